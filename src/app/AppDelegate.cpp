@@ -24,6 +24,7 @@
 #include "multimedia/LoadedMultimedia.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -91,6 +92,15 @@ PasteServices::Clipboard pasteClipboard(const CaptureServices& capture)
     return {capture.store(), capture.pasteboard(), capture.recordingFailure()};
 }
 
+// Text in images is also read in the interface's language: it joins the recognition languages.
+void recognizeAppLanguage(SettingsService& settings)
+{
+    const AppSettings& current = settings.current();
+    if (auto languages = OCRLanguagePreference::addingAppLanguage(current.ocrRecognitionLanguages,
+                                                                  current.appLanguage.ocrLanguage()))
+        settings.set(setting::ocrRecognitionLanguages, std::move(languages));
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* parent)
@@ -124,8 +134,7 @@ void AppDelegate::applicationDidFinishLaunching()
         ScrollbarStyle::applyOverride(*m_settings, std::nullopt);
         m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
         m_services.localization->apply(settings().appLanguage);
-        // Text in images is also read in the interface's language.
-        OCRLanguagePreference::addForAppLanguage(m_defaults, settings().appLanguage.ocrLanguage());
+        recognizeAppLanguage(*m_settings);
         followSettings();
     });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
@@ -384,7 +393,7 @@ void AppDelegate::setupCopySound()
 void AppDelegate::startTextRecognition()
 {
     TextRecognizerEnvironment environment;
-    environment.defaults = &m_defaults;
+    environment.languages = std::make_shared<RecognitionLanguages>(*m_settings);
     auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
                                                        std::nullopt, environment);
     m_services.textRecognizer = recognizer;
@@ -412,10 +421,9 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 
 void AppDelegate::seedDefaultExclusions()
 {
-    const QString marker = QString::fromLatin1(kBlockedAppsSeededKey);
-    if (m_defaults.boolForKey(marker)) return;
+    if (settings().blockedAppsSeeded) return;
     // Offered once per user, whatever happens next: a user's removal sticks.
-    m_defaults.setBool(marker, true);
+    m_settings->set(setting::blockedAppsSeeded, true);
     std::vector<BlockedAppEntry> entries =
         DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications());
     if (entries.empty()) return;
@@ -536,7 +544,6 @@ bool AppDelegate::makeModules()
             .mainQueue = m_services.mainQueue,
             .localization = *m_services.localization,
             .settings = *m_settings,
-            .defaults = m_defaults,
             .engine = m_environment.syncEngine ? m_environment.syncEngine
                                                : std::make_shared<UnavailableSyncEngine>(),
             .panel = resolved.want<SyncPanel>(),
@@ -555,8 +562,8 @@ bool AppDelegate::makeModules()
             return BlockedAppEntry{*last->bundleID, last->name};
         };
         return std::make_unique<SettingsWindowModule>(
-            SettingsWindowModule::Deps{m_services, *m_settings, m_defaults, resolved.need<HotkeysModule>(),
-                                       *this, resolved.want<ClipboardPanelModule>(), frontmostApp});
+            SettingsWindowModule::Deps{m_services, *m_settings, resolved.need<HotkeysModule>(), *this,
+                                       resolved.want<ClipboardPanelModule>(), frontmostApp});
     });
     if (auto made = m_modules->make(); !made) {
         presentFatalError(made.error());
@@ -812,7 +819,7 @@ void AppDelegate::followSettings()
     };
     follow({language}, [this](const AppSettings&, const AppSettings& current) {
         m_services.localization->apply(current.appLanguage);
-        OCRLanguagePreference::addForAppLanguage(m_defaults, current.appLanguage.ocrLanguage());
+        recognizeAppLanguage(*m_settings);
     });
     // The capture config carries the filter, the pause and the retention.
     follow({capture, history}, [this](const AppSettings&, const AppSettings& current) {

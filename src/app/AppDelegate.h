@@ -91,9 +91,6 @@ class AppDelegate : public QObject, private AppShell, private PasteQueueSources,
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    // Set once the default exclusions have been offered, so a user's removal of one sticks.
-    static constexpr auto kBlockedAppsSeededKey = "blockedAppsSeededDefaultsV1";
-
     // Where the application keeps and finds things; the defaults are the user's own.
     struct Environment {
         // The user defaults the settings live in; when null, the delegate opens the user's own

@@ -90,7 +90,6 @@ void SettingsWindowModule::start()
         .hotkeys = *m_deps.hotkeys.hotkeys(),
         .keyCodeFor = &keyCodeOfEvent,
         .requests = *this,
-        .frameDefaults = m_deps.defaults,
         .appearance = shell,
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
@@ -151,8 +150,7 @@ QWidget* SettingsWindowModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
                                  parent);
     }
     case ClipboardSubTab::favorites:
-        return new SnippetsTab(SnippetsTabDeps{*model, m_deps.settings, m_deps.defaults, texts, *this},
-                               parent);
+        return new SnippetsTab(SnippetsTabDeps{*model, m_deps.settings, texts, *this}, parent);
     case ClipboardSubTab::panel:
     case ClipboardSubTab::history:
     case ClipboardSubTab::sync: return nullptr;

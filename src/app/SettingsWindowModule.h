@@ -31,7 +31,6 @@ class OwnerAuthentication;
 class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
-class UserDefaults;
 
 class SettingsWindowModule final : public AppModule,
                                    private SettingsWindowRequests,
@@ -48,7 +47,6 @@ public:
     struct Deps {
         const AppServices& services;
         SettingsService& settings;
-        UserDefaults& defaults;
         const HotkeysModule& hotkeys;
         AppShell& shell;
         // The panel's view model serves the clipboard section's categories, snippets and history

@@ -1,15 +1,11 @@
 #include "ocr/OCRLanguagePreference.h"
 
 #include "platform/OCREngine.h"
-#include "settings/UserDefaults.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
-#include <variant>
 
 namespace tulvo {
 
@@ -67,28 +63,6 @@ bool isTraditionalChinese(QStringView identifier)
     return false;
 }
 
-// The stored value as a list of texts; nothing when it is missing or anything else.
-std::optional<QStringList> storedList(const UserDefaults& defaults)
-{
-    const auto value = defaults.objectForKey(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey));
-    if (!value) return std::nullopt;
-    QByteArray encoded;
-    if (const auto* data = std::get_if<QByteArray>(&*value))
-        encoded = *data;
-    else if (const auto* string = std::get_if<QString>(&*value))
-        encoded = string->toUtf8();
-    else
-        return std::nullopt;
-    const auto json = nlohmann::json::parse(encoded.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_array()) return std::nullopt;
-    QStringList list;
-    for (const auto& element : json) {
-        if (!element.is_string()) return std::nullopt;
-        list.append(QString::fromStdString(element.get<std::string>()));
-    }
-    return list;
-}
-
 } // namespace ocr_language_detail
 
 namespace OCRLanguagePreference {
@@ -103,9 +77,9 @@ QStringList defaultLanguages()
     return {QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant"), QStringLiteral("en-US")};
 }
 
-QStringList languages(const UserDefaults& defaults)
+QStringList languages(const std::optional<QStringList>& stored)
 {
-    QStringList list = ocr_language_detail::storedList(defaults).value_or(QStringList{});
+    QStringList list = stored.value_or(QStringList{});
     if (list.isEmpty()) list = defaultLanguages();
     const bool hasEnglish =
         std::any_of(list.cbegin(), list.cend(), [](const QString& entry) { return entry.startsWith(u"en"); });
@@ -113,22 +87,12 @@ QStringList languages(const UserDefaults& defaults)
     return list;
 }
 
-void setLanguages(UserDefaults& defaults, const QStringList& list)
+std::optional<QStringList> addingAppLanguage(const std::optional<QStringList>& stored, const QString& code)
 {
-    nlohmann::json array = nlohmann::json::array();
-    for (const QString& entry : list)
-        array.push_back(entry.toStdString());
-    defaults.setData(
-        QString::fromLatin1(kDefaultsKey),
-        QByteArray::fromStdString(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
-}
-
-void addForAppLanguage(UserDefaults& defaults, const QString& code)
-{
-    QStringList list = languages(defaults);
-    if (list.contains(code)) return;
+    QStringList list = languages(stored);
+    if (list.contains(code)) return std::nullopt;
     list.append(code);
-    setLanguages(defaults, list);
+    return list;
 }
 
 QStringList supported(OCREngine& engine)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The languages every text recognition uses, kept in the user defaults under
-// "ocrRecognitionLanguages" as a list of language identifiers ("en-US", "zh-Hans", ...), and the
+// The languages every text recognition uses, worked out from the list of language identifiers
+// ("en-US", "zh-Hans", ...) the settings record keeps (AppSettings::ocrRecognitionLanguages), and the
 // mapping of those identifiers to the recognition engine's language data.
 //
-// Safe to use from any thread (the user defaults lock their own state).
+// Pure functions: safe to use from any thread.
 
 #include <QString>
 #include <QStringList>
@@ -15,26 +15,21 @@
 namespace tulvo {
 
 class OCREngine;
-class UserDefaults;
 
 namespace OCRLanguagePreference {
-
-inline constexpr auto kDefaultsKey = "ocrRecognitionLanguages";
 
 // Always recognised besides the chosen languages, unless an English variant is among them.
 QString baselineLanguage();
 // The languages used while nothing is stored: "zh-Hans", "zh-Hant", "en-US".
 QStringList defaultLanguages();
 
-// The stored list (the defaults when nothing, or no list of texts, is stored), with "en-US" added at
-// the end when no entry begins with "en". In stored order, repeats kept. The addition is not stored.
-QStringList languages(const UserDefaults& defaults);
-// Stores the list as it is, replacing the previous one.
-void setLanguages(UserDefaults& defaults, const QStringList& list);
+// The stored list (the defaults when none, or an empty one, is stored), with "en-US" added at the end
+// when no entry begins with "en". In stored order, repeats kept. The addition is not stored.
+QStringList languages(const std::optional<QStringList>& stored);
 
-// Appends the language to the list in force and stores the result, unless the list already holds
-// exactly that identifier (then nothing is stored).
-void addForAppLanguage(UserDefaults& defaults, const QString& code);
+// The list to store so that the language is recognised too: the list in force with the language
+// appended; none when the list in force already holds exactly that identifier (nothing to store).
+std::optional<QStringList> addingAppLanguage(const std::optional<QStringList>& stored, const QString& code);
 
 // The languages the engine can recognise, as identifiers in a fixed order, for the settings page;
 // the default languages when the engine cannot be asked or has none that this program knows.

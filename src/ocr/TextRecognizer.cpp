@@ -3,9 +3,9 @@
 #include "core/Clock.h"
 #include "media/BoundedImageDecoder.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionLanguages.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
-#include "settings/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,8 @@ TextRecognizer::TextRecognizer(std::shared_ptr<OCREngine> engine, std::shared_pt
 QStringList TextRecognizer::languagesInForce() const
 {
     if (m_recognitionLanguages) return *m_recognitionLanguages;
-    return m_environment.defaults ? OCRLanguagePreference::languages(*m_environment.defaults)
-                                  : OCRLanguagePreference::defaultLanguages();
+    return m_environment.languages ? m_environment.languages->current()
+                                   : OCRLanguagePreference::defaultLanguages();
 }
 
 QStringList TextRecognizer::engineLanguages() const

@@ -2,8 +2,8 @@
 
 // The program's text recognition: the whole text of an encoded image, or the lines of a bitmap with
 // their boxes, read by the recognition engine in the languages in force. The languages are the
-// recognizer's own list when it was given one, else the stored preference read afresh at each call
-// (OCRLanguagePreference); languages the engine has no data for are dropped.
+// recognizer's own list when it was given one, else the settings' list as it stands at each call
+// (RecognitionLanguages); languages the engine has no data for are dropped.
 //
 // Holds no mutable state: calls may come from any thread and may overlap. They block while the
 // engine works, so callers make them off the main thread.
@@ -19,12 +19,12 @@ namespace tulvo {
 
 class Clock;
 class OCREngine;
-class UserDefaults;
+class RecognitionLanguages;
 
-// Where the recognizer reads the preference; without user defaults the default languages are in
+// Where the recognizer reads the settings' languages; without them the default languages are in
 // force.
 struct TextRecognizerEnvironment {
-    UserDefaults* defaults = nullptr;
+    std::shared_ptr<const RecognitionLanguages> languages;
     // The translation log's folder; empty for the launch log's folder.
     QString diagnosticsFolder;
 };

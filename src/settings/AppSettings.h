@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -191,6 +192,18 @@ struct AppSettings {
     std::optional<QString> scrollBarsShown;
     // Video previews start muted.
     bool videoPreviewsMuted = true;
+    // The languages text recognition reads, as identifiers ("en-US") in the user's order; none:
+    // nothing chosen yet (OCRLanguagePreference says what is in force).
+    std::optional<QStringList> ocrRecognitionLanguages;
+    // The default exclusions were offered once; whatever the user removes afterwards stays removed.
+    bool blockedAppsSeeded = false;
+    // Sync's ledger of the categories it published, in the encoded form sync reads and writes
+    // (JSON); none: nothing published yet.
+    std::optional<QByteArray> syncPublishedCategories;
+    // The settings window's last frame as "x y width height"; none: never placed.
+    std::optional<QString> settingsWindowFrame;
+    // Width of the snippet folder column as last dragged; none: its default width.
+    std::optional<double> snippetFolderColumnWidth;
 
     bool operator==(const AppSettings&) const = default;
 

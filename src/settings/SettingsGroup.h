@@ -43,6 +43,10 @@ enum class SettingsGroup {
     // The shared kit's own choices: when lists show their scroll bars and whether video previews
     // start muted.
     interface,
+    // What the settings window remembers of itself: its frame and the snippet folder column's width.
+    settingsWindow,
+    // Sync's own record of the categories it published; written by sync alone and followed by none.
+    syncPublished,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -64,6 +68,8 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::editor, u"editor"},
     {SettingsGroup::captureFiles, u"captureFiles"},
     {SettingsGroup::interface, u"interface"},
+    {SettingsGroup::settingsWindow, u"settingsWindow"},
+    {SettingsGroup::syncPublished, u"syncPublished"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

@@ -4,10 +4,11 @@
 // (loading the record through the settings store) and hands it to every area that follows or
 // changes settings.
 //
-// Groups. Every field belongs to one group (SettingsStore::fields() tags each row); an area writes
-// only its own group through update() and follows the groups it needs through subscribe(). An edit
-// that changes a field of another group than the one it names is a programming error: it is logged,
-// stops debug builds, and is refused in release builds (nothing is saved, nobody is told).
+// Groups. Every field belongs to one group (its descriptor in SettingFields.h says which); an area
+// writes only its own group through set() or update() and follows the groups it needs through
+// subscribe(). An edit that changes a field of another group than the one it names is a programming
+// error: it is logged, stops debug builds, and is refused in release builds (nothing is saved,
+// nobody is told).
 //
 // Each accepted change is kept within range (SettingsStore::Field::clamp), saved whole through the
 // store, and then handed, as (previous, current), to the subscribers of every group whose fields
@@ -23,6 +24,7 @@
 
 #include "core/Subscription.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingFields.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsStore.h"
 
@@ -30,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 namespace tulvo {
 
@@ -52,6 +56,14 @@ public:
 
     // Applies `edit` to a copy of the current record, on behalf of `group` (see the top).
     void update(SettingsGroup group, Edit edit);
+
+    // Sets the field `setting` describes to `value`, on behalf of the field's group: the same checks,
+    // clamp, save and telling as update().
+    template <typename T> void set(const Setting<T>& setting, std::type_identity_t<T> value)
+    {
+        update(setting.group,
+               [&setting, &value](AppSettings& settings) { settings.*setting.member = std::move(value); });
+    }
 
     // Calls `observer` after every later change of a field of `group`, until the subscription ends.
     // A subscription may outlive the service.

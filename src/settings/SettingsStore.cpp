@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "product/BuildTarget.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -306,6 +308,39 @@ struct DataOrText {
     }
 };
 
+// A list of texts kept as a JSON array, as data or as text; anything else stored (an element that is
+// no text included), or nothing, is none. Written as data; none removes the key.
+struct OptionalTextList {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::list;
+    static std::optional<QStringList> read(const UserDefaults& defaults, const QString& key,
+                                           const std::optional<QStringList>&)
+    {
+        const std::optional<QByteArray> encoded = DataOrText::read(defaults, key, std::nullopt);
+        if (!encoded) return std::nullopt;
+        const nlohmann::json json = nlohmann::json::parse(encoded->constBegin(), encoded->constEnd(), nullptr,
+                                                          /*allow_exceptions=*/false);
+        if (json.is_discarded() || !json.is_array()) return std::nullopt;
+        QStringList list;
+        for (const nlohmann::json& element : json) {
+            if (!element.is_string()) return std::nullopt;
+            list.append(QString::fromStdString(element.get<std::string>()));
+        }
+        return list;
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QStringList>& value)
+    {
+        if (!value) {
+            defaults.removeObject(key);
+            return;
+        }
+        nlohmann::json array = nlohmann::json::array();
+        for (const QString& entry : *value)
+            array.push_back(entry.toStdString());
+        defaults.setData(key, QByteArray::fromStdString(
+                                  array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    }
+};
+
 // A list kept as a JSON array (see the top of SettingsStore.h).
 template <typename T> struct List {
     static constexpr SettingsStore::Type type = SettingsStore::Type::list;
@@ -369,10 +404,11 @@ inline constexpr bool registered = true;
 
 // A field of one key.
 template <typename Codec, bool isRegistered = false, typename T>
-Field field(SettingsGroup group, const char* key, T AppSettings::*member, Rules<T> rules = {})
+Field field(const Setting<T>& setting, const char* key, Rules<T> rules = {})
 {
     const QString stored = keyName(key);
-    Field result{key, group, Codec::type, {stored}, {}, {}, {}, {}, {}, {}};
+    T AppSettings::*const member = setting.member;
+    Field result{&setting, setting.name, setting.group, Codec::type, {stored}, {}, {}, {}, {}, {}, {}};
     result.registerDefaults = [stored, member](Dictionary& values) {
         if constexpr (isRegistered)
             values.insert_or_assign(stored, Codec::registered(AppSettings::defaults().*member));
@@ -408,22 +444,16 @@ Field field(SettingsGroup group, const char* key, T AppSettings::*member, Rules<
 // from the key: a value stored in another form that reads the same (an integer zoom, a list kept as
 // text), or a key never written, stays as it is. For the keys areas kept by themselves before they
 // joined the record, whose files must not change until the value does.
-template <typename Codec, typename T> Field kept(SettingsGroup group, const char* key, T AppSettings::*member)
+template <typename Codec, typename T> Field kept(const Setting<T>& setting, const char* key)
 {
-    Field result = field<Codec>(group, key, member);
+    Field result = field<Codec>(setting, key);
+    T AppSettings::*const member = setting.member;
     result.save = [stored = keyName(key), member](UserDefaults& defaults, const AppSettings& settings) {
         const T& value = settings.*member;
         if (Codec::read(defaults, stored, AppSettings::defaults().*member) == value) return;
         Codec::write(defaults, stored, value);
     };
     return result;
-}
-
-// The same field under another name than its key.
-Field renamed(const char* name, Field field)
-{
-    field.name = name;
-    return field;
 }
 
 // A shortcut needs at least one of these; Shift alone is no shortcut.
@@ -436,15 +466,24 @@ enum class HotkeyFallback { toDefault, toOff };
 // A global shortcut: three keys, its enabled flag, key code and modifiers. Registered shortcuts
 // register their key code and modifiers, never their flag.
 template <bool isRegistered = false>
-Field hotkey(SettingsGroup group, const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*member,
-             const char* enabledKey, const char* keyCodeKey, const char* modifiersKey,
-             HotkeyFallback fallbackRule)
+Field hotkey(const Setting<std::optional<GlobalHotkeyBinding>>& setting, const char* enabledKey,
+             const char* keyCodeKey, const char* modifiersKey, HotkeyFallback fallbackRule)
 {
     const QString enabled = keyName(enabledKey);
     const QString keyCode = keyName(keyCodeKey);
     const QString modifiers = keyName(modifiersKey);
-    Field result{name, group, SettingsStore::Type::hotkey, {enabled, keyCode, modifiers}, {}, {}, {}, {},
-                 {},   {}};
+    const auto member = setting.member;
+    Field result{&setting,
+                 setting.name,
+                 setting.group,
+                 SettingsStore::Type::hotkey,
+                 {enabled, keyCode, modifiers},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {}};
     result.registerDefaults = [member, keyCode, modifiers](Dictionary& values) {
         if constexpr (isRegistered) {
             const GlobalHotkeyBinding& binding = *(AppSettings::defaults().*member);
@@ -526,138 +565,136 @@ bool hasWholeWindowOrigin(const AppSettings& settings)
     return settings.windowOriginX && settings.windowOriginY;
 }
 
+// The settings window's frame is kept under the product's name ("tulvoSettingsWindow").
+const QByteArray& settingsWindowFrameKey()
+{
+    static const QByteArray key =
+        (rawName(BuildTarget::current().product) + QStringLiteral("SettingsWindow")).toLatin1();
+    return key;
+}
+
 std::vector<Field> makeFields()
 {
-    using S = AppSettings;
     using enum HotkeyFallback;
-    using enum SettingsGroup;
     return {
-        field<Flag, registered>(general, "launchAtLogin", &S::launchAtLogin),
-        field<Flag, registered>(general, "showPanelAtStartup", &S::showPanelAtStartup),
-        field<Flag, registered>(sound, "playSoundOnCopy", &S::playSoundOnCopy),
-        field<Choice, registered>(panel, "panelDisplayMode", &S::panelDisplayMode),
-        field<Real, registered>(panel, "barHeight", &S::barHeight,
+        field<Flag, registered>(setting::launchAtLogin, "launchAtLogin"),
+        field<Flag, registered>(setting::showPanelAtStartup, "showPanelAtStartup"),
+        field<Flag, registered>(setting::playSoundOnCopy, "playSoundOnCopy"),
+        field<Choice, registered>(setting::panelDisplayMode, "panelDisplayMode"),
+        field<Real, registered>(setting::barHeight, "barHeight",
                                 {.onLoad = barHeightOnLoad, .onSave = barHeightOnSave}),
-        field<Choice, registered>(panel, "openWindowPosition", &S::openWindowPosition),
-        field<OptionalReal>(panel, "windowOriginX", &S::windowOriginX, {.writes = hasWholeWindowOrigin}),
-        field<OptionalReal>(panel, "windowOriginY", &S::windowOriginY, {.writes = hasWholeWindowOrigin}),
-        field<Flag, registered>(panel, "returnToTopAfterPaste", &S::returnToTopAfterPaste),
-        field<Integer, registered>(history, "historyLimit", &S::historyLimit),
-        field<Integer, registered>(history, "retentionDays", &S::retentionDays),
+        field<Choice, registered>(setting::openWindowPosition, "openWindowPosition"),
+        field<OptionalReal>(setting::windowOriginX, "windowOriginX", {.writes = hasWholeWindowOrigin}),
+        field<OptionalReal>(setting::windowOriginY, "windowOriginY", {.writes = hasWholeWindowOrigin}),
+        field<Flag, registered>(setting::returnToTopAfterPaste, "returnToTopAfterPaste"),
+        field<Integer, registered>(setting::historyLimit, "historyLimit"),
+        field<Integer, registered>(setting::retentionDays, "retentionDays"),
         // Text recognition is no longer optional: a load ignores the stored value.
-        field<Flag, registered>(ocr, "ocrEnabled", &S::ocrEnabled, {.onLoad = theDefault<bool>}),
-        field<Flag, registered>(capture, "paused", &S::paused),
-        field<OptionalReal>(capture, "pausedUntil", &S::pausedUntil),
-        field<Choice>(appearance, "appearanceMode", &S::appearanceMode),
-        field<Choice>(appearance, "accentColor", &S::accentColor),
-        field<Choice>(language, "appLanguage", &S::appLanguage),
-        field<Real, registered>(panel, "windowWidth", &S::windowWidth),
-        field<Real, registered>(panel, "windowHeight", &S::windowHeight),
-        field<Real, registered>(panel, "listWidth", &S::listWidth),
+        field<Flag, registered>(setting::ocrEnabled, "ocrEnabled", {.onLoad = theDefault<bool>}),
+        field<Flag, registered>(setting::paused, "paused"),
+        field<OptionalReal>(setting::pausedUntil, "pausedUntil"),
+        field<Choice>(setting::appearanceMode, "appearanceMode"),
+        field<Choice>(setting::accentColor, "accentColor"),
+        field<Choice>(setting::appLanguage, "appLanguage"),
+        field<Real, registered>(setting::windowWidth, "windowWidth"),
+        field<Real, registered>(setting::windowHeight, "windowHeight"),
+        field<Real, registered>(setting::listWidth, "listWidth"),
         // The panel shortcut's key code and modifiers keep the names of the first release.
-        hotkey<registered>(hotkeys, "openPanelHotkey", &S::openPanelHotkey, "openPanelHotkeyEnabled",
-                           "globalHotkeyKeyCode", "globalHotkeyModifiers", toDefault),
-        hotkey<registered>(hotkeys, "pinFirstItemHotkey", &S::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
+        hotkey<registered>(setting::openPanelHotkey, "openPanelHotkeyEnabled", "globalHotkeyKeyCode",
+                           "globalHotkeyModifiers", toDefault),
+        hotkey<registered>(setting::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
                            "pinFirstItemHotkeyKeyCode", "pinFirstItemHotkeyModifiers", toDefault),
-        hotkey<registered>(hotkeys, "screenshotHotkey", &S::screenshotHotkey, "screenshotHotkeyEnabled",
-                           "screenshotHotkeyKeyCode", "screenshotHotkeyModifiers", toDefault),
-        hotkey(hotkeys, "captureTextHotkey", &S::captureTextHotkey, "captureTextHotkeyEnabled",
-               "captureTextHotkeyKeyCode", "captureTextHotkeyModifiers", toOff),
-        hotkey(hotkeys, "scrollCaptureHotkey", &S::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled",
-               "scrollCaptureHotkeyKeyCode", "scrollCaptureHotkeyModifiers", toOff),
-        hotkey(hotkeys, "delayedScreenshotHotkey", &S::delayedScreenshotHotkey,
-               "delayedScreenshotHotkeyEnabled", "delayedScreenshotHotkeyKeyCode",
-               "delayedScreenshotHotkeyModifiers", toOff),
-        field<ExactInteger>(screenCapture, "screenshotDelaySeconds", &S::screenshotDelaySeconds),
-        field<ExactFlag>(screenCapture, "captureCardEnabled", &S::captureCardEnabled),
-        field<Choice>(screenCapture, "captureCardCorner", &S::captureCardCorner),
-        field<ExactInteger>(screenCapture, "captureCardDismissSeconds", &S::captureCardDismissSeconds),
-        field<ExactInteger>(screenCapture, "captureLibraryLimit", &S::captureLibraryLimit),
-        field<Flag>(screenCapture, "captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
-        field<Flag, registered>(screenCapture, "screenshotElementSnap", &S::screenshotElementSnap),
-        field<Flag>(screenCapture, "screenshotDropShadow", &S::screenshotDropShadow),
-        field<Flag>(screenCapture, "captureProcessVisibleToOtherApps", &S::captureProcessVisibleToOtherApps),
-        field<Flag, registered>(screenCapture, "scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
-        hotkey<registered>(hotkeys, "recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
-                           "recordingHotkeyKeyCode", "recordingHotkeyModifiers", toDefault),
-        field<Integer, registered>(screenCapture, "recordingFPS", &S::recordingFPS),
-        field<Integer, registered>(screenCapture, "recordingGIFFPS", &S::recordingGIFFPS),
-        field<Integer, registered>(screenCapture, "recordingScale", &S::recordingScale),
-        field<Flag, registered>(screenCapture, "recordingShowsCursor", &S::recordingShowsCursor),
-        field<Integer, registered>(screenCapture, "recordingCountdown", &S::recordingCountdown),
-        field<Flag>(screenCapture, "recordingCaptureSystemAudio", &S::recordingCaptureSystemAudio),
-        field<Flag>(screenCapture, "recordingCaptureMic", &S::recordingCaptureMic),
-        field<Flag>(screenCapture, "recordingCameraEnabled", &S::recordingCameraEnabled),
-        field<OptionalText>(screenCapture, "recordingCameraDeviceID", &S::recordingCameraDeviceID),
-        field<ExactInteger>(screenCapture, "recordingCameraSize", &S::recordingCameraSize,
+        hotkey<registered>(setting::screenshotHotkey, "screenshotHotkeyEnabled", "screenshotHotkeyKeyCode",
+                           "screenshotHotkeyModifiers", toDefault),
+        hotkey(setting::captureTextHotkey, "captureTextHotkeyEnabled", "captureTextHotkeyKeyCode",
+               "captureTextHotkeyModifiers", toOff),
+        hotkey(setting::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled", "scrollCaptureHotkeyKeyCode",
+               "scrollCaptureHotkeyModifiers", toOff),
+        hotkey(setting::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
+               "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", toOff),
+        field<ExactInteger>(setting::screenshotDelaySeconds, "screenshotDelaySeconds"),
+        field<ExactFlag>(setting::captureCardEnabled, "captureCardEnabled"),
+        field<Choice>(setting::captureCardCorner, "captureCardCorner"),
+        field<ExactInteger>(setting::captureCardDismissSeconds, "captureCardDismissSeconds"),
+        field<ExactInteger>(setting::captureLibraryLimit, "captureLibraryLimit"),
+        field<Flag>(setting::captureHandledBySiblingApp, "captureHandledBySiblingApp"),
+        field<Flag, registered>(setting::screenshotElementSnap, "screenshotElementSnap"),
+        field<Flag>(setting::screenshotDropShadow, "screenshotDropShadow"),
+        field<Flag>(setting::captureProcessVisibleToOtherApps, "captureProcessVisibleToOtherApps"),
+        field<Flag, registered>(setting::scrollCaptureAutoScroll, "scrollCaptureAutoScroll"),
+        hotkey<registered>(setting::recordingHotkey, "recordingHotkeyEnabled", "recordingHotkeyKeyCode",
+                           "recordingHotkeyModifiers", toDefault),
+        field<Integer, registered>(setting::recordingFPS, "recordingFPS"),
+        field<Integer, registered>(setting::recordingGIFFPS, "recordingGIFFPS"),
+        field<Integer, registered>(setting::recordingScale, "recordingScale"),
+        field<Flag, registered>(setting::recordingShowsCursor, "recordingShowsCursor"),
+        field<Integer, registered>(setting::recordingCountdown, "recordingCountdown"),
+        field<Flag>(setting::recordingCaptureSystemAudio, "recordingCaptureSystemAudio"),
+        field<Flag>(setting::recordingCaptureMic, "recordingCaptureMic"),
+        field<Flag>(setting::recordingCameraEnabled, "recordingCameraEnabled"),
+        field<OptionalText>(setting::recordingCameraDeviceID, "recordingCameraDeviceID"),
+        field<ExactInteger>(setting::recordingCameraSize, "recordingCameraSize",
                             {.onLoad = cameraSizeOnLoad}),
-        field<Choice>(screenCapture, "recordingCameraShape", &S::recordingCameraShape),
-        field<Flag>(screenCapture, "recordingCameraMirrored", &S::recordingCameraMirrored),
-        field<Choice>(screenCapture, "recordingCameraBackground", &S::recordingCameraBackground),
-        field<Choice>(screenCapture, "recordingCameraQuality", &S::recordingCameraQuality),
-        hotkey(hotkeys, "recordingPauseHotkey", &S::recordingPauseHotkey, "recordingPauseHotkeyEnabled",
-               "recordingPauseHotkeyKeyCode", "recordingPauseHotkeyModifiers", toOff),
-        hotkey(hotkeys, "audioRecordingHotkey", &S::audioRecordingHotkey, "audioRecordingHotkeyEnabled",
-               "audioRecordingHotkeyKeyCode", "audioRecordingHotkeyModifiers", toOff),
-        hotkey(hotkeys, "audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey,
-               "audioRecordingPauseHotkeyEnabled", "audioRecordingPauseHotkeyKeyCode",
-               "audioRecordingPauseHotkeyModifiers", toOff),
-        field<OptionalText>(screenCapture, "audioRecordingInputDeviceID", &S::audioRecordingInputDeviceID),
-        field<Integer>(screenCapture, "audioRecordingMaxMinutes", &S::audioRecordingMaxMinutes),
-        field<Choice>(screenCapture, "audioRecordingQuality", &S::audioRecordingQuality),
-        field<Flag>(screenCapture, "audioRecordingCapturesSystemAudio",
-                    &S::audioRecordingCapturesSystemAudio),
-        field<Choice, registered>(screenCapture, "annotationDrawModifier", &S::annotationDrawModifier),
-        hotkey(hotkeys, "presentationHotkey", &S::presentationHotkey, "presentationHotkeyEnabled",
-               "presentationHotkeyKeyCode", "presentationHotkeyModifiers", toOff),
-        hotkey(hotkeys, "presentationAnnotateHotkey", &S::presentationAnnotateHotkey,
-               "presentationAnnotateHotkeyEnabled", "presentationAnnotateHotkeyKeyCode",
-               "presentationAnnotateHotkeyModifiers", toOff),
-        hotkey(hotkeys, "pasteQueueHotkey", &S::pasteQueueHotkey, "pasteQueueHotkeyEnabled",
-               "pasteQueueHotkeyKeyCode", "pasteQueueHotkeyModifiers", toOff),
-        field<Flag>(pasteQueue, "pasteQueueKeepsListWhenDone", &S::pasteQueueKeepsListWhenDone),
-        hotkey(hotkeys, "translateRegionHotkey", &S::translateRegionHotkey, "translateRegionHotkeyEnabled",
-               "translateRegionHotkeyKeyCode", "translateRegionHotkeyModifiers", toDefault),
-        field<Flag>(translation, "autoTranslateClipboard", &S::autoTranslateClipboard),
-        field<Flag>(translation, "autoTranslateAllowsCloud", &S::autoTranslateAllowsCloud),
-        field<Choice, registered>(screenCapture, "presentationDrawModifier", &S::presentationDrawModifier),
-        field<Choice, registered>(hotkeys, "doubleTapModifier", &S::doubleTapModifier),
-        field<Choice, registered>(hotkeys, "pinFirstItemDoubleTapModifier",
-                                  &S::pinFirstItemDoubleTapModifier),
-        field<Flag, registered>(textExpansion, "textSnippetExpansionEnabled",
-                                &S::textSnippetExpansionEnabled),
-        field<Text, registered>(textExpansion, "textExpansionPrefix", &S::textExpansionPrefix,
+        field<Choice>(setting::recordingCameraShape, "recordingCameraShape"),
+        field<Flag>(setting::recordingCameraMirrored, "recordingCameraMirrored"),
+        field<Choice>(setting::recordingCameraBackground, "recordingCameraBackground"),
+        field<Choice>(setting::recordingCameraQuality, "recordingCameraQuality"),
+        hotkey(setting::recordingPauseHotkey, "recordingPauseHotkeyEnabled", "recordingPauseHotkeyKeyCode",
+               "recordingPauseHotkeyModifiers", toOff),
+        hotkey(setting::audioRecordingHotkey, "audioRecordingHotkeyEnabled", "audioRecordingHotkeyKeyCode",
+               "audioRecordingHotkeyModifiers", toOff),
+        hotkey(setting::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
+               "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
+        field<OptionalText>(setting::audioRecordingInputDeviceID, "audioRecordingInputDeviceID"),
+        field<Integer>(setting::audioRecordingMaxMinutes, "audioRecordingMaxMinutes"),
+        field<Choice>(setting::audioRecordingQuality, "audioRecordingQuality"),
+        field<Flag>(setting::audioRecordingCapturesSystemAudio, "audioRecordingCapturesSystemAudio"),
+        field<Choice, registered>(setting::annotationDrawModifier, "annotationDrawModifier"),
+        hotkey(setting::presentationHotkey, "presentationHotkeyEnabled", "presentationHotkeyKeyCode",
+               "presentationHotkeyModifiers", toOff),
+        hotkey(setting::presentationAnnotateHotkey, "presentationAnnotateHotkeyEnabled",
+               "presentationAnnotateHotkeyKeyCode", "presentationAnnotateHotkeyModifiers", toOff),
+        hotkey(setting::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
+               "pasteQueueHotkeyModifiers", toOff),
+        field<Flag>(setting::pasteQueueKeepsListWhenDone, "pasteQueueKeepsListWhenDone"),
+        hotkey(setting::translateRegionHotkey, "translateRegionHotkeyEnabled", "translateRegionHotkeyKeyCode",
+               "translateRegionHotkeyModifiers", toDefault),
+        field<Flag>(setting::autoTranslateClipboard, "autoTranslateClipboard"),
+        field<Flag>(setting::autoTranslateAllowsCloud, "autoTranslateAllowsCloud"),
+        field<Choice, registered>(setting::presentationDrawModifier, "presentationDrawModifier"),
+        field<Choice, registered>(setting::doubleTapModifier, "doubleTapModifier"),
+        field<Choice, registered>(setting::pinFirstItemDoubleTapModifier, "pinFirstItemDoubleTapModifier"),
+        field<Flag, registered>(setting::textSnippetExpansionEnabled, "textSnippetExpansionEnabled"),
+        field<Text, registered>(setting::textExpansionPrefix, "textExpansionPrefix",
                                 {.onLoad = nonEmptyOrDefault, .onSave = nonEmptyOrDefault}),
-        field<Flag, registered>(textExpansion, "textExpansionCaseSensitive", &S::textExpansionCaseSensitive),
+        field<Flag, registered>(setting::textExpansionCaseSensitive, "textExpansionCaseSensitive"),
         // Fixed: a load ignores the stored value and a save writes the default.
-        field<Integer, registered>(textExpansion, "textExpansionDirectTextLimit",
-                                   &S::textExpansionDirectTextLimit,
+        field<Integer, registered>(setting::textExpansionDirectTextLimit, "textExpansionDirectTextLimit",
                                    {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
-        field<List<BlockedAppEntry>>(capture, SettingsStore::kBlockedAppsKey, &S::blockedApps),
-        field<Choice>(capture, "captureMode", &S::captureMode),
-        renamed("categories", field<Categories>(panel, SettingsStore::kFilterCategoriesKey, &S::categories)),
-        field<Flag, registered>(panel, "previewVisible", &S::previewVisible),
-        field<Flag, registered>(panel, "resetSearchOnPanelHide", &S::resetSearchOnPanelHide),
-        field<Flag, registered>(sync, "syncEnabled", &S::syncEnabled),
-        field<Integer, registered>(sync, "syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
-        field<Integer, registered>(sync, "syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
-        field<Integer, registered>(sync, "syncFileContentMB", &S::syncFileContentMB),
-        renamed("screenshotLoupeZoom",
-                kept<OptionalNumber>(overlay, "screenshot.loupeZoom", &S::screenshotLoupeZoom)),
-        renamed("screenshotLastRegionGlobal",
-                kept<OptionalText>(overlay, "screenshot.lastRegionGlobal", &S::screenshotLastRegionGlobal)),
-        renamed("screenshotHintPanelHidden",
-                kept<Flag>(overlay, "screenshot.hintPanelHidden", &S::screenshotHintPanelHidden)),
-        kept<OptionalData>(editor, "annotationStyleDefaults", &S::annotationStyleDefaults),
-        kept<DataOrText>(editor, "annotationRecentColors", &S::annotationRecentColors),
-        renamed("captureSaveFolderBookmark", kept<OptionalData>(captureFiles, "capture.saveFolderBookmark",
-                                                                &S::captureSaveFolderBookmark)),
-        renamed("captureSaveFolderLegacyPath",
-                kept<OptionalText>(captureFiles, "capture.saveFolder", &S::captureSaveFolderLegacyPath)),
-        renamed("captureDeleteSkipsConfirmation", kept<Flag>(captureFiles, "capture.delete.skipConfirmation",
-                                                             &S::captureDeleteSkipsConfirmation)),
-        renamed("scrollBarsShown", kept<OptionalText>(interface, "AppleShowScrollBars", &S::scrollBarsShown)),
-        renamed("videoPreviewsMuted", kept<FlagOr>(interface, "preview.video.muted", &S::videoPreviewsMuted)),
+        field<List<BlockedAppEntry>>(setting::blockedApps, SettingsStore::kBlockedAppsKey),
+        field<Choice>(setting::captureMode, "captureMode"),
+        field<Categories>(setting::categories, SettingsStore::kFilterCategoriesKey),
+        field<Flag, registered>(setting::previewVisible, "previewVisible"),
+        field<Flag, registered>(setting::resetSearchOnPanelHide, "resetSearchOnPanelHide"),
+        field<Flag, registered>(setting::syncEnabled, "syncEnabled"),
+        field<Integer, registered>(setting::syncImageAssetLimitMB, "syncImageAssetLimitMB"),
+        field<Integer, registered>(setting::syncAssetPrefetchMB, "syncAssetPrefetchMB"),
+        field<Integer, registered>(setting::syncFileContentMB, "syncFileContentMB"),
+        kept<OptionalNumber>(setting::screenshotLoupeZoom, "screenshot.loupeZoom"),
+        kept<OptionalText>(setting::screenshotLastRegionGlobal, "screenshot.lastRegionGlobal"),
+        kept<Flag>(setting::screenshotHintPanelHidden, "screenshot.hintPanelHidden"),
+        kept<OptionalData>(setting::annotationStyleDefaults, "annotationStyleDefaults"),
+        kept<DataOrText>(setting::annotationRecentColors, "annotationRecentColors"),
+        kept<OptionalData>(setting::captureSaveFolderBookmark, "capture.saveFolderBookmark"),
+        kept<OptionalText>(setting::captureSaveFolderLegacyPath, "capture.saveFolder"),
+        kept<Flag>(setting::captureDeleteSkipsConfirmation, "capture.delete.skipConfirmation"),
+        kept<OptionalText>(setting::scrollBarsShown, "AppleShowScrollBars"),
+        kept<FlagOr>(setting::videoPreviewsMuted, "preview.video.muted"),
+        kept<OptionalTextList>(setting::ocrRecognitionLanguages, "ocrRecognitionLanguages"),
+        kept<Flag>(setting::blockedAppsSeeded, "blockedAppsSeededDefaultsV1"),
+        kept<OptionalData>(setting::syncPublishedCategories, "syncPublishedCategories"),
+        kept<OptionalText>(setting::settingsWindowFrame, settingsWindowFrameKey().constData()),
+        kept<OptionalReal>(setting::snippetFolderColumnWidth, "settings.snippets.folderColumnWidth"),
     };
 }
 
@@ -671,12 +708,12 @@ const std::vector<SettingsStore::Field>& SettingsStore::fields()
     return table;
 }
 
-const SettingsStore::Field* SettingsStore::field(std::string_view name)
+const SettingsStore::Field& SettingsStore::field(const SettingDescriptor& setting)
 {
-    for (const Field& candidate : fields()) {
-        if (name == candidate.name) return &candidate;
-    }
-    return nullptr;
+    const auto found = std::ranges::find(fields(), &setting, &Field::setting);
+    // Every descriptor has its row: a check of the tests holds the two tables together.
+    Q_ASSERT(found != fields().end());
+    return *found;
 }
 
 SettingsStore::SettingsStore(UserDefaults& defaults) : m_defaults(defaults)

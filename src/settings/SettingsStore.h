@@ -9,16 +9,17 @@
 // the next save writes it back after the others, so nothing stored by another version is lost. A list
 // value that cannot be read at all is copied to "<key>.unreadable" before the key is written over.
 //
-// Every field is described once, in the table of fields() (its group, its keys and type, how it is
-// read and written, whether its default is registered and how it is kept within range);
-// registration, load, save, the comparison of records by field and the settings service's groups
-// all come from that table.
+// Every field is described once, in the table of fields() (its descriptor of SettingFields.h with
+// its group, its keys and type, how it is read and written, whether its default is registered and how it is
+// kept within range); registration, load, save, the comparison of records by field and the settings service's
+// groups all come from that table.
 //
 // A store holds nothing but the user defaults it works on, so any number of stores over the same
 // defaults agree. Main thread.
 
 #include "core/FilterCategory.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingFields.h"
 #include "settings/SettingsGroup.h"
 #include "settings/UserDefaults.h"
 
@@ -26,7 +27,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <string_view>
 #include <vector>
 
 namespace tulvo {
@@ -39,6 +39,8 @@ public:
     enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey, data };
 
     struct Field {
+        // The descriptor of the field (a constant of SettingFields.h).
+        const SettingDescriptor* setting;
         // The field's name in AppSettings.
         const char* name;
         // The area that follows the field and alone writes it.
@@ -60,8 +62,8 @@ public:
     };
     // Every field of the record, in the record's order.
     static const std::vector<Field>& fields();
-    // The field named `name` (its name in AppSettings); none for a name of no field.
-    static const Field* field(std::string_view name);
+    // The row of the field `setting` describes.
+    static const Field& field(const SettingDescriptor& setting);
 
     // Registers the defaults of the record (43 keys) with `defaults`, which must outlive the store.
     explicit SettingsStore(UserDefaults& defaults);

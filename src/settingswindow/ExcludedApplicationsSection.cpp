@@ -308,8 +308,7 @@ QRect ExcludedApplicationsSection::removeButtonRect(int row) const
 
 void ExcludedApplicationsSection::write(std::vector<BlockedAppEntry> list)
 {
-    writeSetting(m_deps.settings, "blockedApps",
-                 [&list](AppSettings& settings) { settings.blockedApps = std::move(list); });
+    m_deps.settings.set(setting::blockedApps, std::move(list));
 }
 
 void ExcludedApplicationsSection::insert(const BlockedAppEntry& entry)

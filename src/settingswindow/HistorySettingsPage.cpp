@@ -54,7 +54,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     m_limit->setAccessibleName(L(u"history.itemsToKeep"));
     connect(m_limit, &QComboBox::activated, this, [this, &settings](int index) {
         const auto value = m_limit->itemData(index).value<qint64>();
-        writeSetting(settings, "historyLimit", [value](AppSettings& s) { s.historyLimit = value; });
+        settings.set(setting::historyLimit, value);
     });
     retention->addRow(SettingsRow::make(L(u"history.itemsToKeep"), m_limit));
     m_days = retentionPicker(kRetentionDaysOptions, texts);
@@ -62,7 +62,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     m_days->setAccessibleName(L(u"history.keepFor"));
     connect(m_days, &QComboBox::activated, this, [this, &settings](int index) {
         const auto value = m_days->itemData(index).value<qint64>();
-        writeSetting(settings, "retentionDays", [value](AppSettings& s) { s.retentionDays = value; });
+        settings.set(setting::retentionDays, value);
     });
     retention->addRow(SettingsRow::make(L(u"history.keepFor"), m_days));
     addGroup(retention);

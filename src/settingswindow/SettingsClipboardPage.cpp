@@ -78,9 +78,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
         const PanelDisplayMode current = m_settings.current().panelDisplayMode;
         const PanelDisplayMode next = modeChoosingKind(current, kind);
         // A bar chosen again keeps its edge: nothing to write.
-        if (next != current)
-            writeSetting(m_settings, "panelDisplayMode",
-                         [next](AppSettings& s) { s.panelDisplayMode = next; });
+        if (next != current) m_settings.set(setting::panelDisplayMode, next);
         refresh();
     });
     window->addRow(SettingsRow::stacked(L(u"panel.displayMode"), m_displayMode,
@@ -99,7 +97,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_edge->setAccessibleName(L(u"panel.edge"));
     connect(m_edge, &SettingsSegmentedTabs::picked, this, [this](int index) {
         const PanelDisplayMode next = modeChoosingEdge(index == 1 ? BarEdge::top : BarEdge::bottom);
-        writeSetting(m_settings, "panelDisplayMode", [next](AppSettings& s) { s.panelDisplayMode = next; });
+        m_settings.set(setting::panelDisplayMode, next);
         refresh();
     });
     m_edgeRow = SettingsRow::make(L(u"panel.edge"), m_edge, {L(u"panel.edge.desc"), false, {}, {}});
@@ -113,8 +111,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
         m_openPosition->addItem(label(position, texts), int(position));
     connect(m_openPosition, &QComboBox::activated, this, [this](int index) {
         const auto position = OpenWindowPosition(m_openPosition->itemData(index).toInt());
-        writeSetting(m_settings, "openWindowPosition",
-                     [position](AppSettings& s) { s.openWindowPosition = position; });
+        m_settings.set(setting::openWindowPosition, position);
     });
     m_openPositionRow = SettingsRow::make(L(u"window.openPosition"), m_openPosition,
                                           {L(u"window.openPosition.desc"), false, {}, {}});
@@ -123,9 +120,8 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_preview = new SettingsSwitch;
     m_preview->setObjectName(QStringLiteral("previewSwitch"));
     m_preview->setAccessibleName(L(u"general.showPreview"));
-    connect(m_preview, &QAbstractButton::clicked, this, [this](bool on) {
-        writeSetting(m_settings, "previewVisible", [on](AppSettings& s) { s.previewVisible = on; });
-    });
+    connect(m_preview, &QAbstractButton::clicked, this,
+            [this](bool on) { m_settings.set(setting::previewVisible, on); });
     m_previewRow = SettingsRow::make(L(u"general.showPreview"), m_preview,
                                      withDescription(hint(kPreviewKey), L(u"general.showPreview.desc")));
     m_windowRows.emplace_back(addDependentRow(m_previewRow), m_previewRow);
@@ -136,10 +132,8 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_returnToTop = new SettingsSwitch;
     m_returnToTop->setObjectName(QStringLiteral("returnToTopSwitch"));
     m_returnToTop->setAccessibleName(L(u"general.returnToTop"));
-    connect(m_returnToTop, &QAbstractButton::clicked, this, [this](bool on) {
-        writeSetting(m_settings, "returnToTopAfterPaste",
-                     [on](AppSettings& s) { s.returnToTopAfterPaste = on; });
-    });
+    connect(m_returnToTop, &QAbstractButton::clicked, this,
+            [this](bool on) { m_settings.set(setting::returnToTopAfterPaste, on); });
     pasting->addRow(SettingsRow::make(L(u"general.returnToTop"), m_returnToTop,
                                       {L(u"general.returnToTop.desc"), false, {}, {}}));
     addGroup(pasting);

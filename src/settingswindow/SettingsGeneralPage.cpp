@@ -24,33 +24,26 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     const bool tulvo = deps.target.product == BuildProduct::tulvo;
 
     auto* behaviour = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator(), column());
-    auto addSwitch = [&](const char16_t* title, const char16_t* description, const char* field,
-                         bool AppSettings::*member) {
+    auto addSwitch = [&](const char16_t* title, const char16_t* description, const Setting<bool>& setting) {
         auto* toggle = new SettingsSwitch;
-        connect(toggle, &QAbstractButton::clicked, this, [&deps, field, member](bool on) {
-            writeSetting(deps.settings, field,
-                         [member, on](AppSettings& settings) { settings.*member = on; });
-        });
+        m_subscriptions->all.push_back(bindSwitch(*toggle, deps.settings, setting));
         behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}, {}}));
         return toggle;
     };
-    m_launchAtLogin = addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", "launchAtLogin",
-                                &AppSettings::launchAtLogin);
+    m_launchAtLogin =
+        addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", setting::launchAtLogin);
     if (tulvo) {
-        m_showAtStartup = addSwitch(u"general.showAtStartup", u"general.showAtStartup.desc",
-                                    "showPanelAtStartup", &AppSettings::showPanelAtStartup);
-        m_playSound = addSwitch(u"general.playSound", u"general.playSound.desc", "playSoundOnCopy",
-                                &AppSettings::playSoundOnCopy);
+        m_showAtStartup =
+            addSwitch(u"general.showAtStartup", u"general.showAtStartup.desc", setting::showPanelAtStartup);
+        m_playSound = addSwitch(u"general.playSound", u"general.playSound.desc", setting::playSoundOnCopy);
     }
     addGroup(behaviour);
 
     auto* appearance = new SettingsGroupView(L(u"general.section.appearance"), {},
                                              SettingsAnchor::generalAppearance, &navigator(), column());
     m_appearance = new AppearanceLegendPicker(texts);
-    connect(m_appearance, &AppearanceLegendPicker::picked, this, [&deps](AppearanceMode mode) {
-        writeSetting(deps.settings, "appearanceMode",
-                     [mode](AppSettings& settings) { settings.appearanceMode = mode; });
-    });
+    connect(m_appearance, &AppearanceLegendPicker::picked, this,
+            [&deps](AppearanceMode mode) { deps.settings.set(setting::appearanceMode, mode); });
     appearance->addRow(SettingsRow::stacked(L(u"general.theme"), m_appearance,
                                             {L(u"general.appearance.desc"), false, {}, {}}));
 
@@ -66,26 +59,22 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     connect(m_language, &QComboBox::activated, this, [this, &deps](int index) {
         const AppLanguage language(AppLanguage::Value(m_language->itemData(index).toInt()));
         if (language == deps.settings.current().appLanguage) return;
-        writeSetting(deps.settings, "appLanguage",
-                     [language](AppSettings& settings) { settings.appLanguage = language; });
+        deps.settings.set(setting::appLanguage, language);
     });
     appearance->addRow(
         SettingsRow::make(L(u"general.language"), m_language, {L(u"general.language.desc"), false, {}, {}}));
 
     if (tulvo && deps.target.accentColorSettingEnabled()) {
         m_accent = new AccentColorPicker(texts);
-        connect(m_accent, &AccentColorPicker::picked, this, [&deps](AccentColor color) {
-            writeSetting(deps.settings, "accentColor",
-                         [color](AppSettings& settings) { settings.accentColor = color; });
-        });
+        connect(m_accent, &AccentColorPicker::picked, this,
+                [&deps](AccentColor color) { deps.settings.set(setting::accentColor, color); });
         appearance->addRow(
             SettingsRow::stacked(L(u"general.accent"), m_accent, {L(u"general.accent.desc"), false, {}, {}}));
     }
     addGroup(appearance);
     addStretch();
 
-    for (SettingsGroup group : {SettingsGroup::general, SettingsGroup::sound, SettingsGroup::panel,
-                                SettingsGroup::appearance, SettingsGroup::language})
+    for (SettingsGroup group : {SettingsGroup::appearance, SettingsGroup::language})
         m_subscriptions->all.push_back(
             deps.settings.subscribe(group, [this](const AppSettings&, const AppSettings&) { refresh(); }));
     refresh();
@@ -96,9 +85,6 @@ SettingsGeneralPage::~SettingsGeneralPage() = default;
 void SettingsGeneralPage::refresh()
 {
     const AppSettings& settings = m_root.deps().settings.current();
-    m_launchAtLogin->setChecked(settings.launchAtLogin);
-    if (m_showAtStartup) m_showAtStartup->setChecked(settings.showPanelAtStartup);
-    if (m_playSound) m_playSound->setChecked(settings.playSoundOnCopy);
     m_appearance->setSelection(settings.appearanceMode);
     m_language->setCurrentIndex(m_language->findData(int(AppLanguage::Value(settings.appLanguage))));
     if (m_accent) m_accent->setSelection(settings.accentColor);

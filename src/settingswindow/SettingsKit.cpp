@@ -2,6 +2,7 @@
 
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localizer.h"
+#include "settings/SettingsService.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
@@ -650,6 +651,17 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
     layout->addWidget(change);
     control->setAccessibleName(title);
     return SettingsRow::make(title, control, {description, false, {}, {}}, parent);
+}
+
+Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings, const Setting<bool>& setting)
+{
+    toggle.setChecked(setting.of(settings.current()));
+    QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
+                     [&settings, &setting](bool on) { settings.set(setting, on); });
+    return settings.subscribe(setting.group,
+                              [&toggle, &setting](const AppSettings&, const AppSettings& current) {
+                                  toggle.setChecked(setting.of(current));
+                              });
 }
 
 } // namespace tulvo

@@ -10,6 +10,8 @@
 // Window is the background, Base the card, Text the primary label colour, PlaceholderText the
 // secondary one and Highlight the accent.
 
+#include "core/Subscription.h"
+#include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPlaces.h"
 
@@ -27,6 +29,7 @@ class QVBoxLayout;
 namespace tulvo {
 
 class Localizer;
+class SettingsService;
 class SettingsNavigator;
 
 namespace settingskit {
@@ -258,5 +261,10 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
                              bool isSet, const std::optional<QString>& secondaryKey,
                              const SettingsTarget& target, SettingsNavigator& navigator,
                              const QString& changeCaption, QWidget* parent = nullptr);
+
+// Binds `toggle` to the flag `setting` describes: it shows the stored value now, writes what the user
+// flips it to, and follows changes made elsewhere while the returned subscription lives.
+[[nodiscard]] Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings,
+                                      const Setting<bool>& setting);
 
 } // namespace tulvo

@@ -51,7 +51,6 @@ std::optional<HotkeyAction> actionFor(const QString& id)
 // The global shortcuts of the build, in page order.
 std::vector<ShortcutRowSpec> shortcutSpecs(const SettingsWindowDeps& deps)
 {
-    using S = AppSettings;
     struct Candidate {
         ShortcutRowSpec spec;
         bool present;
@@ -63,51 +62,48 @@ std::vector<ShortcutRowSpec> shortcutSpecs(const SettingsWindowDeps& deps)
         return command && command->scope == CommandScope::global;
     };
     const Candidate candidates[] = {
-        {{QStringLiteral("openPanel"), "openPanelHotkey", &S::openPanelHotkey,
-          QStringLiteral("shortcuts.openPanel.title"), QStringLiteral("shortcuts.openPanel.desc"),
-          AppSettings::kDefaultOpenPanelHotkey},
+        {{QStringLiteral("openPanel"), &setting::openPanelHotkey, QStringLiteral("shortcuts.openPanel.title"),
+          QStringLiteral("shortcuts.openPanel.desc"), AppSettings::kDefaultOpenPanelHotkey},
          offered(HotkeyAction::openPanel)},
-        {{QStringLiteral("pinFirstItem"), "pinFirstItemHotkey", &S::pinFirstItemHotkey,
-          QStringLiteral("shortcuts.pin.title"), QStringLiteral("shortcuts.pin.desc"),
-          AppSettings::kDefaultPinFirstItemHotkey},
+        {{QStringLiteral("pinFirstItem"), &setting::pinFirstItemHotkey, QStringLiteral("shortcuts.pin.title"),
+          QStringLiteral("shortcuts.pin.desc"), AppSettings::kDefaultPinFirstItemHotkey},
          offered(HotkeyAction::pinFirstItem)},
-        {{QStringLiteral("pasteQueue"), "pasteQueueHotkey", &S::pasteQueueHotkey,
+        {{QStringLiteral("pasteQueue"), &setting::pasteQueueHotkey,
           QStringLiteral("shortcuts.pasteQueue.title"), QStringLiteral("shortcuts.pasteQueue.desc"),
           std::nullopt},
          deps.target.pasteQueueEnabled() && offered(HotkeyAction::pasteQueue)},
-        {{QStringLiteral("screenshot"), "screenshotHotkey", &S::screenshotHotkey,
+        {{QStringLiteral("screenshot"), &setting::screenshotHotkey,
           QStringLiteral("shortcuts.screenshot.title"), QStringLiteral("shortcuts.screenshot.desc"),
           AppSettings::kDefaultScreenshotHotkey},
          offered(HotkeyAction::screenshot)},
-        {{QStringLiteral("captureText"), "captureTextHotkey", &S::captureTextHotkey,
+        {{QStringLiteral("captureText"), &setting::captureTextHotkey,
           QStringLiteral("shortcuts.captureText.title"), QStringLiteral("shortcuts.captureText.desc"),
           std::nullopt},
          offered(HotkeyAction::captureText)},
-        {{QStringLiteral("translateRegion"), "translateRegionHotkey", &S::translateRegionHotkey,
+        {{QStringLiteral("translateRegion"), &setting::translateRegionHotkey,
           QStringLiteral("shortcuts.translateRegion.title"), QStringLiteral("shortcuts.translateRegion.desc"),
           std::nullopt},
          offered(HotkeyAction::translateRegion)},
-        {{QStringLiteral("recording"), "recordingHotkey", &S::recordingHotkey,
-          QStringLiteral("shortcuts.recording.title"), QStringLiteral("shortcuts.recording.desc"),
-          AppSettings::kDefaultRecordingHotkey},
+        {{QStringLiteral("recording"), &setting::recordingHotkey, QStringLiteral("shortcuts.recording.title"),
+          QStringLiteral("shortcuts.recording.desc"), AppSettings::kDefaultRecordingHotkey},
          offered(HotkeyAction::recording)},
-        {{QStringLiteral("recordingPause"), "recordingPauseHotkey", &S::recordingPauseHotkey,
+        {{QStringLiteral("recordingPause"), &setting::recordingPauseHotkey,
           QStringLiteral("shortcut.recordingPause"), QStringLiteral("shortcuts.recordingPause.desc"),
           std::nullopt},
          offered(HotkeyAction::recordingPause)},
-        {{QStringLiteral("audioRecording"), "audioRecordingHotkey", &S::audioRecordingHotkey,
+        {{QStringLiteral("audioRecording"), &setting::audioRecordingHotkey,
           QStringLiteral("menu.recordAudio"), QStringLiteral("shortcuts.audioRecording.desc"), std::nullopt},
          offered(HotkeyAction::audioRecording)},
-        {{QStringLiteral("audioRecordingPause"), "audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey,
+        {{QStringLiteral("audioRecordingPause"), &setting::audioRecordingPauseHotkey,
           QStringLiteral("shortcut.audioRecordingPause"),
           QStringLiteral("shortcuts.audioRecordingPause.desc"), std::nullopt},
          offered(HotkeyAction::audioRecordingPause)},
-        {{QStringLiteral("presentation"), "presentationHotkey", &S::presentationHotkey,
+        {{QStringLiteral("presentation"), &setting::presentationHotkey,
           QStringLiteral("shortcuts.presentation.title"), QStringLiteral("shortcuts.presentation.desc"),
           std::nullopt},
          offered(HotkeyAction::presentation)},
-        {{QStringLiteral("presentationAnnotate"), "presentationAnnotateHotkey",
-          &S::presentationAnnotateHotkey, QStringLiteral("shortcuts.presentationAnnotate.title"),
+        {{QStringLiteral("presentationAnnotate"), &setting::presentationAnnotateHotkey,
+          QStringLiteral("shortcuts.presentationAnnotate.title"),
           QStringLiteral("shortcuts.presentationAnnotate.desc"), std::nullopt},
          offered(HotkeyAction::presentationAnnotate)},
     };
@@ -246,7 +242,7 @@ void SettingsShortcutsPage::refresh()
     const AppSettings& settings = deps.settings.current();
     for (const ShortcutRowSpec& spec : m_specs) {
         HotkeyRecorderWidget* widget = m_recorderWidgets[spec.id];
-        if (!widget->recorder().isRecording()) widget->recorder().setBinding(settings.*spec.member);
+        if (!widget->recorder().isRecording()) widget->recorder().setBinding(spec.setting->of(settings));
         QString description = texts.string(spec.descriptionKey);
         if (const auto action = actionFor(spec.id)) {
             const HotkeyStatus status = deps.hotkeys.status(*action);
@@ -287,12 +283,7 @@ void SettingsShortcutsPage::pickDoubleTap(bool pin, DoubleTapModifier modifier)
         refresh();
         return;
     }
-    if (pin)
-        writeSetting(deps.settings, "pinFirstItemDoubleTapModifier",
-                     [modifier](AppSettings& s) { s.pinFirstItemDoubleTapModifier = modifier; });
-    else
-        writeSetting(deps.settings, "doubleTapModifier",
-                     [modifier](AppSettings& s) { s.doubleTapModifier = modifier; });
+    deps.settings.set(pin ? setting::pinFirstItemDoubleTapModifier : setting::doubleTapModifier, modifier);
     refresh();
 }
 
@@ -306,17 +297,16 @@ void SettingsShortcutsPage::recordBinding(const QString& id,
     if (spec == m_specs.end()) return;
     if (binding) {
         for (const ShortcutRowSpec& other : m_specs) {
-            if (other.id == id || settings.*other.member != binding) continue;
+            if (other.id == id || other.setting->of(settings) != binding) continue;
             const Localizer& texts = deps.localization;
             raiseConflict(texts.text(QStringLiteral("shortcuts.conflict.hotkey"),
                                      hotkey_binding::displayName(*binding), texts.string(other.titleKey)));
             // The recorder shows what is stored again.
-            m_recorderWidgets[id]->recorder().setBinding(settings.*spec->member);
+            m_recorderWidgets[id]->recorder().setBinding(spec->setting->of(settings));
             return;
         }
     }
-    writeSetting(deps.settings, spec->field,
-                 [member = spec->member, binding](AppSettings& s) { s.*member = binding; });
+    deps.settings.set(*spec->setting, binding);
     refresh();
 }
 

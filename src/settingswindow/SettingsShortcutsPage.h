@@ -9,6 +9,7 @@
 // program already holds (the desktop grants a combination to one grab only, so the second shortcut
 // would be dead). A shortcut the desktop refused shows why in its row.
 
+#include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settingswindow/SettingsPageScroll.h"
 
@@ -28,13 +29,11 @@ class HotkeyRecorderGroup;
 class HotkeyRecorderWidget;
 class SettingsRootView;
 class SettingsRow;
-struct AppSettings;
 
 // One global shortcut of the page.
 struct ShortcutRowSpec {
     QString id;
-    const char* field;
-    std::optional<GlobalHotkeyBinding> AppSettings::*member;
+    const Setting<std::optional<GlobalHotkeyBinding>>* setting;
     QString titleKey;
     QString descriptionKey;
     std::optional<GlobalHotkeyBinding> defaultBinding;

@@ -3,7 +3,6 @@
 #include "localization/Localization.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
-#include "settings/UserDefaults.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsPages.h"
 #include "settingswindow/SettingsRootView.h"
@@ -87,11 +86,6 @@ SettingsWindowController::~SettingsWindowController()
     }
 }
 
-QString SettingsWindowController::autosaveName() const
-{
-    return rawName(m_deps.target.product) + QStringLiteral("SettingsWindow");
-}
-
 bool SettingsWindowController::frameIsOnSomeScreen(const QRect& frame, const std::vector<QRect>& screens)
 {
     for (const QRect& screen : screens) {
@@ -131,7 +125,7 @@ bool SettingsWindowController::isVisible() const
 
 std::optional<QRect> SettingsWindowController::savedFrame() const
 {
-    const auto stored = m_deps.frameDefaults.stringForKey(autosaveName());
+    const std::optional<QString>& stored = m_deps.settings.current().settingsWindowFrame;
     if (!stored) return std::nullopt;
     const QStringList parts = stored->split(u' ');
     if (parts.size() != 4) return std::nullopt;
@@ -149,8 +143,8 @@ void SettingsWindowController::saveFrame()
 {
     if (!m_window) return;
     const QRect frame = m_window->geometry();
-    m_deps.frameDefaults.setString(
-        autosaveName(),
+    m_deps.settings.set(
+        setting::settingsWindowFrame,
         QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
 }
 

@@ -56,8 +56,6 @@ public:
     SettingsRootView* root() const;
     SettingsNavigator* navigator() const;
 
-    // The key the frame is kept under: the product's raw name and "SettingsWindow".
-    QString autosaveName() const;
     // Whether `frame` overlaps one of `screens` by at least 120 by 120.
     static bool frameIsOnSomeScreen(const QRect& frame, const std::vector<QRect>& screens);
     // `frame` moved to the middle of `screen`, its size kept.

@@ -10,10 +10,8 @@
 
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace tulvo {
 
@@ -25,8 +23,6 @@ class LocalizationManager;
 class MainQueue;
 class SettingsService;
 class SystemPermissions;
-class UserDefaults;
-struct AppSettings;
 
 // The requests of the window that reach beyond it.
 class SettingsWindowRequests {
@@ -49,8 +45,6 @@ struct SettingsWindowDeps {
     // Turns a key event into the key code the stored shortcuts use.
     HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
     SettingsWindowRequests& requests;
-    // Where the window's size and position are kept between runs.
-    UserDefaults& frameDefaults;
     // Whether the desktop looks dark now (for the "system" appearance).
     const DesktopAppearance& appearance;
     FeatureSet features;
@@ -63,9 +57,5 @@ struct SettingsWindowDeps {
     // the section has no page.
     ClipboardSettingsRequests* clipboard = nullptr;
 };
-
-// Writes one field of the settings record on behalf of the group the field belongs to.
-void writeSetting(SettingsService& settings, std::string_view field,
-                  const std::function<void(AppSettings&)>& edit);
 
 } // namespace tulvo

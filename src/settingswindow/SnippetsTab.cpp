@@ -4,7 +4,6 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipListTitle.h"
 #include "settings/SettingsService.h"
-#include "settings/UserDefaults.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowDeps.h"
 #include "settingswindow/SnippetDrag.h"
@@ -611,13 +610,12 @@ SnippetsTab::SnippetsTab(SnippetsTabDeps deps, QWidget* parent) : QWidget(parent
     m_handle = new ColumnResizeHandle(SnippetsTabRules::kFolderColumnMinimumWidth,
                                       SnippetsTabRules::kFolderColumnMaximumWidth,
                                       SnippetsTabRules::kFolderColumnDefaultWidth);
-    const QString widthKey = QString::fromLatin1(SnippetsTabRules::kFolderColumnWidthKey);
-    m_handle->currentWidth = [this, widthKey] {
-        return m_deps.defaults.objectForKey(widthKey) ? m_deps.defaults.doubleForKey(widthKey)
-                                                      : SnippetsTabRules::kFolderColumnDefaultWidth;
+    m_handle->currentWidth = [this] {
+        return m_deps.settings.current().snippetFolderColumnWidth.value_or(
+            SnippetsTabRules::kFolderColumnDefaultWidth);
     };
-    m_handle->setWidth = [this, widthKey](double width) {
-        m_deps.defaults.setDouble(widthKey, width);
+    m_handle->setWidth = [this](double width) {
+        m_deps.settings.set(setting::snippetFolderColumnWidth, width);
         applyColumnWidth();
     };
     middle->addWidget(m_column);
@@ -720,10 +718,8 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         controls->setSpacing(10);
         m_expansion = new QCheckBox(texts.string(QStringLiteral("privacy.textExpansion")));
         m_expansion->setFont(settingskit::captionFont());
-        connect(m_expansion, &QCheckBox::clicked, this, [this](bool on) {
-            writeSetting(m_deps.settings, "textSnippetExpansionEnabled",
-                         [on](AppSettings& settings) { settings.textSnippetExpansionEnabled = on; });
-        });
+        connect(m_expansion, &QCheckBox::clicked, this,
+                [this](bool on) { m_deps.settings.set(setting::textSnippetExpansionEnabled, on); });
         controls->addWidget(m_expansion);
         m_prefixGroup = new QWidget;
         auto* prefixLayout = new QHBoxLayout(m_prefixGroup);
@@ -737,10 +733,8 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         m_prefix->setFont(settingskit::captionFont());
         prefixLabel->setBuddy(m_prefix);
         // Written as typed: text expansion takes the prefix as it stands.
-        connect(m_prefix, &QLineEdit::textEdited, this, [this](const QString& prefix) {
-            writeSetting(m_deps.settings, "textExpansionPrefix",
-                         [prefix](AppSettings& settings) { settings.textExpansionPrefix = prefix; });
-        });
+        connect(m_prefix, &QLineEdit::textEdited, this,
+                [this](const QString& prefix) { m_deps.settings.set(setting::textExpansionPrefix, prefix); });
         prefixLayout->addWidget(m_prefix);
         m_prefixGroup->setGraphicsEffect(new QGraphicsOpacityEffect(m_prefixGroup));
         controls->addWidget(m_prefixGroup);

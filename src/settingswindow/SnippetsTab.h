@@ -8,7 +8,7 @@
 //
 // Every snippet and folder shown is the panel view model's; every change goes through its
 // operations and comes back as a new published list. The tab keeps view state only, except the
-// folder column's width, which stays in the user defaults.
+// folder column's width, which the settings record keeps (settingsWindow group).
 //
 // Main thread.
 
@@ -46,16 +46,13 @@ class ColumnResizeHandle;
 class Localizer;
 class SettingsService;
 class SnippetFolderColumn;
-class UserDefaults;
 
 struct SnippetsTabDeps {
     // The snippets, folders and their operations, the import and export of the snippet file (with
     // the model's file dialogs), the toasts and the deletion's undo.
     ClipboardPanelViewModel& model;
-    // Where the text-expansion switch and prefix are written.
+    // Where the text-expansion switch and prefix, and the folder column's width, are written.
     SettingsService& settings;
-    // Keeps the folder column's width.
-    UserDefaults& defaults;
     const Localizer& texts;
     // Opens the add sheet (not offered: the add buttons are not shown) and the edit view of a snippet
     // (not offered: no edit button and no double-click edit).
@@ -64,7 +61,6 @@ struct SnippetsTabDeps {
 
 namespace SnippetsTabRules {
 
-inline constexpr char kFolderColumnWidthKey[] = "settings.snippets.folderColumnWidth";
 inline constexpr double kFolderColumnDefaultWidth = 136;
 inline constexpr double kFolderColumnMinimumWidth = 110;
 inline constexpr double kFolderColumnMaximumWidth = 240;

@@ -25,8 +25,8 @@ void SyncModule::start()
     m_wiring = std::make_unique<SyncWiring>(m_deps.engine, *m_status,
                                             std::make_shared<PolkitOwnerAuthentication>(QString::fromLatin1(
                                                 PolkitOwnerAuthentication::kEraseCloudDataAction)),
-                                            m_deps.defaults, m_deps.clock, m_deps.mainQueue,
-                                            m_deps.localization, m_deps.settings, panel);
+                                            m_deps.clock, m_deps.mainQueue, m_deps.localization,
+                                            m_deps.settings, panel);
     if (panel) panel->attachSync(this);
     m_wiring->reevaluate();
 }

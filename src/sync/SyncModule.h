@@ -23,7 +23,6 @@ class SettingsService;
 class SyncEngine;
 class SyncStatusModel;
 class SyncWiring;
-class UserDefaults;
 
 class SyncModule final : public Module, public SettingsFollowing, public PanelSyncing {
 public:
@@ -41,7 +40,6 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         LocalizationManager& localization;
         SettingsService& settings;
-        UserDefaults& defaults;
         std::shared_ptr<SyncEngine> engine;
         SyncPanel* panel = nullptr;
     };

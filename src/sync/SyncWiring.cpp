@@ -3,7 +3,6 @@
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
-#include "settings/UserDefaults.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncPanelShowing.h"
 #include "sync/SyncStatusModel.h"
@@ -130,12 +129,12 @@ bool SyncWiring::isOfferedRetentionDays(std::int64_t days)
 }
 
 SyncWiring::SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
-                       std::shared_ptr<OwnerAuthentication> authentication, UserDefaults& defaults,
+                       std::shared_ptr<OwnerAuthentication> authentication,
                        std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
                        const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel)
     : m_engine(std::move(engine)), m_status(status), m_authentication(std::move(authentication)),
-      m_defaults(defaults), m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)), m_texts(texts),
-      m_settings(settings), m_panel(panel)
+      m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)), m_texts(texts), m_settings(settings),
+      m_panel(panel), m_ledgerData(settings.current().syncPublishedCategories)
 {
 }
 
@@ -328,7 +327,7 @@ void SyncWiring::recordInLedger(const SyncedCategory& category)
 std::vector<SyncWiring::LedgerEntry> SyncWiring::loadLedger() const
 {
     std::vector<LedgerEntry> ledger;
-    const std::optional<QByteArray> data = m_defaults.dataForKey(QString::fromLatin1(kCategoryLedgerKey));
+    const std::optional<QByteArray>& data = m_ledgerData;
     if (!data) return ledger;
     const nlohmann::json json =
         nlohmann::json::parse(data->constData(), data->constData() + data->size(), nullptr, false);
@@ -359,7 +358,8 @@ void SyncWiring::saveLedger(const std::vector<LedgerEntry>& ledger)
         if (entry.tint) item["tint"] = utf8(*entry.tint);
         json.push_back(std::move(item));
     }
-    m_defaults.setData(QString::fromLatin1(kCategoryLedgerKey), QByteArray::fromStdString(json.dump()));
+    m_ledgerData = QByteArray::fromStdString(json.dump());
+    m_settings.set(setting::syncPublishedCategories, m_ledgerData);
 }
 
 void SyncWiring::publishRetentionPolicyIfNeeded(const AppSettings& settings)

@@ -11,8 +11,8 @@
 //
 // Manual categories are published when they change, each with the time of its own last change, so
 // a stale name never overwrites a newer rename made on another computer. What was last published
-// (or received) is kept per category in the user defaults; a category that was never published, or
-// that changed since, is published when sync runs.
+// (or received) is kept per category in the settings (syncPublishedCategories); a category that was never
+// published, or that changed since, is published when sync runs.
 //
 // Main thread; the engine's callbacks and answers are brought back through the main queue.
 
@@ -39,11 +39,9 @@ class OwnerAuthentication;
 class SettingsService;
 class SyncPanelShowing;
 class SyncStatusModel;
-class UserDefaults;
 
 class SyncWiring {
 public:
-    static constexpr auto kCategoryLedgerKey = "syncPublishedCategories";
     static constexpr auto kStopReasonGatedOff = "gated-off";
     // Symbols offered for categories.
     static const std::vector<QString>& offeredSymbols();
@@ -55,9 +53,9 @@ public:
     // retention policy) and the panel's group (categories from another computer). `panel` shows the
     // sync's state; none: no panel. Every reference and pointer must outlive the wiring.
     SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
-               std::shared_ptr<OwnerAuthentication> authentication, UserDefaults& defaults,
-               std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
-               const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel);
+               std::shared_ptr<OwnerAuthentication> authentication, std::shared_ptr<const Clock> clock,
+               std::shared_ptr<MainQueue> mainQueue, const Localizer& texts, SettingsService& settings,
+               SyncPanelShowing* panel);
     ~SyncWiring();
 
     SyncWiring(const SyncWiring&) = delete;
@@ -92,12 +90,14 @@ private:
     std::shared_ptr<SyncEngine> m_engine;
     SyncStatusModel& m_status;
     std::shared_ptr<OwnerAuthentication> m_authentication;
-    UserDefaults& m_defaults;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     const Localizer& m_texts;
     SettingsService& m_settings;
     SyncPanelShowing* m_panel;
+    // The ledger as last written: a write made while settings subscribers are being told becomes
+    // current only after them, and the next read must not miss it.
+    std::optional<QByteArray> m_ledgerData;
     bool m_engineReady = false;
     bool m_enabled = false;
     bool m_applyingRemotePolicy = false;

@@ -459,7 +459,7 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
             BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
         EXPECT_EQ(delegate->settings().blockedApps, expected);
         EXPECT_EQ(SettingsStore(defaults).load().blockedApps, expected);
-        EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(AppDelegate::kBlockedAppsSeededKey)));
+        EXPECT_TRUE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
     }
 
     // The user takes the password manager off the list; the next launches leave it off.

@@ -1,37 +1,11 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "platform/OCREngine.h"
-#include "settings/UserDefaults.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace tulvo::testing {
 
-class OcrLanguagePreferenceTest : public ::testing::Test {
-protected:
-    QStringList stored() const
-    {
-        const auto value =
-            defaults.persistentObjectForKey(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey));
-        if (!value) return {QStringLiteral("<nothing>")};
-        const auto json = nlohmann::json::parse(std::get<QByteArray>(*value).toStdString());
-        QStringList list;
-        for (const auto& element : json)
-            list.append(QString::fromStdString(element.get<std::string>()));
-        return list;
-    }
-    void storeRaw(UserDefaults::Value value)
-    {
-        defaults.setObject(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey), std::move(value));
-    }
-
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-};
-
-TEST_F(OcrLanguagePreferenceTest, ReadingFallsBackToDefaultsAndAddsEnglishWithoutStoringIt)
+TEST(OcrLanguagePreference, TheListInForceFallsBackToDefaultsAndAddsEnglish)
 {
     struct Case {
         const char* name;
@@ -49,74 +23,29 @@ TEST_F(OcrLanguagePreferenceTest, ReadingFallsBackToDefaultsAndAddsEnglishWithou
          QStringList{u"ko-KR"_qs, u"en-US"_qs, u"ko-KR"_qs},
          {u"ko-KR"_qs, u"en-US"_qs, u"ko-KR"_qs}},
     };
-    for (const Case& c : cases) {
-        if (c.stored)
-            OCRLanguagePreference::setLanguages(defaults, *c.stored);
-        else
-            defaults.removeObject(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey));
-        EXPECT_EQ(OCRLanguagePreference::languages(defaults), c.expected) << c.name;
-        // Reading stores nothing.
-        EXPECT_EQ(stored(), c.stored.value_or(QStringList{u"<nothing>"_qs})) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(OCRLanguagePreference::languages(c.stored), c.expected) << c.name;
 }
 
-TEST_F(OcrLanguagePreferenceTest, StoredValueThatIsNoListOfTextsCountsAsEmpty)
-{
-    const std::vector<std::pair<const char*, UserDefaults::Value>> cases{
-        {"a number", std::int64_t{3}},
-        {"a plain text", u"fr-FR"_qs},
-        {"broken JSON", QByteArray("[\"fr-FR\"")},
-        {"a JSON object", QByteArray("{\"a\":\"fr-FR\"}")},
-        {"a list with a number", QByteArray("[\"fr-FR\", 3]")},
-    };
-    for (const auto& [name, value] : cases) {
-        storeRaw(value);
-        EXPECT_EQ(OCRLanguagePreference::languages(defaults), OCRLanguagePreference::defaultLanguages())
-            << name;
-    }
-    // The list as text reads like the list as data.
-    storeRaw(u"[\"fr-FR\"]"_qs);
-    EXPECT_EQ(OCRLanguagePreference::languages(defaults), (QStringList{u"fr-FR"_qs, u"en-US"_qs}));
-}
-
-TEST_F(OcrLanguagePreferenceTest, AddingTheAppLanguageStoresTheListInForce)
+TEST(OcrLanguagePreference, AddingTheAppLanguageGivesTheListInForceToStore)
 {
     struct Case {
         const char* name;
         std::optional<QStringList> stored;
         QString code;
-        QStringList expectedStored; // "<nothing>" when nothing is stored
+        std::optional<QStringList> expected; // none: nothing to store
     };
     const std::vector<Case> cases{
-        {"new language, nothing stored",
-         std::nullopt,
-         u"ja-JP"_qs,
-         {u"zh-Hans"_qs, u"zh-Hant"_qs, u"en-US"_qs, u"ja-JP"_qs}},
-        {"already a default, nothing stored", std::nullopt, u"zh-Hans"_qs, {u"<nothing>"_qs}},
-        {"English supplied by reading is stored too",
-         QStringList{u"fr-FR"_qs},
-         u"de-DE"_qs,
-         {u"fr-FR"_qs, u"en-US"_qs, u"de-DE"_qs}},
-        {"present: nothing changes", QStringList{u"fr-FR"_qs}, u"fr-FR"_qs, {u"fr-FR"_qs}},
-        {"the baseline is present when read", QStringList{u"fr-FR"_qs}, u"en-US"_qs, {u"fr-FR"_qs}},
+        {"new language, nothing stored", std::nullopt, u"ja-JP"_qs,
+         QStringList{u"zh-Hans"_qs, u"zh-Hant"_qs, u"en-US"_qs, u"ja-JP"_qs}},
+        {"already a default, nothing stored", std::nullopt, u"zh-Hans"_qs, std::nullopt},
+        {"English supplied by reading is stored too", QStringList{u"fr-FR"_qs}, u"de-DE"_qs,
+         QStringList{u"fr-FR"_qs, u"en-US"_qs, u"de-DE"_qs}},
+        {"present: nothing changes", QStringList{u"fr-FR"_qs}, u"fr-FR"_qs, std::nullopt},
+        {"the baseline is present when read", QStringList{u"fr-FR"_qs}, u"en-US"_qs, std::nullopt},
     };
-    for (const Case& c : cases) {
-        if (c.stored)
-            OCRLanguagePreference::setLanguages(defaults, *c.stored);
-        else
-            defaults.removeObject(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey));
-        OCRLanguagePreference::addForAppLanguage(defaults, c.code);
-        EXPECT_EQ(stored(), c.expectedStored) << c.name;
-    }
-}
-
-TEST_F(OcrLanguagePreferenceTest, WritingStoresTheListUnchangedAndSurvivesAReload)
-{
-    OCRLanguagePreference::setLanguages(defaults, {u"ko-KR"_qs, u"ko-KR"_qs});
-    EXPECT_EQ(stored(), (QStringList{u"ko-KR"_qs, u"ko-KR"_qs}));
-    UserDefaults reloaded(folder.filePath(QStringLiteral("settings.json")));
-    EXPECT_EQ(OCRLanguagePreference::languages(reloaded),
-              (QStringList{u"ko-KR"_qs, u"ko-KR"_qs, u"en-US"_qs}));
+    for (const Case& c : cases)
+        EXPECT_EQ(OCRLanguagePreference::addingAppLanguage(c.stored, c.code), c.expected) << c.name;
 }
 
 TEST(OcrLanguageMapping, IdentifiersMapToTheEngineLanguageData)

@@ -1,8 +1,11 @@
 #include "ocr/TextRecognizer.h"
 #include "fakes/ManualClock.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionLanguages.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
 #include <QBuffer>
@@ -64,7 +67,7 @@ protected:
     TextRecognizer recognizer(std::optional<QStringList> languages = std::nullopt)
     {
         return TextRecognizer(engine, clock, std::move(languages),
-                              TextRecognizerEnvironment{&defaults, folder.filePath(u"logs"_qs)});
+                              TextRecognizerEnvironment{settingsLanguages, folder.filePath(u"logs"_qs)});
     }
 
     QStringList logLines() const
@@ -79,6 +82,10 @@ protected:
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"settings.json"_qs)};
+    SettingsStore store{defaults};
+    SettingsService settings{store};
+    std::shared_ptr<const RecognitionLanguages> settingsLanguages =
+        std::make_shared<RecognitionLanguages>(settings);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
 };
@@ -103,7 +110,7 @@ TEST_F(TextRecognizerTest, AsksTheEngineForTheInstalledLanguagesInForce)
          {u"chi_sim"_qs}},
     };
     for (const Case& c : cases) {
-        if (c.stored) OCRLanguagePreference::setLanguages(defaults, *c.stored);
+        if (c.stored) settings.set(setting::ocrRecognitionLanguages, c.stored);
         engine->requests.clear();
         EXPECT_EQ(recognizer(c.own).recognizeText(pngOf({4, 4})).kind, OCROutcome::Kind::recognized)
             << c.name;
@@ -112,11 +119,11 @@ TEST_F(TextRecognizerTest, AsksTheEngineForTheInstalledLanguagesInForce)
     }
 }
 
-TEST_F(TextRecognizerTest, PreferenceIsReadAfreshAtEveryCall)
+TEST_F(TextRecognizerTest, TheSettingsListIsReadAfreshAtEveryCall)
 {
     TextRecognizer shared = recognizer();
     EXPECT_EQ(shared.languagesInForce(), OCRLanguagePreference::defaultLanguages());
-    OCRLanguagePreference::setLanguages(defaults, {u"ja-JP"_qs});
+    settings.set(setting::ocrRecognitionLanguages, QStringList{u"ja-JP"_qs});
     EXPECT_EQ(shared.languagesInForce(), (QStringList{u"ja-JP"_qs, u"en-US"_qs}));
     EXPECT_EQ(recognizer(QStringList{u"de-DE"_qs}).languagesInForce(), QStringList{u"de-DE"_qs});
 }

@@ -124,6 +124,11 @@ inline AppSettings changedRecord()
     s.captureDeleteSkipsConfirmation = true;
     s.scrollBarsShown = u"WhenScrolling"_qs;
     s.videoPreviewsMuted = false;
+    s.ocrRecognitionLanguages = QStringList{u"de-DE"_qs, u"ja-JP"_qs};
+    s.blockedAppsSeeded = true;
+    s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
+    s.settingsWindowFrame = u"40 60 720 560"_qs;
+    s.snippetFolderColumnWidth = 233;
     return s;
 }
 

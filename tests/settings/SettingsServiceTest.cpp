@@ -97,8 +97,9 @@ TEST_F(SettingsServiceTest, EachGroupListsItsDescriptorsAndEveryFieldHasOneGroup
 
 TEST_F(SettingsServiceTest, TheLookIsItsOwnGroupThatPanelFollowersDoNotHear)
 {
-    for (const char* name : {"appearanceMode", "accentColor"})
-        EXPECT_EQ(SettingsStore::field(name)->group, SettingsGroup::appearance) << name;
+    for (const SettingDescriptor* setting :
+         std::initializer_list<const SettingDescriptor*>{&setting::appearanceMode, &setting::accentColor})
+        EXPECT_EQ(SettingsStore::field(*setting).group, SettingsGroup::appearance) << setting->name;
     followEveryGroup();
     service->update(SettingsGroup::appearance, [](AppSettings& s) { s.accentColor = AccentColor::amber; });
     EXPECT_EQ(heard, std::vector{SettingsGroup::appearance});

@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "AppSettingsTesting.h"
+#include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
 
 #include <QTemporaryDir>
@@ -273,7 +274,12 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"capture.saveFolder"_qs,
                          u"capture.delete.skipConfirmation"_qs,
                          u"AppleShowScrollBars"_qs,
-                         u"preview.video.muted"_qs};
+                         u"preview.video.muted"_qs,
+                         u"ocrRecognitionLanguages"_qs,
+                         u"blockedAppsSeededDefaultsV1"_qs,
+                         u"syncPublishedCategories"_qs,
+                         rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
+                         u"settings.snippets.folderColumnWidth"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;

@@ -65,7 +65,6 @@ protected:
             .hotkeys = hotkeys,
             .keyCodeFor = &settingswindow_test::keyCodeByTable,
             .requests = requests,
-            .frameDefaults = defaults,
             .appearance = appearance,
             .features = features,
             .commands = &commands,

@@ -33,7 +33,7 @@ protected:
     // Without the sheets: the application offers neither the add sheet nor the edit view.
     SnippetsTabDeps tabDeps(bool withSheets = true)
     {
-        return SnippetsTabDeps{*model, *settings, *defaults, localizer,
+        return SnippetsTabDeps{*model, *settings, localizer,
                                withSheets ? snippetRequests : requestsWithoutSheets};
     }
 

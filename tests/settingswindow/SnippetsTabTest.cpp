@@ -111,7 +111,7 @@ TEST_F(SnippetsTabTest, TheColumnWidthIsShownWithinItsBoundsWhileTheStoredValueS
         auto tab = makeTab();
         EXPECT_EQ(tab->folderColumnWidth(), 136) << "nothing stored: the default";
     }
-    defaults->setDouble(QStringLiteral("settings.snippets.folderColumnWidth"), 300);
+    settings->set(setting::snippetFolderColumnWidth, 300.0);
     auto tab = makeTab();
     EXPECT_EQ(tab->folderColumnWidth(), 240);
     EXPECT_EQ(defaults->doubleForKey(QStringLiteral("settings.snippets.folderColumnWidth")), 300);
@@ -450,8 +450,7 @@ TEST_F(SnippetsTabTest, TheExpansionSwitchAndPrefixWriteTheSettingsAndTheLabelsF
                      0.45);
 
     // Changed elsewhere: the tab follows.
-    writeSetting(*settings, "textSnippetExpansionEnabled",
-                 [](AppSettings& s) { s.textSnippetExpansionEnabled = true; });
+    settings->set(setting::textSnippetExpansionEnabled, true);
     settle();
     EXPECT_TRUE(tab->expansionSwitch()->isChecked());
     EXPECT_TRUE(tab->prefixGroup()->isEnabled());
@@ -534,8 +533,8 @@ TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)
         palette.setColor(QPalette::PlaceholderText, theme.fgSecondary());
         palette.setColor(QPalette::Highlight, theme.accent());
 
-        auto tab = std::make_unique<SnippetsTab>(
-            SnippetsTabDeps{*model, *settings, *defaults, *english, snippetRequests});
+        auto tab =
+            std::make_unique<SnippetsTab>(SnippetsTabDeps{*model, *settings, *english, snippetRequests});
         tab->setPalette(palette);
         tab->setAutoFillBackground(true);
         tab->resize(760, 460);

@@ -18,7 +18,6 @@ protected:
             .mainQueue = mainQueue,
             .localization = *texts,
             .settings = service,
-            .defaults = defaults,
             .engine = engine,
             .panel = panel,
         });

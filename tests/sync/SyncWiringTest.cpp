@@ -39,8 +39,8 @@ protected:
     std::unique_ptr<SyncWiring> makeWiring(std::shared_ptr<SyncEngine> over,
                                            std::shared_ptr<OwnerAuthentication> authentication = nullptr)
     {
-        return std::make_unique<SyncWiring>(std::move(over), status, std::move(authentication), defaults,
-                                            clock, mainQueue, *texts, service, this);
+        return std::make_unique<SyncWiring>(std::move(over), status, std::move(authentication), clock,
+                                            mainQueue, *texts, service, this);
     }
 
     const AppSettings& settings() const { return service.current(); }

@@ -1,0 +1,196 @@
+#include "settings/SettingFields.h"
+
+namespace tulvo::setting {
+
+constexpr Setting<bool> launchAtLogin{{"launchAtLogin", SettingsGroup::general}, &AppSettings::launchAtLogin};
+constexpr Setting<bool> showPanelAtStartup{{"showPanelAtStartup", SettingsGroup::general},
+                                           &AppSettings::showPanelAtStartup};
+constexpr Setting<bool> playSoundOnCopy{{"playSoundOnCopy", SettingsGroup::sound},
+                                        &AppSettings::playSoundOnCopy};
+constexpr Setting<PanelDisplayMode> panelDisplayMode{{"panelDisplayMode", SettingsGroup::panel},
+                                                     &AppSettings::panelDisplayMode};
+constexpr Setting<double> barHeight{{"barHeight", SettingsGroup::panel}, &AppSettings::barHeight};
+constexpr Setting<OpenWindowPosition> openWindowPosition{{"openWindowPosition", SettingsGroup::panel},
+                                                         &AppSettings::openWindowPosition};
+constexpr Setting<std::optional<double>> windowOriginX{{"windowOriginX", SettingsGroup::panel},
+                                                       &AppSettings::windowOriginX};
+constexpr Setting<std::optional<double>> windowOriginY{{"windowOriginY", SettingsGroup::panel},
+                                                       &AppSettings::windowOriginY};
+constexpr Setting<bool> returnToTopAfterPaste{{"returnToTopAfterPaste", SettingsGroup::panel},
+                                              &AppSettings::returnToTopAfterPaste};
+constexpr Setting<std::int64_t> historyLimit{{"historyLimit", SettingsGroup::history},
+                                             &AppSettings::historyLimit};
+constexpr Setting<std::int64_t> retentionDays{{"retentionDays", SettingsGroup::history},
+                                              &AppSettings::retentionDays};
+constexpr Setting<bool> ocrEnabled{{"ocrEnabled", SettingsGroup::ocr}, &AppSettings::ocrEnabled};
+constexpr Setting<bool> paused{{"paused", SettingsGroup::capture}, &AppSettings::paused};
+constexpr Setting<std::optional<double>> pausedUntil{{"pausedUntil", SettingsGroup::capture},
+                                                     &AppSettings::pausedUntil};
+constexpr Setting<AppearanceMode> appearanceMode{{"appearanceMode", SettingsGroup::appearance},
+                                                 &AppSettings::appearanceMode};
+constexpr Setting<AccentColor> accentColor{{"accentColor", SettingsGroup::appearance},
+                                           &AppSettings::accentColor};
+constexpr Setting<AppLanguage> appLanguage{{"appLanguage", SettingsGroup::language},
+                                           &AppSettings::appLanguage};
+constexpr Setting<double> windowWidth{{"windowWidth", SettingsGroup::panel}, &AppSettings::windowWidth};
+constexpr Setting<double> windowHeight{{"windowHeight", SettingsGroup::panel}, &AppSettings::windowHeight};
+constexpr Setting<double> listWidth{{"listWidth", SettingsGroup::panel}, &AppSettings::listWidth};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> openPanelHotkey{
+    {"openPanelHotkey", SettingsGroup::hotkeys}, &AppSettings::openPanelHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> pinFirstItemHotkey{
+    {"pinFirstItemHotkey", SettingsGroup::hotkeys}, &AppSettings::pinFirstItemHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> screenshotHotkey{
+    {"screenshotHotkey", SettingsGroup::hotkeys}, &AppSettings::screenshotHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> captureTextHotkey{
+    {"captureTextHotkey", SettingsGroup::hotkeys}, &AppSettings::captureTextHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> scrollCaptureHotkey{
+    {"scrollCaptureHotkey", SettingsGroup::hotkeys}, &AppSettings::scrollCaptureHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> delayedScreenshotHotkey{
+    {"delayedScreenshotHotkey", SettingsGroup::hotkeys}, &AppSettings::delayedScreenshotHotkey};
+constexpr Setting<std::int64_t> screenshotDelaySeconds{
+    {"screenshotDelaySeconds", SettingsGroup::screenCapture}, &AppSettings::screenshotDelaySeconds};
+constexpr Setting<bool> captureCardEnabled{{"captureCardEnabled", SettingsGroup::screenCapture},
+                                           &AppSettings::captureCardEnabled};
+constexpr Setting<CaptureCardCorner> captureCardCorner{{"captureCardCorner", SettingsGroup::screenCapture},
+                                                       &AppSettings::captureCardCorner};
+constexpr Setting<std::int64_t> captureCardDismissSeconds{
+    {"captureCardDismissSeconds", SettingsGroup::screenCapture}, &AppSettings::captureCardDismissSeconds};
+constexpr Setting<std::int64_t> captureLibraryLimit{{"captureLibraryLimit", SettingsGroup::screenCapture},
+                                                    &AppSettings::captureLibraryLimit};
+constexpr Setting<bool> captureHandledBySiblingApp{
+    {"captureHandledBySiblingApp", SettingsGroup::screenCapture}, &AppSettings::captureHandledBySiblingApp};
+constexpr Setting<bool> screenshotElementSnap{{"screenshotElementSnap", SettingsGroup::screenCapture},
+                                              &AppSettings::screenshotElementSnap};
+constexpr Setting<bool> screenshotDropShadow{{"screenshotDropShadow", SettingsGroup::screenCapture},
+                                             &AppSettings::screenshotDropShadow};
+constexpr Setting<bool> captureProcessVisibleToOtherApps{
+    {"captureProcessVisibleToOtherApps", SettingsGroup::screenCapture},
+    &AppSettings::captureProcessVisibleToOtherApps};
+constexpr Setting<bool> scrollCaptureAutoScroll{{"scrollCaptureAutoScroll", SettingsGroup::screenCapture},
+                                                &AppSettings::scrollCaptureAutoScroll};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> recordingHotkey{
+    {"recordingHotkey", SettingsGroup::hotkeys}, &AppSettings::recordingHotkey};
+constexpr Setting<std::int64_t> recordingFPS{{"recordingFPS", SettingsGroup::screenCapture},
+                                             &AppSettings::recordingFPS};
+constexpr Setting<std::int64_t> recordingGIFFPS{{"recordingGIFFPS", SettingsGroup::screenCapture},
+                                                &AppSettings::recordingGIFFPS};
+constexpr Setting<std::int64_t> recordingScale{{"recordingScale", SettingsGroup::screenCapture},
+                                               &AppSettings::recordingScale};
+constexpr Setting<bool> recordingShowsCursor{{"recordingShowsCursor", SettingsGroup::screenCapture},
+                                             &AppSettings::recordingShowsCursor};
+constexpr Setting<std::int64_t> recordingCountdown{{"recordingCountdown", SettingsGroup::screenCapture},
+                                                   &AppSettings::recordingCountdown};
+constexpr Setting<bool> recordingCaptureSystemAudio{
+    {"recordingCaptureSystemAudio", SettingsGroup::screenCapture}, &AppSettings::recordingCaptureSystemAudio};
+constexpr Setting<bool> recordingCaptureMic{{"recordingCaptureMic", SettingsGroup::screenCapture},
+                                            &AppSettings::recordingCaptureMic};
+constexpr Setting<bool> recordingCameraEnabled{{"recordingCameraEnabled", SettingsGroup::screenCapture},
+                                               &AppSettings::recordingCameraEnabled};
+constexpr Setting<std::optional<QString>> recordingCameraDeviceID{
+    {"recordingCameraDeviceID", SettingsGroup::screenCapture}, &AppSettings::recordingCameraDeviceID};
+constexpr Setting<std::int64_t> recordingCameraSize{{"recordingCameraSize", SettingsGroup::screenCapture},
+                                                    &AppSettings::recordingCameraSize};
+constexpr Setting<RecordingCameraShape> recordingCameraShape{
+    {"recordingCameraShape", SettingsGroup::screenCapture}, &AppSettings::recordingCameraShape};
+constexpr Setting<bool> recordingCameraMirrored{{"recordingCameraMirrored", SettingsGroup::screenCapture},
+                                                &AppSettings::recordingCameraMirrored};
+constexpr Setting<RecordingCameraBackground> recordingCameraBackground{
+    {"recordingCameraBackground", SettingsGroup::screenCapture}, &AppSettings::recordingCameraBackground};
+constexpr Setting<RecordingCameraQuality> recordingCameraQuality{
+    {"recordingCameraQuality", SettingsGroup::screenCapture}, &AppSettings::recordingCameraQuality};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> recordingPauseHotkey{
+    {"recordingPauseHotkey", SettingsGroup::hotkeys}, &AppSettings::recordingPauseHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> audioRecordingHotkey{
+    {"audioRecordingHotkey", SettingsGroup::hotkeys}, &AppSettings::audioRecordingHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> audioRecordingPauseHotkey{
+    {"audioRecordingPauseHotkey", SettingsGroup::hotkeys}, &AppSettings::audioRecordingPauseHotkey};
+constexpr Setting<std::optional<QString>> audioRecordingInputDeviceID{
+    {"audioRecordingInputDeviceID", SettingsGroup::screenCapture}, &AppSettings::audioRecordingInputDeviceID};
+constexpr Setting<std::int64_t> audioRecordingMaxMinutes{
+    {"audioRecordingMaxMinutes", SettingsGroup::screenCapture}, &AppSettings::audioRecordingMaxMinutes};
+constexpr Setting<AudioRecordingQuality> audioRecordingQuality{
+    {"audioRecordingQuality", SettingsGroup::screenCapture}, &AppSettings::audioRecordingQuality};
+constexpr Setting<bool> audioRecordingCapturesSystemAudio{
+    {"audioRecordingCapturesSystemAudio", SettingsGroup::screenCapture},
+    &AppSettings::audioRecordingCapturesSystemAudio};
+constexpr Setting<DoubleTapModifier> annotationDrawModifier{
+    {"annotationDrawModifier", SettingsGroup::screenCapture}, &AppSettings::annotationDrawModifier};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> presentationHotkey{
+    {"presentationHotkey", SettingsGroup::hotkeys}, &AppSettings::presentationHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> presentationAnnotateHotkey{
+    {"presentationAnnotateHotkey", SettingsGroup::hotkeys}, &AppSettings::presentationAnnotateHotkey};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> pasteQueueHotkey{
+    {"pasteQueueHotkey", SettingsGroup::hotkeys}, &AppSettings::pasteQueueHotkey};
+constexpr Setting<bool> pasteQueueKeepsListWhenDone{
+    {"pasteQueueKeepsListWhenDone", SettingsGroup::pasteQueue}, &AppSettings::pasteQueueKeepsListWhenDone};
+constexpr Setting<std::optional<GlobalHotkeyBinding>> translateRegionHotkey{
+    {"translateRegionHotkey", SettingsGroup::hotkeys}, &AppSettings::translateRegionHotkey};
+constexpr Setting<bool> autoTranslateClipboard{{"autoTranslateClipboard", SettingsGroup::translation},
+                                               &AppSettings::autoTranslateClipboard};
+constexpr Setting<bool> autoTranslateAllowsCloud{{"autoTranslateAllowsCloud", SettingsGroup::translation},
+                                                 &AppSettings::autoTranslateAllowsCloud};
+constexpr Setting<DoubleTapModifier> presentationDrawModifier{
+    {"presentationDrawModifier", SettingsGroup::screenCapture}, &AppSettings::presentationDrawModifier};
+constexpr Setting<DoubleTapModifier> doubleTapModifier{{"doubleTapModifier", SettingsGroup::hotkeys},
+                                                       &AppSettings::doubleTapModifier};
+constexpr Setting<DoubleTapModifier> pinFirstItemDoubleTapModifier{
+    {"pinFirstItemDoubleTapModifier", SettingsGroup::hotkeys}, &AppSettings::pinFirstItemDoubleTapModifier};
+constexpr Setting<bool> textSnippetExpansionEnabled{
+    {"textSnippetExpansionEnabled", SettingsGroup::textExpansion}, &AppSettings::textSnippetExpansionEnabled};
+constexpr Setting<QString> textExpansionPrefix{{"textExpansionPrefix", SettingsGroup::textExpansion},
+                                               &AppSettings::textExpansionPrefix};
+constexpr Setting<bool> textExpansionCaseSensitive{
+    {"textExpansionCaseSensitive", SettingsGroup::textExpansion}, &AppSettings::textExpansionCaseSensitive};
+constexpr Setting<std::int64_t> textExpansionDirectTextLimit{
+    {"textExpansionDirectTextLimit", SettingsGroup::textExpansion},
+    &AppSettings::textExpansionDirectTextLimit};
+constexpr Setting<std::vector<BlockedAppEntry>> blockedApps{{"blockedApps", SettingsGroup::capture},
+                                                            &AppSettings::blockedApps};
+constexpr Setting<CaptureConfig::Mode> captureMode{{"captureMode", SettingsGroup::capture},
+                                                   &AppSettings::captureMode};
+constexpr Setting<std::vector<FilterCategory>> categories{{"categories", SettingsGroup::panel},
+                                                          &AppSettings::categories};
+constexpr Setting<bool> previewVisible{{"previewVisible", SettingsGroup::panel},
+                                       &AppSettings::previewVisible};
+constexpr Setting<bool> resetSearchOnPanelHide{{"resetSearchOnPanelHide", SettingsGroup::panel},
+                                               &AppSettings::resetSearchOnPanelHide};
+constexpr Setting<bool> syncEnabled{{"syncEnabled", SettingsGroup::sync}, &AppSettings::syncEnabled};
+constexpr Setting<std::int64_t> syncImageAssetLimitMB{{"syncImageAssetLimitMB", SettingsGroup::sync},
+                                                      &AppSettings::syncImageAssetLimitMB};
+constexpr Setting<std::int64_t> syncAssetPrefetchMB{{"syncAssetPrefetchMB", SettingsGroup::sync},
+                                                    &AppSettings::syncAssetPrefetchMB};
+constexpr Setting<std::int64_t> syncFileContentMB{{"syncFileContentMB", SettingsGroup::sync},
+                                                  &AppSettings::syncFileContentMB};
+constexpr Setting<std::optional<double>> screenshotLoupeZoom{{"screenshotLoupeZoom", SettingsGroup::overlay},
+                                                             &AppSettings::screenshotLoupeZoom};
+constexpr Setting<std::optional<QString>> screenshotLastRegionGlobal{
+    {"screenshotLastRegionGlobal", SettingsGroup::overlay}, &AppSettings::screenshotLastRegionGlobal};
+constexpr Setting<bool> screenshotHintPanelHidden{{"screenshotHintPanelHidden", SettingsGroup::overlay},
+                                                  &AppSettings::screenshotHintPanelHidden};
+constexpr Setting<std::optional<QByteArray>> annotationStyleDefaults{
+    {"annotationStyleDefaults", SettingsGroup::editor}, &AppSettings::annotationStyleDefaults};
+constexpr Setting<std::optional<QByteArray>> annotationRecentColors{
+    {"annotationRecentColors", SettingsGroup::editor}, &AppSettings::annotationRecentColors};
+constexpr Setting<std::optional<QByteArray>> captureSaveFolderBookmark{
+    {"captureSaveFolderBookmark", SettingsGroup::captureFiles}, &AppSettings::captureSaveFolderBookmark};
+constexpr Setting<std::optional<QString>> captureSaveFolderLegacyPath{
+    {"captureSaveFolderLegacyPath", SettingsGroup::captureFiles}, &AppSettings::captureSaveFolderLegacyPath};
+constexpr Setting<bool> captureDeleteSkipsConfirmation{
+    {"captureDeleteSkipsConfirmation", SettingsGroup::captureFiles},
+    &AppSettings::captureDeleteSkipsConfirmation};
+constexpr Setting<std::optional<QString>> scrollBarsShown{{"scrollBarsShown", SettingsGroup::interface},
+                                                          &AppSettings::scrollBarsShown};
+constexpr Setting<bool> videoPreviewsMuted{{"videoPreviewsMuted", SettingsGroup::interface},
+                                           &AppSettings::videoPreviewsMuted};
+constexpr Setting<std::optional<QStringList>> ocrRecognitionLanguages{
+    {"ocrRecognitionLanguages", SettingsGroup::ocr}, &AppSettings::ocrRecognitionLanguages};
+constexpr Setting<bool> blockedAppsSeeded{{"blockedAppsSeeded", SettingsGroup::capture},
+                                          &AppSettings::blockedAppsSeeded};
+constexpr Setting<std::optional<QByteArray>> syncPublishedCategories{
+    {"syncPublishedCategories", SettingsGroup::syncPublished}, &AppSettings::syncPublishedCategories};
+constexpr Setting<std::optional<QString>> settingsWindowFrame{
+    {"settingsWindowFrame", SettingsGroup::settingsWindow}, &AppSettings::settingsWindowFrame};
+constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
+    {"snippetFolderColumnWidth", SettingsGroup::settingsWindow}, &AppSettings::snippetFolderColumnWidth};
+
+} // namespace tulvo::setting

@@ -1,0 +1,133 @@
+#pragma once
+
+// Every field of the settings record as a typed descriptor: which member of AppSettings it is and
+// which group owns it. Areas and the settings window name a field through its descriptor
+// (SettingsService::set(setting::previewVisible, false)), never by a string. How the field is stored
+// (keys, type, registered default, clamp) is the row SettingsStore::fields() holds for it, found
+// with SettingsStore::field(descriptor).
+//
+// The descriptors are constants, initialised before any code runs.
+
+#include "settings/AppSettings.h"
+#include "settings/SettingsGroup.h"
+
+namespace tulvo {
+
+// The part of a descriptor that does not depend on the field's type.
+struct SettingDescriptor {
+    // The member's name, for logs.
+    const char* name;
+    // The area that follows the field and alone writes it.
+    SettingsGroup group;
+};
+
+template <typename T> struct Setting : SettingDescriptor {
+    using Value = T;
+    T AppSettings::*member;
+
+    const T& of(const AppSettings& settings) const { return settings.*member; }
+};
+
+namespace setting {
+
+extern const Setting<bool> launchAtLogin;
+extern const Setting<bool> showPanelAtStartup;
+extern const Setting<bool> playSoundOnCopy;
+extern const Setting<PanelDisplayMode> panelDisplayMode;
+extern const Setting<double> barHeight;
+extern const Setting<OpenWindowPosition> openWindowPosition;
+extern const Setting<std::optional<double>> windowOriginX;
+extern const Setting<std::optional<double>> windowOriginY;
+extern const Setting<bool> returnToTopAfterPaste;
+extern const Setting<std::int64_t> historyLimit;
+extern const Setting<std::int64_t> retentionDays;
+extern const Setting<bool> ocrEnabled;
+extern const Setting<bool> paused;
+extern const Setting<std::optional<double>> pausedUntil;
+extern const Setting<AppearanceMode> appearanceMode;
+extern const Setting<AccentColor> accentColor;
+extern const Setting<AppLanguage> appLanguage;
+extern const Setting<double> windowWidth;
+extern const Setting<double> windowHeight;
+extern const Setting<double> listWidth;
+extern const Setting<std::optional<GlobalHotkeyBinding>> openPanelHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> pinFirstItemHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> screenshotHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> captureTextHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> scrollCaptureHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> delayedScreenshotHotkey;
+extern const Setting<std::int64_t> screenshotDelaySeconds;
+extern const Setting<bool> captureCardEnabled;
+extern const Setting<CaptureCardCorner> captureCardCorner;
+extern const Setting<std::int64_t> captureCardDismissSeconds;
+extern const Setting<std::int64_t> captureLibraryLimit;
+extern const Setting<bool> captureHandledBySiblingApp;
+extern const Setting<bool> screenshotElementSnap;
+extern const Setting<bool> screenshotDropShadow;
+extern const Setting<bool> captureProcessVisibleToOtherApps;
+extern const Setting<bool> scrollCaptureAutoScroll;
+extern const Setting<std::optional<GlobalHotkeyBinding>> recordingHotkey;
+extern const Setting<std::int64_t> recordingFPS;
+extern const Setting<std::int64_t> recordingGIFFPS;
+extern const Setting<std::int64_t> recordingScale;
+extern const Setting<bool> recordingShowsCursor;
+extern const Setting<std::int64_t> recordingCountdown;
+extern const Setting<bool> recordingCaptureSystemAudio;
+extern const Setting<bool> recordingCaptureMic;
+extern const Setting<bool> recordingCameraEnabled;
+extern const Setting<std::optional<QString>> recordingCameraDeviceID;
+extern const Setting<std::int64_t> recordingCameraSize;
+extern const Setting<RecordingCameraShape> recordingCameraShape;
+extern const Setting<bool> recordingCameraMirrored;
+extern const Setting<RecordingCameraBackground> recordingCameraBackground;
+extern const Setting<RecordingCameraQuality> recordingCameraQuality;
+extern const Setting<std::optional<GlobalHotkeyBinding>> recordingPauseHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> audioRecordingHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> audioRecordingPauseHotkey;
+extern const Setting<std::optional<QString>> audioRecordingInputDeviceID;
+extern const Setting<std::int64_t> audioRecordingMaxMinutes;
+extern const Setting<AudioRecordingQuality> audioRecordingQuality;
+extern const Setting<bool> audioRecordingCapturesSystemAudio;
+extern const Setting<DoubleTapModifier> annotationDrawModifier;
+extern const Setting<std::optional<GlobalHotkeyBinding>> presentationHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> presentationAnnotateHotkey;
+extern const Setting<std::optional<GlobalHotkeyBinding>> pasteQueueHotkey;
+extern const Setting<bool> pasteQueueKeepsListWhenDone;
+extern const Setting<std::optional<GlobalHotkeyBinding>> translateRegionHotkey;
+extern const Setting<bool> autoTranslateClipboard;
+extern const Setting<bool> autoTranslateAllowsCloud;
+extern const Setting<DoubleTapModifier> presentationDrawModifier;
+extern const Setting<DoubleTapModifier> doubleTapModifier;
+extern const Setting<DoubleTapModifier> pinFirstItemDoubleTapModifier;
+extern const Setting<bool> textSnippetExpansionEnabled;
+extern const Setting<QString> textExpansionPrefix;
+extern const Setting<bool> textExpansionCaseSensitive;
+extern const Setting<std::int64_t> textExpansionDirectTextLimit;
+extern const Setting<std::vector<BlockedAppEntry>> blockedApps;
+extern const Setting<CaptureConfig::Mode> captureMode;
+extern const Setting<std::vector<FilterCategory>> categories;
+extern const Setting<bool> previewVisible;
+extern const Setting<bool> resetSearchOnPanelHide;
+extern const Setting<bool> syncEnabled;
+extern const Setting<std::int64_t> syncImageAssetLimitMB;
+extern const Setting<std::int64_t> syncAssetPrefetchMB;
+extern const Setting<std::int64_t> syncFileContentMB;
+extern const Setting<std::optional<double>> screenshotLoupeZoom;
+extern const Setting<std::optional<QString>> screenshotLastRegionGlobal;
+extern const Setting<bool> screenshotHintPanelHidden;
+extern const Setting<std::optional<QByteArray>> annotationStyleDefaults;
+extern const Setting<std::optional<QByteArray>> annotationRecentColors;
+extern const Setting<std::optional<QByteArray>> captureSaveFolderBookmark;
+extern const Setting<std::optional<QString>> captureSaveFolderLegacyPath;
+extern const Setting<bool> captureDeleteSkipsConfirmation;
+extern const Setting<std::optional<QString>> scrollBarsShown;
+extern const Setting<bool> videoPreviewsMuted;
+extern const Setting<std::optional<QStringList>> ocrRecognitionLanguages;
+extern const Setting<bool> blockedAppsSeeded;
+extern const Setting<std::optional<QByteArray>> syncPublishedCategories;
+extern const Setting<std::optional<QString>> settingsWindowFrame;
+extern const Setting<std::optional<double>> snippetFolderColumnWidth;
+
+} // namespace setting
+
+} // namespace tulvo
