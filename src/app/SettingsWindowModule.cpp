@@ -12,6 +12,17 @@
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
+#include "panelsettings/CategoriesTab.h"
+#include "panelsettings/CleanupHoverPreview.h"
+#include "panelsettings/HistoryCleanupSheet.h"
+#include "panelsettings/HistoryExportSheet.h"
+#include "panelsettings/HistoryImportSheet.h"
+#include "panelsettings/PanelSettingsPages.h"
+#include "panelsettings/RuleEditor.h"
+#include "panelsettings/SnippetAddSheet.h"
+#include "panelsettings/SnippetEditView.h"
+#include "panelsettings/SnippetFolderColumn.h"
+#include "panelsettings/SnippetsTab.h"
 #include "panelview/ClipListTitle.h"
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
@@ -19,18 +30,8 @@
 #include "previews/PreviewServices.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
-#include "settingswindow/CategoriesTab.h"
-#include "settingswindow/CleanupHoverPreview.h"
-#include "settingswindow/HistoryCleanupSheet.h"
-#include "settingswindow/HistoryExportSheet.h"
-#include "settingswindow/HistoryImportSheet.h"
-#include "settingswindow/RuleEditor.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
-#include "settingswindow/SnippetAddSheet.h"
-#include "settingswindow/SnippetEditView.h"
-#include "settingswindow/SnippetFolderColumn.h"
-#include "settingswindow/SnippetsTab.h"
 #include "sync/OwnerAuthentication.h"
 
 #include <QCursor>
@@ -95,7 +96,7 @@ void SettingsWindowModule::start()
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
         .commands = &commands,
-        .clipboard = this,
+        .pages = panelSettingsPages(this),
     });
     m_registrations.push_back(commands.add(this->commands()));
 }

@@ -10,11 +10,11 @@
 #include "core/Command.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panelsettings/ClipboardSettingsRequests.h"
+#include "panelsettings/HistoryExportSheet.h"
+#include "panelsettings/SnippetSettingsRequests.h"
 #include "settings/SettingsPlaces.h"
-#include "settingswindow/ClipboardSettingsRequests.h"
-#include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/SettingsWindowDeps.h"
-#include "settingswindow/SnippetSettingsRequests.h"
 
 #include <functional>
 #include <memory>

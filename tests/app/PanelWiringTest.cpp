@@ -4,8 +4,8 @@
 
 #include "AppGraphFixture.h"
 #include "app/SettingsWindowModule.h"
-#include "settingswindow/CategoriesTab.h"
-#include "settingswindow/SettingsClipboardPage.h"
+#include "panelsettings/CategoriesTab.h"
+#include "panelsettings/SettingsClipboardPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
