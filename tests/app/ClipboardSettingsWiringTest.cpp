@@ -2,7 +2,6 @@
 // the running panel and the clipboard capture.
 
 #include "AppGraphFixture.h"
-#include "app/SettingsWindowModule.h"
 #include "panelsettings/CategoriesTab.h"
 #include "panelsettings/DisplayModeCards.h"
 #include "panelsettings/ExcludedApplicationsSection.h"
@@ -17,6 +16,7 @@
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 
@@ -84,6 +84,7 @@ protected:
         QTest::mouseClick(tab.addButton(), Qt::LeftButton);
         auto* sheet = shownSheet<SnippetAddSheet>();
         ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->parentWidget(), settingsWindow->window()) << "the sheet is over the settings window";
         sheet->editor()->setPlainText(text);
         ASSERT_NE(sheet->abbreviationField(), nullptr);
         QTest::keyClicks(sheet->abbreviationField(), abbreviation);
@@ -162,6 +163,7 @@ TEST_F(ClipboardSettingsWiringTest, ASnippetEditedFromTheSnippetsTabIsStoredAndR
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
     auto* sheet = shownSheet<SnippetEditView>();
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), settingsWindow->window()) << "the editor is over the settings window";
     // The text is read from the store before it can be edited.
     ASSERT_TRUE(driveUntil([&] { return sheet->editor()->isVisible(); }));
     EXPECT_EQ(sheet->editor()->toPlainText(), u"Kind regards, Ana"_qs);

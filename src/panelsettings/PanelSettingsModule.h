@@ -1,20 +1,22 @@
 #pragma once
 
-// The settings window as the application runs it: made once at start (the window itself on its first
-// showing), opened by the panel's gear and Ctrl+,, its "Manage…" items and the tray's "Settings…".
-// Its quit button ends the application and its links open in the desktop's browser.
+// The clipboard section of the settings window as the application runs it: its page and the panel's
+// keys under the shortcuts (PanelSettingsPages.h), with the answers to their requests over the
+// panel's view model: the categories and snippets sub-tabs, the snippet sheets, the history's
+// cleanup, export and import sheets, the application pickers.
 //
 // Main thread.
 
-#include "app/AppModule.h"
-#include "core/Command.h"
 #include "core/Lifetime.h"
+#include "core/Module.h"
 #include "core/Subscription.h"
 #include "panelsettings/ClipboardSettingsRequests.h"
 #include "panelsettings/HistoryExportSheet.h"
 #include "panelsettings/SnippetSettingsRequests.h"
-#include "settings/SettingsPlaces.h"
-#include "settingswindow/SettingsWindowDeps.h"
+#include "settings/ExcludedApplications.h"
+#include "settingswindow/SettingsPageContribution.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -22,65 +24,60 @@
 
 namespace tulvo {
 
-struct AppServices;
-class AppShell;
 class CleanupPreviewController;
+class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
-class ClipboardPanelModule;
+class CommandRegistry;
+class DesktopAppearance;
+class InstalledApplications;
+class LocalizationManager;
+class MainQueue;
 class OwnerAuthentication;
-class HotkeysModule;
 class SettingsService;
-class SettingsWindowController;
 class UserDefaults;
 
-class SettingsWindowModule final : public AppModule,
-                                   private SettingsWindowRequests,
-                                   private ClipboardSettingsRequests,
-                                   private SnippetSettingsRequests,
-                                   private ExportOwnerAuthentication {
+class PanelSettingsModule final : public Module,
+                                  public SettingsPageSource,
+                                  private ClipboardSettingsRequests,
+                                  private SnippetSettingsRequests,
+                                  private ExportOwnerAuthentication {
 public:
-    using Offers = ModuleTypes<SettingsWindowModule>;
-    using Needs = ModuleTypes<HotkeysModule>;
+    using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
+    using Needs = ModuleTypes<>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
-    using Wants = ModuleTypes<ClipboardPanelModule>;
+    using Wants = ModuleTypes<ClipboardPanelAccess>;
 
-    // Each reference must outlive the module; the shortcuts are started before this module.
+    // Each reference must outlive the module.
     struct Deps {
-        const AppServices& services;
+        CommandRegistry& commands;
+        LocalizationManager& texts;
+        std::shared_ptr<MainQueue> mainQueue;
         SettingsService& settings;
         UserDefaults& defaults;
-        const HotkeysModule& hotkeys;
-        AppShell& shell;
-        // The panel's view model serves the clipboard section's categories, snippets and history
-        // sheets, and its icon cache the applications' icons; null leaves those out. Asked for when
-        // a page or sheet is made.
-        const ClipboardPanelModule* panel = nullptr;
+        // Whether the desktop looks dark (the file paths of a snippet follow the look).
+        const DesktopAppearance& appearance;
+        // Offered in the pickers of the excluded list and the categories' rules.
+        std::shared_ptr<InstalledApplications> installed;
+        // The panel's view model serves the categories, snippets and history sheets, and its icon
+        // cache the applications' icons; null leaves those out. Asked for when a page or sheet is made.
+        const ClipboardPanelAccess* panel = nullptr;
         // The application in front other than this program, offered for the excluded list.
         std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
     };
 
-    explicit SettingsWindowModule(Deps deps);
-    ~SettingsWindowModule() override;
+    explicit PanelSettingsModule(Deps deps);
+    ~PanelSettingsModule() override;
 
-    SettingsWindowModule(const SettingsWindowModule&) = delete;
-    SettingsWindowModule& operator=(const SettingsWindowModule&) = delete;
+    PanelSettingsModule(const PanelSettingsModule&) = delete;
+    PanelSettingsModule& operator=(const PanelSettingsModule&) = delete;
 
+    // Announces the clipboard section: the panel offers its Manage… where the page it leads to is.
     void start() override;
-    // Hides the window and lets go of it.
     void stop() override;
 
-    // Shows the window at `target` (the general page for the gear and the tray's row, the clipboard
-    // section's categories for the panel's Manage…), on the screen under the pointer when it is first
-    // made; a window already up moves there and comes forward.
-    void openSettings(const SettingsTarget& target);
-    // Whether the window has the keyboard: the panel's keys are not its own then.
-    bool isActive() const;
-    // Null before start.
-    SettingsWindowController* controller() const { return m_controller.get(); }
+    std::vector<SettingsPageContribution> settingsPages() override;
 
 private:
-    void quitApplication() override;
-    void openAddress(const QUrl& address) override;
     // ClipboardSettingsRequests: the application pickers always; the sub-tabs and sheets over the
     // panel's view model when there is one.
     bool offers(ClipboardSettingsPart part) const override;
@@ -129,16 +126,17 @@ private:
     void showToast(const QString& text) override;
 
     ClipboardPanelViewModel* panelModel() const;
-    // The tray's row that opens the window.
-    std::vector<Command> commands();
+    // The settings window the snippets tab is in: the snippet sheets open over it.
+    QWidget* snippetsWindow() const;
 
     Deps m_deps;
     // Asks the session's owner before the history leaves in an archive.
     std::unique_ptr<OwnerAuthentication> m_ownerAuthentication;
     // The one hover preview beside the cleanup sheet.
     std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
-    std::unique_ptr<SettingsWindowController> m_controller;
-    // Its features and commands, while it runs.
+    // The snippets tab last made; it goes with its window.
+    QPointer<QWidget> m_snippetsTab;
+    // Its feature, while it runs.
     std::vector<Subscription> m_registrations;
     // Store reads of the snippet editor hand their answers back only while the module lasts.
     Lifetime m_lifetime; // last: ends first
