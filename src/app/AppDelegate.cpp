@@ -2,7 +2,6 @@
 
 #include "app/AppModule.h"
 #include "app/PlatformServices.h"
-#include "app/SettingsWindowModule.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureProcessVisibility.h"
@@ -27,11 +26,13 @@
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelsettings/PanelSettingsModule.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueModule.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
+#include "platform/x11/KeyCodeTable.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settings/ExcludedApplications.h"
@@ -39,6 +40,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
@@ -53,6 +55,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
@@ -73,6 +76,13 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 }
 
 namespace {
+
+// The stored shortcuts name keys by the program's key codes; X names the key the event came from by
+// its keysym.
+std::optional<std::uint16_t> keyCodeOfEvent(const QKeyEvent& event)
+{
+    return key_code_table::keyCodeForKeysym(event.nativeVirtualKey());
+}
 
 // The services of the application: the one localization, then the desktop's services (worded
 // with it) unless the environment hands some over.
@@ -345,6 +355,7 @@ void AppDelegate::applicationWillTerminate()
     // The settings window's pages show the panel's model: the window goes before the panel,
     // although it started first.
     if (SettingsWindowModule* window = settingsWindow()) window->stop();
+    if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -549,7 +560,7 @@ bool AppDelegate::makeModules()
             .panel = resolved.want<SyncPanel>(),
         });
     });
-    m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
+    m_modules->add<PanelSettingsModule>([this](const Resolved& resolved) {
         // The application in front for the excluded list: while the settings window is in front, the
         // one that was in front before it.
         auto frontmostApp = [this]() -> std::optional<BlockedAppEntry> {
@@ -561,9 +572,30 @@ bool AppDelegate::makeModules()
                 return std::nullopt;
             return BlockedAppEntry{*last->bundleID, last->name};
         };
-        return std::make_unique<SettingsWindowModule>(
-            SettingsWindowModule::Deps{m_services, *m_settings, resolved.need<HotkeysModule>(), *this,
-                                       resolved.want<ClipboardPanelModule>(), frontmostApp});
+        return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
+            .commands = commands(),
+            .texts = *m_services.localization,
+            .mainQueue = m_services.mainQueue,
+            .settings = *m_settings,
+            .appearance = *this,
+            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
+            .panel = resolved.want<ClipboardPanelAccess>(),
+            .frontmostApp = frontmostApp,
+        });
+    });
+    m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
+        return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
+            .commands = commands(),
+            .localization = *m_services.localization,
+            .mainQueue = m_services.mainQueue,
+            .permissions = m_services.permissions,
+            .settings = *m_settings,
+            .hotkeys = resolved.need<HotkeysModule>(),
+            .appearance = *this,
+            .quitting = *this,
+            .keyCodeFor = &keyCodeOfEvent,
+            .pages = resolved.want<SettingsPageSource>(),
+        });
     });
     if (auto made = m_modules->make(); !made) {
         presentFatalError(made.error());
@@ -611,7 +643,9 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = panelModule();
     if (!panel) return nullptr;
-    // The settings window first: the panel offers its gear and Manage… only where the window runs.
+    // The settings window first, its clipboard section before it: the panel offers its gear and
+    // Manage… only where the window and the section run.
+    m_modules->start<PanelSettingsModule>();
     m_modules->start<SettingsWindowModule>();
     m_modules->start<ClipboardPanelModule>();
     return panel->viewModel();

@@ -21,6 +21,7 @@
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
+#include "panelview/ClipboardPanelAccess.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/SettingsFollowing.h"
 #include "shell/PanelWindowHost.h"
@@ -73,6 +74,7 @@ struct PreviewServices;
 class ClipboardPanelModule final : public Module,
                                    public SettingsFollowing,
                                    public SyncPanel,
+                                   public ClipboardPanelAccess,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
@@ -81,7 +83,7 @@ class ClipboardPanelModule final : public Module,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
-    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel>;
+    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess>;
     using Needs = ModuleTypes<>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions>;
 
@@ -145,14 +147,14 @@ public:
     void settingsChanged(SettingsGroup group, const AppSettings& current) override;
 
     // Null before start and without a history.
-    ClipboardPanelViewModel* viewModel() const { return m_viewModel.get(); }
+    ClipboardPanelViewModel* viewModel() const override { return m_viewModel.get(); }
     PanelWindowController* window() const { return m_window.get(); }
     // Null without a paste engine (each paste then says why).
     PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
     // The icons of installed applications, drawn once and kept; null before start.
-    SourceAppIcon* appIcons() const { return m_appIcons.get(); }
+    SourceAppIcon* appIcons() const override { return m_appIcons.get(); }
     // What the content previews share (the settings window's snippet editor shows file paths too).
-    PreviewServices previewServices() const;
+    PreviewServices previewServices() const override;
 
     // The shortcut, the tray icon and its row.
     void togglePanel();

@@ -1,9 +1,10 @@
 #pragma once
 
-// The pages of the settings window that this area builds, and their registration with the root
-// view. Each page is a SettingsPageScroll of groups whose controls write the settings at once and
-// follow changes made elsewhere.
+// The pages of the settings window that this area builds (general, shortcuts, about), and the
+// registration of every page the window is given with the root view. Each page is a SettingsPageScroll of
+// groups whose controls write the settings at once and follow changes made elsewhere.
 
+#include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsPageScroll.h"
 
 #include <optional>
@@ -21,8 +22,10 @@ class SettingsSwitch;
 
 struct SettingsWindowDeps;
 
-// Registers the general, clipboard (when the application hands its services), shortcuts and about
-// (and privacy) pages.
+// The window's own pages with their search entries: general, shortcuts and about (which the privacy
+// section shows too).
+std::vector<SettingsPageContribution> settingsWindowPages();
+// Registers the window's own pages, then those its deps contribute.
 void registerSettingsPages(SettingsRootView& root);
 // Whether registerSettingsPages gives the section a page.
 bool settingsPageRegistered(SettingsSection section, const SettingsWindowDeps& deps);

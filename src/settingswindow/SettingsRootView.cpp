@@ -1,7 +1,6 @@
 #include "settingswindow/SettingsRootView.h"
 
 #include "localization/Localization.h"
-#include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsSearchIndex.h"
@@ -22,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -356,6 +357,22 @@ void SettingsRootView::registerPage(SettingsSection section, PageBuilder builder
     refreshContent();
 }
 
+void SettingsRootView::addContribution(SettingsPageContribution contribution)
+{
+    if (contribution.page) registerPage(contribution.section, contribution.page);
+    m_contributions.push_back(std::move(contribution));
+}
+
+std::vector<SettingsPageContribution::GroupBuilder>
+SettingsRootView::contributedGroups(SettingsSection section) const
+{
+    std::vector<SettingsPageContribution::GroupBuilder> groups;
+    for (const SettingsPageContribution& contribution : m_contributions) {
+        if (contribution.section == section && contribution.group) groups.push_back(contribution.group);
+    }
+    return groups;
+}
+
 bool SettingsRootView::sectionShown(SettingsSection section) const
 {
     // Privacy has no row but shows the about page.
@@ -425,10 +442,12 @@ std::vector<SettingsSearchEntry> SettingsRootView::searchEntries() const
     scope.commands = m_deps.commands;
     scope.sectionShown = [this](SettingsSection section) { return sectionShown(section); };
     scope.targetShown = [this](const SettingsTarget& target) {
-        if (target.section != SettingsSection::clipboard || !m_deps.clipboard) return true;
-        return clipboardPlaceOffered(*m_deps.clipboard, target.clipboardSubTab, target.anchor);
+        return std::ranges::all_of(m_contributions, [&target](const SettingsPageContribution& contribution) {
+            return contribution.section != target.section || !contribution.placeOffered ||
+                   contribution.placeOffered(target);
+        });
     };
-    return settingsSearchEntries(m_deps.localization, scope);
+    return settingsSearchEntries(m_deps.localization, m_contributions, scope);
 }
 
 void SettingsRootView::openSearchResult(const SettingsTarget& target)

@@ -5,10 +5,12 @@
 // section, or the search results while a query is typed. It owns the navigator, records every
 // change of location in its history, and rebuilds its texts when the interface language changes.
 //
-// Pages are registered by section; a section is shown in the sidebar (and its search entries are
-// offered) only when it has a page and its feature is in the build.
+// Pages are registered by section, directly or as contributions (which bring their search entries
+// and the groups they add to another page); a section is shown in the sidebar (and its search entries
+// are offered) only when it has a page and its feature is in the build.
 
 #include "settings/SettingsPlaces.h"
+#include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsSearch.h"
 
 #include <QPointer>
@@ -44,6 +46,10 @@ public:
     SettingsNavigator& navigator() const { return *m_navigator; }
 
     void registerPage(SettingsSection section, PageBuilder builder);
+    // Registers the contribution's page, if it has one, and keeps its search entries and group.
+    void addContribution(SettingsPageContribution contribution);
+    // The groups contributed to the page of `section`, in the order they were added.
+    std::vector<SettingsPageContribution::GroupBuilder> contributedGroups(SettingsSection section) const;
     bool sectionShown(SettingsSection section) const;
     // The sections of the sidebar, in order.
     std::vector<SettingsSection> sidebarSections() const;
@@ -89,6 +95,7 @@ private:
     std::unique_ptr<SettingsNavigator> m_navigator;
     std::map<SettingsSection, PageBuilder> m_builders;
     std::map<SettingsSection, QPointer<QWidget>> m_pages;
+    std::vector<SettingsPageContribution> m_contributions;
     QLabel* m_title = nullptr;
     SettingsHoverButton* m_close = nullptr;
     SettingsHoverButton* m_back = nullptr;

@@ -1,12 +1,14 @@
 #pragma once
 
-// The list the settings search looks through: one entry per setting, naming where it lives, plus
-// one per shortcut of the clipboard panel. Entries of features this build lacks, of sections the
-// window does not show and of controls the build does not offer are left out. Built anew on every
-// call.
+// The list the settings search looks through, derived from the pages given to the window: one entry
+// per setting, naming where it lives, and those a page makes itself (the shortcuts of the clipboard
+// panel). The pages are taken in the order of their sections in the sidebar, a section's page before
+// the groups shown on it. Entries of features this build lacks, of sections the window does not show
+// and of controls the build does not offer are left out. Built anew on every call.
 
 #include "core/Features.h"
 #include "product/BuildTarget.h"
+#include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsSearch.h"
 
 #include <functional>
@@ -33,6 +35,7 @@ struct SettingsSearchScope {
 };
 
 std::vector<SettingsSearchEntry> settingsSearchEntries(const Localizer& texts,
+                                                       const std::vector<SettingsPageContribution>& pages,
                                                        const SettingsSearchScope& scope);
 
 } // namespace tulvo

@@ -7,7 +7,6 @@
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
-#include "settingswindow/InPanelShortcutList.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
@@ -198,14 +197,9 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
     }
     addGroup(global);
 
-    auto* inPanel = new SettingsGroupView(texts.string(QStringLiteral("shortcuts.inPanel.title")),
-                                          texts.string(QStringLiteral("shortcuts.inPanel.desc")),
-                                          SettingsAnchor::shortcutsInPanel, &navigator(), column());
-    auto* list =
-        new InPanelShortcutList(PanelShortcutsReference::inPanelGroups(texts, deps.target, deps.commands));
-    list->setAccessibleName(texts.string(QStringLiteral("shortcuts.inPanel.title")));
-    inPanel->addRow(SettingsRow::content(list));
-    addGroup(inPanel);
+    // The keys of other areas (the clipboard panel's) below the global shortcuts.
+    for (const auto& group : root.contributedGroups(SettingsSection::shortcuts))
+        addGroup(group(root, column()));
     addStretch();
 
     m_subscriptions->hotkeys = deps.settings.subscribe(

@@ -7,6 +7,7 @@
 #include "core/Features.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "product/BuildTarget.h"
+#include "settingswindow/SettingsPageContribution.h"
 
 #include <QUrl>
 
@@ -15,7 +16,6 @@
 
 namespace tulvo {
 
-class ClipboardSettingsRequests;
 class CommandRegistry;
 class DesktopAppearance;
 class GlobalHotkeys;
@@ -53,9 +53,9 @@ struct SettingsWindowDeps {
     // global shortcut and every key of the panel.
     const CommandRegistry* commands = nullptr;
     BuildTarget target = BuildTarget::current();
-    // What the clipboard section asks of the application (it must outlive the window); without it
-    // the section has no page.
-    ClipboardSettingsRequests* clipboard = nullptr;
+    // The pages and groups the other areas contribute (the clipboard section); the window adds its
+    // own general, shortcuts and about pages.
+    std::vector<SettingsPageContribution> pages{};
 };
 
 } // namespace tulvo

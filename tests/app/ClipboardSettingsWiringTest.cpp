@@ -2,21 +2,21 @@
 // the running panel and the clipboard capture.
 
 #include "AppGraphFixture.h"
-#include "app/SettingsWindowModule.h"
-#include "settingswindow/CategoriesTab.h"
-#include "settingswindow/DisplayModeCards.h"
-#include "settingswindow/ExcludedApplicationsSection.h"
-#include "settingswindow/HistoryCleanupSheet.h"
-#include "settingswindow/HistoryExportSheet.h"
-#include "settingswindow/HistoryImportSheet.h"
-#include "settingswindow/HistorySettingsPage.h"
-#include "settingswindow/SettingsClipboardPage.h"
+#include "panelsettings/CategoriesTab.h"
+#include "panelsettings/DisplayModeCards.h"
+#include "panelsettings/ExcludedApplicationsSection.h"
+#include "panelsettings/HistoryCleanupSheet.h"
+#include "panelsettings/HistoryExportSheet.h"
+#include "panelsettings/HistoryImportSheet.h"
+#include "panelsettings/HistorySettingsPage.h"
+#include "panelsettings/SettingsClipboardPage.h"
+#include "panelsettings/SnippetAddSheet.h"
+#include "panelsettings/SnippetEditView.h"
+#include "panelsettings/SnippetsTab.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
-#include "settingswindow/SnippetAddSheet.h"
-#include "settingswindow/SnippetEditView.h"
-#include "settingswindow/SnippetsTab.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 
@@ -84,6 +84,7 @@ protected:
         QTest::mouseClick(tab.addButton(), Qt::LeftButton);
         auto* sheet = shownSheet<SnippetAddSheet>();
         ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->parentWidget(), settingsWindow->window()) << "the sheet is over the settings window";
         sheet->editor()->setPlainText(text);
         ASSERT_NE(sheet->abbreviationField(), nullptr);
         QTest::keyClicks(sheet->abbreviationField(), abbreviation);
@@ -162,6 +163,7 @@ TEST_F(ClipboardSettingsWiringTest, ASnippetEditedFromTheSnippetsTabIsStoredAndR
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
     auto* sheet = shownSheet<SnippetEditView>();
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), settingsWindow->window()) << "the editor is over the settings window";
     // The text is read from the store before it can be edited.
     ASSERT_TRUE(driveUntil([&] { return sheet->editor()->isVisible(); }));
     EXPECT_EQ(sheet->editor()->toPlainText(), u"Kind regards, Ana"_qs);

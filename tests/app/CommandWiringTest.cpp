@@ -10,7 +10,6 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/SettingsWindowModule.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
@@ -36,6 +35,7 @@
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "ui/FloatingToast.h"
 

@@ -3,12 +3,12 @@
 // keys and global shortcuts stay with other applications).
 
 #include "AppGraphFixture.h"
-#include "app/SettingsWindowModule.h"
-#include "settingswindow/CategoriesTab.h"
-#include "settingswindow/SettingsClipboardPage.h"
+#include "panelsettings/CategoriesTab.h"
+#include "panelsettings/SettingsClipboardPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowModule.h"
 
 #include "app/StatusMenu.h"
 #include "editor/AnnotationEditorController.h"

@@ -3,7 +3,7 @@
 // Answers the requests of the settings window's clipboard section for tests: it offers the parts the
 // test names, makes a labelled placeholder for each sub-tab asked for, and records every request.
 
-#include "settingswindow/ClipboardSettingsRequests.h"
+#include "panelsettings/ClipboardSettingsRequests.h"
 
 #include <QLabel>
 #include <QString>

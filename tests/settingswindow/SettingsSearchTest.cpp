@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsSearch.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPages.h"
 #include "settingswindow/SettingsSearchIndex.h"
 
 #include "fakes/ShippedLocalization.h"
@@ -103,7 +104,7 @@ class SettingsSearchIndexTest : public ::testing::Test {
 protected:
     QStringList titleKeysFound(const SettingsSearchScope& scope, const QString& query)
     {
-        return titles(matchingEntries(query, settingsSearchEntries(*texts, scope)));
+        return titles(matchingEntries(query, settingsSearchEntries(*texts, settingsWindowPages(), scope)));
     }
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
 };
@@ -117,7 +118,7 @@ TEST_F(SettingsSearchIndexTest, RowsOfMissingFeaturesAndHiddenSectionsAreLeftOut
         return section == SettingsSection::general || section == SettingsSection::shortcuts ||
                section == SettingsSection::about;
     };
-    const auto entries = settingsSearchEntries(*texts, scope);
+    const auto entries = settingsSearchEntries(*texts, settingsWindowPages(), scope);
     for (const auto& entry : entries) {
         EXPECT_TRUE(scope.sectionShown(entry.target.section)) << entry.title.toStdString();
         EXPECT_NE(entry.title, texts->string(QStringLiteral("shortcuts.pin.title")));
@@ -140,7 +141,7 @@ TEST_F(SettingsSearchIndexTest, BuildConditionsDecideTheOwnRows)
     const QString website = texts->string(QStringLiteral("about.website"));
     const QString pasteQueue = texts->string(QStringLiteral("shortcuts.pasteQueue.title"));
     auto has = [&](const QString& title) {
-        const auto entries = settingsSearchEntries(*texts, scope);
+        const auto entries = settingsSearchEntries(*texts, settingsWindowPages(), scope);
         return std::ranges::any_of(entries, [&](const auto& entry) { return entry.title == title; });
     };
     scope.target = BuildTarget::tulvoDirect;

@@ -20,6 +20,8 @@
 #include "settingswindow/SettingsWindowDeps.h"
 #include "system/SystemPermissions.h"
 
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -101,6 +103,15 @@ protected:
     }
     settingswindow_test::RecordingRequests requests;
     FakeDesktopAppearance appearance;
+
+    // Keeps a drawn page as a PNG in TULVO_RENDER_DIR, when it is set, for a look by eye.
+    static void keep(const QImage& image, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    }
 };
 
 } // namespace tulvo

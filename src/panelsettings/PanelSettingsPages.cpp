@@ -1,0 +1,209 @@
+#include "panelsettings/PanelSettingsPages.h"
+
+#include "localization/Localization.h"
+#include "localization/Localizer.h"
+#include "panel/PanelShortcutsReference.h"
+#include "panelsettings/InPanelShortcutList.h"
+#include "panelsettings/SettingsClipboardPage.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsSearchIndex.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+namespace tulvo {
+
+namespace {
+
+using A = SettingsAnchor;
+using T = ClipboardSubTab;
+using Only = SettingsSearchOnly;
+
+SettingsTarget clip(ClipboardSubTab tab, std::optional<SettingsAnchor> anchor = std::nullopt)
+{
+    return {SettingsSection::clipboard, tab, std::nullopt, anchor, std::nullopt};
+}
+
+std::vector<SettingsSearchRow> clipboardSearchRows()
+{
+    return {
+        {u"panel.displayMode",
+         {u"panel.displayMode.desc"},
+         u"window bar dock docked 窗口 贴边 停靠 面板 显示 布局 layout ctrl+l",
+         clip(T::panel, A::panelWindow)},
+        {u"panel.edge",
+         {u"panel.edge.desc"},
+         u"edge top bottom 边缘 顶部 底部",
+         clip(T::panel, A::panelWindow)},
+        {u"window.openPosition",
+         {u"window.openPosition.desc"},
+         u"position mouse screen 位置 鼠标 屏幕",
+         clip(T::panel, A::panelWindow)},
+        {u"general.showPreview",
+         {u"general.showPreview.desc"},
+         u"preview 预览 右侧 ctrl+b 面板",
+         clip(T::panel, A::panelWindow)},
+        {u"general.returnToTop",
+         {u"general.returnToTop.desc"},
+         u"top scroll reset 顶部 滚动 回到",
+         clip(T::panel, A::panelBehavior)},
+        {u"categories.title",
+         {u"categories.desc"},
+         u"category categories tab 分类 标签",
+         clip(T::categories)},
+        {u"categories.add", {}, u"category new add 分类 新建 添加", clip(T::categories)},
+        {u"tab.snippets", {}, u"snippet favorite 收藏 片段", clip(T::favorites)},
+        {u"snippets.folders.searchTitle",
+         {},
+         u"snippet folder group organize 收藏 文件夹 分组 整理 归类 ordner dossier carpeta フォルダ 폴더",
+         clip(T::favorites)},
+        {u"history.itemsToKeep",
+         {},
+         u"retention 保留 条数 数量 limit 上限 100 500 2000 无限",
+         clip(T::history, A::historyRetention)},
+        {u"history.keepFor",
+         {},
+         u"retention 保留 时长 天数 duration 7 30 90 永久 forever 过期",
+         clip(T::history, A::historyRetention)},
+        {u"sync.toggle.title",
+         {u"sync.toggle.desc"},
+         u"sync 同步 云 cloud 多台 端到端 加密",
+         clip(T::sync, A::historySync),
+         Only::always,
+         Feature::sync},
+        {u"sync.status.state",
+         {},
+         u"sync status 同步 状态",
+         clip(T::sync, A::historySync),
+         Only::always,
+         Feature::sync},
+        {u"sync.details.title",
+         {u"sync.details.open"},
+         u"sync details 同步 详情",
+         clip(T::sync, A::historySync),
+         Only::always,
+         Feature::sync},
+        {u"sync.section.devices",
+         {u"sync.devices.desc"},
+         u"devices computers 设备",
+         clip(T::sync, A::historySync),
+         Only::always,
+         Feature::sync},
+        {u"sync.action.eraseCloud",
+         {u"sync.erase.desc"},
+         u"erase delete cloud 删除 清除 云端",
+         clip(T::sync, A::historySync),
+         Only::always,
+         Feature::sync},
+        {u"sync.assets.uploadLimit",
+         {u"sync.assets.desc"},
+         u"upload limit size 上传 大小 限制",
+         clip(T::sync, A::historySyncAssets),
+         Only::always,
+         Feature::sync},
+        {u"sync.assets.prefetch",
+         {},
+         u"prefetch download 预取 下载",
+         clip(T::sync, A::historySyncAssets),
+         Only::always,
+         Feature::sync},
+        {u"sync.assets.fileContent",
+         {u"sync.assets.fileContent.desc"},
+         u"file content 文件 内容",
+         clip(T::sync, A::historySyncAssets),
+         Only::always,
+         Feature::sync},
+        {u"history.import",
+         {u"history.backup.desc"},
+         u"backup 备份 导入 import restore 恢复 .tulvo",
+         clip(T::history, A::historyBackup)},
+        {u"history.export", {}, u"backup 备份 导出 export 保存 .tulvo", clip(T::history, A::historyBackup)},
+        {u"privacy.excludedApps",
+         {u"privacy.excludedApps.footer"},
+         u"exclude 排除 blacklist whitelist 黑名单 白名单 应用 app 忽略 隐私",
+         clip(T::history, A::historyExcluded)},
+        {u"history.clear",
+         {u"history.clear.desc"},
+         u"clear delete erase 清除 清空 删除",
+         clip(T::history, A::historyCleanup)},
+    };
+}
+
+SettingsPageContribution clipboardSection(ClipboardSettingsRequests& requests)
+{
+    return {
+        .section = SettingsSection::clipboard,
+        .page = [&requests](SettingsRootView& owner, SettingsSection) -> QWidget* {
+            SettingsWindowDeps& deps = owner.deps();
+            return new SettingsClipboardPage(SettingsClipboardPageDeps{
+                .settings = deps.settings,
+                .texts = deps.localization,
+                .navigator = owner.navigator(),
+                .mainQueue = deps.mainQueue,
+                .target = deps.target,
+                .requests = requests,
+            });
+        },
+        .searchRows = clipboardSearchRows(),
+        .placeOffered =
+            [&requests](const SettingsTarget& target) {
+                return clipboardPlaceOffered(requests, target.clipboardSubTab, target.anchor);
+            },
+    };
+}
+
+// One entry per key of the panel, found by its title, detail, keys and group.
+std::vector<SettingsSearchEntry> inPanelShortcutEntries(const Localizer& texts,
+                                                        const SettingsSearchScope& scope)
+{
+    std::vector<SettingsSearchEntry> entries;
+    if (scope.sectionShown && !scope.sectionShown(SettingsSection::shortcuts)) return entries;
+    const SettingsTarget inPanel{SettingsSection::shortcuts, std::nullopt, std::nullopt, A::shortcutsInPanel,
+                                 std::nullopt};
+    for (const auto& group : PanelShortcutsReference::inPanelGroups(texts, scope.target, scope.commands)) {
+        for (const auto& item : group.items) {
+            const QString keywords = QStringList{item.title, item.detail.value_or(QString()), item.keys,
+                                                 group.title, QStringLiteral("shortcut 快捷键")}
+                                         .join(u' ');
+            entries.push_back(SettingsSearchEntry::plain(item.title, keywords, inPanel));
+        }
+    }
+    return entries;
+}
+
+SettingsPageContribution inPanelShortcuts()
+{
+    return {
+        .section = SettingsSection::shortcuts,
+        .group =
+            [](SettingsRootView& owner, QWidget* parent) {
+                const SettingsWindowDeps& deps = owner.deps();
+                const Localizer& texts = deps.localization;
+                auto* group = new SettingsGroupView(texts.string(QStringLiteral("shortcuts.inPanel.title")),
+                                                    texts.string(QStringLiteral("shortcuts.inPanel.desc")),
+                                                    A::shortcutsInPanel, &owner.navigator(), parent);
+                auto* list = new InPanelShortcutList(
+                    PanelShortcutsReference::inPanelGroups(texts, deps.target, deps.commands));
+                list->setAccessibleName(texts.string(QStringLiteral("shortcuts.inPanel.title")));
+                group->addRow(SettingsRow::content(list));
+                return group;
+            },
+        .searchRows = {{u"shortcuts.inPanel.title",
+                        {u"shortcuts.inPanel.desc"},
+                        u"shortcut keys panel 快捷键 面板 按键",
+                        {SettingsSection::shortcuts, std::nullopt, std::nullopt, A::shortcutsInPanel,
+                         std::nullopt}}},
+        .moreEntries = &inPanelShortcutEntries,
+    };
+}
+
+} // namespace
+
+std::vector<SettingsPageContribution> panelSettingsPages(ClipboardSettingsRequests* requests)
+{
+    std::vector<SettingsPageContribution> pages;
+    if (requests) pages.push_back(clipboardSection(*requests));
+    pages.push_back(inPanelShortcuts());
+    return pages;
+}
+
+} // namespace tulvo

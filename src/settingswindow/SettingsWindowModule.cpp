@@ -1,0 +1,97 @@
+#include "settingswindow/SettingsWindowModule.h"
+
+#include "core/ApplicationQuitting.h"
+#include "core/CommandRegistry.h"
+#include "core/TrayCommands.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "hotkeys/HotkeysModule.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsPageContribution.h"
+#include "settingswindow/SettingsWindowController.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace tulvo {
+
+SettingsWindowModule::SettingsWindowModule(Deps deps) : m_deps(std::move(deps)) {}
+
+SettingsWindowModule::~SettingsWindowModule()
+{
+    stop();
+}
+
+void SettingsWindowModule::start()
+{
+    if (m_controller) return;
+    CommandRegistry& commands = m_deps.commands;
+    m_registrations.push_back(commands.provide(Feature::settingsWindow));
+    m_controller = std::make_unique<SettingsWindowController>(SettingsWindowDeps{
+        .settings = m_deps.settings,
+        .localization = m_deps.localization,
+        .mainQueue = m_deps.mainQueue,
+        .permissions = *m_deps.permissions,
+        .hotkeys = *m_deps.hotkeys.hotkeys(),
+        .keyCodeFor = m_deps.keyCodeFor,
+        .requests = *this,
+        .appearance = m_deps.appearance,
+        // The features of the modules started before it: those whose settings it shows.
+        .features = commands.features(),
+        .commands = &commands,
+        .pages = m_deps.pages ? m_deps.pages->settingsPages() : std::vector<SettingsPageContribution>{},
+    });
+    m_registrations.push_back(commands.add(this->commands()));
+}
+
+void SettingsWindowModule::stop()
+{
+    m_registrations.clear();
+    if (!m_controller) return;
+    m_controller->hide();
+    m_controller.reset();
+}
+
+void SettingsWindowModule::openSettings(const SettingsTarget& target)
+{
+    if (!m_controller) return;
+    m_controller->open(target, QGuiApplication::screenAt(QCursor::pos()));
+    const SettingsNavigator& navigator = *m_controller->navigator();
+    QString place = rawName(navigator.selection());
+    if (navigator.selection() == SettingsSection::clipboard)
+        place += QLatin1Char('/') + rawName(navigator.clipboardSubTab());
+    LaunchDiagnostics::log(QStringLiteral("settings"), QStringLiteral("window shown on ") + place);
+}
+
+bool SettingsWindowModule::isActive() const
+{
+    const QWidget* window = m_controller ? m_controller->window() : nullptr;
+    return window && window->isActiveWindow();
+}
+
+void SettingsWindowModule::quitApplication()
+{
+    m_deps.quitting.quit();
+}
+
+void SettingsWindowModule::openAddress(const QUrl& address)
+{
+    QDesktopServices::openUrl(address);
+}
+
+std::vector<Command> SettingsWindowModule::commands()
+{
+    Command open;
+    open.id = tray_command::openSettings.toString();
+    open.scope = CommandScope::tray;
+    open.feature = Feature::settingsWindow;
+    open.labelKey = QStringLiteral("menu.settings");
+    open.defaultShortcut = QStringLiteral("Ctrl+,");
+    open.run = [this] { openSettings(SettingsTarget{}); };
+    std::vector<Command> list;
+    list.push_back(std::move(open));
+    return list;
+}
+
+} // namespace tulvo

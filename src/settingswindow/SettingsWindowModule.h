@@ -1,0 +1,89 @@
+#pragma once
+
+// The settings window as the application runs it: made once at start (the window itself on its first
+// showing), opened by the panel's gear and Ctrl+,, its "Manage…" items and the tray's "Settings…".
+// Its quit button ends the application and its links open in the desktop's browser. It shows its own
+// pages and those the areas contribute (SettingsPageSource).
+//
+// Main thread.
+
+#include "core/Command.h"
+#include "core/Module.h"
+#include "core/Subscription.h"
+#include "hotkeys/HotkeyRecorderWidget.h"
+#include "settings/SettingsPlaces.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <memory>
+#include <vector>
+
+namespace tulvo {
+
+class ApplicationQuitting;
+class CommandRegistry;
+class DesktopAppearance;
+class HotkeysModule;
+class LocalizationManager;
+class MainQueue;
+class SettingsPageSource;
+class SettingsService;
+class SettingsWindowController;
+class SystemPermissions;
+
+class SettingsWindowModule final : public Module, private SettingsWindowRequests {
+public:
+    using Offers = ModuleTypes<SettingsWindowModule>;
+    using Needs = ModuleTypes<HotkeysModule>;
+    // The pages of the areas beside the window's own.
+    using Wants = ModuleTypes<SettingsPageSource>;
+
+    // Each reference must outlive the module; the shortcuts are started before this module.
+    struct Deps {
+        CommandRegistry& commands;
+        LocalizationManager& localization;
+        std::shared_ptr<MainQueue> mainQueue;
+        // Probed by a launch step: read when the module starts.
+        const std::shared_ptr<SystemPermissions>& permissions;
+        SettingsService& settings;
+        // Where the window's size and position are kept.
+        const HotkeysModule& hotkeys;
+        const DesktopAppearance& appearance;
+        ApplicationQuitting& quitting;
+        // Turns a key event into the key code the stored shortcuts use.
+        HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
+        // Asked for its pages when the module starts; null: the window's own pages only.
+        SettingsPageSource* pages = nullptr;
+    };
+
+    explicit SettingsWindowModule(Deps deps);
+    ~SettingsWindowModule() override;
+
+    SettingsWindowModule(const SettingsWindowModule&) = delete;
+    SettingsWindowModule& operator=(const SettingsWindowModule&) = delete;
+
+    void start() override;
+    // Hides the window and lets go of it.
+    void stop() override;
+
+    // Shows the window at `target` (the general page for the gear and the tray's row, the clipboard
+    // section's categories for the panel's Manage…), on the screen under the pointer when it is first
+    // made; a window already up moves there and comes forward.
+    void openSettings(const SettingsTarget& target);
+    // Whether the window has the keyboard: the panel's keys are not its own then.
+    bool isActive() const;
+    // Null before start.
+    SettingsWindowController* controller() const { return m_controller.get(); }
+
+private:
+    void quitApplication() override;
+    void openAddress(const QUrl& address) override;
+    // The tray's row that opens the window.
+    std::vector<Command> commands();
+
+    Deps m_deps;
+    std::unique_ptr<SettingsWindowController> m_controller;
+    // Its features and commands, while it runs.
+    std::vector<Subscription> m_registrations;
+};
+
+} // namespace tulvo
