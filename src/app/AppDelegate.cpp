@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppModule.h"
+#include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
@@ -561,17 +561,6 @@ bool AppDelegate::makeModules()
         });
     });
     m_modules->add<PanelSettingsModule>([this](const Resolved& resolved) {
-        // The application in front for the excluded list: while the settings window is in front, the
-        // one that was in front before it.
-        auto frontmostApp = [this]() -> std::optional<BlockedAppEntry> {
-            ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
-            if (!applications) return std::nullopt;
-            if (auto front = BlockedAppPicker::frontmostApp(*applications)) return front;
-            const std::optional<RunningApplication>& last = m_lastExternalApp;
-            if (!last || !last->bundleID || last->bundleID->isEmpty() || applications->isTerminated(*last))
-                return std::nullopt;
-            return BlockedAppEntry{*last->bundleID, last->name};
-        };
         return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
             .commands = commands(),
             .texts = *m_services.localization,
@@ -580,7 +569,7 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
-            .frontmostApp = frontmostApp,
+            .frontmostApp = this,
         });
     });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
@@ -721,6 +710,18 @@ void AppDelegate::setupActivationTracking()
         LaunchDiagnostics::log(QStringLiteral("the active window cannot be watched"));
         m_activeWindow.reset();
     }
+}
+
+std::optional<BlockedAppEntry> AppDelegate::frontmostOtherApplication()
+{
+    // While the settings window is in front, the application that was in front before it.
+    ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+    if (!applications) return std::nullopt;
+    if (auto front = BlockedAppPicker::frontmostApp(*applications)) return front;
+    const std::optional<RunningApplication>& last = m_lastExternalApp;
+    if (!last || !last->bundleID || last->bundleID->isEmpty() || applications->isTerminated(*last))
+        return std::nullopt;
+    return BlockedAppEntry{*last->bundleID, last->name};
 }
 
 void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& app)

@@ -21,8 +21,8 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "app/AppShell.h"
 #include "app/StatusMenu.h"
+#include "core/ApplicationQuitting.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Features.h"
@@ -31,9 +31,12 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
 #include "history/CapturePause.h"
+#include "panelsettings/FrontmostApplicationAsking.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsOpening.h"
 #include "system/LaunchAtLoginController.h"
 
 #include <QObject>
@@ -85,7 +88,13 @@ class BackgroundExecutor;
 class Clock;
 class MainQueue;
 
-class AppDelegate : public QObject, private AppShell, private PasteQueueSources, private PauseMinutesAsking {
+class AppDelegate : public QObject,
+                    private DesktopAppearance,
+                    private ApplicationQuitting,
+                    private SettingsOpening,
+                    private PasteQueueSources,
+                    private PauseMinutesAsking,
+                    private FrontmostApplicationAsking {
     Q_OBJECT
 
 public:
@@ -245,6 +254,8 @@ private:
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;
+    // FrontmostApplicationAsking: for the excluded list.
+    std::optional<BlockedAppEntry> frontmostOtherApplication() override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go

@@ -20,7 +20,7 @@ public:
 
 // The types a module offers, needs or would use when present, in its declarations:
 //   using Offers = ModuleTypes<PasteQueueStarting>;
-//   using Needs = ModuleTypes<SettingsService, AppShell>;
+//   using Needs = ModuleTypes<SettingsService, ApplicationQuitting>;
 //   using Wants = ModuleTypes<SyncPanel>;
 template <class... T> struct ModuleTypes {
 };

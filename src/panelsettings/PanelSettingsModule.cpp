@@ -1,5 +1,7 @@
 #include "panelsettings/PanelSettingsModule.h"
 
+#include "panelsettings/FrontmostApplicationAsking.h"
+
 #include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
 #include "localization/Localization.h"
@@ -84,7 +86,7 @@ bool PanelSettingsModule::offers(ClipboardSettingsPart part) const
 {
     switch (part) {
     case ClipboardSettingsPart::applicationPicker: return true;
-    case ClipboardSettingsPart::frontmostApp: return static_cast<bool>(m_deps.frontmostApp);
+    case ClipboardSettingsPart::frontmostApp: return m_deps.frontmostApp != nullptr;
     // Sync brings its own sub-tab when it comes.
     case ClipboardSettingsPart::syncTab: return false;
     // The rest works on the panel's view model.
@@ -104,8 +106,11 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
     const LocalizationManager& texts = m_deps.texts;
     switch (tab) {
     case ClipboardSubTab::categories: {
+        std::function<std::optional<BlockedAppEntry>()> frontmost;
+        if (FrontmostApplicationAsking* asking = m_deps.frontmostApp)
+            frontmost = [asking] { return asking->frontmostOtherApplication(); };
         CategoryRuleEditorFactory ruleEditor =
-            [installed = m_deps.installed, &texts, frontmost = m_deps.frontmostApp, icons = appIcons()](
+            [installed = m_deps.installed, &texts, frontmost, icons = appIcons()](
                 QWidget* parent, const CategoryRule& initial, std::optional<CategoryRule> defaultRule,
                 std::function<void(const CategoryRule&)> onEdited) {
                 return new RuleEditor(
@@ -115,8 +120,7 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
         return new CategoriesTab(CategoriesTabDeps{*model, texts, m_deps.mainQueue, ruleEditor}, parent);
     }
     case ClipboardSubTab::favorites: {
-        auto* tab =
-            new SnippetsTab(SnippetsTabDeps{*model, m_deps.settings, texts, *this}, parent);
+        auto* tab = new SnippetsTab(SnippetsTabDeps{*model, m_deps.settings, texts, *this}, parent);
         m_snippetsTab = tab;
         return tab;
     }
@@ -135,7 +139,7 @@ void PanelSettingsModule::pickApplication(QWidget* parent,
 
 std::optional<BlockedAppEntry> PanelSettingsModule::frontmostApp()
 {
-    return m_deps.frontmostApp ? m_deps.frontmostApp() : std::nullopt;
+    return m_deps.frontmostApp ? m_deps.frontmostApp->frontmostOtherApplication() : std::nullopt;
 }
 
 SourceAppIcon* PanelSettingsModule::appIcons() const

@@ -29,6 +29,7 @@ class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
 class DesktopAppearance;
+class FrontmostApplicationAsking;
 class InstalledApplications;
 class LocalizationManager;
 class MainQueue;
@@ -59,8 +60,9 @@ public:
         // The panel's view model serves the categories, snippets and history sheets, and its icon
         // cache the applications' icons; null leaves those out. Asked for when a page or sheet is made.
         const ClipboardPanelAccess* panel = nullptr;
-        // The application in front other than this program, offered for the excluded list.
-        std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
+        // The application in front other than this program, offered for the excluded list; none:
+        // not offered.
+        FrontmostApplicationAsking* frontmostApp = nullptr;
     };
 
     explicit PanelSettingsModule(Deps deps);

@@ -22,7 +22,6 @@ struct SettingDescriptor {
 };
 
 template <typename T> struct Setting : SettingDescriptor {
-    using Value = T;
     T AppSettings::*member;
 
     const T& of(const AppSettings& settings) const { return settings.*member; }

@@ -6,6 +6,8 @@
 #include "panelsettings/PanelSettingsPages.h"
 #include "settingswindow/SettingsPages.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace tulvo {
@@ -84,6 +86,20 @@ TEST_F(PanelSettingsPagesTest, ThePanelsKeysAreShownWhereTheAreaGivesThem)
                                       }),
                   given);
     }
+}
+
+// Every result reads as a text of the shipped language table, not as the key it is looked up by.
+TEST_F(PanelSettingsPagesTest, EverySearchResultHasItsText)
+{
+    FakeClipboardSettingsRequests everything{
+        {ClipboardSettingsPart::categoriesTab, ClipboardSettingsPart::favoritesTab,
+         ClipboardSettingsPart::syncTab, ClipboardSettingsPart::applicationPicker,
+         ClipboardSettingsPart::frontmostApp, ClipboardSettingsPart::historyCleanup,
+         ClipboardSettingsPart::historyExport, ClipboardSettingsPart::historyImport}};
+    const auto root = rootWith(panelSettingsPages(&everything));
+    const QRegularExpression lookupKey(QStringLiteral("^[A-Za-z]+(\\.[A-Za-z]+)+$"));
+    for (const SettingsSearchEntry& entry : root->searchEntries())
+        EXPECT_FALSE(lookupKey.match(entry.title).hasMatch()) << entry.title.toStdString();
 }
 
 } // namespace tulvo

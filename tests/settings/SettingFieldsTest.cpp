@@ -1,6 +1,7 @@
 #include "settings/SettingFields.h"
 
 #include "AppSettingsTesting.h"
+#include "SettingsServiceFixture.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -35,24 +36,7 @@ template <typename T> SetCase toChanged(const Setting<T>& setting)
 
 } // namespace
 
-class SettingFieldsTest : public ::testing::Test {
-protected:
-    void followEveryGroup()
-    {
-        for (const SettingsGroup group : allCases<SettingsGroup>())
-            followed.push_back(service->subscribe(
-                group, [this, group](const AppSettings&, const AppSettings&) { heard.push_back(group); }));
-    }
-
-    AppSettings reloaded() { return SettingsStore(defaults).load(); }
-
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(u"settings.json"_qs)};
-    SettingsStore store{defaults};
-    std::unique_ptr<SettingsService> service = std::make_unique<SettingsService>(store);
-    std::vector<SettingsGroup> heard;
-    std::vector<Subscription> followed;
-};
+class SettingFieldsTest : public SettingsServiceFixture {};
 
 TEST_F(SettingFieldsTest, EveryRowHasItsOwnDescriptorThatFindsItAgain)
 {

@@ -1,6 +1,7 @@
 #include "settings/SettingsService.h"
 
 #include "AppSettingsTesting.h"
+#include "SettingsServiceFixture.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
@@ -16,26 +17,7 @@
 
 namespace tulvo::testing {
 
-class SettingsServiceTest : public ::testing::Test {
-protected:
-    // Every group's notifications, in order.
-    void followEveryGroup()
-    {
-        for (const SettingsGroup group : allCases<SettingsGroup>())
-            followed.push_back(service->subscribe(
-                group, [this, group](const AppSettings&, const AppSettings&) { heard.push_back(group); }));
-    }
-
-    // What a new store over the same user defaults loads.
-    AppSettings reloaded() { return SettingsStore(defaults).load(); }
-
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(u"settings.json"_qs)};
-    SettingsStore store{defaults};
-    std::unique_ptr<SettingsService> service = std::make_unique<SettingsService>(store);
-    std::vector<SettingsGroup> heard;
-    std::vector<Subscription> followed;
-};
+class SettingsServiceTest : public SettingsServiceFixture {};
 
 TEST_F(SettingsServiceTest, AChangeOfAGroupsFieldsIsSavedAndTellsOnlyThatGroup)
 {

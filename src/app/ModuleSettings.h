@@ -1,8 +1,5 @@
 #pragma once
 
-// A feature module still made in the application (core/Module.h) that follows settings groups; none
-// by default.
-//
 // ModuleSettings has each module that follows settings (settings/SettingsFollowing.h) follow its
 // groups while it runs: the subscriptions are made when the resolver has started it and end before it
 // stops, so no settings change reaches a module being taken down.
@@ -18,16 +15,6 @@
 namespace tulvo {
 
 class SettingsService;
-
-class AppModule : public Module, public SettingsFollowing {
-public:
-    std::vector<SettingsGroup> settingsGroups() const override { return {}; }
-    void settingsChanged(SettingsGroup group, const AppSettings& current) override
-    {
-        (void)group;
-        (void)current;
-    }
-};
 
 class ModuleSettings final : public ModuleLifecycleObserving {
 public:

@@ -1,4 +1,4 @@
-#include "app/AppModule.h"
+#include "app/ModuleSettings.h"
 
 #include "core/ModuleResolver.h"
 #include "settings/AppSettings.h"
@@ -18,7 +18,7 @@
 namespace tulvo::app_module_testing {
 
 // Writes what happens to it into a shared journal: "start a", "stop a", "a: panel 3".
-class JournalModule : public AppModule {
+class JournalModule : public Module, public SettingsFollowing {
 public:
     JournalModule(std::string name, std::vector<std::string>& journal, std::vector<SettingsGroup> groups = {})
         : m_name(std::move(name)), m_journal(journal), m_groups(std::move(groups))

@@ -1,4 +1,4 @@
-#include "app/AppModule.h"
+#include "app/ModuleSettings.h"
 
 #include "settings/SettingsService.h"
 
