@@ -1,10 +1,13 @@
 #include "screenshotoverlay/OverlayWindowPicking.h"
 
 #include "GeometryPrinting.h"
+#include "OverlayStateFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace tulvo::overlay_window_picking_test {
+
+using overlay_testing::describedWindow;
 
 // The overlay covers a display of 400 by 300 at (1000, 0).
 OverlayWindowPicking picking(double scale = 1)
@@ -14,16 +17,6 @@ OverlayWindowPicking picking(double scale = 1)
                                                             .ownPickableWindows = {},
                                                             .displays = {QRectF(1000, 0, 400, 300)}},
                                 scale);
-}
-
-WindowDescription window(std::int64_t number, QRectF bounds)
-{
-    return WindowDescription{.layer = WindowLevel::normal,
-                             .ownerPID = 7,
-                             .number = number,
-                             .alpha = 1.0,
-                             .bounds = bounds,
-                             .title = QString()};
 }
 
 // A picture of `size` device pixels whose content lies `margin` pixels in from each edge.
@@ -37,7 +30,8 @@ TEST(OverlayWindowPicking, TheFrontmostWindowUnderThePointerIsHovered)
 {
     OverlayWindowPicking windows = picking();
     // 1 lies in front of 2 and overlaps it.
-    windows.snapshot({window(1, QRectF(1050, 50, 100, 100)), window(2, QRectF(1100, 100, 200, 150))});
+    windows.snapshot(
+        {describedWindow(1, QRectF(1050, 50, 100, 100)), describedWindow(2, QRectF(1100, 100, 200, 150))});
     windows.hoverAt(QPointF(120, 120));
     EXPECT_EQ(windows.hoveredID(), 1u);
     EXPECT_EQ(windows.hoveredRect(), QRectF(50, 50, 100, 100));
@@ -58,7 +52,7 @@ TEST(OverlayWindowPicking, TheFrontmostWindowUnderThePointerIsHovered)
 TEST(OverlayWindowPicking, AHoveredWindowShrinksWithItsPictureAndOnlyOnce)
 {
     OverlayWindowPicking windows = picking(2);
-    windows.snapshot({window(1, QRectF(1050, 50, 100, 100))});
+    windows.snapshot({describedWindow(1, QRectF(1050, 50, 100, 100))});
     windows.hoverAt(QPointF(55, 55));
     ASSERT_EQ(windows.hoveredID(), 1u);
 
