@@ -263,7 +263,7 @@ TEST_F(ImageInsertTest, APictureFitsHalfTheDocumentAroundItsPointInsideTheEdgesA
 
 using UndoGroupingTest = EditorFixture;
 
-TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepRecordedWhenItHasRestedForItsDelay)
+TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepAndABurstAfterARestIsAnother)
 {
     auto& editor = controller();
     const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
@@ -280,15 +280,13 @@ TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepRecordedWhenItHasRestedForIts
         widen();
         advance(0.2);
     }
-    EXPECT_FALSE(editor.canUndo) << "the burst is still open";
+    EXPECT_TRUE(editor.canUndo) << "the burst so far is one step";
     advance(AnnotationEditorController::kStyleGestureEndDelay - 0.2 - 0.01);
-    EXPECT_FALSE(editor.canUndo);
-    advance(0.02);
-    EXPECT_TRUE(editor.canUndo);
+    widen(); // just before the rest ends: still the same burst
 
     // After a rest, a new burst is a second step.
+    advance(AnnotationEditorController::kStyleGestureEndDelay + 0.01);
     widen();
-    advance(AnnotationEditorController::kStyleGestureEndDelay);
     EXPECT_EQ(undoAll(editor), 2);
     EXPECT_EQ(find(editor, shape.id)->style.lineWidth, shape.style.lineWidth);
 }
@@ -342,7 +340,7 @@ TEST_F(UndoGroupingTest, AStyleGestureRecordsOnlyWhenTheDocumentChanged)
     EXPECT_EQ(find(editor, shape.id)->style.lineWidth, 9);
 }
 
-TEST_F(UndoGroupingTest, ALiveColourChangeBecomesOneStepAfterItsDelayOrWhenCommittedEarlier)
+TEST_F(UndoGroupingTest, ALiveColourChangeIsOneStepUntilItRestsOrIsCommitted)
 {
     auto& editor = controller();
     const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
@@ -353,16 +351,17 @@ TEST_F(UndoGroupingTest, ALiveColourChangeBecomesOneStepAfterItsDelayOrWhenCommi
     advance(0.2);
     editor.setStrokeColorLive(colors::green);
     advance(AnnotationEditorController::kColorGestureCommitDelay - 0.01);
-    EXPECT_FALSE(editor.canUndo) << "each change pushes the commit back";
-    advance(0.02);
+    editor.setStrokeColorLive(colors::yellow); // each change pushes the end back
     EXPECT_TRUE(editor.canUndo);
-    EXPECT_EQ(find(editor, shape.id)->style.strokeColor, colors::green);
+    EXPECT_EQ(find(editor, shape.id)->style.strokeColor, colors::yellow);
 
-    // Committed by hand: at once, and the pending commit later adds nothing.
-    editor.setStrokeColorLive(colors::yellow);
+    // After a rest, a change is a step of its own.
+    advance(AnnotationEditorController::kColorGestureCommitDelay + 0.01);
+    editor.setStrokeColorLive(colors::blue);
+    // Committed by hand: at once, so the next change is a step of its own too.
     editor.commitColorGesture();
-    advance(AnnotationEditorController::kColorGestureCommitDelay * 2);
-    EXPECT_EQ(undoAll(editor), 2);
+    editor.setStrokeColorLive(colors::green);
+    EXPECT_EQ(undoAll(editor), 3);
     EXPECT_EQ(find(editor, shape.id)->style.strokeColor, shape.style.strokeColor);
 }
 
