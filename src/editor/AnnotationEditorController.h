@@ -43,7 +43,6 @@
 #include <QUuid>
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>

@@ -115,5 +115,25 @@ TEST(EditorToolDraftTest, EachToolDraftsItsKindAndGeometry)
     EXPECT_EQ(centredBox->geometry, Geometry::rect(Rect(46, 46, 8, 8)));
 }
 
+TEST(EditorToolTest, EveryKindHasOneRowThatNamesIt)
+{
+    // The last kind of the enumeration is translatedText.
+    for (int value = 0; value <= int(ElementKind::translatedText); ++value) {
+        const auto kind = ElementKind(value);
+        const std::string name = std::to_string(value);
+        EXPECT_EQ(kindBehavior(kind).kind, kind) << name;
+        int makers = 0;
+        for (const EditorTool* row : editorTools())
+            if (row->made.kind == kind) ++makers;
+        EXPECT_LE(makers, 1) << name;
+        // A kind's style memory is that of a tool that draws.
+        if (const auto styleTool = styleToolFor(kind)) {
+            EXPECT_TRUE(editorTool(*styleTool).made.kind) << name;
+        }
+    }
+    EXPECT_EQ(styleToolFor(ElementKind::highlighter), AnnotationTool::freehand);
+    EXPECT_EQ(styleToolFor(ElementKind::image), std::nullopt);
+}
+
 } // namespace editor_tool_test
 } // namespace tulvo::editor

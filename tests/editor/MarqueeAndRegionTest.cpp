@@ -261,20 +261,24 @@ TEST_F(ImageInsertTest, APictureFitsHalfTheDocumentAroundItsPointInsideTheEdgesA
     }
 }
 
-using UndoGroupingTest = EditorFixture;
+struct UndoGroupingTest : EditorFixture {
+    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
+
+    // One step of a burst: the first element one pixel wider.
+    void widen()
+    {
+        controller().transientChange([&] {
+            controller().document.modify(
+                [](AnnotationDocument& document) { document.elements[0].style.lineWidth += 1; });
+        });
+    }
+};
 
 TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepAndABurstAfterARestIsAnother)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     editor.selectedID = shape.id;
-    const auto widen = [&] {
-        editor.transientChange([&] {
-            editor.document.modify(
-                [](AnnotationDocument& document) { document.elements[0].style.lineWidth += 1; });
-        });
-    };
 
     for (int step = 0; step < 5; ++step) {
         widen();
@@ -294,7 +298,6 @@ TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepAndABurstAfterARestIsAnother)
 TEST_F(UndoGroupingTest, ABurstOnAnElementThatIsNotSelectedIsUndoableToo)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     editor.transientChange([&] {
         editor.document.modify(
@@ -309,7 +312,6 @@ TEST_F(UndoGroupingTest, ABurstOnAnElementThatIsNotSelectedIsUndoableToo)
 TEST_F(UndoGroupingTest, AStyleGestureRecordsOnlyWhenTheDocumentChanged)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     const auto setWidth = [&](double width) {
         editor.document.modify(
@@ -343,7 +345,6 @@ TEST_F(UndoGroupingTest, AStyleGestureRecordsOnlyWhenTheDocumentChanged)
 TEST_F(UndoGroupingTest, ALiveColourChangeIsOneStepUntilItRestsOrIsCommitted)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     editor.selectedID = shape.id;
 
@@ -363,6 +364,31 @@ TEST_F(UndoGroupingTest, ALiveColourChangeIsOneStepUntilItRestsOrIsCommitted)
     editor.setStrokeColorLive(colors::green);
     EXPECT_EQ(undoAll(editor), 3);
     EXPECT_EQ(find(editor, shape.id)->style.strokeColor, shape.style.strokeColor);
+}
+
+TEST_F(UndoGroupingTest, StepsOfOtherKindsInBetweenSplitABurst)
+{
+    auto& editor = controller();
+    load(editor, {shape});
+    editor.selectedID = shape.id;
+
+    // A live colour change between two steps of a burst, all well within either window.
+    widen();
+    editor.setStrokeColorLive(colors::blue);
+    widen();
+    EXPECT_EQ(undoAll(editor), 3);
+    EXPECT_EQ(*find(editor, shape.id), shape);
+
+    // An undo between two steps: the step after it is a new one, and the undone one stays redoable
+    // until it is replaced.
+    widen();
+    widen();
+    editor.performUndo();
+    EXPECT_EQ(*find(editor, shape.id), shape);
+    widen();
+    EXPECT_FALSE(editor.canRedo);
+    EXPECT_EQ(undoAll(editor), 1);
+    EXPECT_EQ(*find(editor, shape.id), shape);
 }
 
 } // namespace marquee_region_tests
