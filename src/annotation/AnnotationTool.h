@@ -1,8 +1,8 @@
 #pragma once
 
-// The tools of the annotation editor, and the pure functions that turn a pointer drag into
-// annotation data: the element a tool draws between the drag's start and its current point, the
-// rectangle of a drag with its constraints, angle snapping, and moving a geometry.
+// The tools of the annotation editor by their stored identity, and the pure functions that turn a
+// pointer drag into annotation geometry: the rectangle of a drag with its constraints, angle
+// snapping, and moving a geometry. What each tool does is its object in the editor.
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
@@ -58,10 +58,6 @@ constexpr const auto& nameTable(std::type_identity<AnnotationTool>)
     return kAnnotationToolNames;
 }
 
-// Whether the tool's element is made by dragging from a start point. Texts, step badges and
-// watermarks are placed at a point; select and crop make no element.
-bool isDragCreated(AnnotationTool tool);
-
 namespace ToolDraft {
 
 // Constrained segment drags snap onto multiples of 30 degrees when within 2 degrees of one.
@@ -79,14 +75,6 @@ Rect dragRect(Point start, Point current, bool constrained, bool fromCenter);
 // `end` turned about `start` onto the nearest multiple of the step angle when it lies within the
 // tolerance of it, at the same distance; otherwise, or when the points coincide, `end` unchanged.
 Point snappedToAngle(Point start, Point end, double stepDegrees, double toleranceDegrees);
-
-// The element the tool draws for a drag, with the given id and an unchanged copy of the style;
-// nothing for tools that draw nothing by dragging (select, text, watermark, crop). Freehand and
-// highlighter drafts start as the two-point path that the caller then extends; a step badge sits at
-// `start` with the caller's label; the magnifier is a square centred on `start`.
-std::optional<AnnotationElement> element(AnnotationTool tool, Point start, Point current,
-                                         const AnnotationStyle& style, const QString& stepLabel,
-                                         bool constrained, bool fromCenter, const QUuid& id);
 
 // The geometry moved by the offset.
 Geometry translate(const Geometry& geometry, Size offset);

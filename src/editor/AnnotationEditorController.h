@@ -10,9 +10,11 @@
 // every operation that changes what the canvas shows calls `onChange` once at its end (the canvas
 // repaints). Assigning a published value never calls `onChange`.
 //
-// Undo: one pointer gesture, inline edit, command, style gesture (a slider drag, a burst of scroll
-// steps ending 0.6 s after the last one) or live colour change (ending 0.4 s after the last one) is
-// one step, recorded only when the document changed. Selection, tool and style are never undone.
+// Undo: one pointer gesture, inline edit, command or style gesture (a slider drag) is one step,
+// recorded only when the document changed. A burst of steps (scroll steps, nudges, adjusters) and a
+// live colour change are steps with a merge id: each joins the step on top while that is of the same
+// id, nothing else was recorded, undone or redone since, and its last step is less than 0.6 s (a
+// colour: 0.4 s) old. Selection, tool and style are never undone.
 //
 // Coordinates are the base image's pixels, origin top-left, y down. Main thread only; delayed work
 // runs through the main queue bound to the controller's lifetime.
@@ -30,6 +32,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditorTool.h"
 #include "editor/Published.h"
 #include "settings/SettingsService.h"
 
@@ -40,7 +43,6 @@
 #include <QUuid>
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,7 +75,7 @@ using annotation::Size;
 // recent colours are one per process) and shared by every open editor.
 struct EditorServices {
     std::shared_ptr<MainQueue> mainQueue;
-    // "Now" for the double tap on a tool button.
+    // "Now" for the double tap on a tool button and for which undo steps merge.
     std::shared_ptr<const Clock> clock;
     // The style defaults (`annotationStyleDefaults`) are kept here; none: nothing is read or kept.
     SettingsService* settings = nullptr;
@@ -88,7 +90,7 @@ class AnnotationEditorController : public QObject {
     Q_OBJECT
 
 public:
-    enum class EffectIntensityKind { mosaic, blur, magnifier };
+    using EffectIntensityKind = EffectIntensity;
 
     struct OCRState {
         enum class Phase { idle, running, ready };
@@ -114,7 +116,8 @@ public:
     };
 
     static constexpr int kUndoLimit = 100;
-    // Bursts of style steps and live colour changes end this long after their last step.
+    // A step of a burst or a live colour change joins the step before it when that is younger than
+    // this; the burst's writes of the stored defaults wait as long for its rest.
     static constexpr double kStyleGestureEndDelay = 0.6;
     static constexpr double kColorGestureCommitDelay = 0.4;
 
@@ -204,9 +207,8 @@ public:
     // The tool whose style the controls show: with a selection the tool that draws its kind.
     AnnotationTool styleStateTool() const;
     static std::optional<AnnotationTool> toolFor(const annotation::AnnotationKind& kind);
-    static double defaultFontSize(AnnotationTool tool);
+    // The built-in widths of the stroke tools.
     static const std::map<AnnotationTool, double>& defaultToolWidths();
-    static bool isSharedColorTool(AnnotationTool tool);
     static const std::vector<RGBAColor>& colorPalette();
 
     // ---- Pointer gestures, drafts, move, resize, rotate, lens (EditorGestures.cpp, EditorDrafts.cpp,
@@ -240,9 +242,11 @@ public:
     QUuid insertImage(const AnnotationImage& image, std::optional<Point> at);
     void beginStyleGesture();
     void endStyleGesture();
+    // Closes the live colour change under way: its step takes no further changes, and the colour is
+    // written to the stored defaults.
     void commitColorGesture();
-    // Runs `body` as part of the transient change under way (a burst of steps that becomes one undo
-    // step 0.6 s after the last one), starting one when none is.
+    // Runs `body` as one step of a burst: recorded with the burst's merge id, so it joins the burst's
+    // step while that is open.
     void transientChange(const std::function<void()>& body);
 
     // ---- Inline text, badge and watermark editing (EditorInlineEdits.cpp)
@@ -345,12 +349,9 @@ public:
     bool effectShadowEnabled() const { return shadowEnabled; }
     // The font size a reset gives the style tool: 32 for step badges, else 40.
     double activeToolDefaultFontSize() const;
-    // The eight kinds (and their tools) whose own opacity the opacity control edits.
+    // The kinds (and their tools) whose own opacity the opacity control edits.
     static bool supportsOpacity(AnnotationTool tool);
     static bool supportsOpacity(annotation::AnnotationKind::Case kind);
-    // The switches of a tool with nothing remembered.
-    static bool defaultOutline(AnnotationTool tool);
-    static bool defaultShadow(AnnotationTool tool);
 
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();
@@ -372,6 +373,12 @@ private:
     void refreshUndoFlags();
     void notifyChange();
     std::optional<std::size_t> elementIndex(const QUuid& id) const;
+    // The merge ids of the undo steps that join their predecessors.
+    enum class MergeId { styleSteps = 1, liveColor };
+    // Records the change since `before` as a step with a merge id (see UndoStack::recordMerging).
+    void recordMergingStep(const AnnotationSnapshot& before, MergeId id, double window);
+    // Holds back writing the stored defaults until the burst under way rests.
+    void holdBurstWrites();
 
     // ---- Tools (EditorTools.cpp)
     void handleToolChange(AnnotationTool previous);
@@ -411,22 +418,18 @@ private:
     // ---- Style (EditorStyle*.cpp)
     void refreshStyleToggles();
     void syncStyleControls(const AnnotationElement& element);
+    // Shows the values set in `shown` in the controls.
+    void showReadout(const ControlReadout& shown);
     void mutate(const QUuid& id, const std::function<void(AnnotationElement&)>& change);
     void mutateSelection(const std::function<void(AnnotationElement&)>& change);
     void applyStyleToSelection(const std::function<void(AnnotationElement&)>& change);
     void applyVeilToAllSpotlights(double opacity);
     RGBAColor persistableSharedColor() const;
     void resetToggles(AnnotationTool tool);
-    struct StyleSupport {
-        bool color = false;
-        bool width = false;
-    };
-    // Whether the colour and the width control show.
-    StyleSupport styleSupport() const;
-    // The common visibility rule: the active tool is one of `tools`, or under the select tool the
-    // primary selected element is of one of `kinds`.
-    bool showsFor(std::initializer_list<AnnotationTool> tools,
-                  std::initializer_list<annotation::AnnotationKind::Case> kinds) const;
+    // The common visibility rule: what the active tool shows, or under the select tool what the
+    // primary selected element's kind shows; none under the select tool without a selection.
+    const KindBehavior* shownBehavior() const;
+    bool showsControl(bool StyleControls::*control) const;
     std::optional<AnnotationElement> primarySelectedElement() const;
     std::optional<annotation::AnnotationKind::Case> selectedKindCase() const;
     // allSelectedIDs() without the ids that name no element.
@@ -435,7 +438,6 @@ private:
     // first), writing only those that change; true when one did.
     bool paintSpotlightVeils(double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected);
     void resetSpotlightToDefault();
-    void scheduleColorGestureCommit();
     static std::function<void(AnnotationElement&)> strokeColorChange(const RGBAColor& color);
     void setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory, bool on,
                         const std::function<void(AnnotationElement&)>& change);
@@ -511,11 +513,10 @@ private:
     // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
     // defaults once, when it ends.
     std::optional<SettingsService::FileBatch> m_styleGestureWrites;
-    std::optional<AnnotationSnapshot> m_colorGestureBaseline;
-    Cancellable m_colorGestureCommit;
     std::optional<QUuid> m_editingText;
-    bool m_transientActive = false;
-    Cancellable m_transientEnd;
+    // The writes of the stored defaults held back during a burst, and their release at its rest.
+    std::optional<SettingsService::FileBatch> m_burstWrites;
+    Cancellable m_burstWritesRelease;
     bool m_isLoadingDefaults = false;
     bool m_persistsDefaults = false;
     std::optional<QUuid> m_editingBadge;

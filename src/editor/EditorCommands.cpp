@@ -167,14 +167,6 @@ void AnnotationEditorController::performRedo()
 void AnnotationEditorController::stepThroughHistory(bool forward)
 {
     commitColorGesture();
-    // A burst of nudges or scroll steps still waiting for its end becomes its step now, so an undo
-    // takes back that burst rather than the step before it, and the burst's end cannot record a
-    // step after the undo.
-    if (m_transientActive) {
-        m_transientEnd.cancel();
-        endStyleGesture();
-        m_transientActive = false;
-    }
     const AnnotationSnapshot current = document->snapshot();
     const std::optional<AnnotationSnapshot> restored = forward ? m_undo.redo(current) : m_undo.undo(current);
     if (!restored) return;

@@ -47,12 +47,7 @@ std::map<AnnotationTool, double> clamped(std::map<AnnotationTool, double> map, R
 
 Range dashLengthRange(AnnotationTool tool)
 {
-    switch (tool) {
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-    case AnnotationTool::freehand: return kLongDashLengthRange;
-    default: return kDashLengthRange;
-    }
+    return editor::editorTool(tool).made.longDashes ? kLongDashLengthRange : kDashLengthRange;
 }
 
 } // namespace style_defaults

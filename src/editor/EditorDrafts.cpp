@@ -87,8 +87,8 @@ void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point
         }
     } else {
         const AnnotationTool tool = toolFor(draft.kind).value_or(m_tool);
-        if (const auto reshaped = ToolDraft::element(tool, start, current, currentStyle(), kReshapeDraftLabel,
-                                                     m_draftConstrained, m_draftFromCenter, draft.id))
+        if (const auto reshaped = toolDraft(tool, start, current, currentStyle(), kReshapeDraftLabel,
+                                            m_draftConstrained, m_draftFromCenter, draft.id))
             draft.geometry = reshaped->geometry;
         const auto* segment = draft.geometry.asSegment();
         const bool hasMidPoints = draft.style.midPoints && !draft.style.midPoints->empty();

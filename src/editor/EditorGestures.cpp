@@ -20,7 +20,7 @@ constexpr double kPressHitTolerance = 6;
 constexpr double kMinimumCropSide = 4;
 // A drawn element shorter or thinner than this at the release is a click, not a drawing.
 constexpr double kMinimumDraftSize = 3;
-// The label of every draft but a step badge (only a badge shows it).
+// The label of every draft but a placed one (only a step badge shows it).
 const QString kPressDraftLabel = QStringLiteral("1");
 
 } // namespace
@@ -44,22 +44,11 @@ void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fr
     } else {
         selectedID = std::nullopt;
         coSelectedIDs = std::set<QUuid>{};
-        switch (m_tool) {
-        case AnnotationTool::select:
-        case AnnotationTool::text:
-        case AnnotationTool::watermark: break;
-        case AnnotationTool::crop: m_cropStart = at; break;
-        case AnnotationTool::stepBadge:
-        case AnnotationTool::arrow:
-        case AnnotationTool::line:
-        case AnnotationTool::rectangle:
-        case AnnotationTool::ellipse:
-        case AnnotationTool::freehand:
-        case AnnotationTool::highlighter:
-        case AnnotationTool::mosaic:
-        case AnnotationTool::blur:
-        case AnnotationTool::magnifier:
-        case AnnotationTool::spotlight: startDraft(at); break;
+        switch (editorTool(m_tool).press) {
+        case PressAction::nothing: break;
+        case PressAction::crop: m_cropStart = at; break;
+        case PressAction::drag:
+        case PressAction::place: startDraft(at); break;
         }
     }
     notifyChange();
@@ -71,7 +60,7 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
     const std::optional<QUuid> primary = selectedID();
     const bool isSelected = primary == id || coSelectedIDs->contains(id);
 
-    if (additive && hit.kind.kind() == KindCase::magnifier) {
+    if (additive && kindBehavior(hit.kind.kind()).lens) {
         coSelectedIDs = std::set<QUuid>{};
         selectedID = id;
         m_lensPanID = id;
@@ -112,12 +101,11 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
 
 void AnnotationEditorController::startDraft(Point at)
 {
-    const bool badge = m_tool == AnnotationTool::stepBadge;
-    const auto draft = annotation::ToolDraft::element(m_tool, at, at, currentStyle(),
-                                                      badge ? nextStepLabel() : kPressDraftLabel, false,
-                                                      false, QUuid::createUuid());
+    const bool placed = editorTool(m_tool).press == PressAction::place;
+    const auto draft = toolDraft(m_tool, at, at, currentStyle(), placed ? nextStepLabel() : kPressDraftLabel,
+                                 false, false, QUuid::createUuid());
     if (!draft) return;
-    if (badge) {
+    if (placed) {
         // A badge is placed by the press itself and selected at once.
         document.modify([&](AnnotationDocument& d) { d.elements.push_back(*draft); });
         selectedID = draft->id;

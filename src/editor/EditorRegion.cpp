@@ -86,7 +86,7 @@ void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elemen
     m_undo.transformAll(adjust);
     // Baselines of edits still open become history when those edits end; they must land in the
     // new frame as well.
-    for (auto* baseline : {&m_gestureBaseline, &m_styleGestureBaseline, &m_colorGestureBaseline}) {
+    for (auto* baseline : {&m_gestureBaseline, &m_styleGestureBaseline}) {
         if (*baseline) adjust(**baseline);
     }
     m_mosaic = std::make_unique<annotation::MosaicEngine>(newBase);
@@ -123,28 +123,34 @@ void AnnotationEditorController::endStyleGesture()
 
 void AnnotationEditorController::commitColorGesture()
 {
-    m_colorGestureCommit.cancel();
-    m_colorGestureCommit = {};
     persistDefaults();
-    if (m_colorGestureBaseline) recordIfChanged(*m_colorGestureBaseline);
-    m_colorGestureBaseline.reset();
+    m_undo.closeMerging();
 }
 
 void AnnotationEditorController::transientChange(const std::function<void()>& body)
 {
-    if (!m_transientActive) {
-        m_transientActive = true;
-        beginStyleGesture();
-        // A burst may change an element that is only under the pointer (its opacity or leader
-        // while nothing is selected); that change is undoable like any other.
-        if (!m_styleGestureBaseline) m_styleGestureBaseline = document->snapshot();
-    }
+    holdBurstWrites();
+    // A burst may change an element that is only under the pointer (its opacity or leader while
+    // nothing is selected); that change is undoable like any other.
+    const AnnotationSnapshot before = document->snapshot();
     body();
-    m_transientEnd.cancel();
-    m_transientEnd = m_services.mainQueue->after(kStyleGestureEndDelay, m_lifetime, [this] {
-        endStyleGesture();
-        m_transientActive = false;
-    });
+    recordMergingStep(before, MergeId::styleSteps, kStyleGestureEndDelay);
+}
+
+void AnnotationEditorController::recordMergingStep(const AnnotationSnapshot& before, MergeId id,
+                                                   double window)
+{
+    m_undo.recordMerging(before, document->snapshot(), static_cast<int>(id), m_services.clock->now(), window);
+    refreshUndoFlags();
+}
+
+void AnnotationEditorController::holdBurstWrites()
+{
+    if (!m_services.settings) return;
+    if (!m_burstWrites) m_burstWrites.emplace(*m_services.settings);
+    m_burstWritesRelease.cancel();
+    m_burstWritesRelease =
+        m_services.mainQueue->after(kStyleGestureEndDelay, m_lifetime, [this] { m_burstWrites.reset(); });
 }
 
 } // namespace tulvo::editor

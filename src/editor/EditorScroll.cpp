@@ -7,8 +7,6 @@ namespace tulvo::editor {
 
 namespace scroll_step {
 
-using Case = annotation::AnnotationKind::Case;
-
 using style_values::kBlurRadiusRange;
 using style_values::kLineWidthRange;
 using style_values::kMagnifierZoomRange;
@@ -25,32 +23,6 @@ constexpr Range kLeaderWidthRange{1.5, 60};
 constexpr Range kSelectedFontSizeRange{8, 200};
 constexpr Range kTranslatedFontSizeRange{6, 200};
 constexpr double kFontSizeStepPoints = 2;
-
-bool isStrokeKind(Case kind)
-{
-    switch (kind) {
-    case Case::arrow:
-    case Case::line:
-    case Case::rectangle:
-    case Case::ellipse:
-    case Case::freehand:
-    case Case::highlighter: return true;
-    default: return false;
-    }
-}
-
-bool isStrokeTool(AnnotationTool tool)
-{
-    switch (tool) {
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter: return true;
-    default: return false;
-    }
-}
 
 } // namespace scroll_step
 
@@ -71,10 +43,10 @@ std::optional<double> AnnotationEditorController::adjustOpacity(const QUuid& id,
         });
     });
     if (kind) {
-        if (kind->kind() == scroll_step::Case::watermark) {
+        const StyleControls& controls = kindBehavior(kind->kind()).controls;
+        if (controls.watermark) {
             watermarkOpacity = opacity;
-        } else if (scroll_step::isStrokeKind(kind->kind()) || kind->kind() == scroll_step::Case::text ||
-                   kind->kind() == scroll_step::Case::stepBadge) {
+        } else if (controls.opacity) {
             elementOpacity = opacity;
             if (const auto tool = toolFor(*kind)) m_toolOpacity[*tool] = opacity;
         }
@@ -88,8 +60,7 @@ void AnnotationEditorController::adjustLeaderWidth(const QUuid& id, double step)
 {
     const auto target = element(id);
     if (!target || !target->style.leaderTip) return;
-    if (target->kind.kind() != scroll_step::Case::text && target->kind.kind() != scroll_step::Case::stepBadge)
-        return;
+    if (!kindBehavior(target->kind.kind()).hasLeader) return;
     transientChange([&] {
         const auto index = elementIndex(id);
         if (!index) return;
@@ -114,15 +85,13 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
             document.modify([&](AnnotationDocument& edited) {
                 AnnotationElement& target = edited.elements[*index];
                 AnnotationStyle& style = target.style;
-                switch (target.kind.kind()) {
-                case scroll_step::Case::text:
-                case scroll_step::Case::stepBadge:
-                case scroll_step::Case::watermark:
+                switch (kindBehavior(target.kind.kind()).scroll) {
+                case ScrollProperty::fontSize:
                     style.fontSize = scroll_step::kSelectedFontSizeRange.clamp(
                         style.fontSize + scroll_step::kFontSizeStepPoints * step);
                     shownFontSize = style.fontSize;
                     break;
-                case scroll_step::Case::translatedText: {
+                case ScrollProperty::translatedFontSize: {
                     style.fontSize = scroll_step::kTranslatedFontSizeRange.clamp(style.fontSize + step);
                     // A size the user chose survives the next translation run.
                     annotation::TranslatedBlock block = *target.kind.translatedBlock();
@@ -130,31 +99,25 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                     target.kind = annotation::AnnotationKind::translatedText(std::move(block));
                     break;
                 }
-                case scroll_step::Case::arrow:
-                case scroll_step::Case::line:
-                case scroll_step::Case::rectangle:
-                case scroll_step::Case::ellipse:
-                case scroll_step::Case::freehand:
-                case scroll_step::Case::highlighter:
+                case ScrollProperty::lineWidth:
                     style.lineWidth = scroll_step::kLineWidthRange.clamp(style.lineWidth + step);
                     shownWidth = style.lineWidth;
                     break;
-                case scroll_step::Case::mosaic:
+                case ScrollProperty::mosaicBlockSize:
                     style.mosaicBlockSize =
                         style_values::kMosaicBlockSizeRange.clamp(style.mosaicBlockSize + step);
                     shownBlock = style.mosaicBlockSize;
                     break;
-                case scroll_step::Case::blur:
+                case ScrollProperty::blurRadius:
                     style.blurRadius = scroll_step::kBlurRadiusRange.clamp(style.blurRadius + step);
                     shownBlur = style.blurRadius;
                     break;
-                case scroll_step::Case::magnifier:
+                case ScrollProperty::magnifierZoom:
                     style.magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(
                         style.magnifierZoom.value_or(style_values::kDefaultMagnifierZoom) + step);
                     shownZoom = style.magnifierZoom;
                     break;
-                case scroll_step::Case::image:
-                case scroll_step::Case::spotlight: break;
+                case ScrollProperty::none: break;
                 }
             });
             if (shownFontSize) textFontSize = *shownFontSize;
@@ -171,30 +134,31 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
 void AnnotationEditorController::adjustToolProperty(double step)
 {
     const AnnotationTool active = tool();
-    switch (active) {
-    case AnnotationTool::text:
-    case AnnotationTool::stepBadge:
-    case AnnotationTool::watermark: {
+    switch (editorTool(active).made.scroll) {
+    case ScrollProperty::fontSize: {
         const double size =
             scroll_step::kToolFontSizeRange.clamp(textFontSize() + scroll_step::kFontSizeStepPoints * step);
         textFontSize = size;
         rememberFontSize(size);
         break;
     }
-    case AnnotationTool::mosaic:
+    case ScrollProperty::mosaicBlockSize:
         mosaicBlockSize = style_values::kMosaicBlockSizeRange.clamp(mosaicBlockSize() + step);
         break;
-    case AnnotationTool::blur: blurRadius = scroll_step::kBlurRadiusRange.clamp(blurRadius() + step); break;
-    case AnnotationTool::magnifier:
+    case ScrollProperty::blurRadius:
+        blurRadius = scroll_step::kBlurRadiusRange.clamp(blurRadius() + step);
+        break;
+    case ScrollProperty::magnifierZoom:
         magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(magnifierZoom() + step);
         break;
-    default:
-        if (scroll_step::isStrokeTool(active)) {
-            const double width = scroll_step::kLineWidthRange.clamp(lineWidth() + step);
-            lineWidth = width;
-            m_toolWidths[active] = width;
-        }
+    case ScrollProperty::lineWidth: {
+        const double width = scroll_step::kLineWidthRange.clamp(lineWidth() + step);
+        lineWidth = width;
+        m_toolWidths[active] = width;
         break;
+    }
+    case ScrollProperty::translatedFontSize:
+    case ScrollProperty::none: break;
     }
     persistDefaults();
 }

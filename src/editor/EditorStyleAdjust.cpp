@@ -15,10 +15,7 @@ namespace style_adjust {
 using Case = annotation::AnnotationKind::Case;
 using Change = std::function<void(AnnotationElement&)>;
 
-// Sizes used where neither the element nor the tool has one.
-constexpr double kTextOutlineWidth = 6;
-constexpr double kStrokeDashLength = 40;
-constexpr double kTextDashLength = 36;
+// The shadow radius where neither the element nor the tool has one.
 constexpr double kDefaultShadowRadius = 4;
 // Every shadow offset the controls set is this many radii long.
 constexpr double kShadowOffsetPerRadius = 0.75;
@@ -35,29 +32,24 @@ auto remembered(const Map& memory, AnnotationTool tool) -> std::optional<typenam
     return found->second;
 }
 
+OutlineSwitch outlineOf(Case kind)
+{
+    return kindBehavior(kind).outline;
+}
+
 bool hasShapeOutline(Case kind)
 {
-    return kind == Case::arrow || kind == Case::line;
+    return outlineOf(kind) == OutlineSwitch::shape;
 }
 
 bool hasTextOutline(Case kind)
 {
-    return kind == Case::text || kind == Case::stepBadge || kind == Case::watermark;
+    return outlineOf(kind) == OutlineSwitch::text;
 }
 
 bool hasEffectOutline(Case kind)
 {
-    return kind == Case::mosaic || kind == Case::blur || kind == Case::magnifier || kind == Case::spotlight;
-}
-
-bool drawsLongDashes(AnnotationTool tool)
-{
-    return tool == AnnotationTool::arrow || tool == AnnotationTool::line || tool == AnnotationTool::freehand;
-}
-
-bool takesLongDashes(Case kind)
-{
-    return kind == Case::arrow || kind == Case::line || kind == Case::freehand;
+    return outlineOf(kind) == OutlineSwitch::effect;
 }
 
 // The offset in its own direction at the given length; a zero offset stays as it is.
@@ -143,28 +135,19 @@ double AnnotationEditorController::widthOfTool(AnnotationTool tool) const
 
 double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) const
 {
-    using namespace style_adjust;
-    switch (tool) {
-    case AnnotationTool::text: return kTextOutlineWidth;
-    case AnnotationTool::stepBadge: return std::max(textFontSize / 10, 2.0);
-    case AnnotationTool::watermark: {
-        const auto watermark = existingWatermark();
-        const double fontSize = watermark ? watermark->style.fontSize : textFontSize();
-        return std::max(fontSize / 12, 1.5);
-    }
-    case AnnotationTool::mosaic:
-    case AnnotationTool::blur:
-    case AnnotationTool::magnifier:
-    case AnnotationTool::spotlight: return AnnotationStyle::defaultStyle().lineWidth;
-    default: return std::max(widthOfTool(tool) * 0.25, 2.0);
-    }
+    const EditorTool& row = editorTool(tool);
+    if (!row.derivedOutlineWidth) return std::max(widthOfTool(tool) * 0.25, 2.0);
+    const auto watermark = existingWatermark();
+    return row.derivedOutlineWidth(OutlineWidthInputs{
+        .textFontSize = textFontSize,
+        .watermarkFontSize = watermark ? watermark->style.fontSize : textFontSize(),
+        .toolWidth = widthOfTool(tool),
+    });
 }
 
 double AnnotationEditorController::defaultDashLength(AnnotationTool tool) const
 {
-    using namespace style_adjust;
-    if (drawsLongDashes(tool)) return kStrokeDashLength;
-    if (tool == AnnotationTool::text || tool == AnnotationTool::stepBadge) return kTextDashLength;
+    if (const auto fixed = editorTool(tool).defaultDashLength) return *fixed;
     return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.lower);
 }
 
@@ -316,7 +299,8 @@ void AnnotationEditorController::adjustDashLength(double step)
     if (!adjusterHasTarget(t)) return;
     const auto primary = primarySelectedElement();
 
-    const bool longStroke = primary ? takesLongDashes(primary->kind.kind()) : drawsLongDashes(t);
+    const bool longStroke =
+        primary ? kindBehavior(primary->kind.kind()).longDashes : editorTool(t).made.longDashes;
     const style_values::Range range =
         longStroke ? style_values::kLongDashLengthRange : style_values::kDashLengthRange;
     double current = 0;

@@ -123,19 +123,9 @@ void AnnotationEditorController::applyVeilToAllSpotlights(double opacity)
     if (!paintSpotlightVeils(opacity, {})) return;
     // The veil belongs to every spotlight, selected or not, so it is undone like any other edit.
     // Within an open style gesture the gesture records it; otherwise a run of veil changes (a
-    // slider drag with nothing selected) becomes one step once it pauses, as a live colour does.
-    if (!m_styleGestureBaseline) {
-        if (!m_colorGestureBaseline) m_colorGestureBaseline = before;
-        scheduleColorGestureCommit();
-    }
+    // slider drag with nothing selected) is one step, as a live colour is.
+    if (!m_styleGestureBaseline) recordMergingStep(before, MergeId::liveColor, kColorGestureCommitDelay);
     notifyChange();
-}
-
-void AnnotationEditorController::scheduleColorGestureCommit()
-{
-    m_colorGestureCommit.cancel();
-    m_colorGestureCommit =
-        m_services.mainQueue->after(kColorGestureCommitDelay, m_lifetime, [this] { commitColorGesture(); });
 }
 
 // ---- Colour
@@ -149,10 +139,12 @@ void AnnotationEditorController::setStrokeColor(const RGBAColor& color)
 
 void AnnotationEditorController::setStrokeColorLive(const RGBAColor& color)
 {
-    if (!m_colorGestureBaseline) m_colorGestureBaseline = document->snapshot();
+    holdBurstWrites();
+    const AnnotationSnapshot before = document->snapshot();
     strokeColor = color;
     mutateSelection(strokeColorChange(color));
-    scheduleColorGestureCommit();
+    recordMergingStep(before, MergeId::liveColor, kColorGestureCommitDelay);
+    persistDefaults();
 }
 
 std::function<void(AnnotationElement&)> AnnotationEditorController::strokeColorChange(const RGBAColor& color)

@@ -5,17 +5,19 @@
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorStyleValues.h"
 
+#include <algorithm>
+
 namespace tulvo::editor {
 
 namespace style_reset {
 
 using Case = annotation::AnnotationKind::Case;
-using Change = std::function<void(AnnotationElement&)>;
 
-void clearShadowSizes(AnnotationStyle& style)
+// The outline switch a kind's tool starts with; false for kinds no tool makes.
+bool defaultOutlineOf(Case kind)
 {
-    style.shadowRadius = std::nullopt;
-    style.shadowOffset = std::nullopt;
+    const EditorTool* maker = toolMaking(kind);
+    return maker && maker->defaultOutline;
 }
 
 } // namespace style_reset
@@ -72,7 +74,7 @@ void AnnotationEditorController::resetShadowToDefault()
     m_toolShadow[t] = false;
     applyStyleToSelection([](AnnotationElement& element) {
         element.style.shadow = false;
-        clearShadowSizes(element.style);
+        tool_rows::clearShadowSizes(element.style);
     });
     persistDefaults();
 }
@@ -81,13 +83,13 @@ void AnnotationEditorController::resetOutlineToDefault()
 {
     using namespace style_reset;
     const AnnotationTool t = styleStateTool();
-    outlineEnabled = defaultOutline(t);
+    outlineEnabled = editorTool(t).defaultOutline;
     m_toolOutline.erase(t);
     m_toolOutlineWidth.erase(t);
     applyStyleToSelection([](AnnotationElement& element) {
         const Case kind = element.kind.kind();
-        if (kind != Case::arrow && kind != Case::line) return;
-        element.style.outline = kind == Case::arrow;
+        if (kindBehavior(kind).outline != OutlineSwitch::shape) return;
+        element.style.outline = defaultOutlineOf(kind);
         element.style.outlineWidth = std::nullopt;
     });
     persistDefaults();
@@ -101,8 +103,7 @@ void AnnotationEditorController::resetFillToDefault()
     m_toolFill[t] = false;
     m_toolFillOpacity.erase(t);
     applyStyleToSelection([](AnnotationElement& element) {
-        const Case kind = element.kind.kind();
-        if (kind == Case::rectangle || kind == Case::ellipse) element.style.fillColor = std::nullopt;
+        if (kindBehavior(element.kind.kind()).controls.fill) element.style.fillColor = std::nullopt;
     });
     persistDefaults();
 }
@@ -115,8 +116,7 @@ void AnnotationEditorController::resetTextOutlineToDefault()
     m_toolOutline[t] = true;
     m_toolOutlineWidth.erase(t);
     applyStyleToSelection([](AnnotationElement& element) {
-        const Case kind = element.kind.kind();
-        if (kind != Case::text && kind != Case::stepBadge) return;
+        if (!kindBehavior(element.kind.kind()).controls.text) return;
         element.style.textOutline = true;
         element.style.outlineWidth = std::nullopt;
     });
@@ -131,7 +131,7 @@ void AnnotationEditorController::resetWatermarkOutlineToDefault()
     m_toolOutline.erase(t);
     m_toolOutlineWidth.erase(t);
     applyStyleToSelection([](AnnotationElement& element) {
-        if (element.kind.kind() != Case::watermark) return;
+        if (!kindBehavior(element.kind.kind()).controls.watermark) return;
         element.style.textOutline = false;
         element.style.outlineWidth = std::nullopt;
     });
@@ -142,14 +142,12 @@ void AnnotationEditorController::resetEffectOutlineToDefault()
 {
     using namespace style_reset;
     const AnnotationTool t = styleStateTool();
-    const bool on = defaultOutline(t);
+    const bool on = editorTool(t).defaultOutline;
     outlineEnabled = on;
     m_toolOutline.erase(t);
     m_toolOutlineWidth.erase(t);
     applyStyleToSelection([on](AnnotationElement& element) {
-        const Case kind = element.kind.kind();
-        if (kind != Case::mosaic && kind != Case::blur && kind != Case::magnifier && kind != Case::spotlight)
-            return;
+        if (kindBehavior(element.kind.kind()).outline != OutlineSwitch::effect) return;
         element.style.textOutline = on;
         element.style.outlineWidth = std::nullopt;
     });
@@ -160,14 +158,14 @@ void AnnotationEditorController::resetEffectShadowToDefault()
 {
     using namespace style_reset;
     const AnnotationTool t = styleStateTool();
-    const bool on = defaultShadow(t);
+    const bool on = editorTool(t).defaultShadow;
     shadowEnabled = on;
     m_toolShadow.erase(t);
     m_toolShadowRadius.erase(t);
     m_toolShadowOffset.erase(t);
     applyStyleToSelection([on](AnnotationElement& element) {
         element.style.shadow = on;
-        clearShadowSizes(element.style);
+        tool_rows::clearShadowSizes(element.style);
     });
     persistDefaults();
 }
@@ -177,120 +175,28 @@ void AnnotationEditorController::resetEffectShadowToDefault()
 void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
 {
     using namespace style_reset;
-    switch (t) {
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter: {
-        const auto& widths = defaultToolWidths();
-        const auto found = widths.find(t);
-        const double width = found != widths.end() ? found->second : style_values::kFallbackToolWidth;
-        m_toolWidths[t] = width;
-        lineWidth = width;
-        resetToggles(t);
-        applyStyleToSelection([t, width](AnnotationElement& element) {
-            if (toolFor(element.kind) != t) return;
-            AnnotationStyle& style = element.style;
-            const Case kind = element.kind.kind();
-            style.lineWidth = width;
-            style.opacity = 1;
-            style.dashed = false;
-            style.shadow = false;
-            style.dashLength = std::nullopt;
-            clearShadowSizes(style);
-            style.rotation = std::nullopt;
-            style.midPoints = std::nullopt;
-            if (kind == Case::rectangle || kind == Case::ellipse) style.fillColor = std::nullopt;
-            if (kind == Case::arrow || kind == Case::line) {
-                style.outline = kind == Case::arrow;
-                style.outlineWidth = std::nullopt;
-            }
-        });
-        break;
+    const EditorTool& row = editorTool(t);
+    if (row.resetsDocument) {
+        resetSpotlightToDefault();
+        return;
     }
-    case AnnotationTool::text:
-    case AnnotationTool::stepBadge:
-        textFontSize = t == AnnotationTool::stepBadge ? style_values::kDefaultStepBadgeFontSize
-                                                      : style_values::kDefaultTextFontSize;
-        rememberFontSize(textFontSize);
+    if (row.resets()) {
+        if (row.defaultWidth) {
+            m_toolWidths[t] = *row.defaultWidth;
+            lineWidth = *row.defaultWidth;
+        }
+        ControlReadout shown;
+        if (row.resetControls) row.resetControls(shown);
+        showReadout(shown);
+        if (shown.textFontSize) rememberFontSize(*shown.textFontSize);
         resetToggles(t);
-        applyStyleToSelection([](AnnotationElement& element) {
-            const Case kind = element.kind.kind();
-            if (kind != Case::text && kind != Case::stepBadge) return;
-            AnnotationStyle& style = element.style;
-            style.fontSize = kind == Case::stepBadge ? style_values::kDefaultStepBadgeFontSize
-                                                     : style_values::kDefaultTextFontSize;
-            style.opacity = 1;
-            style.textOutline = true;
-            style.shadow = false;
-            style.outlineWidth = std::nullopt;
-            clearShadowSizes(style);
-            style.leaderWidth = std::nullopt;
-            style.rotation = std::nullopt;
-        });
-        break;
-    case AnnotationTool::watermark:
-        textFontSize = style_values::kDefaultTextFontSize;
-        rememberFontSize(textFontSize);
-        watermarkAngle = style_values::kDefaultWatermarkAngle;
-        watermarkOpacity = style_values::kDefaultWatermarkOpacity;
-        watermarkSpacing = style_values::kDefaultWatermarkSpacing;
-        resetToggles(t);
-        applyStyleToSelection([](AnnotationElement& element) {
-            if (element.kind.kind() != Case::watermark) return;
-            AnnotationStyle& style = element.style;
-            style.fontSize = style_values::kDefaultTextFontSize;
-            style.opacity = style_values::kDefaultWatermarkOpacity;
-            style.watermarkAngle = style_values::kDefaultWatermarkAngle;
-            style.watermarkSpacing = style_values::kDefaultWatermarkSpacing;
-            style.textOutline = false;
-            style.shadow = false;
-            style.outlineWidth = std::nullopt;
-            clearShadowSizes(style);
-        });
-        break;
-    case AnnotationTool::mosaic:
-    case AnnotationTool::blur:
-        mosaicBlockSize = style_values::kDefaultMosaicBlockSize;
-        blurRadius = style_values::kDefaultBlurRadius;
-        resetToggles(t);
-        applyStyleToSelection([](AnnotationElement& element) {
-            const Case kind = element.kind.kind();
-            if (kind != Case::mosaic && kind != Case::blur) return;
-            AnnotationStyle& style = element.style;
-            if (kind == Case::mosaic) {
-                style.mosaicBlockSize = style_values::kDefaultMosaicBlockSize;
-            } else {
-                style.blurRadius = style_values::kDefaultBlurRadius;
-            }
-            style.textOutline = false;
-            style.shadow = false;
-            style.outlineWidth = std::nullopt;
-            clearShadowSizes(style);
-            style.rotation = std::nullopt;
-        });
-        break;
-    case AnnotationTool::magnifier:
-        magnifierZoom = style_values::kDefaultMagnifierZoom;
-        resetToggles(t);
-        applyStyleToSelection([](AnnotationElement& element) {
-            if (element.kind.kind() != Case::magnifier) return;
-            AnnotationStyle& style = element.style;
-            style.magnifierZoom = style_values::kDefaultMagnifierZoom;
-            style.magnifierOffset = std::nullopt;
-            style.cornerRadius = style_values::kMaxCornerRadius;
-            style.textOutline = true;
-            style.shadow = true;
-            style.outlineWidth = std::nullopt;
-            clearShadowSizes(style);
-            style.rotation = std::nullopt;
-        });
-        break;
-    case AnnotationTool::spotlight: resetSpotlightToDefault(); return;
-    case AnnotationTool::select:
-    case AnnotationTool::crop: break;
+        if (row.resetStyle) {
+            applyStyleToSelection([&row](AnnotationElement& element) {
+                const Case kind = element.kind.kind();
+                if (std::ranges::find(row.resetKinds, kind) == row.resetKinds.end()) return;
+                row.resetStyle(row, element.style, kind);
+            });
+        }
     }
     persistDefaults();
 }
@@ -308,7 +214,7 @@ void AnnotationEditorController::resetSpotlightToDefault()
         style.textOutline = false;
         style.shadow = false;
         style.outlineWidth = std::nullopt;
-        clearShadowSizes(style);
+        tool_rows::clearShadowSizes(style);
         style.rotation = std::nullopt;
     });
     recordIfChanged(baseline);

@@ -11,12 +11,6 @@
 
 namespace tulvo::editor {
 
-namespace style_state {
-
-using Case = annotation::AnnotationKind::Case;
-
-} // namespace style_state
-
 std::optional<AnnotationElement> AnnotationEditorController::primarySelectedElement() const
 {
     if (!selectedID().has_value()) return std::nullopt;
@@ -33,20 +27,8 @@ std::optional<annotation::AnnotationKind::Case> AnnotationEditorController::sele
 std::optional<AnnotationEditorController::EffectIntensityKind>
 AnnotationEditorController::intensityKind() const
 {
-    using namespace style_state;
-    switch (m_tool) {
-    case AnnotationTool::mosaic: return EffectIntensityKind::mosaic;
-    case AnnotationTool::blur: return EffectIntensityKind::blur;
-    case AnnotationTool::magnifier: return EffectIntensityKind::magnifier;
-    case AnnotationTool::select:
-        switch (selectedKindCase().value_or(Case::image)) {
-        case Case::mosaic: return EffectIntensityKind::mosaic;
-        case Case::blur: return EffectIntensityKind::blur;
-        case Case::magnifier: return EffectIntensityKind::magnifier;
-        default: return std::nullopt;
-        }
-    default: return std::nullopt;
-    }
+    const KindBehavior* shown = shownBehavior();
+    return shown ? shown->intensity : std::nullopt;
 }
 
 double AnnotationEditorController::effectIntensity() const
@@ -92,7 +74,6 @@ double AnnotationEditorController::defaultLineWidth() const
 
 std::vector<RGBAColor> AnnotationEditorController::availableColors() const
 {
-    using namespace style_state;
     std::vector<RGBAColor> offered = colorPalette();
     if (!m_services.recentColors) return offered;
     for (const RGBAColor& recent : m_services.recentColors->colors()) {
@@ -105,26 +86,14 @@ std::vector<RGBAColor> AnnotationEditorController::availableColors() const
 
 RGBAColor AnnotationEditorController::persistableSharedColor() const
 {
-    if (isSharedColorTool(m_tool)) return strokeColor;
+    if (editorTool(m_tool).sharedColor) return strokeColor;
     const auto shared = m_toolColors.find(AnnotationTool::arrow);
     return shared != m_toolColors.end() ? shared->second : strokeColor();
 }
 
 double AnnotationEditorController::activeToolDefaultFontSize() const
 {
-    return styleStateTool() == AnnotationTool::stepBadge ? style_values::kDefaultStepBadgeFontSize
-                                                         : style_values::kDefaultTextFontSize;
-}
-
-bool AnnotationEditorController::defaultOutline(AnnotationTool tool)
-{
-    return tool == AnnotationTool::arrow || tool == AnnotationTool::text ||
-           tool == AnnotationTool::stepBadge || tool == AnnotationTool::magnifier;
-}
-
-bool AnnotationEditorController::defaultShadow(AnnotationTool tool)
-{
-    return tool == AnnotationTool::magnifier;
+    return editorTool(styleStateTool()).defaultFontSize;
 }
 
 void AnnotationEditorController::refreshStyleToggles()
@@ -135,60 +104,39 @@ void AnnotationEditorController::refreshStyleToggles()
         return found != memory.end() ? found->second : fallback;
     };
     dashed = fromMemory(m_toolDashed, false);
-    shadowEnabled = fromMemory(m_toolShadow, defaultShadow(t));
-    outlineEnabled = fromMemory(m_toolOutline, defaultOutline(t));
+    shadowEnabled = fromMemory(m_toolShadow, editorTool(t).defaultShadow);
+    outlineEnabled = fromMemory(m_toolOutline, editorTool(t).defaultOutline);
     fillEnabled = fromMemory(m_toolFill, false);
     elementOpacity = fromMemory(m_toolOpacity, 1.0);
 }
 
 void AnnotationEditorController::syncStyleControls(const AnnotationElement& element)
 {
-    using namespace style_state;
     const AnnotationStyle& s = element.style;
-    const Case kind = element.kind.kind();
+    const KindBehavior& behavior = kindBehavior(element.kind.kind());
     strokeColor = s.strokeColor;
     lineWidth = s.lineWidth;
     dashed = s.dashed;
     shadowEnabled = s.shadow;
-    if (supportsOpacity(kind)) elementOpacity = s.opacity;
+    if (behavior.controls.opacity) elementOpacity = s.opacity;
+    ControlReadout shown;
+    if (behavior.readStyle) behavior.readStyle(s, shown);
+    showReadout(shown);
+}
 
-    switch (kind) {
-    case Case::text:
-    case Case::stepBadge:
-        textFontSize = s.fontSize;
-        outlineEnabled = s.textOutline;
-        break;
-    case Case::watermark:
-        textFontSize = s.fontSize;
-        watermarkAngle = s.watermarkAngle;
-        watermarkSpacing = s.watermarkSpacing;
-        watermarkOpacity = s.opacity;
-        break;
-    case Case::arrow:
-    case Case::line: outlineEnabled = s.outline; break;
-    case Case::mosaic:
-        outlineEnabled = s.textOutline;
-        mosaicBlockSize = s.mosaicBlockSize;
-        break;
-    case Case::blur:
-        outlineEnabled = s.textOutline;
-        blurRadius = s.blurRadius;
-        break;
-    case Case::magnifier:
-        outlineEnabled = s.textOutline;
-        magnifierZoom = s.magnifierZoom.value_or(style_values::kDefaultMagnifierZoom);
-        break;
-    case Case::spotlight:
-        outlineEnabled = s.textOutline;
-        spotlightVeilOpacity = s.fillColor ? s.fillColor->alpha : style_values::kDefaultSpotlightVeilOpacity;
-        break;
-    case Case::rectangle:
-    case Case::ellipse: fillEnabled = s.fillColor.has_value(); break;
-    case Case::freehand:
-    case Case::highlighter:
-    case Case::image:
-    case Case::translatedText: break;
-    }
+void AnnotationEditorController::showReadout(const ControlReadout& shown)
+{
+    if (shown.lineWidth) lineWidth = *shown.lineWidth;
+    if (shown.textFontSize) textFontSize = *shown.textFontSize;
+    if (shown.outline) outlineEnabled = *shown.outline;
+    if (shown.fill) fillEnabled = *shown.fill;
+    if (shown.watermarkAngle) watermarkAngle = *shown.watermarkAngle;
+    if (shown.watermarkSpacing) watermarkSpacing = *shown.watermarkSpacing;
+    if (shown.watermarkOpacity) watermarkOpacity = *shown.watermarkOpacity;
+    if (shown.mosaicBlockSize) mosaicBlockSize = *shown.mosaicBlockSize;
+    if (shown.blurRadius) blurRadius = *shown.blurRadius;
+    if (shown.magnifierZoom) magnifierZoom = *shown.magnifierZoom;
+    if (shown.spotlightVeilOpacity) spotlightVeilOpacity = *shown.spotlightVeilOpacity;
 }
 
 } // namespace tulvo::editor

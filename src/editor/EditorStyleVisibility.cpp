@@ -3,152 +3,79 @@
 
 #include "editor/AnnotationEditorController.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 namespace tulvo::editor {
-
-namespace style_visibility {
-
-using Case = annotation::AnnotationKind::Case;
-
-// The eight kinds drawn with a stroke or as text, whose opacity the opacity control edits.
-constexpr std::initializer_list<Case> kOpacityKinds = {Case::arrow,   Case::line,     Case::rectangle,
-                                                       Case::ellipse, Case::freehand, Case::highlighter,
-                                                       Case::text,    Case::stepBadge};
-constexpr std::initializer_list<AnnotationTool> kOpacityTools = {
-    AnnotationTool::arrow,   AnnotationTool::line,     AnnotationTool::rectangle,
-    AnnotationTool::ellipse, AnnotationTool::freehand, AnnotationTool::highlighter,
-    AnnotationTool::text,    AnnotationTool::stepBadge};
-
-template <typename T> bool among(std::initializer_list<T> set, T value)
-{
-    return std::ranges::find(set, value) != set.end();
-}
-
-} // namespace style_visibility
 
 bool AnnotationEditorController::supportsOpacity(AnnotationTool tool)
 {
-    using namespace style_visibility;
-    return among(kOpacityTools, tool);
+    return editorTool(tool).made.controls.opacity;
 }
 
 bool AnnotationEditorController::supportsOpacity(annotation::AnnotationKind::Case kind)
 {
-    using namespace style_visibility;
-    return among(kOpacityKinds, kind);
+    return kindBehavior(kind).controls.opacity;
 }
 
-bool AnnotationEditorController::showsFor(std::initializer_list<AnnotationTool> tools,
-                                          std::initializer_list<annotation::AnnotationKind::Case> kinds) const
+const KindBehavior* AnnotationEditorController::shownBehavior() const
 {
-    using namespace style_visibility;
-    if (m_tool != AnnotationTool::select) return among(tools, m_tool);
+    if (m_tool != AnnotationTool::select) return &editorTool(m_tool).made;
     const auto kind = selectedKindCase();
-    return kind && among(kinds, *kind);
+    return kind ? &kindBehavior(*kind) : nullptr;
 }
 
-AnnotationEditorController::StyleSupport AnnotationEditorController::styleSupport() const
+bool AnnotationEditorController::showsControl(bool StyleControls::*control) const
 {
-    using namespace style_visibility;
-    if (m_tool != AnnotationTool::select) {
-        switch (m_tool) {
-        case AnnotationTool::arrow:
-        case AnnotationTool::line:
-        case AnnotationTool::rectangle:
-        case AnnotationTool::ellipse:
-        case AnnotationTool::freehand:
-        case AnnotationTool::highlighter: return {.color = true, .width = true};
-        case AnnotationTool::text:
-        case AnnotationTool::stepBadge:
-        case AnnotationTool::mosaic:
-        case AnnotationTool::blur:
-        case AnnotationTool::magnifier:
-        case AnnotationTool::spotlight: return {.color = true, .width = false};
-        default: return {.color = false, .width = false};
-        }
-    }
-    const auto kind = selectedKindCase();
-    if (!kind) return {.color = false, .width = false};
-    switch (*kind) {
-    case Case::arrow:
-    case Case::line:
-    case Case::rectangle:
-    case Case::ellipse:
-    case Case::freehand:
-    case Case::highlighter: return {.color = true, .width = true};
-    case Case::text:
-    case Case::stepBadge:
-    case Case::translatedText:
-    case Case::mosaic:
-    case Case::blur:
-    case Case::magnifier:
-    case Case::spotlight: return {.color = true, .width = false};
-    case Case::watermark:
-    case Case::image: return {.color = false, .width = false};
-    }
-    return {.color = false, .width = false};
+    const KindBehavior* shown = shownBehavior();
+    return shown && shown->controls.*control;
 }
 
 bool AnnotationEditorController::showsColorControl() const
 {
-    return styleSupport().color;
+    return showsControl(&StyleControls::color);
 }
 
 bool AnnotationEditorController::showsWidthControl() const
 {
-    return styleSupport().width;
+    return showsControl(&StyleControls::width);
 }
 
 bool AnnotationEditorController::showsOpacityControl() const
 {
-    using namespace style_visibility;
-    return showsFor(kOpacityTools, kOpacityKinds);
+    return showsControl(&StyleControls::opacity);
 }
 
 bool AnnotationEditorController::showsTextControls() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::text, AnnotationTool::stepBadge}, {Case::text, Case::stepBadge});
+    return showsControl(&StyleControls::text);
 }
 
 bool AnnotationEditorController::showsEffectStyleControls() const
 {
-    using namespace style_visibility;
-    return showsFor(
-        {AnnotationTool::mosaic, AnnotationTool::blur, AnnotationTool::magnifier, AnnotationTool::spotlight},
-        {Case::mosaic, Case::blur, Case::magnifier, Case::spotlight});
+    return showsControl(&StyleControls::effect);
 }
 
 bool AnnotationEditorController::showsFillControl() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::rectangle, AnnotationTool::ellipse}, {Case::rectangle, Case::ellipse});
+    return showsControl(&StyleControls::fill);
 }
 
 bool AnnotationEditorController::showsOutlineControl() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::arrow, AnnotationTool::line}, {Case::arrow, Case::line});
+    return showsControl(&StyleControls::shapeOutline);
 }
 
 bool AnnotationEditorController::showsWatermarkControls() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::watermark}, {Case::watermark});
+    return showsControl(&StyleControls::watermark);
 }
 
 bool AnnotationEditorController::showsSpotlightVeilControl() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::spotlight}, {Case::spotlight});
+    return showsControl(&StyleControls::spotlightVeil);
 }
 
 bool AnnotationEditorController::isCensorActive() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::mosaic, AnnotationTool::blur}, {Case::mosaic, Case::blur});
+    return showsControl(&StyleControls::censor);
 }
 
 bool AnnotationEditorController::showsCensorKindSwitch() const
@@ -158,8 +85,8 @@ bool AnnotationEditorController::showsCensorKindSwitch() const
 
 bool AnnotationEditorController::isBlurActive() const
 {
-    using namespace style_visibility;
-    return showsFor({AnnotationTool::blur}, {Case::blur});
+    const KindBehavior* shown = shownBehavior();
+    return shown && shown->intensity == EffectIntensity::blur;
 }
 
 AnnotationTool AnnotationEditorController::activeCensorTool() const
@@ -169,19 +96,14 @@ AnnotationTool AnnotationEditorController::activeCensorTool() const
 
 bool AnnotationEditorController::showsLeaderDashToggle() const
 {
-    using namespace style_visibility;
     const auto primary = primarySelectedElement();
-    if (!primary) return false;
-    const Case kind = primary->kind.kind();
-    return (kind == Case::text || kind == Case::stepBadge) && primary->style.leaderTip.has_value();
+    return primary && kindBehavior(primary->kind.kind()).hasLeader && primary->style.leaderTip.has_value();
 }
 
 QString AnnotationEditorController::fillGlyph() const
 {
-    using namespace style_visibility;
-    const bool ellipse = m_tool == AnnotationTool::ellipse ||
-                         (m_tool == AnnotationTool::select && selectedKindCase() == Case::ellipse);
-    return ellipse ? QStringLiteral("circle.fill") : QStringLiteral("square.fill");
+    const KindBehavior* shown = shownBehavior();
+    return shown ? shown->fillGlyph.toString() : KindBehavior{}.fillGlyph.toString();
 }
 
 } // namespace tulvo::editor

@@ -7,21 +7,12 @@ namespace tulvo::editor {
 
 namespace {
 
-using KindCase = annotation::AnnotationKind::Case;
-
-// Font size of a new step badge and of every other text-like element.
-constexpr double kBadgeToolFontSize = 32;
-constexpr double kTextToolFontSize = 40;
-
-// A magnifier's stroke is its white rim, and its corner radius rounds any box into a circle.
-constexpr double kMagnifierCornerRadius = 100000;
-
 // The shared-colour tools keep their common colour under this key.
 constexpr AnnotationTool kSharedColorKey = AnnotationTool::arrow;
 
 AnnotationTool colorKey(AnnotationTool tool)
 {
-    return AnnotationEditorController::isSharedColorTool(tool) ? kSharedColorKey : tool;
+    return editorTool(tool).sharedColor ? kSharedColorKey : tool;
 }
 
 template <typename Value>
@@ -55,9 +46,9 @@ void AnnotationEditorController::handleToolChange(AnnotationTool previous)
 
     if (const auto width = entry(m_toolWidths, next)) lineWidth = *width;
 
-    if (next == AnnotationTool::text || next == AnnotationTool::stepBadge ||
-        next == AnnotationTool::watermark)
-        textFontSize = entry(m_rememberedFontSizes, next).value_or(defaultFontSize(next));
+    const EditorTool& nextTool = editorTool(next);
+    if (nextTool.remembersFontSize)
+        textFontSize = entry(m_rememberedFontSizes, next).value_or(nextTool.defaultFontSize);
 
     const AnnotationTool oldKey = colorKey(previous);
     const AnnotationTool newKey = colorKey(next);
@@ -65,8 +56,8 @@ void AnnotationEditorController::handleToolChange(AnnotationTool previous)
         m_toolColors[oldKey] = strokeColor();
         if (const auto remembered = entry(m_toolColors, newKey))
             strokeColor = *remembered;
-        else if (next == AnnotationTool::magnifier)
-            strokeColor = annotation::colors::white;
+        else if (nextTool.firstColor)
+            strokeColor = *nextTool.firstColor;
         else
             strokeColor = RGBAColor(strokeColor());
     }
@@ -92,57 +83,23 @@ AnnotationStyle AnnotationEditorController::currentStyle() const
     style.shadowOffset = entry(m_toolShadowOffset, state);
     style.dashLength = entry(m_toolDashLength, state);
 
-    switch (state) {
-    case AnnotationTool::arrow:
-    case AnnotationTool::line: style.outline = outlineEnabled; break;
-    case AnnotationTool::text:
-    case AnnotationTool::stepBadge: style.textOutline = outlineEnabled; break;
-    case AnnotationTool::watermark:
-        style.watermarkAngle = watermarkAngle;
-        style.watermarkSpacing = watermarkSpacing;
-        style.opacity = watermarkOpacity;
-        style.textOutline = outlineEnabled;
-        break;
-    case AnnotationTool::mosaic:
-    case AnnotationTool::blur:
-        style.textOutline = outlineEnabled;
-        style.cornerRadius = 0;
-        break;
-    case AnnotationTool::magnifier:
-        style.textOutline = outlineEnabled;
-        style.magnifierZoom = magnifierZoom();
-        style.strokeColor = annotation::colors::white;
-        style.cornerRadius = kMagnifierCornerRadius;
-        break;
-    case AnnotationTool::spotlight:
-        style.textOutline = outlineEnabled;
-        style.fillColor = annotation::colors::black.withAlpha(spotlightVeilOpacity);
-        break;
-    case AnnotationTool::select:
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter:
-    case AnnotationTool::crop: break;
+    const EditorTool& stateTool = editorTool(state);
+    if (stateTool.styleNew) {
+        stateTool.styleNew(style, ControlValues{.outline = outlineEnabled,
+                                                .watermarkAngle = watermarkAngle,
+                                                .watermarkSpacing = watermarkSpacing,
+                                                .watermarkOpacity = watermarkOpacity,
+                                                .magnifierZoom = magnifierZoom,
+                                                .spotlightVeilOpacity = spotlightVeilOpacity});
     }
 
     // The fill follows the active tool: a selected rectangle does not fill what the arrow draws.
-    if (fillEnabled && (m_tool == AnnotationTool::rectangle || m_tool == AnnotationTool::ellipse))
+    if (fillEnabled && editorTool(m_tool).made.controls.fill)
         style.fillColor = strokeColor().withAlpha(entry(m_toolFillOpacity, state).value_or(1.0));
 
     style.fontSize = textFontSize;
 
-    switch (state) {
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter:
-    case AnnotationTool::text:
-    case AnnotationTool::stepBadge: style.opacity = elementOpacity; break;
-    default: break;
-    }
+    if (stateTool.made.controls.opacity) style.opacity = elementOpacity;
     return style;
 }
 
@@ -157,53 +114,18 @@ AnnotationTool AnnotationEditorController::styleStateTool() const
 
 std::optional<AnnotationTool> AnnotationEditorController::toolFor(const annotation::AnnotationKind& kind)
 {
-    switch (kind.kind()) {
-    case KindCase::arrow: return AnnotationTool::arrow;
-    case KindCase::line: return AnnotationTool::line;
-    case KindCase::rectangle: return AnnotationTool::rectangle;
-    case KindCase::ellipse: return AnnotationTool::ellipse;
-    // A highlighter stroke is styled with the freehand tool's memory.
-    case KindCase::freehand:
-    case KindCase::highlighter: return AnnotationTool::freehand;
-    case KindCase::text: return AnnotationTool::text;
-    case KindCase::stepBadge: return AnnotationTool::stepBadge;
-    case KindCase::watermark: return AnnotationTool::watermark;
-    case KindCase::mosaic: return AnnotationTool::mosaic;
-    case KindCase::blur: return AnnotationTool::blur;
-    case KindCase::magnifier: return AnnotationTool::magnifier;
-    case KindCase::spotlight: return AnnotationTool::spotlight;
-    case KindCase::image:
-    case KindCase::translatedText: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-double AnnotationEditorController::defaultFontSize(AnnotationTool tool)
-{
-    return tool == AnnotationTool::stepBadge ? kBadgeToolFontSize : kTextToolFontSize;
+    return styleToolFor(kind.kind());
 }
 
 const std::map<AnnotationTool, double>& AnnotationEditorController::defaultToolWidths()
 {
-    static const std::map<AnnotationTool, double> widths = {
-        {AnnotationTool::arrow, 12},      {AnnotationTool::line, 8},      {AnnotationTool::freehand, 8},
-        {AnnotationTool::highlighter, 8}, {AnnotationTool::rectangle, 8}, {AnnotationTool::ellipse, 8},
-    };
+    static const std::map<AnnotationTool, double> widths = [] {
+        std::map<AnnotationTool, double> built;
+        for (const EditorTool* row : editorTools())
+            if (row->defaultWidth) built[row->id] = *row->defaultWidth;
+        return built;
+    }();
     return widths;
-}
-
-bool AnnotationEditorController::isSharedColorTool(AnnotationTool tool)
-{
-    switch (tool) {
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter:
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-    case AnnotationTool::text: return true;
-    default: return false;
-    }
 }
 
 const std::vector<RGBAColor>& AnnotationEditorController::colorPalette()

@@ -124,7 +124,7 @@ std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool co
     if (!m_activeHandle || !selectedID() || !m_resizeOriginalElement) return std::nullopt;
     const AnnotationElement& original = *m_resizeOriginalElement;
     const Handle handle = *m_activeHandle;
-    const bool lens = original.kind.kind() == KindCase::magnifier;
+    const bool lens = kindBehavior(original.kind.kind()).lens;
     // A lens always resizes about its centre, and by a corner it stays round.
     if (lens) {
         fromCenter = true;
@@ -137,15 +137,10 @@ std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool co
     if (const auto index = elementIndex(id))
         document.modify([&](AnnotationDocument& d) { d.elements[*index] = resized; });
 
-    switch (resized.kind.kind()) {
-    case KindCase::text:
-    case KindCase::stepBadge: textFontSize = resized.style.fontSize; break;
-    case KindCase::watermark:
-        textFontSize = resized.style.fontSize;
-        watermarkAngle = resized.style.watermarkAngle;
-        watermarkSpacing = resized.style.watermarkSpacing;
-        break;
-    default: break;
+    if (const auto read = kindBehavior(resized.kind.kind()).readResized) {
+        ControlReadout shown;
+        read(resized.style, shown);
+        showReadout(shown);
     }
     notifyChange();
 

@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/NameTable.h"
+#include "editor/EditorTool.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
 #include <algorithm>
@@ -36,48 +37,21 @@ HintPanelKeys plain(const char* titleKey, std::vector<QString> rowKeys = {})
             .modes = std::nullopt};
 }
 
-QString shortToolName(AnnotationTool tool)
-{
-    switch (tool) {
-    case AnnotationTool::freehand: return QStringLiteral("pen");
-    case AnnotationTool::stepBadge: return QStringLiteral("step");
-    default: return rawName(tool);
-    }
-}
-
 std::vector<QString> toolRowKeys(AnnotationTool tool)
 {
-    switch (tool) {
-    case AnnotationTool::select: return {};
-    case AnnotationTool::arrow:
-    case AnnotationTool::line:
-        return keys({"hint.stroke.draw", "hint.shape.width", "hint.shape.opacity", "hint.shape.color",
-                     "hint.shape.reset"});
-    case AnnotationTool::freehand:
-    case AnnotationTool::highlighter:
-        return keys({"hint.stroke.draw", "hint.shape.width", "hint.stroke.opacity.pen", "hint.shape.color",
-                     "hint.shape.reset"});
-    case AnnotationTool::rectangle:
-    case AnnotationTool::ellipse:
-        return keys({"hint.shape.opacity", "hint.shape.width", "hint.shape.color", "hint.shape.reset"});
-    case AnnotationTool::spotlight:
-        return keys({"hint.shape.opacity", "hint.shape.width", "hint.shape.reset"});
-    case AnnotationTool::text:
-    case AnnotationTool::stepBadge:
-    case AnnotationTool::watermark: return keys({"hint.text.size", "hint.shape.color", "hint.shape.reset"});
-    case AnnotationTool::mosaic:
-    case AnnotationTool::blur: return keys({"hint.mask.draw", "hint.mask.size", "hint.shape.reset"});
-    case AnnotationTool::magnifier: return keys({"hint.lens.zoom"});
-    case AnnotationTool::crop: return keys({"hint.crop.draw"});
-    }
-    return {};
+    const std::vector<QStringView>& rows = editor::editorTool(tool).hintRows;
+    std::vector<QString> result;
+    result.reserve(rows.size());
+    for (const QStringView row : rows)
+        result.push_back(row.toString());
+    return result;
 }
 
 HintPanelKeys toolKeys(AnnotationTool tool)
 {
     if (tool == AnnotationTool::select) return plain("hint.title.pointer");
     HintPanelKeys result = plain("hint.title.tool", toolRowKeys(tool));
-    result.titleArgumentKey = toolNameKey(tool);
+    result.titleArgumentKey = editor::toolNameKey(tool);
     return result;
 }
 
@@ -136,28 +110,15 @@ HintPanelKeys selectedKeys(const SelectedHint& hint)
 SelectedHint SelectedHint::forKind(std::optional<AnnotationKind::Case> kind)
 {
     if (!kind) return {};
-    const auto named = [](const char* name, bool editableText = false, bool isMagnifier = false) {
-        return SelectedHint{
-            .titleToolKey = key(name), .editableText = editableText, .isMagnifier = isMagnifier};
-    };
-    switch (*kind) {
-    case AnnotationKind::Case::text: return named("annotation.tool.text", true);
-    case AnnotationKind::Case::stepBadge: return named("annotation.tool.step", true);
-    case AnnotationKind::Case::watermark: return named("annotation.tool.watermark", true);
-    case AnnotationKind::Case::image: return named("annotation.tool.image");
-    case AnnotationKind::Case::translatedText: return named("annotation.translate");
-    case AnnotationKind::Case::arrow: return named("annotation.tool.arrow");
-    case AnnotationKind::Case::line: return named("annotation.tool.line");
-    case AnnotationKind::Case::rectangle: return named("annotation.tool.rectangle");
-    case AnnotationKind::Case::ellipse: return named("annotation.tool.ellipse");
-    case AnnotationKind::Case::freehand: return named("annotation.tool.pen");
-    case AnnotationKind::Case::highlighter: return named("annotation.tool.highlighter");
-    case AnnotationKind::Case::mosaic: return named("annotation.tool.mosaic");
-    case AnnotationKind::Case::blur: return named("annotation.tool.blur");
-    case AnnotationKind::Case::magnifier: return named("annotation.tool.magnifier", false, true);
-    case AnnotationKind::Case::spotlight: return named("annotation.tool.spotlight");
+    const editor::KindBehavior& behavior = editor::kindBehavior(*kind);
+    QString title = behavior.titleKey.toString();
+    if (title.isEmpty()) {
+        const editor::EditorTool* maker = editor::toolMaking(*kind);
+        if (!maker) return {};
+        title = editor::toolNameKey(maker->id);
     }
-    return {};
+    return SelectedHint{
+        .titleToolKey = title, .editableText = behavior.editsText, .isMagnifier = behavior.lens};
 }
 
 HintPanelState HintPanelState::idle(ScreenshotOverlay::Mode mode)
@@ -186,11 +147,6 @@ HintPanelState HintPanelState::selected(SelectedHint hint)
     HintPanelState state(Case::selected);
     state.m_selected = std::move(hint);
     return state;
-}
-
-QString toolNameKey(AnnotationTool tool)
-{
-    return QStringLiteral("annotation.tool.") + shortToolName(tool);
 }
 
 HintPanelKeys hintPanelKeys(const HintPanelState& state, bool offersElementDetection)

@@ -119,10 +119,6 @@ HintPanelKeys offeredHintKeys(HintPanelKeys keys, const CommandRegistry* command
 // Whether the footer is shown: the hint toggle is registered.
 bool offersHintFooter(const CommandRegistry* commands);
 
-// The key of a tool's name: "annotation.tool." and the tool's short name ("pen" for freehand,
-// "step" for step badges).
-QString toolNameKey(annotation::AnnotationTool tool);
-
 // The texts the localization gives: a Localizer, or anything with its `string` and `text` lookups.
 template <typename Texts>
 concept HintTexts = requires(const Texts& texts, const QString& key)

@@ -21,14 +21,7 @@ Point atDegrees(double degrees, double length = 100)
     return {length * std::cos(radians), length * std::sin(radians)};
 }
 
-std::optional<AnnotationElement> draft(AnnotationTool tool, Point start, Point current,
-                                       bool constrained = false, bool fromCenter = false)
-{
-    return ToolDraft::element(tool, start, current, AnnotationStyle::defaultStyle(), QStringLiteral("7"),
-                              constrained, fromCenter, QUuid::createUuid());
-}
-
-TEST(AnnotationToolTest, RawNamesAreExactAndDragCreationFollowsTheTool)
+TEST(AnnotationToolTest, RawNamesAreExact)
 {
     EXPECT_EQ(fromRaw<AnnotationTool>(u"Arrow"), std::nullopt);
     EXPECT_EQ(fromRaw<AnnotationTool>(u"stepBadge"), AnnotationTool::stepBadge);
@@ -37,16 +30,8 @@ TEST(AnnotationToolTest, RawNamesAreExactAndDragCreationFollowsTheTool)
     ASSERT_EQ(tools.size(), 15u);
     EXPECT_EQ(tools.front(), AnnotationTool::select);
     EXPECT_EQ(tools.back(), AnnotationTool::crop);
-    int dragCreated = 0;
-    for (const AnnotationTool tool : tools) {
-        if (isDragCreated(tool)) ++dragCreated;
+    for (const AnnotationTool tool : tools)
         EXPECT_EQ(fromRaw<AnnotationTool>(rawName(tool)), tool);
-    }
-    EXPECT_EQ(dragCreated, 10);
-    for (const AnnotationTool placed :
-         {AnnotationTool::select, AnnotationTool::text, AnnotationTool::stepBadge, AnnotationTool::watermark,
-          AnnotationTool::crop})
-        EXPECT_FALSE(isDragCreated(placed)) << rawName(placed).toStdString();
 }
 
 TEST(ToolDraftTest, DragRectangleModes)
@@ -77,80 +62,6 @@ TEST(ToolDraftTest, SnapsOnlyWithinTheTolerance)
     EXPECT_NEAR(below.x, 10 + atDegrees(-60).x, 1e-9);
     EXPECT_NEAR(below.y, 10 + atDegrees(-60).y, 1e-9);
     EXPECT_EQ(snappedToAngle({0, 0}, atDegrees(15), 30, 2), atDegrees(15));
-}
-
-TEST(ToolDraftTest, ConstrainedSegmentsSnapTo30Degrees)
-{
-    struct Case {
-        AnnotationTool tool;
-        double degrees;
-        bool constrained;
-        double expectedDegrees;
-    };
-    for (const Case& c :
-         {Case{AnnotationTool::arrow, 31, true, 30}, Case{AnnotationTool::arrow, 33, true, 33},
-          Case{AnnotationTool::line, 31, true, 30}, Case{AnnotationTool::line, 31, false, 31},
-          Case{AnnotationTool::arrow, 178.5, true, 180}}) {
-        const auto e = draft(c.tool, {0, 0}, atDegrees(c.degrees), c.constrained);
-        ASSERT_TRUE(e.has_value());
-        const Geometry::Segment* segment = e->geometry.asSegment();
-        ASSERT_NE(segment, nullptr);
-        EXPECT_EQ(segment->from, (Point{0, 0}));
-        EXPECT_NEAR(segment->to.x, atDegrees(c.expectedDegrees).x, 1e-9) << c.degrees;
-        EXPECT_NEAR(segment->to.y, atDegrees(c.expectedDegrees).y, 1e-9) << c.degrees;
-    }
-}
-
-TEST(ToolDraftTest, EachToolDraftsItsKindAndGeometry)
-{
-    const Point start{50, 50};
-    const Point current{53, 46};
-    struct Case {
-        AnnotationTool tool;
-        std::optional<AnnotationKind> kind;
-        std::optional<Geometry> geometry;
-    };
-    const Geometry dragged = Geometry::rect(Rect(50, 46, 3, 4));
-    const std::vector<Case> cases{
-        {AnnotationTool::arrow, AnnotationKind::arrow(), Geometry::segment(start, current)},
-        {AnnotationTool::line, AnnotationKind::line(), Geometry::segment(start, current)},
-        {AnnotationTool::rectangle, AnnotationKind::rectangle(), dragged},
-        {AnnotationTool::ellipse, AnnotationKind::ellipse(), dragged},
-        {AnnotationTool::freehand, AnnotationKind::freehand(), Geometry::path({start, current})},
-        {AnnotationTool::highlighter, AnnotationKind::highlighter(), Geometry::path({start, current})},
-        {AnnotationTool::stepBadge, AnnotationKind::stepBadge("7"), Geometry::point(start)},
-        {AnnotationTool::mosaic, AnnotationKind::mosaic(), dragged},
-        {AnnotationTool::blur, AnnotationKind::blur(), dragged},
-        {AnnotationTool::magnifier, AnnotationKind::magnifier(), Geometry::rect(Rect(46, 46, 8, 8))},
-        {AnnotationTool::spotlight, AnnotationKind::spotlight(), dragged},
-        {AnnotationTool::select, std::nullopt, std::nullopt},
-        {AnnotationTool::text, std::nullopt, std::nullopt},
-        {AnnotationTool::watermark, std::nullopt, std::nullopt},
-        {AnnotationTool::crop, std::nullopt, std::nullopt},
-    };
-    AnnotationStyle style;
-    style.lineWidth = 9;
-    const QUuid id = QUuid::createUuid();
-    for (const Case& c : cases) {
-        const auto e = ToolDraft::element(c.tool, start, current, style, "7", false, false, id);
-        const std::string name = rawName(c.tool).toStdString();
-        if (!c.kind) {
-            EXPECT_FALSE(e.has_value()) << name;
-            continue;
-        }
-        ASSERT_TRUE(e.has_value()) << name;
-        EXPECT_EQ(e->id, id) << name;
-        EXPECT_EQ(e->kind, *c.kind) << name;
-        EXPECT_EQ(e->geometry, *c.geometry) << name;
-        EXPECT_EQ(e->style, style) << name;
-    }
-
-    const auto constrainedFreehand = draft(AnnotationTool::freehand, {0, 0}, atDegrees(31), true);
-    EXPECT_EQ(constrainedFreehand->geometry, Geometry::path({{0, 0}, atDegrees(31)})) << "never snapped";
-    const auto centredMagnifier = draft(AnnotationTool::magnifier, start, current, true, true);
-    EXPECT_EQ(centredMagnifier->geometry, Geometry::rect(Rect(46, 46, 8, 8))) << "modifiers do not apply";
-    const auto centredBox = draft(AnnotationTool::rectangle, start, current, true, true);
-    EXPECT_EQ(centredBox->geometry, Geometry::rect(Rect(46, 46, 8, 8)));
 }
 
 TEST(ToolDraftTest, TranslateMovesByTheOffset)

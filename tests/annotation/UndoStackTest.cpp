@@ -115,5 +115,114 @@ TEST(UndoStackTest, TransformAllReachesBothHistories)
     EXPECT_EQ(xOf(*stack.undo(state(0))), 101);
 }
 
+// Steps recorded with merge ids, each a move from the state on top to `x`.
+struct MergingStacks {
+    UndoStack stack{10};
+    AnnotationSnapshot current = state(0);
+
+    void step(double x, int id, double now, double window = 1)
+    {
+        AnnotationSnapshot after = state(x);
+        stack.recordMerging(current, after, id, now, window);
+        current = std::move(after);
+    }
+    void plain(double x)
+    {
+        stack.record(current);
+        current = state(x);
+    }
+    // The x of every state undo walks back through, newest first.
+    std::vector<double> undoAll()
+    {
+        std::vector<double> seen;
+        while (auto undone = stack.undo(current)) {
+            current = *undone;
+            seen.push_back(xOf(current));
+        }
+        return seen;
+    }
+};
+
+TEST(UndoStackMergeTest, WhatMergesIntoTheStepOnTop)
+{
+    enum Between { nothing, otherStep, undoRedo, closed };
+    struct Row {
+        const char* label;
+        int secondId;
+        double secondTime;
+        Between between;
+        std::vector<double> undoPath;
+    };
+    const std::vector<Row> rows{
+        {"same id, within the window", 1, 0.5, nothing, {0}},
+        {"another id", 2, 0.5, nothing, {1, 0}},
+        {"at the window's end", 1, 1.0, nothing, {1, 0}},
+        {"closed in between", 1, 0.5, closed, {1, 0}},
+        {"undone and redone in between", 1, 0.5, undoRedo, {1, 0}},
+    };
+    for (const Row& row : rows) {
+        MergingStacks s;
+        s.step(1, 1, 0);
+        if (row.between == closed) s.stack.closeMerging();
+        if (row.between == undoRedo) {
+            s.current = *s.stack.undo(s.current);
+            s.current = *s.stack.redo(s.current);
+        }
+        s.step(2, row.secondId, row.secondTime);
+        EXPECT_EQ(s.undoAll(), row.undoPath) << row.label;
+    }
+
+    // A plain step in between: the later merging step is one of its own.
+    MergingStacks s;
+    s.step(1, 1, 0);
+    s.plain(2);
+    s.step(3, 1, 0.1);
+    EXPECT_EQ(s.undoAll(), (std::vector<double>{2, 1, 0}));
+}
+
+TEST(UndoStackMergeTest, EachMergedStepRestartsTheWindow)
+{
+    MergingStacks s;
+    for (int i = 1; i <= 5; ++i)
+        s.step(i, 1, 0.8 * i);
+    EXPECT_EQ(s.undoAll(), (std::vector<double>{0})) << "steps 0.8 apart, each within 1 of the last";
+}
+
+TEST(UndoStackMergeTest, AMergedStepUndoesAndRedoesWhole)
+{
+    MergingStacks s;
+    s.plain(1);
+    s.step(2, 7, 0);
+    s.step(3, 7, 0.1);
+    s.step(4, 7, 0.2);
+    s.current = *s.stack.undo(s.current);
+    EXPECT_EQ(xOf(s.current), 1);
+    ASSERT_TRUE(s.stack.canRedo());
+    s.current = *s.stack.redo(s.current);
+    EXPECT_EQ(xOf(s.current), 4);
+    EXPECT_EQ(s.undoAll(), (std::vector<double>{1, 0}));
+}
+
+TEST(UndoStackMergeTest, StepsThatChangeNothingRecordNothing)
+{
+    MergingStacks s;
+    s.step(0, 1, 0);
+    EXPECT_FALSE(s.stack.canUndo()) << "a first step that changes nothing";
+
+    // A burst that comes back where it started leaves no step, and the redo history it cleared stays
+    // cleared.
+    s.plain(1);
+    s.current = *s.stack.undo(s.current);
+    ASSERT_TRUE(s.stack.canRedo());
+    s.step(5, 1, 0);
+    s.step(0, 1, 0.1);
+    EXPECT_FALSE(s.stack.canUndo());
+    EXPECT_FALSE(s.stack.canRedo());
+
+    // After that a step of the same id is a new step again.
+    s.step(6, 1, 0.2);
+    EXPECT_EQ(s.undoAll(), (std::vector<double>{0}));
+}
+
 } // namespace undo_stack_test
 } // namespace tulvo::annotation

@@ -92,10 +92,12 @@ TEST_F(ApplyStyleTest, FillOpacityStepsStayBetweenAFloorAndOpaque)
     EXPECT_EQ(editor.selectedFillOpacity(), std::optional(0.05));
     EXPECT_EQ(editor.effectiveFillOpacity(), 0.05);
 
-    // The burst becomes one undo step once it pauses.
-    EXPECT_FALSE(editor.canUndo);
+    // The burst is one undo step.
+    ASSERT_TRUE(editor.canUndo);
     advance(AnnotationEditorController::kStyleGestureEndDelay + 0.01);
-    EXPECT_TRUE(editor.canUndo);
+    editor.performUndo();
+    EXPECT_EQ(styleOf(rectangle).fillColor, std::optional(colors::red));
+    EXPECT_FALSE(editor.canUndo);
 }
 
 TEST_F(ApplyStyleTest, FillOpacityStepsWithoutASelectionConcernOnlyTheShapeTools)
@@ -330,7 +332,7 @@ TEST_F(ApplyStyleTest, TheCensorSwitchWithoutASelectionOnlyChangesTheTool)
     EXPECT_TRUE(defaultsWritten());
 }
 
-TEST_F(ApplyStyleTest, ALiveColourDragIsOneStepOnceItPauses)
+TEST_F(ApplyStyleTest, ALiveColourDragIsOneStep)
 {
     auto& editor = controller();
     const QUuid arrow = add(Case::arrow);
@@ -341,7 +343,7 @@ TEST_F(ApplyStyleTest, ALiveColourDragIsOneStepOnceItPauses)
         advance(0.2);
     }
     EXPECT_EQ(styleOf(arrow).strokeColor, colors::blue);
-    EXPECT_FALSE(editor.canUndo) << "still dragging";
+    EXPECT_TRUE(editor.canUndo) << "the drag so far is one step";
     advance(AnnotationEditorController::kColorGestureCommitDelay);
     ASSERT_TRUE(editor.canUndo);
     EXPECT_TRUE(defaultsWritten());

@@ -46,7 +46,7 @@ TEST_F(DeleteCommandTest, RemovesTheWholeSelectionAsOneStepKeepingTheOrderOfTheR
 
 using NudgeCommandTest = EditorFixture;
 
-TEST_F(NudgeCommandTest, ABurstOfNudgesIsOneUndoStepRecordedAfterTheLastOne)
+TEST_F(NudgeCommandTest, ABurstOfNudgesIsOneUndoStep)
 {
     elements = {arrowElement({100, 100}, {200, 200}), rectangleElement({{300, 300}, {50, 50}})};
     auto& editor = controller();
@@ -59,9 +59,7 @@ TEST_F(NudgeCommandTest, ABurstOfNudgesIsOneUndoStepRecordedAfterTheLastOne)
     EXPECT_EQ(edit_commands_test::segmentStart(editor.document->elements[0]), (Point{110, 100}));
     EXPECT_EQ(*editor.document->elements[1].geometry.asRect(), (Rect{{310, 300}, {50, 50}}));
     EXPECT_EQ(changes, 10);
-    EXPECT_FALSE(editor.canUndo);
 
-    advance(0.6);
     ASSERT_TRUE(editor.canUndo);
     editor.performUndo();
     EXPECT_EQ(editor.document->elements, elements);

@@ -261,34 +261,36 @@ TEST_F(ImageInsertTest, APictureFitsHalfTheDocumentAroundItsPointInsideTheEdgesA
     }
 }
 
-using UndoGroupingTest = EditorFixture;
-
-TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepRecordedWhenItHasRestedForItsDelay)
-{
-    auto& editor = controller();
+struct UndoGroupingTest : EditorFixture {
     const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
-    load(editor, {shape});
-    editor.selectedID = shape.id;
-    const auto widen = [&] {
-        editor.transientChange([&] {
-            editor.document.modify(
+
+    // One step of a burst: the first element one pixel wider.
+    void widen()
+    {
+        controller().transientChange([&] {
+            controller().document.modify(
                 [](AnnotationDocument& document) { document.elements[0].style.lineWidth += 1; });
         });
-    };
+    }
+};
+
+TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepAndABurstAfterARestIsAnother)
+{
+    auto& editor = controller();
+    load(editor, {shape});
+    editor.selectedID = shape.id;
 
     for (int step = 0; step < 5; ++step) {
         widen();
         advance(0.2);
     }
-    EXPECT_FALSE(editor.canUndo) << "the burst is still open";
+    EXPECT_TRUE(editor.canUndo) << "the burst so far is one step";
     advance(AnnotationEditorController::kStyleGestureEndDelay - 0.2 - 0.01);
-    EXPECT_FALSE(editor.canUndo);
-    advance(0.02);
-    EXPECT_TRUE(editor.canUndo);
+    widen(); // just before the rest ends: still the same burst
 
     // After a rest, a new burst is a second step.
+    advance(AnnotationEditorController::kStyleGestureEndDelay + 0.01);
     widen();
-    advance(AnnotationEditorController::kStyleGestureEndDelay);
     EXPECT_EQ(undoAll(editor), 2);
     EXPECT_EQ(find(editor, shape.id)->style.lineWidth, shape.style.lineWidth);
 }
@@ -296,7 +298,6 @@ TEST_F(UndoGroupingTest, ABurstOfStepsIsOneUndoStepRecordedWhenItHasRestedForIts
 TEST_F(UndoGroupingTest, ABurstOnAnElementThatIsNotSelectedIsUndoableToo)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     editor.transientChange([&] {
         editor.document.modify(
@@ -311,7 +312,6 @@ TEST_F(UndoGroupingTest, ABurstOnAnElementThatIsNotSelectedIsUndoableToo)
 TEST_F(UndoGroupingTest, AStyleGestureRecordsOnlyWhenTheDocumentChanged)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     const auto setWidth = [&](double width) {
         editor.document.modify(
@@ -342,10 +342,9 @@ TEST_F(UndoGroupingTest, AStyleGestureRecordsOnlyWhenTheDocumentChanged)
     EXPECT_EQ(find(editor, shape.id)->style.lineWidth, 9);
 }
 
-TEST_F(UndoGroupingTest, ALiveColourChangeBecomesOneStepAfterItsDelayOrWhenCommittedEarlier)
+TEST_F(UndoGroupingTest, ALiveColourChangeIsOneStepUntilItRestsOrIsCommitted)
 {
     auto& editor = controller();
-    const AnnotationElement shape = rectangle(Rect(10, 10, 100, 100));
     load(editor, {shape});
     editor.selectedID = shape.id;
 
@@ -353,17 +352,43 @@ TEST_F(UndoGroupingTest, ALiveColourChangeBecomesOneStepAfterItsDelayOrWhenCommi
     advance(0.2);
     editor.setStrokeColorLive(colors::green);
     advance(AnnotationEditorController::kColorGestureCommitDelay - 0.01);
-    EXPECT_FALSE(editor.canUndo) << "each change pushes the commit back";
-    advance(0.02);
+    editor.setStrokeColorLive(colors::yellow); // each change pushes the end back
     EXPECT_TRUE(editor.canUndo);
-    EXPECT_EQ(find(editor, shape.id)->style.strokeColor, colors::green);
+    EXPECT_EQ(find(editor, shape.id)->style.strokeColor, colors::yellow);
 
-    // Committed by hand: at once, and the pending commit later adds nothing.
-    editor.setStrokeColorLive(colors::yellow);
+    // After a rest, a change is a step of its own.
+    advance(AnnotationEditorController::kColorGestureCommitDelay + 0.01);
+    editor.setStrokeColorLive(colors::blue);
+    // Committed by hand: at once, so the next change is a step of its own too.
     editor.commitColorGesture();
-    advance(AnnotationEditorController::kColorGestureCommitDelay * 2);
-    EXPECT_EQ(undoAll(editor), 2);
+    editor.setStrokeColorLive(colors::green);
+    EXPECT_EQ(undoAll(editor), 3);
     EXPECT_EQ(find(editor, shape.id)->style.strokeColor, shape.style.strokeColor);
+}
+
+TEST_F(UndoGroupingTest, StepsOfOtherKindsInBetweenSplitABurst)
+{
+    auto& editor = controller();
+    load(editor, {shape});
+    editor.selectedID = shape.id;
+
+    // A live colour change between two steps of a burst, all well within either window.
+    widen();
+    editor.setStrokeColorLive(colors::blue);
+    widen();
+    EXPECT_EQ(undoAll(editor), 3);
+    EXPECT_EQ(*find(editor, shape.id), shape);
+
+    // An undo between two steps: the step after it is a new one, and the undone one stays redoable
+    // until it is replaced.
+    widen();
+    widen();
+    editor.performUndo();
+    EXPECT_EQ(*find(editor, shape.id), shape);
+    widen();
+    EXPECT_FALSE(editor.canRedo);
+    EXPECT_EQ(undoAll(editor), 1);
+    EXPECT_EQ(*find(editor, shape.id), shape);
 }
 
 } // namespace marquee_region_tests

@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(ScrollAdjustTest, TenWheelStepsOnASelectedArrowAreOneUndoStepAfterTheyRest)
+TEST_F(ScrollAdjustTest, TenWheelStepsOnASelectedArrowAreOneUndoStep)
 {
     auto& editor = controller();
     const AnnotationElement pointer = arrow({10, 10}, {200, 200}, 8);
@@ -34,7 +34,7 @@ TEST_F(ScrollAdjustTest, TenWheelStepsOnASelectedArrowAreOneUndoStepAfterTheyRes
     EXPECT_EQ(find(editor, pointer.id)->style.lineWidth, 18);
     EXPECT_EQ(editor.lineWidth(), 18);
     EXPECT_EQ(changes, 10);
-    EXPECT_FALSE(editor.canUndo);
+    EXPECT_TRUE(editor.canUndo) << "the steps so far are one step";
     rest();
     EXPECT_EQ(undoAll(editor), 1);
     EXPECT_EQ(find(editor, pointer.id)->style.lineWidth, 8);

@@ -326,7 +326,7 @@ TEST_F(StyleAdjusterTest, ASelectedElementsDashStartsFromItsOwnDefault)
     EXPECT_EQ(editor.effectiveShadowRadius(), 4.0);
 }
 
-TEST_F(StyleAdjusterTest, ABurstOfStepsIsOneUndoStepRecordedAfterItsLastStep)
+TEST_F(StyleAdjusterTest, ABurstOfStepsIsOneUndoStep)
 {
     auto& editor = controller();
     const QUuid arrow = add(Case::arrow);
@@ -336,10 +336,11 @@ TEST_F(StyleAdjusterTest, ABurstOfStepsIsOneUndoStepRecordedAfterItsLastStep)
         advance(0.2);
     }
     EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(6.0));
-    EXPECT_FALSE(editor.canUndo);
+    EXPECT_TRUE(editor.canUndo) << "the burst so far is one step";
     advance(0.39);
-    EXPECT_FALSE(editor.canUndo);
-    advance(0.02);
+    editor.adjustOutlineWidth(1); // still within the burst
+    EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(7.0));
+    advance(1);
     ASSERT_TRUE(editor.canUndo);
     editor.performUndo();
     EXPECT_EQ(styleOf(arrow), AnnotationStyle{});

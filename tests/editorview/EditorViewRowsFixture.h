@@ -1,8 +1,8 @@
 #pragma once
 
 // An editor controller with the toolbar services of the application (texts that show their keys,
-// the colour picker, the recent colours, the main queue, the editor's commands), for the toolbar's rows and the editor
-// window. Widgets are made under the test's application object.
+// the colour picker, the recent colours, the main queue, the editor's commands), for the toolbar's rows and
+// the editor window. Widgets are made under the test's application object.
 
 #include "editor/EditorFixture.h"
 #include "editorview/AnnotationColorPanel.h"
@@ -66,7 +66,7 @@ inline QUuid addSelected(AnnotationEditorController& editor, AnnotationTool tool
 {
     const QUuid id = QUuid::createUuid();
     const auto element =
-        ToolDraft::element(tool, {100, 100}, {300, 250}, style, QStringLiteral("1"), false, false, id);
+        editor::toolDraft(tool, {100, 100}, {300, 250}, style, QStringLiteral("1"), false, false, id);
     editor.document.modify([&](AnnotationDocument& document) { document.elements.push_back(*element); });
     editor.setTool(AnnotationTool::select);
     editor.pointerDown({100, 100}, false, false, false);

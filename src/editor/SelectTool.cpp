@@ -1,0 +1,13 @@
+// The select tool: a press selects and moves; it draws nothing.
+
+#include "editor/EditorTool.h"
+
+namespace tulvo::editor {
+
+const EditorTool& selectTool()
+{
+    static const EditorTool row{.id = AnnotationTool::select, .shortName = u"select"};
+    return row;
+}
+
+} // namespace tulvo::editor
