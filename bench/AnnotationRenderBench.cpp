@@ -164,14 +164,15 @@ void BM_RenderFrameWarm(benchmark::State& state)
     MosaicEngine mosaic(doc.base);
     AnnotationImageDecodeCache images;
     QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    {
+    // Smoothed, as the canvas draws.
+    const auto redraw = [&] {
         QPainter painter(&frame);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         DocumentRenderer::draw(doc, painter, mosaic, images, false, std::nullopt);
-    }
-    for (auto _ : state) {
-        QPainter painter(&frame);
-        DocumentRenderer::draw(doc, painter, mosaic, images, false, std::nullopt);
-    }
+    };
+    redraw();
+    for (auto _ : state)
+        redraw();
     state.counters["elements"] = double(doc.elements.size());
 }
 BENCHMARK(BM_RenderFrameWarm)->Unit(benchmark::kMillisecond)->UseRealTime();

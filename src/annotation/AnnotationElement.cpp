@@ -1,44 +1,21 @@
 #include "annotation/AnnotationElement.h"
 
+#include "annotation/ElementKind.h"
 #include "annotation/UUIDCoding.h"
 #include "core/HashMixing.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
 namespace tulvo::annotation {
-
-namespace annotation_element_detail {
-
-constexpr double kStrokeDashLength = 40;
-constexpr double kTextDashLength = 36;
-// Other kinds dash in proportion to their line, but never finer than this.
-constexpr double kDashPerLineWidth = 2.5;
-constexpr double kMinimumDashLength = 4;
-constexpr double kStrokeDashGapScale = 1.6;
-
-bool isStroke(AnnotationKind::Case c)
-{
-    using Case = AnnotationKind::Case;
-    return c == Case::arrow || c == Case::line || c == Case::freehand;
-}
-
-} // namespace annotation_element_detail
 
 double AnnotationElement::defaultDashLength() const
 {
-    namespace detail = annotation_element_detail;
-    using Case = AnnotationKind::Case;
-    if (detail::isStroke(kind.kind())) return detail::kStrokeDashLength;
-    if (kind.kind() == Case::text || kind.kind() == Case::stepBadge) return detail::kTextDashLength;
-    return std::max(detail::kDashPerLineWidth * style.lineWidth, detail::kMinimumDashLength);
+    return kindOf(kind).defaultDashLength(style);
 }
 
 double AnnotationElement::dashGapScale() const
 {
-    namespace detail = annotation_element_detail;
-    return detail::isStroke(kind.kind()) ? detail::kStrokeDashGapScale : 1.0;
+    return kindOf(kind).dashGapScale();
 }
 
 std::size_t hashValue(const AnnotationElement& element)

@@ -26,9 +26,10 @@ constexpr int kPNGQuality = 80;
 bool isOpaque(const QImage& image)
 {
     if (!image.hasAlphaChannel()) return true;
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
@@ -118,6 +119,9 @@ std::optional<QImage> render(const AnnotationDocument& document)
         MosaicEngine mosaic(document.base);
         AnnotationImageDecodeCache images;
         QPainter painter(&flattened);
+        // Smoothed as the editing canvas draws it, so a copy or a saved file looks like what the
+        // user saw; region effects set their own hints and keep their exact pixels.
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         draw(document, painter, mosaic, images, false, std::nullopt);
     }
     if (document.cropRect)

@@ -2,6 +2,7 @@
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationFonts.h"
+#include "annotation/ElementKind.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
 
@@ -26,8 +27,6 @@ namespace {
 constexpr double kMinimumWidthRatio = 0.6;
 // Space between neighbouring lines, in line heights.
 constexpr double kLineGapRatio = 0.25;
-// Room around a text's block, so a frame drawn on the box clears the glyphs.
-constexpr double kTextMargin = 6;
 
 // A callout's box grown to its leader: the tip, and for a single bend its control point (mid points
 // are not taken in).
@@ -135,12 +134,10 @@ Size textSize(const QString& text, double fontSize)
 
 Rect visualBox(const AnnotationElement& element)
 {
-    if (!LeaderSupport::supportsLeader(element.kind)) return geometryBox(element, true);
+    const ElementKind& kind = kindOf(element);
+    if (!kind.supportsLeader()) return geometryBox(element, true);
     if (!element.geometry.asPoint()) return geometryBox(element, false);
-    // A badge's box is its circle's; a text's is its block with a margin all round.
-    const Rect body = LeaderSupport::bodyRect(element);
-    if (element.kind.kind() == AnnotationKind::Case::stepBadge) return withLeader(body, element);
-    return withLeader(body.insetBy(-kTextMargin, -kTextMargin).value_or(body), element);
+    return withLeader(kind.visualBody(element), element);
 }
 
 } // namespace tulvo::annotation::ElementBounds

@@ -18,6 +18,9 @@ namespace tulvo::annotation::ElementBounds {
 // is one empty line.
 Size textSize(const QString& text, double fontSize);
 
+// Room around a text's block, so a frame drawn on the box clears the glyphs.
+inline constexpr double textMargin = 6;
+
 // Ascent, descent and leading of "Helvetica" at `fontSize`.
 double lineHeight(double fontSize);
 

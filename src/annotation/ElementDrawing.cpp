@@ -1,14 +1,11 @@
 #include "annotation/ElementDrawing.h"
 
 #include "annotation/AnnotationImage.h"
-#include "annotation/ArrowDrawing.h"
+#include "annotation/ElementKind.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
-#include "annotation/MosaicEngine.h"
-#include "annotation/RegionDrawing.h"
 #include "annotation/SegmentCurve.h"
 #include "annotation/ShadowDrawing.h"
-#include "annotation/TextDrawing.h"
 
 #include <QPainter>
 #include <QPen>
@@ -20,8 +17,6 @@
 namespace tulvo::annotation::ElementDrawing {
 
 namespace {
-
-using Case = AnnotationKind::Case;
 
 // Without a blur of its own, a shadow falls this far below its source.
 constexpr double kDefaultShadowDrop = 2;
@@ -78,26 +73,14 @@ constexpr double kReachPerLeaderWidth = 2;
 constexpr double kReachPerFontSize = 0.5;
 constexpr double kReachSlack = 8;
 
-// The mosaic, blur, magnifier and spotlight cast their own shadows.
-bool isEffect(Case kind)
-{
-    return kind == Case::mosaic || kind == Case::blur || kind == Case::magnifier || kind == Case::spotlight;
-}
-
-// Kinds that draw with the painter turned; the others turn inside their own procedures or never.
-bool turnsWithPainter(Case kind)
-{
-    return kind == Case::rectangle || kind == Case::ellipse || kind == Case::freehand || kind == Case::image;
-}
-
 // A generous box, in image coordinates, holding everything `element` paints; nullopt when it may
 // paint anywhere (a watermark tiles the whole canvas). Bounds the offscreen layer of shadowed and
 // composited elements, which would otherwise be a whole canvas per element.
 std::optional<Rect> paintBounds(const AnnotationElement& element)
 {
     const AnnotationStyle& style = element.style;
-    const Case kind = element.kind.kind();
-    if (kind == Case::watermark) return std::nullopt;
+    const ElementKind& kind = kindOf(element);
+    if (kind.paintsWholeCanvas()) return std::nullopt;
 
     Rect body = regionRect(element).standardized();
     if (const Geometry::Segment* segment = element.geometry.asSegment()) {
@@ -113,14 +96,12 @@ std::optional<Rect> paintBounds(const AnnotationElement& element)
 
     double reach = kReachPerLineWidth * std::max(style.lineWidth, 1.0) + 2 * lineHaloWidth(style) +
                    2 * std::max(style.outlineWidth.value_or(0), 0.0) + kReachSlack;
-    if (kind == Case::text || kind == Case::stepBadge || kind == Case::translatedText)
-        reach += kReachPerFontSize * std::max(style.fontSize, 0.0);
+    if (kind.drawsGlyphs()) reach += kReachPerFontSize * std::max(style.fontSize, 0.0);
     const std::optional<Rect> grown = body.insetBy(-reach, -reach);
     Rect bounds = ElementRotation::worldBounds(grown.value_or(body), element);
 
     // A leader stays where it points however its body turns.
-    if (const std::optional<Point> tip = LeaderSupport::tip(element);
-        tip && LeaderSupport::supportsLeader(element.kind)) {
+    if (const std::optional<Point> tip = LeaderSupport::tip(element); tip && kind.supportsLeader()) {
         const Point start = LeaderSupport::center(element);
         const std::vector<Point> through =
             SegmentCurve::throughMidPoints(start, style.midPoints.value_or(std::vector<Point>{}), *tip);
@@ -234,43 +215,6 @@ void paintThroughLayer(QPainter& painter, const QRectF& bounds, const QColor& co
     painter.restore();
 }
 
-// What the element's kind draws, on a painter already set up with its opacity.
-void paintKind(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
-               AnnotationImageDecodeCache& images, Hidden hidden)
-{
-    switch (element.kind.kind()) {
-    case Case::text:
-        drawTextLeader(painter, element);
-        if (!hidden.textGlyphs) drawTextGlyphs(painter, element);
-        break;
-    case Case::stepBadge:
-        if (const QString* label = element.kind.string())
-            drawStepBadge(painter, *label, element, hidden.stepBadgeNumber);
-        break;
-    case Case::watermark:
-        if (const QString* text = element.kind.string())
-            drawWatermark(painter, *text, element, canvas, hidden.watermarkCenterTile);
-        break;
-    case Case::image: drawImageElement(painter, element, images); break;
-    case Case::translatedText:
-        if (const TranslatedBlock* block = element.kind.translatedBlock())
-            drawTranslatedBlock(painter, *block, element, hidden.textGlyphs);
-        break;
-    case Case::arrow: drawArrow(painter, element); break;
-    case Case::line: strokeLine(painter, element); break;
-    case Case::rectangle:
-    case Case::ellipse: drawShape(painter, element); break;
-    case Case::freehand: drawFreehand(painter, element); break;
-    case Case::highlighter: drawHighlighter(painter, element); break;
-    case Case::mosaic:
-    case Case::blur: drawEffectRegion(painter, element, mosaic); break;
-    case Case::magnifier: drawMagnifier(painter, mosaic.baseImage(), element, canvas); break;
-    case Case::spotlight:
-        // Spotlights dim the image together, drawn once by the renderer.
-        break;
-    }
-}
-
 } // namespace
 
 void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
@@ -283,16 +227,16 @@ void draw(QPainter& painter, const AnnotationElement& element, Size canvas, Mosa
 void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
           AnnotationImageDecodeCache& images, Hidden hidden)
 {
-    const Case kind = element.kind.kind();
-    if (kind == Case::spotlight) return;
     if (const TranslatedBlock* block = element.kind.translatedBlock(); block && block->isHidden) return;
 
+    const ElementKind& kind = kindOf(element);
     const AnnotationStyle& style = element.style;
-    const bool castsShadow = style.shadow && !isEffect(kind);
-    const bool asOneImage = (castsShadow || style.opacity < 1) && needsGroupCompositing(element);
+    const bool castsShadow = style.shadow && !kind.castsOwnShadow();
+    const bool asOneImage = (castsShadow || style.opacity < 1) && kind.needsGroupCompositing(style);
+    const KindPainting with{canvas, mosaic, images, hidden};
     const auto paint = [&](QPainter& p) {
-        if (turnsWithPainter(kind)) applyBodyRotation(p, element);
-        paintKind(p, element, canvas, mosaic, images, hidden);
+        if (kind.turnsWithPainter()) applyBodyRotation(p, element);
+        kind.paint(p, element, with);
     };
 
     painter.save();
@@ -316,7 +260,7 @@ void draw(QPainter& painter, const AnnotationElement& element, Size canvas, Mosa
         if (castsShadow) shadow.emplace(shadowMetrics(style, drawnShadowBlur));
         // A highlighter multiplies with the image under it, which the layer cannot: it only casts
         // the shadow, and the stroke is drawn directly over it.
-        const bool blendsWithImage = kind == Case::highlighter;
+        const bool blendsWithImage = kind.blendsWithImage();
         compositeLayer(painter, *layer, asOneImage ? style.opacity : 1, shadow, !blendsWithImage);
         if (blendsWithImage) {
             painter.setOpacity(style.opacity);
@@ -361,25 +305,7 @@ Rect regionRect(const AnnotationElement& element)
 
 bool needsGroupCompositing(const AnnotationElement& element)
 {
-    const AnnotationStyle& style = element.style;
-    switch (element.kind.kind()) {
-    case Case::text:
-    case Case::stepBadge: return style.textOutline || style.leaderTip.has_value();
-    case Case::watermark: return style.textOutline;
-    case Case::arrow:
-    case Case::line: return style.outline;
-    case Case::rectangle:
-    case Case::ellipse:
-    case Case::translatedText: return style.fillColor.has_value();
-    case Case::image:
-    case Case::freehand:
-    case Case::highlighter:
-    case Case::mosaic:
-    case Case::blur:
-    case Case::magnifier:
-    case Case::spotlight: return false;
-    }
-    return false;
+    return kindOf(element).needsGroupCompositing(element.style);
 }
 
 std::optional<std::array<double, 2>> dashLengths(const AnnotationElement& element)
@@ -425,19 +351,22 @@ void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& colo
         return;
     }
     // A pixel more on every side for the antialiased edge.
-    paintThroughLayer(painter, path.controlPointRect().adjusted(-1, -1, 1, 1), color,
-                      [&](QPainter& layerPainter, const QColor& opaque) { layerPainter.fillPath(path, opaque); });
+    paintThroughLayer(
+        painter, path.controlPointRect().adjusted(-1, -1, 1, 1), color,
+        [&](QPainter& layerPainter, const QColor& opaque) { layerPainter.fillPath(path, opaque); });
 }
 
 void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
     const QColor color = pen.color();
-    if (pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() || !drawsThroughLayer(painter, path, color)) {
+    if (pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() ||
+        !drawsThroughLayer(painter, path, color)) {
         painter.strokePath(path, pen);
         return;
     }
     // The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
-    const double reach = pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
+    const double reach =
+        pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
     paintThroughLayer(painter, path.controlPointRect().adjusted(-reach, -reach, reach, reach), color,
                       [&](QPainter& layerPainter, const QColor& opaque) {
                           QPen opaquePen = pen;
@@ -480,19 +409,9 @@ void strokeLine(QPainter& painter, const AnnotationElement& element)
 
 void drawShape(QPainter& painter, const AnnotationElement& element)
 {
-    const Rect box = regionRect(element).standardized();
+    const std::optional<QPainterPath> path = kindOf(element).shapeOutline(element);
+    if (!path) return;
     const AnnotationStyle& style = element.style;
-    QPainterPath path;
-    if (element.kind.kind() == Case::ellipse) {
-        path.addEllipse(box.toQt());
-    } else if (style.cornerRadius > 0) {
-        // A corner can be no rounder than half the shorter side; Qt would squash a larger radius
-        // into an elliptic corner instead.
-        const double radius = std::min(style.cornerRadius, std::min(box.width(), box.height()) / 2);
-        path.addRoundedRect(box.toQt(), radius, radius);
-    } else {
-        path.addRect(box.toQt());
-    }
 
     painter.save();
     QPen pen(QBrush(style.strokeColor.qColor()), style.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -500,7 +419,7 @@ void drawShape(QPainter& painter, const AnnotationElement& element)
     painter.setPen(pen);
     // Filled and outlined in one pass, the outline over the fill.
     painter.setBrush(style.fillColor ? QBrush(style.fillColor->qColor()) : QBrush(Qt::NoBrush));
-    painter.drawPath(path);
+    painter.drawPath(*path);
     painter.restore();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Drawing of one annotation element: the single place that decides how every kind looks. The
-// document renderer calls it for each element in drawing order, and every surface that shows
-// annotations (editor canvas, region overlay, pins, live overlay) draws through the renderer.
+// Drawing of one annotation element: the frame every kind shares, around what the element's kind
+// object (ElementKind.h) paints. The document renderer calls it for each element in drawing order,
+// and every surface that shows annotations (editor canvas, region overlay, pins, live overlay) draws
+// through the renderer.
 //
 // Everything here paints with a QPainter whose coordinates are the base image's pixels (origin
 // top-left, y down), so no flip is needed. Procedures keep no state between calls and leave the
@@ -108,8 +109,9 @@ QPainterPath rotated(const QPainterPath& path, const AnnotationElement& element)
 // A line: its segment straight, bent by its curvature or through its mid points, with round ends,
 // over a wider halo when its style asks for an outline. Other geometries draw nothing.
 void strokeLine(QPainter& painter, const AnnotationElement& element);
-// A rectangle (rounded by the style's corner radius, at most half its shorter side) or the ellipse
-// inscribed in it: outlined, and filled under the outline when the style has a fill colour.
+// A shape kind's outline (a rectangle rounded by the style's corner radius, at most half its shorter
+// side, or the ellipse inscribed in it): outlined, and filled under the outline when the style has a
+// fill colour. Kinds without an outline draw nothing.
 void drawShape(QPainter& painter, const AnnotationElement& element);
 // A freehand stroke, smoothed through its points. Needs a path of at least one point.
 void drawFreehand(QPainter& painter, const AnnotationElement& element);

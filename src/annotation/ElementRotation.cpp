@@ -1,5 +1,6 @@
 #include "annotation/ElementRotation.h"
 
+#include "annotation/ElementKind.h"
 #include "annotation/LeaderSupport.h"
 
 #include <algorithm>
@@ -11,24 +12,7 @@ namespace tulvo::annotation::ElementRotation {
 
 bool supportsRotation(const AnnotationKind& kind)
 {
-    switch (kind.kind()) {
-    case AnnotationKind::Case::watermark:
-    case AnnotationKind::Case::arrow:
-    case AnnotationKind::Case::line:
-    case AnnotationKind::Case::highlighter: return false;
-    case AnnotationKind::Case::text:
-    case AnnotationKind::Case::stepBadge:
-    case AnnotationKind::Case::image:
-    case AnnotationKind::Case::translatedText:
-    case AnnotationKind::Case::rectangle:
-    case AnnotationKind::Case::ellipse:
-    case AnnotationKind::Case::freehand:
-    case AnnotationKind::Case::mosaic:
-    case AnnotationKind::Case::blur:
-    case AnnotationKind::Case::magnifier:
-    case AnnotationKind::Case::spotlight: return true;
-    }
-    return false;
+    return kindOf(kind).supportsRotation();
 }
 
 double degrees(const AnnotationElement& element)

@@ -1,10 +1,10 @@
 #include "annotation/HitTesting.h"
 
 #include "annotation/ElementBounds.h"
+#include "annotation/ElementKind.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
-#include "annotation/WatermarkLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,14 +161,6 @@ bool withinOfPolyline(Point p, const std::vector<Point>& points, double threshol
     return false;
 }
 
-// `rect` grown by the tolerance on every side contains `p`. A tolerance that shrinks the rectangle
-// past nothing contains no point.
-bool grownContains(const Rect& rect, double tolerance, Point p)
-{
-    const std::optional<Rect> grown = rect.insetBy(-tolerance, -tolerance);
-    return grown && grown->contains(p);
-}
-
 // The box holding the centripetal Catmull-Rom spline through the `count` points `at(i)` (their
 // polyline when there are fewer than three). Each gap of the spline is one cubic, which lies inside
 // the hull of its Bézier control points; those follow from the cubic's points at a third and two
@@ -308,8 +300,7 @@ bool nearLeader(const AnnotationElement& element, const Rect& body, Point tip, P
 // the polyline of its points.
 Box pathBox(const AnnotationElement& element, const std::vector<Point>& points)
 {
-    if (element.kind.kind() == AnnotationKind::Case::freehand && points.size() > 2)
-        return onePassSplineBox(points);
+    if (kindOf(element).smoothsPath() && points.size() > 2) return onePassSplineBox(points);
     Box box = Box::around(points.front());
     for (const Point p : points)
         box.add(p);
@@ -320,7 +311,7 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
 {
     if (points.empty()) return false;
     if (points.size() == 1) return distance(q, points.front()) <= threshold;
-    if (element.kind.kind() == AnnotationKind::Case::freehand) {
+    if (kindOf(element).smoothsPath()) {
         // The smooth curve may swing outside its points' box, but not outside its hull; looser
         // boxes that need no sampling turn most points away first.
         const auto at = [&](std::size_t i) { return points[i]; };
@@ -336,13 +327,13 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
 
 bool hitsPoint(const AnnotationElement& element, Point world, double tolerance)
 {
-    if (!LeaderSupport::supportsLeader(element.kind))
-        return grownContains(ElementBounds::visualBox(element), tolerance,
-                             ElementRotation::toLocal(world, element));
+    if (!kindOf(element).supportsLeader())
+        return withinGrown(ElementBounds::visualBox(element), tolerance,
+                           ElementRotation::toLocal(world, element));
     // The body is measured once: it is both the turn's centre and what is hit.
     const Rect body = LeaderSupport::bodyRect(element);
     const Point q = ElementRotation::rotate(world, body.center(), -ElementRotation::degrees(element));
-    if (grownContains(body, tolerance, q)) return true;
+    if (withinGrown(body, tolerance, q)) return true;
     const std::optional<Point> tip = element.style.leaderTip;
     if (!tip) return false;
     // The leader does not turn with the body: it is tested against the world point.
@@ -351,38 +342,8 @@ bool hitsPoint(const AnnotationElement& element, Point world, double tolerance)
 }
 bool hitsRect(const AnnotationElement& element, const Rect& stored, Point q, double tolerance)
 {
-    const Rect r = stored.standardized();
-    const double threshold = strokeThreshold(element, tolerance);
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::watermark: {
-        // Only the centre tile can be grabbed. The rectangle is the canvas the pattern covers; the
-        // tile sits at the same anchor drawing and handles use.
-        const QString* text = element.kind.string();
-        return text && WatermarkLayout::centerTileHitTest(
-                           *text, element.style.fontSize, element.style.watermarkAngle,
-                           element.style.watermarkOffset, Size{r.width(), r.height()}, q, threshold);
-    }
-    case AnnotationKind::Case::image:
-    case AnnotationKind::Case::translatedText:
-    case AnnotationKind::Case::mosaic:
-    case AnnotationKind::Case::blur:
-    case AnnotationKind::Case::magnifier: return grownContains(r, tolerance, q);
-    case AnnotationKind::Case::ellipse: {
-        const double rx = r.width() * 0.5;
-        const double ry = r.height() * 0.5;
-        if (element.style.fillColor && rx > 0 && ry > 0) {
-            const double nx = (q.x - r.midX()) / rx;
-            const double ny = (q.y - r.midY()) / ry;
-            return nx * nx + ny * ny <= 1;
-        }
-        return distanceToEllipseBorder(q, r) <= threshold;
-    }
-    // The clear inside of a spotlight is what it shows, so only its border picks it.
-    case AnnotationKind::Case::spotlight: return distanceToRectBorder(q, r) <= threshold;
-    default:
-        if (element.style.fillColor) return r.contains(q);
-        return distanceToRectBorder(q, r) <= threshold;
-    }
+    return kindOf(element).hitsBox(element, stored.standardized(), q, tolerance,
+                                   strokeThreshold(element, tolerance));
 }
 
 } // namespace
@@ -423,13 +384,19 @@ bool hitTest(const AnnotationElement& element, Point point, double tolerance)
 bool isOverLeader(const AnnotationElement& element, Point point, double tolerance)
 {
     const std::optional<Point> tip = element.style.leaderTip;
-    if (!LeaderSupport::supportsLeader(element.kind) || !element.geometry.asPoint() || !tip) return false;
+    if (!kindOf(element).supportsLeader() || !element.geometry.asPoint() || !tip) return false;
     const Rect body = LeaderSupport::bodyRect(element);
     const Point q = ElementRotation::rotate(point, body.center(), -ElementRotation::degrees(element));
-    if (grownContains(body, tolerance, q)) return false;
+    if (withinGrown(body, tolerance, q)) return false;
     const double threshold =
         std::max(kMinimumLeaderOverThreshold, tolerance + leaderHalfWidth(element.style));
     return nearLeader(element, body, *tip, point, threshold);
+}
+
+bool withinGrown(const Rect& rect, double tolerance, Point p)
+{
+    const std::optional<Rect> grown = rect.insetBy(-tolerance, -tolerance);
+    return grown && grown->contains(p);
 }
 
 double distanceToSegment(Point p, Point a, Point b)

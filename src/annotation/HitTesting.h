@@ -28,6 +28,10 @@ bool hitTest(const AnnotationElement& element, Point point, double tolerance);
 // Whether `point` is on the leader of a point-anchored text or step badge and not on its body.
 bool isOverLeader(const AnnotationElement& element, Point point, double tolerance);
 
+// Whether `rect` grown by `tolerance` on every side contains `p`. A tolerance that shrinks the
+// rectangle past nothing contains no point.
+bool withinGrown(const Rect& rect, double tolerance, Point p);
+
 // The distance from p to the segment from a to b (to a when the two are the same point).
 double distanceToSegment(Point p, Point a, Point b);
 // The distance from p to the border of the rectangle, from inside or outside.

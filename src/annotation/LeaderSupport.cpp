@@ -1,6 +1,6 @@
 #include "annotation/LeaderSupport.h"
 
-#include "annotation/ElementBounds.h"
+#include "annotation/ElementKind.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/SegmentCurve.h"
 
@@ -14,9 +14,6 @@ namespace {
 // How finely the leader is walked when looking for the point where it leaves the body.
 constexpr int kSplineSamplesPerSegment = 12;
 constexpr int kCurveIntervals = 48;
-// A text's body is grown by this share of its font size before the leader counts as out of it, so
-// the visible leader starts clear of the glyphs.
-constexpr double kTextMarginRatio = 0.2;
 
 // Hands the leader from the body centre to the tip to `visit`, point by point, until it returns
 // true: a spline through the mid points when there are any, else the quadratic curve of the bend (a
@@ -60,7 +57,7 @@ double badgeRadius(const AnnotationStyle& style)
 
 bool supportsLeader(const AnnotationKind& kind)
 {
-    return kind.kind() == AnnotationKind::Case::text || kind.kind() == AnnotationKind::Case::stepBadge;
+    return kindOf(kind).supportsLeader();
 }
 
 std::optional<Point> tip(const AnnotationElement& element)
@@ -70,15 +67,7 @@ std::optional<Point> tip(const AnnotationElement& element)
 
 Rect bodyRect(const AnnotationElement& element)
 {
-    if (!supportsLeader(element.kind)) return element.geometry.boundingBox();
-    const Point* anchor = element.geometry.asPoint();
-    if (!anchor) return {};
-    if (element.kind.kind() == AnnotationKind::Case::stepBadge) {
-        const double r = badgeRadius(element.style);
-        return {anchor->x - r, anchor->y - r, 2 * r, 2 * r};
-    }
-    const QString* text = element.kind.string();
-    return {*anchor, ElementBounds::textSize(text ? *text : QString(), element.style.fontSize)};
+    return kindOf(element).bodyRect(element);
 }
 
 Point center(const AnnotationElement& element)
@@ -94,25 +83,28 @@ std::optional<Point> leaderStart(const AnnotationElement& element)
 
 std::optional<Point> leaderStart(const AnnotationElement& element, const Rect& body)
 {
+    if (!element.style.leaderTip) return std::nullopt;
+    return kindOf(element).leaderStart(element, body);
+}
+
+std::optional<Point> leaderExitFromCircle(const AnnotationElement& element, Point centre, double radius)
+{
+    const std::optional<Point> leaderTip = element.style.leaderTip;
+    if (!leaderTip) return std::nullopt;
+    return firstOutside(centre, *leaderTip, element.style,
+                        [&](Point sample) { return distance(sample, centre) > radius; });
+}
+
+std::optional<Point> leaderExitFromBox(const AnnotationElement& element, const Rect& body, double margin)
+{
     const std::optional<Point> leaderTip = element.style.leaderTip;
     if (!leaderTip) return std::nullopt;
     const Point c = body.center();
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::stepBadge: {
-        const double r = badgeRadius(element.style);
-        return firstOutside(c, *leaderTip, element.style,
-                            [&](Point sample) { return distance(sample, c) > r; });
-    }
-    case AnnotationKind::Case::text: {
-        const double margin = element.style.fontSize * kTextMarginRatio;
-        // A box grown by a negative margin past its own size holds nothing: every sample is out.
-        const std::optional<Rect> grown = body.insetBy(-margin, -margin);
-        const ElementRotation::Turn toBody(c, -element.style.rotation.value_or(0));
-        return firstOutside(c, *leaderTip, element.style,
-                            [&](Point sample) { return !grown || !grown->contains(toBody.apply(sample)); });
-    }
-    default: return c;
-    }
+    // A box grown by a negative margin past its own size holds nothing: every sample is out.
+    const std::optional<Rect> grown = body.insetBy(-margin, -margin);
+    const ElementRotation::Turn toBody(c, -element.style.rotation.value_or(0));
+    return firstOutside(c, *leaderTip, element.style,
+                        [&](Point sample) { return !grown || !grown->contains(toBody.apply(sample)); });
 }
 
 } // namespace tulvo::annotation::LeaderSupport

@@ -38,4 +38,12 @@ std::optional<Point> leaderStart(const AnnotationElement& element);
 // text is the costly part).
 std::optional<Point> leaderStart(const AnnotationElement& element, const Rect& body);
 
+// The first point along the element's leader, from `centre` to its tip, farther from `centre` than
+// `radius`: where a leader leaves a round body. Nothing without a tip or when the leader stays inside.
+std::optional<Point> leaderExitFromCircle(const AnnotationElement& element, Point centre, double radius);
+// The first point along the element's leader, from the middle of `body` to its tip, outside `body`
+// grown by `margin` and tested in the element's own turned frame (the point returned is in image
+// coordinates): where a leader leaves a boxed body. Nothing without a tip or when it stays inside.
+std::optional<Point> leaderExitFromBox(const AnnotationElement& element, const Rect& body, double margin);
+
 } // namespace tulvo::annotation::LeaderSupport

@@ -1,5 +1,6 @@
 #include "annotation/Resizing.h"
 
+#include "annotation/ElementKind.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/PointHandles.h"
@@ -90,6 +91,8 @@ Rect boxResize(const Rect& stored, RectHandle handle, Point pointer, bool constr
     return resizedRect(box, handle, pointer);
 }
 
+} // namespace
+
 AnnotationElement resizeImage(const AnnotationElement& element, const Rect& stored, RectHandle handle,
                               Point pointer, bool keepAspect, bool fromCenter)
 {
@@ -105,6 +108,8 @@ AnnotationElement resizeImage(const AnnotationElement& element, const Rect& stor
     result.geometry = Geometry::rect(resized);
     return result;
 }
+
+namespace {
 
 AnnotationElement resizePath(const AnnotationElement& element, const std::vector<Point>& points,
                              RectHandle handle, Point pointer, bool constrained, bool fromCenter)
@@ -124,8 +129,8 @@ AnnotationElement resizePath(const AnnotationElement& element, const std::vector
     return result;
 }
 
-// A text is resized through its font size: the frame box's corner (or, from the centre, its half
-// diagonal) follows the pointer, and the opposite corner (or the centre) stays put.
+} // namespace
+
 AnnotationElement scaleText(const AnnotationElement& element, RectHandle handle, Point pointer,
                             bool constrained, bool fromCenter)
 {
@@ -172,6 +177,8 @@ AnnotationElement scaleText(const AnnotationElement& element, RectHandle handle,
     result.geometry = Geometry::point(origin);
     return result;
 }
+
+namespace {
 
 // A step badge grows with the pointer's distance from its centre.
 AnnotationElement scaleBadge(const AnnotationElement& element, Point center, Point pointer)
@@ -226,14 +233,12 @@ AnnotationElement resizeRotated(const AnnotationElement& element, const Handle& 
 AnnotationElement resize(const AnnotationElement& element, const Handle& handle, Point pointer,
                          bool constrained, bool fromCenter)
 {
-    const AnnotationKind::Case kind = element.kind.kind();
     const bool keepAspect = effectiveConstraint(element.kind, constrained);
     const std::optional<RectHandle> boxHandle = handle.rectHandle();
 
-    if (kind == AnnotationKind::Case::image && boxHandle) {
-        if (const Rect* box = element.geometry.asRect())
-            return resizeImage(element, *box, *boxHandle, pointer, keepAspect, fromCenter);
-    }
+    if (std::optional<AnnotationElement> own =
+            kindOf(element).drag(element, HandleDrag{handle, pointer, keepAspect, fromCenter}))
+        return *own;
     if (isAnchoredCallout(element)) {
         if (handle.kind() == Handle::Case::leaderSpawn)
             return PointDrag::leaderTip(element, pointer, keepAspect);
@@ -242,11 +247,6 @@ AnnotationElement resize(const AnnotationElement& element, const Handle& handle,
                 return PointDrag::leaderTip(element, pointer, keepAspect);
             if (handle.kind() == Handle::Case::curveMid) return PointDrag::leaderBend(element, pointer);
         }
-    }
-    if (kind == AnnotationKind::Case::watermark && element.geometry.asRect()) {
-        if (handle.kind() == Handle::Case::watermarkDial)
-            return PointDrag::watermarkDial(element, pointer, keepAspect);
-        return PointDrag::watermarkSize(element, pointer);
     }
     if (handle.kind() == Handle::Case::cornerRadius) return PointDrag::cornerRadius(element, pointer);
     if (handle.kind() == Handle::Case::curveMid) return PointDrag::segmentBend(element, pointer);
@@ -258,8 +258,6 @@ AnnotationElement resize(const AnnotationElement& element, const Handle& handle,
     const Geometry& geometry = element.geometry;
     if (const Point* anchor = geometry.asPoint()) {
         if (!boxHandle) return element;
-        if (kind == AnnotationKind::Case::text)
-            return scaleText(element, *boxHandle, pointer, keepAspect, fromCenter);
         return scaleBadge(element, *anchor, pointer);
     }
     if (const std::vector<Point>* points = geometry.asPath()) {
@@ -376,7 +374,7 @@ Rect aspectResizedRect(const Rect& stored, RectHandle handle, Point pointer, boo
 
 bool effectiveConstraint(const AnnotationKind& kind, bool requested)
 {
-    return requested != (kind.kind() == AnnotationKind::Case::image);
+    return requested != kindOf(kind).keepsAspect();
 }
 
 } // namespace tulvo::annotation::HandleLayout

@@ -27,6 +27,17 @@ AnnotationElement resizeRotated(const AnnotationElement& element, const Handle& 
 AnnotationElement resize(const AnnotationElement& element, const Handle& handle, Point pointer,
                          bool constrained, bool fromCenter);
 
+// An embedded picture's box dragged by `handle`: kept in proportion with `keepAspect`, about its
+// centre with `fromCenter`, else freely from the opposite side.
+AnnotationElement resizeImage(const AnnotationElement& element, const Rect& box, RectHandle handle,
+                              Point pointer, bool keepAspect, bool fromCenter);
+
+// A text resized through its font size: the frame box's corner (or, from the centre, its half
+// diagonal) follows the pointer, and the opposite corner (or the centre) stays put. `constrained`
+// rounds the font size to whole points.
+AnnotationElement scaleText(const AnnotationElement& element, RectHandle handle, Point pointer,
+                            bool constrained, bool fromCenter);
+
 // The drag step of a bare geometry: a segment's ends and a rectangle's box handles; anything else
 // comes back unchanged. The region-selection overlay resizes its selection with it.
 Geometry resize(const Geometry& geometry, const Handle& handle, Point pointer, bool constrained,

@@ -1,6 +1,7 @@
 #include "annotation/SelectionHandles.h"
 
 #include "annotation/ElementBounds.h"
+#include "annotation/ElementKind.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
 #include "annotation/WatermarkLayout.h"
@@ -21,24 +22,6 @@ double toRadians(double degrees)
     return degrees * std::numbers::pi / 180;
 }
 
-void appendBoxHandles(std::vector<HandlePoint>& list, const Rect& box)
-{
-    for (const RectHandle handle : allRectHandles)
-        list.push_back({Handle::rect(handle), position(handle, box)});
-}
-
-bool hasCornerRadiusHandle(AnnotationKind::Case kind)
-{
-    switch (kind) {
-    case AnnotationKind::Case::rectangle:
-    case AnnotationKind::Case::mosaic:
-    case AnnotationKind::Case::blur:
-    case AnnotationKind::Case::magnifier:
-    case AnnotationKind::Case::spotlight: return true;
-    default: return false;
-    }
-}
-
 // The mid points of a segment or leader, or the apex of its single bend.
 void appendBendHandles(std::vector<HandlePoint>& list, Point start, Point end, const AnnotationStyle& style)
 {
@@ -50,54 +33,20 @@ void appendBendHandles(std::vector<HandlePoint>& list, Point start, Point end, c
     list.push_back({Handle::curveMid(), SegmentCurve::apex(start, end, style.curvature)});
 }
 
-std::vector<HandlePoint> rectHandles(const AnnotationElement& element, const Rect& stored)
-{
-    const Rect box = stored.standardized();
-    std::vector<HandlePoint> list;
-    if (element.kind.kind() == AnnotationKind::Case::watermark) {
-        list.push_back({Handle::watermarkDial(), HandleLayout::watermarkDialPosition(element, box)});
-        list.push_back(
-            {Handle::rect(RectHandle::bottomRight), HandleLayout::watermarkSizeGrip(element, box)});
-        return list;
-    }
-    appendBoxHandles(list, box);
-    if (hasCornerRadiusHandle(element.kind.kind())) {
-        const double inset =
-            std::min(0.5 * std::min(box.width(), box.height()),
-                     std::max(HandleLayout::cornerRadiusHandleMinInset, element.style.cornerRadius));
-        list.push_back({Handle::cornerRadius(), {box.minX() + inset, box.minY() + inset}});
-    }
-    if (element.kind.kind() == AnnotationKind::Case::magnifier) {
-        list.push_back({Handle::lensPan(), LensDial::center(box)});
-        list.push_back({Handle::lensZoom(), LensDial::dotPosition(box)});
-    }
-    return list;
-}
-
 std::vector<HandlePoint> pointHandles(const AnnotationElement& element)
 {
-    const Rect body = LeaderSupport::bodyRect(element);
-    const AnnotationKind::Case kind = element.kind.kind();
-    std::vector<HandlePoint> list;
-    double spawnTop = body.minY();
-    if (kind == AnnotationKind::Case::text) {
-        const Rect frame = HandleLayout::textFrameBox(body, element.style.fontSize);
-        list.push_back({Handle::rect(RectHandle::topLeft), {frame.minX(), frame.minY()}});
-        list.push_back({Handle::rect(RectHandle::topRight), {frame.maxX(), frame.minY()}});
-        list.push_back({Handle::rect(RectHandle::bottomRight), {frame.maxX(), frame.maxY()}});
-        list.push_back({Handle::rect(RectHandle::bottomLeft), {frame.minX(), frame.maxY()}});
-        spawnTop = frame.minY();
-    } else {
-        list.push_back({Handle::rect(RectHandle::bottomRight), {body.maxX(), body.maxY()}});
-    }
-    if (!LeaderSupport::supportsLeader(element.kind)) return list;
+    const ElementKind& kind = kindOf(element);
+    const Rect body = kind.bodyRect(element);
+    std::vector<HandlePoint> list = kind.bodyHandles(element, body);
+    if (!kind.supportsLeader()) return list;
 
     if (const std::optional<Point> tip = element.style.leaderTip) {
         list.push_back({Handle::segmentEnd(), *tip});
-        const Point start = LeaderSupport::leaderStart(element).value_or(body.center());
+        const Point start = LeaderSupport::leaderStart(element, body).value_or(body.center());
         appendBendHandles(list, start, *tip, element.style);
     } else {
-        list.push_back({Handle::leaderSpawn(), {body.midX(), spawnTop}});
+        // Above the middle of the frame, clear of its corner grips.
+        list.push_back({Handle::leaderSpawn(), {body.midX(), kind.frameBox(element).minY()}});
     }
     return list;
 }
@@ -165,7 +114,7 @@ std::vector<HandlePoint> handles(const AnnotationElement& element)
         appendBendHandles(list, segment->from, segment->to, element.style);
         return list;
     }
-    if (const Rect* box = geometry.asRect()) return rectHandles(element, *box);
+    if (const Rect* box = geometry.asRect()) return kindOf(element).boxHandles(element, box->standardized());
     if (geometry.asPath()) {
         const Rect bounds = geometry.boundingBox();
         std::vector<HandlePoint> list;
@@ -173,6 +122,12 @@ std::vector<HandlePoint> handles(const AnnotationElement& element)
         return list;
     }
     return pointHandles(element);
+}
+
+void appendBoxHandles(std::vector<HandlePoint>& list, const Rect& box)
+{
+    for (const RectHandle handle : allRectHandles)
+        list.push_back({Handle::rect(handle), position(handle, box)});
 }
 
 std::vector<HandlePoint> pathPointHandles(const AnnotationElement& element)

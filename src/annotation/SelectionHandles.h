@@ -110,6 +110,9 @@ inline constexpr double cornerRadiusHandleMinInset = 18;
 // The handles of a selected element, in the order the canvas draws and hit-tests them.
 std::vector<HandlePoint> handles(const AnnotationElement& element);
 
+// The eight box handles of `box`, in allRectHandles order, appended to `list`.
+void appendBoxHandles(std::vector<HandlePoint>& list, const Rect& box);
+
 // One midPoint(i) handle on each point of a path, in path order, for editing the points one by one;
 // empty for any other geometry.
 std::vector<HandlePoint> pathPointHandles(const AnnotationElement& element);

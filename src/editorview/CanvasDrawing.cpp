@@ -262,12 +262,7 @@ void AnnotationCanvasView::drawDraftEffectBorder(QPainter& painter)
     if (!draft) return;
     const std::optional<AnnotationElement> element = m_controller.element(*draft);
     if (!element) return;
-    switch (element->kind.kind()) {
-    case AnnotationKind::Case::mosaic:
-    case AnnotationKind::Case::blur:
-    case AnnotationKind::Case::magnifier: break;
-    default: return;
-    }
+    if (!element->kind.isRegionEffect()) return;
     painter.save();
     painter.setPen(QPen(accentColor(kDraftBorderAlpha), 1));
     painter.setBrush(Qt::NoBrush);

@@ -1,9 +1,8 @@
 #include "editorview/CanvasHandles.h"
 
-#include "annotation/ElementBounds.h"
+#include "annotation/ElementKind.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/HitTesting.h"
-#include "annotation/LeaderSupport.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,7 +10,6 @@
 namespace tulvo::editorview::CanvasHandles {
 
 using annotation::AnnotationElement;
-using annotation::AnnotationKind;
 using annotation::Handle;
 using annotation::HandlePoint;
 using annotation::Point;
@@ -74,20 +72,14 @@ std::optional<Handle> nearestMidPointHandle(const std::vector<HandlePoint>& hand
 
 bool supportsPointInsertion(const AnnotationElement& element)
 {
-    if (element.geometry.asSegment()) return true;
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::freehand: return true;
-    case AnnotationKind::Case::text:
-    case AnnotationKind::Case::stepBadge: return element.style.leaderTip.has_value();
-    default: return false;
-    }
+    return element.geometry.asSegment() || annotation::kindOf(element).takesInsertedPoints(element);
 }
 
 bool insertionSpot(const AnnotationElement& element, const std::vector<AnnotationElement>& elements,
                    Point point)
 {
-    const AnnotationKind::Case kind = element.kind.kind();
-    if (kind == AnnotationKind::Case::text || kind == AnnotationKind::Case::stepBadge)
+    // On a callout only its leader takes points; its body is no place for one.
+    if (annotation::kindOf(element).supportsLeader())
         return annotation::HitTesting::isOverLeader(element, point, kInsertionTolerance);
     return annotation::HitTesting::topmost(elements, point, kInsertionTolerance) == element.id;
 }
@@ -110,13 +102,7 @@ double rotateZoneOutwardAngle(RectHandle corner, const AnnotationElement& elemen
 
 Rect frameBox(const AnnotationElement& element)
 {
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::text:
-        return annotation::HandleLayout::textFrameBox(annotation::LeaderSupport::bodyRect(element),
-                                                      element.style.fontSize);
-    case AnnotationKind::Case::stepBadge: return annotation::LeaderSupport::bodyRect(element);
-    default: return annotation::ElementBounds::visualBox(element);
-    }
+    return annotation::kindOf(element).frameBox(element);
 }
 
 } // namespace tulvo::editorview::CanvasHandles

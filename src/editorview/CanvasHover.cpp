@@ -186,13 +186,7 @@ std::optional<RectHandle> AnnotationCanvasView::rotateZoneHit(QPointF point) con
     if (isEditingText() || m_controller.allSelectedIDs().size() != 1) return std::nullopt;
     const std::optional<AnnotationElement> element = selectedElement();
     if (!element) return std::nullopt;
-    switch (element->kind.kind()) {
-    case AnnotationKind::Case::watermark:
-    case AnnotationKind::Case::arrow:
-    case AnnotationKind::Case::line:
-    case AnnotationKind::Case::highlighter: return std::nullopt;
-    default: break;
-    }
+    if (!annotation::ElementRotation::supportsRotation(element->kind)) return std::nullopt;
     const annotation::Rect box = CanvasHandles::frameBox(*element);
     if (box.width() <= 1 || box.height() <= 1) return std::nullopt;
     const std::pair<RectHandle, Point> corners[] = {

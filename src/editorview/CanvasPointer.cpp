@@ -429,27 +429,22 @@ bool AnnotationCanvasView::openElementEditor(const QUuid& id)
 {
     const std::optional<AnnotationElement> element = m_controller.element(id);
     if (!element) return false;
-    switch (element->kind.kind()) {
-    case AnnotationKind::Case::text:
-        if (const auto start = m_controller.beginTextEdit(id)) {
-            m_inlineKind = InlineKind::text;
-            beginInlineField(annotation::ElementRotation::toWorld(start->anchor, *element), start->text,
-                             start->fontSize, element->style.strokeColor, element->style);
-            return true;
-        }
-        return false;
-    case AnnotationKind::Case::stepBadge:
-        if (const auto start = m_controller.beginBadgeEdit(id)) {
-            m_inlineKind = InlineKind::stepBadge;
-            m_inlineBadgeRadius = start->radius;
-            beginInlineField(start->center, start->text,
-                             annotation::StepBadgeLabel::fittedFontSize(start->text, start->radius),
-                             annotation::colors::white, std::nullopt);
-            return true;
-        }
-        return false;
-    default: return false;
+    // Each edit opens only on the kind it is for, so the first that opens is the element's.
+    if (const auto start = m_controller.beginTextEdit(id)) {
+        m_inlineKind = InlineKind::text;
+        beginInlineField(annotation::ElementRotation::toWorld(start->anchor, *element), start->text,
+                         start->fontSize, element->style.strokeColor, element->style);
+        return true;
     }
+    if (const auto start = m_controller.beginBadgeEdit(id)) {
+        m_inlineKind = InlineKind::stepBadge;
+        m_inlineBadgeRadius = start->radius;
+        beginInlineField(start->center, start->text,
+                         annotation::StepBadgeLabel::fittedFontSize(start->text, start->radius),
+                         annotation::colors::white, std::nullopt);
+        return true;
+    }
+    return false;
 }
 
 } // namespace tulvo::editorview

@@ -53,7 +53,8 @@ TEST(DocumentRendererTest, AnOpaquePictureIsWrittenWithoutAlphaAndASeeThroughOne
 
     // One pixel at the far corner that lets the desktop through is enough to keep the channel.
     base.setPixel(39, 29, qRgba(0, 0, 0, 0));
-    const QImage seeThrough = QImage::fromData(*DocumentRenderer::renderPNG(AnnotationDocument(base, 1)), "PNG");
+    const QImage seeThrough =
+        QImage::fromData(*DocumentRenderer::renderPNG(AnnotationDocument(base, 1)), "PNG");
     EXPECT_TRUE(seeThrough.hasAlphaChannel());
     EXPECT_EQ(seeThrough.convertToFormat(QImage::Format_ARGB32_Premultiplied), base);
 }
@@ -305,6 +306,86 @@ TEST(DocumentRendererTest, AFlattenedDocumentShowsItsRegionsAndPicturesCropped)
     EXPECT_LT(level, 200);
     EXPECT_EQ(image.pixel(120, 30), qRgb(0, 200, 0));
     EXPECT_EQ(image.pixel(5, 30), stripes.pixel(55, 80));
+}
+
+// How many pixels of `image` are neither the background nor the ink: the blends of smoothed edges.
+int blendedPixels(const QImage& image, QRgb background, QRgb ink)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QRgb p = image.pixel(x, y); p != background && p != ink) ++count;
+    return count;
+}
+
+int pixelsOf(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) ++count;
+    return count;
+}
+
+TEST(DocumentRendererTest, ShapesStrokesAndTextAreSmoothedInTheFlattenedPicture)
+{
+    AnnotationStyle ink;
+    ink.strokeColor = colors::black;
+    ink.lineWidth = 3;
+    ink.textOutline = false;
+    AnnotationStyle filled = ink;
+    filled.fillColor = colors::black;
+    struct Case {
+        const char* what;
+        AnnotationElement element;
+    };
+    const Case cases[] = {
+        {"ellipse", make(AnnotationKind::ellipse(), Geometry::rect(Rect(20, 15, 60, 45)), ink)},
+        {"filled ellipse", make(AnnotationKind::ellipse(), Geometry::rect(Rect(20, 15, 60, 45)), filled)},
+        {"rounded rectangle", make(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 15, 60, 45)), ink)},
+        {"slanted line", make(AnnotationKind::line(), Geometry::segment({10, 10}, {90, 67}), ink)},
+        {"arrow", make(AnnotationKind::arrow(), Geometry::segment({10, 70}, {85, 12}), ink)},
+        {"freehand",
+         make(AnnotationKind::freehand(), Geometry::path({{10, 40}, {30, 12}, {55, 60}, {88, 25}}), ink)},
+        {"text", make(AnnotationKind::text(QStringLiteral("Sow")), Geometry::point({15, 20}), ink)},
+    };
+    const QRgb background = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    for (const Case& c : cases) {
+        const AnnotationDocument document(white(100, 80), 1, std::nullopt, {c.element});
+        const QImage image = rendered(document);
+        ASSERT_FALSE(image.isNull()) << c.what;
+        // Solid ink, and a band of blends along its edges rather than two colours only.
+        EXPECT_GT(pixelsOf(image, black), 0) << c.what;
+        EXPECT_GT(blendedPixels(image, background, black), 20) << c.what;
+        // The PNG that is copied and saved is the same picture.
+        EXPECT_EQ(decoded(DocumentRenderer::renderPNG(document)), image) << c.what;
+    }
+}
+
+TEST(DocumentRendererTest, ARegionKeepsItsExactPixelsWhileShapesAreSmoothed)
+{
+    QImage base(120, 80, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x)
+            base.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, 40));
+    AnnotationStyle square;
+    square.cornerRadius = 0;
+    square.mosaicBlockSize = 8;
+    square.textOutline = false;
+    const Rect region(16, 16, 48, 40);
+    const AnnotationDocument document(base, 1, std::nullopt,
+                                      {make(AnnotationKind::mosaic(), Geometry::rect(region), square)});
+    const QImage image = rendered(document);
+    ASSERT_EQ(image.size(), base.size());
+    const std::optional<QImage> cells = pixellated(base, 8);
+    ASSERT_TRUE(cells);
+    const QRect inside = region.toQt().toRect();
+    // Inside, the pixelated copy to the pixel; outside, the image untouched: no blend at the edges.
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y), inside.contains(x, y) ? cells->pixel(x, y) : base.pixel(x, y))
+                << x << "," << y;
 }
 
 TEST(RoundedPNGTest, TheCornersAreCutByAtMostHalfTheShorterSide)

@@ -34,6 +34,20 @@ void keep(const QImage& image, const QString& name)
         image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
 }
 
+// The largest difference of one channel between two pictures of the same size.
+int worstDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
 } // namespace
 
 class CanvasDrawTest : public CanvasFixture {};
@@ -127,6 +141,48 @@ TEST_F(CanvasDrawTest, TheOpacityReadoutSitsBelowThePointerOrAboveItNearTheBotto
     EXPECT_LT(image.pixelColor(4, 426).lightness(), 120);
 }
 
+TEST_F(CanvasDrawTest, TheSavedPictureLooksLikeTheCanvasDrawingOfTheDocument)
+{
+    const QImage base = editor_testing::plainImage(240, 160, QColor(30, 90, 160));
+    AnnotationStyle filled;
+    filled.fillColor = colors::yellow;
+    AnnotationStyle bent;
+    bent.curvature = 18;
+    AnnotationStyle plain;
+    plain.textOutline = false;
+    const std::vector<AnnotationElement> elements{
+        makeElement(AnnotationKind::ellipse(), Geometry::rect(Rect(15, 12, 90, 60))),
+        rectangleAt(Rect(120, 20, 100, 50), filled),
+        arrowFrom({20, 140}, {110, 90}),
+        makeElement(AnnotationKind::line(), Geometry::segment({130, 140}, {225, 95}), bent),
+        makeElement(AnnotationKind::freehand(), Geometry::path({{30, 100}, {60, 80}, {90, 120}})),
+        makeElement(AnnotationKind::text(QStringLiteral("Sow")), Geometry::point({140, 100}), plain),
+        makeElement(AnnotationKind::stepBadge(QStringLiteral("3")), Geometry::point({200, 130})),
+        makeElement(AnnotationKind::mosaic(), Geometry::rect(Rect(60, 20, 40, 30))),
+    };
+    const AnnotationDocument document(base, 1, std::nullopt, elements);
+
+    CanvasDocumentLayers::Frame frame;
+    frame.content = QRectF(QPointF(0, 0), base.size());
+    frame.viewSize = base.size();
+    QImage shown(frame.viewSize, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        MosaicEngine mosaic(base);
+        AnnotationImageDecodeCache images;
+        CanvasDocumentLayers layers;
+        QPainter painter(&shown);
+        layers.draw(painter, QRect(QPoint(0, 0), frame.viewSize), document, {}, frame, mosaic, images);
+    }
+    const std::optional<QByteArray> png = DocumentRenderer::renderPNG(document);
+    ASSERT_TRUE(png);
+    const QImage saved = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(saved.size(), shown.size());
+    keep(shown, QStringLiteral("canvas"));
+    keep(saved, QStringLiteral("saved"));
+    EXPECT_LE(worstDifference(saved, shown), 2);
+}
+
 TEST_F(CanvasDrawTest, ADraggedElementIsDrawnOverPicturesThatTheDragLeavesAlone)
 {
     const QImage base = editor_testing::plainImage(800, 600, QColor(30, 90, 160));
@@ -168,17 +224,7 @@ TEST_F(CanvasDrawTest, ADraggedElementIsDrawnOverPicturesThatTheDragLeavesAlone)
         layers.draw(painter, QRect(QPoint(0, 0), frame.viewSize), doc, live, frame, mosaic, images);
         return image;
     };
-    const auto differs = [](const QImage& a, const QImage& b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            }
-        return worst;
-    };
+    const auto differs = worstDifference;
 
     CanvasDocumentLayers layers;
     const std::set<QUuid> dragged{elements[1].id};

@@ -1,0 +1,29 @@
+#include "annotation/ArrowDrawing.h"
+#include "annotation/ElementKindFamilies.h"
+
+namespace tulvo::annotation {
+
+namespace {
+
+class ArrowKind final : public SegmentKind {
+public:
+    std::string_view name() const override { return "arrow"; }
+    Decoded<AnnotationKind> decode(const nlohmann::json&, const coding::CodingPath&) const override
+    {
+        return AnnotationKind::arrow();
+    }
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    {
+        ElementDrawing::drawArrow(painter, element);
+    }
+};
+
+} // namespace
+
+const ElementKind& arrowKind()
+{
+    static const ArrowKind kind;
+    return kind;
+}
+
+} // namespace tulvo::annotation

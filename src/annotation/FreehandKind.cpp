@@ -1,0 +1,31 @@
+#include "annotation/ElementKindFamilies.h"
+
+namespace tulvo::annotation {
+
+namespace {
+
+class FreehandKind final : public StrokeKind {
+public:
+    std::string_view name() const override { return "freehand"; }
+    Decoded<AnnotationKind> decode(const nlohmann::json&, const coding::CodingPath&) const override
+    {
+        return AnnotationKind::freehand();
+    }
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    {
+        ElementDrawing::drawFreehand(painter, element);
+    }
+    bool turnsWithPainter() const override { return true; }
+    bool smoothsPath() const override { return true; }
+    bool takesInsertedPoints(const AnnotationElement&) const override { return true; }
+};
+
+} // namespace
+
+const ElementKind& freehandKind()
+{
+    static const FreehandKind kind;
+    return kind;
+}
+
+} // namespace tulvo::annotation

@@ -1,0 +1,28 @@
+#include "annotation/ElementKindFamilies.h"
+
+namespace tulvo::annotation {
+
+namespace {
+
+class LineKind final : public SegmentKind {
+public:
+    std::string_view name() const override { return "line"; }
+    Decoded<AnnotationKind> decode(const nlohmann::json&, const coding::CodingPath&) const override
+    {
+        return AnnotationKind::line();
+    }
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    {
+        ElementDrawing::strokeLine(painter, element);
+    }
+};
+
+} // namespace
+
+const ElementKind& lineKind()
+{
+    static const LineKind kind;
+    return kind;
+}
+
+} // namespace tulvo::annotation
