@@ -9,6 +9,7 @@
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureSaveFolder.h"
+#include "capture/CaptureSessionDriver.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "capture/RegionScreenshotController.h"
 #include "capture/ScreenCaptureDesktop.h"
@@ -107,14 +108,12 @@ public:
         // Nothing runs once the host is gone (the application quit while the panel slid out).
         obstruction->stepAsideForCapture(
             m_lifetime.bind([this, extraDelay, then = std::move(then)]() mutable {
-                after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
+                // A window just hidden may still be on screen for a moment, as the chrome may.
+                after(std::max(extraDelay, CaptureSessionDriver::kChromeSettleSeconds), std::move(then));
             }));
     }
 
 private:
-    // A hidden window may still be on screen for a moment: the capture waits this long.
-    static constexpr double kLeastWaitAfterHiding = 0.08;
-
     void after(double seconds, std::function<void()> then)
     {
         if (!(seconds > 0)) {

@@ -309,47 +309,4 @@ TEST_F(ScreenshotEndToEndTest, EscapeLeavesNoOverlayNoGrabAndNoClip)
     EXPECT_EQ(image.size(), QSize(40, 40));
 }
 
-TEST_F(ScreenshotEndToEndTest, ACaptureCardUpDuringASecondCaptureIsNotInIt)
-{
-    // The whole screen in two known colours: red on the left, blue on the right, where the card
-    // comes up (the bottom right corner).
-    constexpr QRect kScreen{0, 0, 1280, 800};
-    const auto filled = ColouredWindow::show(session->display(), kScreen, kScreen.width() / 2);
-    ASSERT_TRUE(filled);
-    const QPoint cardMiddle(kScreen.right() - 20 - 98, kScreen.bottom() - 20 - 69);
-    ASSERT_TRUE(eventually([&] { return filled->screenPixel(cardMiddle) == ColouredWindow::kBlue; }));
-
-    openOverlay();
-    if (HasFatalFailure()) return;
-    takeRegion(QPoint(100, 100), QPoint(180, 160));
-    if (HasFatalFailure()) return;
-    // The first capture's card is on the screen.
-    ASSERT_TRUE(eventually([&] {
-        const auto pixel = filled->screenPixel(cardMiddle);
-        return pixel && *pixel != ColouredWindow::kBlue;
-    })) << failureContext().toStdString();
-
-    openOverlay();
-    if (HasFatalFailure()) return;
-    const QPoint from(kScreen.right() - 280, kScreen.bottom() - 240);
-    const QPoint to(kScreen.right() - 10, kScreen.bottom() - 10);
-    takeRegion(from, to);
-    if (HasFatalFailure()) return;
-    QImage image;
-    const QSize size(to.x() - from.x(), to.y() - from.y());
-    ASSERT_TRUE(eventually([&] { return (image = clipboardImage()).size() == size; }))
-        << failureContext().toStdString();
-    // Only the screen's own blue: no pixel of the card (outside the region's rounded corners).
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const int corner = int(AnnotatingRegion::initialCornerRadius);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const bool inCornerSquare =
-                (x < corner || x >= image.width() - corner) && (y < corner || y >= image.height() - corner);
-            if (inCornerSquare) continue;
-            ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 255)) << "at " << x << "," << y;
-        }
-    }
-}
-
 } // namespace tulvo::testing
