@@ -4,7 +4,7 @@
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
-#include "capture/CaptureProcessVisibility.h"
+#include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
 #include "core/ModuleResolver.h"
@@ -35,6 +35,7 @@
 #include "platform/x11/KeyCodeTable.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -378,6 +379,7 @@ void AppDelegate::applicationWillTerminate()
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
+    m_floatingToastChrome.reset();
     m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
@@ -470,6 +472,7 @@ bool AppDelegate::makeModules()
     m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
+    m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
@@ -507,6 +510,7 @@ bool AppDelegate::makeModules()
             .files = m_services.files,
             .history = *m_capture,
             .toast = *m_floatingToast,
+            .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
         });
     });

@@ -62,6 +62,7 @@ class ColorSchemeWatching;
 class CopySound;
 class CopySoundPlayer;
 class FloatingToast;
+class FloatingToastChrome;
 class GlobalHotkeys;
 class HotkeysModule;
 class LocalizationManager;
@@ -298,6 +299,8 @@ private:
     std::vector<Subscription> m_registrations;
     // Shared by the panel's pastes and the paste queue.
     std::unique_ptr<FloatingToast> m_floatingToast;
+    // The toast as screen capture takes it off the screen.
+    std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // The feature modules, made in the order their declarations give, started at their launch steps.

@@ -1,7 +1,7 @@
 #include "capture/CaptureCoordinator.h"
 
-#include "capture/AnnotationEditorOpening.h"
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationEditorOpening.h"
+#include "annotation/AnnotationFileSaver.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
@@ -42,7 +42,9 @@ CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, Captu
 } // namespace
 
 CaptureCoordinator::CaptureCoordinator(Deps deps)
-    : m_deps(std::move(deps)), m_cardItems(cardItemsDeps(m_deps, *this))
+    : m_deps(std::move(deps)),
+      m_session({m_deps.chrome, m_deps.feedback, m_deps.diagnostics, m_deps.texts, m_deps.mainQueue}),
+      m_cardItems(cardItemsDeps(m_deps, *this))
 {
 }
 
@@ -81,12 +83,41 @@ void CaptureCoordinator::prepareCapture(double extraDelay, std::function<void()>
     delay(extraDelay, std::move(bound));
 }
 
+void CaptureCoordinator::grabAfterPreparing(double extraDelay, std::function<void()> body)
+{
+    m_session.grab(m_lifetime.bind([this, extraDelay, body = std::move(body)]() mutable {
+        prepareCapture(extraDelay, std::move(body));
+    }));
+}
+
+bool CaptureCoordinator::endStillSession(const AnnotationResult& result)
+{
+    if (result.isCancelled()) {
+        m_session.cancel();
+        return false;
+    }
+    completeStillSession();
+    return true;
+}
+
+void CaptureCoordinator::completeStillSession()
+{
+    m_session.finish();
+    m_session.complete();
+}
+
 void CaptureCoordinator::captureRegion(double extraDelay)
 {
-    prepareCapture(extraDelay, [this] {
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    grabRegion(extraDelay);
+}
+
+void CaptureCoordinator::grabRegion(double extraDelay)
+{
+    grabAfterPreparing(extraDelay, [this] {
         m_deps.sessions.capture(
             m_lifetime.bind([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
-                applyAnnotationResult(result, rect, true, std::nullopt);
+                if (endStillSession(result)) applyAnnotationResult(result, rect, true, std::nullopt);
             }));
     });
 }
@@ -100,6 +131,7 @@ void CaptureCoordinator::captureRegionAfterDelay(std::optional<std::int64_t> sec
     }
     // A countdown still running would otherwise stay on screen and could start a second capture.
     cancelDelayedCapture();
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
 
     const CaptureCardDesktop& desktop = *m_deps.card.desktop;
     const QPointF pointer = desktop.cursorPosition();
@@ -117,7 +149,7 @@ void CaptureCoordinator::captureRegionAfterDelay(std::optional<std::int64_t> sec
     countdown->run(whole, screen ? screen->workArea : QRectF(), m_lifetime.bind([this] {
         // The countdown is inside its own completion: let it go only afterwards.
         m_deps.mainQueue->async([finished = std::exchange(m_delayCountdown, nullptr)] {});
-        captureRegion(0);
+        grabRegion(0);
     }));
 }
 
@@ -126,22 +158,29 @@ bool CaptureCoordinator::cancelDelayedCapture()
     if (!m_delayCountdown) return false;
     const auto countdown = std::exchange(m_delayCountdown, nullptr);
     countdown->cancel();
+    m_session.cancel();
     return true;
 }
 
 void CaptureCoordinator::captureText(double extraDelay)
 {
-    prepareCapture(extraDelay, [this] {
-        m_deps.sessions.captureText(
-            m_lifetime.bind([this](const QString& text) { announceCapturedText(text); }));
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    grabAfterPreparing(extraDelay, [this] {
+        m_deps.sessions.captureText(m_lifetime.bind([this](const QString& text) {
+            completeStillSession();
+            announceCapturedText(text);
+        }),
+                                    m_lifetime.bind([this] { m_session.cancel(); }));
     });
 }
 
 void CaptureCoordinator::captureFullScreen(double extraDelay)
 {
-    prepareCapture(extraDelay, [this] {
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::display)) return;
+    grabAfterPreparing(extraDelay, [this] {
         m_deps.sessions.captureFullScreen(m_lifetime.bind([this](const AnnotationResult& result,
                                                                  const std::optional<QRectF>&) {
+            if (!endStillSession(result)) return;
             const double scale = m_deps.screens.primaryScale().value_or(ScreenshotDropShadow::kFallbackScale);
             applyAnnotationResult(result, std::nullopt, true, scale);
         }));
@@ -150,6 +189,8 @@ void CaptureCoordinator::captureFullScreen(double extraDelay)
 
 void CaptureCoordinator::textCaptureRequested(const QString& text)
 {
+    // A region session the user switched to text has ended with it.
+    completeStillSession();
     announceCapturedText(text);
 }
 

@@ -6,8 +6,10 @@
 // shadow, delivery to the output sink, then the chosen action), and answers each delivery with a
 // capture card, whose requests it also serves.
 //
-// Made once by the application, which calls start() right after. The only capture state kept here
-// is the countdown of a delayed capture; each session's state lives in the sessions object.
+// Made once by the application, which calls start() right after. Captures run one at a time through
+// the capture session (CaptureSessionDriver): a request while one runs is answered busy, and the
+// program's own chrome is off the screen from each grab to the end of its still capture. The
+// selection overlays' own state lives in the sessions object.
 //
 // Offered here: copy and save of a capture. The annotation editor, pins, translation, scrolling
 // capture and recording are not part of this program yet: their entry points do not exist, and
@@ -15,9 +17,10 @@
 //
 // Main thread only; the drop shadow is drawn on the background executor.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 #include "capture/CaptureCardItems.h"
 #include "capture/CaptureDeletion.h"
+#include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "core/Lifetime.h"
 
@@ -36,6 +39,7 @@ namespace tulvo {
 class AnnotationEditorOpening;
 class AnnotationFileSaver;
 class BackgroundExecutor;
+class CaptureChrome;
 class CaptureCountdown;
 class CaptureCountdowns;
 class CaptureFeedback;
@@ -71,6 +75,8 @@ public:
         CaptureOutputSink& sink;
         // Readies the screen before each capture; none (or gone): captures wait the extra delay only.
         std::weak_ptr<CaptureHost> host;
+        // The program's own windows a capture must not hold (cards, toasts).
+        CaptureChrome& chrome;
         SettingsService& settings;
         RegionScreenshotSessions& sessions;
         CaptureFeedback& feedback;
@@ -103,13 +109,14 @@ public:
     void delay(double seconds, std::function<void()> then);
 
     // Entry operations. `extraDelay` is 0 from global shortcuts and 0.2 seconds from menu items.
+    // Each opens a still capture session; while a session runs they answer busy instead.
     // A region to copy, save or mark up.
     void captureRegion(double extraDelay);
     // A countdown of `seconds` (none: the settings' screenshotDelaySeconds) over the screen under
     // the pointer, then a region capture; below 1 second, a region capture at once. A countdown
-    // already running is cancelled first.
+    // already running is cancelled first (and its session with it).
     void captureRegionAfterDelay(std::optional<std::int64_t> seconds = std::nullopt);
-    // Stops a running countdown: true when one ran.
+    // Stops a running countdown and ends its session: true when one ran.
     bool cancelDelayedCapture();
     // A region whose text is read and copied, announced by a toast.
     void captureText(double extraDelay);
@@ -122,6 +129,9 @@ public:
     // where the capture was on the desktop; `captureScale` overrides the scale found from it.
     void applyAnnotationResult(const AnnotationResult& result, const std::optional<QRectF>& pinFrame,
                                bool freshCapture, std::optional<double> captureScale);
+
+    // The session captures run through; lasting captures (scrolling, recording) drive it too.
+    CaptureSessionDriver& session() { return m_session; }
 
     // Whether an image is small enough to be searched for text.
     static bool isWorthRecognizing(const QImage& image);
@@ -148,6 +158,12 @@ private:
 
     // Has the host ready the screen, then runs `body`; without a host, delay() does.
     void prepareCapture(double extraDelay, std::function<void()> body);
+    // The session's grab: the chrome leaves the screen, the host readies it, then `body` grabs.
+    void grabAfterPreparing(double extraDelay, std::function<void()> body);
+    void grabRegion(double extraDelay);
+    // Ends the still session with its result: true when there is a picture to apply.
+    bool endStillSession(const AnnotationResult& result);
+    void completeStillSession();
     void announceCapturedText(const QString& text);
     // Delivers the (final) PNG and carries out the action.
     void deliver(const QByteArray& png, AnnotationAction action);
@@ -155,6 +171,7 @@ private:
     void saveToFile(const QByteArray& png);
 
     Deps m_deps;
+    CaptureSessionDriver m_session;
     CaptureCardItems m_cardItems;
     std::shared_ptr<CaptureCountdown> m_delayCountdown;
     // Oldest first.

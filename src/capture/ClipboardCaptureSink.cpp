@@ -13,6 +13,7 @@
 #include "pasteboard/CaptureLog.h"
 #include "pasteboard/PasteboardReader.h"
 #include "product/BuildTarget.h"
+#include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>

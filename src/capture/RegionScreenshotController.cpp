@@ -3,7 +3,6 @@
 #include "annotation/AnnotationDocument.h"
 #include "annotation/DocumentRenderer.h"
 #include "capture/CaptureFeedback.h"
-#include "capture/CaptureProcessVisibility.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "capture/WindowImageTrimmer.h"
 #include "capture/WindowListQueries.h"
@@ -13,6 +12,7 @@
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localizer.h"
 #include "platform/WindowImageCapturing.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
 
 #include <QRectF>
@@ -93,10 +93,16 @@ void RegionScreenshotController::capture(ResultHandler onResult)
     begin(ScreenshotOverlay::Mode::annotate, Handlers{std::move(onResult), {}});
 }
 
-void RegionScreenshotController::captureText(TextHandler onText)
+void RegionScreenshotController::captureText(TextHandler onText, std::function<void()> onCancelled)
 {
+    // A picture finished in a text session (the user switched modes) has nobody to take it, as
+    // before; its caller still hears that no text came.
     begin(ScreenshotOverlay::Mode::captureText,
-          Handlers{[](const AnnotationResult&, const std::optional<QRectF>&) {}, std::move(onText)});
+          Handlers{
+              [onCancelled = std::move(onCancelled)](const AnnotationResult&, const std::optional<QRectF>&) {
+                  if (onCancelled) onCancelled();
+              },
+              std::move(onText)});
 }
 
 void RegionScreenshotController::captureFullScreen(ResultHandler onResult)

@@ -111,7 +111,7 @@ public:
 
     void setOutcomes(RegionScreenshotOutcomes* outcomes) override;
     void capture(ResultHandler onResult) override;
-    void captureText(TextHandler onText) override;
+    void captureText(TextHandler onText, std::function<void()> onCancelled) override;
     void captureFullScreen(ResultHandler onResult) override;
 
     // The pointer moved or a modifier changed, anywhere on the desktop (`global` in logical pixels).

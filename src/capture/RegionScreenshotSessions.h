@@ -3,12 +3,12 @@
 // How the capture coordinator asks for screenshots: a session over every display in which the user
 // picks a region (and marks it up, or has its text read), or a still of the whole display under the
 // pointer without any selection. One session runs at a time; a request while one is up is dropped
-// without an answer.
+// without an answer (the capture coordinator answers busy before asking).
 //
 // Regions are in the desktop's logical pixels (root window space, y down). Main thread only; every
 // handler is called on the main thread, at most once.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 
 #include <QRectF>
 #include <QString>
@@ -35,7 +35,8 @@ protected:
 class RegionScreenshotSessions {
 public:
     // The outcome and, for a finished capture, where it was on the desktop.
-    using ResultHandler = std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)>;
+    using ResultHandler =
+        std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)>;
     using TextHandler = std::function<void(const QString& text)>;
 
     virtual ~RegionScreenshotSessions() = default;
@@ -46,8 +47,9 @@ public:
 
     // A session that picks a region to copy, save or mark up.
     virtual void capture(ResultHandler onResult) = 0;
-    // A session whose region's text is recognised and copied; nothing is called when it is cancelled.
-    virtual void captureText(TextHandler onText) = 0;
+    // A session whose region's text is recognised and copied: `onText` hears the text, or
+    // `onCancelled` (may be empty) that the session ended without any.
+    virtual void captureText(TextHandler onText, std::function<void()> onCancelled) = 0;
     // The display under the pointer as it is, without a session: finished with the action copy and
     // the display's frame, or cancelled (after the system beep) when it could not be grabbed.
     virtual void captureFullScreen(ResultHandler onResult) = 0;

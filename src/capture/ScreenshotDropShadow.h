@@ -6,7 +6,7 @@
 //
 // Everything here is free of state; decorate() and decorateTimed() may run on any thread.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 
 #include <QByteArray>
 #include <QRectF>

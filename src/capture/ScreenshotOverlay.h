@@ -8,7 +8,7 @@
 // Coordinates: global ones are the desktop's logical pixels (root window space, y down). Main
 // thread only.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 #include "capture/WindowImageTrimmer.h"
 #include "platform/DisplayCapturing.h"
 #include "platform/WindowListing.h"

@@ -17,7 +17,7 @@
 #include "capture/CaptureCardDrag.h"
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/CaptureCardPanel.h"
-#include "capture/CaptureFileDragCoordinator.h"
+#include "captureview/CaptureFileDragCoordinator.h"
 #include "core/Subscription.h"
 #include "ui/PanelTheme.h"
 

@@ -1,9 +1,9 @@
 #include "captureview/QtCaptureCardDesktop.h"
 
 #include "capture/CaptureCardGeometry.h"
-#include "capture/CaptureChromeWindow.h"
 #include "captureview/CaptureCardView.h"
 #include "core/MainQueue.h"
+#include "ui/CaptureChromeWindow.h"
 #include "ui/DesktopCompositing.h"
 #include "ui/PanelTheme.h"
 
@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulvo {
@@ -87,12 +88,16 @@ QtCaptureCardPanel::QtCaptureCardPanel(std::shared_ptr<const QtCaptureCardDeps> 
     m_alphaAnimation = new QVariantAnimation(m_window);
     QObject::connect(m_alphaAnimation, &QVariantAnimation::valueChanged, m_window,
                      [this](const QVariant& value) { applyAlpha(value.toDouble()); });
+    if (m_deps->windows) m_deps->windows->made.emplace_back(m_window);
 }
 
 QtCaptureCardPanel::~QtCaptureCardPanel()
 {
     m_lifetime.end();
     if (!m_window) return;
+    // Its window goes later: a capture ending meanwhile must not bring it back.
+    if (QtCaptureCardWindows* windows = m_deps->windows.get())
+        std::erase(windows->aside, QPointer<QWidget>(m_window));
     m_frameAnimation->stop();
     m_alphaAnimation->stop();
     m_window->hide();
@@ -189,12 +194,20 @@ void QtCaptureCardPanel::orderFront()
                                                                            : CaptureSharingType::none);
     }
     applyShape();
+    // A capture is running: the card joins the others it took off the screen.
+    if (QtCaptureCardWindows* windows = m_deps->windows.get(); windows && windows->hidden) {
+        if (std::ranges::find(windows->aside, m_window) == windows->aside.end())
+            windows->aside.emplace_back(m_window);
+        return;
+    }
     m_window->show();
     m_window->raise();
 }
 
 void QtCaptureCardPanel::orderOut()
 {
+    if (QtCaptureCardWindows* windows = m_deps->windows.get())
+        std::erase(windows->aside, QPointer<QWidget>(m_window));
     m_window->hide();
     if (m_view) {
         m_view->hide();
@@ -205,7 +218,10 @@ void QtCaptureCardPanel::orderOut()
 
 bool QtCaptureCardPanel::isVisible() const
 {
-    return m_window->isVisible();
+    // A card a capture took off the screen is still up as far as its controller is concerned.
+    const QtCaptureCardWindows* windows = m_deps->windows.get();
+    return m_window->isVisible() ||
+           (windows && std::ranges::find(windows->aside, m_window) != windows->aside.end());
 }
 
 void QtCaptureCardPanel::animate(double seconds, CaptureCardAnimationCurve curve, std::optional<QRectF> frame,
@@ -278,6 +294,34 @@ std::optional<CaptureCardScreen> QtCaptureCardDesktop::primaryScreen() const
 QPointF QtCaptureCardDesktop::cursorPosition() const
 {
     return QCursor::pos();
+}
+
+bool QtCaptureCardDesktop::hideForCapture()
+{
+    QtCaptureCardWindows& windows = *m_deps->windows;
+    if (windows.hidden) return false;
+    windows.hidden = true;
+    std::erase_if(windows.made, [](const QPointer<QWidget>& window) { return window.isNull(); });
+    bool shown = false;
+    for (const QPointer<QWidget>& window : windows.made) {
+        if (!window->isVisible()) continue;
+        window->hide();
+        windows.aside.push_back(window);
+        shown = true;
+    }
+    return shown;
+}
+
+void QtCaptureCardDesktop::showAfterCapture()
+{
+    QtCaptureCardWindows& windows = *m_deps->windows;
+    if (!windows.hidden) return;
+    windows.hidden = false;
+    for (const QPointer<QWidget>& window : std::exchange(windows.aside, {})) {
+        if (!window) continue;
+        window->show();
+        window->raise();
+    }
 }
 
 } // namespace tulvo

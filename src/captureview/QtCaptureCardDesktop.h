@@ -11,16 +11,18 @@
 
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/CaptureCardPanel.h"
-#include "capture/CaptureFileDragCoordinator.h"
-#include "capture/CaptureProcessVisibility.h"
+#include "capture/CaptureChrome.h"
 #include "captureview/CaptureCardView.h"
+#include "captureview/CaptureFileDragCoordinator.h"
 #include "core/Lifetime.h"
+#include "settings/CaptureProcessVisibility.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QVariantAnimation;
 
@@ -31,6 +33,14 @@ class Clock;
 class DesktopCompositing;
 class Localizer;
 class MainQueue;
+
+// The card windows as a capture sees them: every window of a card, and those a capture took off the
+// screen, to come back when it ends. Shared by the desktop and its panels.
+struct QtCaptureCardWindows {
+    std::vector<QPointer<QWidget>> made;
+    std::vector<QPointer<QWidget>> aside;
+    bool hidden = false;
+};
 
 struct QtCaptureCardDeps {
     std::shared_ptr<MainQueue> mainQueue;
@@ -48,6 +58,8 @@ struct QtCaptureCardDeps {
     CaptureFileDragCoordinator::DragRunner dragRunner;
     // The commands of the cards' buttons.
     std::weak_ptr<CaptureCardCommands> commands;
+    // Shared by every panel of one desktop.
+    std::shared_ptr<QtCaptureCardWindows> windows = std::make_shared<QtCaptureCardWindows>();
 };
 
 class QtCaptureCardPanel final : public CaptureCardPanel {
@@ -94,7 +106,9 @@ private:
     Lifetime m_lifetime;
 };
 
-class QtCaptureCardDesktop final : public CaptureCardDesktop {
+// Also the cards' part of the capture chrome: a capture takes every card window off the screen and
+// puts it back when it ends; a card that comes or goes meanwhile follows once the capture has ended.
+class QtCaptureCardDesktop final : public CaptureCardDesktop, public CaptureChrome {
 public:
     explicit QtCaptureCardDesktop(QtCaptureCardDeps deps);
 
@@ -102,6 +116,9 @@ public:
     std::vector<CaptureCardScreen> screens() const override;
     std::optional<CaptureCardScreen> primaryScreen() const override;
     QPointF cursorPosition() const override;
+
+    bool hideForCapture() override;
+    void showAfterCapture() override;
 
 private:
     std::shared_ptr<const QtCaptureCardDeps> m_deps;

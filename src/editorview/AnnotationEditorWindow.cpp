@@ -1,7 +1,7 @@
 #include "editorview/AnnotationEditorWindow.h"
 
-#include "capture/AnnotationFileSaver.h"
-#include "capture/CaptureFeedback.h"
+#include "annotation/AnnotationFileSaver.h"
+#include "core/ToastShowing.h"
 #include "editor/AnnotationStyleStore.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
@@ -42,7 +42,7 @@ QString actionName(AnnotationAction action)
 
 AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
                                                const ToolbarContext& toolbarContext,
-                                               AnnotationFileSaver& saver, CaptureFeedback& feedback,
+                                               AnnotationFileSaver& saver, ToastShowing& feedback,
                                                ResultHandler onResult)
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
@@ -140,7 +140,7 @@ void AnnotationEditorWindow::saveToFile(const QByteArray& png)
 void AnnotationEditorWindow::reportError(const QString& messageKey, const QString& logLine)
 {
     qCWarning(editorWindowLog).noquote() << logLine;
-    m_feedback.showToast(m_texts ? m_texts->text(messageKey) : messageKey, kErrorToastSeconds);
+    m_feedback.show(m_texts ? m_texts->text(messageKey) : messageKey, kErrorToastSeconds);
 }
 
 void AnnotationEditorWindow::deliver(const AnnotationResult& result)

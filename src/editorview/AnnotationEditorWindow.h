@@ -10,7 +10,7 @@
 // One controller per application, made in src/app; at most one editor window at a time (opening
 // another cancels the one that is open). Main thread only.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/ToolbarContext.h"
 
@@ -25,7 +25,7 @@
 
 namespace tulvo {
 class AnnotationFileSaver;
-class CaptureFeedback;
+class ToastShowing;
 } // namespace tulvo
 
 namespace tulvo::editorview {
@@ -49,7 +49,7 @@ public:
 
     AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
                            const ToolbarContext& toolbarContext, AnnotationFileSaver& saver,
-                           CaptureFeedback& feedback, ResultHandler onResult);
+                           ToastShowing& feedback, ResultHandler onResult);
     ~AnnotationEditorWindow() override;
 
     editor::AnnotationEditorController& controller() { return *m_controller; }
@@ -73,7 +73,7 @@ private:
 
     std::unique_ptr<editor::AnnotationEditorController> m_controller;
     AnnotationFileSaver& m_saver;
-    CaptureFeedback& m_feedback;
+    ToastShowing& m_feedback;
     const Localizer* m_texts = nullptr;
     ResultHandler m_onResult;
     AnnotationToolbar* m_toolbar = nullptr;
@@ -89,7 +89,7 @@ public:
         ToolbarContext toolbar;
         AnnotationFileSaver& saver;
         // Where failures are told.
-        CaptureFeedback& feedback;
+        ToastShowing& feedback;
     };
 
     // The toolbar's allowance above the canvas, and the largest size a window opens at.

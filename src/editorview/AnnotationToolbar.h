@@ -12,8 +12,8 @@
 // runs, Enter copy) answer keys that reach its window unused by the widget with the keyboard; they do
 // nothing while a text is typed in place. It draws no background of its own: the host's panel does.
 
+#include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationTool.h"
-#include "capture/AnnotationAction.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "editorview/ToolbarContext.h"

@@ -1,7 +1,7 @@
 #include "editorview/AnnotationTooltip.h"
 
-#include "capture/CaptureChromePanel.h"
-#include "capture/CaptureChromeWindow.h"
+#include "ui/CaptureChromePanel.h"
+#include "ui/CaptureChromeWindow.h"
 #include "ui/PanelFont.h"
 
 #include <QCursor>

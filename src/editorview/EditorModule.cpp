@@ -1,7 +1,6 @@
 #include "editorview/EditorModule.h"
 
-#include "capture/AnnotationFileSaver.h"
-#include "capture/CaptureProcessVisibility.h"
+#include "annotation/AnnotationFileSaver.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editor/PasteboardEditorClipboard.h"
@@ -13,6 +12,7 @@
 #include "editorview/InPlaceEditorSession.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 

@@ -7,7 +7,7 @@
 //
 // Main thread.
 
-#include "capture/AnnotationEditorOpening.h"
+#include "annotation/AnnotationEditorOpening.h"
 #include "screenshotoverlay/InPlaceAnnotationEditor.h"
 
 #include <functional>
@@ -19,13 +19,13 @@ class AnnotationFileSaver;
 class BackgroundExecutor;
 class Clock;
 class CommandRegistry;
-class CaptureFeedback;
 class DesktopAppearance;
 class GeneralPasteboard;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
 class SettingsService;
+class ToastShowing;
 
 namespace editor {
 class AnnotationElementClipboard;
@@ -54,7 +54,7 @@ public:
         SettingsService& settings;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
-        CaptureFeedback& feedback;
+        ToastShowing& feedback;
         // Whether the desktop looks dark now (the toolbar's look).
         const DesktopAppearance& appearance;
         CommandRegistry& commands;

@@ -1,23 +1,24 @@
 #include "screencapture/ScreenCaptureModule.h"
 
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
+#include "capture/CaptureChrome.h"
 #include "capture/CaptureCoordinator.h"
-#include "capture/CaptureCountdown.h"
 #include "capture/CaptureDeletion.h"
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
-#include "capture/CaptureProcessVisibility.h"
 #include "capture/CaptureSaveFolder.h"
+#include "capture/CaptureSessionDriver.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "capture/RegionScreenshotController.h"
 #include "capture/ScreenCaptureDesktop.h"
-#include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/CaptureCardCommands.h"
+#include "captureview/PanelCaptureCountdown.h"
 #include "captureview/QtCaptureCardDesktop.h"
 #include "captureview/QtCaptureDeletionConfirmation.h"
+#include "captureview/QtScreenListing.h"
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -36,9 +37,11 @@
 #include "product/BuildTarget.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
 #include "system/SystemPermissions.h"
+#include "ui/QtAnnotationSaveDialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -105,14 +108,12 @@ public:
         // Nothing runs once the host is gone (the application quit while the panel slid out).
         obstruction->stepAsideForCapture(
             m_lifetime.bind([this, extraDelay, then = std::move(then)]() mutable {
-                after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
+                // A window just hidden may still be on screen for a moment, as the chrome may.
+                after(std::max(extraDelay, CaptureSessionDriver::kChromeSettleSeconds), std::move(then));
             }));
     }
 
 private:
-    // A hidden window may still be on screen for a moment: the capture waits this long.
-    static constexpr double kLeastWaitAfterHiding = 0.08;
-
     void after(double seconds, std::function<void()> then)
     {
         if (!(seconds > 0)) {
@@ -146,6 +147,8 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<RegionScreenshotController> sessions;
     // The cards' buttons; the card windows only borrow them.
     std::shared_ptr<CaptureCardCommands> cardCommands;
+    // What a capture takes off the screen; its parts leave it before it goes.
+    CaptureChromeSet chrome;
     std::shared_ptr<QtCaptureCardDesktop> cardDesktop;
     std::unique_ptr<CaptureCardController> cards;
     std::unique_ptr<QtScreenListing> screens;
@@ -153,6 +156,7 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<CaptureDeletion> deletion;
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
     std::shared_ptr<screen_capture_module_detail::ObstructionCaptureHost> host;
+    std::vector<Subscription> chromeParts;
     std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
@@ -228,7 +232,7 @@ void ScreenCaptureModule::start()
                                                           .settings = m_deps.settings,
                                                           .pasteboard = m_deps.history.pasteboard(),
                                                           .saver = *running->saver,
-                                                          .feedback = *running->feedback,
+                                                          .feedback = m_deps.toast,
                                                           .appearance = m_deps.appearance,
                                                           .commands = m_deps.commands});
     running->overlayCommands =
@@ -291,11 +295,14 @@ void ScreenCaptureModule::start()
     running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
     running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(m_obstruction,
                                                                                            m_deps.mainQueue);
+    running->chromeParts.push_back(running->chrome.add(*running->cardDesktop));
+    running->chromeParts.push_back(running->chrome.add(m_deps.toastChrome));
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,
         .host = running->host,
+        .chrome = running->chrome,
         .settings = m_deps.settings,
         .sessions = *running->sessions,
         .feedback = *running->feedback,

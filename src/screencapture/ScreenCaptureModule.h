@@ -26,6 +26,7 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class CaptureCardController;
+class CaptureChrome;
 class CaptureCoordinator;
 class CaptureServices;
 class ClipboardCaptureSink;
@@ -77,6 +78,8 @@ public:
         // The history captures are stored in, and the clipboard it records.
         CaptureServices& history;
         ToastShowing& toast;
+        // The toast's part of the capture chrome: a capture takes it off the screen.
+        CaptureChrome& toastChrome;
         // Whether the desktop looks dark now (the cards' and the editor's look).
         const DesktopAppearance& appearance;
     };

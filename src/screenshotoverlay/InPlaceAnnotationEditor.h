@@ -10,8 +10,8 @@
 // The canvas and the toolbar are the session's widgets, parented to the overlay's view by the
 // session's factory. Main thread only.
 
+#include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationDocument.h"
-#include "capture/AnnotationAction.h"
 #include "screenshotoverlay/OverlayPointerRouting.h"
 
 #include <QImage>

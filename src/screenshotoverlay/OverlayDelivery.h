@@ -20,7 +20,7 @@
 // Coordinates are the overlay's logical pixels from its display's top-left corner, y down; pixel
 // rectangles are the frozen picture's. Main thread only.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 #include "capture/CaptureComposition.h"
 #include "capture/PickableWindow.h"
 #include "capture/ScreenshotOverlay.h"

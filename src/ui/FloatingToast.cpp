@@ -1,8 +1,8 @@
 #include "ui/FloatingToast.h"
 
-#include "capture/CaptureChromeWindow.h"
 #include "core/MainQueue.h"
 #include "ui/ButtonTransitions.h"
+#include "ui/CaptureChromeWindow.h"
 #include "ui/PanelFont.h"
 
 #include <QCursor>
@@ -115,6 +115,17 @@ void FloatingToast::fadeEnded()
     if (m_fadingOut == 0 || m_fadingOut != m_generation) return;
     m_fadingOut = 0;
     m_label->hide();
+}
+
+bool FloatingToast::dismiss()
+{
+    if (!m_label || !m_label->isVisible()) return false;
+    // Its pending fade-out finds a newer generation and leaves the next message alone.
+    ++m_generation;
+    m_fadingOut = 0;
+    m_fade->stop();
+    m_label->hide();
+    return true;
 }
 
 QString FloatingToast::visibleText() const

@@ -12,9 +12,9 @@
 //
 // Main thread; its dismissal waits on the injected main queue, tied to this object's lifetime.
 
-#include "capture/CaptureProcessVisibility.h"
 #include "core/Lifetime.h"
 #include "core/ToastShowing.h"
+#include "settings/CaptureProcessVisibility.h"
 
 #include <QString>
 
@@ -50,6 +50,11 @@ public:
 
     // Shows `text` as it is (callers pass localized text), unwrapped, for `seconds` before it fades.
     void show(const QString& text, double seconds) override;
+
+    // Takes the message on screen away at once, without fading; true when one was on screen. It
+    // does not come back: a capture hides it before grabbing, and by the time that ends the message
+    // is stale.
+    bool dismiss();
 
     // What is on screen now; empty when nothing is.
     QString visibleText() const;

@@ -2,6 +2,7 @@
 
 #include "localization/Localizer.h"
 #include "ui/PanelFont.h"
+#include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QEasingCurve>

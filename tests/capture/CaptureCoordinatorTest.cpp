@@ -1,6 +1,7 @@
 #include "capture/CaptureCoordinator.h"
 
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
+#include "capture/CaptureChrome.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureOutputSink.h"
 #include "capture/ScreenshotDropShadow.h"
@@ -8,6 +9,7 @@
 #include "fakes/FakeAnnotationEditorOpening.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/FakeCaptureCardDesktop.h"
+#include "fakes/FakeCaptureChrome.h"
 #include "fakes/FakeCaptureCountdowns.h"
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/FakeFileWorkspace.h"
@@ -111,8 +113,8 @@ protected:
     std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {})
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
-            sink, std::move(withHost), settings, sessions, feedback, screens, diagnostics, countdowns, saver,
-            editor, deletion, asker, mainQueue, executor, clock, *texts,
+            sink, std::move(withHost), chrome, settings, sessions, feedback, screens, diagnostics, countdowns,
+            saver, editor, deletion, asker, mainQueue, executor, clock, *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
         made->start();
         return made;
@@ -154,6 +156,7 @@ protected:
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     RecordingSink sink{pasteboard, ledger};
     FakeRegionScreenshotSessions sessions;
+    CaptureChromeSet chrome;
     FakeCaptureFeedback feedback;
     FakeScreenListing screens;
     std::vector<QByteArray> echoed;
@@ -211,16 +214,22 @@ TEST_F(CaptureCoordinatorTest, AHostReadiesTheScreenFirstAndAGoneHostLeavesTheDe
     auto host = std::make_shared<RecordingHost>();
     coordinator = make(host);
     coordinator->captureText(0.2);
-    coordinator->captureFullScreen(0);
-    ASSERT_EQ(host->preparations.size(), 2u);
+    ASSERT_EQ(host->preparations.size(), 1u);
     EXPECT_EQ(host->preparations[0].extraDelay, 0.2);
-    EXPECT_EQ(host->preparations[1].extraDelay, 0.0);
     EXPECT_TRUE(sessions.requests.empty());
     host->preparations[0].then();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(sessions.requests[0].kind, Kind::captureText);
+    // One capture at a time: the text session ends before the next begins.
+    sessions.requests[0].onCancelled();
+    coordinator->captureFullScreen(0);
+    ASSERT_EQ(host->preparations.size(), 2u);
+    EXPECT_EQ(host->preparations[1].extraDelay, 0.0);
+    EXPECT_EQ(sessions.requests.size(), 1u);
     host->preparations[1].then();
     ASSERT_EQ(sessions.requests.size(), 2u);
-    EXPECT_EQ(sessions.requests[0].kind, Kind::captureText);
     EXPECT_EQ(sessions.requests[1].kind, Kind::captureFullScreen);
+    sessions.requests[1].onResult(AnnotationResult::cancelled(), std::nullopt);
 
     host.reset();
     coordinator->captureRegion(0);
@@ -276,6 +285,9 @@ TEST_F(CaptureCoordinatorTest, ADelayBelowOneSecondCapturesAtOnceWithoutACountdo
     for (std::int64_t seconds : {0, -4}) {
         coordinate().captureRegionAfterDelay(seconds);
         EXPECT_TRUE(countdowns.made.empty());
+        // One capture at a time: each ends before the next.
+        ASSERT_FALSE(sessions.requests.empty());
+        sessions.requests.back().onResult(AnnotationResult::cancelled(), std::nullopt);
     }
     settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.screenshotDelaySeconds = 0; });
     coordinate().captureRegionAfterDelay();
@@ -461,14 +473,14 @@ TEST_F(CaptureCoordinatorTest, AFullScreenCaptureIsDrawnAtThePrimaryScreensScale
     setDropShadow(true);
     screens.primary = 1.5;
     coordinate().captureFullScreen(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    // One capture at a time: the first ends before the second begins.
+    sessions.requests[0].onResult(AnnotationResult::finishedWith(filledPNG({8, 8}), AnnotationAction::copy),
+                                  QRectF(0, 0, 1440, 900));
     screens.listed.clear();
     screens.primary.reset();
     coordinate().captureFullScreen(0);
     ASSERT_EQ(sessions.requests.size(), 2u);
-    screens.primary = 1.5;
-    sessions.requests[0].onResult(AnnotationResult::finishedWith(filledPNG({8, 8}), AnnotationAction::copy),
-                                  QRectF(0, 0, 1440, 900));
-    screens.primary.reset();
     sessions.requests[1].onResult(AnnotationResult::finishedWith(filledPNG({8, 8}), AnnotationAction::copy),
                                   QRectF(0, 0, 1440, 900));
     decorate();
@@ -654,6 +666,174 @@ TEST_F(CaptureCoordinatorTest, AnEditedPictureIsCopiedOrKeptAsTheEditorEndedAndA
     ASSERT_EQ(sink.deliveries.size(), 2u);
     EXPECT_FALSE(sink.deliveries[1].copyToClipboard);
     EXPECT_TRUE(dialog.asked.empty());
+}
+
+} // namespace tulvo::capture_coordinator_testing
+
+namespace tulvo::capture_coordinator_testing {
+
+// --- One session at a time, and the chrome around it ---
+
+TEST_F(CaptureCoordinatorTest, ARequestWhileACaptureRunsIsAnsweredBusyAndTheRunningOneGoesOn)
+{
+    coordinate().captureRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    coordinate().captureFullScreen(0);
+    coordinate().captureText(0);
+    coordinate().captureRegion(0.2);
+    coordinate().captureRegionAfterDelay(3);
+    EXPECT_EQ(sessions.requests.size(), 1u);
+    EXPECT_TRUE(countdowns.made.empty());
+    const FakeCaptureFeedback::Toast busy{text("screenshot.busy"), CaptureSessionDriver::kBusyToastSeconds};
+    EXPECT_EQ(feedback.toasts, std::vector<FakeCaptureFeedback::Toast>(4, busy));
+
+    // The running capture still ends as it would have.
+    const QByteArray png = filledPNG({4, 4});
+    sessions.requests[0].onResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                  QRectF(0, 0, 4, 4));
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.deliveries[0].png, png);
+    coordinate().captureFullScreen(0);
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    EXPECT_EQ(sessions.requests[1].kind, Kind::captureFullScreen);
+}
+
+TEST_F(CaptureCoordinatorTest, ARunningCountdownKeepsItsSessionAndADelayedRequestRestartsIt)
+{
+    std::vector<std::string> log;
+    FakeCaptureChrome card{"card", log};
+    const Subscription part = chrome.add(card);
+    coordinate().captureRegionAfterDelay(3);
+    coordinate().captureRegion(0);
+    EXPECT_TRUE(sessions.requests.empty());
+    EXPECT_EQ(feedback.toasts.size(), 1u);
+    coordinate().captureRegionAfterDelay(2);
+    ASSERT_EQ(countdowns.made.size(), 2u);
+    EXPECT_EQ(countdowns.made[0]->cancels, 1);
+    // The cards stay up while the countdown runs and leave before the grab.
+    EXPECT_TRUE(log.empty());
+    countdowns.made[1]->finish();
+    EXPECT_FALSE(card.onScreen);
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    EXPECT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(feedback.toasts.size(), 1u);
+}
+
+// How the test ends the one session it started.
+struct SessionEndCase {
+    const char* name;
+    std::function<void(CaptureCoordinator&)> request;
+    std::function<void(FakeRegionScreenshotSessions::Request&, CaptureCoordinator&)> end;
+    std::size_t deliveries;
+};
+
+class CaptureCoordinatorChromeTest : public CaptureCoordinatorTest,
+                                     public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(CaptureCoordinatorChromeTest, TheChromeLeavesBeforeTheGrabAndComesBackWhenTheCaptureEnds)
+{
+    const SessionEndCase& example = GetParam();
+    std::vector<std::string> log;
+    FakeCaptureChrome card{"card", log};
+    const Subscription part = chrome.add(card);
+
+    example.request(coordinate());
+    EXPECT_FALSE(card.onScreen);
+    // The grab waits for the card to have left the screen.
+    EXPECT_TRUE(sessions.requests.empty());
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_FALSE(card.onScreen);
+
+    example.end(sessions.requests[0], coordinate());
+    EXPECT_TRUE(card.onScreen);
+    EXPECT_EQ(log, (std::vector<std::string>{"hide card", "show card"}));
+    EXPECT_EQ(sink.deliveries.size(), example.deliveries);
+    // The session is over: the next request is taken.
+    coordinate().captureFullScreen(0);
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    EXPECT_EQ(sessions.requests.size(), 2u);
+    EXPECT_EQ(std::ranges::count(feedback.toasts, text("screenshot.busy"), &FakeCaptureFeedback::Toast::text),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CaptureCoordinatorChromeTest,
+    ::testing::Values(
+        SessionEndCase{"regionFinished", [](CaptureCoordinator& c) { c.captureRegion(0); },
+                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) {
+                           r.onResult(
+                               AnnotationResult::finishedWith(filledPNG({2, 2}), AnnotationAction::copy),
+                               QRectF(0, 0, 2, 2));
+                       },
+                       1},
+        SessionEndCase{"regionCancelled", [](CaptureCoordinator& c) { c.captureRegion(0); },
+                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) {
+                           r.onResult(AnnotationResult::cancelled(), std::nullopt);
+                       },
+                       0},
+        SessionEndCase{"regionSwitchedToText", [](CaptureCoordinator& c) { c.captureRegion(0); },
+                       [](FakeRegionScreenshotSessions::Request&, CaptureCoordinator& c) {
+                           c.textCaptureRequested(QStringLiteral("read"));
+                       },
+                       0},
+        SessionEndCase{"textRead", [](CaptureCoordinator& c) { c.captureText(0); },
+                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) {
+                           r.onText(QStringLiteral("read"));
+                       },
+                       0},
+        SessionEndCase{"textCancelled", [](CaptureCoordinator& c) { c.captureText(0); },
+                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) { r.onCancelled(); },
+                       0},
+        SessionEndCase{"fullScreenFailed", [](CaptureCoordinator& c) { c.captureFullScreen(0); },
+                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) {
+                           r.onResult(AnnotationResult::cancelled(), std::nullopt);
+                       },
+                       0}),
+    [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
+} // namespace tulvo::capture_coordinator_testing
+
+namespace tulvo::capture_coordinator_testing {
+
+TEST_F(CaptureCoordinatorTest, ALastingCaptureKeepsTheSessionAndEveryStillRequestMeanwhileIsAnsweredBusy)
+{
+    std::vector<std::string> log;
+    FakeCaptureChrome hud{"hud", log};
+    const Subscription part = chrome.add(hud);
+    CaptureSessionDriver& session = coordinate().session();
+    ASSERT_TRUE(session.start(CaptureSession::Kind::scrolling, CaptureSession::Source::region));
+    int grabs = 0;
+    ASSERT_TRUE(session.grab([&] { ++grabs; }));
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    ASSERT_TRUE(session.grabbed());
+    ASSERT_TRUE(session.record());
+    EXPECT_TRUE(hud.onScreen);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(session.grab([&] { ++grabs; }));
+        clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+        ASSERT_TRUE(session.grabbed());
+        if (frame == 0) {
+            coordinate().captureRegion(0);
+            coordinate().captureFullScreen(0);
+            ASSERT_TRUE(session.pause());
+            coordinate().captureText(0);
+            ASSERT_TRUE(session.resume());
+        }
+    }
+    EXPECT_EQ(grabs, 4);
+    EXPECT_EQ(session.session().frames(), 3);
+    EXPECT_TRUE(sessions.requests.empty());
+    EXPECT_EQ(feedback.toasts, std::vector<FakeCaptureFeedback::Toast>(
+                                   3, {text("screenshot.busy"), CaptureSessionDriver::kBusyToastSeconds}));
+
+    ASSERT_TRUE(session.stop());
+    ASSERT_TRUE(session.complete());
+    coordinate().captureRegion(0);
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    EXPECT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(feedback.toasts.size(), 3u);
 }
 
 } // namespace tulvo::capture_coordinator_testing

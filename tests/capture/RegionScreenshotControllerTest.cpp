@@ -220,7 +220,7 @@ TEST_F(RegionScreenshotControllerTest, OpensOneOverlayPerDisplayInTheRequestedMo
 {
     listing.setWindows({window(10, WindowLevel::normal, kFrontWindow)});
     capture();
-    session().captureText([](const QString&) {});
+    session().captureText([](const QString&) {}, {});
 
     ASSERT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(overlays.at(0).screen(), kLeft);
@@ -242,7 +242,7 @@ TEST_F(RegionScreenshotControllerTest, OpensOneOverlayPerDisplayInTheRequestedMo
 
 TEST_F(RegionScreenshotControllerTest, TextSessionOpensInTextMode)
 {
-    session().captureText([](const QString&) {});
+    session().captureText([](const QString&) {}, {});
     ASSERT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(overlays.at(0).mode, Mode::captureText);
 }
@@ -253,7 +253,7 @@ TEST_F(RegionScreenshotControllerTest, BeginWhileASessionIsUpIsDropped)
     settle();
     int secondCalls = 0;
     session().capture([&](const AnnotationResult&, const std::optional<QRectF>&) { ++secondCalls; });
-    session().captureText([&](const QString&) { ++secondCalls; });
+    session().captureText([&](const QString&) { ++secondCalls; }, {});
     EXPECT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(listing.reads(), 1);
 
@@ -314,7 +314,7 @@ TEST_F(RegionScreenshotControllerTest, TextGoesToItsCallerOrToTheOutcomesReceive
 
     // A text session: its caller gets the text.
     std::vector<QString> texts;
-    session().captureText([&](const QString& text) { texts.push_back(text); });
+    session().captureText([&](const QString& text) { texts.push_back(text); }, {});
     overlays.at(3).captureText(QStringLiteral("asked"));
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("asked")});
     EXPECT_EQ(outcomes.texts.size(), 1u);
@@ -328,12 +328,31 @@ TEST_F(RegionScreenshotControllerTest, TextGoesToItsCallerOrToTheOutcomesReceive
     EXPECT_TRUE(results.empty());
 }
 
+TEST_F(RegionScreenshotControllerTest, ATextSessionEndingWithoutTextTellsItsCallerOnce)
+{
+    // Cancelled, and finished with a picture after the user switched modes: no text either way.
+    for (const AnnotationResult& outcome :
+         {AnnotationResult::cancelled(), AnnotationResult::finishedWith("png", AnnotationAction::copy)}) {
+        int texts = 0;
+        int cancels = 0;
+        session().captureText([&](const QString&) { ++texts; }, [&] { ++cancels; });
+        settle();
+        const std::size_t last = overlays.made.size() - 1;
+        overlays.at(last).finish(outcome, QRectF(1, 2, 3, 4));
+        overlays.at(last).captureText(QStringLiteral("late"));
+        EXPECT_EQ(cancels, 1);
+        EXPECT_EQ(texts, 0);
+        EXPECT_TRUE(results.empty());
+        EXPECT_FALSE(session().isSessionUp());
+    }
+}
+
 TEST_F(RegionScreenshotControllerTest, WithoutPermissionNothingOpens)
 {
     permissionPlatform.screenCapture = false;
     capture();
     int texts = 0;
-    session().captureText([&](const QString&) { ++texts; });
+    session().captureText([&](const QString&) { ++texts; }, {});
     session().captureFullScreen([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
         results.push_back({result, rect});
     });

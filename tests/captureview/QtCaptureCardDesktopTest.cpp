@@ -1,11 +1,11 @@
 #include "captureview/QtCaptureCardDesktop.h"
 
-#include "capture/CaptureChromeWindow.h"
 #include "captureview/CaptureCardView.h"
 #include "fakes/FakeCaptureCardEscapeWatcher.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/WidgetTestApplication.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -250,6 +250,54 @@ TEST(QtCaptureCardDesktopTest, ListsQtsScreensWithTheirWorkAreas)
     EXPECT_EQ(desktop.primaryScreen()->frame, QRectF(primary->geometry()));
     EXPECT_EQ(desktop.primaryScreen()->workArea, QRectF(primary->availableGeometry()));
     EXPECT_EQ(desktop.cursorPosition(), QPointF(QCursor::pos()));
+}
+
+} // namespace tulvo
+
+namespace tulvo {
+
+TEST_F(QtCaptureCardPanelTest, ACaptureTakesTheCardsOffTheScreenAndPutsBackThoseStillUp)
+{
+    // Three cards up and one down; of those up, one leaves and one comes while the capture runs.
+    std::vector<std::unique_ptr<CaptureCardPanel>> cards;
+    for (int index = 0; index < 3; ++index) {
+        cards.push_back(desktop->makePanel());
+        cards.back()->setContent(host(QStringLiteral("Card %1").arg(index)));
+        cards.back()->orderFront();
+    }
+    panel->setContent(host(QStringLiteral("Down")));
+    auto windowOf = [](const std::unique_ptr<CaptureCardPanel>& card) {
+        return &dynamic_cast<QtCaptureCardPanel&>(*card).window();
+    };
+
+    EXPECT_TRUE(desktop->hideForCapture());
+    for (const auto& card : cards) {
+        EXPECT_FALSE(windowOf(card)->isVisible());
+        // Still up as far as the cards' controller is concerned.
+        EXPECT_TRUE(card->isVisible());
+    }
+    EXPECT_FALSE(desktop->hideForCapture());
+    cards[1]->orderOut();
+    EXPECT_FALSE(cards[1]->isVisible());
+    panel->orderFront();
+    EXPECT_FALSE(panel->window().isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    cards[2].reset();
+
+    desktop->showAfterCapture();
+    EXPECT_TRUE(windowOf(cards[0])->isVisible());
+    EXPECT_FALSE(windowOf(cards[1])->isVisible());
+    EXPECT_TRUE(panel->window().isVisible());
+
+    // With no card up, nothing is taken off the screen and nothing comes back.
+    cards[0]->orderOut();
+    panel->orderOut();
+    EXPECT_FALSE(desktop->hideForCapture());
+    desktop->showAfterCapture();
+    EXPECT_FALSE(windowOf(cards[0])->isVisible());
+    EXPECT_FALSE(panel->window().isVisible());
+    cards.clear();
+    flushDeletions();
 }
 
 } // namespace tulvo

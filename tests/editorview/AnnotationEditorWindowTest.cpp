@@ -3,12 +3,12 @@
 
 #include "EditorViewRowsFixture.h"
 
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationToolbar.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
-#include "fakes/FakeCaptureFeedback.h"
+#include "fakes/FakeToasts.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualExecutor.h"
 
@@ -80,12 +80,12 @@ protected:
                                                         .productName = QStringLiteral("Tulvo"),
                                                         .folder = saveFolder.path()}};
     std::vector<AnnotationResult> results;
-    FakeCaptureFeedback feedback;
+    FakeToasts feedback;
     // What the failures told, in order (the toolbar's texts show their keys).
     std::vector<QString> errors() const
     {
         std::vector<QString> told;
-        for (const FakeCaptureFeedback::Toast& toast : feedback.toasts)
+        for (const FakeToasts::Toast& toast : feedback.toasts)
             told.push_back(toast.text);
         return told;
     }

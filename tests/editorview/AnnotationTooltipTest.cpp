@@ -1,7 +1,7 @@
 #include "editorview/AnnotationTooltip.h"
 
-#include "capture/CaptureChromeWindow.h"
 #include "editorview/ToolbarTestSupport.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QApplication>
 #include <QWindow>

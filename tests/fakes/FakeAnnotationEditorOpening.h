@@ -2,7 +2,7 @@
 
 // An editor that only records what it was opened on; the test answers with `finish`.
 
-#include "capture/AnnotationEditorOpening.h"
+#include "annotation/AnnotationEditorOpening.h"
 
 #include <vector>
 

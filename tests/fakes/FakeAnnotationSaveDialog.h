@@ -3,7 +3,7 @@
 // A save dialog that answers with a preset path (none: the user cancelled), at once or when the
 // test says so. Each request is kept.
 
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
 
 #include <utility>
 #include <vector>

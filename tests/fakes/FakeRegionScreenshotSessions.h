@@ -16,20 +16,21 @@ public:
         Kind kind = Kind::capture;
         ResultHandler onResult;
         TextHandler onText;
+        std::function<void()> onCancelled;
     };
 
     void setOutcomes(RegionScreenshotOutcomes* receiver) override { outcomes = receiver; }
     void capture(ResultHandler onResult) override
     {
-        requests.push_back({Kind::capture, std::move(onResult), {}});
+        requests.push_back({Kind::capture, std::move(onResult), {}, {}});
     }
-    void captureText(TextHandler onText) override
+    void captureText(TextHandler onText, std::function<void()> onCancelled) override
     {
-        requests.push_back({Kind::captureText, {}, std::move(onText)});
+        requests.push_back({Kind::captureText, {}, std::move(onText), std::move(onCancelled)});
     }
     void captureFullScreen(ResultHandler onResult) override
     {
-        requests.push_back({Kind::captureFullScreen, std::move(onResult), {}});
+        requests.push_back({Kind::captureFullScreen, std::move(onResult), {}, {}});
     }
 
     RegionScreenshotOutcomes* outcomes = nullptr;

@@ -1,6 +1,5 @@
 #include "pastequeueui/PasteQueueModule.h"
 
-#include "capture/CaptureProcessVisibility.h"
 #include "core/CommandRegistry.h"
 #include "core/Observers.h"
 #include "core/TrayCommands.h"
@@ -22,6 +21,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/SyntheticEvents.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "ui/FloatingToast.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "screencapture/ScreenCaptureModule.h"
 
+#include "capture/CaptureChrome.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "core/CaptureConfig.h"
@@ -120,11 +121,13 @@ protected:
             .files = nullptr,
             .history = *history,
             .toast = toasts,
+            .toastChrome = toastChrome,
             .appearance = appearance,
         });
     }
 
     QTemporaryDir folder;
+    CaptureChromeSet toastChrome;
     settings_testing::SettingsRig settings;
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     std::shared_ptr<MainQueue> mainQueue = std::make_shared<QtMainQueue>(clock);

@@ -1,10 +1,10 @@
 #include "ui/FloatingToast.h"
 
-#include "capture/CaptureChromeWindow.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SpinUntil.h"
 #include "fakes/WidgetTestApplication.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,21 @@ TEST_F(FloatingToastTest, AMessageDuringAFadeOutIsNotTakenAwayByIt)
     ASSERT_TRUE(spinUntil([this] { return toast.window()->windowOpacity() == 1; }));
     EXPECT_EQ(toast.visibleText(), QStringLiteral("Saved"));
     EXPECT_EQ(toast.window()->windowOpacity(), 1);
+}
+
+TEST_F(FloatingToastTest, ADismissedMessageGoesAtOnceAndItsTimeUpLeavesTheNextAlone)
+{
+    EXPECT_FALSE(toast.dismiss());
+    toast.show(QStringLiteral("Copied"), 1.0);
+    EXPECT_TRUE(toast.dismiss());
+    EXPECT_TRUE(toast.visibleText().isEmpty());
+    EXPECT_FALSE(toast.dismiss());
+
+    // The dismissed message's time runs out while the next one is up: the next one stays.
+    toast.show(QStringLiteral("Saved"), 2.0);
+    queue->clock().advance(1.0);
+    ASSERT_TRUE(spinUntil([this] { return toast.window()->windowOpacity() == 1; }));
+    EXPECT_EQ(toast.visibleText(), QStringLiteral("Saved"));
 }
 
 TEST_F(FloatingToastTest, TheToastNeverTakesInputAndIsNeverOfferedForCapture)

@@ -1,4 +1,4 @@
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
 
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/ManualClock.h"

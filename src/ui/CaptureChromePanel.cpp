@@ -1,6 +1,6 @@
-#include "capture/CaptureChromePanel.h"
+#include "ui/CaptureChromePanel.h"
 
-#include "capture/CaptureChromeWindow.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QWindow>
 

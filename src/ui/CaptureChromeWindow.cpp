@@ -1,4 +1,4 @@
-#include "capture/CaptureChromeWindow.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QVariant>
 

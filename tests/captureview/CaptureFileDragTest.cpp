@@ -1,5 +1,5 @@
 #include "capture/CaptureDragSupport.h"
-#include "capture/CaptureFileDragCoordinator.h"
+#include "captureview/CaptureFileDragCoordinator.h"
 
 #include "fakes/WidgetTestApplication.h"
 

@@ -7,7 +7,7 @@
 //
 // Main thread.
 
-#include "capture/CaptureProcessVisibility.h"
+#include "settings/CaptureProcessVisibility.h"
 
 #include <QWindow>
 #include <QWindowList>

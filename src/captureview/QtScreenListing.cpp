@@ -1,4 +1,4 @@
-#include "capture/ScreenListing.h"
+#include "captureview/QtScreenListing.h"
 
 #include <QGuiApplication>
 #include <QScreen>

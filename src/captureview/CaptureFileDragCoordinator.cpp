@@ -1,4 +1,4 @@
-#include "capture/CaptureFileDragCoordinator.h"
+#include "captureview/CaptureFileDragCoordinator.h"
 
 #include "capture/CaptureDragSupport.h"
 

@@ -1,4 +1,4 @@
-#include "capture/AnnotationFileSaver.h"
+#include "ui/QtAnnotationSaveDialog.h"
 
 #include "fakes/WidgetTestApplication.h"
 

@@ -1,6 +1,6 @@
-#include "capture/CaptureChromeWindow.h"
-#include "capture/CaptureChromePanel.h"
-#include "capture/CaptureProcessVisibility.h"
+#include "ui/CaptureChromeWindow.h"
+#include "settings/CaptureProcessVisibility.h"
+#include "ui/CaptureChromePanel.h"
 
 #include "fakes/WidgetTestApplication.h"
 

@@ -5,7 +5,7 @@
 // failed write keeps the editor open for another try): a finished result with the save action means
 // the file is already written. Main thread only.
 
-#include "capture/AnnotationAction.h"
+#include "annotation/AnnotationAction.h"
 
 #include <QImage>
 

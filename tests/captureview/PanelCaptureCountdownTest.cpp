@@ -1,12 +1,12 @@
-#include "capture/CaptureCountdown.h"
+#include "captureview/PanelCaptureCountdown.h"
 
-#include "capture/CaptureChromeWindow.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/WidgetTestApplication.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QImage>
 #include <QPainter>

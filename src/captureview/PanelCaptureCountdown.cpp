@@ -1,10 +1,10 @@
-#include "capture/CaptureCountdown.h"
+#include "captureview/PanelCaptureCountdown.h"
 
-#include "capture/CaptureChromePanel.h"
-#include "capture/CaptureChromeWindow.h"
-#include "capture/CaptureProcessVisibility.h"
 #include "core/MainQueue.h"
+#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "ui/CaptureChromePanel.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,61 +1,18 @@
-#include "capture/AnnotationFileSaver.h"
+#include "annotation/AnnotationFileSaver.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/Clock.h"
 #include "core/MainQueue.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
 
 namespace tulvo {
-
-struct QtAnnotationSaveDialog::Open {
-    QPointer<QFileDialog> dialog;
-};
-
-QtAnnotationSaveDialog::QtAnnotationSaveDialog(QString title)
-    : m_title(std::move(title)), m_open(std::make_unique<Open>())
-{
-}
-
-QtAnnotationSaveDialog::~QtAnnotationSaveDialog()
-{
-    // A dialog still up goes without an answer: nobody is left to take it.
-    delete m_open->dialog.data();
-}
-
-void QtAnnotationSaveDialog::askForPNGPath(const QString& folder, const QString& suggestedName,
-                                           std::function<void(std::optional<QString>)> done)
-{
-    // One dialog at a time: an older one goes unanswered, as if cancelled.
-    delete m_open->dialog.data();
-    auto* dialog = new QFileDialog(nullptr, m_title, folder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({QStringLiteral("PNG (*.png)")});
-    dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->selectFile(suggestedName);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        std::optional<QString> chosen;
-        const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
-            chosen = files.front();
-        if (done) done(std::move(chosen));
-    });
-    m_open->dialog = dialog;
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
-}
 
 AnnotationFileSaver::AnnotationFileSaver(Deps deps) : m_deps(std::move(deps)) {}
 

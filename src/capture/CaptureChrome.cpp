@@ -1,0 +1,40 @@
+#include "capture/CaptureChrome.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+Subscription CaptureChromeSet::add(CaptureChrome& part)
+{
+    m_parts.push_back(&part);
+    if (m_hidden) part.hideForCapture();
+    return Subscription([this, removed = &part] {
+        const auto found = std::ranges::find(m_parts, removed);
+        if (found == m_parts.end()) return;
+        m_parts.erase(found);
+        if (m_hidden) removed->showAfterCapture();
+    });
+}
+
+bool CaptureChromeSet::hideForCapture()
+{
+    if (m_hidden) return false;
+    m_hidden = true;
+    bool shown = false;
+    // A part may add or remove parts while it hides: walk a copy.
+    const std::vector<CaptureChrome*> parts = m_parts;
+    for (CaptureChrome* part : parts)
+        shown = part->hideForCapture() || shown;
+    return shown;
+}
+
+void CaptureChromeSet::showAfterCapture()
+{
+    if (!m_hidden) return;
+    m_hidden = false;
+    const std::vector<CaptureChrome*> parts = m_parts;
+    for (CaptureChrome* part : parts)
+        part->showAfterCapture();
+}
+
+} // namespace tulvo
