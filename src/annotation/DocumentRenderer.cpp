@@ -26,9 +26,10 @@ constexpr int kPNGQuality = 80;
 bool isOpaque(const QImage& image)
 {
     if (!image.hasAlphaChannel()) return true;
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
@@ -37,7 +38,7 @@ bool isOpaque(const QImage& image)
     return true;
 }
 
-std::optional<QByteArray> encodePNG(const QImage& image)
+std::optional<QByteArray> writeFlattenedPNG(const QImage& image)
 {
     if (image.isNull()) return std::nullopt;
     QByteArray data;
@@ -132,15 +133,27 @@ std::optional<QByteArray> renderPNG(const AnnotationDocument& document)
 {
     const std::optional<QImage> image = render(document);
     if (!image) return std::nullopt;
-    return encodePNG(*image);
+    return writeFlattenedPNG(*image);
 }
 
 std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
 {
-    if (!(cornerRadius > 0.5)) return encodePNG(image);
+    const std::optional<QImage> cut = rounded(image, cornerRadius);
+    if (!cut) return std::nullopt;
+    return writeFlattenedPNG(*cut);
+}
+
+std::optional<QByteArray> encodePNG(const QImage& image)
+{
+    return writeFlattenedPNG(image);
+}
+
+std::optional<QImage> rounded(const QImage& image, double cornerRadius)
+{
+    if (!(cornerRadius > 0.5)) return image;
     if (image.isNull()) return std::nullopt;
-    QImage rounded = blankCanvas(image.size());
-    if (rounded.isNull()) return std::nullopt;
+    QImage canvas = blankCanvas(image.size());
+    if (canvas.isNull()) return std::nullopt;
     {
         const QRectF bounds(QPointF(0, 0), image.size());
         const double radius = std::min(std::min(bounds.width(), bounds.height()) / 2, cornerRadius);
@@ -150,11 +163,11 @@ std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
         // would shrink by the image's display pixel ratio; it is drawn in pixels.
         QBrush texture(image);
         texture.setTransform(QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio()));
-        QPainter painter(&rounded);
+        QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(corners, texture);
     }
-    return encodePNG(rounded);
+    return canvas;
 }
 
 } // namespace tulvo::annotation::DocumentRenderer

@@ -150,7 +150,7 @@ private:
     void prepareCapture(double extraDelay, std::function<void()> body);
     void announceCapturedText(const QString& text);
     // Delivers the (final) PNG and carries out the action.
-    void deliver(const QByteArray& png, AnnotationAction action);
+    void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {});
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
     void saveToFile(const QByteArray& png);
 
