@@ -9,6 +9,8 @@
 // Wall-clock milliseconds per iteration, with the medians and 90th percentiles as counters. Goals:
 // both under 100 ms. Each iteration takes one screenshot; the session and its capture card are
 // allowed to settle between them (not timed).
+//   grabs_per_display_per_session  the most grabs any display had in any one session, read from the
+//                      application's grab timing lines ("display grab: <id>=<ms>ms ..."). Goal: 1.
 //
 // Needs Xvfb. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -19,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -160,6 +164,27 @@ public:
         return taken;
     }
 
+    // How often each display was grabbed since the last call, from the application's grab timing
+    // lines on its output.
+    std::map<QString, int> takeGrabCounts()
+    {
+        while (m_application.waitForReadyRead(0)) {
+        }
+        m_output += m_application.readAll();
+        std::map<QString, int> counts;
+        qsizetype end = 0;
+        for (qsizetype lineEnd; (lineEnd = m_output.indexOf('\n', end)) >= 0; end = lineEnd + 1) {
+            const QString line = QString::fromUtf8(m_output.mid(end, lineEnd - end));
+            const qsizetype grab = line.indexOf(QStringLiteral("display grab: "));
+            if (grab < 0) continue;
+            static const QRegularExpression item(QStringLiteral("(\\d+)=\\d+ms"));
+            for (auto match = item.globalMatch(line, grab); match.hasNext();)
+                ++counts[match.next().captured(1)];
+        }
+        m_output.remove(0, end);
+        return counts;
+    }
+
 private:
     bool startApplication(std::string& error)
     {
@@ -181,6 +206,8 @@ private:
             error = "the application did not launch: " + output.right(2000).toStdString();
             return false;
         }
+        // Grabs before the first session are not counted.
+        m_output = output.mid(output.lastIndexOf('\n') + 1);
         const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
         m_xfixesEventBase = xfixes ? xfixes->first_event : 0;
         return true;
@@ -222,6 +249,8 @@ private:
     std::uint8_t m_xfixesEventBase = 0;
     QTemporaryDir m_home;
     QProcess m_application;
+    // Output not yet read for grab timing lines (an unfinished last line).
+    QByteArray m_output;
 };
 
 constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d;
@@ -243,6 +272,8 @@ void BM_Screenshot(benchmark::State& state)
     }
     std::vector<double> toOverlay;
     std::vector<double> toClipboard;
+    int grabsPerDisplay = 0;
+    desktop.takeGrabCounts();
     for (auto _ : state) {
         desktop.movePointer(20, 20);
         desktop.drainEvents();
@@ -279,11 +310,20 @@ void BM_Screenshot(benchmark::State& state)
             state.SkipWithError("the overlay did not leave");
             return;
         }
+        // Every grab of the session has been logged by now: the pick needed the frozen overlay.
+        const std::map<QString, int> grabs = desktop.takeGrabCounts();
+        if (grabs.empty()) {
+            state.SkipWithError("no grab timing line was seen");
+            return;
+        }
+        for (const auto& [display, count] : grabs)
+            grabsPerDisplay = std::max(grabsPerDisplay, count);
     }
     state.counters["shortcut_to_overlay_p50_ms"] = percentile(toOverlay, 0.5);
     state.counters["shortcut_to_overlay_p90_ms"] = percentile(toOverlay, 0.9);
     state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
     state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+    state.counters["grabs_per_display_per_session"] = grabsPerDisplay;
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

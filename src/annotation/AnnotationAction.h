@@ -4,6 +4,7 @@
 // outcome of a selection or an editing session.
 
 #include <QByteArray>
+#include <QImage>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ struct AnnotationResult {
     struct Finished {
         QByteArray png;
         AnnotationAction action = AnnotationAction::copy;
+        // The pixels the PNG was made of, when its maker still has them (null otherwise): whoever
+        // shows the capture takes them instead of decoding the PNG again.
+        QImage picture = {};
 
         bool operator==(const Finished&) const = default;
     };
@@ -24,9 +28,9 @@ struct AnnotationResult {
     std::optional<Finished> finished;
 
     static AnnotationResult cancelled() { return {}; }
-    static AnnotationResult finishedWith(QByteArray png, AnnotationAction action)
+    static AnnotationResult finishedWith(QByteArray png, AnnotationAction action, QImage picture = {})
     {
-        return {Finished{std::move(png), action}};
+        return {Finished{std::move(png), action, std::move(picture)}};
     }
     bool isCancelled() const { return !finished.has_value(); }
 

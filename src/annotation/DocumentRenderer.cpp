@@ -38,7 +38,7 @@ bool isOpaque(const QImage& image)
     return true;
 }
 
-std::optional<QByteArray> encodePNG(const QImage& image)
+std::optional<QByteArray> writeFlattenedPNG(const QImage& image)
 {
     if (image.isNull()) return std::nullopt;
     QByteArray data;
@@ -136,15 +136,27 @@ std::optional<QByteArray> renderPNG(const AnnotationDocument& document)
 {
     const std::optional<QImage> image = render(document);
     if (!image) return std::nullopt;
-    return encodePNG(*image);
+    return writeFlattenedPNG(*image);
 }
 
 std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
 {
-    if (!(cornerRadius > 0.5)) return encodePNG(image);
+    const std::optional<QImage> cut = rounded(image, cornerRadius);
+    if (!cut) return std::nullopt;
+    return writeFlattenedPNG(*cut);
+}
+
+std::optional<QByteArray> encodePNG(const QImage& image)
+{
+    return writeFlattenedPNG(image);
+}
+
+std::optional<QImage> rounded(const QImage& image, double cornerRadius)
+{
+    if (!(cornerRadius > 0.5)) return image;
     if (image.isNull()) return std::nullopt;
-    QImage rounded = blankCanvas(image.size());
-    if (rounded.isNull()) return std::nullopt;
+    QImage canvas = blankCanvas(image.size());
+    if (canvas.isNull()) return std::nullopt;
     {
         const QRectF bounds(QPointF(0, 0), image.size());
         const double radius = std::min(std::min(bounds.width(), bounds.height()) / 2, cornerRadius);
@@ -154,11 +166,11 @@ std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
         // would shrink by the image's display pixel ratio; it is drawn in pixels.
         QBrush texture(image);
         texture.setTransform(QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio()));
-        QPainter painter(&rounded);
+        QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(corners, texture);
     }
-    return encodePNG(rounded);
+    return canvas;
 }
 
 } // namespace tulvo::annotation::DocumentRenderer

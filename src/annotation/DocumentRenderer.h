@@ -36,6 +36,10 @@ std::optional<QByteArray> renderPNG(const AnnotationDocument& document);
 // The image as PNG data with its corners cut round (transparent outside) by `cornerRadius` image
 // pixels, at most half the shorter side; a radius of half a pixel or less leaves the image square.
 std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius);
+// The picture roundedPNG() encodes: the image itself for a radius of half a pixel or less.
+std::optional<QImage> rounded(const QImage& image, double cornerRadius);
+// The PNG data of a flattened picture, as renderPNG() and roundedPNG() write it.
+std::optional<QByteArray> encodePNG(const QImage& image);
 
 // The base image at the origin in its pixel size, then the elements. `mosaic` and `images` are the
 // caller's, so their cached sources survive from one redraw to the next. With `hideWatermarkCenterTile`

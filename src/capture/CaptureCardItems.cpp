@@ -102,7 +102,8 @@ std::optional<CaptureCardItem> CaptureCardItems::makeCardItem(const CaptureDeliv
     bool isVideo = false;
     std::optional<QByteArray> png;
     if (const auto* image = std::get_if<CaptureDelivery::Image>(&delivery.content)) {
-        picture = QImage::fromData(image->png);
+        // The pixels themselves when the delivery has them: no decode of the PNG.
+        picture = image->picture.isNull() ? QImage::fromData(image->png) : image->picture;
         png = image->png;
     } else {
         const QUrl& media = std::get<CaptureDelivery::Media>(delivery.content).url;

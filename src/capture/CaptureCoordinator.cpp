@@ -212,7 +212,7 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
     const bool shadow = ScreenshotDropShadow::applies(
         action, ScreenshotDropShadow::isEnabled(m_deps.settings.current()), freshCapture);
     if (!shadow) {
-        deliver(png, action);
+        deliver(png, action, result.finished->picture);
         return;
     }
     const double scale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
@@ -235,9 +235,9 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
         });
 }
 
-void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action)
+void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action, const QImage& picture)
 {
-    m_deps.sink.deliver(png, action == AnnotationAction::copy);
+    m_deps.sink.deliver(png, action == AnnotationAction::copy, picture);
     switch (action) {
     case AnnotationAction::copy: break;
     case AnnotationAction::save: saveToFile(png); break;

@@ -166,7 +166,7 @@ private:
     void completeStillSession();
     void announceCapturedText(const QString& text);
     // Delivers the (final) PNG and carries out the action.
-    void deliver(const QByteArray& png, AnnotationAction action);
+    void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {});
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
     void saveToFile(const QByteArray& png);
 

@@ -5,6 +5,7 @@
 // the clipboard when asked, and reports what it did through onDelivered.
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QUrl>
 
@@ -19,9 +20,11 @@ class OwnPasteboardLedger;
 
 // What a sink reports after storing a capture.
 struct CaptureDelivery {
-    // The PNG bytes of a screenshot (also when the PNG was saved as a file).
+    // The PNG bytes of a screenshot (also when the PNG was saved as a file), and the pixels they
+    // were made of when the deliverer had them (null otherwise): shown without decoding the PNG.
     struct Image {
         QByteArray png;
+        QImage picture = {};
         bool operator==(const Image&) const = default;
     };
     // A movie, animated image or audio file.
@@ -62,6 +65,13 @@ public:
 
     // A finished screenshot; `copyToClipboard` also puts it on the general clipboard.
     virtual void deliver(const QByteArray& png, bool copyToClipboard) = 0;
+    // The same with the pixels `png` was made of (null: not at hand), from which the sink makes what
+    // it shows instead of decoding the PNG. A sink that cannot use them delivers the PNG alone.
+    virtual void deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture)
+    {
+        static_cast<void>(picture);
+        deliver(png, copyToClipboard);
+    }
     // A finished movie, animated image or audio file.
     virtual void deliver(const QUrl& mediaFile) = 0;
     // A finished screenshot that also goes to the clipboard.

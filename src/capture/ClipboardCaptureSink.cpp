@@ -68,8 +68,14 @@ void ClipboardCaptureSink::useSaveFolder(const CaptureSaveFolder& folder, Settin
 
 void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
 {
+    deliver(png, copyToClipboard, QImage());
+}
+
+void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture)
+{
     // Bound to the sink: the call is dropped when the sink is gone before it runs.
-    m_mainQueue.async(m_lifetime, [this, png, copyToClipboard] { deliverStill(png, copyToClipboard); });
+    m_mainQueue.async(m_lifetime,
+                      [this, png, copyToClipboard, picture] { deliverStill(png, copyToClipboard, picture); });
 }
 
 void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
@@ -78,7 +84,7 @@ void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
     m_mainQueue.async(m_lifetime, [this, mediaFile] { deliverMedia(mediaFile); });
 }
 
-void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard)
+void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard, const QImage& picture)
 {
     if (png.size() >= CaptureOutputPolicy::pngFileThreshold) {
         // Saved on the queue, not here: writing tens of megabytes must not hold up the interface.
@@ -92,28 +98,30 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         }
         auto renewed = std::make_shared<std::optional<QByteArray>>();
         ingest(
-            [png, saved, renewed, bookmark, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite,
-             folder = m_saveFolder] {
+            [png, picture, saved, renewed, bookmark, access = m_fileAccess, now = m_clock->now(),
+             write = pngFileWrite, folder = m_saveFolder] {
                 *saved = CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
                                                              BuildTarget::current(), *folder, bookmark, write,
                                                              renewed.get());
                 // Not saved: the screenshot stays inside the history like a small one.
-                return *saved ? fileClip(*access, **saved, now) : imageClip(png, now);
+                return *saved ? fileClip(*access, **saved, now) : imageClip(png, now, picture);
             },
-            [png, saved, renewed, bookmark, copyToClipboard](ClipboardCaptureSink& sink) {
+            [png, picture, saved, renewed, bookmark, copyToClipboard](ClipboardCaptureSink& sink) {
                 if (*renewed && bookmark && sink.m_saveFolderSettings)
                     CaptureSaveFolder::keepRenewed(*bookmark, **renewed, *sink.m_saveFolderSettings);
                 bool copied = false;
                 if (copyToClipboard)
                     copied = *saved ? sink.writeFileToPasteboard(**saved) : sink.writePNGToPasteboard(png);
-                sink.report(CaptureDelivery{CaptureDelivery::Image{png}, *saved, copied, std::nullopt});
+                sink.report(
+                    CaptureDelivery{CaptureDelivery::Image{png, picture}, *saved, copied, std::nullopt});
             });
         return;
     }
-    ingest([png, now = m_clock->now()] { return imageClip(png, now); },
-           [png, copyToClipboard](ClipboardCaptureSink& sink) {
+    ingest([png, picture, now = m_clock->now()] { return imageClip(png, now, picture); },
+           [png, picture, copyToClipboard](ClipboardCaptureSink& sink) {
                const bool copied = copyToClipboard && sink.writePNGToPasteboard(png);
-               sink.report(CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copied, std::nullopt});
+               sink.report(
+                   CaptureDelivery{CaptureDelivery::Image{png, picture}, std::nullopt, copied, std::nullopt});
            });
 }
 
@@ -152,7 +160,7 @@ void ClipboardCaptureSink::report(const CaptureDelivery& delivery)
     if (onDelivered) onDelivered(delivery);
 }
 
-CapturedClip ClipboardCaptureSink::imageClip(const QByteArray& png, TimePoint now)
+CapturedClip ClipboardCaptureSink::imageClip(const QByteArray& png, TimePoint now, const QImage& picture)
 {
     CapturedClip clip;
     clip.kind = ClipKind::image;
@@ -161,7 +169,8 @@ CapturedClip ClipboardCaptureSink::imageClip(const QByteArray& png, TimePoint no
     clip.preview =
         PasteboardReader::preview(ClipKind::image, std::nullopt, clip.representations, std::nullopt);
     clip.contentHash = ContentHash::image(png);
-    clip.thumbnailPNG = ThumbnailMaker(kThumbnailMaxPixel).makePNG(png);
+    const ThumbnailMaker thumbnails(kThumbnailMaxPixel);
+    clip.thumbnailPNG = picture.isNull() ? thumbnails.makePNG(png) : thumbnails.makePNG(picture);
     clip.totalBytes = png.size();
     clip.capturedAt = now;
     return clip;

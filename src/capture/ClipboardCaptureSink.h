@@ -72,11 +72,15 @@ public:
     // save folder under a name no other file has (an image clip when saving fails). The clipboard
     // gets the PNG or the file.
     void deliver(const QByteArray& png, bool copyToClipboard) override;
+    // As above; the clip's thumbnail and the reported delivery are made from `picture` when it is
+    // not null, and the PNG is then never decoded.
+    void deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture) override;
     // A file clip of the file, which always goes to the clipboard.
     void deliver(const QUrl& mediaFile) override;
 
-    // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail.
-    static CapturedClip imageClip(const QByteArray& png, TimePoint now);
+    // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail, made from
+    // `picture` (the pixels of the PNG) unless it is null.
+    static CapturedClip imageClip(const QByteArray& png, TimePoint now, const QImage& picture = {});
     // The clip of a file: its subkind and thumbnail follow the file's extension (a recording with
     // its first frame, an image file with its picture, an audio file, or none). The file is read
     // through `access`.
@@ -90,7 +94,7 @@ private:
     using Continuation = std::function<void(ClipboardCaptureSink&)>;
     using ClipMaker = std::function<CapturedClip()>;
 
-    void deliverStill(const QByteArray& png, bool copyToClipboard);
+    void deliverStill(const QByteArray& png, bool copyToClipboard, const QImage& picture);
     void deliverMedia(const QUrl& mediaFile);
     // fileClip() of the file, stamped now, for ingest().
     ClipMaker fileClipMaker(const QUrl& file) const;

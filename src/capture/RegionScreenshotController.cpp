@@ -251,16 +251,17 @@ void RegionScreenshotController::asynchronousPath(ScreenshotOverlay::Mode mode, 
     // The display under the pointer, grabbed at once; the main thread gives it a short while.
     std::map<std::uint32_t, CapturedDisplay> preFrozen;
     std::shared_ptr<EarlyDisplayFreeze> pendingFreeze;
+    // Its picture is the session's picture of that display: the freeze task never grabs it again.
+    std::shared_ptr<EarlyDisplayFreeze> freeze;
     if (cursorScreen) {
-        auto freeze =
-            EarlyDisplayFreeze::begin(m_deps.capturer, *cursorScreen, m_deps.executor, m_deps.mainQueue);
+        freeze = EarlyDisplayFreeze::begin(m_deps.capturer, *cursorScreen, m_deps.executor, m_deps.mainQueue);
         const double waitStart = m_deps.clock->uptime();
         auto early = freeze->wait(std::chrono::steady_clock::now() + m_deps.earlyFreezeWait);
         const double waitMS = (m_deps.clock->uptime() - waitStart) * 1000;
         if (early) {
             preFrozen.insert_or_assign(early->screen.displayID, std::move(*early));
         } else {
-            pendingFreeze = std::move(freeze);
+            pendingFreeze = freeze;
         }
         log(QStringLiteral("early freeze %1 in %2ms")
                 .arg(pendingFreeze ? QStringLiteral("missed deadline") : QStringLiteral("won"),
@@ -314,8 +315,9 @@ void RegionScreenshotController::asynchronousPath(ScreenshotOverlay::Mode mode, 
     });
 
     // The freeze task: starts on the next turn of the main queue, grabs every display in the
-    // background and lands once the pre-grab is in.
-    m_deps.mainQueue->async(m_lifetime, [this, join] {
+    // background (the early freeze's display is taken from it, not grabbed again) and lands once the
+    // pre-grab is in.
+    m_deps.mainQueue->async(m_lifetime, [this, join, freeze] {
         if (!isCurrent(join->generation)) return;
         log(QStringLiteral("freeze task started +%1ms")
                 .arg(milliseconds((m_deps.clock->uptime() - join->start) * 1000)));
@@ -327,6 +329,13 @@ void RegionScreenshotController::asynchronousPath(ScreenshotOverlay::Mode mode, 
                 join->screenCount = grabbed.second;
                 advanceFreeze(join);
             });
+        if (freeze) {
+            freeze->grabSession(m_lifetime, [landed](const EarlyDisplayFreeze::SessionPictures& pictures) {
+                landed(Grabbed{pictures.displays, pictures.screenCount});
+            });
+            advanceFreeze(join);
+            return;
+        }
         m_deps.executor.post([capturer = m_deps.capturer, landed = std::move(landed)] {
             const auto targets = capturer->screens();
             std::vector<CapturedDisplay> displays;

@@ -64,4 +64,17 @@ std::optional<QByteArray> ThumbnailMaker::makePNG(const std::optional<QByteArray
     return thumbnail_detail::encodePNG(decoded->image);
 }
 
+std::optional<QByteArray> ThumbnailMaker::makePNG(const QImage& picture) const
+{
+    if (picture.isNull() || maxPixel <= 0) {
+        return std::nullopt;
+    }
+    const QSize fitted = thumbnail_detail::fittedSize(picture.size(), maxPixel);
+    if (fitted == picture.size()) {
+        return thumbnail_detail::encodePNG(picture);
+    }
+    return thumbnail_detail::encodePNG(
+        picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace tulvo

@@ -8,6 +8,7 @@
 // decodeAllocationLimitMB. A cut or damaged image fails as soon as its data runs out.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     }
 
     std::optional<QByteArray> makePNG(const std::optional<QByteArray>& data) const;
+    // The thumbnail of pixels already decoded, scaled as a decoded image would be; nothing for a
+    // null image.
+    std::optional<QByteArray> makePNG(const QImage& picture) const;
 
     int maxPixel;
     std::int64_t maxSourcePixels;

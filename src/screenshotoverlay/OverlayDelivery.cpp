@@ -197,14 +197,15 @@ void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
 {
     if (!m_setup.view || !m_setup.editors) {
         // No editor to mark it up in: the picture as it is, copied.
-        const auto png =
-            annotation::DocumentRenderer::renderPNG(annotation::AnnotationDocument(image, m_setup.scale));
+        const auto picture =
+            annotation::DocumentRenderer::render(annotation::AnnotationDocument(image, m_setup.scale));
+        const auto png = picture ? annotation::DocumentRenderer::encodePNG(*picture) : std::nullopt;
         if (!png) {
             report(AnnotationResult::cancelled(), std::nullopt);
             return;
         }
         saveLastRegion(rect);
-        report(AnnotationResult::finishedWith(*png, AnnotationAction::copy), global(rect));
+        report(AnnotationResult::finishedWith(*png, AnnotationAction::copy, *picture), global(rect));
         return;
     }
     m_region.begin(rect);
@@ -435,20 +436,26 @@ void OverlayDelivery::finish(AnnotationAction action)
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
-    const annotation::AnnotationDocument& document = m_session->editor().document();
+    const std::optional<QImage> flattened =
+        annotation::DocumentRenderer::render(m_session->editor().document());
+    // The picture goes on with its PNG, made of exactly these pixels.
+    std::optional<QImage> picture;
     std::optional<QByteArray> png;
     const double radius = m_region.cornerRadius();
-    if (radius > roundedCornerThreshold) {
-        if (const auto image = annotation::DocumentRenderer::render(document))
-            png = annotation::DocumentRenderer::roundedPNG(*image, radius * m_setup.scale);
+    if (flattened && radius > roundedCornerThreshold) {
+        picture = annotation::DocumentRenderer::rounded(*flattened, radius * m_setup.scale);
+        if (picture) png = annotation::DocumentRenderer::encodePNG(*picture);
     }
-    if (!png) png = annotation::DocumentRenderer::renderPNG(document);
+    if (!png && flattened) {
+        picture = flattened;
+        png = annotation::DocumentRenderer::encodePNG(*flattened);
+    }
     if (!png) {
         log(QStringLiteral("overlay: the annotated region could not be rendered"));
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
-    report(AnnotationResult::finishedWith(std::move(*png), action),
+    report(AnnotationResult::finishedWith(std::move(*png), action, std::move(*picture)),
            region ? std::optional<QRectF>(global(*region)) : std::nullopt);
 }
 

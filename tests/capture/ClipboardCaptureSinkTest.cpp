@@ -183,6 +183,28 @@ TEST_F(ClipboardCaptureSinkTest, AScreenshotIsStoredThenCopiedThenReported)
     EXPECT_EQ(thumbnail.size(), QSize(480, 240));
 }
 
+TEST_F(ClipboardCaptureSinkTest, APictureHandedWithThePNGMakesTheThumbnailWithoutDecodingThePNG)
+{
+    // The PNG shows something else at another size: a thumbnail decoded from it would show that.
+    const QByteArray png = capture_sink_test::pngOf(100, 100, Qt::red);
+    QImage picture(960, 480, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    sink->deliver(png, true, picture);
+    ASSERT_TRUE(waitForReports(1));
+
+    // The bytes stored and copied are the PNG as handed in; the picture goes on for the card.
+    EXPECT_EQ(reports.front().delivery,
+              (CaptureDelivery{CaptureDelivery::Image{png, picture}, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(reports.front().clipboard,
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, png})});
+    const auto [item, reps] = newestClip();
+    EXPECT_EQ(reps, (std::vector<Representation>{{UTI::png, png}}));
+    ASSERT_TRUE(item.thumbPath.has_value());
+    const QImage thumbnail(*item.thumbPath);
+    EXPECT_EQ(thumbnail.size(), QSize(480, 240));
+    EXPECT_EQ(thumbnail.pixelColor(240, 120), QColor(Qt::darkCyan));
+}
+
 TEST_F(ClipboardCaptureSinkTest, WithCopyingOffTheClipboardIsLeftAlone)
 {
     pasteboard.setItems({{Representation{UTI::plainText, "before"}}});

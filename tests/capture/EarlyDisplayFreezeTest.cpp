@@ -146,4 +146,131 @@ TEST_F(EarlyDisplayFreezeTest, TheFreezeOutlivesTheSessionThatDroppedIt)
     EXPECT_EQ(capturer->grabCalls(), 1);
 }
 
+// --- The session's pictures --------------------------------------------------------------------
+
+class EarlyDisplayFreezeSessionTest : public EarlyDisplayFreezeTest {
+protected:
+    void SetUp() override
+    {
+        EarlyDisplayFreezeTest::SetUp();
+        capturer->setScreens({other, display});
+        QImage image(20, 30, QImage::Format_RGB32);
+        image.fill(0xff112233);
+        capturer->setImage(other.displayID, image);
+    }
+
+    // Asks for the session's pictures, which land in `pictures`.
+    void grabSession(EarlyDisplayFreeze& freeze)
+    {
+        freeze.grabSession(lifetime, [this](const EarlyDisplayFreeze::SessionPictures& landed) {
+            pictures.push_back(landed);
+        });
+    }
+
+    std::vector<std::uint32_t> landedDisplays() const
+    {
+        std::vector<std::uint32_t> ids;
+        for (const CapturedDisplay& captured : pictures.at(0).displays)
+            ids.push_back(captured.screen.displayID);
+        return ids;
+    }
+
+    const CaptureScreen other{.displayID = 9,
+                              .name = QStringLiteral("HDMI-1"),
+                              .frame = QRect(-20, 0, 20, 30),
+                              .pixelFrame = QRect(-20, 0, 20, 30),
+                              .scale = 1.0,
+                              .primary = false};
+    std::vector<EarlyDisplayFreeze::SessionPictures> pictures;
+};
+
+TEST_F(EarlyDisplayFreezeSessionTest, EveryDisplayIsGrabbedOnceWhicheverLandsFirst)
+{
+    for (const bool freezeFirst : {true, false}) {
+        SCOPED_TRACE(freezeFirst ? "the freeze lands first" : "the other displays land first");
+        capturer = std::make_shared<FakeDisplayCapturer>();
+        SetUp();
+        pictures.clear();
+        const auto freeze = begin();
+        grabSession(*freeze);
+        // The executor holds the freeze's grab, then the session's.
+        if (freezeFirst) {
+            ASSERT_TRUE(executor.runNext());
+            ASSERT_TRUE(executor.runNext());
+        } else {
+            ASSERT_TRUE(executor.runNewest());
+            mainQueue->runPending();
+            // Nothing comes before the freeze has landed, and nobody grabbed its display meanwhile.
+            EXPECT_TRUE(pictures.empty());
+            EXPECT_EQ(capturer->grabsOf(display.displayID), 0);
+            ASSERT_TRUE(executor.runNext());
+        }
+        EXPECT_TRUE(pictures.empty()) << "handed to the main thread";
+        mainQueue->runPending();
+
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0].screenCount, 2u);
+        EXPECT_EQ(landedDisplays(), (std::vector<std::uint32_t>{other.displayID, display.displayID}));
+        EXPECT_EQ(pictures[0].displays[0].image.pixel(0, 0), 0xff112233);
+        // The freeze's own picture, not a copy of it.
+        EXPECT_EQ(pictures[0].displays[1].image.cacheKey(), freeze->wait(passed())->image.cacheKey());
+        EXPECT_EQ(capturer->grabsOf(display.displayID), 1);
+        EXPECT_EQ(capturer->grabsOf(other.displayID), 1);
+    }
+}
+
+TEST_F(EarlyDisplayFreezeSessionTest, AFailedFreezeIsGrabbedOnceMoreAndAFailedDisplayIsLeftOut)
+{
+    capturer->setImage(display.displayID, std::nullopt);
+    capturer->setImage(other.displayID, std::nullopt);
+    const auto freeze = begin();
+    ASSERT_TRUE(executor.runNext());
+    ASSERT_FALSE(freeze->wait(passed()));
+    // The display gives a picture again by the time the session asks.
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(0xff445566);
+    capturer->setImage(display.displayID, image);
+    grabSession(*freeze);
+    executor.runAll();
+    mainQueue->runPending();
+
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].screenCount, 2u);
+    EXPECT_EQ(landedDisplays(), std::vector<std::uint32_t>{display.displayID});
+    EXPECT_EQ(pictures[0].displays[0].image.pixel(0, 0), 0xff445566);
+    EXPECT_EQ(capturer->grabsOf(display.displayID), 2);
+    EXPECT_EQ(capturer->grabsOf(other.displayID), 1);
+}
+
+TEST_F(EarlyDisplayFreezeSessionTest, ADisplayThatMovedSinceTheFreezeIsGrabbedAsItIsNow)
+{
+    const auto freeze = begin();
+    ASSERT_TRUE(executor.runNext());
+    CaptureScreen moved = display;
+    moved.pixelFrame = QRect(0, 0, 40, 20);
+    moved.frame = moved.pixelFrame;
+    capturer->setScreens({moved});
+    grabSession(*freeze);
+    executor.runAll();
+    mainQueue->runPending();
+
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(pictures[0].displays.size(), 1u);
+    EXPECT_EQ(pictures[0].displays[0].screen, moved);
+    EXPECT_EQ(capturer->grabsOf(display.displayID), 2);
+}
+
+TEST_F(EarlyDisplayFreezeSessionTest, NothingLandsForAnOwnerThatWentAway)
+{
+    const auto freeze = begin();
+    {
+        Lifetime session;
+        freeze->grabSession(
+            session, [&](const EarlyDisplayFreeze::SessionPictures& landed) { pictures.push_back(landed); });
+    }
+    executor.runAll();
+    mainQueue->runPending();
+    EXPECT_TRUE(pictures.empty());
+}
+
 } // namespace tulvo::early_display_freeze_test

@@ -469,6 +469,36 @@ TEST_F(RegionScreenshotControllerTest, EarlyFreezeThatMissesItsDeadlineAttachesW
     EXPECT_EQ(overlays.key(), nullptr);
 }
 
+TEST_F(RegionScreenshotControllerTest, EachDisplayIsGrabbedOncePerSession)
+{
+    for (const bool freezeWins : {true, false}) {
+        SCOPED_TRACE(freezeWins ? "the early freeze won" : "the early freeze missed its deadline");
+        capturer = std::make_shared<FakeDisplayCapturer>();
+        capturer->setScreens({kLeft, kRight});
+        capturer->setPointer(kPointerOnRight);
+        capturer->setImage(kLeft.displayID, displayImage(kLeft));
+        capturer->setImage(kRight.displayID, displayImage(kRight));
+        overlays.made.clear();
+        executor.setRunsAtOnce(freezeWins);
+        make();
+        for (int sessions = 1; sessions <= 2; ++sessions) {
+            capture();
+            settle();
+            FakeScreenshotOverlay& left = overlays.at(overlays.made.size() - 2);
+            FakeScreenshotOverlay& right = overlays.at(overlays.made.size() - 1);
+            EXPECT_TRUE(left.hasFrozen());
+            EXPECT_TRUE(right.hasFrozen());
+            EXPECT_EQ(overlays.key(), &right);
+            EXPECT_EQ(capturer->grabsOf(kLeft.displayID), sessions);
+            EXPECT_EQ(capturer->grabsOf(kRight.displayID), sessions);
+            right.finish(AnnotationResult::cancelled());
+            settle();
+        }
+        controller.reset();
+        executor.setRunsAtOnce(false);
+    }
+}
+
 TEST_F(RegionScreenshotControllerTest, MainThreadGivesUpOnAGrabThatNeverRuns)
 {
     // The real deadline, with the grab never started: the session still comes up.

@@ -2,8 +2,8 @@
 
 // Displays and their images in memory. A test sets the displays, the pointer and the image each
 // display gives (a display without one fails its grab); window images likewise. Grabs may be held at
-// a gate to see what happens while they are under way. Every grab is counted and its timing line
-// (with the durations the test sets) kept. Callable from any thread.
+// a gate to see what happens while they are under way. Every grab is counted (per display too) and its timing
+// line (with the durations the test sets) kept. Callable from any thread.
 
 #include "platform/DisplayCapturing.h"
 
@@ -62,6 +62,13 @@ public:
         std::lock_guard lock(m_mutex);
         return m_started;
     }
+    // How many grabs covered the display with this id, failed ones included.
+    int grabsOf(std::uint32_t displayID) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_grabsOf.find(displayID);
+        return found == m_grabsOf.end() ? 0 : found->second;
+    }
     std::vector<QString> logLines() const
     {
         std::lock_guard lock(m_mutex);
@@ -87,6 +94,7 @@ public:
         std::vector<DisplayGrab> grabs(targets.size());
         if (targets.empty()) return grabs;
         for (std::size_t i = 0; i < targets.size(); ++i) {
+            ++m_grabsOf[targets[i].displayID];
             const auto found = m_images.find(targets[i].displayID);
             grabs[i].milliseconds = m_durations[targets[i].displayID];
             if (found != m_images.end()) grabs[i].capture = capturedDisplay(found->second, targets[i]);
@@ -112,6 +120,7 @@ private:
     std::map<std::uint32_t, QImage> m_windowImages;
     bool m_held = false;
     int m_started = 0;
+    std::map<std::uint32_t, int> m_grabsOf;
     std::vector<QString> m_lines;
 };
 

@@ -193,7 +193,7 @@ TEST_P(X11DisplayCapturerTest, GrabsTheWholeDisplayPixelForPixel)
     expectPattern(captured.image, QRect(QPoint(0, 0), kScreenSize));
     // Shared memory stays in use after a good grab.
     EXPECT_EQ(capturer->usesSharedMemory(), GetParam().sharedMemory);
-    // Grabs go on alike once the memory kept between them has been given back after an idle spell.
+    // Grabs go on alike after an idle spell.
     clock->advance(60);
     const auto later = capturer->captureAllScreens();
     ASSERT_EQ(later.size(), 1u);
@@ -237,6 +237,26 @@ TEST_P(X11DisplayCapturerTest, GrabsSeveralDisplaysAtOnceEachOverItsOwnRectangle
 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], QStringLiteral("display grab: 11=0ms 13=0ms(failed) 12=0ms"));
+}
+
+TEST_P(X11DisplayCapturerTest, ALaterGrabReusesTheMemoryOfAPictureLetGoOfButNeverOfOneStillHeld)
+{
+    std::optional<CapturedDisplay> first = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(first);
+    const uchar* firstMemory = first->image.constBits();
+
+    const auto held = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(held);
+    EXPECT_NE(held->image.constBits(), firstMemory);
+    expectPattern(first->image, QRect(QPoint(0, 0), kScreenSize));
+
+    // The next session's grab, once the first session's picture is gone.
+    first.reset();
+    const auto again = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->image.constBits(), firstMemory);
+    expectPattern(again->image, QRect(QPoint(0, 0), kScreenSize));
+    expectPattern(held->image, QRect(QPoint(0, 0), kScreenSize));
 }
 
 TEST_P(X11DisplayCapturerTest, GrabsTheDisplayUnderThePointer)

@@ -1,5 +1,7 @@
 #include "screenshotoverlay/OverlayDelivery.h"
 
+#include "annotation/DocumentRenderer.h"
+
 #include "GeometryPrinting.h"
 #include "OverlayTestSupport.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
@@ -26,7 +28,8 @@ QImage shadowedWindow(QSize size, int margin, QColor colour)
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int y = margin; y < size.height() - margin; ++y)
-        for (int x = margin; x < size.width() - margin; ++x) image.setPixelColor(x, y, colour);
+        for (int x = margin; x < size.width() - margin; ++x)
+            image.setPixelColor(x, y, colour);
     return image;
 }
 
@@ -39,7 +42,8 @@ QImage opaque(const QImage& image)
 // its editor's factory and a view for the editor's widgets.
 class OverlayDeliveryTest : public ::testing::Test {
 protected:
-    void make(double scale = 1, ScreenshotOverlay::Mode mode = ScreenshotOverlay::Mode::annotate, bool withEditor = true)
+    void make(double scale = 1, ScreenshotOverlay::Mode mode = ScreenshotOverlay::Mode::annotate,
+              bool withEditor = true)
     {
         view.resize(1000, 800);
         OverlayDelivery::Setup setup;
@@ -61,7 +65,8 @@ protected:
         hooks.onReselect = [this](QPointF anchor, QPointF, bool, bool) { reselectedAt.push_back(anchor); };
         hooks.pickableWindows = [this] { return windows; };
         if (liveCapture)
-            hooks.requestWindowImage = [this](std::uint32_t id, std::function<void(std::optional<QImage>)> done) {
+            hooks.requestWindowImage = [this](std::uint32_t id,
+                                              std::function<void(std::optional<QImage>)> done) {
                 requests.push_back({id, std::move(done)});
             };
         hooks.log = [this](const QString& line) { logLines.push_back(line); };
@@ -148,7 +153,8 @@ TEST_F(OverlayDeliveryTest, AWindowPictureTakenInAdvanceIsDeliveredWithoutItsSha
         EXPECT_EQ(editor().document().base.pixelColor(0, 0), QColor(Qt::red)) << c.what;
         EXPECT_EQ(delivery->committedRegion(), c.expectedRegion) << c.what;
         ASSERT_EQ(logLines.size(), 1u) << c.what;
-        EXPECT_EQ(logLines[0], QStringLiteral("windowGrab trimmed transparent margin 300x200 → 280x180 at 10,10"));
+        EXPECT_EQ(logLines[0],
+                  QStringLiteral("windowGrab trimmed transparent margin 300x200 → 280x180 at 10,10"));
         // The layer names the window and its place in the window order.
         ASSERT_EQ(delivery->composition().layers().size(), 1u);
         EXPECT_EQ(delivery->composition().layers()[0].id, 5u);
@@ -338,6 +344,39 @@ TEST_F(OverlayDeliveryTest, FinishingRendersTheDocumentAndReportsTheRegionOnTheD
     EXPECT_EQ(qAlpha(rounded.pixel(3, 3)), 0);
     EXPECT_EQ(qAlpha(rounded.pixel(6, 6)), 255);
     EXPECT_EQ(qAlpha(rounded.pixel(200, 100)), 255);
+}
+
+TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesTheRenderersPNGAndThePixelsItHolds)
+{
+    make(2);
+    delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
+    const auto flattened = annotation::DocumentRenderer::render(editor().document());
+    ASSERT_TRUE(flattened);
+    struct Case {
+        double radius;
+        std::optional<QByteArray> png;
+    };
+    const std::vector<Case> cases{{0, annotation::DocumentRenderer::renderPNG(editor().document())},
+                                  // The radius in points, the picture's in pixels.
+                                  {10, annotation::DocumentRenderer::roundedPNG(*flattened, 20)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        ASSERT_TRUE(c.png);
+        delivery->region().setCornerRadius(c.radius);
+        outcomes.clear();
+        delivery->finish(AnnotationAction::copy);
+        ASSERT_EQ(outcomes.size(), 1u);
+        ASSERT_FALSE(outcomes[0].result.isCancelled());
+        const AnnotationResult::Finished& finished = *outcomes[0].result.finished;
+        EXPECT_EQ(finished.png, *c.png);
+        // The picture is what the PNG holds, pixel for pixel.
+        const QImage decoded = QImage::fromData(finished.png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        const QImage picture = finished.picture.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), decoded.size());
+        for (int y = 0; y < decoded.height(); ++y)
+            for (int x = 0; x < decoded.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), decoded.pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(OverlayDeliveryTest, TheCanvasAndToolbarEndingsReachTheOwner)

@@ -1,7 +1,6 @@
 #include "platform/x11/X11DisplayCapturer.h"
 
 #include "core/Clock.h"
-#include "core/Lifetime.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbImageConversion.h"
 #include "platform/x11/XcbSupport.h"
@@ -92,12 +91,14 @@ private:
 
 constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 
-// Segments are kept for the next grab: a fresh one costs a page fault per page on both sides, which
-// is most of a grab's time. A capture session grabs several times within moments; after this long
-// without a grab the segments go, so an idle program holds no screen-sized memory.
-constexpr double kKeepSegmentsSeconds = 10.0;
+// Segments and picture buffers are kept for the next grab, also from one capture session to the
+// next: a fresh one costs a page fault per page on both sides, which is most of a grab's time, and
+// the shortcut's frozen overlay waits for it. What is kept is about two pictures per display.
 // At most this many idle segments are kept (one per display of a usual desk).
 constexpr std::size_t kKeptSegments = 4;
+// At most this many picture buffers are kept: one per display, and one more per display for the
+// pictures of a session still held while the next one grabs.
+constexpr std::size_t kKeptImages = 2 * kKeptSegments;
 
 } // namespace x11_display_grab
 
@@ -115,9 +116,9 @@ struct X11DisplayCapturer::State {
     GrabLog log;
     std::mutex segmentsMutex;
     std::vector<std::unique_ptr<SharedImage>> idleSegments;
-    Cancellable segmentRelease;
-    // Last, so it ends first: a release under way is waited for while the segments are still there.
-    Lifetime lifetime;
+    // Every picture buffer kept; one is free when nobody else holds it (the session let go of it).
+    std::mutex imagesMutex;
+    std::vector<QImage> images;
 
     std::unique_ptr<SharedImage> takeSegment(std::size_t size)
     {
@@ -140,12 +141,42 @@ struct X11DisplayCapturer::State {
     {
         std::lock_guard lock(segmentsMutex);
         if (idleSegments.size() < kKeptSegments) idleSegments.push_back(std::move(segment));
-        segmentRelease.cancel();
-        segmentRelease = clock->schedule(kKeepSegmentsSeconds, lifetime, [this] {
-            std::vector<std::unique_ptr<SharedImage>> released;
-            std::lock_guard lock(segmentsMutex);
-            released.swap(idleSegments);
-        });
+    }
+
+    // A free buffer of that size, taken out of the kept ones so this grab alone writes into it; an
+    // empty image (a new buffer is made) when none is free.
+    QImage takeImage(QSize size)
+    {
+        std::lock_guard lock(imagesMutex);
+        const auto free = std::ranges::find_if(
+            images, [size](const QImage& image) { return image.size() == size && image.isDetached(); });
+        if (free == images.end()) return {};
+        QImage image = std::move(*free);
+        images.erase(free);
+        return image;
+    }
+
+    // Keeps the buffer of a grab's picture for a later grab (it becomes free once the picture is
+    // let go of); buffers beyond the cap that nobody holds are dropped first.
+    void keepImage(const QImage& image)
+    {
+        std::lock_guard lock(imagesMutex);
+        if (images.size() >= kKeptImages) {
+            const auto free =
+                std::ranges::find_if(images, [](const QImage& kept) { return kept.isDetached(); });
+            if (free == images.end()) return;
+            images.erase(free);
+        }
+        images.push_back(image);
+    }
+
+    std::optional<QImage> pooledImage(const std::uint8_t* data, std::size_t length, const QRect& area)
+    {
+        QImage image = takeImage(area.size());
+        if (!xcb_support::convertZPixmap(data, length, area.width(), area.height(), *layout, image))
+            return std::nullopt;
+        keepImage(image);
+        return image;
     }
 
     std::optional<QImage> grabThroughSharedMemory(const QRect& area)
@@ -160,13 +191,12 @@ struct X11DisplayCapturer::State {
                                                 std::uint16_t(area.width()), std::uint16_t(area.height()),
                                                 kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0));
         if (!reply || reply->depth != layout->depth) return std::nullopt;
-        auto image =
-            xcb_support::imageFromZPixmap(shared->data(), reply->size, area.width(), area.height(), *layout);
+        auto image = pooledImage(shared->data(), reply->size, area);
         keepSegment(std::move(shared));
         return image;
     }
 
-    std::optional<QImage> grabThroughGetImage(const QRect& area) const
+    std::optional<QImage> grabThroughGetImage(const QRect& area)
     {
         xcb_connection_t* c = connection->get();
         const auto reply = xcb_support::take(
@@ -174,9 +204,8 @@ struct X11DisplayCapturer::State {
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()), std::int16_t(area.y()),
                           std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes));
         if (!reply || reply->depth != layout->depth) return std::nullopt;
-        return xcb_support::imageFromZPixmap(xcb_get_image_data(reply.get()),
-                                             std::size_t(xcb_get_image_data_length(reply.get())),
-                                             area.width(), area.height(), *layout);
+        return pooledImage(xcb_get_image_data(reply.get()),
+                           std::size_t(xcb_get_image_data_length(reply.get())), area);
     }
 
     std::optional<QImage> grabPixels(const QRect& pixels)

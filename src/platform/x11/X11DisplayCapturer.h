@@ -6,6 +6,11 @@
 // it, else through a plain GetImage, which is also where a failing shared-memory grab (a remote
 // display, another user's server) falls back to for good.
 //
+// The shared memory and the pictures' buffers are kept for later grabs, from one capture session to
+// the next, so a session's first grab neither maps nor faults in fresh screen-sized memory: a
+// picture's buffer is written again once every holder of that picture has let go of it, never
+// before.
+//
 // The capturer works on the shared connection: grabs run on worker threads and wait for their
 // replies there, which holds up nobody else (xcb hands each reply to the thread that waits for it
 // while the event thread goes on reading events), and it reads no events itself. xcb serialises the

@@ -81,12 +81,22 @@ std::size_t bytesPerLine(const PixelLayout& layout, int width)
 std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
                                        const PixelLayout& layout)
 {
-    if (!supported(layout) || width <= 0 || height <= 0) return std::nullopt;
+    QImage image;
+    if (!convertZPixmap(data, length, width, height, layout, image)) return std::nullopt;
+    return image;
+}
+
+bool convertZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
+                    const PixelLayout& layout, QImage& image)
+{
+    if (!supported(layout) || width <= 0 || height <= 0) return false;
     const std::size_t stride = bytesPerLine(layout, width);
-    if (length < stride * std::size_t(height)) return std::nullopt;
+    if (length < stride * std::size_t(height)) return false;
     const bool withAlpha = layout.alphaMask != 0;
-    QImage image(width, height, withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (image.isNull()) return std::nullopt;
+    const QImage::Format format = withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.size() != QSize(width, height) || image.format() != format || !image.isDetached())
+        image = QImage(width, height, format);
+    if (image.isNull()) return false;
 
     constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
     const bool nativeOrder = layout.mostSignificantByteFirst != hostIsLittleEndian;
@@ -123,7 +133,7 @@ std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t len
         }
     }
     image.setColorSpace(QColorSpace::SRgb);
-    return image;
+    return true;
 }
 
 } // namespace tulvo::xcb_support

@@ -44,4 +44,10 @@ std::size_t bytesPerLine(const PixelLayout& layout, int width);
 std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
                                        const PixelLayout& layout);
 
+// As imageFromZPixmap(), written into `image`: its own memory is used again when it already has the
+// size and format and nobody else holds it (no allocation, no fresh pages), else a new image is put
+// there. False where imageFromZPixmap() gives none; `image` is then unspecified.
+bool convertZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
+                    const PixelLayout& layout, QImage& image);
+
 } // namespace tulvo::xcb_support
