@@ -81,6 +81,17 @@ enum class PressAction {
     place,
 };
 
+// The pointer over empty canvas while the tool is active.
+enum class ToolCursor {
+    crosshair,
+    arrow,
+    // A circle of the stroke's width in its colour.
+    brush,
+    textBeam,
+    // The next step badge, as it will be placed.
+    badge,
+};
+
 // The values of the style controls a tool turns into a new element's style.
 struct ControlValues {
     bool outline = false;
@@ -162,6 +173,7 @@ struct EditorTool {
     QStringView shortName{};
     // The kind it makes and what a selected element of that kind shows.
     KindBehavior made{};
+    ToolCursor cursor = ToolCursor::crosshair;
     PressAction press = PressAction::nothing;
     // The element drawn for a drag (or placed by a press); none for tools that draft nothing.
     std::optional<annotation::AnnotationElement> (*draft)(const DraftInput& input) = nullptr;

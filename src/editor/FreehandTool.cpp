@@ -14,6 +14,7 @@ const EditorTool& freehandTool()
                  .controls = kStrokeControls,
                  .scroll = ScrollProperty::lineWidth,
                  .longDashes = true},
+        .cursor = ToolCursor::brush,
         .press = PressAction::drag,
         .draft = [](const DraftInput& input) -> std::optional<annotation::AnnotationElement> {
             return made(input, annotation::AnnotationKind::freehand(),

@@ -14,6 +14,7 @@ const EditorTool& highlighterTool()
                  .styledBy = AnnotationTool::freehand,
                  .controls = kStrokeControls,
                  .scroll = ScrollProperty::lineWidth},
+        .cursor = ToolCursor::brush,
         .press = PressAction::drag,
         .draft = [](const DraftInput& input) -> std::optional<annotation::AnnotationElement> {
             return made(input, annotation::AnnotationKind::highlighter(),

@@ -6,7 +6,8 @@ namespace tulvo::editor {
 
 const EditorTool& selectTool()
 {
-    static const EditorTool row{.id = AnnotationTool::select, .shortName = u"select"};
+    static const EditorTool row{
+        .id = AnnotationTool::select, .shortName = u"select", .cursor = ToolCursor::arrow};
     return row;
 }
 

@@ -21,6 +21,7 @@ const EditorTool& stepBadgeTool()
                  .editsText = true,
                  .readStyle = readLettering,
                  .readResized = readFontSize},
+        .cursor = ToolCursor::badge,
         .press = PressAction::place,
         .draft = [](const DraftInput& input) -> std::optional<annotation::AnnotationElement> {
             return made(input, annotation::AnnotationKind::stepBadge(input.stepLabel),

@@ -19,6 +19,7 @@ const EditorTool& textTool()
                  .editsText = true,
                  .readStyle = readLettering,
                  .readResized = readFontSize},
+        .cursor = ToolCursor::textBeam,
         .hintRows = {u"hint.text.size", u"hint.shape.color", u"hint.shape.reset"},
         .sharedColor = true,
         .defaultOutline = true,

@@ -37,6 +37,7 @@ const EditorTool& watermarkTool()
                          shown.watermarkOpacity = style.opacity;
                      },
                  .readResized = readResizedWatermark},
+        .cursor = ToolCursor::textBeam,
         .hintRows = {u"hint.text.size", u"hint.shape.color", u"hint.shape.reset"},
         .remembersFontSize = true,
         .defaultFontSize = values::kDefaultTextFontSize,

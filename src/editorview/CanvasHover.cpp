@@ -6,6 +6,7 @@
 #include "annotation/ElementRotation.h"
 #include "annotation/HitTesting.h"
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorTool.h"
 #include "editorview/CanvasCursors.h"
 #include "editorview/CanvasHandles.h"
 
@@ -228,21 +229,19 @@ void AnnotationCanvasView::updateCursor(bool overElement, const std::optional<Ha
             setCursor(m_cursors->marqueeCursor());
             return;
         }
-        switch (m_controller.tool()) {
-        case annotation::AnnotationTool::select: setCursor(Qt::ArrowCursor); break;
-        case annotation::AnnotationTool::freehand:
-        case annotation::AnnotationTool::highlighter:
+        switch (editor::editorTool(m_controller.tool()).cursor) {
+        case editor::ToolCursor::crosshair: setCursor(Qt::CrossCursor); break;
+        case editor::ToolCursor::arrow: setCursor(Qt::ArrowCursor); break;
+        case editor::ToolCursor::brush:
             setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
             break;
-        case annotation::AnnotationTool::text:
-        case annotation::AnnotationTool::watermark: setCursor(Qt::IBeamCursor); break;
-        case annotation::AnnotationTool::stepBadge: {
+        case editor::ToolCursor::textBeam: setCursor(Qt::IBeamCursor); break;
+        case editor::ToolCursor::badge: {
             const double diameter = 2 * std::max(12.0, m_controller.currentStyle().fontSize) * imageScale();
             setCursor(
                 m_cursors->badgeCursor(m_controller.nextStepLabel(), m_controller.strokeColor, diameter));
             break;
         }
-        default: setCursor(Qt::CrossCursor); break;
         }
         return;
     }
