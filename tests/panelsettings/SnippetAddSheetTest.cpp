@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,43 @@ TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
     EXPECT_EQ(snippetRequests.added[0].folderID, std::nullopt) << "ungrouped was picked";
     EXPECT_EQ(snippetRequests.added[0].toast, texts->string("toast.addedToSnippets"));
     EXPECT_FALSE(sheet.isVisible()) << "the sheet closes once the snippet is handed over";
+}
+
+// The keyboard goes through the sheet as it reads, and a space typed in any of its text fields is
+// text: it never presses Save.
+TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
+{
+    QPushButton* picker = nullptr;
+    snippetRequests.folderPicker = [&picker](QWidget* parent, const std::optional<QString>&, auto) {
+        picker = new QPushButton(QStringLiteral("Folder"), parent);
+        return picker;
+    };
+    SnippetAddSheet sheet(sheetDeps(), false, std::nullopt);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(sheet.abbreviationField(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.nameField()) << "the keyboard starts at the top";
+
+    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), picker,
+                                      sheet.editor(),    sheet.loadButton(),        sheet.cancelButton(),
+                                      sheet.saveButton()};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    }
+
+    sheet.editor()->setPlainText(QStringLiteral("text"));
+    for (QWidget* field :
+         {static_cast<QWidget*>(sheet.nameField()), static_cast<QWidget*>(sheet.abbreviationField()),
+          static_cast<QWidget*>(sheet.editor())}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Space);
+    }
+    EXPECT_TRUE(snippetRequests.added.empty());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.abbreviationField()->text(), " ");
+    EXPECT_EQ(sheet.editor()->toPlainText().count(u' '), 1);
 }
 
 TEST_F(SnippetAddSheetTest, WithoutTextExpansionThereIsNoAbbreviation)
