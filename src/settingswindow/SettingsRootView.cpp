@@ -557,8 +557,12 @@ void SettingsRootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Each time the window comes up the keyboard starts at the sections, never on a control left
-    // focused last time, where an arrow key would change a setting unseen.
-    m_sidebar->setFocus();
+    // focused last time, where an arrow key would change a setting unseen. A search left typed keeps
+    // it: the sections, with no row current then, would take their first row and end the search.
+    if (m_search->text().isEmpty())
+        m_sidebar->setFocus();
+    else
+        m_search->setFocus();
 }
 
 } // namespace tulvo

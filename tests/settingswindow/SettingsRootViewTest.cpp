@@ -210,6 +210,19 @@ TEST_F(SettingsRootViewTest, ChangingTheLanguageKeepsThePlace)
     EXPECT_NE(root->currentPage(), nullptr);
 }
 
+// A window shown with a search under way keeps it and its page: the keyboard goes to the search,
+// not to the sections, whose first row would end the search and open the general page.
+TEST_F(SettingsRootViewTest, ShowingTheWindowKeepsASearchUnderWay)
+{
+    root->navigator().setSelection(SettingsSection::about);
+    root->setSearchQuery(QStringLiteral("short"));
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    EXPECT_EQ(QApplication::focusWidget(), root->searchField());
+    EXPECT_EQ(root->searchQuery(), "short");
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::about);
+}
+
 TEST_F(SettingsRootViewTest, ASearchWithoutMatchesSaysSo)
 {
     root->show();

@@ -111,6 +111,29 @@ TEST_F(SettingsWindowControllerTest, TheFrameIsKeptAndBroughtBackOnScreen)
     EXPECT_TRUE(defaults.stringForKey(QStringLiteral("tulvoSettingsWindow")).has_value());
 }
 
+// Hidden and shown again, the window is as it was left, a search under way included.
+TEST_F(SettingsWindowControllerTest, TheWindowComesBackAsItWasLeft)
+{
+    auto controller = makeController();
+    controller->show();
+    controller->navigator()->setSelection(SettingsSection::shortcuts);
+    controller->navigator()->setSelection(SettingsSection::about);
+    const auto history = controller->navigator()->history();
+    for (const QString& query : {QString(), QStringLiteral("short")}) {
+        SCOPED_TRACE(query.toStdString());
+        controller->root()->setSearchQuery(query);
+        controller->hide();
+        controller->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+        EXPECT_EQ(controller->navigator()->selection(), SettingsSection::about);
+        EXPECT_EQ(controller->root()->searchQuery(), query);
+        EXPECT_EQ(controller->navigator()->history(), history);
+        EXPECT_EQ(controller->window()->focusWidget(),
+                  query.isEmpty() ? static_cast<QWidget*>(controller->root()->sidebar())
+                                  : controller->root()->searchField());
+    }
+}
+
 // A moved or resized window is kept without waiting for it to be hidden: once it has kept still a
 // moment, so a drag writes the settings once.
 TEST_F(SettingsWindowControllerTest, AMoveOrResizeIsKeptOnceTheWindowKeepsStill)
