@@ -152,7 +152,8 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
     // keyboard never reaches Save before the fields (where a typed space would press it).
     std::vector<QWidget*> order{m_fields.name};
     if (m_fields.abbreviation) order.push_back(m_fields.abbreviation);
-    if (folderPicker) order.push_back(folderPicker);
+    // A picker made of a caption and a menu stands in the order as its menu.
+    if (folderPicker) order.push_back(folderPicker->focusProxy() ? folderPicker->focusProxy() : folderPicker);
     for (QWidget* next :
          {static_cast<QWidget*>(m_fields.convert), static_cast<QWidget*>(m_editor),
           static_cast<QWidget*>(m_rich), static_cast<QWidget*>(m_plain), static_cast<QWidget*>(m_load),

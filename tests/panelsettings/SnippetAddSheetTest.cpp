@@ -7,8 +7,10 @@
 #include "core/UTI.h"
 #include "fakes/FakeSnippetSettingsRequests.h"
 #include "panelsettings/SnippetAddSheet.h"
+#include "panelsettings/SnippetFolderColumn.h"
 #include "settingswindow/SettingsKit.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -215,9 +217,11 @@ TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
 // text: it never presses Save.
 TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
 {
-    QPushButton* picker = nullptr;
-    snippetRequests.folderPicker = [&picker](QWidget* parent, const std::optional<QString>&, auto) {
-        picker = new QPushButton(QStringLiteral("Folder"), parent);
+    // The application's own chooser: a caption over a menu.
+    SnippetFolderPicker* picker = nullptr;
+    snippetRequests.folderPicker = [&](QWidget* parent, const std::optional<QString>& selection,
+                                       auto picked) {
+        picker = SnippetFolderPicker::offering(*texts, {}, selection, std::move(picked), parent);
         return picker;
     };
     SnippetAddSheet sheet(sheetDeps(), false, std::nullopt);
@@ -226,8 +230,10 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
     ASSERT_NE(picker, nullptr);
     ASSERT_NE(sheet.abbreviationField(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), sheet.nameField()) << "the keyboard starts at the top";
+    // With content, Save is enabled and takes its place in the order.
+    sheet.editor()->setPlainText(QStringLiteral("text"));
 
-    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), picker,
+    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), picker->menu(),
                                       sheet.editor(),    sheet.loadButton(),        sheet.cancelButton(),
                                       sheet.saveButton()};
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -235,7 +241,6 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
     }
 
-    sheet.editor()->setPlainText(QStringLiteral("text"));
     for (QWidget* field :
          {static_cast<QWidget*>(sheet.nameField()), static_cast<QWidget*>(sheet.abbreviationField()),
           static_cast<QWidget*>(sheet.editor())}) {
