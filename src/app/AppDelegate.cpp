@@ -42,6 +42,7 @@
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
@@ -588,6 +589,7 @@ bool AppDelegate::makeModules()
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
             .pages = resolved.want<SettingsPageSource>(),
+            .panel = this,
         });
     });
     if (auto made = m_modules->make(); !made) {
@@ -688,6 +690,15 @@ void AppDelegate::quit()
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
     if (SettingsWindowModule* window = settingsWindow()) window->openSettings(target);
+}
+
+QScreen* AppDelegate::panelScreen() const
+{
+    // The panel's window keeps its place while hidden: the gear hides it just before the settings
+    // window opens.
+    const PanelWindowController* controller = panelWindow();
+    const QWidget* panel = controller ? controller->panel() : nullptr;
+    return panel ? QGuiApplication::screenAt(panel->geometry().center()) : nullptr;
 }
 
 bool AppDelegate::settingsHaveKeyboard() const

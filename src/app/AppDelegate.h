@@ -37,6 +37,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsOpening.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
 
 #include <QObject>
@@ -93,6 +94,7 @@ class AppDelegate : public QObject,
                     private DesktopAppearance,
                     private ApplicationQuitting,
                     private SettingsOpening,
+                    private PanelScreenAsking,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
                     private FrontmostApplicationAsking {
@@ -252,6 +254,8 @@ private:
     void quit() override;
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
+    // PanelScreenAsking: the settings window opens where the panel is.
+    QScreen* panelScreen() const override;
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;

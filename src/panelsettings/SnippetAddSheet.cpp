@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace tulvo {
 
@@ -146,6 +147,20 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
     connect(m_cancel, &QPushButton::clicked, this, &SnippetAddSheet::reject);
     m_save = addFooterButton(texts.string(QStringLiteral("common.save")), true);
     connect(m_save, &QPushButton::clicked, this, &SnippetAddSheet::save);
+
+    // Tab goes as the sheet reads: name, abbreviation, folder, the content, then the footer, so the
+    // keyboard never reaches Save before the fields (where a typed space would press it).
+    std::vector<QWidget*> order{m_fields.name};
+    if (m_fields.abbreviation) order.push_back(m_fields.abbreviation);
+    // A picker made of a caption and a menu stands in the order as its menu.
+    if (folderPicker) order.push_back(folderPicker->focusProxy() ? folderPicker->focusProxy() : folderPicker);
+    for (QWidget* next :
+         {static_cast<QWidget*>(m_fields.convert), static_cast<QWidget*>(m_editor),
+          static_cast<QWidget*>(m_rich), static_cast<QWidget*>(m_plain), static_cast<QWidget*>(m_load),
+          static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_save)})
+        order.push_back(next);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     refresh();
 }
 
@@ -166,7 +181,8 @@ void SnippetAddSheet::showEvent(QShowEvent* event)
 {
     SettingsSheet::showEvent(event);
     if (m_loadClipboardOnAppear && !std::exchange(m_didLoadInitialClipboard, true)) loadClipboardDraft();
-    m_editor->setFocus();
+    // The keyboard starts at the top of the form.
+    m_fields.name->setFocus();
 }
 
 void SnippetAddSheet::loadClipboardDraft()

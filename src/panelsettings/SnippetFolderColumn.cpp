@@ -710,6 +710,8 @@ SnippetFolderPicker::SnippetFolderPicker(const Localizer& texts, QWidget* parent
     m_menu->setAccessibleName(folderText(texts, u"snippet.folder"));
     m_menu->addItem(folderText(texts, u"snippets.folders.ungrouped"));
     layout->addWidget(m_menu);
+    // The picker takes its place in a sheet's Tab order as its menu.
+    setFocusProxy(m_menu);
     connect(m_menu, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT selectionChanged(); });
 }
 

@@ -33,9 +33,7 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
     auto* identityLayout = new QVBoxLayout(identity);
     identityLayout->setContentsMargins(0, 8, 0, 8);
     identityLayout->setSpacing(10);
-    const QString symbol = deps.target.product == BuildProduct::tulvo ? QStringLiteral("doc.on.clipboard")
-                                                                      : QStringLiteral("camera.viewfinder");
-    identityLayout->addWidget(new SettingsSymbol(symbol, 48, identity), 0, Qt::AlignHCenter);
+    identityLayout->addWidget(makeProductIcon(deps.target.product, 48, identity), 0, Qt::AlignHCenter);
     auto addLine = [&](const QString& text, QFont font, bool secondary) {
         auto* label = new QLabel(text, identity);
         label->setFont(font);

@@ -377,6 +377,25 @@ void SettingsSymbol::paintEvent(QPaintEvent*)
     Symbols::paint(painter, QRectF(rect()), m_symbol, accent(*this));
 }
 
+ProgramIcon::ProgramIcon(int points, QWidget* parent)
+    : QWidget(parent), m_icon(QString::fromUtf16(kResource)), m_points(points)
+{
+    setFixedSize(points, points);
+}
+
+void ProgramIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_icon.paint(&painter, rect());
+}
+
+QWidget* makeProductIcon(BuildProduct product, int points, QWidget* parent)
+{
+    if (product == BuildProduct::tulvo) return new ProgramIcon(points, parent);
+    return new SettingsSymbol(QStringLiteral("camera.viewfinder"), points, parent);
+}
+
 // --- Fixed shortcut hint
 
 FixedShortcutHint::FixedShortcutHint(QString key, const QString& tooltip, QWidget* parent)

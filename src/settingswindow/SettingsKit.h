@@ -11,11 +11,13 @@
 // secondary one and Highlight the accent.
 
 #include "core/Subscription.h"
+#include "product/BuildTarget.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPlaces.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -154,6 +156,26 @@ private:
     QString m_symbol;
     int m_points;
 };
+
+// The program's own icon (the one the tray shows), drawn at `points`.
+class ProgramIcon : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr auto kResource = u":/icons/tulvo.png";
+
+    explicit ProgramIcon(int points, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_points, m_points}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_icon;
+    int m_points;
+};
+
+// The product's icon at `points`: the program's own for Tulvo, a symbol for the other products.
+QWidget* makeProductIcon(BuildProduct product, int points, QWidget* parent);
 
 // The keyboard glyph after a row's title that names a fixed key combination: its tooltip says the
 // combination, and while the pointer is over it the glyph takes the accent and the combination

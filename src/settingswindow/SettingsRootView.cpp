@@ -34,27 +34,6 @@ constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kTargetRole = Qt::UserRole + 2;
 constexpr int kBreadcrumbRole = Qt::UserRole + 3;
 
-// The red dot that closes the window, answering clicks a little outside the drawn circle.
-class CloseDot : public SettingsHoverButton {
-public:
-    explicit CloseDot(QWidget* parent) : SettingsHoverButton(parent, 12.5) { setFixedSize(25, 25); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF dot(6, 6, 13, 13);
-        painter.setPen(QPen(QColor(0, 0, 0, 38), 0.5));
-        painter.setBrush(QColor(255, 95, 87));
-        painter.drawEllipse(dot);
-        if (m_hovered || hasFocus())
-            Symbols::paint(painter, dot.adjusted(3, 3, -3, -3), QStringLiteral("xmark"),
-                           QColor(115, 14, 0, 230));
-        if (hasFocus()) paintFocusRing(painter, dot.adjusted(-2.5, -2.5, 2.5, 2.5), 9, accent(*this));
-    }
-};
-
 // Empty header space that moves the window when dragged.
 class DragArea : public QWidget {
 public:
@@ -177,15 +156,13 @@ void SettingsRootView::build()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Header: close, back and forward over a drag area, and the title in the middle.
+    // Header: back and forward over a drag area, and the title in the middle. The window manager's
+    // frame has the close button.
     auto* header = new QWidget(this);
     header->setFixedHeight(30 + 14 + 8);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 14, 20, 8);
     headerRow->setSpacing(12);
-    m_close = new CloseDot(header);
-    connect(m_close, &QAbstractButton::clicked, this, &SettingsRootView::closeRequested);
-    headerRow->addWidget(m_close);
     auto* history = new QHBoxLayout;
     history->setSpacing(2);
     m_back = new SettingsHoverButton(header, 6);
@@ -201,7 +178,7 @@ void SettingsRootView::build()
     headerRow->addLayout(history);
     auto* dragLeft = new DragArea(header);
     headerRow->addWidget(dragLeft, 1);
-    headerRow->addWidget(new SettingsSymbol(QStringLiteral("doc.on.clipboard"), 20, header));
+    headerRow->addWidget(makeProductIcon(m_deps.target.product, 20, header));
     m_title = new QLabel(header);
     QFont titleFont;
     titleFont.setPixelSize(15);
@@ -210,7 +187,7 @@ void SettingsRootView::build()
     headerRow->addWidget(m_title);
     auto* dragRight = new DragArea(header);
     headerRow->addWidget(dragRight, 1);
-    headerRow->addSpacing(25 + 12 + 50);
+    headerRow->addSpacing(50);
     outer->addWidget(header);
 
     auto* line = new QFrame(this);
@@ -316,8 +293,6 @@ void SettingsRootView::retranslate()
 {
     const auto& texts = m_deps.localization;
     m_title->setText(texts.string(QStringLiteral("settings.title")));
-    m_close->setToolTip(texts.string(QStringLiteral("settings.close")));
-    m_close->setAccessibleName(texts.string(QStringLiteral("settings.close")));
     m_back->setToolTip(texts.string(QStringLiteral("settings.back")));
     m_back->setAccessibleName(texts.string(QStringLiteral("settings.back")));
     m_forward->setToolTip(texts.string(QStringLiteral("settings.forward")));
@@ -504,9 +479,11 @@ void SettingsRootView::refreshContent()
     const SettingsSection pageSection =
         section == SettingsSection::privacy ? SettingsSection::about : section;
     if (!sectionShown(pageSection)) {
+        // An empty pane; the no-match line keeps its text for the next search.
         m_stack->setCurrentWidget(m_resultsPane);
         m_results->clear();
-        m_noResults->clear();
+        m_results->hide();
+        m_noResults->hide();
         return;
     }
     // Privacy and about share a builder but not a page: privacy leaves out the double-tap line.
@@ -533,6 +510,12 @@ void SettingsRootView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         Q_EMIT closeRequested();
+        return;
+    }
+    // Ctrl+F from anywhere in the window that does not take it itself: the search, ready to type over.
+    if (event->matches(QKeySequence::Find)) {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -574,8 +557,12 @@ void SettingsRootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Each time the window comes up the keyboard starts at the sections, never on a control left
-    // focused last time, where an arrow key would change a setting unseen.
-    m_sidebar->setFocus();
+    // focused last time, where an arrow key would change a setting unseen. A search left typed keeps
+    // it: the sections, with no row current then, would take their first row and end the search.
+    if (m_search->text().isEmpty())
+        m_sidebar->setFocus();
+    else
+        m_search->setFocus();
 }
 
 } // namespace tulvo

@@ -1,9 +1,10 @@
 #pragma once
 
-// The whole content of the settings window: the header (close, back and forward, title) over a
+// The whole content of the settings window: the header (back and forward, title) over a
 // sidebar of sections (search field, section list, quit button) beside the page of the selected
 // section, or the search results while a query is typed. It owns the navigator, records every
 // change of location in its history, and rebuilds its texts when the interface language changes.
+// Ctrl+F anywhere in it goes to the search field; Escape closes the window.
 //
 // Pages are registered by section, directly or as contributions (which bring their search entries
 // and the groups they add to another page); a section is shown in the sidebar (and its search entries
@@ -73,7 +74,7 @@ public:
     SettingsHoverButton* forwardButton() const { return m_forward; }
 
 Q_SIGNALS:
-    // The close button or Escape.
+    // Escape.
     void closeRequested();
 
 protected:
@@ -97,7 +98,6 @@ private:
     std::map<SettingsSection, QPointer<QWidget>> m_pages;
     std::vector<SettingsPageContribution> m_contributions;
     QLabel* m_title = nullptr;
-    SettingsHoverButton* m_close = nullptr;
     SettingsHoverButton* m_back = nullptr;
     SettingsHoverButton* m_forward = nullptr;
     QLineEdit* m_search = nullptr;

@@ -32,6 +32,18 @@ public:
     }
 
 protected:
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        m_owner.frameChanged();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_owner.frameChanged();
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         // The window manager's close: the window is hidden, never destroyed.
@@ -142,10 +154,19 @@ std::optional<QRect> SettingsWindowController::savedFrame() const
 void SettingsWindowController::saveFrame()
 {
     if (!m_window) return;
+    m_pendingFrameSave.cancel();
     const QRect frame = m_window->geometry();
     m_deps.settings.set(
         setting::settingsWindowFrame,
         QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+}
+
+void SettingsWindowController::frameChanged()
+{
+    // Only a frame the user can see is worth keeping; the frame of a hidden window is written on hiding.
+    if (!m_window || !m_window->isVisible()) return;
+    m_pendingFrameSave.cancel();
+    m_pendingFrameSave = m_deps.mainQueue->after(kFrameSaveDelaySeconds, m_lifetime, [this] { saveFrame(); });
 }
 
 void SettingsWindowController::placeOnScreen(QScreen* screen)

@@ -2,13 +2,16 @@
 
 // The application's owner of the settings window: one top-level window, made on the first show and
 // reused for the rest of the process (its page, search text and history survive hiding). Its size
-// and position are kept between runs and brought back onto a connected screen when the screen they
-// were on has gone. The window follows the appearance and accent settings.
+// and position are kept between runs (written a moment after each move or resize, and on hiding)
+// and brought back onto a connected screen when the screen they were on has gone. The window
+// follows the appearance and accent settings.
 //
 // While the window is active, Tab and Shift-Tab with no control focused (and Ctrl+Tab,
 // Ctrl+Shift+Tab anywhere in it) step through the sections; other windows of the program never see
 // their Tab taken.
 
+#include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "settings/SettingsPlaces.h"
 #include "settingswindow/SettingsWindowDeps.h"
@@ -36,6 +39,8 @@ public:
     static constexpr int kMinHeight = 420;
     // How much of the window must lie on a screen for it to count as on that screen.
     static constexpr int kOnScreenOverlap = 120;
+    // A move or resize is written this long after the last one, so a drag writes the settings once.
+    static constexpr double kFrameSaveDelaySeconds = 0.5;
 
     explicit SettingsWindowController(SettingsWindowDeps deps, QObject* parent = nullptr);
     ~SettingsWindowController() override;
@@ -71,6 +76,8 @@ private:
     void create(QScreen* screen);
     void applyTheme();
     void saveFrame();
+    // The window moved or was resized: the frame is written once it has kept still a moment.
+    void frameChanged();
     std::optional<QRect> savedFrame() const;
     void placeOnScreen(QScreen* screen);
 
@@ -79,6 +86,8 @@ private:
     SettingsRootView* m_root = nullptr;
     TabCycler* m_tabCycler = nullptr;
     Subscription m_appearance;
+    Cancellable m_pendingFrameSave;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

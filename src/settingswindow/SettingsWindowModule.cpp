@@ -56,7 +56,12 @@ void SettingsWindowModule::stop()
 void SettingsWindowModule::openSettings(const SettingsTarget& target)
 {
     if (!m_controller) return;
-    m_controller->open(target, QGuiApplication::screenAt(QCursor::pos()));
+    QScreen* panel = m_deps.panel ? m_deps.panel->panelScreen() : nullptr;
+    QScreen* screen = panel ? panel : QGuiApplication::screenAt(QCursor::pos());
+    if (target == SettingsTarget{})
+        m_controller->show(screen);
+    else
+        m_controller->open(target, screen);
     const SettingsNavigator& navigator = *m_controller->navigator();
     QString place = rawName(navigator.selection());
     if (navigator.selection() == SettingsSection::clipboard)

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QScreen;
+
 namespace tulvo {
 
 class ApplicationQuitting;
@@ -29,6 +31,14 @@ class SettingsPageSource;
 class SettingsService;
 class SettingsWindowController;
 class SystemPermissions;
+
+// Which screen the clipboard panel is on (the one it last showed on while it is hidden).
+class PanelScreenAsking {
+public:
+    virtual ~PanelScreenAsking() = default;
+    // None before the panel was made.
+    virtual QScreen* panelScreen() const = 0;
+};
 
 class SettingsWindowModule final : public Module, private SettingsWindowRequests {
 public:
@@ -53,6 +63,8 @@ public:
         HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
         // Asked for its pages when the module starts; null: the window's own pages only.
         SettingsPageSource* pages = nullptr;
+        // Where the panel is; null: the window opens on the screen under the pointer.
+        const PanelScreenAsking* panel = nullptr;
     };
 
     explicit SettingsWindowModule(Deps deps);
@@ -65,9 +77,10 @@ public:
     // Hides the window and lets go of it.
     void stop() override;
 
-    // Shows the window at `target` (the general page for the gear and the tray's row, the clipboard
-    // section's categories for the panel's Manage…), on the screen under the pointer when it is first
-    // made; a window already up moves there and comes forward.
+    // Shows the window: as it was left (page, search and history) for a target that names no place
+    // (the gear, Ctrl+, and the tray's row), else at `target` (the clipboard section's categories for
+    // the panel's Manage…). It comes up on the panel's screen (the pointer's without a panel) when it
+    // is first made or lies off every screen, and comes forward.
     void openSettings(const SettingsTarget& target);
     // Whether the window has the keyboard: the panel's keys are not its own then.
     bool isActive() const;

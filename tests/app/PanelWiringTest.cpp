@@ -348,6 +348,28 @@ TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage
     EXPECT_TRUE(settings->isVisible());
 }
 
+// The gear and the tray's row bring the window back as it was left: its page, its search and its
+// history; Manage… still goes to its place.
+TEST_F(PanelWiringTest, TheSettingsWindowComesBackAsItWasLeft)
+{
+    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    ASSERT_NE(settings, nullptr);
+    model->openSettings();
+    ASSERT_TRUE(driveUntil([&] { return settings->isVisible(); }));
+    settings->navigator()->setSelection(SettingsSection::shortcuts);
+    settings->navigator()->setSelection(SettingsSection::about);
+    settings->root()->setSearchQuery(QStringLiteral("lang"));
+    const auto history = settings->navigator()->history();
+    settings->hide();
+
+    model->openSettings();
+    ASSERT_TRUE(driveUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(settings->navigator()->selection(), SettingsSection::about);
+    EXPECT_EQ(settings->root()->searchQuery(), "lang");
+    EXPECT_EQ(settings->navigator()->history(), history);
+    EXPECT_TRUE(settings->navigator()->canGoBack());
+}
+
 // Manage… of the panel's menu and of a category tab's menu: the panel steps aside and the settings
 // window shows the clipboard section's categories, also when it was already up on another page.
 TEST_F(PanelWiringTest, ManageOpensTheSettingsWindowOnTheCategories)

@@ -344,10 +344,15 @@ TEST(ShippedEnglishTableTest, HoldsEveryKeyTheSourcesName)
         QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../src"));
     ASSERT_TRUE(QFileInfo(sources).isDir()) << s(sources);
 
-    // texts.text(QStringLiteral("key")) or m_texts->text(u"key"_qs), alone or followed by arguments.
+    // texts.text(QStringLiteral("key")), texts.string(QStringLiteral("key")) or m_texts->text(u"key"_qs),
+    // alone or followed by arguments.
     const QRegularExpression lookup(QStringLiteral(
-        R"re((?:\.|->)text\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
+        R"re((?:\.|->)(?:text|string)\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
+    // The settings search index names its titles and further texts as u"key" in its rows (beside
+    // keywords, which hold spaces).
+    const QRegularExpression searchRowKey(QStringLiteral(R"re(\bu"([A-Za-z]\w*(?:\.\w+)+)")re"));
     int found = 0;
+    bool searchRowsSeen = false;
     QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -361,8 +366,15 @@ TEST(ShippedEnglishTableTest, HoldsEveryKeyTheSourcesName)
             ++found;
             EXPECT_TRUE(table.contains(name)) << s(name) << " in " << s(path);
         }
+        if (!text.contains(QStringLiteral("std::vector<SettingsSearchRow>"))) continue;
+        for (auto match = searchRowKey.globalMatch(text); match.hasNext();) {
+            const QString name = match.next().captured(1);
+            searchRowsSeen = searchRowsSeen || name == QStringLiteral("snippets.folders.searchTitle");
+            EXPECT_TRUE(table.contains(name)) << s(name) << " in " << s(path);
+        }
     }
     EXPECT_GT(found, 0) << "the search found no key at all";
+    EXPECT_TRUE(searchRowsSeen) << "the search found no row of the settings search index";
 }
 
 } // namespace tulvo

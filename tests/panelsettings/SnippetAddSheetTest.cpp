@@ -7,14 +7,17 @@
 #include "core/UTI.h"
 #include "fakes/FakeSnippetSettingsRequests.h"
 #include "panelsettings/SnippetAddSheet.h"
+#include "panelsettings/SnippetFolderColumn.h"
 #include "settingswindow/SettingsKit.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -208,6 +211,46 @@ TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
     EXPECT_EQ(snippetRequests.added[0].folderID, std::nullopt) << "ungrouped was picked";
     EXPECT_EQ(snippetRequests.added[0].toast, texts->string("toast.addedToSnippets"));
     EXPECT_FALSE(sheet.isVisible()) << "the sheet closes once the snippet is handed over";
+}
+
+// The keyboard goes through the sheet as it reads, and a space typed in any of its text fields is
+// text: it never presses Save.
+TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
+{
+    // The application's own chooser: a caption over a menu.
+    SnippetFolderPicker* picker = nullptr;
+    snippetRequests.folderPicker = [&](QWidget* parent, const std::optional<QString>& selection,
+                                       auto picked) {
+        picker = SnippetFolderPicker::offering(*texts, {}, selection, std::move(picked), parent);
+        return picker;
+    };
+    SnippetAddSheet sheet(sheetDeps(), false, std::nullopt);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(sheet.abbreviationField(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.nameField()) << "the keyboard starts at the top";
+    // With content, Save is enabled and takes its place in the order.
+    sheet.editor()->setPlainText(QStringLiteral("text"));
+
+    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), picker->menu(),
+                                      sheet.editor(),    sheet.loadButton(),        sheet.cancelButton(),
+                                      sheet.saveButton()};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    }
+
+    for (QWidget* field :
+         {static_cast<QWidget*>(sheet.nameField()), static_cast<QWidget*>(sheet.abbreviationField()),
+          static_cast<QWidget*>(sheet.editor())}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Space);
+    }
+    EXPECT_TRUE(snippetRequests.added.empty());
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.abbreviationField()->text(), " ");
+    EXPECT_EQ(sheet.editor()->toPlainText().count(u' '), 1);
 }
 
 TEST_F(SnippetAddSheetTest, WithoutTextExpansionThereIsNoAbbreviation)

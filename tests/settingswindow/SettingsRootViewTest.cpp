@@ -4,10 +4,13 @@
 #include "settingswindow/SettingsPageScroll.h"
 #include "settingswindow/SettingsPages.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <set>
 
 namespace tulvo {
 
@@ -205,6 +208,96 @@ TEST_F(SettingsRootViewTest, ChangingTheLanguageKeepsThePlace)
     EXPECT_EQ(root->navigator().selection(), SettingsSection::about);
     EXPECT_EQ(root->navigator().history(), history);
     EXPECT_NE(root->currentPage(), nullptr);
+}
+
+// A window shown with a search under way keeps it and its page: the keyboard goes to the search,
+// not to the sections, whose first row would end the search and open the general page.
+TEST_F(SettingsRootViewTest, ShowingTheWindowKeepsASearchUnderWay)
+{
+    root->navigator().setSelection(SettingsSection::about);
+    root->setSearchQuery(QStringLiteral("short"));
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    EXPECT_EQ(QApplication::focusWidget(), root->searchField());
+    EXPECT_EQ(root->searchQuery(), "short");
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::about);
+}
+
+TEST_F(SettingsRootViewTest, ASearchWithoutMatchesSaysSo)
+{
+    root->show();
+    const QString noMatch = texts->string(QStringLiteral("settings.search.noResults"));
+    ASSERT_NE(noMatch, QStringLiteral("settings.search.noResults"));
+    const auto noMatchLine = [&]() -> QLabel* {
+        for (auto* label : root->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == noMatch) return label;
+        return nullptr;
+    };
+    root->setSearchQuery(QStringLiteral("qqqzzzxxx"));
+    EXPECT_NE(noMatchLine(), nullptr);
+    EXPECT_FALSE(root->searchResults()->isVisible());
+
+    root->setSearchQuery(QStringLiteral("accent"));
+    EXPECT_EQ(noMatchLine(), nullptr);
+    EXPECT_TRUE(root->searchResults()->isVisible());
+    EXPECT_GT(root->searchResults()->count(), 0);
+}
+
+// Ctrl+F goes to the search from wherever the keyboard is in the window, ready to type over what
+// the field holds.
+TEST_F(SettingsRootViewTest, CtrlFFocusesTheSearch)
+{
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    root->navigator().setSelection(SettingsSection::general);
+    QWidget* pageControl = nullptr;
+    for (auto* button : root->currentPage()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && (button->focusPolicy() & Qt::TabFocus)) pageControl = button;
+    ASSERT_NE(pageControl, nullptr);
+    const std::vector<std::pair<const char*, QWidget*>> starts{{"the sections", root->sidebar()},
+                                                               {"a control of the page", pageControl},
+                                                               {"the window", root.get()}};
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        root->searchField()->setText(QStringLiteral("lang"));
+        root->searchField()->deselect();
+        root->navigator().setSelection(SettingsSection::general);
+        start->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), root->searchField());
+        EXPECT_EQ(root->searchField()->selectedText(), "lang");
+        root->searchField()->clear();
+    }
+}
+
+// The window manager's frame closes the window; the header keeps back and forward only, beside the
+// program's own icon.
+TEST_F(SettingsRootViewTest, TheHeaderHasTheProgramsIconAndNoCloseButtonOfItsOwn)
+{
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    const int headerBottom = root->searchField()->mapTo(root.get(), QPoint(0, 0)).y();
+    std::set<QAbstractButton*> headerButtons;
+    for (auto* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->mapTo(root.get(), QPoint(0, 0)).y() < headerBottom)
+            headerButtons.insert(button);
+    EXPECT_EQ(headerButtons, (std::set<QAbstractButton*>{root->backButton(), root->forwardButton()}));
+
+    ASSERT_FALSE(QImage(QString::fromUtf16(ProgramIcon::kResource)).isNull()) << "the icon is built in";
+    ProgramIcon* icon = nullptr;
+    for (auto* each : root->findChildren<ProgramIcon*>())
+        if (each->isVisible() && each->mapTo(root.get(), QPoint(0, 0)).y() < headerBottom) icon = each;
+    ASSERT_NE(icon, nullptr);
+    const QImage drawn = icon->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            colours.insert(drawn.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u) << "the icon is drawn";
+
+    root->navigator().setSelection(SettingsSection::about);
+    EXPECT_EQ(root->currentPage()->findChildren<ProgramIcon*>().size(), 1);
 }
 
 } // namespace tulvo

@@ -111,6 +111,62 @@ TEST_F(SettingsWindowControllerTest, TheFrameIsKeptAndBroughtBackOnScreen)
     EXPECT_TRUE(defaults.stringForKey(QStringLiteral("tulvoSettingsWindow")).has_value());
 }
 
+// Hidden and shown again, the window is as it was left, a search under way included.
+TEST_F(SettingsWindowControllerTest, TheWindowComesBackAsItWasLeft)
+{
+    auto controller = makeController();
+    controller->show();
+    controller->navigator()->setSelection(SettingsSection::shortcuts);
+    controller->navigator()->setSelection(SettingsSection::about);
+    const auto history = controller->navigator()->history();
+    for (const QString& query : {QString(), QStringLiteral("short")}) {
+        SCOPED_TRACE(query.toStdString());
+        controller->root()->setSearchQuery(query);
+        controller->hide();
+        controller->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+        EXPECT_EQ(controller->navigator()->selection(), SettingsSection::about);
+        EXPECT_EQ(controller->root()->searchQuery(), query);
+        EXPECT_EQ(controller->navigator()->history(), history);
+        EXPECT_EQ(controller->window()->focusWidget(),
+                  query.isEmpty() ? static_cast<QWidget*>(controller->root()->sidebar())
+                                  : controller->root()->searchField());
+    }
+}
+
+// A moved or resized window is kept without waiting for it to be hidden: once it has kept still a
+// moment, so a drag writes the settings once.
+TEST_F(SettingsWindowControllerTest, AMoveOrResizeIsKeptOnceTheWindowKeepsStill)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    auto controller = makeController();
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    clock->advance(SettingsWindowController::kFrameSaveDelaySeconds);
+    const auto stored = [&] { return settings.current().settingsWindowFrame.value_or(QString()); };
+    const QString before = stored();
+
+    controller->window()->setGeometry(available.x() + 30, available.y() + 40, 720, 590);
+    clock->advance(SettingsWindowController::kFrameSaveDelaySeconds / 2);
+    controller->window()->setGeometry(available.x() + 50, available.y() + 60, 740, 600);
+    clock->advance(SettingsWindowController::kFrameSaveDelaySeconds / 2);
+    EXPECT_EQ(stored(), before) << "still moving";
+    clock->advance(SettingsWindowController::kFrameSaveDelaySeconds / 2);
+    const QRect frame = controller->window()->geometry();
+    EXPECT_EQ(
+        stored(),
+        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    EXPECT_EQ(frame.size(), QSize(740, 600));
+
+    // A later resize is kept too, while the window stays up.
+    controller->window()->resize(780, 610);
+    clock->advance(SettingsWindowController::kFrameSaveDelaySeconds);
+    EXPECT_TRUE(stored().endsWith(QStringLiteral(" 780 610"))) << stored().toStdString();
+    EXPECT_TRUE(controller->isVisible());
+}
+
 TEST_F(SettingsWindowControllerTest, TabIsTakenOnlyInTheActiveSettingsWindowWithNoControlFocused)
 {
     auto controller = makeController();
