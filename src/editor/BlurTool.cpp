@@ -27,11 +27,7 @@ const EditorTool& blurTool()
         },
         .hintRows = {u"hint.mask.draw", u"hint.mask.size", u"hint.shape.reset"},
         .derivedOutlineWidth = effectOutlineWidth,
-        .styleNew =
-            [](annotation::AnnotationStyle& style, const ControlValues& controls) {
-                style.textOutline = controls.outline;
-                style.cornerRadius = 0;
-            },
+        .styleNew = styleCensor,
         .resetControls = resetCensorControls,
         .resetKinds = {ElementKind::mosaic, ElementKind::blur},
         .resetStyle = resetCensor,

@@ -170,6 +170,12 @@ void resetCensor(const EditorTool&, annotation::AnnotationStyle& style, ElementK
     style.rotation = std::nullopt;
 }
 
+void styleCensor(annotation::AnnotationStyle& style, const ControlValues& controls)
+{
+    style.textOutline = controls.outline;
+    style.cornerRadius = 0;
+}
+
 void readFill(const annotation::AnnotationStyle& style, ControlReadout& shown)
 {
     shown.fill = style.fillColor.has_value();

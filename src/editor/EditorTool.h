@@ -259,6 +259,8 @@ void resetLettering(const EditorTool& tool, annotation::AnnotationStyle& style, 
 // and blurs.
 void resetCensorControls(ControlReadout& shown);
 void resetCensor(const EditorTool& tool, annotation::AnnotationStyle& style, ElementKind kind);
+// A new mosaic or blur: square corners, its outline as the switch says.
+void styleCensor(annotation::AnnotationStyle& style, const ControlValues& controls);
 // The fill switch of rectangles and ellipses.
 void readFill(const annotation::AnnotationStyle& style, ControlReadout& shown);
 // A filled shape's reset: a stroke's, and no fill.
