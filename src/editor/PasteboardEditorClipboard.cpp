@@ -1,6 +1,6 @@
 #include "editor/PasteboardEditorClipboard.h"
 
-#include "capture/ClipboardImageReader.h"
+#include "editor/ClipboardImageReader.h"
 #include "core/MainQueue.h"
 #include "core/SerialQueue.h"
 #include "core/Subscription.h"

@@ -1,4 +1,4 @@
-#include "capture/ClipboardImageReader.h"
+#include "editor/ClipboardImageReader.h"
 
 #include "annotation/AnnotationImage.h"
 #include "core/Lifetime.h"

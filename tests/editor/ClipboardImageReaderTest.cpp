@@ -1,4 +1,4 @@
-#include "capture/ClipboardImageReader.h"
+#include "editor/ClipboardImageReader.h"
 
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tulvo::testing {
+namespace tulvo {
 
 namespace clipboard_image_reader_test {
 
@@ -124,4 +124,4 @@ TEST_F(ClipboardImageReaderLaterTest, AnOwnerGoneBeforeTheAnswerHearsNothing)
     EXPECT_EQ(answers, 0);
 }
 
-} // namespace tulvo::testing
+} // namespace tulvo
