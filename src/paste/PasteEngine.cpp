@@ -241,12 +241,12 @@ void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFro
         return;
     }
     if (!run->postEventPasteEnabled) {
-        TulvoLog::paste(QStringLiteral("focus restored; manual ⌘V (no Post Event in this build)"));
+        TulvoLog::paste(QStringLiteral("focus restored; manual Ctrl+V (no Post Event in this build)"));
         finish(run, Result::copiedAwaitingManualPaste());
         return;
     }
     m_mainQueue.after(settleDelay, m_lifetime, [this, run] {
-        TulvoLog::paste(QStringLiteral("posting ⌘V"));
+        TulvoLog::paste(QStringLiteral("posting Ctrl+V"));
         postCommandV();
         pasteRemaining(run, 0);
     });
@@ -275,7 +275,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
             finish(run, Result::copiedOnly(writeFailedReason()));
             return;
         }
-        TulvoLog::paste(QStringLiteral("posting ⌘V (sequence, ") + QString::number(left - 1) +
+        TulvoLog::paste(QStringLiteral("posting Ctrl+V (sequence, ") + QString::number(left - 1) +
                         QStringLiteral(" left)"));
         postCommandV();
         pasteRemaining(run, position + 1);
@@ -285,7 +285,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
 void PasteEngine::postCommandV()
 {
     const SyntheticKeystroke::Route route = m_keystroke.currentRoute();
-    TulvoLog::paste(QStringLiteral("⌘V route=") + route.description());
+    TulvoLog::paste(QStringLiteral("Ctrl+V route=") + route.description());
     KeyEvent down;
     down.isKeyDown = true;
     down.keyCode = KeyCodes::v;

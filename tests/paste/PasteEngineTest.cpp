@@ -194,8 +194,8 @@ TEST_F(PasteEngineTest, SingleClipIntoATargetAlreadyInFrontPastesAfterTheSettleD
         "[Tulvo][Paste] activating target " + editorText.arg("true"),
         "[Tulvo][Paste] frontmost check isFrontmost=true front=" + editorText.arg("true") +
             " targetActive=true",
-        QStringLiteral("[Tulvo][Paste] posting ⌘V"),
-        QStringLiteral("[Tulvo][Paste] ⌘V route=annotatedSessionTap"),
+        QStringLiteral("[Tulvo][Paste] posting Ctrl+V"),
+        QStringLiteral("[Tulvo][Paste] Ctrl+V route=annotatedSessionTap"),
     };
     EXPECT_EQ(logLines, expectedLog);
 }
@@ -317,9 +317,9 @@ TEST_F(PasteEngineTest, SequencePastesEachClipAfterTheSpacingWhileTheTargetStays
     EXPECT_EQ(results, std::vector{PasteEngine::Result::pasted()});
     EXPECT_NEAR(resultTimes[0], PasteEngine::settleDelay + 2 * PasteEngine::sequenceSpacing, 1e-6);
     EXPECT_NE(std::find(logLines.begin(), logLines.end(),
-                        QStringLiteral("[Tulvo][Paste] posting ⌘V (sequence, 1 left)")),
+                        QStringLiteral("[Tulvo][Paste] posting Ctrl+V (sequence, 1 left)")),
               logLines.end());
-    EXPECT_EQ(logLines.back(), QStringLiteral("[Tulvo][Paste] ⌘V route=annotatedSessionTap"));
+    EXPECT_EQ(logLines.back(), QStringLiteral("[Tulvo][Paste] Ctrl+V route=annotatedSessionTap"));
 }
 
 TEST_F(PasteEngineTest, SequenceStopsWhenTheTargetLeavesTheFront)
@@ -355,7 +355,7 @@ TEST_F(PasteEngineTest, WithoutKeyPostingTheWholeSequenceIsOneWriteForAManualPas
     EXPECT_TRUE(posting.posted().empty());
     EXPECT_EQ(posting.accessRequests(), 0);
     EXPECT_EQ(logLines.back(),
-              QStringLiteral("[Tulvo][Paste] focus restored; manual ⌘V (no Post Event in this build)"));
+              QStringLiteral("[Tulvo][Paste] focus restored; manual Ctrl+V (no Post Event in this build)"));
 }
 
 TEST_F(PasteEngineTest, AnEmptySequenceDoesNothing)
@@ -435,7 +435,7 @@ TEST_F(PasteEngineTest, APasteKeyGoesToAFloatingPanelThatHoldsTheFocus)
         EXPECT_EQ(posted.location, EventTapLocation::session);
         EXPECT_EQ(posted.event.userData, EventTags::routing);
     }
-    EXPECT_EQ(logLines.back(), QStringLiteral("[Tulvo][Paste] ⌘V route=focusedPanel(300)"));
+    EXPECT_EQ(logLines.back(), QStringLiteral("[Tulvo][Paste] Ctrl+V route=focusedPanel(300)"));
 }
 
 TEST_F(PasteEngineTest, NothingOfAPasteRunsOnceTheEngineIsGone)
