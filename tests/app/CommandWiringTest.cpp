@@ -1160,11 +1160,14 @@ protected:
         large.pixelFrame = large.frame;
         platform->displays->setScreens({large});
         platform->displays->setImage(large.displayID, noise(kFileCaptureSize));
+        const std::int64_t before = clipCount();
         EXPECT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
+        // Its clip is waited for too: made from a large file, it can land in the history long after
+        // the card, while a later check counts clips.
         EXPECT_TRUE(driveUntil([&] {
             reveal = delegate->commands().find(u"captureCard.reveal");
-            return reveal && reveal->isEnabled() && clipboardFile().isLocalFile();
-        })) << "no card for a capture kept as a file";
+            return reveal && reveal->isEnabled() && clipboardFile().isLocalFile() && clipCount() > before;
+        })) << "no card and clip for a capture kept as a file";
         platform->displays->setScreens({screen});
         platform->displays->setImage(screen.displayID, displayPicture);
         fileCapture = clipboardFile();
