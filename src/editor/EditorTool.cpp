@@ -151,6 +151,18 @@ void resetLettering(const EditorTool&, annotation::AnnotationStyle& style, Eleme
     style.rotation = std::nullopt;
 }
 
+KindBehavior letteringMade(ElementKind kind)
+{
+    return {.kind = kind,
+            .controls = {.color = true, .opacity = true, .text = true},
+            .outline = OutlineSwitch::text,
+            .scroll = ScrollProperty::fontSize,
+            .hasLeader = true,
+            .editsText = true,
+            .readStyle = readLettering,
+            .readResized = readFontSize};
+}
+
 void resetCensorControls(ControlReadout& shown)
 {
     shown.mosaicBlockSize = style_values::kDefaultMosaicBlockSize;

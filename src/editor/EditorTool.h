@@ -253,6 +253,9 @@ inline constexpr double kTextOutlineWidth = 6;
 // The font size and outline switch of texts and badges.
 void readLettering(const annotation::AnnotationStyle& style, ControlReadout& shown);
 void readFontSize(const annotation::AnnotationStyle& style, ControlReadout& shown);
+// What a selected text or badge shows: colour, opacity and lettering, its leader, its text edited in
+// place, the wheel on its font size.
+KindBehavior letteringMade(ElementKind kind);
 // A text's or badge's reset: its kind's font size, opaque, outlined, no shadow, leader or rotation.
 void resetLettering(const EditorTool& tool, annotation::AnnotationStyle& style, ElementKind kind);
 // The reset of the mosaic and the blur: both intensities come back, and so do selected mosaics

@@ -13,14 +13,7 @@ const EditorTool& stepBadgeTool()
     static const EditorTool row{
         .id = AnnotationTool::stepBadge,
         .shortName = u"step",
-        .made = {.kind = ElementKind::stepBadge,
-                 .controls = {.color = true, .opacity = true, .text = true},
-                 .outline = OutlineSwitch::text,
-                 .scroll = ScrollProperty::fontSize,
-                 .hasLeader = true,
-                 .editsText = true,
-                 .readStyle = readLettering,
-                 .readResized = readFontSize},
+        .made = letteringMade(ElementKind::stepBadge),
         .cursor = ToolCursor::badge,
         .press = PressAction::place,
         .draft = [](const DraftInput& input) -> std::optional<annotation::AnnotationElement> {
