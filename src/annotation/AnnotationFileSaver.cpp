@@ -2,12 +2,12 @@
 
 #include "core/BackgroundExecutor.h"
 #include "core/Clock.h"
+#include "core/FileWriting.h"
 #include "core/MainQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -42,14 +42,8 @@ QString AnnotationFileSaver::startFolder()
 
 AnnotationFileSaver::Outcome AnnotationFileSaver::writeAtomically(const QByteArray& png, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {Outcome::Kind::failed, path, file.errorString()};
-    if (file.write(png) != png.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return {Outcome::Kind::failed, path, error};
-    }
-    if (!file.commit()) return {Outcome::Kind::failed, path, file.errorString()};
+    const auto written = FileWriting::replace(path, png);
+    if (!written) return {Outcome::Kind::failed, path, written.error().reason};
     return {Outcome::Kind::saved, path, {}};
 }
 

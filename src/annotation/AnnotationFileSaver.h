@@ -80,7 +80,8 @@ public:
     static QString startFolder(const QString& desktop, const QString& pictures, const QString& home);
     // The same over the user's Desktop, Pictures and home folders.
     static QString startFolder();
-    // Writes `png` to `path` so that the file is either whole or untouched. Any thread.
+    // Writes `png` to `path` so that the file is either whole or untouched; a link standing at `path`
+    // is replaced, not written through. Any thread.
     static Outcome writeAtomically(const QByteArray& png, const QString& path);
 
 private:

@@ -1,10 +1,10 @@
 #include "capture/CaptureOutputPolicy.h"
 
+#include "core/FileWriting.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,33 +16,6 @@
 namespace tulvo::CaptureOutputPolicy {
 
 namespace capture_policy_detail {
-
-// Attempts at a free temporary name before the save gives up.
-constexpr int kTemporaryNameAttempts = 16;
-
-// The whole PNG in a new hidden file of the folder, flushed to the disk. Created as any new file of
-// the user is (0666 less the umask), so the saved screenshot has the permissions of the user's other
-// pictures. The file's path, or nothing (and nothing left behind).
-std::optional<QString> writeTemporary(const QString& folder, const QString& fileName, const QByteArray& png,
-                                      const FileWrite& write)
-{
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const QString path = QDir(folder).filePath(
-            u'.' + fileName + u'.' + QString::number(QRandomGenerator::global()->generate(), 16));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path)) continue;
-            return std::nullopt;
-        }
-        const qint64 written = write ? write(file, png) : file.write(png);
-        const bool complete = written == png.size() && file.flush() && ::fsync(file.handle()) == 0;
-        file.close();
-        if (complete && file.error() == QFileDevice::NoError) return path;
-        QFile::remove(path);
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 enum class Naming { named, taken, failed };
 
@@ -113,8 +86,9 @@ std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date,
 
     const QString folderPath = access->url.toLocalFile();
     const QString fileName = screenshotFilename(date, target, QStringLiteral("png"));
-    const std::optional<QString> temporary =
-        capture_policy_detail::writeTemporary(folderPath, fileName, png, write);
+    // Created as any new file of the user is (0666 less the umask), so the saved screenshot has the
+    // permissions of the user's other pictures.
+    const auto temporary = FileWriting::writeHidden(folderPath, fileName, png, std::nullopt, write);
     if (!temporary) return std::nullopt;
 
     // A shot taken within the same second as an earlier one gets the next numbered name.

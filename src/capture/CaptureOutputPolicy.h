@@ -4,6 +4,7 @@
 // the history, the screenshot file name, and writing a screenshot into the capture save folder.
 
 #include "capture/CaptureSaveFolder.h"
+#include "core/FileWriting.h"
 #include "product/BuildTarget.h"
 
 #include <QByteArray>
@@ -13,11 +14,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <utility>
-
-class QIODevice;
 
 namespace tulvo {
 class SettingsService;
@@ -49,9 +47,8 @@ template <typename Body> auto withCaptureFolder(SettingsService& settings, Body&
     return CaptureSaveFolder::captures().withFolder(settings, std::forward<Body>(body));
 }
 
-// Puts the bytes into the opened temporary file; the number of bytes written, or -1 (as
-// QIODevice::write). The default is the file's own write; tests hand in one that fails.
-using FileWrite = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
+// Puts the bytes into the opened temporary file (see FileWriting::Write).
+using FileWrite = FileWriting::Write;
 
 // Writes the PNG into the save folder (opened through `folder` with the chosen folder's `bookmark`,
 // none: the default folder) under the screenshot file name; a stale bookmark's renewal goes to

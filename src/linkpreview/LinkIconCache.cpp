@@ -1,6 +1,7 @@
 #include "linkpreview/LinkIconCache.h"
 
 #include "core/BackgroundExecutor.h"
+#include "core/FileWriting.h"
 #include "core/MainQueue.h"
 #include "linkpreview/LinkPageScan.h"
 #include "media/BoundedImageDecoder.h"
@@ -236,8 +237,13 @@ void LinkIconCache::found(const QString& key, const std::optional<QImage>& icon)
 {
     if (icon) {
         m_memory.insert(key, *icon);
-        // A write that fails leaves the icon in memory only.
-        m_executor->post([icon = *icon, path = filePath(key)] { (void)icon.save(path, "PNG"); });
+        // Private like its folder; a write that fails leaves the icon in memory only.
+        m_executor->post([icon = *icon, path = filePath(key)] {
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (buffer.open(QIODevice::WriteOnly) && icon.save(&buffer, "PNG"))
+                (void)FileWriting::replace(path, png, PrivateFiles::kFileMode);
+        });
     } else {
         m_missing.insert(key);
     }

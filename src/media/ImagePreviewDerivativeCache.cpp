@@ -1,5 +1,6 @@
 #include "media/ImagePreviewDerivativeCache.h"
 
+#include "core/FileWriting.h"
 #include "core/RegularFile.h"
 #include "media/BoundedImageDecoder.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -40,6 +40,9 @@ std::optional<double> ownModificationTime(const QString& path)
 }
 
 // The folder exists (made now when missing), is a real folder owned by this user, and is private.
+// Derivatives are private like the history the pictures come from.
+constexpr unsigned kPrivateFileMode = 0600;
+
 bool prepareDirectory(const QString& directory)
 {
     if (!QDir().mkpath(directory)) return false;
@@ -48,17 +51,6 @@ bool prepareDirectory(const QString& directory)
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
     if ((info.st_mode & 0777) != 0700) ::chmod(QFile::encodeName(directory).constData(), 0700);
     return true;
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -141,8 +133,9 @@ void ImagePreviewDerivativeCache::store(const QImage& image, QSizeF naturalPixel
     }
     if (encoded.isEmpty()) return;
     // The picture first: a reader that comes between the two writes still gets a usable image.
-    writeAtomically(*img, encoded);
-    writeAtomically(*size, sizeText(naturalPixelSize).toUtf8());
+    // A write that fails leaves no file: the derivative is made again next time.
+    (void)FileWriting::replace(*img, encoded, kPrivateFileMode);
+    (void)FileWriting::replace(*size, sizeText(naturalPixelSize).toUtf8(), kPrivateFileMode);
 }
 
 std::optional<QSizeF> ImagePreviewDerivativeCache::naturalPixelSize(const QString& contentHash) const

@@ -1,5 +1,6 @@
 #include "panel/ClipFileSaving.h"
 
+#include "core/FileWriting.h"
 #include "core/Lifetime.h"
 #include "diagnostics/TulvoLog.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -219,14 +219,8 @@ void ClipFileSaving::presentFileCopyPanel(const std::vector<QString>& paths)
 
 std::expected<QString, FileSaveFailure> ClipFileSaving::writeData(const QByteArray& data, const QString& path)
 {
-    // The bytes go to a temporary file beside the destination, renamed into place on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
+    if (!FileWriting::replace(path, data))
         return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
-    }
-    if (!file.commit()) return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
     return path;
 }
 

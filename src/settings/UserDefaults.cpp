@@ -1,5 +1,6 @@
 #include "settings/UserDefaults.h"
 
+#include "core/FileWriting.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "product/BuildTarget.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +25,8 @@
 namespace tulvo::user_defaults_detail {
 
 constexpr auto kLogTag = "settings";
+// The settings name folders and applications of the user: theirs alone.
+constexpr unsigned kSettingsFileMode = 0600;
 constexpr auto kUnreadableSuffix = ".unreadable";
 
 // The member names of the typed forms in the file: {"<kind>": value}.
@@ -688,19 +690,19 @@ void UserDefaults::writePending()
 
     const QFileInfo info(m_filePath);
     ensureFolder(info.path());
-    QSaveFile file(m_filePath);
-    bool ok = file.open(QIODevice::WriteOnly) &&
-              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-              file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    ok = ok && file.commit();
-    if (!ok) {
+    // A settings file kept elsewhere behind a link (a dotfiles folder) stays there: the link's
+    // target is replaced, as the user set it up.
+    const QString target =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : m_filePath;
+    const auto written = FileWriting::replace(target, QByteArray(text.data(), qsizetype(text.size())),
+                                              user_defaults_detail::kSettingsFileMode);
+    if (!written) {
         // Once per run of failures, so a full disk does not flood the log with every change.
         if (!m_saveFailureLogged)
             LaunchDiagnostics::log(QLatin1String(user_defaults_detail::kLogTag),
                                    QStringLiteral("settings could not be saved to %1: %2")
-                                       .arg(info.fileName(), file.errorString()));
+                                       .arg(info.fileName(), written.error().reason));
         m_saveFailureLogged = true;
-        file.cancelWriting();
         failed();
         return;
     }

@@ -1,12 +1,12 @@
 #include "system/LaunchAtLoginController.h"
 
+#include "core/FileWriting.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
 #include "diagnostics/TulvoLog.h"
 #include "product/BuildTarget.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -43,10 +43,8 @@ std::expected<void, Failure> registerEntry(const LaunchAtLoginController::Locati
     if (location.executable.isEmpty()) return std::unexpected(Failure{Error::executableUnknown});
     if (!launch_detail::makePath(location.folder, 0700))
         return std::unexpected(Failure{Error::folderNotMade, errno});
-    QSaveFile file(entryPath(location));
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(Failure{Error::entryNotWritten});
-    file.write(LaunchAtLoginController::desktopEntry(location).toUtf8());
-    if (!file.commit()) return std::unexpected(Failure{Error::entryNotWritten});
+    if (!FileWriting::replace(entryPath(location), LaunchAtLoginController::desktopEntry(location).toUtf8()))
+        return std::unexpected(Failure{Error::entryNotWritten});
     return {};
 }
 

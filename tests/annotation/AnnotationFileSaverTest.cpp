@@ -117,6 +117,28 @@ TEST_F(AnnotationFileSaverTest, AWriteThatCannotBeMadeIsReportedAsFailed)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A link someone planted where the user saves (a shared folder such as /tmp) must not turn the save
+// into a write over the file it points to.
+TEST_F(AnnotationFileSaverTest, ALinkStandingAtTheChosenPathIsReplacedNotWrittenThrough)
+{
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's notes");
+    }
+    const QString path = folder.filePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(QFile::link(notes, path));
+    dialog.answer = path;
+    saver->save("png", record());
+    executor.runAll();
+    mainQueue->runPending();
+    EXPECT_EQ(outcomes, (std::vector<AnnotationFileSaver::Outcome>{{Kind::saved, path, {}}}));
+    EXPECT_EQ(contents(notes), QByteArray("the user's notes"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(contents(path), QByteArray("png"));
+}
+
 TEST_F(AnnotationFileSaverTest, ACancelledDialogWritesNothing)
 {
     dialog.answer = std::nullopt;

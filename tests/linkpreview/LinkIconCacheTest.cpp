@@ -127,6 +127,9 @@ TEST_F(LinkIconCacheTest, AFoundIconIsWrittenToItsFileAndServedFromThereInTheNex
     EXPECT_EQ(cache->filePath(host), file);
     // The file is written beside the answer.
     EXPECT_TRUE(waitUntil([&] { return QImage(file).size() == QSize(48, 48); }));
+    // As private as the folder that holds it, whatever the umask.
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
     const std::size_t requests = server.requests().size();
 
     // Served from memory in this run, from the file in the next.

@@ -132,15 +132,22 @@ TEST_F(DerivativeCacheTest, StoresOpaqueAsJpegAndAlphaAsPngWithTheNaturalSize)
     EXPECT_NEAR(back->image.pixelColor(3, 3).alpha(), 128, 1);
 }
 
-TEST_F(DerivativeCacheTest, FolderIsMadePrivateOnFirstStoreOnly)
+TEST_F(DerivativeCacheTest, FolderAndFilesAreMadePrivateOnFirstStoreOnly)
 {
     EXPECT_FALSE(cache.load(hash));
     EXPECT_FALSE(cache.naturalPixelSize(hash));
     EXPECT_FALSE(QFileInfo::exists(folder()));
+    const mode_t previousMask = ::umask(022);
     cache.store(opaque(4, 4), QSizeF(4, 4), hash);
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ::umask(previousMask);
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    EXPECT_EQ(modeOf(*cache.imagePath(hash)), 0600u);
+    EXPECT_EQ(modeOf(*cache.sizePath(hash)), 0600u);
 }
 
 TEST_F(DerivativeCacheTest, RefusedHashesAndEmptyImagesWriteNothing)
