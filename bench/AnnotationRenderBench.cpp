@@ -3,6 +3,7 @@
 // so a warm frame (the mosaic engine and the picture cache filled) must stay under 16 ms; flattening
 // for copy or save starts from a fresh engine and must stay under 100 ms.
 
+#include "BenchApplication.h"
 #include "BenchScreenshot.h"
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationFonts.h"
@@ -30,15 +31,7 @@ constexpr int kHeight = tulvo::bench::kScreenshotHeight;
 // Text layout needs the application object and the annotation fonts.
 void ensureApplication()
 {
-    static std::unique_ptr<QGuiApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_AnnotationRenderBench";
-        static char* argv[] = {name, nullptr};
-        auto made = std::make_unique<QGuiApplication>(argc, argv);
-        AnnotationFonts::registerFonts();
-        return made;
-    }();
+    tulvo::bench::application("bench_AnnotationRenderBench", &AnnotationFonts::registerFonts);
 }
 
 QByteArray photoPNG()

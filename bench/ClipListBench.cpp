@@ -6,6 +6,7 @@
 //     cmake --build build/bench --target bench_ClipListBench
 //     build/bench/bench/bench_ClipListBench
 
+#include "BenchApplication.h"
 #include "fakes/FakeMemoryPressure.h"
 #include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
@@ -39,15 +40,9 @@ constexpr int kWidth = 340;
 constexpr int kHeight = 440;
 constexpr double kPixelRatio = 2;
 
-// Made on first use and never destroyed: the process ends with it.
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "bench_ClipListBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+    return tulvo::bench::application<QApplication>("bench_ClipListBench");
 }
 
 // A view model over 100,000 clips of every kind, all of them listed, and the pane over it.

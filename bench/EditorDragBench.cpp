@@ -7,6 +7,7 @@
 //
 // The same for an arrow (a stroke with a drop shadow) and for a text.
 
+#include "BenchApplication.h"
 #include "BenchScreenshot.h"
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationFonts.h"
@@ -37,15 +38,7 @@ constexpr QSize kView(1440, 900);
 
 void ensureApplication()
 {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_EditorDragBench";
-        static char* argv[] = {name, nullptr};
-        auto made = std::make_unique<QApplication>(argc, argv);
-        AnnotationFonts::registerFonts();
-        return made;
-    }();
+    tulvo::bench::application<QApplication>("bench_EditorDragBench", &AnnotationFonts::registerFonts);
 }
 
 AnnotationElement element(AnnotationKind kind, Geometry geometry, AnnotationStyle style = {})

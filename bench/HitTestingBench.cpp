@@ -2,6 +2,7 @@
 // document down to the first hit. The worst case is a point that hits nothing, or only the bottom
 // element: every element is tested. With 500 elements that must stay under 0.1 ms.
 
+#include "BenchApplication.h"
 #include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationFonts.h"
 #include "annotation/ElementBounds.h"
@@ -32,18 +33,7 @@ constexpr std::size_t kClearCandidates = 8;
 
 void application()
 {
-    static int argc = 1;
-    static char name[] = "bench_HitTestingBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: taking it down at exit would remove the added fonts through a font cache
-    // that static destruction may already have ended.
-    static const bool started = [] {
-        new QGuiApplication(argc, argv);
-        AnnotationFonts::registerFonts();
-        return true;
-    }();
-    (void)started;
+    tulvo::bench::application("bench_HitTestingBench", &AnnotationFonts::registerFonts);
 }
 
 // A fixed sequence, so every run tests the same document.

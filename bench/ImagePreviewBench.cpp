@@ -2,6 +2,7 @@
 // the derivative (2560 x 1440 JPEG standing for 3840 x 2160 pixels), handing it to the pane and
 // painting the pane once. Goal: under 20 ms.
 
+#include "BenchApplication.h"
 #include "core/ClipItem.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "previews/ImagePreviewPane.h"
@@ -23,12 +24,7 @@ using namespace tulvo;
 
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "bench_ImagePreviewBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return tulvo::bench::application<QApplication>("bench_ImagePreviewBench");
 }
 
 // A screenshot-like picture: a gradient with text and hard-edged boxes, scaled as the panel

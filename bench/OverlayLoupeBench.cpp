@@ -8,6 +8,7 @@
 // its paint model, repaints the part that changed and Qt puts it on the (offscreen) screen. The
 // difference to the painter alone is what the window adds.
 
+#include "BenchApplication.h"
 #include "BenchScreenshot.h"
 #include "core/Clock.h"
 #include "core/QtMainQueue.h"
@@ -30,13 +31,7 @@ constexpr int kHeight = 1440;
 
 void ensureApplication()
 {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_OverlayLoupeBench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
+    tulvo::bench::application<QApplication>("bench_OverlayLoupeBench");
 }
 
 QImage frozenPicture()
