@@ -26,25 +26,24 @@ namespace clip_store_reads_impl {
 // Bytes of an inline text that the candidate list decodes.
 constexpr int kCandidatePrefixBytes = 512;
 
-constexpr std::string_view kTextCandidates = "SELECT cr.id, cr.uti, cr.file_path, cr.byte_size,\n"
-                                             "       CASE WHEN cr.file_path IS NOT NULL THEN NULL ELSE "
-                                             "substr(cr.inline, 1, 512) END AS inline_prefix\n"
-                                             "FROM clip_rep cr\n"
-                                             "WHERE cr.item_id = ?\n"
-                                             "  AND (cr.inline IS NOT NULL OR cr.file_path IS NOT NULL)\n"
-                                             "  AND cr.uti IN (?, ?, ?)\n"
-                                             "ORDER BY CASE cr.uti\n"
-                                             "  WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END, cr.id";
+// Whether a representation holds data. length() of a BLOB comes from the record's header; a test
+// of the value itself (IS NOT NULL, substr) reads every page of it, megabytes for a large text.
+// The starts of inline texts are read in place (db::readValueRange).
+constexpr std::string_view kTextCandidates =
+    "SELECT cr.id, cr.uti, cr.file_path, cr.byte_size\n"
+    "FROM clip_rep cr\n"
+    "WHERE cr.item_id = ?\n"
+    "  AND (length(cr.inline) IS NOT NULL OR cr.file_path IS NOT NULL)\n"
+    "  AND cr.uti IN (?, ?, ?)\n"
+    "ORDER BY CASE cr.uti\n"
+    "  WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END, cr.id";
 
-constexpr std::string_view kBestTextPrefix =
-    "SELECT uti,\n"
-    "       CASE WHEN file_path IS NOT NULL THEN NULL ELSE substr(inline, 1, ?) END AS inline_prefix,\n"
-    "       file_path,\n"
-    "       byte_size\n"
+constexpr std::string_view kBestTextRepresentation =
+    "SELECT id, uti, file_path, byte_size\n"
     "FROM clip_rep\n"
     "WHERE item_id = ?\n"
     "  AND uti IN (?, ?, ?)\n"
-    "  AND (inline IS NOT NULL OR file_path IS NOT NULL)\n"
+    "  AND (length(inline) IS NOT NULL OR file_path IS NOT NULL)\n"
     "ORDER BY CASE uti\n"
     "  WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END, id\n"
     "LIMIT 1";
@@ -52,7 +51,6 @@ constexpr std::string_view kBestTextPrefix =
 constexpr std::string_view kLivePreview = "SELECT preview FROM clip_item WHERE id = ? AND deleted_at IS NULL";
 constexpr std::string_view kRepresentationRows =
     "SELECT uti, inline, file_path FROM clip_rep WHERE item_id = ? ORDER BY id";
-constexpr std::string_view kInlineRange = "SELECT substr(inline, ?, ?) FROM clip_rep WHERE id = ?";
 
 // Every row as a clip, in row order; the first row that does not map fails the whole read.
 db::Result<std::vector<ClipItem>> mapClipItems(const std::vector<db::Row>& rows)
@@ -65,6 +63,13 @@ db::Result<std::vector<ClipItem>> mapClipItems(const std::vector<db::Row>& rows)
         items.push_back(std::move(*item));
     }
     return items;
+}
+
+// Bytes of a representation's inline data, read in place.
+db::Result<QByteArray> inlineRange(db::Connection& connection, std::int64_t repID, std::int64_t offset,
+                                   std::int64_t maxBytes)
+{
+    return db::readValueRange(connection, "clip_rep", "inline", repID, offset, maxBytes);
 }
 
 // One text representation of a clip.
@@ -100,7 +105,9 @@ db::Result<std::vector<TextCandidate>> storedTextRepCandidates(db::Connection& c
     for (const db::Row& row : *rows) {
         TextCandidate candidate;
         candidate.meta = {row.int64(0), row.text(1), row.optionalText(2), row.int64(3)};
-        if (auto prefix = row.optionalBlob(4)) {
+        if (!candidate.meta.filePath) {
+            auto prefix = inlineRange(connection, candidate.meta.repID, 0, kCandidatePrefixBytes);
+            if (!prefix) return std::unexpected(prefix.error());
             candidate.text = PlainTextDecoding::decodePrefix(*prefix, candidate.meta.uti).value_or(QString());
         }
         candidates.push_back(std::move(candidate));
@@ -277,13 +284,14 @@ StoreResult<ClipStoreStats> ClipStoreSQLite::stats(const std::optional<CategoryR
     const auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql =
         "SELECT COUNT(*) AS cnt, COALESCE(SUM(byte_size), 0) AS total\nFROM clip_item WHERE " + filter.sql;
-    auto stats = m_writer->read<ClipStoreStats>([&](db::Connection& connection) -> db::Result<ClipStoreStats> {
-        auto row = connection.fetchOne(sql, filter.arguments);
-        if (!row) return std::unexpected(row.error());
-        if (!*row) return ClipStoreStats{};
-        const db::Row& r = **row;
-        return ClipStoreStats{r.int64(r.indexOf(u"cnt")), r.int64(r.indexOf(u"total"))};
-    });
+    auto stats =
+        m_writer->read<ClipStoreStats>([&](db::Connection& connection) -> db::Result<ClipStoreStats> {
+            auto row = connection.fetchOne(sql, filter.arguments);
+            if (!row) return std::unexpected(row.error());
+            if (!*row) return ClipStoreStats{};
+            const db::Row& r = **row;
+            return ClipStoreStats{r.int64(r.indexOf(u"cnt")), r.int64(r.indexOf(u"total"))};
+        });
     if (!stats) return clipstore::databaseFailure(stats.error());
     return *stats;
 }
@@ -330,42 +338,58 @@ StoreResult<std::vector<Representation>> ClipStoreSQLite::representations(ClipID
 StoreResult<std::optional<PlainTextPreview>> ClipStoreSQLite::plainText(ClipID id, std::int64_t limit)
 {
     namespace impl = clip_store_reads_impl;
+    // The best text representation: the start of its inline data, or its file.
+    struct Best {
+        QString uti;
+        std::optional<QString> filePath;
+        std::int64_t totalBytes = 0;
+        QByteArray inlinePrefix;
+    };
     struct Found {
         QString preview;
-        std::optional<db::Row> best;
+        std::optional<Best> best;
     };
+    const std::int64_t prefixBytes = std::max<std::int64_t>(limit, 0);
     auto found = m_writer->read<std::optional<Found>>(
         [&](db::Connection& connection) -> db::Result<std::optional<Found>> {
             auto preview = connection.fetchOne(impl::kLivePreview, {id});
             if (!preview) return std::unexpected(preview.error());
             if (!*preview) return std::optional<Found>();
-            db::Arguments arguments{limit, id};
+            db::Arguments arguments{id};
             impl::appendTextTypes(arguments);
             impl::appendTextTypes(arguments);
-            auto best = connection.fetchOne(impl::kBestTextPrefix, arguments);
-            if (!best) return std::unexpected(best.error());
-            return std::optional<Found>(Found{(*preview)->text(0), std::move(*best)});
+            auto row = connection.fetchOne(impl::kBestTextRepresentation, arguments);
+            if (!row) return std::unexpected(row.error());
+            Found result{(*preview)->text(0), std::nullopt};
+            if (*row) {
+                Best best{(*row)->text(1), (*row)->optionalText(2), (*row)->int64(3), {}};
+                if (!best.filePath) {
+                    auto prefix = impl::inlineRange(connection, (*row)->int64(0), 0, prefixBytes);
+                    if (!prefix) return std::unexpected(prefix.error());
+                    best.inlinePrefix = std::move(*prefix);
+                }
+                result.best = std::move(best);
+            }
+            return std::optional<Found>(std::move(result));
         });
     if (!found) return clipstore::databaseFailure(found.error());
     if (!*found) return std::optional<PlainTextPreview>();
 
     const Found& clip = **found;
     if (clip.best) {
-        const db::Row& row = *clip.best;
-        const QString uti = row.text(0);
-        const std::int64_t totalBytes = row.int64(3);
+        const Best& best = *clip.best;
         auto previewOf = [&](const QByteArray& bytes) -> std::optional<PlainTextPreview> {
-            const QString text = PlainTextDecoding::decodePrefix(bytes, uti).value_or(QString());
+            const QString text = PlainTextDecoding::decodePrefix(bytes, best.uti).value_or(QString());
             if (text.isEmpty()) return std::nullopt;
-            return PlainTextPreview::make(text, totalBytes, limit);
+            return PlainTextPreview::make(text, best.totalBytes, limit);
         };
-        if (!row.isNull(2) && m_attachments) {
+        if (best.filePath) {
             // An unreadable file falls back to the stored preview text.
-            if (auto bytes = m_attachments->readPrefix(row.text(2), std::max<std::int64_t>(limit, 0))) {
-                if (auto preview = previewOf(*bytes)) return preview;
-            }
-        } else if (!row.isNull(1)) {
-            if (auto preview = previewOf(row.blob(1))) return preview;
+            if (m_attachments)
+                if (auto bytes = m_attachments->readPrefix(*best.filePath, prefixBytes))
+                    if (auto preview = previewOf(*bytes)) return preview;
+        } else if (auto preview = previewOf(best.inlinePrefix)) {
+            return preview;
         }
     }
     return std::optional<PlainTextPreview>(
@@ -395,10 +419,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
             bytes = std::move(*read);
         } else {
             auto read = m_writer->read<QByteArray>([&](db::Connection& connection) -> db::Result<QByteArray> {
-                auto row = connection.fetchOne(impl::kInlineRange, {byteOffset + 1, maxBytes, rep.repID});
-                if (!row) return std::unexpected(row.error());
-                if (!*row || (*row)->isNull(0)) return QByteArray();
-                return (*row)->blob(0);
+                return impl::inlineRange(connection, rep.repID, byteOffset, maxBytes);
             });
             if (!read) return clipstore::databaseFailure(read.error());
             bytes = std::move(*read);

@@ -93,6 +93,13 @@ public:
     virtual sqlite3* handle() const = 0;
 };
 
+// Up to `maxBytes` bytes of one stored BLOB or TEXT value, from byte `offset`, read in place:
+// only the pages that hold them are read, where substr() in a query loads the whole value first.
+// Empty when the value is NULL, the row is gone or `offset` is past its end. `table` and `column`
+// are literals of the program, like any SQL text given to this layer.
+Result<QByteArray> readValueRange(Connection& connection, const char* table, const char* column,
+                                  std::int64_t rowID, std::int64_t offset, std::int64_t maxBytes);
+
 struct Configuration {
     // Runs on every connection the pool opens, writer and readers, before it is used; a failure
     // fails the opening of that connection.

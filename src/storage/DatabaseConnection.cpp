@@ -379,4 +379,31 @@ void SQLiteConnection::rolledBack(void* context)
     self->m_lastChangeOperation = 0;
 }
 
+Result<QByteArray> readValueRange(Connection& connection, const char* table, const char* column,
+                                  std::int64_t rowID, std::int64_t offset, std::int64_t maxBytes)
+{
+    sqlite3* db = connection.handle();
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(db, "main", table, column, rowID, 0, &blob);
+    if (opened != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        // SQLITE_ERROR is the row that is gone or the value that is NULL; anything else (a busy or
+        // unreadable file) is a failure.
+        if (opened == SQLITE_ERROR) return QByteArray();
+        return std::unexpected(Error{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))});
+    }
+    const std::int64_t size = sqlite3_blob_bytes(blob);
+    const std::int64_t start = std::clamp<std::int64_t>(offset, 0, size);
+    const std::int64_t count = std::clamp<std::int64_t>(maxBytes, 0, size - start);
+    QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+    const int read =
+        count > 0 ? sqlite3_blob_read(blob, bytes.data(), static_cast<int>(count), static_cast<int>(start))
+                  : SQLITE_OK;
+    Error error;
+    if (read != SQLITE_OK) error = Error{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK) return std::unexpected(error);
+    return bytes;
+}
+
 } // namespace tulvo::db

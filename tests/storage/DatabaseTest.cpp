@@ -210,6 +210,48 @@ TEST_F(DatabasePoolTest, ValuesRoundTripWithTheirTypes)
     EXPECT_TRUE(std::holds_alternative<QByteArray>(second.value(3)));
 }
 
+TEST_F(DatabasePoolTest, ReadsAPieceOfAStoredValueInPlace)
+{
+    auto pool = openPool();
+    ASSERT_TRUE(pool);
+    createSchema(*pool);
+    // Large enough to spill over many overflow pages; every byte tells its place.
+    QByteArray large(300'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 26);
+    auto written = pool->write<void>([&](Connection& c) -> Result<void> {
+        if (auto done = c.execute("INSERT INTO item (id) VALUES (1)"); !done) return done;
+        for (const Arguments& part : {Arguments{std::int64_t{1}, large}, Arguments{std::int64_t{2}, nullptr},
+                                      Arguments{std::int64_t{3}, QStringLiteral("héllo")}})
+            if (auto done = c.execute("INSERT INTO part (id, item_id, data) VALUES (?, 1, ?)", part); !done)
+                return done;
+        return {};
+    });
+    ASSERT_TRUE(written.has_value()) << qPrintable(written.error().description());
+
+    const struct {
+        const char* name;
+        std::int64_t rowID, offset, maxBytes;
+        QByteArray expected;
+    } cases[] = {
+        {"start", 1, 0, 10, large.first(10)},
+        {"middle", 1, 150'001, 5000, large.sliced(150'001, 5000)},
+        {"cut at the end", 1, 299'990, 100, large.sliced(299'990)},
+        {"past the end", 1, 400'000, 10, {}},
+        {"nothing asked", 1, 5, 0, {}},
+        {"NULL value", 2, 0, 10, {}},
+        {"missing row", 9, 0, 10, {}},
+        {"text as its UTF-8 bytes", 3, 1, 2, QByteArray("\xc3\xa9")},
+    };
+    for (const auto& c : cases) {
+        auto read = pool->read<QByteArray>([&](Connection& connection) {
+            return readValueRange(connection, "part", "data", c.rowID, c.offset, c.maxBytes);
+        });
+        ASSERT_TRUE(read.has_value()) << c.name << ": " << qPrintable(read.error().description());
+        EXPECT_EQ(*read, c.expected) << c.name;
+    }
+}
+
 TEST_F(DatabasePoolTest, RefusesMisusedStatements)
 {
     auto pool = openPool();
