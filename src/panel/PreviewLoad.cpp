@@ -454,16 +454,18 @@ void PreviewLoadCycle::textChunk(const std::shared_ptr<Run>& run, const Step& th
         show(std::move(snapshot));
         return;
     }
+    if (!m_displayed || m_displayed->item.id != run->item.id) {
+        // The screen moved on to another clip: this stream is of no use any more.
+        run->pendingText.clear();
+        run->textStream.cancel();
+        then();
+        return;
+    }
     run->pendingText += chunk.text;
     const double now = m_model.services().clock->uptime();
-    if (chunk.isFinal || now - run->lastFlush >= 1.0 / textFlushesPerSecond) {
-        if (!m_displayed || m_displayed->item.id != run->item.id) {
-            // The screen moved on to another clip: this stream is of no use any more.
-            run->pendingText.clear();
-            run->textStream.cancel();
-            then();
-            return;
-        }
+    const bool grownEnough =
+        double(run->pendingText.size()) >= textFlushMinimumGrowth * double(m_displayed->previewText.size());
+    if (chunk.isFinal || (grownEnough && now - run->lastFlush >= 1.0 / textFlushesPerSecond)) {
         m_displayed->previewText += run->pendingText;
         m_displayed->previewLoadedBytes = chunk.nextByteOffset;
         m_displayed->isLoadingMoreText = !chunk.isFinal;

@@ -41,8 +41,11 @@ class PreviewLoadCycle {
 public:
     static constexpr double loadingIndicatorDelay = 0.5;
     static constexpr double prefetchDelay = 0.15;
-    // At most this many screen updates a second while text streams.
+    // At most this many screen updates a second while text streams; and an update adds at least
+    // this share of what is shown already, so a text whose line runs on for megabytes is laid out
+    // a few times, not once per piece.
     static constexpr double textFlushesPerSecond = 60;
+    static constexpr double textFlushMinimumGrowth = 0.5;
     static constexpr int displayMaxPixel = 2560;
 
     // Both outlive the cycle.

@@ -143,6 +143,35 @@ TEST_F(PreviewLoadFixture, LaterChunksFlushAtMostSixtyTimesASecond)
     EXPECT_FALSE(cycle->displayed()->isLoadingMoreText);
 }
 
+TEST_F(PreviewLoadFixture, AFlushAddsAtLeastHalfOfWhatIsShownSoALongTextIsLaidOutAFewTimes)
+{
+    // Every update lays the text out again, a line that runs on for megabytes whole; one update per
+    // piece made a 1 MB line cost seconds of the interface thread.
+    constexpr int kPieces = 40;
+    const QString text = QString(8192 + kPieces * 65'536, QLatin1Char('x'));
+    addClip(1, ClipKind::text, text);
+    executor->setRunsAtOnce(false);
+    start();
+    executor->runNext();
+    mainQueue->runPending();
+    ASSERT_EQ(shownID(), 1);
+    std::vector<std::int64_t> loaded{8192};
+    cycle->onChanged = [&] { loaded.push_back(cycle->displayed()->previewLoadedBytes); };
+    // Time runs freely between pieces, so only the size holds an update back.
+    while (executor->pending() > 0) {
+        clock->advance(1);
+        executor->runNext();
+        mainQueue->runPending();
+    }
+    settle();
+    EXPECT_EQ(cycle->displayed()->previewText, text);
+    ASSERT_GE(loaded.size(), 3u);
+    EXPECT_LT(loaded.size(), std::size_t(kPieces / 2));
+    // The last entry is the end of the stream, which adds nothing.
+    for (std::size_t i = 1; i + 2 < loaded.size(); ++i)
+        EXPECT_GE(loaded[i] - loaded[i - 1], loaded[i - 1] / 2) << "update " << i;
+}
+
 TEST_F(PreviewLoadFixture, SlowLoadOfAnEarlierSelectionNeverShows)
 {
     // Clip 1 is an image whose loaders answer late; clip 2 is text.
