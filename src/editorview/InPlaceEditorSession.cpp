@@ -1,7 +1,9 @@
 #include "editorview/InPlaceEditorSession.h"
 
+#include "annotation/AnnotationImage.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
+#include "screenshotoverlay/OverlayPainter.h"
 
 namespace tulvo {
 
@@ -20,6 +22,8 @@ InPlaceEditorSession::InPlaceEditorSession(const QImage& regionImage, double sca
     m_canvas->texts = toolbar.texts;
     m_canvas->setCommands(toolbar.commands);
     m_toolbar = new editorview::AnnotationToolbar(controller, std::move(toolbar), parent);
+    m_images = std::make_unique<annotation::AnnotationImageDecodeCache>();
+    m_elements = documentElements(controller.document.get(), controller.mosaic(), *m_images);
     controller.onChange = [canvas = m_canvas] {
         if (canvas) canvas->controllerDidChange();
     };

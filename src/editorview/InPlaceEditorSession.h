@@ -19,6 +19,10 @@
 
 namespace tulvo {
 
+namespace annotation {
+class AnnotationImageDecodeCache;
+} // namespace annotation
+
 namespace editorview {
 class AnnotationCanvasView;
 class AnnotationToolbar;
@@ -36,6 +40,7 @@ public:
     QWidget* canvas() override;
     QWidget* toolbar() override;
     const annotation::AnnotationDocument& document() const override;
+    std::shared_ptr<const OverlayElementsDrawing> elementsDrawing() const override { return m_elements; }
     OverlayPointerRouting::EditorState pointerState() const override;
     bool isEditingText() const override;
     void adjustRegion(const QImage& newBase, QPoint elementOffsetPixels) override;
@@ -51,6 +56,9 @@ private:
     std::unique_ptr<editor::AnnotationEditorController> m_controller;
     QPointer<editorview::AnnotationCanvasView> m_canvas;
     QPointer<editorview::AnnotationToolbar> m_toolbar;
+    // The document's pictures for the overlay's drawing of the elements.
+    std::unique_ptr<annotation::AnnotationImageDecodeCache> m_images;
+    std::shared_ptr<const OverlayElementsDrawing> m_elements;
     Callbacks m_callbacks;
     ToolbarShape m_shape;
     std::function<void()> m_closed;

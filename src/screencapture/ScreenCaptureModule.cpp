@@ -65,7 +65,7 @@ private:
     ToastShowing& m_toast;
 };
 
-// What the selection overlays ask of the desktop: the beep, the clipboard and the pointer.
+// What the selection overlays ask of the desktop: the beep, the clipboard, the toast and the pointer.
 class AppOverlayDesktop final : public OverlayDesktop {
 public:
     AppOverlayDesktop(CaptureFeedback& feedback, std::shared_ptr<GeneralPasteboard> pasteboard,
@@ -79,6 +79,10 @@ public:
     {
         return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard,
                                           m_ownWrites.get());
+    }
+    void showToast(const QString& text) override
+    {
+        m_feedback.showToast(text, CaptureCoordinator::kToastSeconds);
     }
     void warpPointer(QPoint global) override { QCursor::setPos(global); }
     QPoint pointerPosition() const override { return QCursor::pos(); }

@@ -35,7 +35,8 @@ constexpr Qt::CursorShape cornerRadiusCursor = Qt::SizeFDiagCursor;
 
 } // namespace
 
-AnnotatingRegion::AnnotatingRegion(Host& host, std::shared_ptr<MainQueue> mainQueue, QSizeF bounds, double scale)
+AnnotatingRegion::AnnotatingRegion(Host& host, std::shared_ptr<MainQueue> mainQueue, QSizeF bounds,
+                                   double scale)
     : m_host(host), m_mainQueue(std::move(mainQueue)), m_bounds(bounds), m_scale(scale)
 {
 }
@@ -57,6 +58,7 @@ void AnnotatingRegion::end()
     m_activeHandle.reset();
     m_resizeBase.reset();
     m_resizeGuidePoint.reset();
+    m_snapSuppressed = false;
     m_hoveredHandle.reset();
     m_gripHovered = false;
     m_adjustingRadius = false;
@@ -94,11 +96,13 @@ void AnnotatingRegion::pressed(QPointF point, Modifiers modifiers, int clickCoun
     } else if (OverlayPointerRouting::radiusGripHit(region, m_cornerRadius, point)) {
         m_adjustingRadius = true;
         m_gripHovered = true;
-        m_radiusBase = RadiusBase{m_cornerRadius, OverlayPointerRouting::radiusGripCenter(region, m_cornerRadius)};
+        m_radiusBase =
+            RadiusBase{m_cornerRadius, OverlayPointerRouting::radiusGripCenter(region, m_cornerRadius)};
     } else if (const auto handle = regionHandleAt(region, point)) {
         m_activeHandle = handle;
         m_hoveredHandle = handle;
         m_resizeBase = region;
+        m_snapSuppressed = false;
         m_host.beginSnapping();
     } else if (clickCount > 1) {
         m_host.finishWithCopy();
@@ -132,7 +136,8 @@ void AnnotatingRegion::dragged(QPointF rawPoint, Modifiers modifiers)
         return;
     }
 
-    if (m_chromeHide && m_dragOrigin && QLineF(*m_dragOrigin, point).length() > chromeHideDistance) hideChromeNow();
+    if (m_chromeHide && m_dragOrigin && QLineF(*m_dragOrigin, point).length() > chromeHideDistance)
+        hideChromeNow();
 
     if (m_adjustingRadius) {
         if (!m_radiusBase) return;
@@ -152,16 +157,17 @@ void AnnotatingRegion::dragged(QPointF rawPoint, Modifiers modifiers)
         return;
     }
 
-    const QPointF target = m_host.snappedDragPoint(point, modifiers);
+    const QPointF target = m_snapSuppressed ? point : m_host.snappedDragPoint(point, modifiers);
     m_resizeGuidePoint = target;
     const annotation::Rect base = annotation::Rect::fromQt(*m_resizeBase);
-    const annotation::Geometry resizedGeometry =
-        annotation::HandleLayout::resize(annotation::Geometry::rect(base), annotation::Handle::rect(*m_activeHandle),
-                           annotation::Point::fromQt(target), modifiers.shift, modifiers.alt);
+    const annotation::Geometry resizedGeometry = annotation::HandleLayout::resize(
+        annotation::Geometry::rect(base), annotation::Handle::rect(*m_activeHandle),
+        annotation::Point::fromQt(target), modifiers.shift, modifiers.alt);
     const annotation::Rect* resizedRect = resizedGeometry.asRect();
     if (!resizedRect) return;
     m_pending = clampedRect(resizedRect->toQt()).intersected(QRectF(QPointF(0, 0), m_bounds));
-    const RectHandle effective = annotation::HandleLayout::effectiveHandle(*m_activeHandle, base, annotation::Point::fromQt(point));
+    const RectHandle effective =
+        annotation::HandleLayout::effectiveHandle(*m_activeHandle, base, annotation::Point::fromQt(point));
     if (m_hoveredHandle != effective) {
         m_hoveredHandle = effective;
         m_cursor = RegionSelectionChrome::cursorShape(effective);
@@ -188,6 +194,7 @@ void AnnotatingRegion::released(QPointF point)
     m_activeHandle.reset();
     m_resizeBase.reset();
     m_resizeGuidePoint.reset();
+    m_snapSuppressed = false;
     m_moveBase.reset();
     m_pending.reset();
     if (changed && *changed != *m_region) m_host.commitRegionResize(*changed);
@@ -244,6 +251,28 @@ bool AnnotatingRegion::arrowKey(int qtKey, bool shift)
     }
     m_host.commitRegionResize(clampedRect(m_region->translated(offset)));
     return true;
+}
+
+std::optional<QPointF> AnnotatingRegion::nudgeHandleDrag(QPointF delta, QPointF pointer)
+{
+    if (!m_region || !m_activeHandle || !m_resizeBase) return std::nullopt;
+    const QPointF point = clamped(m_resizeGuidePoint.value_or(pointer) + delta);
+    const annotation::Rect base = annotation::Rect::fromQt(*m_resizeBase);
+    const annotation::Geometry resizedGeometry = annotation::HandleLayout::resize(
+        annotation::Geometry::rect(base), annotation::Handle::rect(*m_activeHandle),
+        annotation::Point::fromQt(point), false, false);
+    const annotation::Rect* resizedRect = resizedGeometry.asRect();
+    if (!resizedRect) return std::nullopt;
+    hideChromeNow();
+    m_pending = clampedRect(resizedRect->toQt()).intersected(QRectF(QPointF(0, 0), m_bounds));
+    m_resizeGuidePoint = point;
+    // The keys put the handle exactly there: no edge may pull it away again.
+    m_snapSuppressed = true;
+    // The highlight follows a handle pushed past the opposite edge; the cursor stays as it is.
+    m_hoveredHandle =
+        annotation::HandleLayout::effectiveHandle(*m_activeHandle, base, annotation::Point::fromQt(point));
+    m_host.update();
+    return point;
 }
 
 bool AnnotatingRegion::scrolled(double delta, bool precise)

@@ -97,7 +97,10 @@ public:
     std::optional<QRectF> shownRegion() const { return m_pending ? m_pending : m_region; }
     std::optional<QRectF> pendingRegion() const { return m_pending; }
     // The handle drawn highlighted: the hovered one, else the dragged one.
-    std::optional<RectHandle> highlightedHandle() const { return m_hoveredHandle ? m_hoveredHandle : m_activeHandle; }
+    std::optional<RectHandle> highlightedHandle() const
+    {
+        return m_hoveredHandle ? m_hoveredHandle : m_activeHandle;
+    }
     std::optional<RectHandle> hoveredHandle() const { return m_hoveredHandle; }
     std::optional<RectHandle> activeHandle() const { return m_activeHandle; }
     // Where the dragged handle stands now (edges snapped), while a handle drag runs.
@@ -117,6 +120,10 @@ public:
 
     // Arrow keys move the region by one device pixel, ten with Shift. Whether it moved.
     bool arrowKey(int qtKey, bool shift);
+    // An arrow key during a handle drag moves the dragged handle by `delta` from where it stands
+    // (`pointer` before the first move); the rest of the drag no longer snaps to edges. The point
+    // the handle now stands on, where the caller moves the pointer; none without a handle drag.
+    std::optional<QPointF> nudgeHandleDrag(QPointF delta, QPointF pointer);
     // Scrolls over the region zoom it (`delta` in lines, or trackpad points with `precise`) while
     // the editor's select tool has nothing selected and no text is being typed. Whether it was used.
     bool scrolled(double delta, bool precise);
@@ -157,6 +164,8 @@ private:
     std::optional<RectHandle> m_activeHandle;
     std::optional<QRectF> m_resizeBase;
     std::optional<QPointF> m_resizeGuidePoint;
+    // The keys moved the dragged handle: it stays off the edges until the drag ends.
+    bool m_snapSuppressed = false;
     std::optional<RectHandle> m_hoveredHandle;
     bool m_gripHovered = false;
     bool m_adjustingRadius = false;

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace tulvo {
 
+class OverlayElementsDrawing;
+
 class InPlaceAnnotationEditor {
 public:
     struct Callbacks {
@@ -60,6 +62,9 @@ public:
 
     // The document being edited: the region's image and the elements drawn over it.
     virtual const annotation::AnnotationDocument& document() const = 0;
+    // Draws the document's elements for the overlay, which shows them itself while the canvas is
+    // hidden (the region being moved or resized). The same object for the editor's whole life.
+    virtual std::shared_ptr<const OverlayElementsDrawing> elementsDrawing() const = 0;
     // What the editor is doing, for the overlay's pointer routing.
     virtual OverlayPointerRouting::EditorState pointerState() const = 0;
     // An inline text field is open in the canvas (keys and scrolls belong to it).

@@ -1,9 +1,14 @@
 #include "screenshotoverlay/InPlaceAnnotationSession.h"
 
+#include "screenshotoverlay/RegionBadgeMotion.h"
+#include "screenshotoverlay/RegionInfoBadgeView.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -99,13 +104,41 @@ private:
     bool m_routing = false;
 };
 
+// Lights the badge's check box while the pointer is over it.
+class BadgeHoverTracker final : public QObject {
+public:
+    explicit BadgeHoverTracker(RegionInfoBadgeView& badge) : QObject(&badge), m_badge(badge)
+    {
+        badge.setMouseTracking(true);
+        badge.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_badge) return false;
+        if (event->type() == QEvent::MouseMove) {
+            const auto area = m_badge.toggleArea();
+            const QPointF point = m_badge.mapToParent(static_cast<QMouseEvent*>(event)->position());
+            m_badge.setToggleHovered(area && area->contains(point));
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+            m_badge.setToggleHovered(false);
+        }
+        return false;
+    }
+
+private:
+    RegionInfoBadgeView& m_badge;
+};
+
 } // namespace
 
 InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotationEditorFactory& editors,
                                                    std::shared_ptr<MainQueue> mainQueue, const QRectF& region,
-                                                   const QImage& image, double scale, Actions actions)
+                                                   const QImage& image, double scale, Actions actions,
+                                                   Badge badge)
     : m_view(view), m_mainQueue(std::move(mainQueue)), m_actions(std::move(actions)), m_region(region),
-      m_editor(editors.makeEditor(image, scale, &view))
+      m_editor(editors.makeEditor(image, scale, &view)), m_scale(scale)
 {
     InPlaceAnnotationEditor::Callbacks callbacks;
     // The endings run once the editor's own event is over: the owner closes the overlay on them,
@@ -138,6 +171,7 @@ InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotat
         });
     };
     callbacks.hostClaimsPoint = [this](QPointF point) {
+        if (const auto badge = shownBadgeFrame(); badge && badge->contains(point)) return true;
         return m_actions.claimsPoint && m_actions.claimsPoint(point);
     };
     m_editor->setCallbacks(std::move(callbacks));
@@ -151,12 +185,15 @@ InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotat
     m_chrome = new RegionChromeLayer(m_view, m_actions.paintChrome);
     m_chrome->show();
     m_chrome->raise();
+    buildBadge(std::move(badge));
     buildToolbarContainer();
 }
 
 InPlaceAnnotationSession::~InPlaceAnnotationSession()
 {
     m_lifetime.end();
+    m_badgeMotion.reset();
+    delete m_badge.data();
     delete m_container.data();
     delete m_chrome.data();
     // The editor takes its canvas with it.
@@ -203,16 +240,51 @@ void InPlaceAnnotationSession::buildToolbarContainer()
     layoutToolbar();
 }
 
+void InPlaceAnnotationSession::buildBadge(Badge badge)
+{
+    if (!badge.settings) return;
+    m_badge = new RegionInfoBadgeView(*badge.settings, std::move(badge.toggleLabel), &m_view);
+    m_badge->setObjectName(QStringLiteral("regionBadge"));
+    new BadgeHoverTracker(*m_badge);
+    m_badgeMotion = std::make_unique<RegionBadgeMotion>(*m_badge, [this] {
+        return RegionBadgeContext{.region = m_region, .scale = m_scale, .shownToolbar = shownToolbarFrame()};
+    });
+    m_badge->show();
+    m_badge->raise();
+    layoutBadge();
+}
+
+void InPlaceAnnotationSession::layoutBadge()
+{
+    if (m_badgeMotion) m_badgeMotion->layout(false);
+}
+
+RegionBadgeLayout::Corner InPlaceAnnotationSession::badgeCorner() const
+{
+    return m_badgeMotion ? m_badgeMotion->corner() : RegionBadgeLayout::Corner::topLeft;
+}
+
+std::optional<QRectF> InPlaceAnnotationSession::shownBadgeFrame() const
+{
+    if (!m_badge || m_badge->isHidden()) return std::nullopt;
+    return QRectF(m_badge->geometry());
+}
+
 void InPlaceAnnotationSession::layoutToolbar()
 {
     if (!m_container) return;
     // From the toolbar itself: its size may have changed this turn, before the layouts heard of it.
+    // A toolbar whose layout fixes its size keeps its old size until that layout runs again: a row
+    // that went would still count.
     QWidget* toolbar = m_editor->toolbar();
+    if (toolbar && toolbar->layout()) toolbar->layout()->activate();
     const QSize content = toolbar ? toolbar->sizeHint().expandedTo(toolbar->minimumSize()) : QSize();
     const QSize hint = content + QSize(2 * toolbarInsetX, 2 * toolbarInsetY);
     const auto placed =
         FloatingToolbarPlacement::place(QSizeF(hint), QSizeF(m_view.size()), m_region, m_manualAnchor);
     m_container->setGeometry(placed.frame.toRect());
+    // The badge keeps clear of the toolbar.
+    layoutBadge();
     if (placed.above != m_placedAbove) {
         m_placedAbove = placed.above;
         // Published after this layout, and only when it flips.
@@ -255,8 +327,23 @@ void InPlaceAnnotationSession::setCornerRadius(double radius)
 
 void InPlaceAnnotationSession::setHidden(bool hidden)
 {
-    for (QWidget* widget : {canvas(), chrome(), toolbarContainer()})
+    for (QWidget* widget : {chrome(), toolbarContainer(), static_cast<QWidget*>(badge())})
         if (widget) widget->setVisible(!hidden);
+    // Shown again beside the region as it is now, clear of the toolbar as it is now.
+    if (!hidden) layoutBadge();
+    QWidget* canvas = this->canvas();
+    if (!canvas) return;
+    // The canvas is made see-through rather than hidden: a gesture that began on it reaches the
+    // overlay through it, and Qt drops the rest of a gesture whose widget hides (the release too,
+    // which would leave the region changing for good).
+    if (hidden) {
+        auto* invisible = new QGraphicsOpacityEffect(canvas);
+        invisible->setOpacity(0);
+        canvas->setGraphicsEffect(invisible);
+    } else {
+        canvas->setGraphicsEffect(nullptr);
+    }
+    canvas->setAttribute(Qt::WA_TransparentForMouseEvents, hidden);
 }
 
 void InPlaceAnnotationSession::updateChrome()

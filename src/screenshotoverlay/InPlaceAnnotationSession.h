@@ -2,7 +2,8 @@
 
 // The widgets of an in-place annotation over the overlay's region: the editor's canvas laid exactly
 // over the region, a transparent chrome layer on top that draws the region's border and handles
-// (clicks pass through it), and the editor's toolbar in a floating container beside the region.
+// (clicks pass through it), the region badge (its size and the drop-shadow switch) beside a corner
+// of the region, and the editor's toolbar in a floating container beside the region.
 // Made when the overlay hands its region to the editor; destroying it takes every widget away
 // again (the teardown). The editor's endings and gestures are routed to the overlay's actions.
 //
@@ -12,9 +13,12 @@
 #include "core/MainQueue.h"
 #include "screenshotoverlay/FloatingToolbarPlacement.h"
 #include "screenshotoverlay/InPlaceAnnotationEditor.h"
+#include "screenshotoverlay/RegionBadgeLayout.h"
+#include "screenshotoverlay/RegionInfoBadgeView.h"
 
 #include <QPointer>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -24,6 +28,9 @@ class QPainter;
 class QWidget;
 
 namespace tulvo {
+
+class RegionBadgeMotion;
+class SettingsService;
 
 class InPlaceAnnotationSession {
 public:
@@ -43,13 +50,20 @@ public:
         std::function<void(QPainter& painter)> paintChrome;
     };
 
+    // The region badge; without settings there is none.
+    struct Badge {
+        SettingsService* settings = nullptr;
+        // The drop-shadow switch's label; none: the badge shows the size only.
+        std::optional<QString> toggleLabel;
+    };
+
     // The toolbar's content is at least this wide and high.
     static constexpr int toolbarMinimumWidth = 360;
     static constexpr int toolbarMinimumHeight = 34;
 
     InPlaceAnnotationSession(QWidget& view, InPlaceAnnotationEditorFactory& editors,
                              std::shared_ptr<MainQueue> mainQueue, const QRectF& region, const QImage& image,
-                             double scale, Actions actions);
+                             double scale, Actions actions, Badge badge);
     ~InPlaceAnnotationSession();
 
     InPlaceAnnotationSession(const InPlaceAnnotationSession&) = delete;
@@ -60,6 +74,11 @@ public:
     QWidget* canvas() const;
     QWidget* chrome() const { return m_chrome.data(); }
     QWidget* toolbarContainer() const { return m_container.data(); }
+    RegionInfoBadgeView* badge() const { return m_badge.data(); }
+    // The region's corner the badge belongs to; the size label of a region being changed follows it.
+    RegionBadgeLayout::Corner badgeCorner() const;
+    // The badge's frame while it is shown.
+    std::optional<QRectF> shownBadgeFrame() const;
 
     // The region moved or changed size: the canvas follows; a dragged toolbar that would cover the
     // new region goes back to automatic placement.
@@ -80,6 +99,9 @@ public:
 
 private:
     void buildToolbarContainer();
+    void buildBadge(Badge badge);
+    // Places the badge beside the region at once.
+    void layoutBadge();
     void dragToolbar(QSizeF translation, bool isFirst);
     void endToolbarDrag();
 
@@ -91,6 +113,9 @@ private:
     QPointer<QWidget> m_chrome;
     QPointer<QWidget> m_container;
     QPointer<QObject> m_pressRouter;
+    QPointer<RegionInfoBadgeView> m_badge;
+    std::unique_ptr<RegionBadgeMotion> m_badgeMotion;
+    double m_scale = 1;
     std::optional<QPointF> m_manualAnchor;
     FloatingToolbarPlacement::Drag m_drag;
     bool m_placedAbove = false;

@@ -232,8 +232,9 @@ void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
                OverlayPointerRouting::PointerTarget::overlay;
     };
     actions.paintChrome = [this](QPainter& painter) { paintChrome(painter); };
-    m_session = std::make_unique<InPlaceAnnotationSession>(*m_setup.view, *m_setup.editors, m_setup.mainQueue,
-                                                           rect, image, m_setup.scale, std::move(actions));
+    m_session = std::make_unique<InPlaceAnnotationSession>(
+        *m_setup.view, *m_setup.editors, m_setup.mainQueue, rect, image, m_setup.scale, std::move(actions),
+        InPlaceAnnotationSession::Badge{m_setup.settings, m_setup.badgeToggleLabel});
     m_session->setCornerRadius(m_region.cornerRadius());
     if (QWidget* canvas = m_session->canvas()) canvas->setFocus();
     update();

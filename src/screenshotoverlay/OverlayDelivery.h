@@ -77,6 +77,8 @@ public:
         // delivery is finished at once as the plain picture, copied.
         QWidget* view = nullptr;
         InPlaceAnnotationEditorFactory* editors = nullptr;
+        // The label of the region badge's drop-shadow switch.
+        std::optional<QString> badgeToggleLabel;
         // The region's border and handles.
         QColor accent = QColor(0, 122, 255);
     };

@@ -10,7 +10,9 @@ namespace tulvo {
 
 bool OverlayKeyboard::canPerform(OverlayKeyAction action, const Situation& situation)
 {
-    if (situation.annotating) return action == OverlayKeyAction::take || action == OverlayKeyAction::cancel;
+    if (situation.annotating)
+        return action == OverlayKeyAction::take || action == OverlayKeyAction::cancel ||
+               (action == OverlayKeyAction::toggleHints && situation.hasSettings);
     if (!situation.choosing) return false;
     switch (action) {
     case OverlayKeyAction::take:

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a selection overlay needs of the rest of the program: its settings, the desktop's
-// accessibility elements, the text recognizer, the in-place editor, the clipboard, the beep and the pointer. The
+// accessibility elements, the text recognizer, the in-place editor, the clipboard, the beep, the toast
+// and the pointer. The
 // application makes one set per session and hands it to every overlay through the factory; tests
 // hand in fakes.
 //
@@ -34,6 +35,8 @@ public:
     // Puts `text` on the clipboard as the program's own write, derived from a capture (so the
     // history records it once); whether the clipboard took it.
     virtual bool copyText(const QString& text) = 0;
+    // A short note on screen, as after the program's other copies.
+    virtual void showToast(const QString& text) = 0;
     // Moves the pointer to `global` (the desktop's logical pixels).
     virtual void warpPointer(QPoint global) = 0;
     // Where the pointer is now (the desktop's logical pixels).

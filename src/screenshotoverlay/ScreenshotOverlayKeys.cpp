@@ -4,11 +4,20 @@
 // a drag by device pixels and step the loupe or the element level, and the wheel does the same.
 // OverlayKeyboard keeps what the keys decide on their own; this joins them to the rest of the state.
 
+#include "localization/Localizer.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "settings/SettingsService.h"
 
 namespace tulvo {
+
+namespace screenshot_overlay_keys_detail {
+
+// The toasts after a copy: the colour's text, and an element's text as a region's text is told.
+const QString kColorCopiedTextKey = QStringLiteral("color.formatCopied");
+const QString kTextCopiedTextKey = QStringLiteral("screenshot.captureText.copied");
+
+} // namespace screenshot_overlay_keys_detail
 
 bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
 {
@@ -17,6 +26,10 @@ bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
     if (m_services.commands && m_services.commands->triggerKey(*this, key)) return true;
     if (m_phase == Phase::annotating) {
         if (!OverlayKeyboard::isArrow(key.key)) return false;
+        if (m_delivery->region().activeHandle()) {
+            nudgeHandleDrag(OverlayKeyboard::arrowStep(key.key, key.modifiers, m_scale));
+            return true;
+        }
         return m_delivery->region().arrowKey(key.key, key.modifiers.testFlag(Qt::ShiftModifier));
     }
     if ((key.key == Qt::Key_Up || key.key == Qt::Key_Down) && isElementModeActive()) {
@@ -50,6 +63,8 @@ void ScreenshotOverlayState::perform(OverlayKeyAction action)
     if (m_phase == Phase::annotating) {
         if (action == OverlayKeyAction::take)
             m_delivery->finish(AnnotationAction::copy);
+        else if (action == OverlayKeyAction::toggleHints)
+            toggleHints();
         else
             m_delivery->cancel();
         return;
@@ -160,6 +175,15 @@ void ScreenshotOverlayState::nudgeDrawingDrag(QPointF delta)
     m_keyboard.warpedTo(global);
 }
 
+void ScreenshotOverlayState::nudgeHandleDrag(QPointF delta)
+{
+    const std::optional<QPointF> point = m_delivery->region().nudgeHandleDrag(delta, pointerLocal());
+    if (!point || !m_services.desktop) return;
+    const QPoint global = (*point + QPointF(m_screen.frame.topLeft())).toPoint();
+    m_services.desktop->warpPointer(global);
+    m_keyboard.warpedTo(global);
+}
+
 void ScreenshotOverlayState::copyUnderPointer(ColorForm form)
 {
     if (m_elements.picked())
@@ -181,11 +205,17 @@ void ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
         if (m_services.desktop) m_services.desktop->beep();
         return;
     }
+    if (m_services.texts)
+        m_services.desktop->showToast(
+            m_services.texts->text(screenshot_overlay_keys_detail::kColorCopiedTextKey, text));
     reportCancel();
 }
 
 void ScreenshotOverlayState::elementTextCopied()
 {
+    if (m_services.texts && m_services.desktop)
+        m_services.desktop->showToast(
+            m_services.texts->text(screenshot_overlay_keys_detail::kTextCopiedTextKey));
     reportCancel();
 }
 

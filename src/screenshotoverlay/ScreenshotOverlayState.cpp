@@ -1,8 +1,10 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
+#include "localization/Localizer.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
+#include "screenshotoverlay/RegionInfoBadgeView.h"
 
 #include <cstdio>
 #include <utility>
@@ -356,6 +358,8 @@ void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool 
 void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
 {
     if (m_phase == Phase::annotating) {
+        // The desktop's report of the pointer an arrow key moved a handle to.
+        if (m_keyboard.absorbsEcho((local + QPointF(m_screen.frame.topLeft())).toPoint())) return;
         // A Ctrl-drag outside the region may drop it from inside this call; the region asks for
         // its own repaints.
         m_delivery->region().dragged(local, {.shift = shift, .alt = alt, .control = controlHeld()});
@@ -389,6 +393,7 @@ QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool
 void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
 {
     if (m_phase == Phase::annotating) {
+        m_keyboard.forgetWarp();
         m_delivery->region().released(local);
         return;
     }
@@ -575,6 +580,12 @@ void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uin
     m_delivery->completeSelection(rect, windowID);
 }
 
+std::optional<QString> ScreenshotOverlayState::badgeToggleLabel() const
+{
+    if (!m_services.texts) return std::nullopt;
+    return m_services.texts->text(QString::fromLatin1(RegionInfoBadgeView::kToggleLabelTextKey));
+}
+
 std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
 {
     OverlayDelivery::Hooks hooks{
@@ -611,7 +622,8 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
                                                                  .mainQueue = m_services.mainQueue,
                                                                  .settings = m_services.settings,
                                                                  .view = m_editorParent,
-                                                                 .editors = m_services.editors},
+                                                                 .editors = m_services.editors,
+                                                                 .badgeToggleLabel = badgeToggleLabel()},
                                           std::move(hooks));
     if (m_frozen) delivery->attachFrozen(*m_frozen);
     delivery->addPreCapturedWindowImages(m_windows.images(), true);

@@ -244,6 +244,8 @@ private:
     // Hands a chosen region to the delivery, which takes it to the overlay's mode.
     void complete(const QRectF& rect, std::optional<std::uint32_t> windowID);
     std::unique_ptr<OverlayDelivery> makeDelivery();
+    // The region badge's label for its drop-shadow switch; none without the application's texts.
+    std::optional<QString> badgeToggleLabel() const;
     // The delivery's outcome: the overlay is done.
     void finish(const AnnotationResult& result, const std::optional<QRectF>& globalRect);
     void beganAnnotation();
@@ -263,6 +265,7 @@ private:
     void summonCandidate(std::optional<QRectF> rect);
     bool handleArrowKey(int key, Qt::KeyboardModifiers modifiers);
     void nudgeDrawingDrag(QPointF delta);
+    void nudgeHandleDrag(QPointF delta);
     void copyUnderPointer(ColorForm form);
     void copyColorUnderLoupe(ColorForm form);
     // The pointer now, in local coordinates; the origin when the desktop cannot tell.

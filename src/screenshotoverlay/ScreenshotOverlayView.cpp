@@ -146,6 +146,14 @@ OverlayPaintModel ScreenshotOverlayView::paintModel() const
     if (const CaptureComposition* composition = state.composition())
         model.compositionWindowFrames = OverlayPainter::compositionFrames(*composition);
     model.commandHeldWhileAnnotating = state.controlHeld();
+    // While the region changes, the canvas is hidden and the marks are drawn here; the size label
+    // stands where the badge does.
+    if (const InPlaceAnnotationSession* session = state.annotationSession()) {
+        model.elements = session->editor().elementsDrawing();
+        model.badgeCorner = session->badgeCorner();
+    }
+    // A dragged handle has the loupe where its guides cross.
+    model.loupePoint = model.activeHandle ? model.resizeGuidePoint : std::nullopt;
     return model;
 }
 

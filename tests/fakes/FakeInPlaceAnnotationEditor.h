@@ -37,17 +37,21 @@ public:
     QWidget* toolbar() override { return m_toolbar.data(); }
     const annotation::AnnotationDocument& document() const override { return m_document; }
     annotation::AnnotationDocument& mutableDocument() { return m_document; }
+    std::shared_ptr<const OverlayElementsDrawing> elementsDrawing() const override { return elements; }
     OverlayPointerRouting::EditorState pointerState() const override { return state; }
     bool isEditingText() const override { return editingText; }
 
     void adjustRegion(const QImage& newBase, QPoint elementOffsetPixels) override
     {
-        m_document = annotation::AnnotationDocument(newBase, m_document.scale(), std::nullopt, m_document.elements);
+        m_document =
+            annotation::AnnotationDocument(newBase, m_document.scale(), std::nullopt, m_document.elements);
         adjustments.push_back(elementOffsetPixels);
     }
     void setToolbarPlacedAbove(bool above) override { placedAbove.push_back(above); }
 
     Callbacks callbacksSet;
+    // What the overlay is handed to draw the elements with; none unless a test sets it.
+    std::shared_ptr<const OverlayElementsDrawing> elements;
     OverlayPointerRouting::EditorState state{.selectToolActive = true};
     bool editingText = false;
     std::vector<QPoint> adjustments;

@@ -19,6 +19,7 @@ public:
         copiedTexts.push_back(text);
         return clipboardTakesWrites;
     }
+    void showToast(const QString& text) override { toasts.push_back(text); }
     void warpPointer(QPoint global) override
     {
         warps.push_back(global);
@@ -28,6 +29,7 @@ public:
 
     int beeps = 0;
     std::vector<QString> copiedTexts;
+    std::vector<QString> toasts;
     bool clipboardTakesWrites = true;
     std::vector<QPoint> warps;
     QPoint pointer;

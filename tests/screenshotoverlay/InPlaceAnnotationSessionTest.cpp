@@ -1,9 +1,12 @@
 #include "screenshotoverlay/InPlaceAnnotationSession.h"
 
+#include "screenshotoverlay/RegionInfoBadgeView.h"
+
 #include "GeometryPrinting.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/WidgetTestApplication.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +15,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace tulvo::in_place_annotation_session_test {
 
 // A 1000 × 800 view; the editor's toolbar is 360 × 34, so its floating container is 370 × 42.
 class InPlaceAnnotationSessionTest : public ::testing::Test {
 protected:
-    std::unique_ptr<InPlaceAnnotationSession> make(const QRectF& region)
+    std::unique_ptr<InPlaceAnnotationSession> make(const QRectF& region,
+                                                   InPlaceAnnotationSession::Badge badge = {})
     {
         view.resize(1000, 800);
         InPlaceAnnotationSession::Actions actions;
@@ -31,8 +37,9 @@ protected:
         actions.routesToOverlay = [this](QPointF point, bool controlHeld) {
             return routesToOverlay && routesToOverlay(point, controlHeld);
         };
-        return std::make_unique<InPlaceAnnotationSession>(
-            view, editors, queue, region, QImage(200, 100, QImage::Format_RGB32), 2, std::move(actions));
+        return std::make_unique<InPlaceAnnotationSession>(view, editors, queue, region,
+                                                          QImage(200, 100, QImage::Format_RGB32), 2,
+                                                          std::move(actions), std::move(badge));
     }
 
     FakeInPlaceAnnotationEditor& editor() { return *editors.last; }
@@ -47,6 +54,7 @@ protected:
     std::vector<double> zooms;
     int chromePaints = 0;
     std::function<bool(QPointF point, bool controlHeld)> routesToOverlay;
+    settings_testing::SettingsRig settings;
 };
 
 // The mouse events a widget gets, with their positions in its own coordinates.
@@ -129,6 +137,36 @@ TEST_F(InPlaceAnnotationSessionTest, ToolOrSelectionChangesRelayoutTheToolbarAft
     EXPECT_GE(session->toolbarContainer()->width(), 510);
 }
 
+TEST_F(InPlaceAnnotationSessionTest, TheToolbarShrinksBackWhenItsSecondRowGoes)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    view.show();
+    // A toolbar of two rows that takes exactly the size of its rows, as the editor's does.
+    QWidget* toolbar = editor().toolbar();
+    auto* rows = new QVBoxLayout(toolbar);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* mainRow = new QWidget(toolbar);
+    mainRow->setFixedSize(400, 34);
+    rows->addWidget(mainRow);
+    auto* secondRow = new QWidget(toolbar);
+    secondRow->setFixedSize(400, 30);
+    rows->addWidget(secondRow);
+    mainRow->show();
+    secondRow->show();
+    editor().callbacksSet.onToolbarContentChanged();
+    queue->runPending();
+    EXPECT_EQ(session->toolbarContainer()->height(), 64 + 8);
+
+    secondRow->hide();
+    editor().callbacksSet.onToolbarContentChanged();
+    queue->runPending();
+    EXPECT_EQ(session->toolbarContainer()->height(), 34 + 8);
+    EXPECT_EQ(session->shownToolbarFrame()->top(), 410);
+    view.hide();
+}
+
 TEST_F(InPlaceAnnotationSessionTest, TheEditorsGesturesReachTheOverlay)
 {
     auto session = make(QRectF(300, 100, 400, 300));
@@ -185,6 +223,76 @@ TEST_F(InPlaceAnnotationSessionTest, AGestureTheOverlayOwnsGoesToItWholeAndOther
     sendMouse(*canvas, QEvent::MouseButtonRelease, QPointF(20, 20));
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(overlay.events.empty());
+}
+
+// Through the window, as the window system delivers them: Qt picks the widget that gets each event.
+void sendToWindow(QWidget& view, QEvent::Type type, QPointF position)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, position, position, view.mapToGlobal(position), button, buttons, {});
+    QCoreApplication::sendEvent(view.windowHandle(), &event);
+}
+
+TEST_F(InPlaceAnnotationSessionTest, AGestureHandedToTheOverlayLastsWhileTheRegionsContentIsHidden)
+{
+    routesToOverlay = [](QPointF, bool) { return true; };
+    const auto session = make(QRectF(100, 100, 200, 100));
+    view.show();
+    MouseRecorder overlay(view);
+
+    // The press lands on the canvas, which hands it over; the region then hides what lies over it.
+    sendToWindow(view, QEvent::MouseButtonPress, QPointF(110, 110));
+    session->setHidden(true);
+    sendToWindow(view, QEvent::MouseMove, QPointF(150, 140));
+    sendToWindow(view, QEvent::MouseButtonRelease, QPointF(150, 140));
+    const std::vector<std::pair<QEvent::Type, QPointF>> handedOver{
+        {QEvent::MouseButtonPress, QPointF(110, 110)},
+        {QEvent::MouseMove, QPointF(150, 140)},
+        {QEvent::MouseButtonRelease, QPointF(150, 140)}};
+    EXPECT_EQ(overlay.events, handedOver);
+    view.hide();
+}
+
+TEST_F(InPlaceAnnotationSessionTest, TheBadgeSitsBesideTheRegionClearOfTheToolbarAndHidesWithIt)
+{
+    auto session = make(QRectF(300, 100, 400, 300), {settings.service.get(), QStringLiteral("Shadow")});
+    RegionInfoBadgeView* badge = session->badge();
+    ASSERT_NE(badge, nullptr);
+    // The region's size in device pixels, over its top-left corner.
+    EXPECT_EQ(badge->sizeText(), QStringLiteral("800 × 600"));
+    EXPECT_EQ(badge->toggleLabel(), QStringLiteral("Shadow"));
+    const QRect frame = badge->geometry();
+    EXPECT_EQ(frame.left(), 300);
+    EXPECT_EQ(frame.bottom() + 1, 96);
+    EXPECT_FALSE(badge->isHidden());
+    // The canvas leaves the pointer over the badge to it.
+    EXPECT_TRUE(editor().callbacksSet.hostClaimsPoint(QPointF(frame.center())));
+
+    session->setHidden(true);
+    EXPECT_TRUE(badge->isHidden());
+    EXPECT_FALSE(session->shownBadgeFrame());
+    EXPECT_FALSE(editor().callbacksSet.hostClaimsPoint(QPointF(frame.center())));
+    session->setHidden(false);
+    EXPECT_FALSE(badge->isHidden());
+
+    // No room over a region at the top of the display, and the toolbar stands under it: the badge
+    // goes inside the corner, and its size follows the region.
+    session->setRegion(QRectF(300, 0, 400, 300));
+    EXPECT_EQ(badge->sizeText(), QStringLiteral("800 × 600"));
+    EXPECT_EQ(badge->geometry().topLeft(), QPoint(304, 4));
+    EXPECT_FALSE(badge->geometry().intersects(session->toolbarContainer()->geometry()));
+
+    const QPointer<QWidget> gone = badge;
+    session.reset();
+    EXPECT_TRUE(gone.isNull());
+}
+
+TEST_F(InPlaceAnnotationSessionTest, WithoutSettingsThereIsNoBadge)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    EXPECT_EQ(session->badge(), nullptr);
+    EXPECT_FALSE(session->shownBadgeFrame());
 }
 
 TEST_F(InPlaceAnnotationSessionTest, TheTeardownTakesEveryWidgetAway)

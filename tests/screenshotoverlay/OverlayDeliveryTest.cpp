@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPalette>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -429,13 +430,20 @@ TEST_F(OverlayDeliveryTest, WhatLiesOverTheRegionHidesWhileItIsDraggedAndComesBa
     QWidget* canvas = editor().canvas();
     QWidget* chrome = delivery->session()->chrome();
     QWidget* toolbar = delivery->session()->toolbarContainer();
+    // What the canvas shows, told apart from the view under it.
+    canvas->setAutoFillBackground(true);
+    QPalette red = canvas->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    canvas->setPalette(red);
+    const auto canvasShown = [&](QPoint point) { return view.grab().toImage().pixelColor(point) == Qt::red; };
+    ASSERT_TRUE(canvasShown(QPoint(200, 100)));
     region.pressed(QPointF(200, 100), {}, 1);
     region.dragged(QPointF(230, 100), {});
-    EXPECT_TRUE(canvas->isHidden());
+    EXPECT_FALSE(canvasShown(QPoint(200, 100)));
     EXPECT_TRUE(chrome->isHidden());
     EXPECT_TRUE(toolbar->isHidden());
     region.released(QPointF(230, 100));
-    EXPECT_FALSE(canvas->isHidden());
+    EXPECT_TRUE(canvasShown(QPoint(300, 100)));
     EXPECT_FALSE(chrome->isHidden());
     EXPECT_FALSE(toolbar->isHidden());
     EXPECT_EQ(canvas->geometry(), QRect(130, 50, 200, 100));

@@ -35,6 +35,7 @@ public:
         copied.push_back(text);
         return true;
     }
+    void showToast(const QString&) override {}
     void warpPointer(QPoint) override {}
     QPoint pointerPosition() const override { return {}; }
 
@@ -132,8 +133,14 @@ struct ElementDesktop {
     std::shared_ptr<const FakeElement> page;
     std::vector<PickableWindow> windows{
         {.id = 11, .pid = kEditorPID, .rect = QRectF(50, 40, 200, 100), .fullRect = QRectF(50, 40, 200, 100)},
-        {.id = 12, .pid = kSidebarPID, .rect = QRectF(0, 150, 120, 100), .fullRect = QRectF(-30, 150, 150, 100)},
-        {.id = 13, .pid = kBrowserPID, .rect = QRectF(250, 150, 140, 140), .fullRect = QRectF(250, 150, 140, 140)},
+        {.id = 12,
+         .pid = kSidebarPID,
+         .rect = QRectF(0, 150, 120, 100),
+         .fullRect = QRectF(-30, 150, 150, 100)},
+        {.id = 13,
+         .pid = kBrowserPID,
+         .rect = QRectF(250, 150, 140, 140),
+         .fullRect = QRectF(250, 150, 140, 140)},
         {.id = 15, .pid = kBlankPID, .rect = QRectF(300, 10, 90, 80), .fullRect = QRectF(300, 10, 90, 80)},
     };
     OverlayElementSource source{detector, QRectF(kOrigin, QSizeF(400, 300))};
@@ -142,7 +149,8 @@ struct ElementDesktop {
 inline std::vector<QRectF> rects(const std::vector<OverlayElementLevel>& levels)
 {
     std::vector<QRectF> result;
-    for (const OverlayElementLevel& level : levels) result.push_back(level.rect);
+    for (const OverlayElementLevel& level : levels)
+        result.push_back(level.rect);
     return result;
 }
 

@@ -123,7 +123,7 @@ protected:
                                .executor = executor.get(),
                                .editors = editorFactory,
                                .ownPid = 0,
-                               .texts = nullptr,
+                               .texts = overlayTexts,
                                .commands = withCommands ? &rig.commands : nullptr};
     }
 
@@ -196,6 +196,8 @@ protected:
     OutcomeRecorder recorder;
     std::vector<QString> logLines;
     int hintRefreshes = 0;
+    // The application's texts, which a test may lend the overlay.
+    const Localizer* overlayTexts = nullptr;
 };
 
 } // namespace tulvo::overlay_testing

@@ -6,6 +6,7 @@
 #include "OverlayStateFixture.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/WidgetTestApplication.h"
+#include "screenshotoverlay/RegionInfoBadgeView.h"
 
 #include <QBuffer>
 #include <QWidget>
@@ -75,6 +76,13 @@ TEST_F(ScreenshotOverlayAnnotatingTest, AChosenRegionIsMarkedUpInPlaceAndReturnC
     EXPECT_FALSE(state->loupePoint());
     EXPECT_FALSE(state->candidate());
 
+    // The region's badge tells its size beside it.
+    const auto* badge =
+        dynamic_cast<RegionInfoBadgeView*>(view.findChild<QWidget*>(QStringLiteral("regionBadge")));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->sizeText(), QStringLiteral("200 × 100"));
+    EXPECT_FALSE(badge->isHidden());
+
     // Summoning the whole display means nothing now.
     EXPECT_FALSE(state->keyPressed(key(Qt::Key_F)));
     EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
@@ -100,9 +108,12 @@ TEST_F(ScreenshotOverlayAnnotatingTest, EscapeTheRightButtonAndTheEditorsCancelE
         std::function<void(ScreenshotOverlayState&, FakeInPlaceAnnotationEditor&)> end;
     };
     const std::vector<Case> cases{
-        {"Escape", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.keyPressed(Qt::Key_Escape); }},
-        {"right button", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.rightPressed(); }},
-        {"session cancel", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.cancel(); }},
+        {"Escape", [](ScreenshotOverlayState& state,
+                      FakeInPlaceAnnotationEditor&) { state.keyPressed(Qt::Key_Escape); }},
+        {"right button",
+         [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.rightPressed(); }},
+        {"session cancel",
+         [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.cancel(); }},
         {"toolbar cancel",
          [this](ScreenshotOverlayState&, FakeInPlaceAnnotationEditor& editor) {
              // The editor's endings come back on the next turn, outside its own handlers.
@@ -170,6 +181,57 @@ TEST_F(ScreenshotOverlayAnnotatingTest, ArrowsAndHandlesChangeTheAnnotatedRegion
     EXPECT_TRUE(recorder.outcomes.empty());
 }
 
+TEST_F(ScreenshotOverlayAnnotatingTest, ArrowsDuringAHandleDragMoveTheHandleAndThePointerPastTheEdges)
+{
+    auto state = makeAnnotating({.withElements = true});
+    FakeEdgeSnap snap;
+    state->setEdgeSnap(&snap);
+    drag(*state, QRectF(100, 50, 200, 100));
+    ASSERT_TRUE(state->isAnnotating());
+
+    state->pressed(QPointF(300, 150), false);
+    state->dragged(QPointF(343, 193), false);
+    ASSERT_EQ(state->resizeGuidePoint(), QPointF(350, 200));
+    snap.asked.clear();
+    desktop->warps.clear();
+
+    // From where the handle stands: one pixel, then ten with Shift; the pointer goes along.
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Right)));
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Up, Qt::ShiftModifier)));
+    EXPECT_EQ(state->resizeGuidePoint(), QPointF(351, 190));
+    EXPECT_EQ(state->pendingRegion(), QRectF(100, 50, 251, 140));
+    EXPECT_EQ(desktop->warps, (std::vector<QPoint>{QPoint(351, 200) + kOrigin, QPoint(351, 190) + kOrigin}));
+    EXPECT_EQ(state->committedSelection(), QRectF(100, 50, 200, 100));
+
+    // The pointer's report of that move, and later moves, no longer snap to edges.
+    state->dragged(QPointF(351, 190), false);
+    state->dragged(QPointF(348, 187), false);
+    EXPECT_TRUE(snap.asked.empty());
+    EXPECT_EQ(state->pendingRegion(), QRectF(100, 50, 248, 137));
+
+    state->released(QPointF(348, 187), false);
+    EXPECT_EQ(state->committedSelection(), QRectF(100, 50, 248, 137));
+    EXPECT_FALSE(state->resizeGuidePoint());
+    // Without a handle drag the arrows move the region again.
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Left)));
+    EXPECT_EQ(state->committedSelection(), QRectF(99, 50, 248, 137));
+}
+
+TEST_F(ScreenshotOverlayAnnotatingTest, CtrlSlashShowsOrHidesTheHintPanelWhileARegionIsMarkedUp)
+{
+    auto state = makeAnnotating();
+    drag(*state, QRectF(100, 50, 200, 100));
+    ASSERT_TRUE(state->isAnnotating());
+    const auto hidden = [&] { return defaults->boolForKey(QStringLiteral("screenshot.hintPanelHidden")); };
+    const bool before = hidden();
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Slash, Qt::ControlModifier)));
+    EXPECT_NE(hidden(), before);
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Slash, Qt::ControlModifier)));
+    EXPECT_EQ(hidden(), before);
+    EXPECT_TRUE(state->isAnnotating());
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
 TEST_F(ScreenshotOverlayAnnotatingTest, ACtrlDragOutsideDropsTheRegionAndDrawsANewOne)
 {
     const QImage frozen = pattern({400, 300});
@@ -209,7 +271,8 @@ class ScreenshotOverlayTextCaptureTest : public OverlayStateFixture {
 protected:
     std::unique_ptr<ScreenshotOverlayState> makeReading(bool withRecognizer)
     {
-        auto state = makeState({.frozen = frozen, .mode = ScreenshotOverlay::Mode::captureText,
+        auto state = makeState({.frozen = frozen,
+                                .mode = ScreenshotOverlay::Mode::captureText,
                                 .withRecognizer = withRecognizer});
         auto callbacks = recorder.callbacks();
         callbacks.onTextCaptured = [this](const QString& text) { captured.push_back(text); };
@@ -239,7 +302,8 @@ protected:
 TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsReadOnceAndItsTextCopied)
 {
     auto state = makeReading(true);
-    recognizer->setOutcome(png(frozen.copy(100, 50, 200, 100)), OCROutcome::recognized(QStringLiteral("  Hello  ")));
+    recognizer->setOutcome(png(frozen.copy(100, 50, 200, 100)),
+                           OCROutcome::recognized(QStringLiteral("  Hello  ")));
 
     state->pressed(QPointF(100, 50), false);
     state->dragged(QPointF(300, 150), false);

@@ -1,4 +1,5 @@
 #include "OverlayStateFixture.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,20 @@ TEST_F(ScreenshotOverlayKeysTest, KeysStepTheLoupeZoomAndStoreIt)
         {"- steps down", 8, {key(Qt::Key_Minus)}, 4, 4.0},
         {"= at the largest changes and stores nothing", 32, {key(Qt::Key_Equal)}, 32, std::nullopt},
         {"- at the smallest changes and stores nothing", 2, {key(Qt::Key_Minus)}, 2, std::nullopt},
-        {"Up and Down step while no drag runs", 8, {key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Down)}, 16, 16.0},
+        {"Up and Down step while no drag runs",
+         8,
+         {key(Qt::Key_Up), key(Qt::Key_Up), key(Qt::Key_Down)},
+         16,
+         16.0},
         {"the = key's position counts whatever the layout calls it",
          8,
          {key(Qt::Key_Plus, Qt::ShiftModifier, kPositionEqual)},
          16,
          16.0},
-        {"the layout's = at another position does not", 8, {key(Qt::Key_Equal, {}, kPositionBracketRight)}, 8,
+        {"the layout's = at another position does not",
+         8,
+         {key(Qt::Key_Equal, {}, kPositionBracketRight)},
+         8,
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -173,25 +181,30 @@ TEST_F(ScreenshotOverlayKeysTest, ModeKeysSwitchToTheModesThisProgramOffers)
         int hintRefreshes;
     };
     const std::vector<Case> cases{
-        {"S switches to a screenshot", Mode::captureText, true, key(Qt::Key_S, {}, kPositionS), true, Mode::annotate, 1},
-        {"E switches to text capture", Mode::annotate, true, key(Qt::Key_E, {}, kPositionE), true, Mode::captureText, 1},
-        {"E does nothing without text recognition", Mode::annotate, false, key(Qt::Key_E, {}, kPositionE), false,
-         Mode::annotate, 0},
+        {"S switches to a screenshot", Mode::captureText, true, key(Qt::Key_S, {}, kPositionS), true,
+         Mode::annotate, 1},
+        {"E switches to text capture", Mode::annotate, true, key(Qt::Key_E, {}, kPositionE), true,
+         Mode::captureText, 1},
+        {"E does nothing without text recognition", Mode::annotate, false, key(Qt::Key_E, {}, kPositionE),
+         false, Mode::annotate, 0},
         {"the key of the current mode is taken and changes nothing", Mode::annotate, true,
          key(Qt::Key_S, {}, kPositionS), true, Mode::annotate, 0},
-        {"R: no recording here", Mode::annotate, true, key(Qt::Key_R, {}, kPositionR), false, Mode::annotate, 0},
-        {"A: no audio recording here", Mode::annotate, true, key(Qt::Key_A, {}, kPositionA), false, Mode::annotate,
+        {"R: no recording here", Mode::annotate, true, key(Qt::Key_R, {}, kPositionR), false, Mode::annotate,
          0},
-        {"P: no presentation here", Mode::annotate, true, key(Qt::Key_P, {}, kPositionP), false, Mode::annotate, 0},
-        {"with Shift it is no mode key", Mode::annotate, true, key(Qt::Key_E, Qt::ShiftModifier, kPositionE), false,
+        {"A: no audio recording here", Mode::annotate, true, key(Qt::Key_A, {}, kPositionA), false,
          Mode::annotate, 0},
-        {"with Ctrl it is no mode key", Mode::annotate, true, key(Qt::Key_E, Qt::ControlModifier, kPositionE), false,
+        {"P: no presentation here", Mode::annotate, true, key(Qt::Key_P, {}, kPositionP), false,
          Mode::annotate, 0},
-        {"the keypad flag does not count", Mode::annotate, true, key(Qt::Key_E, Qt::KeypadModifier, kPositionE),
+        {"with Shift it is no mode key", Mode::annotate, true, key(Qt::Key_E, Qt::ShiftModifier, kPositionE),
+         false, Mode::annotate, 0},
+        {"with Ctrl it is no mode key", Mode::annotate, true, key(Qt::Key_E, Qt::ControlModifier, kPositionE),
+         false, Mode::annotate, 0},
+        {"the keypad flag does not count", Mode::annotate, true,
+         key(Qt::Key_E, Qt::KeypadModifier, kPositionE), true, Mode::captureText, 1},
+        {"the position counts, not the layout's letter", Mode::annotate, true, key(Qt::Key_D, {}, kPositionE),
          true, Mode::captureText, 1},
-        {"the position counts, not the layout's letter", Mode::annotate, true, key(Qt::Key_D, {}, kPositionE), true,
+        {"without a position the letter counts", Mode::annotate, true, key(Qt::Key_E), true,
          Mode::captureText, 1},
-        {"without a position the letter counts", Mode::annotate, true, key(Qt::Key_E), true, Mode::captureText, 1},
     };
     for (const Case& c : cases) {
         hintRefreshes = 0;
@@ -222,8 +235,9 @@ TEST_F(ScreenshotOverlayKeysTest, CtrlSlashShowsOrHidesTheHintPanelWithOneRefres
     mainQueue->runPending();
     EXPECT_EQ(hintRefreshes, 1);
 
-    for (const OverlayKey& other : {key(Qt::Key_Slash), key(Qt::Key_Slash, Qt::ControlModifier | Qt::AltModifier),
-                                    key(Qt::Key_Slash, Qt::AltModifier), key(Qt::Key_Question, Qt::ShiftModifier)})
+    for (const OverlayKey& other :
+         {key(Qt::Key_Slash), key(Qt::Key_Slash, Qt::ControlModifier | Qt::AltModifier),
+          key(Qt::Key_Slash, Qt::AltModifier), key(Qt::Key_Question, Qt::ShiftModifier)})
         EXPECT_FALSE(state->keyPressed(other));
     EXPECT_TRUE(hidden());
     mainQueue->runPending();
@@ -254,10 +268,12 @@ TEST_F(ScreenshotOverlayKeysTest, TheStoredRegionTextReadsBackAndOddTextsAreRefu
     for (const Case& c : cases)
         EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(c.text), c.rect) << c.text.toStdString();
 
-    EXPECT_EQ(ScreenshotSelectionGeometry::regionText(QRectF(1290.25, -40, 100.5, 50)), QStringLiteral("{{1290.25, -40}, {100.5, 50}}"));
+    EXPECT_EQ(ScreenshotSelectionGeometry::regionText(QRectF(1290.25, -40, 100.5, 50)),
+              QStringLiteral("{{1290.25, -40}, {100.5, 50}}"));
     // Written exactly enough to read back the same numbers.
     const QRectF awkward(0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e-7);
-    EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(ScreenshotSelectionGeometry::regionText(awkward)), awkward);
+    EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(ScreenshotSelectionGeometry::regionText(awkward)),
+              awkward);
 }
 
 TEST_F(ScreenshotOverlayKeysTest, TheLastRegionIsOfferedWhereItOverlapsThisDisplay)
@@ -268,7 +284,9 @@ TEST_F(ScreenshotOverlayKeysTest, TheLastRegionIsOfferedWhereItOverlapsThisDispl
         std::optional<QString> stored;
         std::optional<QRectF> local;
     };
-    const auto text = [](QRectF global) { return std::optional<QString>(ScreenshotSelectionGeometry::regionText(global)); };
+    const auto text = [](QRectF global) {
+        return std::optional<QString>(ScreenshotSelectionGeometry::regionText(global));
+    };
     const std::vector<Case> cases{
         {"inside", text(QRectF(1290, 120, 100, 50)), QRectF(10, 20, 100, 50)},
         {"fractions stay", text(QRectF(1290.25, 120.5, 100.5, 50)), QRectF(10.25, 20.5, 100.5, 50)},
@@ -445,8 +463,16 @@ TEST_F(ScreenshotOverlayKeysTest, ReturnTakesTheElementThenTheSummonedRegionThen
          },
          QRectF(100, 60, 50, 30)},
         {"the summoned region", [](State& s) { s.keyPressed(Qt::Key_F); }, QRectF(0, 0, 400, 300)},
-        {"the window under the pointer", [](State& s) { s.pointerMoved({300, 200}); }, QRectF(200, 100, 150, 150)},
-        {"the whole display", [](State& s) { s.pointerMoved({20, 280}); }, QRectF(0, 0, 400, 300)},
+        {"the window under the pointer",
+         [](State& s) {
+             s.pointerMoved({300, 200});
+         },
+         QRectF(200, 100, 150, 150)},
+        {"the whole display",
+         [](State& s) {
+             s.pointerMoved({20, 280});
+         },
+         QRectF(0, 0, 400, 300)},
     };
     for (const Case& c : cases) {
         recorder.outcomes.clear();
@@ -467,7 +493,11 @@ TEST_F(ScreenshotOverlayKeysTest, WhatReturnTakesBeforeThePictureArrivesIsTakenO
         QRectF taken;
     };
     const std::vector<Case> cases{
-        {"the window under the pointer", [](State& s) { s.pointerMoved({60, 50}); }, QRectF(50, 40, 200, 100)},
+        {"the window under the pointer",
+         [](State& s) {
+             s.pointerMoved({60, 50});
+         },
+         QRectF(50, 40, 200, 100)},
         {"a summoned region", [](State& s) { s.keyPressed(Qt::Key_F); }, QRectF(0, 0, 400, 300)},
     };
     // Tab would take this, were nothing waiting.
@@ -536,6 +566,38 @@ TEST_F(ScreenshotOverlayKeysTest, CCopiesTheColourUnderTheLoupeAndEndsTheCapture
     }
 }
 
+TEST_F(ScreenshotOverlayKeysTest, ACopyInTheOverlayIsToldByAToastAndAFailedOneIsNot)
+{
+    const auto shipped = testing::shippedLocalization();
+    overlayTexts = shipped.get();
+    auto state = makeState();
+    state->pointerMoved({20.5, 41.5});
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_C)));
+    EXPECT_EQ(desktop->toasts, std::vector<QString>{QStringLiteral("#142900 copied")});
+
+    // An element's text.
+    desktop->toasts.clear();
+    FakeElementMode elements;
+    elements.chain = {QRectF(100, 60, 50, 30)};
+    auto picking = makeState();
+    picking->setElementMode(&elements);
+    picking->pointerMoved({120, 70});
+    picking->controlChanged(true);
+    EXPECT_TRUE(picking->keyPressed(key(Qt::Key_C, Qt::ControlModifier)));
+    EXPECT_TRUE(desktop->toasts.empty());
+    picking->elementTextCopied();
+    EXPECT_EQ(desktop->toasts, std::vector<QString>{QStringLiteral("Text copied")});
+
+    // Nothing on the clipboard, nothing to tell.
+    desktop->toasts.clear();
+    desktop->clipboardTakesWrites = false;
+    auto refused = makeState();
+    refused->pointerMoved({20, 40});
+    EXPECT_TRUE(refused->keyPressed(key(Qt::Key_C)));
+    EXPECT_TRUE(desktop->toasts.empty());
+    overlayTexts = nullptr;
+}
+
 TEST_F(ScreenshotOverlayKeysTest, CCopiesNoColourWhereThereIsNoneToCopy)
 {
     struct Case {
@@ -545,7 +607,10 @@ TEST_F(ScreenshotOverlayKeysTest, CCopiesNoColourWhereThereIsNoneToCopy)
     };
     const std::vector<Case> cases{
         {"no loupe yet", ScreenshotOverlay::Mode::annotate, [](State&) {}},
-        {"in text capture", ScreenshotOverlay::Mode::captureText, [](State& s) { s.pointerMoved({20, 40}); }},
+        {"in text capture", ScreenshotOverlay::Mode::captureText,
+         [](State& s) {
+             s.pointerMoved({20, 40});
+         }},
         {"during a drag", ScreenshotOverlay::Mode::annotate,
          [](State& s) {
              s.pressed({20, 40}, false);
@@ -606,9 +671,12 @@ TEST_F(ScreenshotOverlayKeysTest, ArrowsNudgeADragByDevicePixelsAndMoveThePointe
         QPointF delta;
     };
     const std::vector<Case> cases{
-        {1, Qt::Key_Left, {}, {-1, 0}},      {1, Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
-        {1, Qt::Key_Down, {}, {0, 1}},       {2, Qt::Key_Left, {}, {-0.5, 0}},
-        {2, Qt::Key_Up, {}, {0, -0.5}},      {2, Qt::Key_Right, Qt::ShiftModifier, {5, 0}},
+        {1, Qt::Key_Left, {}, {-1, 0}},
+        {1, Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
+        {1, Qt::Key_Down, {}, {0, 1}},
+        {2, Qt::Key_Left, {}, {-0.5, 0}},
+        {2, Qt::Key_Up, {}, {0, -0.5}},
+        {2, Qt::Key_Right, Qt::ShiftModifier, {5, 0}},
         {2, Qt::Key_Down, Qt::ShiftModifier, {0, 5}},
     };
     for (const Case& c : cases) {

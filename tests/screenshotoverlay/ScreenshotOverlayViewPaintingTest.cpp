@@ -1,4 +1,5 @@
 #include "OverlayStateFixture.h"
+#include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
@@ -54,8 +55,8 @@ protected:
     {
         OverlayServices viewServices = services(options.withElements, options.withRecognizer);
         if (withTexts) viewServices.texts = texts.get();
-        view = std::make_unique<ScreenshotOverlayView>(makeState(options), viewServices,
-                                                       [this](const QString& line) { logLines.push_back(line); });
+        view = std::make_unique<ScreenshotOverlayView>(
+            makeState(options), viewServices, [this](const QString& line) { logLines.push_back(line); });
         view->state().setElementMode(&elements);
         QPalette palette = view->palette();
         palette.setColor(QPalette::Highlight, kAccent);
@@ -74,8 +75,9 @@ protected:
         }
         OverlayServices viewServices = services(withElements, true);
         viewServices.texts = texts.get();
-        auto state = std::make_unique<ScreenshotOverlayState>(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate,
-                                                              std::vector<QRectF>{QRectF(screen.frame)}, viewServices);
+        auto state =
+            std::make_unique<ScreenshotOverlayState>(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate,
+                                                     std::vector<QRectF>{QRectF(screen.frame)}, viewServices);
         state->setCallbacks(recorder.callbacks());
         view = std::make_unique<ScreenshotOverlayView>(std::move(state), viewServices);
         view->state().setElementMode(&elements);
@@ -147,6 +149,49 @@ TEST_F(ScreenshotOverlayViewPaintingTest, TheFrozenPictureIsVeiledButClearInside
     EXPECT_EQ(dragging.pixelColor(QPoint(20, 20)), veiled.pixelColor(QPoint(20, 20)));
 }
 
+// Marks over the document's top-left 100 × 100 pixels, in red.
+class RedMarks final : public OverlayElementsDrawing {
+public:
+    void drawElements(QPainter& painter) const override { painter.fillRect(QRectF(0, 0, 100, 100), Qt::red); }
+};
+
+TEST_F(ScreenshotOverlayViewPaintingTest, WhileTheMarkedUpRegionChangesTheViewDrawsItsMarksAndTheHandlesLoupe)
+{
+    FakeInPlaceAnnotationEditorFactory editors;
+    editorFactory = &editors;
+    makeView();
+    view->state().setEditorParent(view.get());
+    button(QEvent::MouseButtonPress, {100, 120});
+    move({260, 220}, Qt::LeftButton);
+    button(QEvent::MouseButtonRelease, {260, 220});
+    ASSERT_TRUE(view->state().isAnnotating());
+    editors.last->elements = std::make_shared<RedMarks>();
+
+    // Moved by its empty inside: the canvas hides and the marks stay where they are on the picture.
+    button(QEvent::MouseButtonPress, {150, 150});
+    move({170, 160}, Qt::LeftButton);
+    ASSERT_EQ(view->shownModel().pendingRegion, QRectF(120, 130, 160, 100));
+    EXPECT_EQ(picture().pixelColor(QPoint(150, 160)), QColor(Qt::red));
+    button(QEvent::MouseButtonRelease, {170, 160});
+    ASSERT_EQ(view->state().committedSelection(), QRectF(120, 130, 160, 100));
+
+    // A handle dragged: its guides and the loupe stand where the handle does.
+    button(QEvent::MouseButtonPress, {280, 230});
+    move({300, 250}, Qt::LeftButton);
+    EXPECT_EQ(view->shownModel().loupePoint, QPointF(300, 250));
+    OverlayPainter painter;
+    painter.setFrozen(view->state().frozen());
+    const auto scene = painter.scene(view->shownModel());
+    const auto loupe = std::find_if(scene.begin(), scene.end(), [](const OverlayPainter::ScenePiece& piece) {
+        return std::holds_alternative<OverlayPainter::Loupe>(piece.piece);
+    });
+    ASSERT_NE(loupe, scene.end());
+    EXPECT_EQ(std::get<OverlayPainter::Loupe>(loupe->piece).point, QPointF(300, 250));
+    button(QEvent::MouseButtonRelease, {300, 250});
+    EXPECT_FALSE(view->shownModel().loupePoint);
+    editorFactory = nullptr;
+}
+
 TEST_F(ScreenshotOverlayViewPaintingTest, AChangeRepaintsOnlyWhatItsDrawingTouches)
 {
     makeView({}, false);
@@ -169,7 +214,8 @@ TEST_F(ScreenshotOverlayViewPaintingTest, AChangeRepaintsOnlyWhatItsDrawingTouch
     view->removeEventFilter(&recorder);
 }
 
-TEST_F(ScreenshotOverlayViewPaintingTest, TheHintPanelShowsOnTheKeyOverlayMovesOffTheRegionAndHidesOnCtrlSlash)
+TEST_F(ScreenshotOverlayViewPaintingTest,
+       TheHintPanelShowsOnTheKeyOverlayMovesOffTheRegionAndHidesOnCtrlSlash)
 {
     makeViewOf(QSize(1200, 800));
     // Not holding the keyboard: no hints on this display.
@@ -231,7 +277,8 @@ TEST_F(ScreenshotOverlayViewPaintingTest, ElementModeWithoutTheAccessibilityServ
     ASSERT_TRUE(view->state().isElementModeActive());
     const OverlayPaintModel& model = view->shownModel();
     EXPECT_TRUE(model.elementNeedsPermission);
-    EXPECT_EQ(model.permissionNotice, texts->text(QString::fromLatin1(OverlayPaintModel::permissionNoticeTextKey)));
+    EXPECT_EQ(model.permissionNotice,
+              texts->text(QString::fromLatin1(OverlayPaintModel::permissionNoticeTextKey)));
     EXPECT_TRUE(model.permissionNotice.startsWith(QStringLiteral("Picking single elements")));
 
     // Once elements answer, the notice goes.
@@ -254,7 +301,8 @@ TEST_F(ScreenshotOverlayViewPaintingTest, RendersScenesForALook)
         // The panel fades in over a fraction of a second.
         QEventLoop loop;
         const QDeadlineTimer faded(400);
-        while (!faded.hasExpired()) loop.processEvents(QEventLoop::AllEvents, 20);
+        while (!faded.hasExpired())
+            loop.processEvents(QEventLoop::AllEvents, 20);
         QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::magenta);
         view->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
