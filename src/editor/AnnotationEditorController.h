@@ -32,6 +32,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditorInlineText.h"
 #include "editor/EditorTool.h"
 #include "editor/Published.h"
 #include "settings/SettingsService.h"
@@ -98,21 +99,6 @@ public:
         // With `ready`: the recognised plain text is not empty.
         bool hasText = false;
         bool operator==(const OCRState&) const = default;
-    };
-
-    struct TextEditStart {
-        QString text;
-        Point anchor;
-        double fontSize = 0;
-    };
-    struct BadgeEditStart {
-        QString text;
-        Point center;
-        double radius = 0;
-    };
-    struct WatermarkEditStart {
-        QString text;
-        double fontSize = 0;
     };
 
     static constexpr int kUndoLimit = 100;
@@ -221,7 +207,7 @@ public:
     bool isMarqueeSelecting() const;
     std::optional<Rect> marqueeRect() const { return m_marqueeRect; }
     void beginTextDraft(Point at);
-    std::optional<TextEditStart> promoteTextDraftToEdit();
+    std::optional<EditorInlineText::TextEditStart> promoteTextDraftToEdit();
     void insertMidPoint(Point at);
     void removeMidPoint(int index);
     void straightenSelectedCurve();
@@ -249,28 +235,9 @@ public:
     // step while that is open.
     void transientChange(const std::function<void()>& body);
 
-    // ---- Inline text, badge and watermark editing (EditorInlineEdits.cpp)
-    std::optional<QUuid> editingTextID() const { return m_editingText; }
-    std::optional<QUuid> editingBadgeID() const { return m_editingBadge; }
-    std::optional<QUuid> editingWatermarkID() const { return m_editingWatermark; }
-    bool isEditingText() const { return m_editingText.has_value(); }
-    bool isEditingBadge() const { return m_editingBadge.has_value(); }
-    bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
-    std::optional<AnnotationElement> existingWatermark() const;
-    QString nextStepLabel() const;
-    std::optional<TextEditStart> beginTextEdit(const QUuid& id);
-    std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
-    std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<Point> at);
-    void updateWatermarkText(const QString& text);
-    void finishTextEdit(const QString& text);
-    void finishBadgeEdit(const QString& text);
-    void finishWatermarkEdit(const QString& text);
-    void placeText(const QString& text, Point at);
-    void cancelTextEdit();
-    void cancelBadgeEdit();
-    void cancelWatermarkEdit();
-    double adjustEditingFontSize(double step);
-    static QString sanitizedBadgeLabel(const QString& text);
+    // ---- Inline text, badge and watermark fields
+    EditorInlineText& inlineText() { return m_inlineText; }
+    const EditorInlineText& inlineText() const { return m_inlineText; }
     double newTextFontSize() const { return textFontSize; }
 
     // ---- Scroll adjustments (EditorScroll.cpp)
@@ -364,6 +331,8 @@ Q_SIGNALS:
     void published();
 
 private:
+    friend class EditorInlineText;
+
     // ---- Core (AnnotationEditorController.cpp)
     // Records `baseline` as one undo step when the document differs from it, then refreshes
     // canUndo/canRedo; true when a step was recorded.
@@ -407,15 +376,9 @@ private:
     // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
     void replaceSelectedElement(const AnnotationElement& candidate);
 
-    // ---- Inline edits (EditorInlineEdits.cpp)
-    void rememberFontSize(double size);
-    // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
-    // element is selected), empty text removes it; one undo step when the document changed.
-    void
-    finishFieldEdit(const QUuid& id, const QString& trimmed,
-                    const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText);
-
     // ---- Style (EditorStyle*.cpp)
+    // Remembers `size` as the font size of the style tool when that draws text.
+    void rememberFontSize(double size);
     void refreshStyleToggles();
     void syncStyleControls(const AnnotationElement& element);
     // Shows the values set in `shown` in the controls.
@@ -513,15 +476,13 @@ private:
     // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
     // defaults once, when it ends.
     std::optional<SettingsService::FileBatch> m_styleGestureWrites;
-    std::optional<QUuid> m_editingText;
     // The writes of the stored defaults held back during a burst, and their release at its rest.
     std::optional<SettingsService::FileBatch> m_burstWrites;
     Cancellable m_burstWritesRelease;
     bool m_isLoadingDefaults = false;
     bool m_persistsDefaults = false;
-    std::optional<QUuid> m_editingBadge;
-    std::optional<QUuid> m_editingWatermark;
     std::optional<bool> m_moveAxisHorizontal;
+    EditorInlineText m_inlineText{*this};
     struct ToolTap {
         AnnotationTool tool;
         double time;

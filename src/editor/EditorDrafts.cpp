@@ -180,17 +180,17 @@ void AnnotationEditorController::beginTextDraft(Point at)
     notifyChange();
 }
 
-std::optional<AnnotationEditorController::TextEditStart> AnnotationEditorController::promoteTextDraftToEdit()
+std::optional<EditorInlineText::TextEditStart> AnnotationEditorController::promoteTextDraftToEdit()
 {
     if (!m_draftID) return std::nullopt;
     const auto draft = element(*m_draftID);
     if (!draft || draft->kind.kind() != KindCase::text || !draft->geometry.asPoint()) return std::nullopt;
     m_draftID.reset();
     m_draftStart.reset();
-    m_editingText = draft->id;
+    m_inlineText.m_editingText = draft->id;
     selectedID = draft->id;
     notifyChange();
-    return TextEditStart{QString(), *draft->geometry.asPoint(), draft->style.fontSize};
+    return EditorInlineText::TextEditStart{QString(), *draft->geometry.asPoint(), draft->style.fontSize};
 }
 
 void AnnotationEditorController::replaceSelectedElement(const AnnotationElement& candidate)

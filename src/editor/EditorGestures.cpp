@@ -102,8 +102,9 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
 void AnnotationEditorController::startDraft(Point at)
 {
     const bool placed = editorTool(m_tool).press == PressAction::place;
-    const auto draft = toolDraft(m_tool, at, at, currentStyle(), placed ? nextStepLabel() : kPressDraftLabel,
-                                 false, false, QUuid::createUuid());
+    const auto draft =
+        toolDraft(m_tool, at, at, currentStyle(), placed ? m_inlineText.nextStepLabel() : kPressDraftLabel,
+                  false, false, QUuid::createUuid());
     if (!draft) return;
     if (placed) {
         // A badge is placed by the press itself and selected at once.

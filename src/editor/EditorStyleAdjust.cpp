@@ -137,7 +137,7 @@ double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) cons
 {
     const EditorTool& row = editorTool(tool);
     if (!row.derivedOutlineWidth) return std::max(widthOfTool(tool) * 0.25, 2.0);
-    const auto watermark = existingWatermark();
+    const auto watermark = m_inlineText.existingWatermark();
     return row.derivedOutlineWidth(OutlineWidthInputs{
         .textFontSize = textFontSize,
         .watermarkFontSize = watermark ? watermark->style.fontSize : textFontSize(),

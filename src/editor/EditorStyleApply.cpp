@@ -363,4 +363,13 @@ void AnnotationEditorController::setSpotlightVeilOpacity(double opacity)
     persistDefaults();
 }
 
+void AnnotationEditorController::rememberFontSize(double size)
+{
+    const AnnotationTool styleTool = styleStateTool();
+    if (styleTool == AnnotationTool::text || styleTool == AnnotationTool::stepBadge ||
+        styleTool == AnnotationTool::watermark) {
+        m_rememberedFontSizes[styleTool] = size;
+    }
+}
+
 } // namespace tulvo::editor

@@ -238,8 +238,8 @@ void AnnotationCanvasView::updateCursor(bool overElement, const std::optional<Ha
         case editor::ToolCursor::textBeam: setCursor(Qt::IBeamCursor); break;
         case editor::ToolCursor::badge: {
             const double diameter = 2 * std::max(12.0, m_controller.currentStyle().fontSize) * imageScale();
-            setCursor(
-                m_cursors->badgeCursor(m_controller.nextStepLabel(), m_controller.strokeColor, diameter));
+            setCursor(m_cursors->badgeCursor(m_controller.inlineText().nextStepLabel(),
+                                             m_controller.strokeColor, diameter));
             break;
         }
         }

@@ -146,7 +146,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
             return;
         }
         if (m_controller.tool() == annotation::AnnotationTool::watermark) {
-            if (const auto start = m_controller.beginWatermarkEdit(p)) {
+            if (const auto start = m_controller.inlineText().beginWatermarkEdit(p)) {
                 beginWatermarkField(start->text, start->fontSize, m_controller.strokeColor);
                 return;
             }
@@ -181,7 +181,7 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
 
     if (kind == AnnotationKind::Case::text && openElementEditor(element->id)) return true;
     if (kind == AnnotationKind::Case::watermark) {
-        if (const auto start = m_controller.beginWatermarkEdit(std::nullopt)) {
+        if (const auto start = m_controller.inlineText().beginWatermarkEdit(std::nullopt)) {
             beginWatermarkField(start->text, start->fontSize, element->style.strokeColor);
             return true;
         }
@@ -397,7 +397,8 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
         const auto start = m_controller.promoteTextDraftToEdit();
         if (!start) return;
         m_inlineKind = InlineKind::text;
-        const std::optional<AnnotationElement> edited = m_controller.element(m_controller.editingTextID());
+        const std::optional<AnnotationElement> edited =
+            m_controller.element(m_controller.inlineText().editingTextID());
         beginInlineField(start->anchor, start->text, start->fontSize, m_controller.strokeColor,
                          edited ? std::optional(edited->style) : std::nullopt);
         return;
@@ -430,13 +431,13 @@ bool AnnotationCanvasView::openElementEditor(const QUuid& id)
     const std::optional<AnnotationElement> element = m_controller.element(id);
     if (!element) return false;
     // Each edit opens only on the kind it is for, so the first that opens is the element's.
-    if (const auto start = m_controller.beginTextEdit(id)) {
+    if (const auto start = m_controller.inlineText().beginTextEdit(id)) {
         m_inlineKind = InlineKind::text;
         beginInlineField(annotation::ElementRotation::toWorld(start->anchor, *element), start->text,
                          start->fontSize, element->style.strokeColor, element->style);
         return true;
     }
-    if (const auto start = m_controller.beginBadgeEdit(id)) {
+    if (const auto start = m_controller.inlineText().beginBadgeEdit(id)) {
         m_inlineKind = InlineKind::stepBadge;
         m_inlineBadgeRadius = start->radius;
         beginInlineField(start->center, start->text,

@@ -109,7 +109,7 @@ bool AnnotationCanvasView::adjustLeaderIfHovering(QPointF point, double amount)
 bool AnnotationCanvasView::adjustSize(double step)
 {
     if (isEditingText()) {
-        inlineFieldFontSizeChanged(m_controller.adjustEditingFontSize(step));
+        inlineFieldFontSizeChanged(m_controller.inlineText().adjustEditingFontSize(step));
         return true;
     }
     if (m_controller.selectedID.get()) {

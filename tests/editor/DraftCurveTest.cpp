@@ -195,7 +195,7 @@ TEST_F(DraftCurveTest, TheTextDraftBecomesTheEditedTextWithItsBaselineKept)
     EXPECT_TRUE(start->text.isEmpty());
     EXPECT_EQ(start->anchor, (Point{300, 300}));
     EXPECT_EQ(start->fontSize, 55);
-    EXPECT_EQ(editor.editingTextID(), id);
+    EXPECT_EQ(editor.inlineText().editingTextID(), id);
     EXPECT_EQ(editor.selectedID(), id);
     EXPECT_FALSE(editor.draftID().has_value());
     EXPECT_FALSE(editor.canUndo) << "the edit's end records the step, not the promotion";
@@ -212,7 +212,7 @@ TEST_F(DraftCurveTest, OnlyATextDraftAtAPointCanBePromoted)
     editor.pointerDragged({200, 200}, false, false);
     EXPECT_FALSE(editor.promoteTextDraftToEdit().has_value());
     EXPECT_TRUE(editor.activeDraftID().has_value()) << "the rectangle is still being drawn";
-    EXPECT_FALSE(editor.editingTextID().has_value());
+    EXPECT_FALSE(editor.inlineText().editingTextID().has_value());
 }
 
 TEST_F(DraftCurveTest, ShiftTurnsAFreehandStrokeIntoAStraightStrokeFromItsFirstPoint)

@@ -188,9 +188,9 @@ TEST_F(RegionAdjustTest, UndoAfterwardsLandsInTheNewFrameBendPointsIncluded)
 TEST_F(RegionAdjustTest, AnEditOpenWhileTheRegionMovesIsCancelledIntoTheNewFrame)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginTextEdit(callout.id));
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(callout.id));
     editor.adjustRegion(newBase, {-30, 20});
-    editor.cancelTextEdit();
+    editor.inlineText().cancelTextEdit();
 
     const auto restored = find(editor, callout.id);
     ASSERT_TRUE(restored);
