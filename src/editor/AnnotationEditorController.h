@@ -34,6 +34,7 @@
 #include "editor/AnnotationStyleStore.h"
 #include "editor/EditorInlineText.h"
 #include "editor/EditorTool.h"
+#include "editor/EditorTransforms.h"
 #include "editor/Published.h"
 #include "settings/SettingsService.h"
 
@@ -197,8 +198,11 @@ public:
     static const std::map<AnnotationTool, double>& defaultToolWidths();
     static const std::vector<RGBAColor>& colorPalette();
 
-    // ---- Pointer gestures, drafts, move, resize, rotate, lens (EditorGestures.cpp, EditorDrafts.cpp,
-    // EditorTransforms.cpp)
+    // ---- Moving, resizing and rotating elements, a lens's source and zoom
+    EditorTransforms& transforms() { return m_transforms; }
+    const EditorTransforms& transforms() const { return m_transforms; }
+
+    // ---- Pointer gestures and drafts (EditorGestures.cpp, EditorDrafts.cpp)
     void pointerDown(Point at, bool constrained, bool fromCenter, bool additive);
     void pointerDragged(Point to, bool constrained, bool fromCenter);
     void pointerUp();
@@ -211,16 +215,6 @@ public:
     void insertMidPoint(Point at);
     void removeMidPoint(int index);
     void straightenSelectedCurve();
-    bool beginSelectionMove(Point at);
-    void beginResize(const Handle& handle);
-    std::optional<Handle> updateResize(Point to, bool constrained, bool fromCenter);
-    void beginRotation();
-    void updateRotation(double degrees);
-    void beginLensPan(Point at);
-    void panLens(const QUuid& id, Point from, Point to);
-    void setLensZoom(double zoom);
-    Size lockedMoveOffset(Size offset, bool constrained);
-    Size clampWatermarkOffset(Size offset) const;
 
     // ---- Marquee, region, images, style gestures (EditorRegion.cpp)
     void applyMarqueeSelection(const Rect& rect);
@@ -332,6 +326,7 @@ Q_SIGNALS:
 
 private:
     friend class EditorInlineText;
+    friend class EditorTransforms;
 
     // ---- Core (AnnotationEditorController.cpp)
     // Records `baseline` as one undo step when the document differs from it, then refreshes
@@ -357,7 +352,7 @@ private:
     // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
     void stepThroughHistory(bool forward);
 
-    // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp, EditorTransforms.cpp)
+    // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp)
     void updateDraft(const QUuid& id, Point start, Point current);
     void resetDraftCurveGesture(Point at);
     void ensureDraftCurveAnimation();
@@ -365,12 +360,8 @@ private:
     void finishDraftCurveAnimation();
     void scheduleDraftCurveTick();
     void stopDraftCurveAnimation();
-    // The move set-up shared by a press on an element and beginSelectionMove().
-    void prepareSelectionMove(Point at);
     void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
     void startDraft(Point at);
-    void moveSelectionStep(Point to);
-    void dragWatermark(Point to);
     void discardTinyDraft(const QUuid& id);
     void tidyFreehandDraft(const QUuid& id);
     // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
@@ -451,19 +442,6 @@ private:
     double m_draftCurveDisplayed = 0;
     Cancellable m_draftCurveAnimation;
     bool m_draftCurveAnimating = false;
-    std::optional<Point> m_moveStart;
-    std::map<QUuid, annotation::Geometry> m_moveOriginalGeometries;
-    std::map<QUuid, std::vector<Point>> m_moveOriginalMidPoints;
-    struct WatermarkMove {
-        QUuid id;
-        Point grab;
-        Size offset;
-    };
-    std::optional<WatermarkMove> m_watermarkMove;
-    std::optional<QUuid> m_lensPanID;
-    std::optional<Point> m_lensPanLast;
-    std::optional<Handle> m_activeHandle;
-    std::optional<AnnotationElement> m_resizeOriginalElement;
     std::optional<Point> m_cropStart;
     std::optional<Point> m_marqueeStart;
     struct MarqueeBaseline {
@@ -481,8 +459,8 @@ private:
     Cancellable m_burstWritesRelease;
     bool m_isLoadingDefaults = false;
     bool m_persistsDefaults = false;
-    std::optional<bool> m_moveAxisHorizontal;
     EditorInlineText m_inlineText{*this};
+    EditorTransforms m_transforms{*this};
     struct ToolTap {
         AnnotationTool tool;
         double time;

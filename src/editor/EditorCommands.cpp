@@ -87,7 +87,8 @@ void AnnotationEditorController::nudgeSelected(double dx, double dy)
                 AnnotationStyle& style = found->style;
                 if (found->kind.kind() == annotation::AnnotationKind::Case::watermark) {
                     const Size offset = style.watermarkOffset;
-                    style.watermarkOffset = clampWatermarkOffset({offset.width + dx, offset.height + dy});
+                    style.watermarkOffset =
+                        m_transforms.clampWatermarkOffset({offset.width + dx, offset.height + dy});
                     continue;
                 }
                 found->geometry = annotation::ToolDraft::translate(found->geometry, {dx, dy});

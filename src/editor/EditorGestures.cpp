@@ -30,7 +30,7 @@ void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fr
     m_draftConstrained = constrained;
     m_draftFromCenter = fromCenter;
     m_gestureBaseline = document->snapshot();
-    m_moveAxisHorizontal.reset();
+    m_transforms.resetAxisLock();
 
     std::optional<QUuid> hitID;
     if (m_tool != AnnotationTool::crop)
@@ -63,8 +63,7 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
     if (additive && kindBehavior(hit.kind.kind()).lens) {
         coSelectedIDs = std::set<QUuid>{};
         selectedID = id;
-        m_lensPanID = id;
-        m_lensPanLast = at;
+        m_transforms.startLensPan(id, at);
         syncStyleControls(hit);
         return;
     }
@@ -95,7 +94,7 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
         if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);
         selectedID = id;
     }
-    prepareSelectionMove(at);
+    m_transforms.prepareSelectionMove(at);
     syncStyleControls(hit);
 }
 
@@ -123,11 +122,8 @@ void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool
     m_draftConstrained = constrained;
     m_draftFromCenter = fromCenter;
 
-    if (m_lensPanID && m_lensPanLast) {
-        panLens(*m_lensPanID, *m_lensPanLast, to);
-        m_lensPanLast = to;
-    } else if (m_watermarkMove) {
-        dragWatermark(to);
+    if (m_transforms.dragLensOrWatermark(to, constrained)) {
+        // A lens pan or a watermark drag took the step.
     } else if (m_marqueeStart) {
         m_marqueeRect = Rect::spanning(*m_marqueeStart, to);
         applyMarqueeSelection(*m_marqueeRect);
@@ -136,8 +132,8 @@ void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool
         document.modify([&](AnnotationDocument& d) { d.cropRect = crop; });
     } else if (m_draftID && m_draftStart) {
         updateDraft(*m_draftID, *m_draftStart, to);
-    } else if (m_moveStart && !m_moveOriginalGeometries.empty()) {
-        moveSelectionStep(to);
+    } else {
+        m_transforms.dragSelection(to, constrained);
     }
     notifyChange();
 }
@@ -151,13 +147,8 @@ void AnnotationEditorController::pointerUp()
         m_marqueeBaseline.reset();
         m_marqueeRect.reset();
     }
-    if (m_lensPanID) {
-        m_lensPanID.reset();
-        m_lensPanLast.reset();
-    }
-    if (m_activeHandle) {
-        m_activeHandle.reset();
-        m_resizeOriginalElement.reset();
+    if (m_transforms.releaseLensAndResize()) {
+        // A resize keeps what it made.
     } else if (m_cropStart) {
         const auto& crop = document->cropRect;
         if (crop && (crop->width() < kMinimumCropSide || crop->height() < kMinimumCropSide)) {
@@ -177,11 +168,7 @@ void AnnotationEditorController::pointerUp()
 
     m_draftID.reset();
     m_draftStart.reset();
-    m_moveStart.reset();
-    m_watermarkMove.reset();
-    m_moveAxisHorizontal.reset();
-    m_moveOriginalGeometries.clear();
-    m_moveOriginalMidPoints.clear();
+    m_transforms.endMove();
     notifyChange();
 }
 

@@ -105,7 +105,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
     // Space held: the press moves the selection wherever it lands.
     if (m_controller.spacePanActive && !isEditingText() && !m_controller.allSelectedIDs().empty()) {
         setFocus(Qt::MouseFocusReason);
-        m_controller.beginSelectionMove(p);
+        m_controller.transforms().beginSelectionMove(p);
         m_spacePanDragging = true;
         m_lastDragImagePoint = p;
         setCursor(Qt::ClosedHandCursor);
@@ -248,7 +248,7 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
         m_draggingHandle = true;
         m_hoveredHandle = inserted;
         m_lastDragImagePoint = point;
-        m_controller.beginResize(*inserted);
+        m_controller.transforms().beginResize(*inserted);
     }
     update();
     return true;
@@ -263,7 +263,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
     switch (handle->kind()) {
     case Handle::Case::lensPan:
         m_draggingLensPan = true;
-        m_controller.beginLensPan(point);
+        m_controller.transforms().beginLensPan(point);
         setCursor(Qt::ClosedHandCursor);
         return true;
     case Handle::Case::lensZoom:
@@ -278,7 +278,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
         return true;
     default:
         m_draggingHandle = true;
-        m_controller.beginResize(*handle);
+        m_controller.transforms().beginResize(*handle);
         return true;
     }
 }
@@ -293,7 +293,7 @@ bool AnnotationCanvasView::rotationPress(Point point, RectHandle corner)
     m_rotationDragCenter = annotation::ElementRotation::center(*selected);
     m_rotationDragStartAngle = detail::angleAbout(point, m_rotationDragCenter);
     m_rotationDragStartRotation = annotation::ElementRotation::degrees(*selected);
-    m_controller.beginRotation();
+    m_controller.transforms().beginRotation();
     return true;
 }
 
@@ -341,13 +341,13 @@ void AnnotationCanvasView::performActiveDrag(Qt::KeyboardModifiers modifiers)
 void AnnotationCanvasView::rotationStep(Point point, bool constrained)
 {
     const double angle = detail::angleAbout(point, m_rotationDragCenter);
-    m_controller.updateRotation(
+    m_controller.transforms().updateRotation(
         RotationDrag::degrees(angle, m_rotationDragStartAngle, m_rotationDragStartRotation, constrained));
 }
 
 void AnnotationCanvasView::handleStep(Point point, Qt::KeyboardModifiers modifiers)
 {
-    const std::optional<Handle> handle = m_controller.updateResize(
+    const std::optional<Handle> handle = m_controller.transforms().updateResize(
         point, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier));
     if (handle && handle != m_hoveredHandle) {
         m_hoveredHandle = handle;
@@ -361,7 +361,7 @@ void AnnotationCanvasView::applyLensDial(double imageX)
     const std::optional<AnnotationElement> selected = m_controller.element(m_controller.selectedID());
     if (!selected || selected->kind.kind() != AnnotationKind::Case::magnifier) return;
     // Measured in view points, so the dial answers alike at every canvas zoom.
-    m_controller.setLensZoom(
+    m_controller.transforms().setLensZoom(
         annotation::LensDial::zoom(m_dialStartZoom, (imageX - m_dialStartImageX) * imageScale()));
 }
 

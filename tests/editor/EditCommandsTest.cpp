@@ -111,7 +111,7 @@ TEST_F(NudgeCommandTest, AWatermarkStopsWithItsCentreTileOnTheImageEdge)
     for (int press = 0; press < 100; ++press)
         editor.nudgeSelected(10, 0);
     const Size offset = editor.document->elements[0].style.watermarkOffset;
-    EXPECT_EQ(offset, editor.clampWatermarkOffset({5000, 0}));
+    EXPECT_EQ(offset, editor.transforms().clampWatermarkOffset({5000, 0}));
     EXPECT_GT(offset.width, 0);
     EXPECT_LT(offset.width, 1000);
 }

@@ -410,7 +410,7 @@ TEST_F(PointerGestureTest, ASingleWatermarkIsDraggedByItsOffsetWithinTheImage)
     const QUuid id = addElement(editor, AnnotationKind::watermark(QStringLiteral("DRAFT")),
                                 Geometry::rect({0, 0, 1000, 800}), style);
     editor.selectedID = id;
-    ASSERT_TRUE(editor.beginSelectionMove({500, 400}));
+    ASSERT_TRUE(editor.transforms().beginSelectionMove({500, 400}));
     editor.pointerDragged({530, 380}, false, false);
     EXPECT_EQ(editor.element(id).value().style.watermarkOffset, (Size{40, -20}));
     EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({0, 0, 1000, 800}));
@@ -446,7 +446,7 @@ TEST_F(PointerGestureTest, AFreehandStrokeIsThinnedAtTheReleaseButAHighlighterIs
 TEST_F(PointerGestureTest, BeginningAMoveNeedsASelection)
 {
     auto& editor = controller();
-    EXPECT_FALSE(editor.beginSelectionMove({10, 10}));
+    EXPECT_FALSE(editor.transforms().beginSelectionMove({10, 10}));
     editor.pointerDragged({50, 50}, false, false);
     editor.pointerUp();
     EXPECT_FALSE(editor.canUndo);
