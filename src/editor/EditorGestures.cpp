@@ -64,7 +64,7 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
         coSelectedIDs = std::set<QUuid>{};
         selectedID = id;
         m_transforms.startLensPan(id, at);
-        syncStyleControls(hit);
+        m_style.syncStyleControls(hit);
         return;
     }
 
@@ -95,7 +95,7 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
         selectedID = id;
     }
     m_transforms.prepareSelectionMove(at);
-    syncStyleControls(hit);
+    m_style.syncStyleControls(hit);
 }
 
 void AnnotationEditorController::startDraft(Point at)

@@ -183,7 +183,7 @@ EditorInlineText::beginWatermarkEdit(std::optional<Point> at)
         m_editingWatermark = watermark->id;
         m_editor.selectedID = watermark->id;
         m_editor.coSelectedIDs = std::set<QUuid>{};
-        m_editor.syncStyleControls(*watermark);
+        m_editor.m_style.syncStyleControls(*watermark);
         m_editor.notifyChange();
         return WatermarkEditStart{*watermark->kind.string(), watermark->style.fontSize};
     }
@@ -324,12 +324,13 @@ double EditorInlineText::adjustEditingFontSize(double step)
     const std::optional<QUuid> target =
         m_editingText ? m_editingText : (m_editingWatermark ? m_editingWatermark : m_editingBadge);
     const std::optional<std::size_t> index = target ? m_editor.elementIndex(*target) : std::nullopt;
-    const double base = index ? m_editor.document->elements[*index].style.fontSize : m_editor.textFontSize();
+    const double base =
+        index ? m_editor.document->elements[*index].style.fontSize : m_editor.m_style.textFontSize();
     const double size =
         std::min(std::max(base + inline_edit::kFontSizeStepPoints * step, inline_edit::kMinEditingFontSize),
                  inline_edit::kMaxEditingFontSize);
-    m_editor.textFontSize = size;
-    m_editor.rememberFontSize(size);
+    m_editor.m_style.textFontSize = size;
+    m_editor.m_style.rememberFontSize(size);
     if (target) {
         if (index) {
             m_editor.document.modify(

@@ -191,7 +191,7 @@ std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained,
     if (const auto read = kindBehavior(resized.kind.kind()).readResized) {
         ControlReadout shown;
         read(resized.style, shown);
-        m_editor.showReadout(shown);
+        m_editor.m_style.showReadout(shown);
     }
     m_editor.notifyChange();
 
@@ -263,8 +263,8 @@ void EditorTransforms::setLensZoom(double zoom)
     const double wanted = zoom < annotation::LensDial::minZoom
                               ? annotation::LensDial::minZoom
                               : std::round(std::min(zoom, annotation::LensDial::maxZoom) * 10) / 10;
-    if (wanted == m_editor.magnifierZoom()) return;
-    m_editor.magnifierZoom = wanted;
+    if (wanted == m_editor.m_style.magnifierZoom()) return;
+    m_editor.m_style.magnifierZoom = wanted;
     m_editor.document.modify([&](AnnotationDocument& d) {
         for (const QUuid& id : m_editor.allSelectedIDs()) {
             const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
@@ -273,7 +273,7 @@ void EditorTransforms::setLensZoom(double zoom)
         }
     });
     m_editor.notifyChange();
-    m_editor.persistDefaults();
+    m_editor.m_style.persistDefaults();
 }
 
 } // namespace tulvo::editor

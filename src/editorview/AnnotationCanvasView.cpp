@@ -103,7 +103,7 @@ void AnnotationCanvasView::controllerDidChange()
         !m_controller.spacePanActive && !isEditingText() && !m_hoveredID && !m_hoveredHandle &&
         m_pointerViewPoint && rect().contains(m_pointerViewPoint->toPoint()) &&
         !hostClaims(*m_pointerViewPoint))
-        setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
+        setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.style().strokeColor));
     if (m_pathEditID && !m_controller.element(*m_pathEditID)) m_pathEditID.reset();
     if (!m_suppressBlanketInvalidation) update();
 }

@@ -121,7 +121,7 @@ void AnnotationCanvasView::beginInlineField(Point imageAnchor, const QString& in
         break;
     case InlineKind::watermark:
         option.setAlignment(Qt::AlignHCenter);
-        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        m_inlineRotationDegrees = -m_controller.style().watermarkAngle;
         break;
     case InlineKind::stepBadge:
         option.setAlignment(Qt::AlignHCenter);
@@ -422,9 +422,9 @@ void AnnotationCanvasView::refreshInlineFieldAfterControllerChange()
 {
     if (!m_textField) return;
     if (m_inlineKind == InlineKind::watermark &&
-        std::abs(-m_controller.watermarkAngle - m_inlineRotationDegrees) >
+        std::abs(-m_controller.style().watermarkAngle - m_inlineRotationDegrees) >
             inline_detail::kAngleFollowTolerance) {
-        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        m_inlineRotationDegrees = -m_controller.style().watermarkAngle;
         layoutCenteredField(std::nullopt);
     }
     refreshInlineEffects();

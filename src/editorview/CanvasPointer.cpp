@@ -139,7 +139,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
     if (!textEntryGuard && !ctrl && !hit) {
         if (m_controller.tool() == annotation::AnnotationTool::text) {
             const annotation::Size line =
-                annotation::ElementBounds::textSize(QStringLiteral(" "), m_controller.textFontSize);
+                annotation::ElementBounds::textSize(QStringLiteral(" "), m_controller.style().textFontSize);
             // Half a line above the press, so the line's middle sits where the click was.
             m_controller.beginTextDraft({p.x, p.y - 0.5 * line.height});
             m_awaitingTextDraftEdit = true;
@@ -147,7 +147,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
         }
         if (m_controller.tool() == annotation::AnnotationTool::watermark) {
             if (const auto start = m_controller.inlineText().beginWatermarkEdit(p)) {
-                beginWatermarkField(start->text, start->fontSize, m_controller.strokeColor);
+                beginWatermarkField(start->text, start->fontSize, m_controller.style().strokeColor);
                 return;
             }
         }
@@ -399,7 +399,7 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
         m_inlineKind = InlineKind::text;
         const std::optional<AnnotationElement> edited =
             m_controller.element(m_controller.inlineText().editingTextID());
-        beginInlineField(start->anchor, start->text, start->fontSize, m_controller.strokeColor,
+        beginInlineField(start->anchor, start->text, start->fontSize, m_controller.style().strokeColor,
                          edited ? std::optional(edited->style) : std::nullopt);
         return;
     }

@@ -186,7 +186,7 @@ TEST_F(DraftCurveTest, TheTextDraftBecomesTheEditedTextWithItsBaselineKept)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::text);
-    editor.textFontSize = 55;
+    editor.style().textFontSize = 55;
     editor.beginTextDraft({300, 300});
     const QUuid id = editor.document->elements.front().id;
 

@@ -179,7 +179,7 @@ TEST_F(TextEditTest, CancellingRestoresTheTextAndItsSizeButTheToolbarKeepsTheNew
 
     EXPECT_FALSE(editor.inlineText().isEditingText());
     EXPECT_EQ(find(editor, note.id), note);
-    EXPECT_EQ(editor.textFontSize(), 50);
+    EXPECT_EQ(editor.style().textFontSize(), 50);
     EXPECT_EQ(editor.selectedID(), note.id);
     EXPECT_FALSE(editor.canUndo);
 }
@@ -263,7 +263,7 @@ TEST_F(TextEditTest, FontSizeStepsOfAnOpenFieldAreTwoPointsWithinTenToTwoHundred
         EXPECT_EQ(editor.inlineText().adjustEditingFontSize(c.step), c.expected)
             << c.start << " by " << c.step;
         EXPECT_EQ(find(editor, note.id)->style.fontSize, c.expected);
-        EXPECT_EQ(editor.textFontSize(), c.expected);
+        EXPECT_EQ(editor.style().textFontSize(), c.expected);
         editor.inlineText().finishTextEdit(QStringLiteral("Note"));
     }
 }
@@ -271,10 +271,10 @@ TEST_F(TextEditTest, FontSizeStepsOfAnOpenFieldAreTwoPointsWithinTenToTwoHundred
 TEST_F(TextEditTest, WithNoFieldOpenTheSizeStepMovesOnlyTheToolbarSize)
 {
     auto& editor = controller();
-    editor.textFontSize = 40;
+    editor.style().textFontSize = 40;
     const auto before = editor.document->elements;
     EXPECT_EQ(editor.inlineText().adjustEditingFontSize(3), 46);
-    EXPECT_EQ(editor.textFontSize(), 46);
+    EXPECT_EQ(editor.style().textFontSize(), 46);
     EXPECT_EQ(editor.document->elements, before);
     EXPECT_EQ(changes, 0);
 }

@@ -92,11 +92,11 @@ TEST_F(TransformGestureTest, ResizingATextCarriesItsFontSizeToTheControls)
     const QUuid text =
         addElement(editor, AnnotationKind::text(QStringLiteral("Hello")), Geometry::point({200, 200}), style);
     editor.selectedID = text;
-    editor.textFontSize = 30;
+    editor.style().textFontSize = 30;
     editor.transforms().beginResize(Handle::rect(RectHandle::bottomRight));
     editor.transforms().updateResize({600, 500}, false, false);
     EXPECT_NE(editor.element(text).value().style.fontSize, 30);
-    EXPECT_EQ(editor.textFontSize(), editor.element(text).value().style.fontSize);
+    EXPECT_EQ(editor.style().textFontSize(), editor.element(text).value().style.fontSize);
     editor.pointerUp();
 }
 
@@ -182,7 +182,7 @@ TEST_F(TransformGestureTest, TheLensZoomIsKeptToTenthsFromOneToEight)
         auto editor = std::make_unique<AnnotationEditorController>(AnnotationDocument(baseImage, 1),
                                                                    services(), std::nullopt, false);
         editor->transforms().setLensZoom(c.asked);
-        EXPECT_DOUBLE_EQ(editor->magnifierZoom(), c.expected);
+        EXPECT_DOUBLE_EQ(editor->style().magnifierZoom(), c.expected);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(TransformGestureTest, TheLensZoomReachesSelectedMagnifiersOnlyAndRepeatin
 
     changes = 0;
     editor.transforms().setLensZoom(2.5);
-    EXPECT_EQ(editor.magnifierZoom(), 2.5);
+    EXPECT_EQ(editor.style().magnifierZoom(), 2.5);
     EXPECT_EQ(editor.element(lens).value().style.magnifierZoom, 2.5);
     EXPECT_FALSE(editor.element(other).value().style.magnifierZoom.has_value());
     EXPECT_FALSE(editor.element(box).value().style.magnifierZoom.has_value());
