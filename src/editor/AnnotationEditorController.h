@@ -33,6 +33,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditorDrafts.h"
 #include "editor/EditorInlineText.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorTool.h"
@@ -192,19 +193,16 @@ public:
     EditorTransforms& transforms() { return m_transforms; }
     const EditorTransforms& transforms() const { return m_transforms; }
 
-    // ---- Pointer gestures and drafts (EditorGestures.cpp, EditorDrafts.cpp)
+    // ---- The element being drawn and the bend points of the selection
+    EditorDrafts& drafts() { return m_drafts; }
+    const EditorDrafts& drafts() const { return m_drafts; }
+
+    // ---- Pointer gestures (EditorGestures.cpp)
     void pointerDown(Point at, bool constrained, bool fromCenter, bool additive);
     void pointerDragged(Point to, bool constrained, bool fromCenter);
     void pointerUp();
-    std::optional<QUuid> draftID() const { return m_draftID; }
-    std::optional<QUuid> activeDraftID() const;
     bool isMarqueeSelecting() const;
     std::optional<Rect> marqueeRect() const { return m_marqueeRect; }
-    void beginTextDraft(Point at);
-    std::optional<EditorInlineText::TextEditStart> promoteTextDraftToEdit();
-    void insertMidPoint(Point at);
-    void removeMidPoint(int index);
-    void straightenSelectedCurve();
 
     // ---- Marquee, region, images, style gestures (EditorRegion.cpp)
     void applyMarqueeSelection(const Rect& rect);
@@ -242,6 +240,7 @@ Q_SIGNALS:
     void published();
 
 private:
+    friend class EditorDrafts;
     friend class EditorInlineText;
     friend class EditorStyle;
     friend class EditorTransforms;
@@ -270,20 +269,11 @@ private:
     // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
     void stepThroughHistory(bool forward);
 
-    // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp)
-    void updateDraft(const QUuid& id, Point start, Point current);
-    void resetDraftCurveGesture(Point at);
-    void ensureDraftCurveAnimation();
-    void stepDraftCurveAnimation();
-    void finishDraftCurveAnimation();
-    void scheduleDraftCurveTick();
-    void stopDraftCurveAnimation();
+    // ---- Gestures (EditorGestures.cpp)
     void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
     void startDraft(Point at);
     void discardTinyDraft(const QUuid& id);
     void tidyFreehandDraft(const QUuid& id);
-    // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
-    void replaceSelectedElement(const AnnotationElement& candidate);
 
     // ---- Stored state
     EditorServices m_services;
@@ -294,15 +284,6 @@ private:
     annotation::UndoStack m_undo{kUndoLimit};
 
     std::optional<AnnotationSnapshot> m_gestureBaseline;
-    std::optional<QUuid> m_draftID;
-    std::optional<Point> m_draftStart;
-    bool m_draftConstrained = false;
-    bool m_draftFromCenter = false;
-    annotation::DraftBendGesture m_bendGesture;
-    double m_draftCurveTarget = 0;
-    double m_draftCurveDisplayed = 0;
-    Cancellable m_draftCurveAnimation;
-    bool m_draftCurveAnimating = false;
     std::optional<Point> m_cropStart;
     std::optional<Point> m_marqueeStart;
     struct MarqueeBaseline {
@@ -320,6 +301,7 @@ private:
     Cancellable m_burstWritesRelease;
     EditorInlineText m_inlineText{*this};
     EditorTransforms m_transforms{*this};
+    EditorDrafts m_drafts{*this};
 };
 
 } // namespace tulvo::editor

@@ -27,8 +27,8 @@ const QString kPressDraftLabel = QStringLiteral("1");
 
 void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fromCenter, bool additive)
 {
-    m_draftConstrained = constrained;
-    m_draftFromCenter = fromCenter;
+    m_drafts.m_draftConstrained = constrained;
+    m_drafts.m_draftFromCenter = fromCenter;
     m_gestureBaseline = document->snapshot();
     m_transforms.resetAxisLock();
 
@@ -112,15 +112,15 @@ void AnnotationEditorController::startDraft(Point at)
     } else {
         insertRespectingZOrder(*draft);
     }
-    m_draftID = draft->id;
-    m_draftStart = at;
-    resetDraftCurveGesture(at);
+    m_drafts.m_draftID = draft->id;
+    m_drafts.m_draftStart = at;
+    m_drafts.resetDraftCurveGesture(at);
 }
 
 void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool fromCenter)
 {
-    m_draftConstrained = constrained;
-    m_draftFromCenter = fromCenter;
+    m_drafts.m_draftConstrained = constrained;
+    m_drafts.m_draftFromCenter = fromCenter;
 
     if (m_transforms.dragLensOrWatermark(to, constrained)) {
         // A lens pan or a watermark drag took the step.
@@ -130,8 +130,8 @@ void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool
     } else if (m_cropStart) {
         const Rect crop = Rect::spanning(*m_cropStart, to);
         document.modify([&](AnnotationDocument& d) { d.cropRect = crop; });
-    } else if (m_draftID && m_draftStart) {
-        updateDraft(*m_draftID, *m_draftStart, to);
+    } else if (m_drafts.m_draftID && m_drafts.m_draftStart) {
+        m_drafts.updateDraft(*m_drafts.m_draftID, *m_drafts.m_draftStart, to);
     } else {
         m_transforms.dragSelection(to, constrained);
     }
@@ -140,7 +140,7 @@ void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool
 
 void AnnotationEditorController::pointerUp()
 {
-    const std::optional<QUuid> drawn = m_draftID;
+    const std::optional<QUuid> drawn = m_drafts.m_draftID;
 
     if (m_marqueeStart) {
         m_marqueeStart.reset();
@@ -161,13 +161,13 @@ void AnnotationEditorController::pointerUp()
         discardTinyDraft(*drawn);
     }
     if (drawn) tidyFreehandDraft(*drawn);
-    finishDraftCurveAnimation();
+    m_drafts.finishDraftCurveAnimation();
 
     commitGestureBaseline();
     if (drawn && element(*drawn)) selectedID = *drawn;
 
-    m_draftID.reset();
-    m_draftStart.reset();
+    m_drafts.m_draftID.reset();
+    m_drafts.m_draftStart.reset();
     m_transforms.endMove();
     notifyChange();
 }
@@ -203,11 +203,6 @@ void AnnotationEditorController::tidyFreehandDraft(const QUuid& id)
     document.modify([&](AnnotationDocument& d) {
         d.elements[*index].geometry = annotation::Geometry::path(std::move(simplified));
     });
-}
-
-std::optional<QUuid> AnnotationEditorController::activeDraftID() const
-{
-    return m_draftID;
 }
 
 bool AnnotationEditorController::isMarqueeSelecting() const

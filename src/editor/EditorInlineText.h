@@ -62,6 +62,7 @@ public:
 
 private:
     friend class AnnotationEditorController;
+    friend class EditorDrafts;
 
     // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
     // element is selected), empty text removes it; one undo step when the document changed.

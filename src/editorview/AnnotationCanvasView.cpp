@@ -111,7 +111,7 @@ void AnnotationCanvasView::controllerDidChange()
 std::optional<QRectF> AnnotationCanvasView::interactionDirtyRect() const
 {
     std::vector<QUuid> ids = m_controller.allSelectedIDs();
-    if (const std::optional<QUuid> draft = m_controller.draftID()) ids.push_back(*draft);
+    if (const std::optional<QUuid> draft = m_controller.drafts().draftID()) ids.push_back(*draft);
     std::optional<QRectF> dirty;
     if (const std::optional<annotation::Rect> marquee = m_controller.marqueeRect())
         dirty = viewRect(*marquee).adjusted(-kMarqueeDirtyOutset, -kMarqueeDirtyOutset, kMarqueeDirtyOutset,

@@ -146,7 +146,7 @@ void AnnotationCanvasView::drawDocument(QPainter& painter, const QRect& dirty,
     }
     const std::vector<QUuid> selected = m_controller.allSelectedIDs();
     std::set<QUuid> live(selected.begin(), selected.end());
-    if (const std::optional<QUuid> draft = m_controller.draftID()) live.insert(*draft);
+    if (const std::optional<QUuid> draft = m_controller.drafts().draftID()) live.insert(*draft);
     m_layers->draw(painter, dirty, m_controller.document, live, frame, m_controller.mosaic(), *m_images);
 }
 
@@ -258,7 +258,7 @@ void AnnotationCanvasView::strokeWatermarkTile(QPainter& painter, const Annotati
 
 void AnnotationCanvasView::drawDraftEffectBorder(QPainter& painter)
 {
-    const std::optional<QUuid> draft = m_controller.activeDraftID();
+    const std::optional<QUuid> draft = m_controller.drafts().activeDraftID();
     if (!draft) return;
     const std::optional<AnnotationElement> element = m_controller.element(*draft);
     if (!element) return;

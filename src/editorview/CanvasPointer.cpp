@@ -141,7 +141,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
             const annotation::Size line =
                 annotation::ElementBounds::textSize(QStringLiteral(" "), m_controller.style().textFontSize);
             // Half a line above the press, so the line's middle sits where the click was.
-            m_controller.beginTextDraft({p.x, p.y - 0.5 * line.height});
+            m_controller.drafts().beginTextDraft({p.x, p.y - 0.5 * line.height});
             m_awaitingTextDraftEdit = true;
             return;
         }
@@ -192,13 +192,13 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
     if (detail::hasSelection(m_controller)) {
         const std::optional<Handle> handle = handleHit(viewPoint);
         if (handle && handle->kind() == Handle::Case::midPoint) {
-            m_controller.removeMidPoint(*handle->midPointIndex());
+            m_controller.drafts().removeMidPoint(*handle->midPointIndex());
             return true;
         }
     }
     if (element && element->geometry.asSegment()) {
         m_controller.selectedID = element->id;
-        m_controller.insertMidPoint(point);
+        m_controller.drafts().insertMidPoint(point);
         update();
         return true;
     }
@@ -206,7 +206,7 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
         m_controller.selectedID = element->id;
         // The first double click enters point editing; the next one adds a point.
         if (m_pathEditID == element->id)
-            m_controller.insertMidPoint(point);
+            m_controller.drafts().insertMidPoint(point);
         else
             m_pathEditID = element->id;
         update();
@@ -224,13 +224,13 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
     const std::optional<Handle> handle = handleHit(viewPoint);
     if (handle) {
         if (handle->kind() == Handle::Case::midPoint) {
-            m_controller.removeMidPoint(*handle->midPointIndex());
+            m_controller.drafts().removeMidPoint(*handle->midPointIndex());
             m_hoveredHandle.reset();
             update();
             return true;
         }
         if (handle->kind() == Handle::Case::curveMid) {
-            m_controller.straightenSelectedCurve();
+            m_controller.drafts().straightenSelectedCurve();
             m_hoveredHandle.reset();
             update();
             return true;
@@ -242,7 +242,7 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
     if (!selected || !CanvasHandles::supportsPointInsertion(*selected) || !insertionSpot(*selected, point))
         return false;
     if (selected->kind.kind() == AnnotationKind::Case::freehand) m_pathEditID = selected->id;
-    m_controller.insertMidPoint(point);
+    m_controller.drafts().insertMidPoint(point);
     // The new point is grabbed at once, so the same drag moves it.
     if (const std::optional<Handle> inserted = nearestMidPointHandle(point)) {
         m_draggingHandle = true;
@@ -394,7 +394,7 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
     if (m_awaitingTextDraftEdit) {
         m_awaitingTextDraftEdit = false;
         m_lastDragImagePoint.reset();
-        const auto start = m_controller.promoteTextDraftToEdit();
+        const auto start = m_controller.drafts().promoteTextDraftToEdit();
         if (!start) return;
         m_inlineKind = InlineKind::text;
         const std::optional<AnnotationElement> edited =

@@ -160,8 +160,8 @@ TEST_F(TextEditTest, ANewTextCommittedEmptyLeavesNoTraceInTheHistory)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::text);
-    editor.beginTextDraft({500, 500});
-    const auto start = editor.promoteTextDraftToEdit();
+    editor.drafts().beginTextDraft({500, 500});
+    const auto start = editor.drafts().promoteTextDraftToEdit();
     ASSERT_TRUE(start);
     ASSERT_TRUE(editor.inlineText().isEditingText());
     editor.inlineText().finishTextEdit(QString());

@@ -109,13 +109,13 @@ TEST_F(PointerGestureTest, ADrawnElementIsSelectedOnlyAtTheRelease)
     editor.pointerDragged({160, 220}, false, false);
     ASSERT_EQ(editor.document->elements.size(), 1u);
     const QUuid drawn = editor.document->elements.front().id;
-    EXPECT_EQ(editor.activeDraftID(), drawn);
+    EXPECT_EQ(editor.drafts().activeDraftID(), drawn);
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_FALSE(editor.canUndo);
 
     editor.pointerUp();
     EXPECT_EQ(editor.selectedID(), drawn);
-    EXPECT_FALSE(editor.activeDraftID().has_value());
+    EXPECT_FALSE(editor.drafts().activeDraftID().has_value());
     EXPECT_EQ(editor.document->elements.front().geometry, Geometry::rect({100, 100, 60, 120}));
     EXPECT_TRUE(editor.canUndo);
 }
