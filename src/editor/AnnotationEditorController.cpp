@@ -11,24 +11,19 @@ AnnotationEditorController::AnnotationEditorController(AnnotationDocument initia
                                                        bool persistsDefaults, QObject* parent)
     : QObject(parent), m_announce([this] { Q_EMIT published(); }),
       document(m_announce, std::move(initialDocument)), toolbarPlacedAbove(m_announce, false),
-      ocrMode(m_announce, false), ocrState(m_announce, OCRState{}),
-      strokeColor(m_announce, annotation::colors::red), lineWidth(m_announce, 24),
-      mosaicBlockSize(m_announce, 16), blurRadius(m_announce, 12), magnifierZoom(m_announce, 4),
-      dashed(m_announce, false), shadowEnabled(m_announce, false), outlineEnabled(m_announce, true),
-      fillEnabled(m_announce, false), textFontSize(m_announce, 40), watermarkAngle(m_announce, -45),
-      watermarkOpacity(m_announce, 0.25), watermarkSpacing(m_announce, 1),
-      spotlightVeilOpacity(m_announce, 0.5), elementOpacity(m_announce, 1),
-      selectedID(m_announce, std::nullopt), coSelectedIDs(m_announce, std::set<QUuid>{}),
-      canUndo(m_announce, false), canRedo(m_announce, false), m_services(std::move(services)),
-      m_toolWidths(defaultToolWidths()), m_mosaic(std::make_unique<annotation::MosaicEngine>(document->base)),
-      m_persistsDefaults(persistsDefaults)
+      ocrMode(m_announce, false), ocrState(m_announce, OCRState{}), selectedID(m_announce, std::nullopt),
+      coSelectedIDs(m_announce, std::set<QUuid>{}), canUndo(m_announce, false), canRedo(m_announce, false),
+      m_style(*this, m_announce), m_services(std::move(services)),
+      m_mosaic(std::make_unique<annotation::MosaicEngine>(document->base))
 {
+    m_style.m_persistsDefaults = persistsDefaults;
     if (styleStore) {
-        loadDefaults(*styleStore);
+        m_style.loadDefaults(*styleStore);
     } else if (m_services.settings) {
-        loadDefaults(AnnotationStyleStore::load(m_services.settings->current().annotationStyleDefaults));
+        m_style.loadDefaults(
+            AnnotationStyleStore::load(m_services.settings->current().annotationStyleDefaults));
     } else {
-        loadDefaults(AnnotationStyleStore::defaults());
+        m_style.loadDefaults(AnnotationStyleStore::defaults());
     }
 }
 

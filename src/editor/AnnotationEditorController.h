@@ -1,10 +1,11 @@
 #pragma once
 
 // The model behind every annotation editor (marking up a region in place over the selection overlay,
-// the editor window): the document being edited, the active tool, the selection, undo, the style new
-// elements get with its memory per tool, the state of every pointer gesture and inline edit, and the
-// OCR mode. The canvas and the toolbar read it and call its operations; they change a document only
-// through it.
+// the editor window): the document being edited, the active tool, the selection, undo, the state of
+// every pointer gesture and draft, and the OCR mode. The style new elements get with its memory per
+// tool (`style()`), the inline fields (`inlineText()`) and moving, resizing and rotating elements
+// (`transforms()`) are objects of their own that the controller owns and that hold their own state.
+// The canvas and the toolbar read it and call its operations; they change a document only through it.
 //
 // Observing: every assignment of a published value emits `published()` (the toolbar re-evaluates);
 // every operation that changes what the canvas shows calls `onChange` once at its end (the canvas
@@ -32,7 +33,11 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditorDrafts.h"
+#include "editor/EditorInlineText.h"
+#include "editor/EditorStyle.h"
 #include "editor/EditorTool.h"
+#include "editor/EditorTransforms.h"
 #include "editor/Published.h"
 #include "settings/SettingsService.h"
 
@@ -90,29 +95,12 @@ class AnnotationEditorController : public QObject {
     Q_OBJECT
 
 public:
-    using EffectIntensityKind = EffectIntensity;
-
     struct OCRState {
         enum class Phase { idle, running, ready };
         Phase phase = Phase::idle;
         // With `ready`: the recognised plain text is not empty.
         bool hasText = false;
         bool operator==(const OCRState&) const = default;
-    };
-
-    struct TextEditStart {
-        QString text;
-        Point anchor;
-        double fontSize = 0;
-    };
-    struct BadgeEditStart {
-        QString text;
-        Point center;
-        double radius = 0;
-    };
-    struct WatermarkEditStart {
-        QString text;
-        double fontSize = 0;
     };
 
     static constexpr int kUndoLimit = 100;
@@ -149,26 +137,16 @@ public:
     Published<bool> toolbarPlacedAbove;
     Published<bool> ocrMode;
     Published<OCRState> ocrState;
-    Published<RGBAColor> strokeColor;
-    Published<double> lineWidth;
-    Published<double> mosaicBlockSize;
-    Published<double> blurRadius;
-    Published<double> magnifierZoom;
-    Published<bool> dashed;
-    Published<bool> shadowEnabled;
-    Published<bool> outlineEnabled;
-    Published<bool> fillEnabled;
-    Published<double> textFontSize;
-    Published<double> watermarkAngle;
-    Published<double> watermarkOpacity;
-    Published<double> watermarkSpacing;
-    Published<double> spotlightVeilOpacity;
-    Published<double> elementOpacity;
     Published<std::optional<QUuid>> selectedID;
     Published<std::set<QUuid>> coSelectedIDs;
     Published<bool> canUndo;
     Published<bool> canRedo;
 
+private:
+    // Its values announce through `m_announce`, so it is made after it.
+    EditorStyle m_style;
+
+public:
     // The active tool. Assigning a different tool runs the tool switch (selection cleared unless
     // kept, the tool's colour and style memory shown).
     AnnotationTool tool() const { return m_tool; }
@@ -211,30 +189,20 @@ public:
     static const std::map<AnnotationTool, double>& defaultToolWidths();
     static const std::vector<RGBAColor>& colorPalette();
 
-    // ---- Pointer gestures, drafts, move, resize, rotate, lens (EditorGestures.cpp, EditorDrafts.cpp,
-    // EditorTransforms.cpp)
+    // ---- Moving, resizing and rotating elements, a lens's source and zoom
+    EditorTransforms& transforms() { return m_transforms; }
+    const EditorTransforms& transforms() const { return m_transforms; }
+
+    // ---- The element being drawn and the bend points of the selection
+    EditorDrafts& drafts() { return m_drafts; }
+    const EditorDrafts& drafts() const { return m_drafts; }
+
+    // ---- Pointer gestures (EditorGestures.cpp)
     void pointerDown(Point at, bool constrained, bool fromCenter, bool additive);
     void pointerDragged(Point to, bool constrained, bool fromCenter);
     void pointerUp();
-    std::optional<QUuid> draftID() const { return m_draftID; }
-    std::optional<QUuid> activeDraftID() const;
     bool isMarqueeSelecting() const;
     std::optional<Rect> marqueeRect() const { return m_marqueeRect; }
-    void beginTextDraft(Point at);
-    std::optional<TextEditStart> promoteTextDraftToEdit();
-    void insertMidPoint(Point at);
-    void removeMidPoint(int index);
-    void straightenSelectedCurve();
-    bool beginSelectionMove(Point at);
-    void beginResize(const Handle& handle);
-    std::optional<Handle> updateResize(Point to, bool constrained, bool fromCenter);
-    void beginRotation();
-    void updateRotation(double degrees);
-    void beginLensPan(Point at);
-    void panLens(const QUuid& id, Point from, Point to);
-    void setLensZoom(double zoom);
-    Size lockedMoveOffset(Size offset, bool constrained);
-    Size clampWatermarkOffset(Size offset) const;
 
     // ---- Marquee, region, images, style gestures (EditorRegion.cpp)
     void applyMarqueeSelection(const Rect& rect);
@@ -249,29 +217,14 @@ public:
     // step while that is open.
     void transientChange(const std::function<void()>& body);
 
-    // ---- Inline text, badge and watermark editing (EditorInlineEdits.cpp)
-    std::optional<QUuid> editingTextID() const { return m_editingText; }
-    std::optional<QUuid> editingBadgeID() const { return m_editingBadge; }
-    std::optional<QUuid> editingWatermarkID() const { return m_editingWatermark; }
-    bool isEditingText() const { return m_editingText.has_value(); }
-    bool isEditingBadge() const { return m_editingBadge.has_value(); }
-    bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
-    std::optional<AnnotationElement> existingWatermark() const;
-    QString nextStepLabel() const;
-    std::optional<TextEditStart> beginTextEdit(const QUuid& id);
-    std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
-    std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<Point> at);
-    void updateWatermarkText(const QString& text);
-    void finishTextEdit(const QString& text);
-    void finishBadgeEdit(const QString& text);
-    void finishWatermarkEdit(const QString& text);
-    void placeText(const QString& text, Point at);
-    void cancelTextEdit();
-    void cancelBadgeEdit();
-    void cancelWatermarkEdit();
-    double adjustEditingFontSize(double step);
-    static QString sanitizedBadgeLabel(const QString& text);
-    double newTextFontSize() const { return textFontSize; }
+    // ---- Inline text, badge and watermark fields
+    EditorInlineText& inlineText() { return m_inlineText; }
+    const EditorInlineText& inlineText() const { return m_inlineText; }
+    double newTextFontSize() const { return m_style.textFontSize; }
+
+    // ---- The style new elements get and the selection's style, with their memory per tool
+    EditorStyle& style() { return m_style; }
+    const EditorStyle& style() const { return m_style; }
 
     // ---- Scroll adjustments (EditorScroll.cpp)
     std::optional<double> adjustOpacity(const QUuid& id, double step);
@@ -279,91 +232,19 @@ public:
     void adjustPrimaryProperty(double step);
     void adjustToolProperty(double step);
 
-    // ---- Style state, visibility, applying, adjusters, resets (EditorStyle*.cpp)
-    std::optional<EffectIntensityKind> intensityKind() const;
-    double effectIntensity() const;
-    std::pair<double, double> effectIntensityRange() const;
-    double defaultEffectIntensity() const;
-    double defaultLineWidth() const;
-    std::vector<RGBAColor> availableColors() const;
-    bool isBlurActive() const;
-    bool isCensorActive() const;
-    bool showsColorControl() const;
-    bool showsWidthControl() const;
-    bool showsFillControl() const;
-    bool showsOutlineControl() const;
-    bool showsTextControls() const;
-    bool showsEffectStyleControls() const;
-    bool showsSpotlightVeilControl() const;
-    bool showsWatermarkControls() const;
-    bool showsOpacityControl() const;
-    bool showsLeaderDashToggle() const;
-    QString fillGlyph() const;
-    std::optional<double> selectedDashLength() const;
-    std::optional<double> selectedShadowRadius() const;
-    std::optional<double> selectedOutlineWidth() const;
-    std::optional<double> selectedFillOpacity() const;
-    double effectiveDashLength() const;
-    double effectiveShadowRadius() const;
-    double effectiveOutlineWidth() const;
-    double effectiveFillOpacity() const;
-    void setStrokeColor(const RGBAColor& color);
-    void setStrokeColorLive(const RGBAColor& color);
-    void setLineWidth(double width);
-    void setTextFontSize(double size);
-    void setEffectIntensity(double value);
-    void setWatermarkOpacity(double opacity);
-    void setSpotlightVeilOpacity(double opacity);
-    void setCensorBlur(bool blur);
-    void setFilled(bool on);
-    void setDashed(bool on);
-    void setShadow(bool on);
-    void setEffectShadow(bool on);
-    void setOutline(bool on);
-    void setTextOutline(bool on);
-    void setEffectOutline(bool on);
-    void setElementOpacity(double opacity);
-    void toggleElementOpacity();
-    void adjustElementOpacity(double step);
-    void resetElementOpacity();
-    void adjustFillOpacity(double step);
-    void adjustDashLength(double step);
-    void adjustShadowRadius(double step);
-    void adjustOutlineWidth(double step);
-    void adjustShadowVector(Size delta);
-    void handleToolTap(AnnotationTool tool);
-    void resetToolToDefault(AnnotationTool tool);
-    void resetDashedToDefault();
-    void resetShadowToDefault();
-    void resetEffectShadowToDefault();
-    void resetOutlineToDefault();
-    void resetTextOutlineToDefault();
-    void resetEffectOutlineToDefault();
-    void resetWatermarkOutlineToDefault();
-    void resetFillToDefault();
-    void setWatermarkAngle(double degrees);
-    AnnotationTool activeCensorTool() const;
-    bool showsCensorKindSwitch() const;
-    bool textOutlineEnabled() const { return outlineEnabled; }
-    bool effectOutlineEnabled() const { return outlineEnabled; }
-    bool effectShadowEnabled() const { return shadowEnabled; }
-    // The font size a reset gives the style tool: 32 for step badges, else 40.
-    double activeToolDefaultFontSize() const;
-    // The kinds (and their tools) whose own opacity the opacity control edits.
-    static bool supportsOpacity(AnnotationTool tool);
-    static bool supportsOpacity(annotation::AnnotationKind::Case kind);
-
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();
-
-    // ---- Style defaults (EditorDefaults.cpp)
-    void persistDefaults();
 
 Q_SIGNALS:
     // A published value was assigned.
     void published();
 
 private:
+    friend class EditorDrafts;
+    friend class EditorInlineText;
+    friend class EditorStyle;
+    friend class EditorTransforms;
+
     // ---- Core (AnnotationEditorController.cpp)
     // Records `baseline` as one undo step when the document differs from it, then refreshes
     // canUndo/canRedo; true when a step was recorded.
@@ -388,119 +269,21 @@ private:
     // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
     void stepThroughHistory(bool forward);
 
-    // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp, EditorTransforms.cpp)
-    void updateDraft(const QUuid& id, Point start, Point current);
-    void resetDraftCurveGesture(Point at);
-    void ensureDraftCurveAnimation();
-    void stepDraftCurveAnimation();
-    void finishDraftCurveAnimation();
-    void scheduleDraftCurveTick();
-    void stopDraftCurveAnimation();
-    // The move set-up shared by a press on an element and beginSelectionMove().
-    void prepareSelectionMove(Point at);
+    // ---- Gestures (EditorGestures.cpp)
     void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
     void startDraft(Point at);
-    void moveSelectionStep(Point to);
-    void dragWatermark(Point to);
     void discardTinyDraft(const QUuid& id);
     void tidyFreehandDraft(const QUuid& id);
-    // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
-    void replaceSelectedElement(const AnnotationElement& candidate);
-
-    // ---- Inline edits (EditorInlineEdits.cpp)
-    void rememberFontSize(double size);
-    // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
-    // element is selected), empty text removes it; one undo step when the document changed.
-    void
-    finishFieldEdit(const QUuid& id, const QString& trimmed,
-                    const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText);
-
-    // ---- Style (EditorStyle*.cpp)
-    void refreshStyleToggles();
-    void syncStyleControls(const AnnotationElement& element);
-    // Shows the values set in `shown` in the controls.
-    void showReadout(const ControlReadout& shown);
-    void mutate(const QUuid& id, const std::function<void(AnnotationElement&)>& change);
-    void mutateSelection(const std::function<void(AnnotationElement&)>& change);
-    void applyStyleToSelection(const std::function<void(AnnotationElement&)>& change);
-    void applyVeilToAllSpotlights(double opacity);
-    RGBAColor persistableSharedColor() const;
-    void resetToggles(AnnotationTool tool);
-    // The common visibility rule: what the active tool shows, or under the select tool what the
-    // primary selected element's kind shows; none under the select tool without a selection.
-    const KindBehavior* shownBehavior() const;
-    bool showsControl(bool StyleControls::*control) const;
-    std::optional<AnnotationElement> primarySelectedElement() const;
-    std::optional<annotation::AnnotationKind::Case> selectedKindCase() const;
-    // allSelectedIDs() without the ids that name no element.
-    std::vector<QUuid> existingSelectedIDs() const;
-    // Gives every spotlight the black veil at `opacity` (selected ones take `alsoForSelected`
-    // first), writing only those that change; true when one did.
-    bool paintSpotlightVeils(double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected);
-    void resetSpotlightToDefault();
-    static std::function<void(AnnotationElement&)> strokeColorChange(const RGBAColor& color);
-    void setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory, bool on,
-                        const std::function<void(AnnotationElement&)>& change);
-    // The primary selected element when its kind has an outline (arrows, lines, texts, badges,
-    // watermarks, effects, spotlights).
-    std::optional<AnnotationElement> outlineTarget() const;
-    // The tool's remembered width, else the width the control shows.
-    double widthOfTool(AnnotationTool tool) const;
-    double derivedOutlineWidth(AnnotationTool tool) const;
-    double defaultDashLength(AnnotationTool tool) const;
-    // False when nothing is selected and the style tool is select or crop: no adjuster applies.
-    bool adjusterHasTarget(AnnotationTool styleTool) const;
-    // The element side of an adjuster: without a selection only the defaults are saved; with one the
-    // change joins the burst of steps under way.
-    void finishAdjustment(const std::function<void(AnnotationElement&)>& change);
-
-    // ---- Defaults (EditorDefaults.cpp)
-    void loadDefaults(const AnnotationStyleStore& store);
 
     // ---- Stored state
     EditorServices m_services;
     Lifetime m_lifetime;
     AnnotationTool m_tool = AnnotationTool::arrow;
     bool m_keepSelectionOnToolChange = false;
-    std::map<AnnotationTool, RGBAColor> m_toolColors;
-    std::map<AnnotationTool, double> m_rememberedFontSizes;
-    std::map<AnnotationTool, bool> m_toolDashed;
-    std::map<AnnotationTool, bool> m_toolShadow;
-    std::map<AnnotationTool, bool> m_toolOutline;
-    std::map<AnnotationTool, bool> m_toolFill;
-    std::map<AnnotationTool, double> m_toolOutlineWidth;
-    std::map<AnnotationTool, double> m_toolShadowRadius;
-    std::map<AnnotationTool, Size> m_toolShadowOffset;
-    std::map<AnnotationTool, double> m_toolDashLength;
-    std::map<AnnotationTool, double> m_toolOpacity;
-    std::map<AnnotationTool, double> m_toolFillOpacity;
-    std::map<AnnotationTool, double> m_toolWidths;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;
     annotation::UndoStack m_undo{kUndoLimit};
 
     std::optional<AnnotationSnapshot> m_gestureBaseline;
-    std::optional<QUuid> m_draftID;
-    std::optional<Point> m_draftStart;
-    bool m_draftConstrained = false;
-    bool m_draftFromCenter = false;
-    annotation::DraftBendGesture m_bendGesture;
-    double m_draftCurveTarget = 0;
-    double m_draftCurveDisplayed = 0;
-    Cancellable m_draftCurveAnimation;
-    bool m_draftCurveAnimating = false;
-    std::optional<Point> m_moveStart;
-    std::map<QUuid, annotation::Geometry> m_moveOriginalGeometries;
-    std::map<QUuid, std::vector<Point>> m_moveOriginalMidPoints;
-    struct WatermarkMove {
-        QUuid id;
-        Point grab;
-        Size offset;
-    };
-    std::optional<WatermarkMove> m_watermarkMove;
-    std::optional<QUuid> m_lensPanID;
-    std::optional<Point> m_lensPanLast;
-    std::optional<Handle> m_activeHandle;
-    std::optional<AnnotationElement> m_resizeOriginalElement;
     std::optional<Point> m_cropStart;
     std::optional<Point> m_marqueeStart;
     struct MarqueeBaseline {
@@ -513,20 +296,12 @@ private:
     // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
     // defaults once, when it ends.
     std::optional<SettingsService::FileBatch> m_styleGestureWrites;
-    std::optional<QUuid> m_editingText;
     // The writes of the stored defaults held back during a burst, and their release at its rest.
     std::optional<SettingsService::FileBatch> m_burstWrites;
     Cancellable m_burstWritesRelease;
-    bool m_isLoadingDefaults = false;
-    bool m_persistsDefaults = false;
-    std::optional<QUuid> m_editingBadge;
-    std::optional<QUuid> m_editingWatermark;
-    std::optional<bool> m_moveAxisHorizontal;
-    struct ToolTap {
-        AnnotationTool tool;
-        double time;
-    };
-    std::optional<ToolTap> m_lastToolTap;
+    EditorInlineText m_inlineText{*this};
+    EditorTransforms m_transforms{*this};
+    EditorDrafts m_drafts{*this};
 };
 
 } // namespace tulvo::editor

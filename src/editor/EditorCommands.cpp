@@ -43,7 +43,7 @@ void AnnotationEditorController::selectAll()
         others.insert(elements[i].id);
     selectedID = top.id;
     coSelectedIDs = std::move(others);
-    syncStyleControls(top);
+    m_style.syncStyleControls(top);
     notifyChange();
 }
 
@@ -87,7 +87,8 @@ void AnnotationEditorController::nudgeSelected(double dx, double dy)
                 AnnotationStyle& style = found->style;
                 if (found->kind.kind() == annotation::AnnotationKind::Case::watermark) {
                     const Size offset = style.watermarkOffset;
-                    style.watermarkOffset = clampWatermarkOffset({offset.width + dx, offset.height + dy});
+                    style.watermarkOffset =
+                        m_transforms.clampWatermarkOffset({offset.width + dx, offset.height + dy});
                     continue;
                 }
                 found->geometry = annotation::ToolDraft::translate(found->geometry, {dx, dy});
@@ -178,20 +179,20 @@ void AnnotationEditorController::stepThroughHistory(bool forward)
 
 void AnnotationEditorController::cycleColor(bool backward)
 {
-    const std::vector<RGBAColor> palette = availableColors();
+    const std::vector<RGBAColor> palette = m_style.availableColors();
     if (palette.empty()) return;
     const std::size_t n = palette.size();
     const auto shown = std::ranges::find_if(
-        palette, [&](const RGBAColor& c) { return edit_commands::sameColor(c, strokeColor); });
+        palette, [&](const RGBAColor& c) { return edit_commands::sameColor(c, m_style.strokeColor); });
     std::size_t next = 0;
     if (shown != palette.end()) {
         const auto i = static_cast<std::size_t>(shown - palette.begin());
         next = backward ? (i + n - 1) % n : (i + 1) % n;
     }
     const RGBAColor color = palette[next];
-    strokeColor = color;
-    applyStyleToSelection([color](AnnotationElement& element) { element.style.strokeColor = color; });
-    persistDefaults();
+    m_style.strokeColor = color;
+    m_style.applyStyleToSelection([color](AnnotationElement& element) { element.style.strokeColor = color; });
+    m_style.persistDefaults();
 }
 
 void AnnotationEditorController::changeSelectionLayer(bool forward, bool toEdge)

@@ -1,6 +1,8 @@
 // The style memory to and from the settings (`annotationStyleDefaults`): read once when an
 // editor opens, written whole after every change of a remembered value.
 
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 
 #include "editor/AnnotationStyleStore.h"
@@ -52,14 +54,14 @@ Range dashLengthRange(AnnotationTool tool)
 
 } // namespace style_defaults
 
-void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store)
+void EditorStyle::loadDefaults(const AnnotationStyleStore& store)
 {
     using namespace style_defaults;
     m_isLoadingDefaults = true;
 
     strokeColor = store.strokeColor;
     m_toolWidths = clamped(decodeToolMap(std::optional(store.toolWidths)), kLineWidthRange);
-    if (const auto width = m_toolWidths.find(m_tool); width != m_toolWidths.end()) {
+    if (const auto width = m_toolWidths.find(m_editor.m_tool); width != m_toolWidths.end()) {
         lineWidth = width->second;
     } else {
         lineWidth = lineWidth();
@@ -94,16 +96,16 @@ void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store)
         kOpacityRange.clamp(store.spotlightVeilOpacity.value_or(kDefaultSpotlightVeilOpacity));
     m_toolOpacity = clamped(decodeToolMap(store.toolOpacity), kOpacityRange);
     m_toolFillOpacity = clamped(decodeToolMap(store.toolFillOpacity), kOpacityRange);
-    const auto opacity = m_toolOpacity.find(m_tool);
+    const auto opacity = m_toolOpacity.find(m_editor.m_tool);
     elementOpacity = opacity != m_toolOpacity.end() ? opacity->second : 1.0;
 
     m_isLoadingDefaults = false;
 }
 
-void AnnotationEditorController::persistDefaults()
+void EditorStyle::persistDefaults()
 {
     using namespace style_defaults;
-    if (!m_persistsDefaults || m_isLoadingDefaults || !m_services.settings) return;
+    if (!m_persistsDefaults || m_isLoadingDefaults || !m_editor.m_services.settings) return;
 
     AnnotationStyleStore store;
     store.strokeColor = persistableSharedColor();
@@ -133,7 +135,7 @@ void AnnotationEditorController::persistDefaults()
     // A record that cannot be encoded leaves the stored one as it was.
     const QByteArray encoded = store.encoded();
     if (encoded.isEmpty()) return;
-    m_services.settings->update(SettingsGroup::editor, [&encoded](AppSettings& settings) {
+    m_editor.m_services.settings->update(SettingsGroup::editor, [&encoded](AppSettings& settings) {
         settings.annotationStyleDefaults = encoded;
     });
 }

@@ -2,6 +2,8 @@
 // while it is drawn (eased towards the asked bend on the main queue), the text box a press of the
 // text tool starts, and the commands on the bend points of the selection.
 
+#include "editor/EditorDrafts.h"
+
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/LeaderSupport.h"
@@ -44,11 +46,11 @@ bool bendsWhileDrawn(const AnnotationElement& element)
 
 } // namespace
 
-void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point current)
+void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
 {
-    const auto index = elementIndex(id);
+    const auto index = m_editor.elementIndex(id);
     if (!index) return;
-    AnnotationElement draft = document->elements[*index];
+    AnnotationElement draft = m_editor.document->elements[*index];
     const KindCase kind = draft.kind.kind();
 
     if ((kind == KindCase::text || kind == KindCase::stepBadge) && draft.geometry.asPoint()) {
@@ -86,8 +88,8 @@ void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point
             draft.geometry = annotation::Geometry::path(std::move(points));
         }
     } else {
-        const AnnotationTool tool = toolFor(draft.kind).value_or(m_tool);
-        if (const auto reshaped = toolDraft(tool, start, current, currentStyle(), kReshapeDraftLabel,
+        const AnnotationTool tool = AnnotationEditorController::toolFor(draft.kind).value_or(m_editor.m_tool);
+        if (const auto reshaped = toolDraft(tool, start, current, m_editor.currentStyle(), kReshapeDraftLabel,
                                             m_draftConstrained, m_draftFromCenter, draft.id))
             draft.geometry = reshaped->geometry;
         const auto* segment = draft.geometry.asSegment();
@@ -103,11 +105,11 @@ void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point
         }
     }
 
-    document.modify([&](AnnotationDocument& d) { d.elements[*index] = std::move(draft); });
+    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = std::move(draft); });
     ensureDraftCurveAnimation();
 }
 
-void AnnotationEditorController::resetDraftCurveGesture(Point at)
+void EditorDrafts::resetDraftCurveGesture(Point at)
 {
     m_bendGesture.reset(at);
     m_draftCurveTarget = 0;
@@ -115,32 +117,33 @@ void AnnotationEditorController::resetDraftCurveGesture(Point at)
     stopDraftCurveAnimation();
 }
 
-void AnnotationEditorController::ensureDraftCurveAnimation()
+void EditorDrafts::ensureDraftCurveAnimation()
 {
     if (m_draftCurveAnimating || m_draftCurveTarget == m_draftCurveDisplayed) return;
     m_draftCurveAnimating = true;
     scheduleDraftCurveTick();
 }
 
-void AnnotationEditorController::scheduleDraftCurveTick()
+void EditorDrafts::scheduleDraftCurveTick()
 {
-    m_draftCurveAnimation = m_services.mainQueue->after(kCurveTickSeconds, m_lifetime, [this] {
-        stepDraftCurveAnimation();
-        if (m_draftCurveAnimating) scheduleDraftCurveTick();
-    });
+    m_draftCurveAnimation =
+        m_editor.m_services.mainQueue->after(kCurveTickSeconds, m_editor.m_lifetime, [this] {
+            stepDraftCurveAnimation();
+            if (m_draftCurveAnimating) scheduleDraftCurveTick();
+        });
 }
 
-void AnnotationEditorController::stopDraftCurveAnimation()
+void EditorDrafts::stopDraftCurveAnimation()
 {
     m_draftCurveAnimation.cancel();
     m_draftCurveAnimation = Cancellable();
     m_draftCurveAnimating = false;
 }
 
-void AnnotationEditorController::stepDraftCurveAnimation()
+void EditorDrafts::stepDraftCurveAnimation()
 {
-    const auto index = m_draftID ? elementIndex(*m_draftID) : std::nullopt;
-    if (!index || !bendsWhileDrawn(document->elements[*index])) {
+    const auto index = m_draftID ? m_editor.elementIndex(*m_draftID) : std::nullopt;
+    if (!index || !bendsWhileDrawn(m_editor.document->elements[*index])) {
         stopDraftCurveAnimation();
         return;
     }
@@ -152,75 +155,75 @@ void AnnotationEditorController::stepDraftCurveAnimation()
         m_draftCurveDisplayed += gap * kCurveEasing;
     }
     const double shown = m_draftCurveDisplayed;
-    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = shown; });
-    notifyChange();
+    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = shown; });
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::finishDraftCurveAnimation()
+void EditorDrafts::finishDraftCurveAnimation()
 {
     stopDraftCurveAnimation();
-    const auto index = m_draftID ? elementIndex(*m_draftID) : std::nullopt;
-    if (!index || !bendsWhileDrawn(document->elements[*index])) return;
+    const auto index = m_draftID ? m_editor.elementIndex(*m_draftID) : std::nullopt;
+    if (!index || !bendsWhileDrawn(m_editor.document->elements[*index])) return;
     if (m_draftCurveDisplayed == m_draftCurveTarget) return;
     m_draftCurveDisplayed = m_draftCurveTarget;
     const double target = m_draftCurveTarget;
-    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = target; });
+    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = target; });
 }
 
-void AnnotationEditorController::beginTextDraft(Point at)
+void EditorDrafts::beginTextDraft(Point at)
 {
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     const AnnotationElement draft{QUuid::createUuid(), annotation::AnnotationKind::text(QString()),
-                                  annotation::Geometry::point(at), currentStyle()};
-    document.modify([&](AnnotationDocument& d) { d.elements.push_back(draft); });
+                                  annotation::Geometry::point(at), m_editor.currentStyle()};
+    m_editor.document.modify([&](AnnotationDocument& d) { d.elements.push_back(draft); });
     m_draftID = draft.id;
     m_draftStart = at;
-    selectedID = draft.id;
+    m_editor.selectedID = draft.id;
     resetDraftCurveGesture(at);
-    notifyChange();
+    m_editor.notifyChange();
 }
 
-std::optional<AnnotationEditorController::TextEditStart> AnnotationEditorController::promoteTextDraftToEdit()
+std::optional<EditorInlineText::TextEditStart> EditorDrafts::promoteTextDraftToEdit()
 {
     if (!m_draftID) return std::nullopt;
-    const auto draft = element(*m_draftID);
+    const auto draft = m_editor.element(*m_draftID);
     if (!draft || draft->kind.kind() != KindCase::text || !draft->geometry.asPoint()) return std::nullopt;
     m_draftID.reset();
     m_draftStart.reset();
-    m_editingText = draft->id;
-    selectedID = draft->id;
-    notifyChange();
-    return TextEditStart{QString(), *draft->geometry.asPoint(), draft->style.fontSize};
+    m_editor.m_inlineText.m_editingText = draft->id;
+    m_editor.selectedID = draft->id;
+    m_editor.notifyChange();
+    return EditorInlineText::TextEditStart{QString(), *draft->geometry.asPoint(), draft->style.fontSize};
 }
 
-void AnnotationEditorController::replaceSelectedElement(const AnnotationElement& candidate)
+void EditorDrafts::replaceSelectedElement(const AnnotationElement& candidate)
 {
-    const auto index = elementIndex(candidate.id);
-    if (!index || document->elements[*index] == candidate) return;
-    const AnnotationSnapshot baseline = document->snapshot();
-    document.modify([&](AnnotationDocument& d) { d.elements[*index] = candidate; });
-    recordIfChanged(baseline);
-    notifyChange();
+    const auto index = m_editor.elementIndex(candidate.id);
+    if (!index || m_editor.document->elements[*index] == candidate) return;
+    const AnnotationSnapshot baseline = m_editor.document->snapshot();
+    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = candidate; });
+    m_editor.recordIfChanged(baseline);
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::insertMidPoint(Point at)
+void EditorDrafts::insertMidPoint(Point at)
 {
-    if (!selectedID()) return;
-    if (const auto selected = element(*selectedID()))
+    if (!m_editor.selectedID()) return;
+    if (const auto selected = m_editor.element(*m_editor.selectedID()))
         replaceSelectedElement(annotation::HandleLayout::insertingMidPoint(*selected, at));
 }
 
-void AnnotationEditorController::removeMidPoint(int index)
+void EditorDrafts::removeMidPoint(int index)
 {
-    if (!selectedID()) return;
-    if (const auto selected = element(*selectedID()))
+    if (!m_editor.selectedID()) return;
+    if (const auto selected = m_editor.element(*m_editor.selectedID()))
         replaceSelectedElement(annotation::HandleLayout::removingMidPoint(*selected, index));
 }
 
-void AnnotationEditorController::straightenSelectedCurve()
+void EditorDrafts::straightenSelectedCurve()
 {
-    if (!selectedID()) return;
-    auto selected = element(*selectedID());
+    if (!m_editor.selectedID()) return;
+    auto selected = m_editor.element(*m_editor.selectedID());
     if (!selected || selected->style.curvature == 0) return;
     // The bend points stay: only the single bend is taken out.
     selected->style.curvature = 0;

@@ -27,10 +27,10 @@ const QString kPressDraftLabel = QStringLiteral("1");
 
 void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fromCenter, bool additive)
 {
-    m_draftConstrained = constrained;
-    m_draftFromCenter = fromCenter;
+    m_drafts.m_draftConstrained = constrained;
+    m_drafts.m_draftFromCenter = fromCenter;
     m_gestureBaseline = document->snapshot();
-    m_moveAxisHorizontal.reset();
+    m_transforms.resetAxisLock();
 
     std::optional<QUuid> hitID;
     if (m_tool != AnnotationTool::crop)
@@ -63,9 +63,8 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
     if (additive && kindBehavior(hit.kind.kind()).lens) {
         coSelectedIDs = std::set<QUuid>{};
         selectedID = id;
-        m_lensPanID = id;
-        m_lensPanLast = at;
-        syncStyleControls(hit);
+        m_transforms.startLensPan(id, at);
+        m_style.syncStyleControls(hit);
         return;
     }
 
@@ -95,15 +94,16 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
         if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);
         selectedID = id;
     }
-    prepareSelectionMove(at);
-    syncStyleControls(hit);
+    m_transforms.prepareSelectionMove(at);
+    m_style.syncStyleControls(hit);
 }
 
 void AnnotationEditorController::startDraft(Point at)
 {
     const bool placed = editorTool(m_tool).press == PressAction::place;
-    const auto draft = toolDraft(m_tool, at, at, currentStyle(), placed ? nextStepLabel() : kPressDraftLabel,
-                                 false, false, QUuid::createUuid());
+    const auto draft =
+        toolDraft(m_tool, at, at, currentStyle(), placed ? m_inlineText.nextStepLabel() : kPressDraftLabel,
+                  false, false, QUuid::createUuid());
     if (!draft) return;
     if (placed) {
         // A badge is placed by the press itself and selected at once.
@@ -112,51 +112,43 @@ void AnnotationEditorController::startDraft(Point at)
     } else {
         insertRespectingZOrder(*draft);
     }
-    m_draftID = draft->id;
-    m_draftStart = at;
-    resetDraftCurveGesture(at);
+    m_drafts.m_draftID = draft->id;
+    m_drafts.m_draftStart = at;
+    m_drafts.resetDraftCurveGesture(at);
 }
 
 void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool fromCenter)
 {
-    m_draftConstrained = constrained;
-    m_draftFromCenter = fromCenter;
+    m_drafts.m_draftConstrained = constrained;
+    m_drafts.m_draftFromCenter = fromCenter;
 
-    if (m_lensPanID && m_lensPanLast) {
-        panLens(*m_lensPanID, *m_lensPanLast, to);
-        m_lensPanLast = to;
-    } else if (m_watermarkMove) {
-        dragWatermark(to);
+    if (m_transforms.dragLensOrWatermark(to, constrained)) {
+        // A lens pan or a watermark drag took the step.
     } else if (m_marqueeStart) {
         m_marqueeRect = Rect::spanning(*m_marqueeStart, to);
         applyMarqueeSelection(*m_marqueeRect);
     } else if (m_cropStart) {
         const Rect crop = Rect::spanning(*m_cropStart, to);
         document.modify([&](AnnotationDocument& d) { d.cropRect = crop; });
-    } else if (m_draftID && m_draftStart) {
-        updateDraft(*m_draftID, *m_draftStart, to);
-    } else if (m_moveStart && !m_moveOriginalGeometries.empty()) {
-        moveSelectionStep(to);
+    } else if (m_drafts.m_draftID && m_drafts.m_draftStart) {
+        m_drafts.updateDraft(*m_drafts.m_draftID, *m_drafts.m_draftStart, to);
+    } else {
+        m_transforms.dragSelection(to, constrained);
     }
     notifyChange();
 }
 
 void AnnotationEditorController::pointerUp()
 {
-    const std::optional<QUuid> drawn = m_draftID;
+    const std::optional<QUuid> drawn = m_drafts.m_draftID;
 
     if (m_marqueeStart) {
         m_marqueeStart.reset();
         m_marqueeBaseline.reset();
         m_marqueeRect.reset();
     }
-    if (m_lensPanID) {
-        m_lensPanID.reset();
-        m_lensPanLast.reset();
-    }
-    if (m_activeHandle) {
-        m_activeHandle.reset();
-        m_resizeOriginalElement.reset();
+    if (m_transforms.releaseLensAndResize()) {
+        // A resize keeps what it made.
     } else if (m_cropStart) {
         const auto& crop = document->cropRect;
         if (crop && (crop->width() < kMinimumCropSide || crop->height() < kMinimumCropSide)) {
@@ -169,18 +161,14 @@ void AnnotationEditorController::pointerUp()
         discardTinyDraft(*drawn);
     }
     if (drawn) tidyFreehandDraft(*drawn);
-    finishDraftCurveAnimation();
+    m_drafts.finishDraftCurveAnimation();
 
     commitGestureBaseline();
     if (drawn && element(*drawn)) selectedID = *drawn;
 
-    m_draftID.reset();
-    m_draftStart.reset();
-    m_moveStart.reset();
-    m_watermarkMove.reset();
-    m_moveAxisHorizontal.reset();
-    m_moveOriginalGeometries.clear();
-    m_moveOriginalMidPoints.clear();
+    m_drafts.m_draftID.reset();
+    m_drafts.m_draftStart.reset();
+    m_transforms.endMove();
     notifyChange();
 }
 
@@ -215,11 +203,6 @@ void AnnotationEditorController::tidyFreehandDraft(const QUuid& id)
     document.modify([&](AnnotationDocument& d) {
         d.elements[*index].geometry = annotation::Geometry::path(std::move(simplified));
     });
-}
-
-std::optional<QUuid> AnnotationEditorController::activeDraftID() const
-{
-    return m_draftID;
 }
 
 bool AnnotationEditorController::isMarqueeSelecting() const

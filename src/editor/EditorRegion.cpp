@@ -63,7 +63,7 @@ void AnnotationEditorController::applyMarqueeSelection(const Rect& rect)
     const std::optional<QUuid> primary = m_marqueeBaseline->primary ? m_marqueeBaseline->primary : lastHit;
     if (primary != selectedID()) {
         if (primary) {
-            if (const auto primaryElement = element(*primary)) syncStyleControls(*primaryElement);
+            if (const auto primaryElement = element(*primary)) m_style.syncStyleControls(*primaryElement);
         }
     }
     if (primary) chosen.erase(*primary);
@@ -123,7 +123,7 @@ void AnnotationEditorController::endStyleGesture()
 
 void AnnotationEditorController::commitColorGesture()
 {
-    persistDefaults();
+    m_style.persistDefaults();
     m_undo.closeMerging();
 }
 

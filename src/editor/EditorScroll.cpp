@@ -45,13 +45,13 @@ std::optional<double> AnnotationEditorController::adjustOpacity(const QUuid& id,
     if (kind) {
         const StyleControls& controls = kindBehavior(kind->kind()).controls;
         if (controls.watermark) {
-            watermarkOpacity = opacity;
+            m_style.watermarkOpacity = opacity;
         } else if (controls.opacity) {
-            elementOpacity = opacity;
-            if (const auto tool = toolFor(*kind)) m_toolOpacity[*tool] = opacity;
+            m_style.elementOpacity = opacity;
+            if (const auto tool = toolFor(*kind)) m_style.m_toolOpacity[*tool] = opacity;
         }
     }
-    persistDefaults();
+    m_style.persistDefaults();
     notifyChange();
     return opacity;
 }
@@ -120,15 +120,15 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                 case ScrollProperty::none: break;
                 }
             });
-            if (shownFontSize) textFontSize = *shownFontSize;
-            if (shownWidth) lineWidth = *shownWidth;
-            if (shownBlock) mosaicBlockSize = *shownBlock;
-            if (shownBlur) blurRadius = *shownBlur;
-            if (shownZoom) magnifierZoom = *shownZoom;
+            if (shownFontSize) m_style.textFontSize = *shownFontSize;
+            if (shownWidth) m_style.lineWidth = *shownWidth;
+            if (shownBlock) m_style.mosaicBlockSize = *shownBlock;
+            if (shownBlur) m_style.blurRadius = *shownBlur;
+            if (shownZoom) m_style.magnifierZoom = *shownZoom;
         }
     });
     notifyChange();
-    persistDefaults();
+    m_style.persistDefaults();
 }
 
 void AnnotationEditorController::adjustToolProperty(double step)
@@ -136,31 +136,31 @@ void AnnotationEditorController::adjustToolProperty(double step)
     const AnnotationTool active = tool();
     switch (editorTool(active).made.scroll) {
     case ScrollProperty::fontSize: {
-        const double size =
-            scroll_step::kToolFontSizeRange.clamp(textFontSize() + scroll_step::kFontSizeStepPoints * step);
-        textFontSize = size;
-        rememberFontSize(size);
+        const double size = scroll_step::kToolFontSizeRange.clamp(m_style.textFontSize() +
+                                                                  scroll_step::kFontSizeStepPoints * step);
+        m_style.textFontSize = size;
+        m_style.rememberFontSize(size);
         break;
     }
     case ScrollProperty::mosaicBlockSize:
-        mosaicBlockSize = style_values::kMosaicBlockSizeRange.clamp(mosaicBlockSize() + step);
+        m_style.mosaicBlockSize = style_values::kMosaicBlockSizeRange.clamp(m_style.mosaicBlockSize() + step);
         break;
     case ScrollProperty::blurRadius:
-        blurRadius = scroll_step::kBlurRadiusRange.clamp(blurRadius() + step);
+        m_style.blurRadius = scroll_step::kBlurRadiusRange.clamp(m_style.blurRadius() + step);
         break;
     case ScrollProperty::magnifierZoom:
-        magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(magnifierZoom() + step);
+        m_style.magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(m_style.magnifierZoom() + step);
         break;
     case ScrollProperty::lineWidth: {
-        const double width = scroll_step::kLineWidthRange.clamp(lineWidth() + step);
-        lineWidth = width;
-        m_toolWidths[active] = width;
+        const double width = scroll_step::kLineWidthRange.clamp(m_style.lineWidth() + step);
+        m_style.lineWidth = width;
+        m_style.m_toolWidths[active] = width;
         break;
     }
     case ScrollProperty::translatedFontSize:
     case ScrollProperty::none: break;
     }
-    persistDefaults();
+    m_style.persistDefaults();
 }
 
 } // namespace tulvo::editor

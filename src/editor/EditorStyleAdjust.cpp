@@ -2,6 +2,8 @@
 // direction, dash length), and the sizes their controls show. Everything works on the style tool:
 // the tool of the primary selected element, else the active tool.
 
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorStyleValues.h"
 
@@ -64,18 +66,17 @@ Size rescaled(Size offset, double length)
 
 // ---- Switches
 
-void AnnotationEditorController::setStyleSwitch(Published<bool>& shown,
-                                                std::map<AnnotationTool, bool>& memory, bool on,
-                                                const std::function<void(AnnotationElement&)>& change)
+void EditorStyle::setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory, bool on,
+                                 const std::function<void(AnnotationElement&)>& change)
 {
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     shown = on;
     memory[t] = on;
     applyStyleToSelection(change);
     persistDefaults();
 }
 
-void AnnotationEditorController::setOutline(bool on)
+void EditorStyle::setOutline(bool on)
 {
     using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
@@ -83,7 +84,7 @@ void AnnotationEditorController::setOutline(bool on)
     });
 }
 
-void AnnotationEditorController::setTextOutline(bool on)
+void EditorStyle::setTextOutline(bool on)
 {
     using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
@@ -91,7 +92,7 @@ void AnnotationEditorController::setTextOutline(bool on)
     });
 }
 
-void AnnotationEditorController::setEffectOutline(bool on)
+void EditorStyle::setEffectOutline(bool on)
 {
     using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
@@ -99,25 +100,25 @@ void AnnotationEditorController::setEffectOutline(bool on)
     });
 }
 
-void AnnotationEditorController::setDashed(bool on)
+void EditorStyle::setDashed(bool on)
 {
     setStyleSwitch(dashed, m_toolDashed, on, [on](AnnotationElement& element) { element.style.dashed = on; });
 }
 
-void AnnotationEditorController::setShadow(bool on)
+void EditorStyle::setShadow(bool on)
 {
     setStyleSwitch(shadowEnabled, m_toolShadow, on,
                    [on](AnnotationElement& element) { element.style.shadow = on; });
 }
 
-void AnnotationEditorController::setEffectShadow(bool on)
+void EditorStyle::setEffectShadow(bool on)
 {
     setShadow(on);
 }
 
 // ---- Displayed sizes
 
-std::optional<AnnotationElement> AnnotationEditorController::outlineTarget() const
+std::optional<AnnotationElement> EditorStyle::outlineTarget() const
 {
     using namespace style_adjust;
     auto primary = primarySelectedElement();
@@ -127,17 +128,17 @@ std::optional<AnnotationElement> AnnotationEditorController::outlineTarget() con
     return std::nullopt;
 }
 
-double AnnotationEditorController::widthOfTool(AnnotationTool tool) const
+double EditorStyle::widthOfTool(AnnotationTool tool) const
 {
     using namespace style_adjust;
     return remembered(m_toolWidths, tool).value_or(lineWidth());
 }
 
-double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) const
+double EditorStyle::derivedOutlineWidth(AnnotationTool tool) const
 {
     const EditorTool& row = editorTool(tool);
     if (!row.derivedOutlineWidth) return std::max(widthOfTool(tool) * 0.25, 2.0);
-    const auto watermark = existingWatermark();
+    const auto watermark = m_editor.m_inlineText.existingWatermark();
     return row.derivedOutlineWidth(OutlineWidthInputs{
         .textFontSize = textFontSize,
         .watermarkFontSize = watermark ? watermark->style.fontSize : textFontSize(),
@@ -145,78 +146,78 @@ double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) cons
     });
 }
 
-double AnnotationEditorController::defaultDashLength(AnnotationTool tool) const
+double EditorStyle::defaultDashLength(AnnotationTool tool) const
 {
     if (const auto fixed = editorTool(tool).defaultDashLength) return *fixed;
     return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.lower);
 }
 
-std::optional<double> AnnotationEditorController::selectedOutlineWidth() const
+std::optional<double> EditorStyle::selectedOutlineWidth() const
 {
     using namespace style_adjust;
     if (const auto target = outlineTarget(); target && target->style.outlineWidth)
         return target->style.outlineWidth;
-    return remembered(m_toolOutlineWidth, styleStateTool());
+    return remembered(m_toolOutlineWidth, m_editor.styleStateTool());
 }
 
-double AnnotationEditorController::effectiveOutlineWidth() const
+double EditorStyle::effectiveOutlineWidth() const
 {
-    return selectedOutlineWidth().value_or(derivedOutlineWidth(styleStateTool()));
+    return selectedOutlineWidth().value_or(derivedOutlineWidth(m_editor.styleStateTool()));
 }
 
-std::optional<double> AnnotationEditorController::selectedShadowRadius() const
+std::optional<double> EditorStyle::selectedShadowRadius() const
 {
     using namespace style_adjust;
     if (const auto primary = primarySelectedElement()) return primary->style.shadowRadius;
-    return remembered(m_toolShadowRadius, styleStateTool());
+    return remembered(m_toolShadowRadius, m_editor.styleStateTool());
 }
 
-double AnnotationEditorController::effectiveShadowRadius() const
+double EditorStyle::effectiveShadowRadius() const
 {
     using namespace style_adjust;
     return selectedShadowRadius().value_or(kDefaultShadowRadius);
 }
 
-std::optional<double> AnnotationEditorController::selectedDashLength() const
+std::optional<double> EditorStyle::selectedDashLength() const
 {
     using namespace style_adjust;
     if (const auto primary = primarySelectedElement()) return primary->style.dashLength;
-    return remembered(m_toolDashLength, styleStateTool());
+    return remembered(m_toolDashLength, m_editor.styleStateTool());
 }
 
-double AnnotationEditorController::effectiveDashLength() const
+double EditorStyle::effectiveDashLength() const
 {
     if (const auto selected = selectedDashLength()) return *selected;
     if (const auto primary = primarySelectedElement()) return primary->defaultDashLength();
-    return defaultDashLength(styleStateTool());
+    return defaultDashLength(m_editor.styleStateTool());
 }
 
 // ---- Adjusters
 
-bool AnnotationEditorController::adjusterHasTarget(AnnotationTool styleTool) const
+bool EditorStyle::adjusterHasTarget(AnnotationTool styleTool) const
 {
-    return selectedID().has_value() ||
+    return m_editor.selectedID().has_value() ||
            (styleTool != AnnotationTool::select && styleTool != AnnotationTool::crop);
 }
 
-void AnnotationEditorController::finishAdjustment(const std::function<void(AnnotationElement&)>& change)
+void EditorStyle::finishAdjustment(const std::function<void(AnnotationElement&)>& change)
 {
-    if (!selectedID().has_value()) {
+    if (!m_editor.selectedID().has_value()) {
         persistDefaults();
-        notifyChange();
+        m_editor.notifyChange();
         return;
     }
-    transientChange([&] { mutateSelection(change); });
+    m_editor.transientChange([&] { mutateSelection(change); });
     persistDefaults();
 }
 
-void AnnotationEditorController::adjustOutlineWidth(double step)
+void EditorStyle::adjustOutlineWidth(double step)
 {
     using namespace style_adjust;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const auto target = outlineTarget();
-    if (selectedID().has_value() && !target) return;
+    if (m_editor.selectedID().has_value() && !target) return;
 
     double current = derivedOutlineWidth(t);
     if (target && target->style.outlineWidth) {
@@ -242,10 +243,10 @@ void AnnotationEditorController::adjustOutlineWidth(double step)
     });
 }
 
-void AnnotationEditorController::adjustShadowRadius(double step)
+void EditorStyle::adjustShadowRadius(double step)
 {
     using namespace style_adjust;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     if (!adjusterHasTarget(t)) return;
 
     double current = remembered(m_toolShadowRadius, t).value_or(kDefaultShadowRadius);
@@ -269,10 +270,10 @@ void AnnotationEditorController::adjustShadowRadius(double step)
     });
 }
 
-void AnnotationEditorController::adjustShadowVector(Size delta)
+void EditorStyle::adjustShadowVector(Size delta)
 {
     using namespace style_adjust;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const double length = std::hypot(delta.width, delta.height);
     if (length <= kMinimumShadowDrag) return;
@@ -292,10 +293,10 @@ void AnnotationEditorController::adjustShadowVector(Size delta)
     });
 }
 
-void AnnotationEditorController::adjustDashLength(double step)
+void EditorStyle::adjustDashLength(double step)
 {
     using namespace style_adjust;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const auto primary = primarySelectedElement();
 

@@ -3,6 +3,8 @@
 // reaches the document (one element, the selection without an undo step, the selection as one step).
 
 #include "core/MainQueue.h"
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 
 #include <algorithm>
@@ -48,7 +50,7 @@ Change fillOpacityChange(double alpha)
 Change elementOpacityChange(double opacity)
 {
     return [opacity](AnnotationElement& element) {
-        if (AnnotationEditorController::supportsOpacity(element.kind.kind())) element.style.opacity = opacity;
+        if (EditorStyle::supportsOpacity(element.kind.kind())) element.style.opacity = opacity;
     };
 }
 
@@ -56,98 +58,100 @@ Change elementOpacityChange(double opacity)
 
 // ---- The three ways to the document
 
-void AnnotationEditorController::mutate(const QUuid& id,
-                                        const std::function<void(AnnotationElement&)>& change)
+void EditorStyle::mutate(const QUuid& id, const std::function<void(AnnotationElement&)>& change)
 {
-    const auto& elements = document->elements;
+    const auto& elements = m_editor.document->elements;
     const auto found = std::ranges::find_if(elements, [&](const AnnotationElement& e) { return e.id == id; });
     if (found == elements.end()) return;
     const auto index = std::size_t(found - elements.begin());
-    document.modify([&](AnnotationDocument& d) { change(d.elements[index]); });
+    m_editor.document.modify([&](AnnotationDocument& d) { change(d.elements[index]); });
 }
 
-std::vector<QUuid> AnnotationEditorController::existingSelectedIDs() const
+std::vector<QUuid> EditorStyle::existingSelectedIDs() const
 {
     std::vector<QUuid> kept;
-    for (const QUuid& id : allSelectedIDs()) {
-        if (element(id)) kept.push_back(id);
+    for (const QUuid& id : m_editor.allSelectedIDs()) {
+        if (m_editor.element(id)) kept.push_back(id);
     }
     return kept;
 }
 
-void AnnotationEditorController::mutateSelection(const std::function<void(AnnotationElement&)>& change)
+void EditorStyle::mutateSelection(const std::function<void(AnnotationElement&)>& change)
 {
     const auto ids = existingSelectedIDs();
     for (const QUuid& id : ids)
         mutate(id, change);
-    if (!ids.empty()) notifyChange();
+    if (!ids.empty()) m_editor.notifyChange();
 }
 
-void AnnotationEditorController::applyStyleToSelection(const std::function<void(AnnotationElement&)>& change)
+void EditorStyle::applyStyleToSelection(const std::function<void(AnnotationElement&)>& change)
 {
-    commitColorGesture();
+    m_editor.commitColorGesture();
     const auto ids = existingSelectedIDs();
     if (ids.empty()) return;
-    const AnnotationSnapshot baseline = document->snapshot();
+    const AnnotationSnapshot baseline = m_editor.document->snapshot();
     for (const QUuid& id : ids)
         mutate(id, change);
     // A change that left every element as it was is no step of its own.
-    recordIfChanged(baseline);
-    notifyChange();
+    m_editor.recordIfChanged(baseline);
+    m_editor.notifyChange();
 }
 
-bool AnnotationEditorController::paintSpotlightVeils(
-    double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected)
+bool EditorStyle::paintSpotlightVeils(double opacity,
+                                      const std::function<void(AnnotationElement&)>& alsoForSelected)
 {
     using namespace style_apply;
     const RGBAColor veil = annotation::colors::black.withAlpha(opacity);
-    const auto selected = allSelectedIDs();
+    const auto selected = m_editor.allSelectedIDs();
     bool changed = false;
-    for (std::size_t index = 0; index < document->elements.size(); ++index) {
-        AnnotationElement updated = document->elements[index];
+    for (std::size_t index = 0; index < m_editor.document->elements.size(); ++index) {
+        AnnotationElement updated = m_editor.document->elements[index];
         if (updated.kind.kind() != Case::spotlight) continue;
         if (alsoForSelected && std::ranges::find(selected, updated.id) != selected.end()) {
             alsoForSelected(updated);
         }
         if (updated.style.fillColor != veil) updated.style.fillColor = veil;
-        if (updated == document->elements[index]) continue;
-        document.modify([&](AnnotationDocument& d) { d.elements[index] = updated; });
+        if (updated == m_editor.document->elements[index]) continue;
+        m_editor.document.modify([&](AnnotationDocument& d) { d.elements[index] = updated; });
         changed = true;
     }
     return changed;
 }
 
-void AnnotationEditorController::applyVeilToAllSpotlights(double opacity)
+void EditorStyle::applyVeilToAllSpotlights(double opacity)
 {
-    const AnnotationSnapshot before = document->snapshot();
+    const AnnotationSnapshot before = m_editor.document->snapshot();
     if (!paintSpotlightVeils(opacity, {})) return;
     // The veil belongs to every spotlight, selected or not, so it is undone like any other edit.
     // Within an open style gesture the gesture records it; otherwise a run of veil changes (a
     // slider drag with nothing selected) is one step, as a live colour is.
-    if (!m_styleGestureBaseline) recordMergingStep(before, MergeId::liveColor, kColorGestureCommitDelay);
-    notifyChange();
+    if (!m_editor.m_styleGestureBaseline)
+        m_editor.recordMergingStep(before, AnnotationEditorController::MergeId::liveColor,
+                                   AnnotationEditorController::kColorGestureCommitDelay);
+    m_editor.notifyChange();
 }
 
 // ---- Colour
 
-void AnnotationEditorController::setStrokeColor(const RGBAColor& color)
+void EditorStyle::setStrokeColor(const RGBAColor& color)
 {
     strokeColor = color;
     applyStyleToSelection(strokeColorChange(color));
     persistDefaults();
 }
 
-void AnnotationEditorController::setStrokeColorLive(const RGBAColor& color)
+void EditorStyle::setStrokeColorLive(const RGBAColor& color)
 {
-    holdBurstWrites();
-    const AnnotationSnapshot before = document->snapshot();
+    m_editor.holdBurstWrites();
+    const AnnotationSnapshot before = m_editor.document->snapshot();
     strokeColor = color;
     mutateSelection(strokeColorChange(color));
-    recordMergingStep(before, MergeId::liveColor, kColorGestureCommitDelay);
+    m_editor.recordMergingStep(before, AnnotationEditorController::MergeId::liveColor,
+                               AnnotationEditorController::kColorGestureCommitDelay);
     persistDefaults();
 }
 
-std::function<void(AnnotationElement&)> AnnotationEditorController::strokeColorChange(const RGBAColor& color)
+std::function<void(AnnotationElement&)> EditorStyle::strokeColorChange(const RGBAColor& color)
 {
     using namespace style_apply;
     return [color](AnnotationElement& element) {
@@ -160,10 +164,10 @@ std::function<void(AnnotationElement&)> AnnotationEditorController::strokeColorC
 
 // ---- Fill
 
-void AnnotationEditorController::setFilled(bool on)
+void EditorStyle::setFilled(bool on)
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     fillEnabled = on;
     m_toolFill[t] = on;
     const auto remembered = m_toolFillOpacity.find(t);
@@ -179,22 +183,22 @@ void AnnotationEditorController::setFilled(bool on)
     persistDefaults();
 }
 
-void AnnotationEditorController::adjustFillOpacity(double step)
+void EditorStyle::adjustFillOpacity(double step)
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
-    if (!selectedID().has_value() && !isFilledShapeTool(t)) return;
+    const AnnotationTool t = m_editor.styleStateTool();
+    if (!m_editor.selectedID().has_value() && !isFilledShapeTool(t)) return;
     const double alpha =
         std::min(std::max(effectiveFillOpacity() + kFillOpacityStep * step, kMinimumFillOpacity), 1.0);
     fillEnabled = true;
     m_toolFill[t] = true;
     m_toolFillOpacity[t] = alpha;
-    transientChange([&] { mutateSelection(fillOpacityChange(alpha)); });
+    m_editor.transientChange([&] { mutateSelection(fillOpacityChange(alpha)); });
     persistDefaults();
-    notifyChange();
+    m_editor.notifyChange();
 }
 
-std::optional<double> AnnotationEditorController::selectedFillOpacity() const
+std::optional<double> EditorStyle::selectedFillOpacity() const
 {
     using namespace style_apply;
     const auto primary = primarySelectedElement();
@@ -202,26 +206,26 @@ std::optional<double> AnnotationEditorController::selectedFillOpacity() const
         const double alpha = primary->style.fillColor->alpha;
         return alpha < kOpaqueFillAlpha ? std::optional(alpha) : std::nullopt;
     }
-    const auto remembered = m_toolFillOpacity.find(styleStateTool());
+    const auto remembered = m_toolFillOpacity.find(m_editor.styleStateTool());
     if (remembered != m_toolFillOpacity.end() && remembered->second < kOpaqueFillAlpha)
         return remembered->second;
     return std::nullopt;
 }
 
-double AnnotationEditorController::effectiveFillOpacity() const
+double EditorStyle::effectiveFillOpacity() const
 {
     const auto primary = primarySelectedElement();
     if (primary && primary->style.fillColor) return primary->style.fillColor->alpha;
-    const auto remembered = m_toolFillOpacity.find(styleStateTool());
+    const auto remembered = m_toolFillOpacity.find(m_editor.styleStateTool());
     return remembered != m_toolFillOpacity.end() ? remembered->second : 1.0;
 }
 
 // ---- Censor kind
 
-void AnnotationEditorController::setCensorBlur(bool blur)
+void EditorStyle::setCensorBlur(bool blur)
 {
     using namespace style_apply;
-    const bool hadSelection = selectedID().has_value() || !coSelectedIDs().empty();
+    const bool hadSelection = m_editor.selectedID().has_value() || !m_editor.coSelectedIDs().empty();
     if (hadSelection) {
         applyStyleToSelection([blur](AnnotationElement& element) {
             const Case kind = element.kind.kind();
@@ -229,19 +233,19 @@ void AnnotationEditorController::setCensorBlur(bool blur)
             if (!blur && kind == Case::blur) element.kind = annotation::AnnotationKind::mosaic();
         });
     }
-    m_keepSelectionOnToolChange = hadSelection;
-    setTool(blur ? AnnotationTool::blur : AnnotationTool::mosaic);
-    m_keepSelectionOnToolChange = false;
+    m_editor.m_keepSelectionOnToolChange = hadSelection;
+    m_editor.setTool(blur ? AnnotationTool::blur : AnnotationTool::mosaic);
+    m_editor.m_keepSelectionOnToolChange = false;
     if (const auto primary = primarySelectedElement()) syncStyleControls(*primary);
     persistDefaults();
 }
 
 // ---- Element opacity
 
-void AnnotationEditorController::setElementOpacity(double opacity)
+void EditorStyle::setElementOpacity(double opacity)
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     const double value = std::clamp(opacity, 0.0, 1.0);
     elementOpacity = value;
     m_toolOpacity[t] = value;
@@ -249,10 +253,10 @@ void AnnotationEditorController::setElementOpacity(double opacity)
     persistDefaults();
 }
 
-void AnnotationEditorController::toggleElementOpacity()
+void EditorStyle::toggleElementOpacity()
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     const double value = elementOpacity > kOpaqueToggleThreshold ? kHalfOpacity : 1.0;
     elementOpacity = value;
     m_toolOpacity[t] = value;
@@ -260,21 +264,21 @@ void AnnotationEditorController::toggleElementOpacity()
     persistDefaults();
 }
 
-void AnnotationEditorController::adjustElementOpacity(double step)
+void EditorStyle::adjustElementOpacity(double step)
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     const double value = std::clamp(elementOpacity + kElementOpacityStep * step, 0.0, 1.0);
     elementOpacity = value;
     m_toolOpacity[t] = value;
-    transientChange([&] { mutateSelection(elementOpacityChange(value)); });
+    m_editor.transientChange([&] { mutateSelection(elementOpacityChange(value)); });
     persistDefaults();
 }
 
-void AnnotationEditorController::resetElementOpacity()
+void EditorStyle::resetElementOpacity()
 {
     using namespace style_apply;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     elementOpacity = 1.0;
     m_toolOpacity.erase(t);
     applyStyleToSelection(elementOpacityChange(1.0));
@@ -283,17 +287,17 @@ void AnnotationEditorController::resetElementOpacity()
 
 // ---- Sizes and the effect, watermark and veil values
 
-void AnnotationEditorController::setLineWidth(double width)
+void EditorStyle::setLineWidth(double width)
 {
     lineWidth = width;
-    if (const auto remembered = m_toolWidths.find(m_tool); remembered != m_toolWidths.end()) {
+    if (const auto remembered = m_toolWidths.find(m_editor.m_tool); remembered != m_toolWidths.end()) {
         remembered->second = width;
     }
     mutateSelection([width](AnnotationElement& element) { element.style.lineWidth = width; });
     persistDefaults();
 }
 
-void AnnotationEditorController::setTextFontSize(double size)
+void EditorStyle::setTextFontSize(double size)
 {
     textFontSize = size;
     rememberFontSize(size);
@@ -301,13 +305,13 @@ void AnnotationEditorController::setTextFontSize(double size)
     persistDefaults();
 }
 
-void AnnotationEditorController::setEffectIntensity(double value)
+void EditorStyle::setEffectIntensity(double value)
 {
     using namespace style_apply;
     const auto kind = intensityKind();
     if (!kind) return;
     switch (*kind) {
-    case EffectIntensityKind::mosaic: {
+    case EffectIntensity::mosaic: {
         const double size = std::round(value);
         mosaicBlockSize = size;
         mutateSelection([size](AnnotationElement& element) {
@@ -315,7 +319,7 @@ void AnnotationEditorController::setEffectIntensity(double value)
         });
         break;
     }
-    case EffectIntensityKind::blur: {
+    case EffectIntensity::blur: {
         const double radius = std::round(value);
         blurRadius = radius;
         mutateSelection([radius](AnnotationElement& element) {
@@ -323,7 +327,7 @@ void AnnotationEditorController::setEffectIntensity(double value)
         });
         break;
     }
-    case EffectIntensityKind::magnifier: {
+    case EffectIntensity::magnifier: {
         const double zoom = std::round(value * 10) / 10;
         magnifierZoom = zoom;
         mutateSelection([zoom](AnnotationElement& element) {
@@ -332,11 +336,11 @@ void AnnotationEditorController::setEffectIntensity(double value)
         break;
     }
     }
-    notifyChange();
+    m_editor.notifyChange();
     persistDefaults();
 }
 
-void AnnotationEditorController::setWatermarkAngle(double degrees)
+void EditorStyle::setWatermarkAngle(double degrees)
 {
     using namespace style_apply;
     watermarkAngle = degrees;
@@ -346,7 +350,7 @@ void AnnotationEditorController::setWatermarkAngle(double degrees)
     persistDefaults();
 }
 
-void AnnotationEditorController::setWatermarkOpacity(double opacity)
+void EditorStyle::setWatermarkOpacity(double opacity)
 {
     using namespace style_apply;
     watermarkOpacity = opacity;
@@ -356,11 +360,20 @@ void AnnotationEditorController::setWatermarkOpacity(double opacity)
     persistDefaults();
 }
 
-void AnnotationEditorController::setSpotlightVeilOpacity(double opacity)
+void EditorStyle::setSpotlightVeilOpacity(double opacity)
 {
     spotlightVeilOpacity = opacity;
     applyVeilToAllSpotlights(opacity);
     persistDefaults();
+}
+
+void EditorStyle::rememberFontSize(double size)
+{
+    const AnnotationTool styleTool = m_editor.styleStateTool();
+    if (styleTool == AnnotationTool::text || styleTool == AnnotationTool::stepBadge ||
+        styleTool == AnnotationTool::watermark) {
+        m_rememberedFontSizes[styleTool] = size;
+    }
 }
 
 } // namespace tulvo::editor

@@ -2,6 +2,8 @@
 // within the double-click interval). A reset changes the controls, the tool's memory and the matching
 // selected elements, then writes the stored defaults so the next editor starts the same way.
 
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorStyleValues.h"
 
@@ -24,23 +26,23 @@ bool defaultOutlineOf(Case kind)
 
 // ---- Tool button taps
 
-void AnnotationEditorController::handleToolTap(AnnotationTool tapped)
+void EditorStyle::handleToolTap(AnnotationTool tapped)
 {
-    const double now = m_services.clock->now();
+    const double now = m_editor.m_services.clock->now();
     if (m_lastToolTap && m_lastToolTap->tool == tapped &&
-        now - m_lastToolTap->time <= m_services.doubleClickInterval) {
+        now - m_lastToolTap->time <= m_editor.m_services.doubleClickInterval) {
         m_lastToolTap.reset();
-        setTool(tapped);
+        m_editor.setTool(tapped);
         resetToolToDefault(tapped);
         return;
     }
     m_lastToolTap = ToolTap{tapped, now};
-    setTool(m_tool == tapped ? AnnotationTool::select : tapped);
+    m_editor.setTool(m_editor.m_tool == tapped ? AnnotationTool::select : tapped);
 }
 
 // ---- Switch resets
 
-void AnnotationEditorController::resetToggles(AnnotationTool t)
+void EditorStyle::resetToggles(AnnotationTool t)
 {
     m_toolDashed.erase(t);
     m_toolShadow.erase(t);
@@ -51,12 +53,12 @@ void AnnotationEditorController::resetToggles(AnnotationTool t)
     m_toolShadowOffset.erase(t);
     m_toolDashLength.erase(t);
     m_toolOpacity.erase(t);
-    if (t == m_tool) refreshStyleToggles();
+    if (t == m_editor.m_tool) refreshStyleToggles();
 }
 
-void AnnotationEditorController::resetDashedToDefault()
+void EditorStyle::resetDashedToDefault()
 {
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     dashed = false;
     m_toolDashed[t] = false;
     applyStyleToSelection([](AnnotationElement& element) {
@@ -66,10 +68,10 @@ void AnnotationEditorController::resetDashedToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetShadowToDefault()
+void EditorStyle::resetShadowToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     shadowEnabled = false;
     m_toolShadow[t] = false;
     applyStyleToSelection([](AnnotationElement& element) {
@@ -79,10 +81,10 @@ void AnnotationEditorController::resetShadowToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetOutlineToDefault()
+void EditorStyle::resetOutlineToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     outlineEnabled = editorTool(t).defaultOutline;
     m_toolOutline.erase(t);
     m_toolOutlineWidth.erase(t);
@@ -95,10 +97,10 @@ void AnnotationEditorController::resetOutlineToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetFillToDefault()
+void EditorStyle::resetFillToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     fillEnabled = false;
     m_toolFill[t] = false;
     m_toolFillOpacity.erase(t);
@@ -108,10 +110,10 @@ void AnnotationEditorController::resetFillToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetTextOutlineToDefault()
+void EditorStyle::resetTextOutlineToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     outlineEnabled = true;
     m_toolOutline[t] = true;
     m_toolOutlineWidth.erase(t);
@@ -123,10 +125,10 @@ void AnnotationEditorController::resetTextOutlineToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetWatermarkOutlineToDefault()
+void EditorStyle::resetWatermarkOutlineToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     outlineEnabled = false;
     m_toolOutline.erase(t);
     m_toolOutlineWidth.erase(t);
@@ -138,10 +140,10 @@ void AnnotationEditorController::resetWatermarkOutlineToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetEffectOutlineToDefault()
+void EditorStyle::resetEffectOutlineToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     const bool on = editorTool(t).defaultOutline;
     outlineEnabled = on;
     m_toolOutline.erase(t);
@@ -154,10 +156,10 @@ void AnnotationEditorController::resetEffectOutlineToDefault()
     persistDefaults();
 }
 
-void AnnotationEditorController::resetEffectShadowToDefault()
+void EditorStyle::resetEffectShadowToDefault()
 {
     using namespace style_reset;
-    const AnnotationTool t = styleStateTool();
+    const AnnotationTool t = m_editor.styleStateTool();
     const bool on = editorTool(t).defaultShadow;
     shadowEnabled = on;
     m_toolShadow.erase(t);
@@ -172,7 +174,7 @@ void AnnotationEditorController::resetEffectShadowToDefault()
 
 // ---- Whole tools
 
-void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
+void EditorStyle::resetToolToDefault(AnnotationTool t)
 {
     using namespace style_reset;
     const EditorTool& row = editorTool(t);
@@ -201,14 +203,14 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
     persistDefaults();
 }
 
-void AnnotationEditorController::resetSpotlightToDefault()
+void EditorStyle::resetSpotlightToDefault()
 {
     using namespace style_reset;
     // The veil is shared by every spotlight of the document, so this works on the document itself.
     resetToggles(AnnotationTool::spotlight);
     spotlightVeilOpacity = style_values::kDefaultSpotlightVeilOpacity;
-    commitColorGesture();
-    const AnnotationSnapshot baseline = document->snapshot();
+    m_editor.commitColorGesture();
+    const AnnotationSnapshot baseline = m_editor.document->snapshot();
     paintSpotlightVeils(style_values::kDefaultSpotlightVeilOpacity, [](AnnotationElement& element) {
         AnnotationStyle& style = element.style;
         style.textOutline = false;
@@ -217,8 +219,8 @@ void AnnotationEditorController::resetSpotlightToDefault()
         tool_rows::clearShadowSizes(style);
         style.rotation = std::nullopt;
     });
-    recordIfChanged(baseline);
-    notifyChange();
+    m_editor.recordIfChanged(baseline);
+    m_editor.notifyChange();
     persistDefaults();
 }
 

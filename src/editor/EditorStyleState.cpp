@@ -2,6 +2,8 @@
 // edits, the default width, the colours offered, reloading the switches from a tool's memory and
 // taking the style of a selected element.
 
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorStyleValues.h"
 #include "editor/RecentAnnotationColors.h"
@@ -11,72 +13,82 @@
 
 namespace tulvo::editor {
 
-std::optional<AnnotationElement> AnnotationEditorController::primarySelectedElement() const
+EditorStyle::EditorStyle(AnnotationEditorController& editor, const std::function<void()>& announce)
+    : strokeColor(announce, annotation::colors::red), lineWidth(announce, 24), mosaicBlockSize(announce, 16),
+      blurRadius(announce, 12), magnifierZoom(announce, 4), dashed(announce, false),
+      shadowEnabled(announce, false), outlineEnabled(announce, true), fillEnabled(announce, false),
+      textFontSize(announce, 40), watermarkAngle(announce, -45), watermarkOpacity(announce, 0.25),
+      watermarkSpacing(announce, 1), spotlightVeilOpacity(announce, 0.5), elementOpacity(announce, 1),
+      m_editor(editor), m_toolWidths(AnnotationEditorController::defaultToolWidths())
 {
-    if (!selectedID().has_value()) return std::nullopt;
-    return element(*selectedID());
 }
 
-std::optional<annotation::AnnotationKind::Case> AnnotationEditorController::selectedKindCase() const
+std::optional<AnnotationElement> EditorStyle::primarySelectedElement() const
+{
+    if (!m_editor.selectedID().has_value()) return std::nullopt;
+    return m_editor.element(*m_editor.selectedID());
+}
+
+std::optional<annotation::AnnotationKind::Case> EditorStyle::selectedKindCase() const
 {
     const auto primary = primarySelectedElement();
     if (!primary) return std::nullopt;
     return primary->kind.kind();
 }
 
-std::optional<AnnotationEditorController::EffectIntensityKind>
-AnnotationEditorController::intensityKind() const
+std::optional<EffectIntensity> EditorStyle::intensityKind() const
 {
     const KindBehavior* shown = shownBehavior();
     return shown ? shown->intensity : std::nullopt;
 }
 
-double AnnotationEditorController::effectIntensity() const
+double EditorStyle::effectIntensity() const
 {
     const auto kind = intensityKind();
     if (!kind) return 0;
     switch (*kind) {
-    case EffectIntensityKind::mosaic: return mosaicBlockSize;
-    case EffectIntensityKind::blur: return blurRadius;
-    case EffectIntensityKind::magnifier: return magnifierZoom;
+    case EffectIntensity::mosaic: return mosaicBlockSize;
+    case EffectIntensity::blur: return blurRadius;
+    case EffectIntensity::magnifier: return magnifierZoom;
     }
     return 0;
 }
 
-std::pair<double, double> AnnotationEditorController::effectIntensityRange() const
+std::pair<double, double> EditorStyle::effectIntensityRange() const
 {
     const auto kind = intensityKind();
-    if (kind == EffectIntensityKind::blur) return style_values::kBlurRadiusRange.pair();
-    if (kind == EffectIntensityKind::magnifier) return style_values::kMagnifierZoomRange.pair();
+    if (kind == EffectIntensity::blur) return style_values::kBlurRadiusRange.pair();
+    if (kind == EffectIntensity::magnifier) return style_values::kMagnifierZoomRange.pair();
     return style_values::kMosaicBlockSizeRange.pair();
 }
 
-double AnnotationEditorController::defaultEffectIntensity() const
+double EditorStyle::defaultEffectIntensity() const
 {
     const auto kind = intensityKind();
-    if (kind == EffectIntensityKind::blur) return style_values::kDefaultBlurRadius;
-    if (kind == EffectIntensityKind::magnifier) return style_values::kDefaultMagnifierZoom;
+    if (kind == EffectIntensity::blur) return style_values::kDefaultBlurRadius;
+    if (kind == EffectIntensity::magnifier) return style_values::kDefaultMagnifierZoom;
     return style_values::kDefaultMosaicBlockSize;
 }
 
-double AnnotationEditorController::defaultLineWidth() const
+double EditorStyle::defaultLineWidth() const
 {
-    AnnotationTool widthTool = m_tool;
-    if (m_tool == AnnotationTool::select) {
+    AnnotationTool widthTool = m_editor.m_tool;
+    if (m_editor.m_tool == AnnotationTool::select) {
         if (const auto primary = primarySelectedElement()) {
-            if (const auto selectedTool = toolFor(primary->kind)) widthTool = *selectedTool;
+            if (const auto selectedTool = AnnotationEditorController::toolFor(primary->kind))
+                widthTool = *selectedTool;
         }
     }
-    const auto& widths = defaultToolWidths();
+    const auto& widths = AnnotationEditorController::defaultToolWidths();
     const auto found = widths.find(widthTool);
     return found != widths.end() ? found->second : style_values::kFallbackToolWidth;
 }
 
-std::vector<RGBAColor> AnnotationEditorController::availableColors() const
+std::vector<RGBAColor> EditorStyle::availableColors() const
 {
-    std::vector<RGBAColor> offered = colorPalette();
-    if (!m_services.recentColors) return offered;
-    for (const RGBAColor& recent : m_services.recentColors->colors()) {
+    std::vector<RGBAColor> offered = AnnotationEditorController::colorPalette();
+    if (!m_editor.m_services.recentColors) return offered;
+    for (const RGBAColor& recent : m_editor.m_services.recentColors->colors()) {
         const bool alreadyOffered = std::ranges::any_of(
             offered, [&](const RGBAColor& color) { return isApproximately(color, recent); });
         if (!alreadyOffered) offered.push_back(recent);
@@ -84,21 +96,21 @@ std::vector<RGBAColor> AnnotationEditorController::availableColors() const
     return offered;
 }
 
-RGBAColor AnnotationEditorController::persistableSharedColor() const
+RGBAColor EditorStyle::persistableSharedColor() const
 {
-    if (editorTool(m_tool).sharedColor) return strokeColor;
+    if (editorTool(m_editor.m_tool).sharedColor) return strokeColor;
     const auto shared = m_toolColors.find(AnnotationTool::arrow);
     return shared != m_toolColors.end() ? shared->second : strokeColor();
 }
 
-double AnnotationEditorController::activeToolDefaultFontSize() const
+double EditorStyle::activeToolDefaultFontSize() const
 {
-    return editorTool(styleStateTool()).defaultFontSize;
+    return editorTool(m_editor.styleStateTool()).defaultFontSize;
 }
 
-void AnnotationEditorController::refreshStyleToggles()
+void EditorStyle::refreshStyleToggles()
 {
-    const AnnotationTool t = m_tool;
+    const AnnotationTool t = m_editor.m_tool;
     const auto fromMemory = [t](const auto& memory, auto fallback) {
         const auto found = memory.find(t);
         return found != memory.end() ? found->second : fallback;
@@ -110,7 +122,7 @@ void AnnotationEditorController::refreshStyleToggles()
     elementOpacity = fromMemory(m_toolOpacity, 1.0);
 }
 
-void AnnotationEditorController::syncStyleControls(const AnnotationElement& element)
+void EditorStyle::syncStyleControls(const AnnotationElement& element)
 {
     const AnnotationStyle& s = element.style;
     const KindBehavior& behavior = kindBehavior(element.kind.kind());
@@ -124,7 +136,7 @@ void AnnotationEditorController::syncStyleControls(const AnnotationElement& elem
     showReadout(shown);
 }
 
-void AnnotationEditorController::showReadout(const ControlReadout& shown)
+void EditorStyle::showReadout(const ControlReadout& shown)
 {
     if (shown.lineWidth) lineWidth = *shown.lineWidth;
     if (shown.textFontSize) textFontSize = *shown.textFontSize;

@@ -1,106 +1,108 @@
 // Which style controls the toolbar shows: decided by the active tool, or under the select tool by
 // the kind of the primary selected element. Co-selected elements never matter.
 
+#include "editor/EditorStyle.h"
+
 #include "editor/AnnotationEditorController.h"
 
 namespace tulvo::editor {
 
-bool AnnotationEditorController::supportsOpacity(AnnotationTool tool)
+bool EditorStyle::supportsOpacity(AnnotationTool tool)
 {
     return editorTool(tool).made.controls.opacity;
 }
 
-bool AnnotationEditorController::supportsOpacity(annotation::AnnotationKind::Case kind)
+bool EditorStyle::supportsOpacity(annotation::AnnotationKind::Case kind)
 {
     return kindBehavior(kind).controls.opacity;
 }
 
-const KindBehavior* AnnotationEditorController::shownBehavior() const
+const KindBehavior* EditorStyle::shownBehavior() const
 {
-    if (m_tool != AnnotationTool::select) return &editorTool(m_tool).made;
+    if (m_editor.m_tool != AnnotationTool::select) return &editorTool(m_editor.m_tool).made;
     const auto kind = selectedKindCase();
     return kind ? &kindBehavior(*kind) : nullptr;
 }
 
-bool AnnotationEditorController::showsControl(bool StyleControls::*control) const
+bool EditorStyle::showsControl(bool StyleControls::*control) const
 {
     const KindBehavior* shown = shownBehavior();
     return shown && shown->controls.*control;
 }
 
-bool AnnotationEditorController::showsColorControl() const
+bool EditorStyle::showsColorControl() const
 {
     return showsControl(&StyleControls::color);
 }
 
-bool AnnotationEditorController::showsWidthControl() const
+bool EditorStyle::showsWidthControl() const
 {
     return showsControl(&StyleControls::width);
 }
 
-bool AnnotationEditorController::showsOpacityControl() const
+bool EditorStyle::showsOpacityControl() const
 {
     return showsControl(&StyleControls::opacity);
 }
 
-bool AnnotationEditorController::showsTextControls() const
+bool EditorStyle::showsTextControls() const
 {
     return showsControl(&StyleControls::text);
 }
 
-bool AnnotationEditorController::showsEffectStyleControls() const
+bool EditorStyle::showsEffectStyleControls() const
 {
     return showsControl(&StyleControls::effect);
 }
 
-bool AnnotationEditorController::showsFillControl() const
+bool EditorStyle::showsFillControl() const
 {
     return showsControl(&StyleControls::fill);
 }
 
-bool AnnotationEditorController::showsOutlineControl() const
+bool EditorStyle::showsOutlineControl() const
 {
     return showsControl(&StyleControls::shapeOutline);
 }
 
-bool AnnotationEditorController::showsWatermarkControls() const
+bool EditorStyle::showsWatermarkControls() const
 {
     return showsControl(&StyleControls::watermark);
 }
 
-bool AnnotationEditorController::showsSpotlightVeilControl() const
+bool EditorStyle::showsSpotlightVeilControl() const
 {
     return showsControl(&StyleControls::spotlightVeil);
 }
 
-bool AnnotationEditorController::isCensorActive() const
+bool EditorStyle::isCensorActive() const
 {
     return showsControl(&StyleControls::censor);
 }
 
-bool AnnotationEditorController::showsCensorKindSwitch() const
+bool EditorStyle::showsCensorKindSwitch() const
 {
     return isCensorActive();
 }
 
-bool AnnotationEditorController::isBlurActive() const
+bool EditorStyle::isBlurActive() const
 {
     const KindBehavior* shown = shownBehavior();
     return shown && shown->intensity == EffectIntensity::blur;
 }
 
-AnnotationTool AnnotationEditorController::activeCensorTool() const
+AnnotationTool EditorStyle::activeCensorTool() const
 {
     return isBlurActive() ? AnnotationTool::blur : AnnotationTool::mosaic;
 }
 
-bool AnnotationEditorController::showsLeaderDashToggle() const
+bool EditorStyle::showsLeaderDashToggle() const
 {
     const auto primary = primarySelectedElement();
     return primary && kindBehavior(primary->kind.kind()).hasLeader && primary->style.leaderTip.has_value();
 }
 
-QString AnnotationEditorController::fillGlyph() const
+QString EditorStyle::fillGlyph() const
 {
     const KindBehavior* shown = shownBehavior();
     return shown ? shown->fillGlyph.toString() : KindBehavior{}.fillGlyph.toString();

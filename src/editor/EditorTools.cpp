@@ -44,25 +44,25 @@ void AnnotationEditorController::handleToolChange(AnnotationTool previous)
         notifyChange();
     }
 
-    if (const auto width = entry(m_toolWidths, next)) lineWidth = *width;
+    if (const auto width = entry(m_style.m_toolWidths, next)) m_style.lineWidth = *width;
 
     const EditorTool& nextTool = editorTool(next);
     if (nextTool.remembersFontSize)
-        textFontSize = entry(m_rememberedFontSizes, next).value_or(nextTool.defaultFontSize);
+        m_style.textFontSize = entry(m_style.m_rememberedFontSizes, next).value_or(nextTool.defaultFontSize);
 
     const AnnotationTool oldKey = colorKey(previous);
     const AnnotationTool newKey = colorKey(next);
     if (oldKey != newKey) {
-        m_toolColors[oldKey] = strokeColor();
-        if (const auto remembered = entry(m_toolColors, newKey))
-            strokeColor = *remembered;
+        m_style.m_toolColors[oldKey] = m_style.strokeColor();
+        if (const auto remembered = entry(m_style.m_toolColors, newKey))
+            m_style.strokeColor = *remembered;
         else if (nextTool.firstColor)
-            strokeColor = *nextTool.firstColor;
+            m_style.strokeColor = *nextTool.firstColor;
         else
-            strokeColor = RGBAColor(strokeColor());
+            m_style.strokeColor = RGBAColor(m_style.strokeColor());
     }
 
-    refreshStyleToggles();
+    m_style.refreshStyleToggles();
 
     if (ocrMode()) ocrMode = false;
 }
@@ -70,36 +70,37 @@ void AnnotationEditorController::handleToolChange(AnnotationTool previous)
 AnnotationStyle AnnotationEditorController::currentStyle() const
 {
     AnnotationStyle style = AnnotationStyle::defaultStyle();
-    style.strokeColor = strokeColor;
-    style.lineWidth = lineWidth;
-    style.mosaicBlockSize = mosaicBlockSize;
-    style.blurRadius = blurRadius;
-    style.dashed = dashed;
-    style.shadow = shadowEnabled;
+    style.strokeColor = m_style.strokeColor;
+    style.lineWidth = m_style.lineWidth;
+    style.mosaicBlockSize = m_style.mosaicBlockSize;
+    style.blurRadius = m_style.blurRadius;
+    style.dashed = m_style.dashed;
+    style.shadow = m_style.shadowEnabled;
 
     const AnnotationTool state = styleStateTool();
-    style.outlineWidth = entry(m_toolOutlineWidth, state);
-    style.shadowRadius = entry(m_toolShadowRadius, state);
-    style.shadowOffset = entry(m_toolShadowOffset, state);
-    style.dashLength = entry(m_toolDashLength, state);
+    style.outlineWidth = entry(m_style.m_toolOutlineWidth, state);
+    style.shadowRadius = entry(m_style.m_toolShadowRadius, state);
+    style.shadowOffset = entry(m_style.m_toolShadowOffset, state);
+    style.dashLength = entry(m_style.m_toolDashLength, state);
 
     const EditorTool& stateTool = editorTool(state);
     if (stateTool.styleNew) {
-        stateTool.styleNew(style, ControlValues{.outline = outlineEnabled,
-                                                .watermarkAngle = watermarkAngle,
-                                                .watermarkSpacing = watermarkSpacing,
-                                                .watermarkOpacity = watermarkOpacity,
-                                                .magnifierZoom = magnifierZoom,
-                                                .spotlightVeilOpacity = spotlightVeilOpacity});
+        stateTool.styleNew(style, ControlValues{.outline = m_style.outlineEnabled,
+                                                .watermarkAngle = m_style.watermarkAngle,
+                                                .watermarkSpacing = m_style.watermarkSpacing,
+                                                .watermarkOpacity = m_style.watermarkOpacity,
+                                                .magnifierZoom = m_style.magnifierZoom,
+                                                .spotlightVeilOpacity = m_style.spotlightVeilOpacity});
     }
 
     // The fill follows the active tool: a selected rectangle does not fill what the arrow draws.
-    if (fillEnabled && editorTool(m_tool).made.controls.fill)
-        style.fillColor = strokeColor().withAlpha(entry(m_toolFillOpacity, state).value_or(1.0));
+    if (m_style.fillEnabled && editorTool(m_tool).made.controls.fill)
+        style.fillColor =
+            m_style.strokeColor().withAlpha(entry(m_style.m_toolFillOpacity, state).value_or(1.0));
 
-    style.fontSize = textFontSize;
+    style.fontSize = m_style.textFontSize;
 
-    if (stateTool.made.controls.opacity) style.opacity = elementOpacity;
+    if (stateTool.made.controls.opacity) style.opacity = m_style.elementOpacity;
     return style;
 }
 

@@ -2,6 +2,8 @@
 // a watermark's tiling, resizing and rotating the primary selection, panning a lens's source and
 // setting its zoom. Every drag step works from the state at the press, never from the last step.
 
+#include "editor/EditorTransforms.h"
+
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/ElementRotation.h"
@@ -23,14 +25,14 @@ constexpr double kLensZoomWhenUnset = 4;
 
 } // namespace
 
-void AnnotationEditorController::prepareSelectionMove(Point at)
+void EditorTransforms::prepareSelectionMove(Point at)
 {
     m_moveStart = at;
     m_moveOriginalGeometries.clear();
     m_moveOriginalMidPoints.clear();
     m_watermarkMove.reset();
-    for (const QUuid& id : allSelectedIDs()) {
-        const auto selected = element(id);
+    for (const QUuid& id : m_editor.allSelectedIDs()) {
+        const auto selected = m_editor.element(id);
         if (!selected) continue;
         if (selected->kind.kind() != KindCase::watermark)
             m_moveOriginalGeometries.emplace(id, selected->geometry);
@@ -38,22 +40,70 @@ void AnnotationEditorController::prepareSelectionMove(Point at)
         if (midPoints && !midPoints->empty() && !selected->geometry.asPoint())
             m_moveOriginalMidPoints.emplace(id, *midPoints);
     }
-    if (selectedID() && coSelectedIDs->empty()) {
-        if (const auto single = element(*selectedID()); single && single->kind.kind() == KindCase::watermark)
+    if (m_editor.selectedID() && m_editor.coSelectedIDs->empty()) {
+        if (const auto single = m_editor.element(*m_editor.selectedID());
+            single && single->kind.kind() == KindCase::watermark)
             m_watermarkMove = WatermarkMove{single->id, at, single->style.watermarkOffset};
     }
 }
 
-bool AnnotationEditorController::beginSelectionMove(Point at)
+void EditorTransforms::startLensPan(const QUuid& id, Point at)
 {
-    if (allSelectedIDs().empty()) return false;
-    m_gestureBaseline = document->snapshot();
+    m_lensPanID = id;
+    m_lensPanLast = at;
+}
+
+bool EditorTransforms::dragLensOrWatermark(Point to, bool constrained)
+{
+    if (m_lensPanID && m_lensPanLast) {
+        panLens(*m_lensPanID, *m_lensPanLast, to);
+        m_lensPanLast = to;
+    } else if (m_watermarkMove) {
+        dragWatermark(to, constrained);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool EditorTransforms::dragSelection(Point to, bool constrained)
+{
+    if (!m_moveStart || m_moveOriginalGeometries.empty()) return false;
+    moveSelectionStep(to, constrained);
+    return true;
+}
+
+bool EditorTransforms::releaseLensAndResize()
+{
+    if (m_lensPanID) {
+        m_lensPanID.reset();
+        m_lensPanLast.reset();
+    }
+    if (!m_activeHandle) return false;
+    m_activeHandle.reset();
+    m_resizeOriginalElement.reset();
+    return true;
+}
+
+void EditorTransforms::endMove()
+{
+    m_moveStart.reset();
+    m_watermarkMove.reset();
+    m_moveAxisHorizontal.reset();
+    m_moveOriginalGeometries.clear();
+    m_moveOriginalMidPoints.clear();
+}
+
+bool EditorTransforms::beginSelectionMove(Point at)
+{
+    if (m_editor.allSelectedIDs().empty()) return false;
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     m_moveAxisHorizontal.reset();
     prepareSelectionMove(at);
     return true;
 }
 
-Size AnnotationEditorController::lockedMoveOffset(Size offset, bool constrained)
+Size EditorTransforms::lockedMoveOffset(Size offset, bool constrained)
 {
     if (!constrained) {
         m_moveAxisHorizontal.reset();
@@ -68,11 +118,11 @@ Size AnnotationEditorController::lockedMoveOffset(Size offset, bool constrained)
     return *m_moveAxisHorizontal ? Size{offset.width, 0} : Size{0, offset.height};
 }
 
-void AnnotationEditorController::moveSelectionStep(Point to)
+void EditorTransforms::moveSelectionStep(Point to, bool constrained)
 {
     const Point delta = to - *m_moveStart;
-    const Size locked = lockedMoveOffset({delta.x, delta.y}, m_draftConstrained);
-    document.modify([&](AnnotationDocument& d) {
+    const Size locked = lockedMoveOffset({delta.x, delta.y}, constrained);
+    m_editor.document.modify([&](AnnotationDocument& d) {
         for (const auto& [id, original] : m_moveOriginalGeometries) {
             const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
             if (found == d.elements.end()) continue;
@@ -88,40 +138,41 @@ void AnnotationEditorController::moveSelectionStep(Point to)
     });
 }
 
-void AnnotationEditorController::dragWatermark(Point to)
+void EditorTransforms::dragWatermark(Point to, bool constrained)
 {
     const WatermarkMove move = *m_watermarkMove;
     const Point delta = to - move.grab;
-    const Size locked = lockedMoveOffset({delta.x, delta.y}, m_draftConstrained);
+    const Size locked = lockedMoveOffset({delta.x, delta.y}, constrained);
     const Size offset =
         clampWatermarkOffset({move.offset.width + locked.width, move.offset.height + locked.height});
-    const auto index = elementIndex(move.id);
+    const auto index = m_editor.elementIndex(move.id);
     if (!index) return;
-    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.watermarkOffset = offset; });
+    m_editor.document.modify(
+        [&](AnnotationDocument& d) { d.elements[*index].style.watermarkOffset = offset; });
 }
 
-Size AnnotationEditorController::clampWatermarkOffset(Size offset) const
+Size EditorTransforms::clampWatermarkOffset(Size offset) const
 {
-    const Size size = document->pixelSize();
+    const Size size = m_editor.document->pixelSize();
     const auto clamp = [](double value, double extent) {
         return std::min(extent, std::max(0.0, value + extent / 2)) - extent / 2;
     };
     return {clamp(offset.width, size.width), clamp(offset.height, size.height)};
 }
 
-void AnnotationEditorController::beginResize(const Handle& handle)
+void EditorTransforms::beginResize(const Handle& handle)
 {
-    if (!selectedID()) return;
-    const auto selected = element(*selectedID());
+    if (!m_editor.selectedID()) return;
+    const auto selected = m_editor.element(*m_editor.selectedID());
     if (!selected) return;
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     m_activeHandle = handle;
     m_resizeOriginalElement = *selected;
 }
 
-std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool constrained, bool fromCenter)
+std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained, bool fromCenter)
 {
-    if (!m_activeHandle || !selectedID() || !m_resizeOriginalElement) return std::nullopt;
+    if (!m_activeHandle || !m_editor.selectedID() || !m_resizeOriginalElement) return std::nullopt;
     const AnnotationElement& original = *m_resizeOriginalElement;
     const Handle handle = *m_activeHandle;
     const bool lens = kindBehavior(original.kind.kind()).lens;
@@ -133,16 +184,16 @@ std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool co
     const AnnotationElement resized =
         annotation::HandleLayout::resizeRotated(original, handle, to, constrained, fromCenter);
 
-    const QUuid id = *selectedID();
-    if (const auto index = elementIndex(id))
-        document.modify([&](AnnotationDocument& d) { d.elements[*index] = resized; });
+    const QUuid id = *m_editor.selectedID();
+    if (const auto index = m_editor.elementIndex(id))
+        m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = resized; });
 
     if (const auto read = kindBehavior(resized.kind.kind()).readResized) {
         ControlReadout shown;
         read(resized.style, shown);
-        showReadout(shown);
+        m_editor.m_style.showReadout(shown);
     }
-    notifyChange();
+    m_editor.notifyChange();
 
     const auto box = handle.rectHandle();
     const auto* newBox = resized.geometry.asRect();
@@ -155,37 +206,37 @@ std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool co
     return Handle::rect(annotation::HandleLayout::effectiveHandle(*box, reference, local));
 }
 
-void AnnotationEditorController::beginRotation()
+void EditorTransforms::beginRotation()
 {
-    if (selectedID()) m_gestureBaseline = document->snapshot();
+    if (m_editor.selectedID()) m_editor.m_gestureBaseline = m_editor.document->snapshot();
 }
 
-void AnnotationEditorController::updateRotation(double degrees)
+void EditorTransforms::updateRotation(double degrees)
 {
-    if (!selectedID()) return;
-    const auto index = elementIndex(*selectedID());
+    if (!m_editor.selectedID()) return;
+    const auto index = m_editor.elementIndex(*m_editor.selectedID());
     if (!index) return;
-    document.modify([&](AnnotationDocument& d) {
+    m_editor.document.modify([&](AnnotationDocument& d) {
         d.elements[*index].style.rotation = degrees == 0 ? std::nullopt : std::optional<double>(degrees);
     });
-    notifyChange();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::beginLensPan(Point at)
+void EditorTransforms::beginLensPan(Point at)
 {
-    if (!selectedID()) return;
-    const auto selected = element(*selectedID());
+    if (!m_editor.selectedID()) return;
+    const auto selected = m_editor.element(*m_editor.selectedID());
     if (!selected || selected->kind.kind() != KindCase::magnifier) return;
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     m_lensPanID = selected->id;
     m_lensPanLast = at;
 }
 
-void AnnotationEditorController::panLens(const QUuid& id, Point from, Point to)
+void EditorTransforms::panLens(const QUuid& id, Point from, Point to)
 {
-    const auto index = elementIndex(id);
+    const auto index = m_editor.elementIndex(id);
     if (!index) return;
-    const AnnotationElement& lens = document->elements[*index];
+    const AnnotationElement& lens = m_editor.document->elements[*index];
     const auto* box = lens.geometry.asRect();
     if (!box) return;
 
@@ -196,32 +247,33 @@ void AnnotationEditorController::panLens(const QUuid& id, Point from, Point to)
 
     // The source centre stays inside the image.
     const Point mid = box->standardized().center();
-    const Size image = document->pixelSize();
+    const Size image = m_editor.document->pixelSize();
     offset.width = std::min(std::max(offset.width, -mid.x), image.width - mid.x);
     offset.height = std::min(std::max(offset.height, -mid.y), image.height - mid.y);
 
     // No offset is stored as none, as a new lens has it, so a pan back to the start changes nothing.
     const std::optional<Size> stored = offset == Size{} ? std::nullopt : std::optional<Size>(offset);
-    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = stored; });
+    m_editor.document.modify(
+        [&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = stored; });
 }
 
-void AnnotationEditorController::setLensZoom(double zoom)
+void EditorTransforms::setLensZoom(double zoom)
 {
     // Whole tenths from 1 to 8; std::round takes halves away from zero.
     const double wanted = zoom < annotation::LensDial::minZoom
                               ? annotation::LensDial::minZoom
                               : std::round(std::min(zoom, annotation::LensDial::maxZoom) * 10) / 10;
-    if (wanted == magnifierZoom()) return;
-    magnifierZoom = wanted;
-    document.modify([&](AnnotationDocument& d) {
-        for (const QUuid& id : allSelectedIDs()) {
+    if (wanted == m_editor.m_style.magnifierZoom()) return;
+    m_editor.m_style.magnifierZoom = wanted;
+    m_editor.document.modify([&](AnnotationDocument& d) {
+        for (const QUuid& id : m_editor.allSelectedIDs()) {
             const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
             if (found != d.elements.end() && found->kind.kind() == KindCase::magnifier)
                 found->style.magnifierZoom = wanted;
         }
     });
-    notifyChange();
-    persistDefaults();
+    m_editor.notifyChange();
+    m_editor.m_style.persistDefaults();
 }
 
 } // namespace tulvo::editor

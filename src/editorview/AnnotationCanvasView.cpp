@@ -103,7 +103,7 @@ void AnnotationCanvasView::controllerDidChange()
         !m_controller.spacePanActive && !isEditingText() && !m_hoveredID && !m_hoveredHandle &&
         m_pointerViewPoint && rect().contains(m_pointerViewPoint->toPoint()) &&
         !hostClaims(*m_pointerViewPoint))
-        setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
+        setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.style().strokeColor));
     if (m_pathEditID && !m_controller.element(*m_pathEditID)) m_pathEditID.reset();
     if (!m_suppressBlanketInvalidation) update();
 }
@@ -111,7 +111,7 @@ void AnnotationCanvasView::controllerDidChange()
 std::optional<QRectF> AnnotationCanvasView::interactionDirtyRect() const
 {
     std::vector<QUuid> ids = m_controller.allSelectedIDs();
-    if (const std::optional<QUuid> draft = m_controller.draftID()) ids.push_back(*draft);
+    if (const std::optional<QUuid> draft = m_controller.drafts().draftID()) ids.push_back(*draft);
     std::optional<QRectF> dirty;
     if (const std::optional<annotation::Rect> marquee = m_controller.marqueeRect())
         dirty = viewRect(*marquee).adjusted(-kMarqueeDirtyOutset, -kMarqueeDirtyOutset, kMarqueeDirtyOutset,

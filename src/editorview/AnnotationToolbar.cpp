@@ -173,7 +173,7 @@ void AnnotationToolbar::buildMainRow()
             // style: the button's gestures; the command (the key) only chooses the tool.
             auto* button = makeCommandButton(*command, name, [this, tool] {
                 if (m_context.commands) m_context.commands->bringToFront(m_controller);
-                m_controller.handleToolTap(tool);
+                m_controller.style().handleToolTap(tool);
             });
             if (tool == AnnotationTool::text) button->setTextGlyph(QStringLiteral("T"));
             item = button;
@@ -207,9 +207,9 @@ void AnnotationToolbar::buildMainRow()
 AnnotationToolbar::SubRow AnnotationToolbar::subRowFor(const editor::AnnotationEditorController& controller)
 {
     if (controller.ocrMode()) return SubRow::ocr;
-    if (controller.showsWatermarkControls()) return SubRow::watermark;
-    if (!controller.showsColorControl() && !controller.showsWidthControl() && !controller.intensityKind() &&
-        !controller.showsEffectStyleControls())
+    if (controller.style().showsWatermarkControls()) return SubRow::watermark;
+    if (!controller.style().showsColorControl() && !controller.style().showsWidthControl() &&
+        !controller.style().intensityKind() && !controller.style().showsEffectStyleControls())
         return SubRow::none;
     return SubRow::style;
 }

@@ -141,12 +141,12 @@ void AnnotationCanvasView::drawDocument(QPainter& painter, const QRect& dirty,
     frame.devicePixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     frame.hideWatermarkCenterTile = field && field->kind == InlineKind::watermark;
     if (field) {
-        frame.hideContentFor = m_controller.editingBadgeID();
-        if (!frame.hideContentFor) frame.hideContentFor = m_controller.editingTextID();
+        frame.hideContentFor = m_controller.inlineText().editingBadgeID();
+        if (!frame.hideContentFor) frame.hideContentFor = m_controller.inlineText().editingTextID();
     }
     const std::vector<QUuid> selected = m_controller.allSelectedIDs();
     std::set<QUuid> live(selected.begin(), selected.end());
-    if (const std::optional<QUuid> draft = m_controller.draftID()) live.insert(*draft);
+    if (const std::optional<QUuid> draft = m_controller.drafts().draftID()) live.insert(*draft);
     m_layers->draw(painter, dirty, m_controller.document, live, frame, m_controller.mosaic(), *m_images);
 }
 
@@ -193,7 +193,7 @@ void AnnotationCanvasView::drawSelection(QPainter& painter, const std::optional<
         if (element->kind.kind() == AnnotationKind::Case::watermark) {
             strokeWatermarkTile(painter, *element, accentColor(), true, field);
         } else if (!element->geometry.asSegment()) {
-            if (field && field->kind == InlineKind::text && m_controller.editingTextID() == id &&
+            if (field && field->kind == InlineKind::text && m_controller.inlineText().editingTextID() == id &&
                 field->anchor)
                 drawLiveTextOutline(painter, *field);
             else
@@ -244,7 +244,7 @@ void AnnotationCanvasView::strokeWatermarkTile(QPainter& painter, const Annotati
     const QString* own = element.kind.string();
     if (element.kind.kind() != AnnotationKind::Case::watermark || !own) return;
     QString text = *own;
-    if (field && field->kind == InlineKind::watermark && m_controller.isEditingWatermark()) {
+    if (field && field->kind == InlineKind::watermark && m_controller.inlineText().isEditingWatermark()) {
         text = field->text.isEmpty() ? field->placeholder : field->text;
         if (text.isEmpty()) text = *own;
     }
@@ -258,7 +258,7 @@ void AnnotationCanvasView::strokeWatermarkTile(QPainter& painter, const Annotati
 
 void AnnotationCanvasView::drawDraftEffectBorder(QPainter& painter)
 {
-    const std::optional<QUuid> draft = m_controller.activeDraftID();
+    const std::optional<QUuid> draft = m_controller.drafts().activeDraftID();
     if (!draft) return;
     const std::optional<AnnotationElement> element = m_controller.element(*draft);
     if (!element) return;

@@ -53,7 +53,7 @@ std::optional<AnnotationElement> AnnotationCanvasView::selectedElement() const
 
 double AnnotationCanvasView::brushDiameter() const
 {
-    return std::max(imageScale() * m_controller.lineWidth, 4.0);
+    return std::max(imageScale() * m_controller.style().lineWidth, 4.0);
 }
 
 bool AnnotationCanvasView::hostClaims(QPointF point) const
@@ -233,13 +233,13 @@ void AnnotationCanvasView::updateCursor(bool overElement, const std::optional<Ha
         case editor::ToolCursor::crosshair: setCursor(Qt::CrossCursor); break;
         case editor::ToolCursor::arrow: setCursor(Qt::ArrowCursor); break;
         case editor::ToolCursor::brush:
-            setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
+            setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.style().strokeColor));
             break;
         case editor::ToolCursor::textBeam: setCursor(Qt::IBeamCursor); break;
         case editor::ToolCursor::badge: {
             const double diameter = 2 * std::max(12.0, m_controller.currentStyle().fontSize) * imageScale();
-            setCursor(
-                m_cursors->badgeCursor(m_controller.nextStepLabel(), m_controller.strokeColor, diameter));
+            setCursor(m_cursors->badgeCursor(m_controller.inlineText().nextStepLabel(),
+                                             m_controller.style().strokeColor, diameter));
             break;
         }
         }

@@ -121,7 +121,7 @@ void AnnotationCanvasView::beginInlineField(Point imageAnchor, const QString& in
         break;
     case InlineKind::watermark:
         option.setAlignment(Qt::AlignHCenter);
-        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        m_inlineRotationDegrees = -m_controller.style().watermarkAngle;
         break;
     case InlineKind::stepBadge:
         option.setAlignment(Qt::AlignHCenter);
@@ -150,7 +150,7 @@ void AnnotationCanvasView::beginInlineField(Point imageAnchor, const QString& in
 void AnnotationCanvasView::beginWatermarkField(const QString& text, double fontSize, const RGBAColor& color)
 {
     const annotation::Size pixels = m_controller.document->pixelSize();
-    const std::optional<AnnotationElement> watermark = m_controller.existingWatermark();
+    const std::optional<AnnotationElement> watermark = m_controller.inlineText().existingWatermark();
     const annotation::Size offset = watermark ? watermark->style.watermarkOffset : annotation::Size{};
     m_inlineKind = InlineKind::watermark;
     beginInlineField({pixels.width / 2 + offset.width, pixels.height / 2 + offset.height}, text, fontSize,
@@ -172,10 +172,11 @@ std::optional<AnnotationStyle> AnnotationCanvasView::liveInlineStyle() const
 {
     switch (m_inlineKind) {
     case InlineKind::text:
-        if (const auto edited = m_controller.element(m_controller.editingTextID())) return edited->style;
+        if (const auto edited = m_controller.element(m_controller.inlineText().editingTextID()))
+            return edited->style;
         break;
     case InlineKind::watermark:
-        if (const auto watermark = m_controller.existingWatermark()) return watermark->style;
+        if (const auto watermark = m_controller.inlineText().existingWatermark()) return watermark->style;
         break;
     case InlineKind::stepBadge: break;
     }
@@ -340,7 +341,7 @@ void AnnotationCanvasView::inlineTextChanged()
     applyInlineFieldLineMetrics();
     resizeFieldToFit();
     if (m_inlineKind == InlineKind::watermark)
-        m_controller.updateWatermarkText(text);
+        m_controller.inlineText().updateWatermarkText(text);
     else if (m_inlineKind == InlineKind::text)
         update();
 }
@@ -354,22 +355,22 @@ void AnnotationCanvasView::commitTextEditing()
     removeField();
     switch (kind) {
     case InlineKind::text:
-        if (m_controller.isEditingText())
-            m_controller.finishTextEdit(text);
+        if (m_controller.inlineText().isEditingText())
+            m_controller.inlineText().finishTextEdit(text);
         else
-            m_controller.placeText(text, anchor);
+            m_controller.inlineText().placeText(text, anchor);
         break;
-    case InlineKind::watermark: m_controller.finishWatermarkEdit(text); break;
-    case InlineKind::stepBadge: m_controller.finishBadgeEdit(text); break;
+    case InlineKind::watermark: m_controller.inlineText().finishWatermarkEdit(text); break;
+    case InlineKind::stepBadge: m_controller.inlineText().finishBadgeEdit(text); break;
     }
 }
 
 void AnnotationCanvasView::cancelTextEditing()
 {
     removeField();
-    if (m_controller.isEditingText()) m_controller.cancelTextEdit();
-    if (m_controller.isEditingWatermark()) m_controller.cancelWatermarkEdit();
-    if (m_controller.isEditingBadge()) m_controller.cancelBadgeEdit();
+    if (m_controller.inlineText().isEditingText()) m_controller.inlineText().cancelTextEdit();
+    if (m_controller.inlineText().isEditingWatermark()) m_controller.inlineText().cancelWatermarkEdit();
+    if (m_controller.inlineText().isEditingBadge()) m_controller.inlineText().cancelBadgeEdit();
 }
 
 void AnnotationCanvasView::removeField()
@@ -421,9 +422,9 @@ void AnnotationCanvasView::refreshInlineFieldAfterControllerChange()
 {
     if (!m_textField) return;
     if (m_inlineKind == InlineKind::watermark &&
-        std::abs(-m_controller.watermarkAngle - m_inlineRotationDegrees) >
+        std::abs(-m_controller.style().watermarkAngle - m_inlineRotationDegrees) >
             inline_detail::kAngleFollowTolerance) {
-        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        m_inlineRotationDegrees = -m_controller.style().watermarkAngle;
         layoutCenteredField(std::nullopt);
     }
     refreshInlineEffects();

@@ -105,7 +105,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
     // Space held: the press moves the selection wherever it lands.
     if (m_controller.spacePanActive && !isEditingText() && !m_controller.allSelectedIDs().empty()) {
         setFocus(Qt::MouseFocusReason);
-        m_controller.beginSelectionMove(p);
+        m_controller.transforms().beginSelectionMove(p);
         m_spacePanDragging = true;
         m_lastDragImagePoint = p;
         setCursor(Qt::ClosedHandCursor);
@@ -139,15 +139,15 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
     if (!textEntryGuard && !ctrl && !hit) {
         if (m_controller.tool() == annotation::AnnotationTool::text) {
             const annotation::Size line =
-                annotation::ElementBounds::textSize(QStringLiteral(" "), m_controller.textFontSize);
+                annotation::ElementBounds::textSize(QStringLiteral(" "), m_controller.style().textFontSize);
             // Half a line above the press, so the line's middle sits where the click was.
-            m_controller.beginTextDraft({p.x, p.y - 0.5 * line.height});
+            m_controller.drafts().beginTextDraft({p.x, p.y - 0.5 * line.height});
             m_awaitingTextDraftEdit = true;
             return;
         }
         if (m_controller.tool() == annotation::AnnotationTool::watermark) {
-            if (const auto start = m_controller.beginWatermarkEdit(p)) {
-                beginWatermarkField(start->text, start->fontSize, m_controller.strokeColor);
+            if (const auto start = m_controller.inlineText().beginWatermarkEdit(p)) {
+                beginWatermarkField(start->text, start->fontSize, m_controller.style().strokeColor);
                 return;
             }
         }
@@ -181,7 +181,7 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
 
     if (kind == AnnotationKind::Case::text && openElementEditor(element->id)) return true;
     if (kind == AnnotationKind::Case::watermark) {
-        if (const auto start = m_controller.beginWatermarkEdit(std::nullopt)) {
+        if (const auto start = m_controller.inlineText().beginWatermarkEdit(std::nullopt)) {
             beginWatermarkField(start->text, start->fontSize, element->style.strokeColor);
             return true;
         }
@@ -192,13 +192,13 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
     if (detail::hasSelection(m_controller)) {
         const std::optional<Handle> handle = handleHit(viewPoint);
         if (handle && handle->kind() == Handle::Case::midPoint) {
-            m_controller.removeMidPoint(*handle->midPointIndex());
+            m_controller.drafts().removeMidPoint(*handle->midPointIndex());
             return true;
         }
     }
     if (element && element->geometry.asSegment()) {
         m_controller.selectedID = element->id;
-        m_controller.insertMidPoint(point);
+        m_controller.drafts().insertMidPoint(point);
         update();
         return true;
     }
@@ -206,7 +206,7 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
         m_controller.selectedID = element->id;
         // The first double click enters point editing; the next one adds a point.
         if (m_pathEditID == element->id)
-            m_controller.insertMidPoint(point);
+            m_controller.drafts().insertMidPoint(point);
         else
             m_pathEditID = element->id;
         update();
@@ -224,13 +224,13 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
     const std::optional<Handle> handle = handleHit(viewPoint);
     if (handle) {
         if (handle->kind() == Handle::Case::midPoint) {
-            m_controller.removeMidPoint(*handle->midPointIndex());
+            m_controller.drafts().removeMidPoint(*handle->midPointIndex());
             m_hoveredHandle.reset();
             update();
             return true;
         }
         if (handle->kind() == Handle::Case::curveMid) {
-            m_controller.straightenSelectedCurve();
+            m_controller.drafts().straightenSelectedCurve();
             m_hoveredHandle.reset();
             update();
             return true;
@@ -242,13 +242,13 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
     if (!selected || !CanvasHandles::supportsPointInsertion(*selected) || !insertionSpot(*selected, point))
         return false;
     if (selected->kind.kind() == AnnotationKind::Case::freehand) m_pathEditID = selected->id;
-    m_controller.insertMidPoint(point);
+    m_controller.drafts().insertMidPoint(point);
     // The new point is grabbed at once, so the same drag moves it.
     if (const std::optional<Handle> inserted = nearestMidPointHandle(point)) {
         m_draggingHandle = true;
         m_hoveredHandle = inserted;
         m_lastDragImagePoint = point;
-        m_controller.beginResize(*inserted);
+        m_controller.transforms().beginResize(*inserted);
     }
     update();
     return true;
@@ -263,7 +263,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
     switch (handle->kind()) {
     case Handle::Case::lensPan:
         m_draggingLensPan = true;
-        m_controller.beginLensPan(point);
+        m_controller.transforms().beginLensPan(point);
         setCursor(Qt::ClosedHandCursor);
         return true;
     case Handle::Case::lensZoom:
@@ -278,7 +278,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
         return true;
     default:
         m_draggingHandle = true;
-        m_controller.beginResize(*handle);
+        m_controller.transforms().beginResize(*handle);
         return true;
     }
 }
@@ -293,7 +293,7 @@ bool AnnotationCanvasView::rotationPress(Point point, RectHandle corner)
     m_rotationDragCenter = annotation::ElementRotation::center(*selected);
     m_rotationDragStartAngle = detail::angleAbout(point, m_rotationDragCenter);
     m_rotationDragStartRotation = annotation::ElementRotation::degrees(*selected);
-    m_controller.beginRotation();
+    m_controller.transforms().beginRotation();
     return true;
 }
 
@@ -341,13 +341,13 @@ void AnnotationCanvasView::performActiveDrag(Qt::KeyboardModifiers modifiers)
 void AnnotationCanvasView::rotationStep(Point point, bool constrained)
 {
     const double angle = detail::angleAbout(point, m_rotationDragCenter);
-    m_controller.updateRotation(
+    m_controller.transforms().updateRotation(
         RotationDrag::degrees(angle, m_rotationDragStartAngle, m_rotationDragStartRotation, constrained));
 }
 
 void AnnotationCanvasView::handleStep(Point point, Qt::KeyboardModifiers modifiers)
 {
-    const std::optional<Handle> handle = m_controller.updateResize(
+    const std::optional<Handle> handle = m_controller.transforms().updateResize(
         point, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier));
     if (handle && handle != m_hoveredHandle) {
         m_hoveredHandle = handle;
@@ -361,7 +361,7 @@ void AnnotationCanvasView::applyLensDial(double imageX)
     const std::optional<AnnotationElement> selected = m_controller.element(m_controller.selectedID());
     if (!selected || selected->kind.kind() != AnnotationKind::Case::magnifier) return;
     // Measured in view points, so the dial answers alike at every canvas zoom.
-    m_controller.setLensZoom(
+    m_controller.transforms().setLensZoom(
         annotation::LensDial::zoom(m_dialStartZoom, (imageX - m_dialStartImageX) * imageScale()));
 }
 
@@ -394,11 +394,12 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
     if (m_awaitingTextDraftEdit) {
         m_awaitingTextDraftEdit = false;
         m_lastDragImagePoint.reset();
-        const auto start = m_controller.promoteTextDraftToEdit();
+        const auto start = m_controller.drafts().promoteTextDraftToEdit();
         if (!start) return;
         m_inlineKind = InlineKind::text;
-        const std::optional<AnnotationElement> edited = m_controller.element(m_controller.editingTextID());
-        beginInlineField(start->anchor, start->text, start->fontSize, m_controller.strokeColor,
+        const std::optional<AnnotationElement> edited =
+            m_controller.element(m_controller.inlineText().editingTextID());
+        beginInlineField(start->anchor, start->text, start->fontSize, m_controller.style().strokeColor,
                          edited ? std::optional(edited->style) : std::nullopt);
         return;
     }
@@ -430,13 +431,13 @@ bool AnnotationCanvasView::openElementEditor(const QUuid& id)
     const std::optional<AnnotationElement> element = m_controller.element(id);
     if (!element) return false;
     // Each edit opens only on the kind it is for, so the first that opens is the element's.
-    if (const auto start = m_controller.beginTextEdit(id)) {
+    if (const auto start = m_controller.inlineText().beginTextEdit(id)) {
         m_inlineKind = InlineKind::text;
         beginInlineField(annotation::ElementRotation::toWorld(start->anchor, *element), start->text,
                          start->fontSize, element->style.strokeColor, element->style);
         return true;
     }
-    if (const auto start = m_controller.beginBadgeEdit(id)) {
+    if (const auto start = m_controller.inlineText().beginBadgeEdit(id)) {
         m_inlineKind = InlineKind::stepBadge;
         m_inlineBadgeRadius = start->radius;
         beginInlineField(start->center, start->text,

@@ -109,7 +109,7 @@ bool AnnotationCanvasView::adjustLeaderIfHovering(QPointF point, double amount)
 bool AnnotationCanvasView::adjustSize(double step)
 {
     if (isEditingText()) {
-        inlineFieldFontSizeChanged(m_controller.adjustEditingFontSize(step));
+        inlineFieldFontSizeChanged(m_controller.inlineText().adjustEditingFontSize(step));
         return true;
     }
     if (m_controller.selectedID.get()) {
@@ -126,11 +126,11 @@ bool AnnotationCanvasView::adjustSize(double step)
 void AnnotationCanvasView::refreshBrushCursorAfterAdjust()
 {
     if (!toolDrawsWithBrush(m_controller.tool())) return;
-    setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
+    setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.style().strokeColor));
     // Once more after the event, in case the desktop put its own cursor back meanwhile.
     m_controller.services().mainQueue->async(m_lifetime, [this] {
         if (toolDrawsWithBrush(m_controller.tool()))
-            setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.strokeColor));
+            setCursor(m_cursors->brushCursor(brushDiameter(), m_controller.style().strokeColor));
     });
 }
 

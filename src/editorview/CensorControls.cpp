@@ -34,13 +34,13 @@ CensorKindSwitch::CensorKindSwitch(editor::AnnotationEditorController& controlle
     m_mosaic = new BarButton(
         context.tooltip, kMosaicSymbol, text(context, kMosaicKey),
         [this] {
-            if (m_controller) m_controller->setCensorBlur(false);
+            if (m_controller) m_controller->style().setCensorBlur(false);
         },
         this);
     m_blur = new BarButton(
         context.tooltip, kBlurSymbol, text(context, kBlurKey),
         [this] {
-            if (m_controller) m_controller->setCensorBlur(true);
+            if (m_controller) m_controller->style().setCensorBlur(true);
         },
         this);
     layout->addWidget(m_mosaic, 0, Qt::AlignVCenter);
@@ -50,7 +50,7 @@ CensorKindSwitch::CensorKindSwitch(editor::AnnotationEditorController& controlle
 
 void CensorKindSwitch::refresh()
 {
-    const bool blur = m_controller && m_controller->isBlurActive();
+    const bool blur = m_controller && m_controller->style().isBlurActive();
     m_mosaic->setActive(!blur);
     m_blur->setActive(blur);
 }
@@ -62,15 +62,15 @@ BarButton* makeCensorToolButton(editor::AnnotationEditorController& controller, 
     auto* button = new BarButton(context.tooltip, kMosaicSymbol, QString(), {}, parent);
     button->setAction([weak] {
         if (weak)
-            weak->handleToolTap(weak->isBlurActive() ? annotation::AnnotationTool::blur
-                                                     : annotation::AnnotationTool::mosaic);
+            weak->style().handleToolTap(weak->style().isBlurActive() ? annotation::AnnotationTool::blur
+                                                                     : annotation::AnnotationTool::mosaic);
     });
     const auto refresh = [button, weak, context] {
         if (!weak) return;
-        const bool blur = weak->isBlurActive();
+        const bool blur = weak->style().isBlurActive();
         button->setSymbol(blur ? kBlurSymbol : kMosaicSymbol);
         button->setCaption(text(context, blur ? kBlurKey : kMosaicKey) + kShortcutSuffix);
-        button->setActive(weak->isCensorActive());
+        button->setActive(weak->style().isCensorActive());
     };
     QObject::connect(&controller, &editor::AnnotationEditorController::published, button, refresh);
     refresh();

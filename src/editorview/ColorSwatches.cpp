@@ -74,7 +74,9 @@ ColorSwatches::ColorSwatches(editor::AnnotationEditorController& controller, con
     m_customColor = new BarButton(
         m_context.tooltip, QStringLiteral("paintpalette"),
         m_context.texts ? m_context.texts->string(QStringLiteral("annotation.customColor")) : QString(),
-        [this] { openPicker(m_controller ? std::optional(m_controller->strokeColor.get()) : std::nullopt); },
+        [this] {
+            openPicker(m_controller ? std::optional(m_controller->style().strokeColor.get()) : std::nullopt);
+        },
         this);
     layout->addWidget(m_customColor, 0, Qt::AlignVCenter);
     refresh();
@@ -83,7 +85,7 @@ ColorSwatches::ColorSwatches(editor::AnnotationEditorController& controller, con
 void ColorSwatches::refresh()
 {
     std::vector<annotation::RGBAColor> colors;
-    if (m_controller) colors = m_controller->availableColors();
+    if (m_controller) colors = m_controller->style().availableColors();
     if (colors != m_shown) {
         // A swatch may be the one whose click led here: it goes once its event is over.
         for (ColorSwatch* swatch : m_swatches) {
@@ -103,7 +105,7 @@ void ColorSwatches::refresh()
         m_shown = colors;
     }
     if (!m_controller) return;
-    const annotation::RGBAColor current = m_controller->strokeColor;
+    const annotation::RGBAColor current = m_controller->style().strokeColor;
     for (ColorSwatch* swatch : m_swatches)
         swatch->setSelected(editor::isApproximately(swatch->color(), current));
 }
@@ -112,7 +114,7 @@ void ColorSwatches::clicked(const annotation::RGBAColor& color, int clickCount)
 {
     if (m_context.tooltip) m_context.tooltip->cancel();
     if (clickCount < 2) {
-        if (m_controller) m_controller->setStrokeColor(color);
+        if (m_controller) m_controller->style().setStrokeColor(color);
         return;
     }
     openPicker(color);
@@ -123,7 +125,7 @@ void ColorSwatches::openPicker(std::optional<annotation::RGBAColor> initial)
     if (!m_context.colorPanel) return;
     m_context.colorPanel->present(initial, [controller = m_controller, recent = m_context.recentColors](
                                                const annotation::RGBAColor& picked) {
-        if (controller) controller->setStrokeColorLive(picked);
+        if (controller) controller->style().setStrokeColorLive(picked);
         if (recent) recent->noteUse(picked);
     });
 }

@@ -48,7 +48,8 @@ constexpr ToolRow kTools[] = {
 // Typing in place owns its keys (Enter commits the text there).
 bool typesInPlace(const editor::AnnotationEditorController& controller)
 {
-    return controller.isEditingText() || controller.isEditingBadge() || controller.isEditingWatermark();
+    return controller.inlineText().isEditingText() || controller.inlineText().isEditingBadge() ||
+           controller.inlineText().isEditingWatermark();
 }
 
 Command editorCommand(QString id, Feature feature, QString labelKey, QString symbol, QString key)

@@ -15,7 +15,7 @@ namespace tulvo::editorview {
 
 namespace {
 
-using IntensityKind = editor::AnnotationEditorController::EffectIntensityKind;
+using IntensityKind = editor::EffectIntensity;
 using annotation::AnnotationTool;
 
 constexpr double kLineWidthMinimum = 1;
@@ -121,74 +121,76 @@ void StyleRow::buildStyleRow(const ToolbarContext& context)
 
     m_censorSwitch = new CensorKindSwitch(*m_controller, context, this);
     add(
-        m_censorSwitch, [c] { return c->isCensorActive(); }, [this] { m_censorSwitch->refresh(); });
+        m_censorSwitch, [c] { return c->style().isCensorActive(); }, [this] { m_censorSwitch->refresh(); });
 
     m_swatches = new ColorSwatches(*m_controller, context, this);
     add(
-        m_swatches, [c] { return c->showsColorControl(); }, [this] { m_swatches->refresh(); });
+        m_swatches, [c] { return c->style().showsColorControl(); }, [this] { m_swatches->refresh(); });
 
     m_width =
         new ToolbarSlider(*m_controller, context, valueSpec(kLineWidthMinimum, kLineWidthMaximum), this);
-    m_width->read = [c] { return c ? c->lineWidth() : kLineWidthMinimum; };
+    m_width->read = [c] { return c ? c->style().lineWidth() : kLineWidthMinimum; };
     m_width->write = [c](double value) {
-        if (c) c->setLineWidth(value);
+        if (c) c->style().setLineWidth(value);
     };
-    m_width->resetValue = [c] { return c ? c->defaultLineWidth() : kLineWidthMinimum; };
+    m_width->resetValue = [c] { return c ? c->style().defaultLineWidth() : kLineWidthMinimum; };
     add(
-        m_width, [c] { return c->showsWidthControl(); }, [this] { m_width->refresh(); });
+        m_width, [c] { return c->style().showsWidthControl(); }, [this] { m_width->refresh(); });
     m_lineToggles = new StyleToggleGroup(context, toggles.lineGroup(), this);
     add(
-        m_lineToggles, [c] { return c->showsWidthControl(); }, [this] { m_lineToggles->refresh(); });
+        m_lineToggles, [c] { return c->style().showsWidthControl(); }, [this] { m_lineToggles->refresh(); });
 
     m_fontSize =
         new ToolbarSlider(*m_controller, context, valueSpec(kFontSizeMinimum, kFontSizeMaximum), this);
-    m_fontSize->read = [c] { return c ? c->textFontSize() : kTextFontSizeDefault; };
+    m_fontSize->read = [c] { return c ? c->style().textFontSize() : kTextFontSizeDefault; };
     m_fontSize->write = [c](double value) {
-        if (c) c->setTextFontSize(value);
+        if (c) c->style().setTextFontSize(value);
     };
     m_fontSize->resetValue = [c] {
         return c && c->styleStateTool() == AnnotationTool::stepBadge ? kBadgeFontSizeDefault
                                                                      : kTextFontSizeDefault;
     };
     add(
-        m_fontSize, [c] { return c->showsTextControls(); }, [this] { m_fontSize->refresh(); });
+        m_fontSize, [c] { return c->style().showsTextControls(); }, [this] { m_fontSize->refresh(); });
     m_textToggles = new StyleToggleGroup(context, toggles.textGroup(), this);
     add(
-        m_textToggles, [c] { return c->showsTextControls(); }, [this] { m_textToggles->refresh(); });
+        m_textToggles, [c] { return c->style().showsTextControls(); }, [this] { m_textToggles->refresh(); });
 
     m_intensity = new ToolbarSlider(*m_controller, context, {}, this);
-    m_intensity->read = [c] { return c ? c->effectIntensity() : 0.0; };
+    m_intensity->read = [c] { return c ? c->style().effectIntensity() : 0.0; };
     m_intensity->write = [c](double value) {
-        if (c) c->setEffectIntensity(value);
+        if (c) c->style().setEffectIntensity(value);
     };
     m_intensity->resetValue = [this] {
         return m_intensityKind ? intensityForm(*m_intensityKind).reset : 0.0;
     };
     add(
-        m_intensity, [c] { return c->intensityKind().has_value(); }, [this] { followIntensityKind(); });
+        m_intensity, [c] { return c->style().intensityKind().has_value(); },
+        [this] { followIntensityKind(); });
 
     m_veil = percentSlider(
         context, kVeilMinimum, kVeilMaximum, kVeilDefault, QStringLiteral("annotation.spotlight.veil"),
-        [c] { return c ? c->spotlightVeilOpacity() : kVeilDefault; },
+        [c] { return c ? c->style().spotlightVeilOpacity() : kVeilDefault; },
         [c](double value) {
-            if (c) c->setSpotlightVeilOpacity(value);
+            if (c) c->style().setSpotlightVeilOpacity(value);
         });
     add(
-        m_veil, [c] { return c->showsSpotlightVeilControl(); }, [this] { m_veil->refresh(); });
+        m_veil, [c] { return c->style().showsSpotlightVeilControl(); }, [this] { m_veil->refresh(); });
 
     m_effectToggles = new StyleToggleGroup(context, toggles.effectGroup(), this);
     add(
-        m_effectToggles, [c] { return c->showsEffectStyleControls(); },
+        m_effectToggles, [c] { return c->style().showsEffectStyleControls(); },
         [this] { m_effectToggles->refresh(); });
 
     m_opacityDial = new StyleToggleGroup(context, {toggles.opacityDial()}, this);
     add(
-        m_opacityDial, [c] { return c->showsOpacityControl(); }, [this] { m_opacityDial->refresh(); },
+        m_opacityDial, [c] { return c->style().showsOpacityControl(); }, [this] { m_opacityDial->refresh(); },
         kSpacing + kDialLeadingPadding);
 
     m_leaderDash = new StyleToggleGroup(context, toggles.leaderDash(), this);
     add(
-        m_leaderDash, [c] { return c->showsLeaderDashToggle(); }, [this] { m_leaderDash->refresh(); });
+        m_leaderDash, [c] { return c->style().showsLeaderDashToggle(); },
+        [this] { m_leaderDash->refresh(); });
 }
 
 void StyleRow::buildWatermarkRow(const ToolbarContext& context)
@@ -202,9 +204,9 @@ void StyleRow::buildWatermarkRow(const ToolbarContext& context)
     m_watermarkOpacity = percentSlider(
         context, kWatermarkOpacityMinimum, kWatermarkOpacityMaximum, kWatermarkOpacityDefault,
         QStringLiteral("annotation.watermark.opacity"),
-        [c] { return c ? c->watermarkOpacity() : kWatermarkOpacityDefault; },
+        [c] { return c ? c->style().watermarkOpacity() : kWatermarkOpacityDefault; },
         [c](double value) {
-            if (c) c->setWatermarkOpacity(value);
+            if (c) c->style().setWatermarkOpacity(value);
         });
     add(m_watermarkOpacity, always, [this] { m_watermarkOpacity->refresh(); });
     m_watermarkToggles = new StyleToggleGroup(context, toggles.watermarkGroup(), this);
@@ -213,7 +215,7 @@ void StyleRow::buildWatermarkRow(const ToolbarContext& context)
 
 void StyleRow::followIntensityKind()
 {
-    const auto kind = m_controller ? m_controller->intensityKind() : std::nullopt;
+    const auto kind = m_controller ? m_controller->style().intensityKind() : std::nullopt;
     if (kind && kind != m_intensityKind) {
         const IntensityForm form = intensityForm(*kind);
         m_intensityKind = kind;

@@ -77,7 +77,7 @@ private:
     ToolbarContext m_context;
     std::vector<Item> m_items;
     std::vector<QWidget*> m_laidOut;
-    std::optional<editor::AnnotationEditorController::EffectIntensityKind> m_intensityKind;
+    std::optional<editor::EffectIntensity> m_intensityKind;
 
     CensorKindSwitch* m_censorSwitch = nullptr;
     ColorSwatches* m_swatches = nullptr;

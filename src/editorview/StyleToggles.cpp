@@ -79,140 +79,144 @@ StyleToggleSpecs::StyleToggleSpecs(editor::AnnotationEditorController& controlle
 StyleToggleSpec StyleToggleSpecs::dashed() const
 {
     const auto c = m_controller;
-    return {.symbol = [] { return fixedSymbol(u"square.dashed"); },
-            .captionKey = QStringLiteral("annotation.dashed"),
-            .isActive = [c] { return c && c->dashed(); },
-            .value = [c] { return c ? wholeNumberText(c->selectedDashLength()) : std::nullopt; },
-            .toggle =
-                [c] {
-                    if (c) c->setDashed(!c->dashed());
-                },
-            .adjust =
-                [c](double step) {
-                    if (c) c->adjustDashLength(step);
-                },
-            .reset =
-                [c] {
-                    if (c) c->resetDashedToDefault();
-                },
-            .hoverValue = [c] { return c ? wholeNumberText(c->effectiveDashLength()) : std::nullopt; },
-            .adjustVector = {},
-            .shown = {}};
+    return {
+        .symbol = [] { return fixedSymbol(u"square.dashed"); },
+        .captionKey = QStringLiteral("annotation.dashed"),
+        .isActive = [c] { return c && c->style().dashed(); },
+        .value = [c] { return c ? wholeNumberText(c->style().selectedDashLength()) : std::nullopt; },
+        .toggle =
+            [c] {
+                if (c) c->style().setDashed(!c->style().dashed());
+            },
+        .adjust =
+            [c](double step) {
+                if (c) c->style().adjustDashLength(step);
+            },
+        .reset =
+            [c] {
+                if (c) c->style().resetDashedToDefault();
+            },
+        .hoverValue = [c] { return c ? wholeNumberText(c->style().effectiveDashLength()) : std::nullopt; },
+        .adjustVector = {},
+        .shown = {}};
 }
 
 StyleToggleSpec StyleToggleSpecs::shadow(bool effectReset) const
 {
     const auto c = m_controller;
-    return {.symbol = [] { return fixedSymbol(u"shadow"); },
-            .captionKey = QStringLiteral("annotation.shadow"),
-            .isActive = [c] { return c && c->shadowEnabled(); },
-            .value = [c] { return c ? wholeNumberText(c->selectedShadowRadius()) : std::nullopt; },
-            .toggle =
-                [c] {
-                    if (c) c->setShadow(!c->shadowEnabled());
-                },
-            .adjust =
-                [c](double step) {
-                    if (c) c->adjustShadowRadius(step);
-                },
-            .reset =
-                [c, effectReset] {
-                    if (!c) return;
-                    if (effectReset)
-                        c->resetEffectShadowToDefault();
-                    else
-                        c->resetShadowToDefault();
-                },
-            .hoverValue = [c] { return c ? wholeNumberText(c->effectiveShadowRadius()) : std::nullopt; },
-            .adjustVector =
-                [c](QSizeF offset) {
-                    if (c) c->adjustShadowVector({offset.width(), offset.height()});
-                },
-            .shown = {}};
+    return {
+        .symbol = [] { return fixedSymbol(u"shadow"); },
+        .captionKey = QStringLiteral("annotation.shadow"),
+        .isActive = [c] { return c && c->style().shadowEnabled(); },
+        .value = [c] { return c ? wholeNumberText(c->style().selectedShadowRadius()) : std::nullopt; },
+        .toggle =
+            [c] {
+                if (c) c->style().setShadow(!c->style().shadowEnabled());
+            },
+        .adjust =
+            [c](double step) {
+                if (c) c->style().adjustShadowRadius(step);
+            },
+        .reset =
+            [c, effectReset] {
+                if (!c) return;
+                if (effectReset)
+                    c->style().resetEffectShadowToDefault();
+                else
+                    c->style().resetShadowToDefault();
+            },
+        .hoverValue = [c] { return c ? wholeNumberText(c->style().effectiveShadowRadius()) : std::nullopt; },
+        .adjustVector =
+            [c](QSizeF offset) {
+                if (c) c->style().adjustShadowVector({offset.width(), offset.height()});
+            },
+        .shown = {}};
 }
 
 StyleToggleSpec StyleToggleSpecs::fill() const
 {
     const auto c = m_controller;
-    return {.symbol = [c] { return c ? c->fillGlyph() : fixedSymbol(u"square.fill"); },
+    return {.symbol = [c] { return c ? c->style().fillGlyph() : fixedSymbol(u"square.fill"); },
             .captionKey = QStringLiteral("annotation.fill"),
-            .isActive = [c] { return c && c->fillEnabled(); },
-            .value = [c] { return c ? percentText(c->selectedFillOpacity()) : std::nullopt; },
+            .isActive = [c] { return c && c->style().fillEnabled(); },
+            .value = [c] { return c ? percentText(c->style().selectedFillOpacity()) : std::nullopt; },
             .toggle =
                 [c] {
-                    if (c) c->setFilled(!c->fillEnabled());
+                    if (c) c->style().setFilled(!c->style().fillEnabled());
                 },
             .adjust =
                 [c](double step) {
-                    if (c) c->adjustFillOpacity(step);
+                    if (c) c->style().adjustFillOpacity(step);
                 },
             .reset =
                 [c] {
-                    if (c) c->resetFillToDefault();
+                    if (c) c->style().resetFillToDefault();
                 },
-            .hoverValue = [c] { return c ? percentText(c->effectiveFillOpacity()) : std::nullopt; },
+            .hoverValue = [c] { return c ? percentText(c->style().effectiveFillOpacity()) : std::nullopt; },
             .adjustVector = {},
-            .shown = [c] { return c && c->showsFillControl(); }};
+            .shown = [c] { return c && c->style().showsFillControl(); }};
 }
 
 StyleToggleSpec StyleToggleSpecs::outline(const char16_t* symbol, const char* captionKey,
-                                          void (Controller::*set)(bool), void (Controller::*reset)(),
+                                          void (Style::*set)(bool), void (Style::*reset)(),
                                           bool hoverShowsSizeInUse) const
 {
     const auto c = m_controller;
     StyleToggleSpec spec{
         .symbol = [symbol] { return fixedSymbol(symbol); },
         .captionKey = QString::fromLatin1(captionKey),
-        .isActive = [c] { return c && c->outlineEnabled(); },
-        .value = [c] { return c ? wholeNumberText(c->selectedOutlineWidth()) : std::nullopt; },
+        .isActive = [c] { return c && c->style().outlineEnabled(); },
+        .value = [c] { return c ? wholeNumberText(c->style().selectedOutlineWidth()) : std::nullopt; },
         .toggle =
             [c, set] {
-                if (c) (c.data()->*set)(!c->outlineEnabled());
+                if (c) (c->style().*set)(!c->style().outlineEnabled());
             },
         .adjust =
             [c](double step) {
-                if (c) c->adjustOutlineWidth(step);
+                if (c) c->style().adjustOutlineWidth(step);
             },
         .reset =
             [c, reset] {
-                if (c) (c.data()->*reset)();
+                if (c) (c->style().*reset)();
             },
         .hoverValue = {},
         .adjustVector = {},
         .shown = {}};
     if (hoverShowsSizeInUse)
-        spec.hoverValue = [c] { return c ? wholeNumberText(c->effectiveOutlineWidth()) : std::nullopt; };
+        spec.hoverValue = [c] {
+            return c ? wholeNumberText(c->style().effectiveOutlineWidth()) : std::nullopt;
+        };
     return spec;
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::lineGroup() const
 {
     const auto c = m_controller;
-    StyleToggleSpec line = outline(u"circle.inset.filled", "annotation.outline", &Controller::setOutline,
-                                   &Controller::resetOutlineToDefault, true);
-    line.shown = [c] { return c && c->showsOutlineControl(); };
+    StyleToggleSpec line = outline(u"circle.inset.filled", "annotation.outline", &Style::setOutline,
+                                   &Style::resetOutlineToDefault, true);
+    line.shown = [c] { return c && c->style().showsOutlineControl(); };
     return {dashed(), shadow(false), line, fill()};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::textGroup() const
 {
-    return {outline(u"a.circle", "annotation.textOutline", &Controller::setTextOutline,
-                    &Controller::resetTextOutlineToDefault, true),
+    return {outline(u"a.circle", "annotation.textOutline", &Style::setTextOutline,
+                    &Style::resetTextOutlineToDefault, true),
             shadow(false)};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::effectGroup() const
 {
-    return {outline(u"square.dashed", "annotation.textOutline", &Controller::setEffectOutline,
-                    &Controller::resetEffectOutlineToDefault, true),
+    return {outline(u"square.dashed", "annotation.textOutline", &Style::setEffectOutline,
+                    &Style::resetEffectOutlineToDefault, true),
             shadow(true)};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::watermarkGroup() const
 {
     // No size in use to fall back on: without one of its own it shows no number.
-    return {outline(u"a.circle", "annotation.textOutline", &Controller::setTextOutline,
-                    &Controller::resetWatermarkOutlineToDefault, false),
+    return {outline(u"a.circle", "annotation.textOutline", &Style::setTextOutline,
+                    &Style::resetWatermarkOutlineToDefault, false),
             shadow(false)};
 }
 
@@ -225,11 +229,11 @@ StyleToggleSpec StyleToggleSpecs::opacityDial() const
 {
     const auto c = m_controller;
     const auto percent = [c]() -> long long {
-        return c ? static_cast<long long>(std::round(c->elementOpacity() * 100)) : 100;
+        return c ? static_cast<long long>(std::round(c->style().elementOpacity() * 100)) : 100;
     };
     return {.symbol = [] { return fixedSymbol(u"circle.lefthalf.filled"); },
             .captionKey = QStringLiteral("annotation.opacity"),
-            .isActive = [c] { return c && c->elementOpacity() < kOpaqueOpacity; },
+            .isActive = [c] { return c && c->style().elementOpacity() < kOpaqueOpacity; },
             .value = [percent]() -> std::optional<QString> {
                 const long long p = percent();
                 if (p > kDialFullPercent) return std::nullopt;
@@ -237,15 +241,15 @@ StyleToggleSpec StyleToggleSpecs::opacityDial() const
             },
             .toggle =
                 [c] {
-                    if (c) c->toggleElementOpacity();
+                    if (c) c->style().toggleElementOpacity();
                 },
             .adjust =
                 [c](double step) {
-                    if (c) c->adjustElementOpacity(step);
+                    if (c) c->style().adjustElementOpacity(step);
                 },
             .reset =
                 [c] {
-                    if (c) c->resetElementOpacity();
+                    if (c) c->style().resetElementOpacity();
                 },
             .hoverValue = [percent]() -> std::optional<QString> { return QString::number(percent()) + u'%'; },
             .adjustVector = {},

@@ -20,7 +20,8 @@
 
 namespace tulvo::editor {
 class AnnotationEditorController;
-}
+class EditorStyle;
+} // namespace tulvo::editor
 
 namespace tulvo::editorview {
 
@@ -90,11 +91,11 @@ private:
     StyleToggleSpec dashed() const;
     StyleToggleSpec shadow(bool effectReset) const;
     StyleToggleSpec fill() const;
-    using Controller = editor::AnnotationEditorController;
+    using Style = editor::EditorStyle;
     // An outline switch: `set` turns it on or off, `reset` returns it to the tool's default; with
     // `hoverShowsSizeInUse` hovering shows the width in use when there is none of its own.
-    StyleToggleSpec outline(const char16_t* symbol, const char* captionKey, void (Controller::*set)(bool),
-                            void (Controller::*reset)(), bool hoverShowsSizeInUse) const;
+    StyleToggleSpec outline(const char16_t* symbol, const char* captionKey, void (Style::*set)(bool),
+                            void (Style::*reset)(), bool hoverShowsSizeInUse) const;
 
     QPointer<editor::AnnotationEditorController> m_controller;
 };

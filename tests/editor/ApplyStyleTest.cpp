@@ -20,9 +20,9 @@ TEST_F(ApplyStyleTest, AStrokeColourRecoloursTheFillOfFilledShapesKeepingItsAlph
     choose(AnnotationTool::select, filled);
     editor.coSelectedIDs = std::set<QUuid>{unfilled};
 
-    editor.setStrokeColor(colors::blue);
+    editor.style().setStrokeColor(colors::blue);
 
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
     EXPECT_EQ(styleOf(filled).strokeColor, colors::blue);
     EXPECT_EQ(styleOf(filled).fillColor, std::optional(colors::blue.withAlpha(0.5)));
     EXPECT_EQ(styleOf(unfilled).strokeColor, colors::blue);
@@ -41,19 +41,19 @@ TEST_F(ApplyStyleTest, AChangeThatLeavesTheSelectionAsItWasRecordsNoUndoStep)
     choose(AnnotationTool::select, arrow);
 
     // Fill concerns only shapes: the arrow stays as it was.
-    editor.setFilled(true);
+    editor.style().setFilled(true);
     EXPECT_FALSE(editor.canUndo);
     EXPECT_EQ(styleOf(arrow), AnnotationStyle{});
     // The arrow tool's memory took the switch all the same.
     choose(AnnotationTool::rectangle);
-    EXPECT_FALSE(editor.fillEnabled);
+    EXPECT_FALSE(editor.style().fillEnabled);
     choose(AnnotationTool::arrow);
-    EXPECT_TRUE(editor.fillEnabled);
+    EXPECT_TRUE(editor.style().fillEnabled);
 
     choose(AnnotationTool::select, arrow);
-    editor.setStrokeColor(styleOf(arrow).strokeColor);
+    editor.style().setStrokeColor(styleOf(arrow).strokeColor);
     EXPECT_FALSE(editor.canUndo);
-    editor.setStrokeColor(colors::green);
+    editor.style().setStrokeColor(colors::green);
     EXPECT_TRUE(editor.canUndo);
 }
 
@@ -65,14 +65,14 @@ TEST_F(ApplyStyleTest, TheFillSwitchFillsShapesWithTheirOwnStrokeColour)
     const QUuid ellipse = add(Case::ellipse, green);
     choose(AnnotationTool::select, ellipse);
 
-    editor.setFilled(true);
-    EXPECT_TRUE(editor.fillEnabled);
+    editor.style().setFilled(true);
+    EXPECT_TRUE(editor.style().fillEnabled);
     EXPECT_EQ(styleOf(ellipse).fillColor, std::optional(colors::green));
     EXPECT_TRUE(editor.canUndo);
 
-    editor.setFilled(false);
+    editor.style().setFilled(false);
     EXPECT_EQ(styleOf(ellipse).fillColor, std::nullopt);
-    EXPECT_FALSE(editor.fillEnabled);
+    EXPECT_FALSE(editor.style().fillEnabled);
 }
 
 TEST_F(ApplyStyleTest, FillOpacityStepsStayBetweenAFloorAndOpaque)
@@ -83,14 +83,14 @@ TEST_F(ApplyStyleTest, FillOpacityStepsStayBetweenAFloorAndOpaque)
     const QUuid rectangle = add(Case::rectangle, filled);
     choose(AnnotationTool::select, rectangle);
 
-    editor.adjustFillOpacity(1);
+    editor.style().adjustFillOpacity(1);
     EXPECT_EQ(styleOf(rectangle).fillColor->alpha, 1.0);
-    EXPECT_EQ(editor.selectedFillOpacity(), std::nullopt) << "an opaque fill reads as none";
+    EXPECT_EQ(editor.style().selectedFillOpacity(), std::nullopt) << "an opaque fill reads as none";
 
-    editor.adjustFillOpacity(-100);
+    editor.style().adjustFillOpacity(-100);
     EXPECT_EQ(styleOf(rectangle).fillColor->alpha, 0.05);
-    EXPECT_EQ(editor.selectedFillOpacity(), std::optional(0.05));
-    EXPECT_EQ(editor.effectiveFillOpacity(), 0.05);
+    EXPECT_EQ(editor.style().selectedFillOpacity(), std::optional(0.05));
+    EXPECT_EQ(editor.style().effectiveFillOpacity(), 0.05);
 
     // The burst is one undo step.
     ASSERT_TRUE(editor.canUndo);
@@ -104,16 +104,16 @@ TEST_F(ApplyStyleTest, FillOpacityStepsWithoutASelectionConcernOnlyTheShapeTools
 {
     auto& editor = controller();
     choose(AnnotationTool::arrow);
-    editor.adjustFillOpacity(-2);
-    EXPECT_FALSE(editor.fillEnabled);
-    EXPECT_EQ(editor.effectiveFillOpacity(), 1.0);
+    editor.style().adjustFillOpacity(-2);
+    EXPECT_FALSE(editor.style().fillEnabled);
+    EXPECT_EQ(editor.style().effectiveFillOpacity(), 1.0);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(defaultsWritten());
 
     choose(AnnotationTool::rectangle);
-    editor.adjustFillOpacity(-2);
-    EXPECT_TRUE(editor.fillEnabled);
-    EXPECT_DOUBLE_EQ(*editor.selectedFillOpacity(), 0.9);
+    editor.style().adjustFillOpacity(-2);
+    EXPECT_TRUE(editor.style().fillEnabled);
+    EXPECT_DOUBLE_EQ(*editor.style().selectedFillOpacity(), 0.9);
     EXPECT_DOUBLE_EQ(storedDefaults().toolFillOpacity.value().at(QStringLiteral("rectangle")), 0.9);
     // A new rectangle's fill has that opacity.
     EXPECT_DOUBLE_EQ(editor.currentStyle().fillColor.value().alpha, 0.9);
@@ -124,9 +124,9 @@ TEST_F(ApplyStyleTest, TheOpacityToggleGoesToHalfOnlyFromNearlyOpaque)
     auto& editor = controller();
     const std::pair<double, double> rows[] = {{1, 0.5}, {0.995, 0.5}, {0.99, 1}, {0.7, 1}};
     for (const auto& [from, to] : rows) {
-        editor.elementOpacity = from;
-        editor.toggleElementOpacity();
-        EXPECT_EQ(editor.elementOpacity, to) << "from " << from;
+        editor.style().elementOpacity = from;
+        editor.style().toggleElementOpacity();
+        EXPECT_EQ(editor.style().elementOpacity, to) << "from " << from;
     }
 }
 
@@ -140,13 +140,13 @@ TEST_F(ApplyStyleTest, OpacityStepsReachFullTransparencyOnlyOnDrawnKinds)
     choose(AnnotationTool::select, arrow);
     editor.coSelectedIDs = std::set<QUuid>{watermark};
 
-    editor.elementOpacity = 0.98;
-    editor.adjustElementOpacity(1);
-    EXPECT_EQ(editor.elementOpacity, 1.0);
+    editor.style().elementOpacity = 0.98;
+    editor.style().adjustElementOpacity(1);
+    EXPECT_EQ(editor.style().elementOpacity, 1.0);
 
-    editor.elementOpacity = 0.02;
-    editor.adjustElementOpacity(-1);
-    EXPECT_EQ(editor.elementOpacity, 0.0);
+    editor.style().elementOpacity = 0.02;
+    editor.style().adjustElementOpacity(-1);
+    EXPECT_EQ(editor.style().elementOpacity, 0.0);
     EXPECT_EQ(styleOf(arrow).opacity, 0.0);
     EXPECT_EQ(styleOf(watermark).opacity, 0.25) << "a watermark's opacity is the watermark row's";
 }
@@ -155,16 +155,16 @@ TEST_F(ApplyStyleTest, ResettingTheOpacityForgetsTheToolsOpacity)
 {
     auto& editor = controller();
     choose(AnnotationTool::rectangle);
-    editor.setElementOpacity(0.4);
-    editor.resetElementOpacity();
-    EXPECT_EQ(editor.elementOpacity, 1.0);
+    editor.style().setElementOpacity(0.4);
+    editor.style().resetElementOpacity();
+    EXPECT_EQ(editor.style().elementOpacity, 1.0);
     choose(AnnotationTool::ellipse);
-    editor.elementOpacity = 0.6;
+    editor.style().elementOpacity = 0.6;
     choose(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.elementOpacity, 1.0);
+    EXPECT_EQ(editor.style().elementOpacity, 1.0);
 
-    editor.setElementOpacity(1.7);
-    EXPECT_EQ(editor.elementOpacity, 1.0) << "limited to 0...1";
+    editor.style().setElementOpacity(1.7);
+    EXPECT_EQ(editor.style().elementOpacity, 1.0) << "limited to 0...1";
 }
 
 TEST_F(ApplyStyleTest, OnlyToolsThatRememberAWidthKeepANewOne)
@@ -173,18 +173,18 @@ TEST_F(ApplyStyleTest, OnlyToolsThatRememberAWidthKeepANewOne)
     const QUuid badge = add(Case::stepBadge);
     choose(AnnotationTool::text);
     editor.selectedID = badge;
-    editor.setLineWidth(20);
-    EXPECT_EQ(editor.lineWidth, 20.0);
+    editor.style().setLineWidth(20);
+    EXPECT_EQ(editor.style().lineWidth, 20.0);
     EXPECT_EQ(styleOf(badge).lineWidth, 20.0);
     EXPECT_FALSE(storedDefaults().toolWidths.contains(QStringLiteral("text")));
 
     choose(AnnotationTool::arrow);
-    EXPECT_EQ(editor.lineWidth, 12.0);
-    editor.setLineWidth(30);
+    EXPECT_EQ(editor.style().lineWidth, 12.0);
+    editor.style().setLineWidth(30);
     choose(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.lineWidth, 8.0);
+    EXPECT_EQ(editor.style().lineWidth, 8.0);
     choose(AnnotationTool::arrow);
-    EXPECT_EQ(editor.lineWidth, 30.0);
+    EXPECT_EQ(editor.style().lineWidth, 30.0);
     EXPECT_EQ(storedDefaults().toolWidths.at(QStringLiteral("arrow")), 30.0);
 }
 
@@ -205,8 +205,8 @@ TEST_F(ApplyStyleTest, EffectIntensityIsRoundedForTheEffectInHand)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool) << " value " << row.value);
         choose(row.tool);
-        editor.setEffectIntensity(row.value);
-        EXPECT_DOUBLE_EQ(editor.effectIntensity(), row.shown);
+        editor.style().setEffectIntensity(row.value);
+        EXPECT_DOUBLE_EQ(editor.style().effectIntensity(), row.shown);
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(ApplyStyleTest, EffectIntensityReachesOnlyElementsOfTheEffectInHand)
     const QUuid blur = add(Case::blur);
     choose(AnnotationTool::select, mosaic);
     editor.coSelectedIDs = std::set<QUuid>{blur};
-    editor.setEffectIntensity(40.2);
+    editor.style().setEffectIntensity(40.2);
     EXPECT_EQ(styleOf(mosaic).mosaicBlockSize, 40.0);
     EXPECT_EQ(styleOf(blur).blurRadius, 12.0);
     EXPECT_EQ(storedDefaults().mosaicBlockSize, 40.0);
@@ -228,9 +228,9 @@ TEST_F(ApplyStyleTest, EffectIntensityWithoutAnEffectDoesNothing)
     auto& editor = controller();
     choose(AnnotationTool::spotlight);
     const int before = changes;
-    editor.setEffectIntensity(50);
+    editor.style().setEffectIntensity(50);
     EXPECT_EQ(changes, before);
-    EXPECT_EQ(editor.mosaicBlockSize, 16.0);
+    EXPECT_EQ(editor.style().mosaicBlockSize, 16.0);
     EXPECT_FALSE(defaultsWritten());
 }
 
@@ -244,8 +244,8 @@ TEST_F(ApplyStyleTest, TheVeilRecoloursEverySpotlightAndIsUndoneInOneStep)
 
     // A slider drag with the spotlight selected: the drag is one step.
     editor.beginStyleGesture();
-    editor.setSpotlightVeilOpacity(0.6);
-    editor.setSpotlightVeilOpacity(0.7);
+    editor.style().setSpotlightVeilOpacity(0.6);
+    editor.style().setSpotlightVeilOpacity(0.7);
     editor.endStyleGesture();
     for (const QUuid& id : {selected, other}) {
         EXPECT_EQ(styleOf(id).fillColor, std::optional(colors::black.withAlpha(0.7)));
@@ -267,7 +267,7 @@ TEST_F(ApplyStyleTest, TheVeilChangedWithNothingSelectedIsUndoneInOneStep)
 
     editor.beginStyleGesture();
     for (double opacity : {0.55, 0.6, 0.65}) {
-        editor.setSpotlightVeilOpacity(opacity);
+        editor.style().setSpotlightVeilOpacity(opacity);
         advance(0.1);
     }
     editor.endStyleGesture();
@@ -283,13 +283,13 @@ TEST_F(ApplyStyleTest, AVeilThatChangesNothingIsNeitherDrawnNorRecorded)
 {
     auto& editor = controller();
     choose(AnnotationTool::spotlight);
-    editor.setSpotlightVeilOpacity(0.7);
+    editor.style().setSpotlightVeilOpacity(0.7);
     EXPECT_EQ(changes, 0) << "no spotlight to recolour";
 
     AnnotationStyle veiled;
     veiled.fillColor = colors::black.withAlpha(0.7);
     add(Case::spotlight, veiled);
-    editor.setSpotlightVeilOpacity(0.7);
+    editor.style().setSpotlightVeilOpacity(0.7);
     advance(1);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(editor.canUndo);
@@ -305,17 +305,17 @@ TEST_F(ApplyStyleTest, TheCensorSwitchConvertsTheSelectionAndKeepsIt)
     choose(AnnotationTool::select, mosaic);
     editor.coSelectedIDs = std::set<QUuid>{arrow};
 
-    editor.setCensorBlur(true);
+    editor.style().setCensorBlur(true);
 
     EXPECT_EQ(stored(mosaic).kind.kind(), Case::blur);
     EXPECT_EQ(stored(arrow).kind.kind(), Case::arrow);
     EXPECT_EQ(editor.tool(), AnnotationTool::blur);
     EXPECT_EQ(editor.selectedID(), std::optional(mosaic));
     EXPECT_EQ(editor.coSelectedIDs(), std::set<QUuid>{arrow});
-    EXPECT_EQ(editor.blurRadius, 25.0) << "the controls show the converted element";
+    EXPECT_EQ(editor.style().blurRadius, 25.0) << "the controls show the converted element";
     EXPECT_TRUE(editor.canUndo);
 
-    editor.setCensorBlur(false);
+    editor.style().setCensorBlur(false);
     EXPECT_EQ(stored(mosaic).kind.kind(), Case::mosaic);
     EXPECT_EQ(editor.tool(), AnnotationTool::mosaic);
 }
@@ -325,7 +325,7 @@ TEST_F(ApplyStyleTest, TheCensorSwitchWithoutASelectionOnlyChangesTheTool)
     auto& editor = controller();
     const QUuid mosaic = add(Case::mosaic);
     choose(AnnotationTool::mosaic);
-    editor.setCensorBlur(true);
+    editor.style().setCensorBlur(true);
     EXPECT_EQ(editor.tool(), AnnotationTool::blur);
     EXPECT_EQ(stored(mosaic).kind.kind(), Case::mosaic);
     EXPECT_FALSE(editor.canUndo);
@@ -339,7 +339,7 @@ TEST_F(ApplyStyleTest, ALiveColourDragIsOneStep)
     choose(AnnotationTool::select, arrow);
 
     for (const RGBAColor& color : {colors::yellow, colors::green, colors::blue}) {
-        editor.setStrokeColorLive(color);
+        editor.style().setStrokeColorLive(color);
         advance(0.2);
     }
     EXPECT_EQ(styleOf(arrow).strokeColor, colors::blue);
@@ -357,8 +357,8 @@ TEST_F(ApplyStyleTest, ASwatchClickDuringALiveDragCommitsTheDragFirst)
     auto& editor = controller();
     const QUuid arrow = add(Case::arrow);
     choose(AnnotationTool::select, arrow);
-    editor.setStrokeColorLive(colors::green);
-    editor.setStrokeColor(colors::blue);
+    editor.style().setStrokeColorLive(colors::green);
+    editor.style().setStrokeColor(colors::blue);
     editor.performUndo();
     EXPECT_EQ(styleOf(arrow).strokeColor, colors::green);
     EXPECT_TRUE(editor.canUndo);
@@ -374,8 +374,8 @@ TEST_F(ApplyStyleTest, WatermarkValuesReachOnlyWatermarks)
     choose(AnnotationTool::select, watermark);
     editor.coSelectedIDs = std::set<QUuid>{text};
 
-    editor.setWatermarkOpacity(0.4);
-    editor.setWatermarkAngle(15);
+    editor.style().setWatermarkOpacity(0.4);
+    editor.style().setWatermarkAngle(15);
 
     EXPECT_EQ(styleOf(watermark).opacity, 0.4);
     EXPECT_EQ(styleOf(watermark).watermarkAngle, 15.0);
@@ -390,13 +390,13 @@ TEST_F(ApplyStyleTest, AFontSizeGoesToTheSelectionAndIsRememberedForItsTool)
     auto& editor = controller();
     const QUuid badge = add(Case::stepBadge);
     choose(AnnotationTool::select, badge);
-    editor.setTextFontSize(50);
+    editor.style().setTextFontSize(50);
     EXPECT_EQ(styleOf(badge).fontSize, 50.0);
 
     choose(AnnotationTool::text);
-    EXPECT_EQ(editor.textFontSize, 40.0);
+    EXPECT_EQ(editor.style().textFontSize, 40.0);
     choose(AnnotationTool::stepBadge);
-    EXPECT_EQ(editor.textFontSize, 50.0);
+    EXPECT_EQ(editor.style().textFontSize, 50.0);
 }
 
 } // namespace tulvo::editor_testing::apply_style_tests

@@ -168,11 +168,11 @@ TEST_F(DraftCurveTest, ATextBoxGetsALeaderOnlyOutsideItsFrameAndFarEnoughFromThe
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::text);
-    editor.beginTextDraft({300, 300});
+    editor.drafts().beginTextDraft({300, 300});
     ASSERT_EQ(editor.document->elements.size(), 1u);
     const QUuid id = editor.document->elements.front().id;
     EXPECT_EQ(editor.selectedID(), id);
-    EXPECT_EQ(editor.activeDraftID(), id);
+    EXPECT_EQ(editor.drafts().activeDraftID(), id);
 
     editor.pointerDragged({306, 300}, false, false);
     EXPECT_FALSE(editor.element(id).value().style.leaderTip.has_value()) << "less than 10 from the press";
@@ -186,33 +186,33 @@ TEST_F(DraftCurveTest, TheTextDraftBecomesTheEditedTextWithItsBaselineKept)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::text);
-    editor.textFontSize = 55;
-    editor.beginTextDraft({300, 300});
+    editor.style().textFontSize = 55;
+    editor.drafts().beginTextDraft({300, 300});
     const QUuid id = editor.document->elements.front().id;
 
-    const auto start = editor.promoteTextDraftToEdit();
+    const auto start = editor.drafts().promoteTextDraftToEdit();
     ASSERT_TRUE(start.has_value());
     EXPECT_TRUE(start->text.isEmpty());
     EXPECT_EQ(start->anchor, (Point{300, 300}));
     EXPECT_EQ(start->fontSize, 55);
-    EXPECT_EQ(editor.editingTextID(), id);
+    EXPECT_EQ(editor.inlineText().editingTextID(), id);
     EXPECT_EQ(editor.selectedID(), id);
-    EXPECT_FALSE(editor.draftID().has_value());
+    EXPECT_FALSE(editor.drafts().draftID().has_value());
     EXPECT_FALSE(editor.canUndo) << "the edit's end records the step, not the promotion";
 
-    EXPECT_FALSE(editor.promoteTextDraftToEdit().has_value()) << "the draft is gone";
+    EXPECT_FALSE(editor.drafts().promoteTextDraftToEdit().has_value()) << "the draft is gone";
 }
 
 TEST_F(DraftCurveTest, OnlyATextDraftAtAPointCanBePromoted)
 {
     auto& editor = controller();
-    EXPECT_FALSE(editor.promoteTextDraftToEdit().has_value()) << "no draft";
+    EXPECT_FALSE(editor.drafts().promoteTextDraftToEdit().has_value()) << "no draft";
     editor.setTool(AnnotationTool::rectangle);
     editor.pointerDown({100, 100}, false, false, false);
     editor.pointerDragged({200, 200}, false, false);
-    EXPECT_FALSE(editor.promoteTextDraftToEdit().has_value());
-    EXPECT_TRUE(editor.activeDraftID().has_value()) << "the rectangle is still being drawn";
-    EXPECT_FALSE(editor.editingTextID().has_value());
+    EXPECT_FALSE(editor.drafts().promoteTextDraftToEdit().has_value());
+    EXPECT_TRUE(editor.drafts().activeDraftID().has_value()) << "the rectangle is still being drawn";
+    EXPECT_FALSE(editor.inlineText().editingTextID().has_value());
 }
 
 TEST_F(DraftCurveTest, ShiftTurnsAFreehandStrokeIntoAStraightStrokeFromItsFirstPoint)
@@ -237,23 +237,23 @@ TEST_F(DraftCurveTest, BendPointCommandsRecordAStepOnlyWhenTheyChangeSomething)
     const QUuid line = addElement(editor, AnnotationKind::line(), Geometry::segment({100, 100}, {500, 100}));
     const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({600, 600, 50, 50}));
 
-    editor.insertMidPoint({300, 100});
+    editor.drafts().insertMidPoint({300, 100});
     EXPECT_FALSE(editor.canUndo) << "nothing selected";
 
     editor.selectedID = box;
-    editor.insertMidPoint({620, 600});
+    editor.drafts().insertMidPoint({620, 600});
     EXPECT_FALSE(editor.canUndo) << "a box has no bend points";
 
     editor.selectedID = line;
     changes = 0;
-    editor.insertMidPoint({300, 120});
+    editor.drafts().insertMidPoint({300, 120});
     ASSERT_TRUE(editor.element(line).value().style.midPoints.has_value());
     EXPECT_EQ(editor.element(line).value().style.midPoints->size(), 1u);
     EXPECT_TRUE(editor.canUndo);
     EXPECT_EQ(changes, 1);
 
-    editor.removeMidPoint(5);
-    editor.removeMidPoint(0);
+    editor.drafts().removeMidPoint(5);
+    editor.drafts().removeMidPoint(0);
     EXPECT_FALSE(editor.element(line).value().style.midPoints.has_value()) << "the last one leaves no list";
     editor.performUndo();
     EXPECT_EQ(editor.element(line).value().style.midPoints->size(), 1u)
@@ -267,7 +267,7 @@ TEST_F(DraftCurveTest, StraighteningTakesOutTheBendButLeavesBendPoints)
     const QUuid flat =
         addElement(editor, AnnotationKind::arrow(), Geometry::segment({100, 100}, {500, 100}), straight);
     editor.selectedID = flat;
-    editor.straightenSelectedCurve();
+    editor.drafts().straightenSelectedCurve();
     EXPECT_FALSE(editor.canUndo);
 
     AnnotationStyle bent;
@@ -276,7 +276,7 @@ TEST_F(DraftCurveTest, StraighteningTakesOutTheBendButLeavesBendPoints)
     const QUuid curved =
         addElement(editor, AnnotationKind::arrow(), Geometry::segment({100, 300}, {500, 300}), bent);
     editor.selectedID = curved;
-    editor.straightenSelectedCurve();
+    editor.drafts().straightenSelectedCurve();
     EXPECT_EQ(editor.element(curved).value().style.curvature, 0);
     EXPECT_EQ(editor.element(curved).value().style.midPoints, (std::vector<Point>{{300, 200}}));
     EXPECT_TRUE(editor.canUndo);

@@ -111,7 +111,7 @@ TEST_F(NudgeCommandTest, AWatermarkStopsWithItsCentreTileOnTheImageEdge)
     for (int press = 0; press < 100; ++press)
         editor.nudgeSelected(10, 0);
     const Size offset = editor.document->elements[0].style.watermarkOffset;
-    EXPECT_EQ(offset, editor.clampWatermarkOffset({5000, 0}));
+    EXPECT_EQ(offset, editor.transforms().clampWatermarkOffset({5000, 0}));
     EXPECT_GT(offset.width, 0);
     EXPECT_LT(offset.width, 1000);
 }
@@ -271,23 +271,23 @@ TEST_F(ColorCycleTest, StepsThroughThePaletteAndColoursTheSelection)
     elements = {arrowElement({0, 0}, {10, 10})};
     auto& editor = controller();
     editor.selectedID = elements[0].id;
-    editor.strokeColor = colors::red;
+    editor.style().strokeColor = colors::red;
     editor.cycleColor(false);
-    EXPECT_EQ(editor.strokeColor(), colors::yellow);
+    EXPECT_EQ(editor.style().strokeColor(), colors::yellow);
     EXPECT_EQ(editor.document->elements[0].style.strokeColor, colors::yellow);
     EXPECT_TRUE(editor.canUndo);
 
-    editor.strokeColor = RGBAColor{1, 0.24, 0.2, 0.5};
+    editor.style().strokeColor = RGBAColor{1, 0.24, 0.2, 0.5};
     editor.cycleColor(true);
-    EXPECT_EQ(editor.strokeColor(), colors::black);
+    EXPECT_EQ(editor.style().strokeColor(), colors::black);
 }
 
 TEST_F(ColorCycleTest, AColourOutsideThePaletteStartsAtItsFirstColour)
 {
     auto& editor = controller();
-    editor.strokeColor = RGBAColor{0.5, 0.1, 0.9, 1};
+    editor.style().strokeColor = RGBAColor{0.5, 0.1, 0.9, 1};
     editor.cycleColor(true);
-    EXPECT_EQ(editor.strokeColor(), colors::red);
+    EXPECT_EQ(editor.style().strokeColor(), colors::red);
     // The colour is remembered at once.
     EXPECT_EQ(storedDefaults()["strokeColor"]["green"], colors::red.green);
 }

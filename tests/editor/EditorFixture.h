@@ -29,6 +29,7 @@ namespace tulvo::editor_testing {
 
 using namespace tulvo::annotation;
 using tulvo::editor::AnnotationEditorController;
+using tulvo::editor::EditorStyle;
 
 inline QImage plainImage(int width = 1000, int height = 800, QColor color = QColor(40, 120, 200))
 {

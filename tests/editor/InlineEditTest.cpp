@@ -51,7 +51,7 @@ TEST_F(StepLabelTest, NumbersCountOnFromTheHighestAndLettersFromTheLastBadge)
         for (const QString& label : c.labels)
             badges.push_back(badge(label));
         load(editor, badges);
-        EXPECT_EQ(editor.nextStepLabel().toStdString(), c.expected.toStdString())
+        EXPECT_EQ(editor.inlineText().nextStepLabel().toStdString(), c.expected.toStdString())
             << c.labels.size() << " labels";
     }
 }
@@ -69,26 +69,26 @@ TEST_F(TextEditTest, OpeningTellsTheFieldWhatToShowAndSelectsTheText)
 {
     auto& editor = controller();
     editor.coSelectedIDs = std::set<QUuid>{step.id};
-    const auto start = editor.beginTextEdit(note.id);
+    const auto start = editor.inlineText().beginTextEdit(note.id);
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text, "Note");
     EXPECT_EQ(start->anchor, (Point{100, 100}));
     EXPECT_EQ(start->fontSize, 40);
-    EXPECT_TRUE(editor.isEditingText());
-    EXPECT_EQ(editor.editingTextID(), note.id);
+    EXPECT_TRUE(editor.inlineText().isEditingText());
+    EXPECT_EQ(editor.inlineText().editingTextID(), note.id);
     EXPECT_EQ(editor.selectedID(), note.id);
     EXPECT_EQ(editor.coSelectedIDs(), std::set<QUuid>{step.id});
     EXPECT_EQ(changes, 1);
 
     const auto badgeStart = [&] {
-        editor.cancelTextEdit();
-        return editor.beginBadgeEdit(step.id);
+        editor.inlineText().cancelTextEdit();
+        return editor.inlineText().beginBadgeEdit(step.id);
     }();
     ASSERT_TRUE(badgeStart);
     EXPECT_EQ(badgeStart->text, "3");
     EXPECT_EQ(badgeStart->center, (Point{300, 300}));
     EXPECT_EQ(badgeStart->radius, 32);
-    EXPECT_TRUE(editor.isEditingBadge());
+    EXPECT_TRUE(editor.inlineText().isEditingBadge());
 }
 
 TEST_F(TextEditTest, AnIdThatIsNoSuitableElementOpensNothing)
@@ -99,13 +99,13 @@ TEST_F(TextEditTest, AnIdThatIsNoSuitableElementOpensNothing)
     boxed.geometry = Geometry::rect(Rect(0, 0, 50, 50));
     editor.document.modify([&](AnnotationDocument& document) { document.elements.push_back(boxed); });
 
-    EXPECT_FALSE(editor.beginTextEdit(QUuid::createUuid()));
-    EXPECT_FALSE(editor.beginTextEdit(step.id));
-    EXPECT_FALSE(editor.beginTextEdit(boxed.id)) << "a text must sit at a point";
-    EXPECT_FALSE(editor.beginBadgeEdit(note.id));
-    EXPECT_FALSE(editor.beginBadgeEdit(QUuid::createUuid()));
-    EXPECT_FALSE(editor.isEditingText());
-    EXPECT_FALSE(editor.isEditingBadge());
+    EXPECT_FALSE(editor.inlineText().beginTextEdit(QUuid::createUuid()));
+    EXPECT_FALSE(editor.inlineText().beginTextEdit(step.id));
+    EXPECT_FALSE(editor.inlineText().beginTextEdit(boxed.id)) << "a text must sit at a point";
+    EXPECT_FALSE(editor.inlineText().beginBadgeEdit(note.id));
+    EXPECT_FALSE(editor.inlineText().beginBadgeEdit(QUuid::createUuid()));
+    EXPECT_FALSE(editor.inlineText().isEditingText());
+    EXPECT_FALSE(editor.inlineText().isEditingBadge());
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_EQ(changes, 0);
 }
@@ -123,9 +123,9 @@ TEST_F(TextEditTest, ACommittedTextIsTrimmedAtItsEndsOnlyAsOneUndoStep)
     };
     auto& editor = controller();
     for (const Case& c : cases) {
-        ASSERT_TRUE(editor.beginTextEdit(note.id));
-        editor.finishTextEdit(c.typed);
-        EXPECT_FALSE(editor.isEditingText());
+        ASSERT_TRUE(editor.inlineText().beginTextEdit(note.id));
+        editor.inlineText().finishTextEdit(c.typed);
+        EXPECT_FALSE(editor.inlineText().isEditingText());
         EXPECT_EQ(*find(editor, note.id)->kind.string(), c.stored);
         EXPECT_EQ(editor.selectedID(), note.id);
     }
@@ -136,8 +136,8 @@ TEST_F(TextEditTest, ACommittedTextIsTrimmedAtItsEndsOnlyAsOneUndoStep)
 TEST_F(TextEditTest, CommittingUnchangedRecordsNothing)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginTextEdit(note.id));
-    editor.finishTextEdit(QStringLiteral(" Note "));
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(note.id));
+    editor.inlineText().finishTextEdit(QStringLiteral(" Note "));
     EXPECT_FALSE(editor.canUndo);
     EXPECT_EQ(changes, 2);
 }
@@ -145,8 +145,8 @@ TEST_F(TextEditTest, CommittingUnchangedRecordsNothing)
 TEST_F(TextEditTest, AnEmptyTextIsDeletedAndUndoBringsItBack)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginTextEdit(note.id));
-    editor.finishTextEdit(QStringLiteral("  \n \t"));
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(note.id));
+    editor.inlineText().finishTextEdit(QStringLiteral("  \n \t"));
     EXPECT_FALSE(find(editor, note.id));
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_TRUE(editor.canUndo);
@@ -160,11 +160,11 @@ TEST_F(TextEditTest, ANewTextCommittedEmptyLeavesNoTraceInTheHistory)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::text);
-    editor.beginTextDraft({500, 500});
-    const auto start = editor.promoteTextDraftToEdit();
+    editor.drafts().beginTextDraft({500, 500});
+    const auto start = editor.drafts().promoteTextDraftToEdit();
     ASSERT_TRUE(start);
-    ASSERT_TRUE(editor.isEditingText());
-    editor.finishTextEdit(QString());
+    ASSERT_TRUE(editor.inlineText().isEditingText());
+    editor.inlineText().finishTextEdit(QString());
     EXPECT_EQ(editor.document->elements.size(), 3u);
     EXPECT_FALSE(editor.canUndo);
 }
@@ -172,14 +172,14 @@ TEST_F(TextEditTest, ANewTextCommittedEmptyLeavesNoTraceInTheHistory)
 TEST_F(TextEditTest, CancellingRestoresTheTextAndItsSizeButTheToolbarKeepsTheNewSize)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginTextEdit(note.id));
-    EXPECT_EQ(editor.adjustEditingFontSize(5), 50);
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(note.id));
+    EXPECT_EQ(editor.inlineText().adjustEditingFontSize(5), 50);
     EXPECT_EQ(find(editor, note.id)->style.fontSize, 50);
-    editor.cancelTextEdit();
+    editor.inlineText().cancelTextEdit();
 
-    EXPECT_FALSE(editor.isEditingText());
+    EXPECT_FALSE(editor.inlineText().isEditingText());
     EXPECT_EQ(find(editor, note.id), note);
-    EXPECT_EQ(editor.textFontSize(), 50);
+    EXPECT_EQ(editor.style().textFontSize(), 50);
     EXPECT_EQ(editor.selectedID(), note.id);
     EXPECT_FALSE(editor.canUndo);
 }
@@ -192,8 +192,8 @@ TEST_F(TextEditTest, EditingATurnedTextKeepsItsAnchorCornerOnTheSameImagePoint)
     editor.document.modify([&](AnnotationDocument& document) { document.elements.push_back(turned); });
     const Point cornerBefore = ElementRotation::toWorld({300, 300}, turned);
 
-    ASSERT_TRUE(editor.beginTextEdit(turned.id));
-    editor.finishTextEdit(QStringLiteral("A much longer text\nover two lines"));
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(turned.id));
+    editor.inlineText().finishTextEdit(QStringLiteral("A much longer text\nover two lines"));
 
     const auto edited = find(editor, turned.id);
     ASSERT_TRUE(edited);
@@ -208,34 +208,34 @@ TEST_F(TextEditTest, EditingATurnedTextKeepsItsAnchorCornerOnTheSameImagePoint)
 TEST_F(TextEditTest, ABadgeFieldLeftEmptyKeepsTheLabelAndAFilledOneSetsIt)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginBadgeEdit(step.id));
-    editor.finishBadgeEdit(QStringLiteral("  \n"));
+    ASSERT_TRUE(editor.inlineText().beginBadgeEdit(step.id));
+    editor.inlineText().finishBadgeEdit(QStringLiteral("  \n"));
     EXPECT_EQ(*find(editor, step.id)->kind.string(), "3");
-    EXPECT_FALSE(editor.isEditingBadge());
+    EXPECT_FALSE(editor.inlineText().isEditingBadge());
     EXPECT_EQ(editor.selectedID(), step.id);
     EXPECT_FALSE(editor.canUndo);
 
-    ASSERT_TRUE(editor.beginBadgeEdit(step.id));
-    editor.finishBadgeEdit(QStringLiteral(" 3a "));
+    ASSERT_TRUE(editor.inlineText().beginBadgeEdit(step.id));
+    editor.inlineText().finishBadgeEdit(QStringLiteral(" 3a "));
     EXPECT_EQ(*find(editor, step.id)->kind.string(), "3a");
     EXPECT_EQ(undoAll(editor), 1);
 
-    ASSERT_TRUE(editor.beginBadgeEdit(step.id));
-    EXPECT_EQ(editor.adjustEditingFontSize(-1), 30);
-    editor.cancelBadgeEdit();
+    ASSERT_TRUE(editor.inlineText().beginBadgeEdit(step.id));
+    EXPECT_EQ(editor.inlineText().adjustEditingFontSize(-1), 30);
+    editor.inlineText().cancelBadgeEdit();
     EXPECT_EQ(find(editor, step.id), step);
-    EXPECT_FALSE(editor.isEditingBadge());
+    EXPECT_FALSE(editor.inlineText().isEditingBadge());
 }
 
 TEST_F(TextEditTest, PlacingATextAddsItOnTopAsOneStepAndAnEmptyFieldDoesNothing)
 {
     auto& editor = controller();
-    editor.placeText(QStringLiteral(" \n "), {10, 10});
+    editor.inlineText().placeText(QStringLiteral(" \n "), {10, 10});
     EXPECT_EQ(editor.document->elements.size(), 3u);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(editor.canUndo);
 
-    editor.placeText(QStringLiteral("  Placed\n"), {10, 20});
+    editor.inlineText().placeText(QStringLiteral("  Placed\n"), {10, 20});
     ASSERT_EQ(editor.document->elements.size(), 4u);
     const AnnotationElement& placed = editor.document->elements.back();
     EXPECT_EQ(*placed.kind.string(), "Placed");
@@ -259,21 +259,22 @@ TEST_F(TextEditTest, FontSizeStepsOfAnOpenFieldAreTwoPointsWithinTenToTwoHundred
     for (const Case& c : cases) {
         editor.document.modify(
             [&](AnnotationDocument& document) { document.elements[0].style.fontSize = c.start; });
-        ASSERT_TRUE(editor.beginTextEdit(note.id));
-        EXPECT_EQ(editor.adjustEditingFontSize(c.step), c.expected) << c.start << " by " << c.step;
+        ASSERT_TRUE(editor.inlineText().beginTextEdit(note.id));
+        EXPECT_EQ(editor.inlineText().adjustEditingFontSize(c.step), c.expected)
+            << c.start << " by " << c.step;
         EXPECT_EQ(find(editor, note.id)->style.fontSize, c.expected);
-        EXPECT_EQ(editor.textFontSize(), c.expected);
-        editor.finishTextEdit(QStringLiteral("Note"));
+        EXPECT_EQ(editor.style().textFontSize(), c.expected);
+        editor.inlineText().finishTextEdit(QStringLiteral("Note"));
     }
 }
 
 TEST_F(TextEditTest, WithNoFieldOpenTheSizeStepMovesOnlyTheToolbarSize)
 {
     auto& editor = controller();
-    editor.textFontSize = 40;
+    editor.style().textFontSize = 40;
     const auto before = editor.document->elements;
-    EXPECT_EQ(editor.adjustEditingFontSize(3), 46);
-    EXPECT_EQ(editor.textFontSize(), 46);
+    EXPECT_EQ(editor.inlineText().adjustEditingFontSize(3), 46);
+    EXPECT_EQ(editor.style().textFontSize(), 46);
     EXPECT_EQ(editor.document->elements, before);
     EXPECT_EQ(changes, 0);
 }
@@ -288,24 +289,24 @@ TEST_F(WatermarkEditTest, WithoutAWatermarkOneIsMadeWithItsMiddleTileUnderThePoi
     auto& editor = controller();
     load(editor, {shape});
     editor.coSelectedIDs = std::set<QUuid>{shape.id};
-    const auto start = editor.beginWatermarkEdit(Point{700, 300});
+    const auto start = editor.inlineText().beginWatermarkEdit(Point{700, 300});
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text, "");
 
-    const auto made = editor.existingWatermark();
+    const auto made = editor.inlineText().existingWatermark();
     ASSERT_TRUE(made);
     EXPECT_EQ(*made->kind.string(), "");
     EXPECT_EQ(made->geometry, Geometry::rect(Rect(0, 0, 1000, 800)));
     EXPECT_EQ(made->style.watermarkOffset, (Size{200, -100}));
     EXPECT_EQ(start->fontSize, made->style.fontSize);
-    EXPECT_TRUE(editor.isEditingWatermark());
+    EXPECT_TRUE(editor.inlineText().isEditingWatermark());
     EXPECT_EQ(editor.selectedID(), made->id);
     EXPECT_TRUE(editor.coSelectedIDs().empty());
     EXPECT_FALSE(editor.canUndo) << "nothing is recorded before the commit";
 
     // Cancelling takes the new watermark away again.
-    editor.cancelWatermarkEdit();
-    EXPECT_FALSE(editor.existingWatermark());
+    editor.inlineText().cancelWatermarkEdit();
+    EXPECT_FALSE(editor.inlineText().existingWatermark());
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_EQ(editor.document->elements, std::vector<AnnotationElement>{shape});
     EXPECT_FALSE(editor.canUndo);
@@ -318,7 +319,7 @@ TEST_F(WatermarkEditTest, AnExistingWatermarkIsEditedWhereverTheFieldOpensAndTyp
     load(editor, {shape, cover});
     editor.coSelectedIDs = std::set<QUuid>{shape.id};
 
-    const auto start = editor.beginWatermarkEdit(Point{10, 10});
+    const auto start = editor.inlineText().beginWatermarkEdit(Point{10, 10});
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text, "DRAFT");
     EXPECT_EQ(editor.document->elements.size(), 2u) << "never a second watermark";
@@ -327,15 +328,15 @@ TEST_F(WatermarkEditTest, AnExistingWatermarkIsEditedWhereverTheFieldOpensAndTyp
     EXPECT_EQ(find(editor, cover.id)->style.watermarkOffset, cover.style.watermarkOffset);
 
     for (const QString& typed : {QStringLiteral("C"), QStringLiteral("CO"), QStringLiteral("CON ")}) {
-        editor.updateWatermarkText(typed);
-        EXPECT_EQ(*editor.existingWatermark()->kind.string(), typed) << "shown as typed";
+        editor.inlineText().updateWatermarkText(typed);
+        EXPECT_EQ(*editor.inlineText().existingWatermark()->kind.string(), typed) << "shown as typed";
     }
     EXPECT_FALSE(editor.canUndo);
-    editor.finishWatermarkEdit(QStringLiteral("CON "));
-    EXPECT_EQ(*editor.existingWatermark()->kind.string(), "CON");
-    EXPECT_FALSE(editor.isEditingWatermark());
+    editor.inlineText().finishWatermarkEdit(QStringLiteral("CON "));
+    EXPECT_EQ(*editor.inlineText().existingWatermark()->kind.string(), "CON");
+    EXPECT_FALSE(editor.inlineText().isEditingWatermark());
     EXPECT_EQ(undoAll(editor), 1);
-    EXPECT_EQ(*editor.existingWatermark()->kind.string(), "DRAFT");
+    EXPECT_EQ(*editor.inlineText().existingWatermark()->kind.string(), "DRAFT");
 }
 
 TEST_F(WatermarkEditTest, CancellingAnExistingWatermarksEditRestoresItsTextAndSelectsIt)
@@ -343,12 +344,12 @@ TEST_F(WatermarkEditTest, CancellingAnExistingWatermarksEditRestoresItsTextAndSe
     auto& editor = controller();
     const AnnotationElement cover = watermark(QStringLiteral("DRAFT"), Rect(0, 0, 1000, 800));
     load(editor, {shape, cover});
-    ASSERT_TRUE(editor.beginWatermarkEdit(std::nullopt));
-    editor.updateWatermarkText(QStringLiteral("SECRET"));
-    editor.cancelWatermarkEdit();
+    ASSERT_TRUE(editor.inlineText().beginWatermarkEdit(std::nullopt));
+    editor.inlineText().updateWatermarkText(QStringLiteral("SECRET"));
+    editor.inlineText().cancelWatermarkEdit();
     EXPECT_EQ(find(editor, cover.id), cover);
     EXPECT_EQ(editor.selectedID(), cover.id);
-    EXPECT_FALSE(editor.isEditingWatermark());
+    EXPECT_FALSE(editor.inlineText().isEditingWatermark());
 }
 
 TEST_F(WatermarkEditTest, CommittingAnEmptyWatermarkRemovesItAndItsSelection)
@@ -356,25 +357,25 @@ TEST_F(WatermarkEditTest, CommittingAnEmptyWatermarkRemovesItAndItsSelection)
     auto& editor = controller();
     const AnnotationElement cover = watermark(QStringLiteral("DRAFT"), Rect(0, 0, 1000, 800));
     load(editor, {shape, cover});
-    ASSERT_TRUE(editor.beginWatermarkEdit(std::nullopt));
-    editor.finishWatermarkEdit(QStringLiteral("   "));
-    EXPECT_FALSE(editor.existingWatermark());
+    ASSERT_TRUE(editor.inlineText().beginWatermarkEdit(std::nullopt));
+    editor.inlineText().finishWatermarkEdit(QStringLiteral("   "));
+    EXPECT_FALSE(editor.inlineText().existingWatermark());
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_EQ(undoAll(editor), 1);
-    EXPECT_EQ(editor.existingWatermark(), cover);
+    EXPECT_EQ(editor.inlineText().existingWatermark(), cover);
 }
 
 TEST_F(WatermarkEditTest, FinishingOrCancellingWithNoFieldOpenDoesNothing)
 {
     auto& editor = controller();
     load(editor, {shape});
-    editor.finishTextEdit(QStringLiteral("x"));
-    editor.finishBadgeEdit(QStringLiteral("x"));
-    editor.finishWatermarkEdit(QStringLiteral("x"));
-    editor.updateWatermarkText(QStringLiteral("x"));
-    editor.cancelTextEdit();
-    editor.cancelBadgeEdit();
-    editor.cancelWatermarkEdit();
+    editor.inlineText().finishTextEdit(QStringLiteral("x"));
+    editor.inlineText().finishBadgeEdit(QStringLiteral("x"));
+    editor.inlineText().finishWatermarkEdit(QStringLiteral("x"));
+    editor.inlineText().updateWatermarkText(QStringLiteral("x"));
+    editor.inlineText().cancelTextEdit();
+    editor.inlineText().cancelBadgeEdit();
+    editor.inlineText().cancelWatermarkEdit();
     EXPECT_EQ(editor.document->elements, std::vector<AnnotationElement>{shape});
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(editor.canUndo);

@@ -188,9 +188,9 @@ TEST_F(RegionAdjustTest, UndoAfterwardsLandsInTheNewFrameBendPointsIncluded)
 TEST_F(RegionAdjustTest, AnEditOpenWhileTheRegionMovesIsCancelledIntoTheNewFrame)
 {
     auto& editor = controller();
-    ASSERT_TRUE(editor.beginTextEdit(callout.id));
+    ASSERT_TRUE(editor.inlineText().beginTextEdit(callout.id));
     editor.adjustRegion(newBase, {-30, 20});
-    editor.cancelTextEdit();
+    editor.inlineText().cancelTextEdit();
 
     const auto restored = find(editor, callout.id);
     ASSERT_TRUE(restored);
@@ -348,20 +348,20 @@ TEST_F(UndoGroupingTest, ALiveColourChangeIsOneStepUntilItRestsOrIsCommitted)
     load(editor, {shape});
     editor.selectedID = shape.id;
 
-    editor.setStrokeColorLive(colors::blue);
+    editor.style().setStrokeColorLive(colors::blue);
     advance(0.2);
-    editor.setStrokeColorLive(colors::green);
+    editor.style().setStrokeColorLive(colors::green);
     advance(AnnotationEditorController::kColorGestureCommitDelay - 0.01);
-    editor.setStrokeColorLive(colors::yellow); // each change pushes the end back
+    editor.style().setStrokeColorLive(colors::yellow); // each change pushes the end back
     EXPECT_TRUE(editor.canUndo);
     EXPECT_EQ(find(editor, shape.id)->style.strokeColor, colors::yellow);
 
     // After a rest, a change is a step of its own.
     advance(AnnotationEditorController::kColorGestureCommitDelay + 0.01);
-    editor.setStrokeColorLive(colors::blue);
+    editor.style().setStrokeColorLive(colors::blue);
     // Committed by hand: at once, so the next change is a step of its own too.
     editor.commitColorGesture();
-    editor.setStrokeColorLive(colors::green);
+    editor.style().setStrokeColorLive(colors::green);
     EXPECT_EQ(undoAll(editor), 3);
     EXPECT_EQ(find(editor, shape.id)->style.strokeColor, shape.style.strokeColor);
 }
@@ -374,7 +374,7 @@ TEST_F(UndoGroupingTest, StepsOfOtherKindsInBetweenSplitABurst)
 
     // A live colour change between two steps of a burst, all well within either window.
     widen();
-    editor.setStrokeColorLive(colors::blue);
+    editor.style().setStrokeColorLive(colors::blue);
     widen();
     EXPECT_EQ(undoAll(editor), 3);
     EXPECT_EQ(*find(editor, shape.id), shape);

@@ -109,13 +109,13 @@ TEST_F(PointerGestureTest, ADrawnElementIsSelectedOnlyAtTheRelease)
     editor.pointerDragged({160, 220}, false, false);
     ASSERT_EQ(editor.document->elements.size(), 1u);
     const QUuid drawn = editor.document->elements.front().id;
-    EXPECT_EQ(editor.activeDraftID(), drawn);
+    EXPECT_EQ(editor.drafts().activeDraftID(), drawn);
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_FALSE(editor.canUndo);
 
     editor.pointerUp();
     EXPECT_EQ(editor.selectedID(), drawn);
-    EXPECT_FALSE(editor.activeDraftID().has_value());
+    EXPECT_FALSE(editor.drafts().activeDraftID().has_value());
     EXPECT_EQ(editor.document->elements.front().geometry, Geometry::rect({100, 100, 60, 120}));
     EXPECT_TRUE(editor.canUndo);
 }
@@ -410,7 +410,7 @@ TEST_F(PointerGestureTest, ASingleWatermarkIsDraggedByItsOffsetWithinTheImage)
     const QUuid id = addElement(editor, AnnotationKind::watermark(QStringLiteral("DRAFT")),
                                 Geometry::rect({0, 0, 1000, 800}), style);
     editor.selectedID = id;
-    ASSERT_TRUE(editor.beginSelectionMove({500, 400}));
+    ASSERT_TRUE(editor.transforms().beginSelectionMove({500, 400}));
     editor.pointerDragged({530, 380}, false, false);
     EXPECT_EQ(editor.element(id).value().style.watermarkOffset, (Size{40, -20}));
     EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({0, 0, 1000, 800}));
@@ -446,7 +446,7 @@ TEST_F(PointerGestureTest, AFreehandStrokeIsThinnedAtTheReleaseButAHighlighterIs
 TEST_F(PointerGestureTest, BeginningAMoveNeedsASelection)
 {
     auto& editor = controller();
-    EXPECT_FALSE(editor.beginSelectionMove({10, 10}));
+    EXPECT_FALSE(editor.transforms().beginSelectionMove({10, 10}));
     editor.pointerDragged({50, 50}, false, false);
     editor.pointerUp();
     EXPECT_FALSE(editor.canUndo);

@@ -32,7 +32,7 @@ TEST_F(ScrollAdjustTest, TenWheelStepsOnASelectedArrowAreOneUndoStep)
         advance(0.1);
     }
     EXPECT_EQ(find(editor, pointer.id)->style.lineWidth, 18);
-    EXPECT_EQ(editor.lineWidth(), 18);
+    EXPECT_EQ(editor.style().lineWidth(), 18);
     EXPECT_EQ(changes, 10);
     EXPECT_TRUE(editor.canUndo) << "the steps so far are one step";
     rest();
@@ -92,10 +92,10 @@ TEST_F(ScrollAdjustTest, ATranslatedBlockKeepsTheSizeChosenForIt)
     const AnnotationElement block = translated(40);
     load(editor, {block});
     select({block.id});
-    const double shownBefore = editor.textFontSize();
+    const double shownBefore = editor.style().textFontSize();
     editor.adjustPrimaryProperty(1);
     EXPECT_TRUE(find(editor, block.id)->kind.translatedBlock()->fontSizeLocked);
-    EXPECT_EQ(editor.textFontSize(), shownBefore) << "the toolbar's text size is not the block's";
+    EXPECT_EQ(editor.style().textFontSize(), shownBefore) << "the toolbar's text size is not the block's";
 }
 
 TEST_F(ScrollAdjustTest, AMixedSelectionStepsEveryMemberAndTheToolbarShowsTheirNewSizes)
@@ -113,8 +113,8 @@ TEST_F(ScrollAdjustTest, AMixedSelectionStepsEveryMemberAndTheToolbarShowsTheirN
     EXPECT_EQ(find(editor, label.id)->style.fontSize, 22);
     EXPECT_EQ(find(editor, pointer.id)->style.lineWidth, 5);
     EXPECT_EQ(find(editor, picture.id), picture);
-    EXPECT_EQ(editor.textFontSize(), 22);
-    EXPECT_EQ(editor.lineWidth(), 5);
+    EXPECT_EQ(editor.style().textFontSize(), 22);
+    EXPECT_EQ(editor.style().lineWidth(), 5);
 }
 
 TEST_F(ScrollAdjustTest, WithNothingThatExistsSelectedTheSizeStepDoesNothing)
@@ -146,19 +146,19 @@ TEST_F(ScrollAdjustTest, OpacityStepsStayWithinZeroAndOneAndMoveTheMatchingContr
         shown = editor.adjustOpacity(faint.id, 1);
     EXPECT_EQ(shown, 1.0);
     EXPECT_EQ(find(editor, faint.id)->style.opacity, 1.0);
-    EXPECT_EQ(editor.elementOpacity(), 1.0);
+    EXPECT_EQ(editor.style().elementOpacity(), 1.0);
 
     EXPECT_EQ(editor.adjustOpacity(almostGone.id, -1), 0.0);
-    EXPECT_EQ(editor.elementOpacity(), 0.0);
+    EXPECT_EQ(editor.style().elementOpacity(), 0.0);
 
     EXPECT_NEAR(*editor.adjustOpacity(cover.id, -1), 0.97, 1e-9);
-    EXPECT_NEAR(editor.watermarkOpacity(), 0.97, 1e-9);
+    EXPECT_NEAR(editor.style().watermarkOpacity(), 0.97, 1e-9);
 
-    const double elementControl = editor.elementOpacity();
-    const double watermarkControl = editor.watermarkOpacity();
+    const double elementControl = editor.style().elementOpacity();
+    const double watermarkControl = editor.style().watermarkOpacity();
     EXPECT_NEAR(*editor.adjustOpacity(area.id, -2), 0.94, 1e-9);
-    EXPECT_EQ(editor.elementOpacity(), elementControl);
-    EXPECT_EQ(editor.watermarkOpacity(), watermarkControl);
+    EXPECT_EQ(editor.style().elementOpacity(), elementControl);
+    EXPECT_EQ(editor.style().watermarkOpacity(), watermarkControl);
 
     EXPECT_FALSE(editor.adjustOpacity(QUuid::createUuid(), 1).has_value());
 }
@@ -215,13 +215,13 @@ TEST_F(ScrollAdjustTest, TheActiveToolsSizeStepsWithinItsRangeAndChangesNoElemen
         double expected;
     };
     const Case cases[] = {
-        {AnnotationTool::text, -100, [](auto& e) { return e.textFontSize(); }, 10},
-        {AnnotationTool::watermark, 100, [](auto& e) { return e.textFontSize(); }, 200},
-        {AnnotationTool::rectangle, -100, [](auto& e) { return e.lineWidth(); }, 1},
-        {AnnotationTool::line, 100, [](auto& e) { return e.lineWidth(); }, 50},
-        {AnnotationTool::mosaic, -100, [](auto& e) { return e.mosaicBlockSize(); }, 4},
-        {AnnotationTool::blur, 100, [](auto& e) { return e.blurRadius(); }, 60},
-        {AnnotationTool::magnifier, -100, [](auto& e) { return e.magnifierZoom(); }, 1},
+        {AnnotationTool::text, -100, [](auto& e) { return e.style().textFontSize(); }, 10},
+        {AnnotationTool::watermark, 100, [](auto& e) { return e.style().textFontSize(); }, 200},
+        {AnnotationTool::rectangle, -100, [](auto& e) { return e.style().lineWidth(); }, 1},
+        {AnnotationTool::line, 100, [](auto& e) { return e.style().lineWidth(); }, 50},
+        {AnnotationTool::mosaic, -100, [](auto& e) { return e.style().mosaicBlockSize(); }, 4},
+        {AnnotationTool::blur, 100, [](auto& e) { return e.style().blurRadius(); }, 60},
+        {AnnotationTool::magnifier, -100, [](auto& e) { return e.style().magnifierZoom(); }, 1},
     };
     auto& editor = controller();
     const AnnotationElement shape = rectangle(Rect(0, 0, 9, 9));
@@ -240,11 +240,11 @@ TEST_F(ScrollAdjustTest, AToolWidthStepIsRememberedForThatTool)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::rectangle);
-    const double width = editor.lineWidth();
+    const double width = editor.style().lineWidth();
     editor.adjustToolProperty(3);
     editor.setTool(AnnotationTool::blur);
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.lineWidth(), std::min(width + 3, 50.0));
+    EXPECT_EQ(editor.style().lineWidth(), std::min(width + 3, 50.0));
 }
 
 TEST_F(ScrollAdjustTest, AToolSizeStepIsSavedAtOnceForTheNextEditor)
@@ -259,10 +259,10 @@ TEST_F(ScrollAdjustTest, AToolSizeStepIsSavedAtOnceForTheNextEditor)
 
     editor.setTool(AnnotationTool::rectangle);
     editor.adjustToolProperty(5);
-    const double width = editor.lineWidth();
+    const double width = editor.style().lineWidth();
     AnnotationEditorController next(AnnotationDocument(plainImage(), 1), services(), std::nullopt, true);
     next.setTool(AnnotationTool::rectangle);
-    EXPECT_EQ(next.lineWidth(), width);
+    EXPECT_EQ(next.style().lineWidth(), width);
 }
 
 } // namespace scroll_adjust_tests

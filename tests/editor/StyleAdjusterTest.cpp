@@ -14,16 +14,16 @@ using StyleAdjusterTest = StyleFixture;
 TEST_F(StyleAdjusterTest, TheAliasesOfTheSwitchesFollowThem)
 {
     auto& editor = controller();
-    EXPECT_TRUE(editor.outlineEnabled);
-    EXPECT_FALSE(editor.dashed);
-    EXPECT_FALSE(editor.shadowEnabled);
-    EXPECT_FALSE(editor.fillEnabled);
+    EXPECT_TRUE(editor.style().outlineEnabled);
+    EXPECT_FALSE(editor.style().dashed);
+    EXPECT_FALSE(editor.style().shadowEnabled);
+    EXPECT_FALSE(editor.style().fillEnabled);
     for (bool on : {false, true}) {
-        editor.outlineEnabled = on;
-        editor.shadowEnabled = !on;
-        EXPECT_EQ(editor.textOutlineEnabled(), on);
-        EXPECT_EQ(editor.effectOutlineEnabled(), on);
-        EXPECT_EQ(editor.effectShadowEnabled(), !on);
+        editor.style().outlineEnabled = on;
+        editor.style().shadowEnabled = !on;
+        EXPECT_EQ(editor.style().textOutlineEnabled(), on);
+        EXPECT_EQ(editor.style().effectOutlineEnabled(), on);
+        EXPECT_EQ(editor.style().effectShadowEnabled(), !on);
     }
 }
 
@@ -31,33 +31,31 @@ TEST_F(StyleAdjusterTest, ASwitchWithNothingSelectedIsRememberedAndStoredWithout
 {
     auto& editor = controller();
     choose(AnnotationTool::rectangle);
-    editor.setDashed(true);
-    editor.setDashed(false);
-    EXPECT_FALSE(editor.dashed);
+    editor.style().setDashed(true);
+    editor.style().setDashed(false);
+    EXPECT_FALSE(editor.style().dashed);
     EXPECT_EQ(storedDefaults().toolDashed.value().at(QStringLiteral("rectangle")), false);
     EXPECT_FALSE(editor.canUndo);
 
-    editor.setShadow(true);
+    editor.style().setShadow(true);
     choose(AnnotationTool::ellipse);
-    EXPECT_FALSE(editor.shadowEnabled);
+    EXPECT_FALSE(editor.style().shadowEnabled);
     choose(AnnotationTool::rectangle);
-    EXPECT_TRUE(editor.shadowEnabled);
+    EXPECT_TRUE(editor.style().shadowEnabled);
 }
 
 TEST_F(StyleAdjusterTest, EachOutlineSwitchReachesOnlyItsKinds)
 {
     struct Row {
         const char* name;
-        void (AnnotationEditorController::*setter)(bool);
+        void (EditorStyle::*setter)(bool);
         std::vector<Case> changed;
     };
     const Row rows[] = {
-        {"shape outline", &AnnotationEditorController::setOutline, {Case::arrow, Case::line}},
-        {"text outline",
-         &AnnotationEditorController::setTextOutline,
-         {Case::text, Case::stepBadge, Case::watermark}},
+        {"shape outline", &EditorStyle::setOutline, {Case::arrow, Case::line}},
+        {"text outline", &EditorStyle::setTextOutline, {Case::text, Case::stepBadge, Case::watermark}},
         {"effect outline",
-         &AnnotationEditorController::setEffectOutline,
+         &EditorStyle::setEffectOutline,
          {Case::mosaic, Case::blur, Case::magnifier, Case::spotlight}},
     };
     const Case all[] = {Case::arrow,     Case::line,   Case::rectangle, Case::text,      Case::stepBadge,
@@ -78,7 +76,7 @@ TEST_F(StyleAdjusterTest, EachOutlineSwitchReachesOnlyItsKinds)
         }
         choose(AnnotationTool::select);
         editor.coSelectedIDs = ids;
-        (editor.*row.setter)(true);
+        (editor.style().*row.setter)(true);
         for (const auto& [id, kind] : kinds) {
             const bool expected = std::ranges::find(row.changed, kind) != row.changed.end();
             const bool shown =
@@ -93,14 +91,14 @@ TEST_F(StyleAdjusterTest, AnOutlineSwitchOnAKindWithoutOutlineRecordsNoStep)
     auto& editor = controller();
     const QUuid rectangle = add(Case::rectangle);
     choose(AnnotationTool::select, rectangle);
-    editor.outlineEnabled = false;
-    editor.setOutline(true);
-    EXPECT_TRUE(editor.outlineEnabled);
+    editor.style().outlineEnabled = false;
+    editor.style().setOutline(true);
+    EXPECT_TRUE(editor.style().outlineEnabled);
     EXPECT_EQ(styleOf(rectangle), AnnotationStyle{});
     EXPECT_FALSE(editor.canUndo);
     // The rectangle tool's memory took it.
     choose(AnnotationTool::rectangle);
-    EXPECT_TRUE(editor.outlineEnabled);
+    EXPECT_TRUE(editor.style().outlineEnabled);
 }
 
 TEST_F(StyleAdjusterTest, OutlineWidthStepsStartFromTheWidthDerivedForTheTool)
@@ -119,12 +117,12 @@ TEST_F(StyleAdjusterTest, OutlineWidthStepsStartFromTheWidthDerivedForTheTool)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
-        editor.outlineEnabled = false;
-        EXPECT_DOUBLE_EQ(editor.effectiveOutlineWidth(), row.derived);
-        EXPECT_EQ(editor.selectedOutlineWidth(), std::nullopt);
-        editor.adjustOutlineWidth(1);
-        EXPECT_DOUBLE_EQ(editor.effectiveOutlineWidth(), row.derived + 1);
-        EXPECT_TRUE(editor.outlineEnabled);
+        editor.style().outlineEnabled = false;
+        EXPECT_DOUBLE_EQ(editor.style().effectiveOutlineWidth(), row.derived);
+        EXPECT_EQ(editor.style().selectedOutlineWidth(), std::nullopt);
+        editor.style().adjustOutlineWidth(1);
+        EXPECT_DOUBLE_EQ(editor.style().effectiveOutlineWidth(), row.derived + 1);
+        EXPECT_TRUE(editor.style().outlineEnabled);
         const auto stored = storedDefaults();
         const QString name = rawName(row.tool);
         EXPECT_DOUBLE_EQ(stored.toolOutlineWidth.value().at(name), row.derived + 1);
@@ -140,16 +138,16 @@ TEST_F(StyleAdjusterTest, AWatermarksOutlineDerivesFromTheWatermarkInTheDocument
     big.fontSize = 120;
     add(Case::watermark, big);
     choose(AnnotationTool::watermark);
-    EXPECT_DOUBLE_EQ(editor.effectiveOutlineWidth(), 10);
+    EXPECT_DOUBLE_EQ(editor.style().effectiveOutlineWidth(), 10);
 }
 
 TEST_F(StyleAdjusterTest, OutlineWidthsStayWithinTheirRange)
 {
     auto& editor = controller();
-    editor.adjustOutlineWidth(-100);
-    EXPECT_EQ(editor.effectiveOutlineWidth(), 1.0);
-    editor.adjustOutlineWidth(100);
-    EXPECT_EQ(editor.effectiveOutlineWidth(), 24.0);
+    editor.style().adjustOutlineWidth(-100);
+    EXPECT_EQ(editor.style().effectiveOutlineWidth(), 1.0);
+    editor.style().adjustOutlineWidth(100);
+    EXPECT_EQ(editor.style().effectiveOutlineWidth(), 24.0);
 }
 
 TEST_F(StyleAdjusterTest, OutlineWidthStepsReachOnlyElementsWithAnOutline)
@@ -163,22 +161,22 @@ TEST_F(StyleAdjusterTest, OutlineWidthStepsReachOnlyElementsWithAnOutline)
     // A rectangle as the primary element: nothing to adjust, not even the memory.
     choose(AnnotationTool::select, rectangle);
     editor.coSelectedIDs = std::set<QUuid>{arrow};
-    editor.outlineEnabled = false;
-    editor.adjustOutlineWidth(1);
+    editor.style().outlineEnabled = false;
+    editor.style().adjustOutlineWidth(1);
     EXPECT_EQ(styleOf(arrow), plain);
-    EXPECT_FALSE(editor.outlineEnabled);
+    EXPECT_FALSE(editor.style().outlineEnabled);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(defaultsWritten());
 
     // The arrow as the primary element: it takes the outline, the co-selected rectangle nothing.
     editor.selectedID = arrow;
     editor.coSelectedIDs = std::set<QUuid>{rectangle};
-    editor.adjustOutlineWidth(2);
+    editor.style().adjustOutlineWidth(2);
     EXPECT_TRUE(styleOf(arrow).outline);
     EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(5.0))
         << "3 derived from the arrow width 12, then 2 more";
     EXPECT_EQ(styleOf(rectangle), plain);
-    EXPECT_EQ(editor.selectedOutlineWidth(), std::optional(5.0));
+    EXPECT_EQ(editor.style().selectedOutlineWidth(), std::optional(5.0));
 }
 
 TEST_F(StyleAdjusterTest, NoAdjusterAppliesToTheSelectOrCropToolWithNothingSelected)
@@ -186,14 +184,14 @@ TEST_F(StyleAdjusterTest, NoAdjusterAppliesToTheSelectOrCropToolWithNothingSelec
     auto& editor = controller();
     for (AnnotationTool tool : {AnnotationTool::select, AnnotationTool::crop}) {
         choose(tool);
-        editor.outlineEnabled = false;
-        editor.adjustOutlineWidth(1);
-        editor.adjustShadowRadius(1);
-        editor.adjustShadowVector({30, 40});
-        editor.adjustDashLength(1);
-        EXPECT_FALSE(editor.outlineEnabled);
-        EXPECT_FALSE(editor.shadowEnabled);
-        EXPECT_FALSE(editor.dashed);
+        editor.style().outlineEnabled = false;
+        editor.style().adjustOutlineWidth(1);
+        editor.style().adjustShadowRadius(1);
+        editor.style().adjustShadowVector({30, 40});
+        editor.style().adjustDashLength(1);
+        EXPECT_FALSE(editor.style().outlineEnabled);
+        EXPECT_FALSE(editor.style().shadowEnabled);
+        EXPECT_FALSE(editor.style().dashed);
     }
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(defaultsWritten());
@@ -217,21 +215,21 @@ TEST_F(StyleAdjusterTest, AShadowDragSetsRadiusAndDirectionTogether)
     choose(AnnotationTool::select, arrow);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "drag " << row.drag.width << ", " << row.drag.height);
-        editor.adjustShadowVector(row.drag);
+        editor.style().adjustShadowVector(row.drag);
         const AnnotationStyle& style = styleOf(arrow);
         EXPECT_TRUE(style.shadow);
         EXPECT_DOUBLE_EQ(style.shadowRadius.value(), row.radius);
         EXPECT_DOUBLE_EQ(style.shadowOffset->width, row.offset.width);
         EXPECT_DOUBLE_EQ(style.shadowOffset->height, row.offset.height);
-        EXPECT_TRUE(editor.shadowEnabled);
+        EXPECT_TRUE(editor.style().shadowEnabled);
     }
 }
 
 TEST_F(StyleAdjusterTest, AShadowDragTooShortChangesNothing)
 {
     auto& editor = controller();
-    editor.adjustShadowVector({0.3, 0.3});
-    EXPECT_FALSE(editor.shadowEnabled);
+    editor.style().adjustShadowVector({0.3, 0.3});
+    EXPECT_FALSE(editor.style().shadowEnabled);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(defaultsWritten());
 }
@@ -248,7 +246,7 @@ TEST_F(StyleAdjusterTest, AShadowRadiusStepKeepsTheOffsetsDirection)
     choose(AnnotationTool::select, arrow);
     editor.coSelectedIDs = std::set<QUuid>{flat};
 
-    editor.adjustShadowRadius(2);
+    editor.style().adjustShadowRadius(2);
 
     EXPECT_EQ(styleOf(arrow).shadowRadius, std::optional(6.0));
     EXPECT_DOUBLE_EQ(styleOf(arrow).shadowOffset->width, 2.7);
@@ -261,17 +259,17 @@ TEST_F(StyleAdjusterTest, AShadowRadiusStepKeepsTheOffsetsDirection)
 TEST_F(StyleAdjusterTest, AShadowRadiusStepWithNothingRememberedStartsFromFour)
 {
     auto& editor = controller();
-    EXPECT_EQ(editor.effectiveShadowRadius(), 4.0);
-    editor.adjustShadowRadius(2);
-    EXPECT_EQ(editor.effectiveShadowRadius(), 6.0);
-    EXPECT_TRUE(editor.shadowEnabled);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 4.0);
+    editor.style().adjustShadowRadius(2);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 6.0);
+    EXPECT_TRUE(editor.style().shadowEnabled);
     EXPECT_EQ(editor.currentStyle().shadowOffset, std::nullopt);
-    editor.adjustShadowRadius(-100);
-    EXPECT_EQ(editor.effectiveShadowRadius(), 1.0);
+    editor.style().adjustShadowRadius(-100);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 1.0);
 
     // After a drag the remembered offset follows each radius step.
-    editor.adjustShadowVector({0, 80});
-    editor.adjustShadowRadius(-100);
+    editor.style().adjustShadowVector({0, 80});
+    editor.style().adjustShadowRadius(-100);
     EXPECT_EQ(editor.currentStyle().shadowOffset, std::optional(Size{0, 0.75}));
 }
 
@@ -292,14 +290,14 @@ TEST_F(StyleAdjusterTest, DashStepsStopAtTheToolsLimit)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
-        editor.adjustDashLength(1);
-        EXPECT_EQ(editor.effectiveDashLength(), row.first);
-        EXPECT_TRUE(editor.dashed);
+        editor.style().adjustDashLength(1);
+        EXPECT_EQ(editor.style().effectiveDashLength(), row.first);
+        EXPECT_TRUE(editor.style().dashed);
         for (int step = 0; step < 30; ++step)
-            editor.adjustDashLength(1);
-        EXPECT_EQ(editor.effectiveDashLength(), row.limit);
-        editor.adjustDashLength(-50);
-        EXPECT_EQ(editor.effectiveDashLength(), 4.0);
+            editor.style().adjustDashLength(1);
+        EXPECT_EQ(editor.style().effectiveDashLength(), row.limit);
+        editor.style().adjustDashLength(-50);
+        EXPECT_EQ(editor.style().effectiveDashLength(), 4.0);
     }
 }
 
@@ -312,18 +310,18 @@ TEST_F(StyleAdjusterTest, ASelectedElementsDashStartsFromItsOwnDefault)
     const QUuid ellipse = add(Case::ellipse, wide);
     // The text tool's memory plays no part while an element is selected.
     choose(AnnotationTool::text);
-    editor.adjustDashLength(3);
+    editor.style().adjustDashLength(3);
 
     choose(AnnotationTool::select, text);
-    EXPECT_EQ(editor.selectedDashLength(), std::nullopt);
-    EXPECT_EQ(editor.effectiveDashLength(), 36.0);
-    editor.adjustDashLength(1);
+    EXPECT_EQ(editor.style().selectedDashLength(), std::nullopt);
+    EXPECT_EQ(editor.style().effectiveDashLength(), 36.0);
+    editor.style().adjustDashLength(1);
     EXPECT_EQ(styleOf(text).dashLength, std::optional(40.0));
     EXPECT_TRUE(styleOf(text).dashed);
 
     editor.selectedID = ellipse;
-    EXPECT_EQ(editor.effectiveDashLength(), 25.0);
-    EXPECT_EQ(editor.effectiveShadowRadius(), 4.0);
+    EXPECT_EQ(editor.style().effectiveDashLength(), 25.0);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 4.0);
 }
 
 TEST_F(StyleAdjusterTest, ABurstOfStepsIsOneUndoStep)
@@ -332,13 +330,13 @@ TEST_F(StyleAdjusterTest, ABurstOfStepsIsOneUndoStep)
     const QUuid arrow = add(Case::arrow);
     choose(AnnotationTool::select, arrow);
     for (int step = 0; step < 3; ++step) {
-        editor.adjustOutlineWidth(1);
+        editor.style().adjustOutlineWidth(1);
         advance(0.2);
     }
     EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(6.0));
     EXPECT_TRUE(editor.canUndo) << "the burst so far is one step";
     advance(0.39);
-    editor.adjustOutlineWidth(1); // still within the burst
+    editor.style().adjustOutlineWidth(1); // still within the burst
     EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(7.0));
     advance(1);
     ASSERT_TRUE(editor.canUndo);
@@ -355,8 +353,8 @@ TEST_F(StyleAdjusterTest, ABurstThatEndsWhereItBeganRecordsNoStep)
     dashedArrow.dashLength = 40;
     const QUuid arrow = add(Case::arrow, dashedArrow);
     choose(AnnotationTool::select, arrow);
-    editor.adjustDashLength(1);
-    editor.adjustDashLength(-1);
+    editor.style().adjustDashLength(1);
+    editor.style().adjustDashLength(-1);
     advance(1);
     EXPECT_EQ(styleOf(arrow), dashedArrow);
     EXPECT_FALSE(editor.canUndo);

@@ -12,19 +12,19 @@ using ToolTapTest = StyleFixture;
 TEST_F(ToolTapTest, TappingTheActiveToolGoesToSelectAndASecondQuickTapResetsIt)
 {
     auto& editor = controller();
-    editor.setLineWidth(20);
-    editor.handleToolTap(AnnotationTool::arrow);
+    editor.style().setLineWidth(20);
+    editor.style().handleToolTap(AnnotationTool::arrow);
     EXPECT_EQ(editor.tool(), AnnotationTool::select);
 
     advance(0.3);
-    editor.handleToolTap(AnnotationTool::arrow);
+    editor.style().handleToolTap(AnnotationTool::arrow);
     EXPECT_EQ(editor.tool(), AnnotationTool::arrow);
-    EXPECT_EQ(editor.lineWidth, 12.0);
+    EXPECT_EQ(editor.style().lineWidth, 12.0);
     EXPECT_EQ(storedDefaults().toolWidths.at(QStringLiteral("arrow")), 12.0);
 
     // That double tap used both taps up: a third quick tap is a single one again.
     advance(0.1);
-    editor.handleToolTap(AnnotationTool::arrow);
+    editor.style().handleToolTap(AnnotationTool::arrow);
     EXPECT_EQ(editor.tool(), AnnotationTool::select);
 }
 
@@ -32,19 +32,19 @@ TEST_F(ToolTapTest, TapsOnDifferentToolsOrFarApartAreSingleTaps)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::rectangle);
-    editor.setLineWidth(20);
+    editor.style().setLineWidth(20);
     editor.setTool(AnnotationTool::arrow);
 
-    editor.handleToolTap(AnnotationTool::line);
+    editor.style().handleToolTap(AnnotationTool::line);
     advance(0.1);
-    editor.handleToolTap(AnnotationTool::rectangle);
+    editor.style().handleToolTap(AnnotationTool::rectangle);
     EXPECT_EQ(editor.tool(), AnnotationTool::rectangle);
-    EXPECT_EQ(editor.lineWidth, 20.0) << "no reset";
+    EXPECT_EQ(editor.style().lineWidth, 20.0) << "no reset";
 
     advance(editor.services().doubleClickInterval + 0.1);
-    editor.handleToolTap(AnnotationTool::rectangle);
+    editor.style().handleToolTap(AnnotationTool::rectangle);
     EXPECT_EQ(editor.tool(), AnnotationTool::select);
-    EXPECT_EQ(editor.lineWidth, 20.0);
+    EXPECT_EQ(editor.style().lineWidth, 20.0);
 }
 
 TEST_F(ToolTapTest, ADoubleTapClearsTheSelectionBeforeResetting)
@@ -55,11 +55,11 @@ TEST_F(ToolTapTest, ADoubleTapClearsTheSelectionBeforeResetting)
     const QUuid arrow = add(Case::arrow, thick);
     editor.setTool(AnnotationTool::line);
     editor.selectedID = arrow;
-    editor.handleToolTap(AnnotationTool::arrow);
-    editor.handleToolTap(AnnotationTool::arrow);
+    editor.style().handleToolTap(AnnotationTool::arrow);
+    editor.style().handleToolTap(AnnotationTool::arrow);
     EXPECT_EQ(editor.tool(), AnnotationTool::arrow);
     EXPECT_EQ(editor.selectedID(), std::nullopt);
-    EXPECT_EQ(editor.lineWidth, 12.0);
+    EXPECT_EQ(editor.style().lineWidth, 12.0);
     EXPECT_EQ(styleOf(arrow).lineWidth, 30.0) << "the reset found nothing selected";
     EXPECT_FALSE(editor.canUndo);
 }
@@ -69,30 +69,30 @@ using ToolResetTest = StyleFixture;
 TEST_F(ToolResetTest, ResettingTheArrowToolForgetsEverythingButItsColour)
 {
     auto& editor = controller();
-    editor.setStrokeColor(colors::blue);
-    editor.setLineWidth(20);
-    editor.setOutline(false);
-    editor.setDashed(true);
-    editor.setShadow(true);
-    editor.setFilled(true);
-    editor.setElementOpacity(0.5);
-    editor.adjustOutlineWidth(5);
-    editor.adjustDashLength(2);
-    editor.adjustShadowVector({0, 40});
+    editor.style().setStrokeColor(colors::blue);
+    editor.style().setLineWidth(20);
+    editor.style().setOutline(false);
+    editor.style().setDashed(true);
+    editor.style().setShadow(true);
+    editor.style().setFilled(true);
+    editor.style().setElementOpacity(0.5);
+    editor.style().adjustOutlineWidth(5);
+    editor.style().adjustDashLength(2);
+    editor.style().adjustShadowVector({0, 40});
 
-    editor.resetToolToDefault(AnnotationTool::arrow);
+    editor.style().resetToolToDefault(AnnotationTool::arrow);
 
-    EXPECT_EQ(editor.lineWidth, 12.0);
-    EXPECT_TRUE(editor.outlineEnabled);
-    EXPECT_FALSE(editor.dashed);
-    EXPECT_FALSE(editor.shadowEnabled);
-    EXPECT_FALSE(editor.fillEnabled);
-    EXPECT_EQ(editor.elementOpacity, 1.0);
-    EXPECT_EQ(editor.effectiveOutlineWidth(), 3.0);
-    EXPECT_EQ(editor.effectiveDashLength(), 40.0);
-    EXPECT_EQ(editor.effectiveShadowRadius(), 4.0);
+    EXPECT_EQ(editor.style().lineWidth, 12.0);
+    EXPECT_TRUE(editor.style().outlineEnabled);
+    EXPECT_FALSE(editor.style().dashed);
+    EXPECT_FALSE(editor.style().shadowEnabled);
+    EXPECT_FALSE(editor.style().fillEnabled);
+    EXPECT_EQ(editor.style().elementOpacity, 1.0);
+    EXPECT_EQ(editor.style().effectiveOutlineWidth(), 3.0);
+    EXPECT_EQ(editor.style().effectiveDashLength(), 40.0);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 4.0);
     EXPECT_EQ(editor.currentStyle().shadowOffset, std::nullopt);
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
     const auto stored = storedDefaults();
     EXPECT_EQ(stored.toolWidths.at(QStringLiteral("arrow")), 12.0);
     EXPECT_FALSE(stored.toolOutlineWidth.value_or(editor::AnnotationStyleStore::ToolMap<double>{})
@@ -123,7 +123,7 @@ TEST_F(ToolResetTest, AStrokeToolResetReachesSelectedElementsOfThatTool)
     choose(AnnotationTool::select, arrow);
     editor.coSelectedIDs = std::set<QUuid>{line, rectangle};
 
-    editor.resetToolToDefault(AnnotationTool::arrow);
+    editor.style().resetToolToDefault(AnnotationTool::arrow);
 
     AnnotationStyle expected = worked;
     expected.lineWidth = 12;
@@ -142,7 +142,7 @@ TEST_F(ToolResetTest, AStrokeToolResetReachesSelectedElementsOfThatTool)
     EXPECT_EQ(styleOf(rectangle), worked);
     EXPECT_TRUE(editor.canUndo);
 
-    editor.resetToolToDefault(AnnotationTool::rectangle);
+    editor.style().resetToolToDefault(AnnotationTool::rectangle);
     EXPECT_EQ(styleOf(rectangle).fillColor, std::nullopt);
     EXPECT_EQ(styleOf(rectangle).lineWidth, 8.0);
 }
@@ -155,12 +155,12 @@ TEST_F(ToolResetTest, HighlighterStrokesBelongToTheFreehandTool)
     const QUuid highlighter = add(Case::highlighter, thick);
     choose(AnnotationTool::select, highlighter);
 
-    editor.resetToolToDefault(AnnotationTool::highlighter);
-    EXPECT_EQ(editor.lineWidth, 8.0);
+    editor.style().resetToolToDefault(AnnotationTool::highlighter);
+    EXPECT_EQ(editor.style().lineWidth, 8.0);
     EXPECT_EQ(styleOf(highlighter), thick);
     EXPECT_FALSE(editor.canUndo) << "nothing changed, so no step";
 
-    editor.resetToolToDefault(AnnotationTool::freehand);
+    editor.style().resetToolToDefault(AnnotationTool::freehand);
     EXPECT_EQ(styleOf(highlighter).lineWidth, 8.0);
     EXPECT_TRUE(editor.canUndo);
 }
@@ -175,13 +175,13 @@ TEST_F(ToolResetTest, TextLikeResetsSetAndRememberTheirFontSize)
     for (const Row& row : {Row{AnnotationTool::stepBadge, 32}, Row{AnnotationTool::text, 40}}) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
-        editor.setTextFontSize(70);
-        editor.resetToolToDefault(row.tool);
-        EXPECT_EQ(editor.textFontSize, row.size);
+        editor.style().setTextFontSize(70);
+        editor.style().resetToolToDefault(row.tool);
+        EXPECT_EQ(editor.style().textFontSize, row.size);
         choose(AnnotationTool::arrow);
-        editor.textFontSize = 90;
+        editor.style().textFontSize = 90;
         choose(row.tool);
-        EXPECT_EQ(editor.textFontSize, row.size);
+        EXPECT_EQ(editor.style().textFontSize, row.size);
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(ToolResetTest, ATextResetReachesTextsAndBadgesAlike)
     choose(AnnotationTool::select, text);
     editor.coSelectedIDs = std::set<QUuid>{badge};
 
-    editor.resetToolToDefault(AnnotationTool::stepBadge);
+    editor.style().resetToolToDefault(AnnotationTool::stepBadge);
 
     for (const auto& [id, size] : {std::pair{text, 40.0}, std::pair{badge, 32.0}}) {
         const AnnotationStyle& style = styleOf(id);
@@ -230,15 +230,15 @@ TEST_F(ToolResetTest, AWatermarkResetKeepsWhereTheWatermarkIs)
     worked.shadow = true;
     const QUuid watermark = add(Case::watermark, worked);
     choose(AnnotationTool::select, watermark);
-    editor.watermarkOpacity = 0.9;
-    editor.watermarkAngle = 10;
+    editor.style().watermarkOpacity = 0.9;
+    editor.style().watermarkAngle = 10;
 
-    editor.resetToolToDefault(AnnotationTool::watermark);
+    editor.style().resetToolToDefault(AnnotationTool::watermark);
 
-    EXPECT_EQ(editor.watermarkOpacity, 0.25);
-    EXPECT_EQ(editor.watermarkAngle, -45.0);
-    EXPECT_EQ(editor.watermarkSpacing, 1.0);
-    EXPECT_EQ(editor.textFontSize, 40.0);
+    EXPECT_EQ(editor.style().watermarkOpacity, 0.25);
+    EXPECT_EQ(editor.style().watermarkAngle, -45.0);
+    EXPECT_EQ(editor.style().watermarkSpacing, 1.0);
+    EXPECT_EQ(editor.style().textFontSize, 40.0);
     const AnnotationStyle& style = styleOf(watermark);
     EXPECT_EQ(style.fontSize, 40.0);
     EXPECT_EQ(style.opacity, 0.25);
@@ -261,13 +261,13 @@ TEST_F(ToolResetTest, ACensorResetRestoresBothEffects)
     const QUuid blur = add(Case::blur, worked);
     choose(AnnotationTool::select, mosaic);
     editor.coSelectedIDs = std::set<QUuid>{blur};
-    editor.mosaicBlockSize = 50;
-    editor.blurRadius = 40;
+    editor.style().mosaicBlockSize = 50;
+    editor.style().blurRadius = 40;
 
-    editor.resetToolToDefault(AnnotationTool::blur);
+    editor.style().resetToolToDefault(AnnotationTool::blur);
 
-    EXPECT_EQ(editor.mosaicBlockSize, 16.0);
-    EXPECT_EQ(editor.blurRadius, 12.0);
+    EXPECT_EQ(editor.style().mosaicBlockSize, 16.0);
+    EXPECT_EQ(editor.style().blurRadius, 12.0);
     EXPECT_EQ(styleOf(mosaic).mosaicBlockSize, 16.0);
     EXPECT_EQ(styleOf(mosaic).blurRadius, 40.0) << "a mosaic's blur radius is not its own";
     EXPECT_EQ(styleOf(blur).blurRadius, 12.0);
@@ -290,15 +290,15 @@ TEST_F(ToolResetTest, AMagnifierResetMakesTheLensRoundAgain)
     worked.shadowRadius = 10;
     const QUuid magnifier = add(Case::magnifier, worked);
     choose(AnnotationTool::magnifier);
-    editor.setShadow(false);
-    editor.setEffectOutline(false);
+    editor.style().setShadow(false);
+    editor.style().setEffectOutline(false);
     editor.selectedID = magnifier;
 
-    editor.resetToolToDefault(AnnotationTool::magnifier);
+    editor.style().resetToolToDefault(AnnotationTool::magnifier);
 
-    EXPECT_EQ(editor.magnifierZoom, 4.0);
-    EXPECT_TRUE(editor.shadowEnabled);
-    EXPECT_TRUE(editor.outlineEnabled);
+    EXPECT_EQ(editor.style().magnifierZoom, 4.0);
+    EXPECT_TRUE(editor.style().shadowEnabled);
+    EXPECT_TRUE(editor.style().outlineEnabled);
     const AnnotationStyle& style = styleOf(magnifier);
     EXPECT_EQ(style.magnifierZoom, std::optional(4.0));
     EXPECT_EQ(style.magnifierOffset, std::nullopt);
@@ -319,12 +319,12 @@ TEST_F(ToolResetTest, ASpotlightResetVeilsEverySpotlightAndResetsTheSelectedOnes
     const QUuid selected = add(Case::spotlight, worked);
     const QUuid other = add(Case::spotlight, worked);
     choose(AnnotationTool::select, selected);
-    editor.spotlightVeilOpacity = 0.9;
+    editor.style().spotlightVeilOpacity = 0.9;
     const int before = changes;
 
-    editor.resetToolToDefault(AnnotationTool::spotlight);
+    editor.style().resetToolToDefault(AnnotationTool::spotlight);
 
-    EXPECT_EQ(editor.spotlightVeilOpacity, 0.5);
+    EXPECT_EQ(editor.style().spotlightVeilOpacity, 0.5);
     for (const QUuid& id : {selected, other}) {
         EXPECT_EQ(styleOf(id).fillColor, std::optional(colors::black.withAlpha(0.5)));
     }
@@ -349,7 +349,7 @@ TEST_F(ToolResetTest, ASpotlightResetThatChangesNothingRecordsNoStep)
     veiled.fillColor = colors::black.withAlpha(0.5);
     add(Case::spotlight, veiled);
     choose(AnnotationTool::spotlight);
-    editor.resetToolToDefault(AnnotationTool::spotlight);
+    editor.style().resetToolToDefault(AnnotationTool::spotlight);
     EXPECT_FALSE(editor.canUndo);
     EXPECT_EQ(changes, 1);
 }
@@ -360,12 +360,12 @@ TEST_F(ToolResetTest, ResettingTheSelectOrCropToolOnlyStoresTheDefaults)
         auto& editor = controller();
         const QUuid arrow = add(Case::arrow);
         choose(tool, arrow);
-        editor.lineWidth = 33;
-        editor.dashed = true;
+        editor.style().lineWidth = 33;
+        editor.style().dashed = true;
         storeStyleData(std::nullopt);
-        editor.resetToolToDefault(tool);
-        EXPECT_EQ(editor.lineWidth, 33.0);
-        EXPECT_TRUE(editor.dashed);
+        editor.style().resetToolToDefault(tool);
+        EXPECT_EQ(editor.style().lineWidth, 33.0);
+        EXPECT_TRUE(editor.style().dashed);
         EXPECT_EQ(styleOf(arrow), AnnotationStyle{});
         EXPECT_TRUE(defaultsWritten()) << "tool " << int(tool);
     }
@@ -376,10 +376,10 @@ using SwitchResetTest = StyleFixture;
 TEST_F(SwitchResetTest, TheDashResetKeepsTheRememberedLength)
 {
     auto& editor = controller();
-    editor.adjustDashLength(1);
-    editor.resetDashedToDefault();
-    EXPECT_FALSE(editor.dashed);
-    EXPECT_EQ(editor.effectiveDashLength(), 44.0);
+    editor.style().adjustDashLength(1);
+    editor.style().resetDashedToDefault();
+    EXPECT_FALSE(editor.style().dashed);
+    EXPECT_EQ(editor.style().effectiveDashLength(), 44.0);
     EXPECT_EQ(storedDefaults().toolDashed.value().at(QStringLiteral("arrow")), false);
 }
 
@@ -387,14 +387,14 @@ TEST_F(SwitchResetTest, TheShadowResetKeepsTheSizeAndTheEffectShadowResetForgets
 {
     auto& editor = controller();
     choose(AnnotationTool::magnifier);
-    editor.adjustShadowRadius(4);
-    editor.resetShadowToDefault();
-    EXPECT_FALSE(editor.shadowEnabled);
-    EXPECT_EQ(editor.effectiveShadowRadius(), 8.0);
+    editor.style().adjustShadowRadius(4);
+    editor.style().resetShadowToDefault();
+    EXPECT_FALSE(editor.style().shadowEnabled);
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 8.0);
 
-    editor.resetEffectShadowToDefault();
-    EXPECT_TRUE(editor.shadowEnabled) << "a magnifier has a shadow by default";
-    EXPECT_EQ(editor.effectiveShadowRadius(), 4.0);
+    editor.style().resetEffectShadowToDefault();
+    EXPECT_TRUE(editor.style().shadowEnabled) << "a magnifier has a shadow by default";
+    EXPECT_EQ(editor.style().effectiveShadowRadius(), 4.0);
 }
 
 TEST_F(SwitchResetTest, TheOutlineResetGoesBackToTheToolsDefault)
@@ -403,11 +403,11 @@ TEST_F(SwitchResetTest, TheOutlineResetGoesBackToTheToolsDefault)
     for (const auto& [tool, on] :
          {std::pair{AnnotationTool::line, false}, std::pair{AnnotationTool::arrow, true}}) {
         choose(tool);
-        editor.setOutline(!on);
-        editor.adjustOutlineWidth(3);
-        editor.resetOutlineToDefault();
-        EXPECT_EQ(editor.outlineEnabled, on) << "tool " << int(tool);
-        EXPECT_EQ(editor.selectedOutlineWidth(), std::nullopt);
+        editor.style().setOutline(!on);
+        editor.style().adjustOutlineWidth(3);
+        editor.style().resetOutlineToDefault();
+        EXPECT_EQ(editor.style().outlineEnabled, on) << "tool " << int(tool);
+        EXPECT_EQ(editor.style().selectedOutlineWidth(), std::nullopt);
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(SwitchResetTest, SwitchResetsReachTheirKindsInTheSelection)
 {
     struct Row {
         const char* name;
-        void (AnnotationEditorController::*reset)();
+        void (EditorStyle::*reset)();
         Case kind;
         std::function<void(AnnotationStyle&)> expected;
     };
@@ -430,42 +430,40 @@ TEST_F(SwitchResetTest, SwitchResetsReachTheirKindsInTheSelection)
     worked.outlineWidth = 9;
     worked.fillColor = colors::blue;
     const Row rows[] = {
-        {"dash", &AnnotationEditorController::resetDashedToDefault, Case::image,
+        {"dash", &EditorStyle::resetDashedToDefault, Case::image,
          [](AnnotationStyle& s) {
              s.dashed = false;
              s.dashLength = std::nullopt;
          }},
-        {"shadow", &AnnotationEditorController::resetShadowToDefault, Case::rectangle,
+        {"shadow", &EditorStyle::resetShadowToDefault, Case::rectangle,
          [](AnnotationStyle& s) {
              s.shadow = false;
              s.shadowRadius = std::nullopt;
              s.shadowOffset = std::nullopt;
          }},
-        {"arrow outline", &AnnotationEditorController::resetOutlineToDefault, Case::arrow,
+        {"arrow outline", &EditorStyle::resetOutlineToDefault, Case::arrow,
          [](AnnotationStyle& s) {
              s.outline = true;
              s.outlineWidth = std::nullopt;
          }},
-        {"line outline", &AnnotationEditorController::resetOutlineToDefault, Case::line,
+        {"line outline", &EditorStyle::resetOutlineToDefault, Case::line,
          [](AnnotationStyle& s) { s.outlineWidth = std::nullopt; }},
-        {"outline of a shape", &AnnotationEditorController::resetOutlineToDefault, Case::ellipse,
-         [](AnnotationStyle&) {}},
-        {"fill", &AnnotationEditorController::resetFillToDefault, Case::ellipse,
+        {"outline of a shape", &EditorStyle::resetOutlineToDefault, Case::ellipse, [](AnnotationStyle&) {}},
+        {"fill", &EditorStyle::resetFillToDefault, Case::ellipse,
          [](AnnotationStyle& s) { s.fillColor = std::nullopt; }},
-        {"fill of a spotlight", &AnnotationEditorController::resetFillToDefault, Case::spotlight,
-         [](AnnotationStyle&) {}},
-        {"text outline", &AnnotationEditorController::resetTextOutlineToDefault, Case::stepBadge,
+        {"fill of a spotlight", &EditorStyle::resetFillToDefault, Case::spotlight, [](AnnotationStyle&) {}},
+        {"text outline", &EditorStyle::resetTextOutlineToDefault, Case::stepBadge,
          [](AnnotationStyle& s) {
              s.textOutline = true;
              s.outlineWidth = std::nullopt;
          }},
-        {"text outline of a watermark", &AnnotationEditorController::resetTextOutlineToDefault,
-         Case::watermark, [](AnnotationStyle&) {}},
-        {"watermark outline", &AnnotationEditorController::resetWatermarkOutlineToDefault, Case::watermark,
+        {"text outline of a watermark", &EditorStyle::resetTextOutlineToDefault, Case::watermark,
+         [](AnnotationStyle&) {}},
+        {"watermark outline", &EditorStyle::resetWatermarkOutlineToDefault, Case::watermark,
          [](AnnotationStyle& s) { s.outlineWidth = std::nullopt; }},
-        {"effect outline of a blur", &AnnotationEditorController::resetEffectOutlineToDefault, Case::blur,
+        {"effect outline of a blur", &EditorStyle::resetEffectOutlineToDefault, Case::blur,
          [](AnnotationStyle& s) { s.outlineWidth = std::nullopt; }},
-        {"effect shadow", &AnnotationEditorController::resetEffectShadowToDefault, Case::text,
+        {"effect shadow", &EditorStyle::resetEffectShadowToDefault, Case::text,
          [](AnnotationStyle& s) {
              s.shadow = false;
              s.shadowRadius = std::nullopt;
@@ -477,7 +475,7 @@ TEST_F(SwitchResetTest, SwitchResetsReachTheirKindsInTheSelection)
         auto& editor = controller();
         const QUuid id = add(row.kind, worked);
         choose(AnnotationTool::select, id);
-        (editor.*row.reset)();
+        (editor.style().*row.reset)();
         AnnotationStyle expected = worked;
         row.expected(expected);
         EXPECT_EQ(styleOf(id), expected);
@@ -493,8 +491,8 @@ TEST_F(SwitchResetTest, AnEffectOutlineResetUnderTheMagnifierTurnsTheRimOn)
     const QUuid mosaic = add(Case::mosaic, bare);
     choose(AnnotationTool::select, magnifier);
     editor.coSelectedIDs = std::set<QUuid>{mosaic};
-    editor.resetEffectOutlineToDefault();
-    EXPECT_TRUE(editor.outlineEnabled);
+    editor.style().resetEffectOutlineToDefault();
+    EXPECT_TRUE(editor.style().outlineEnabled);
     EXPECT_TRUE(styleOf(magnifier).textOutline);
     EXPECT_TRUE(styleOf(mosaic).textOutline) << "the style tool's default reaches every selected effect";
 }

@@ -7,7 +7,7 @@
 namespace tulvo::editor_testing::style_state_tests {
 
 using namespace style_support;
-using Intensity = AnnotationEditorController::EffectIntensityKind;
+using Intensity = editor::EffectIntensity;
 
 using StyleMemoryTest = StyleFixture;
 
@@ -29,17 +29,17 @@ TEST_F(StyleMemoryTest, AToolWithNothingRememberedShowsItsDefaultSwitches)
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         editor.setTool(AnnotationTool::crop);
         // Every switch the opposite of what the tool should bring, so each must be reloaded.
-        editor.dashed = true;
-        editor.fillEnabled = true;
-        editor.elementOpacity = 0.3;
-        editor.shadowEnabled = !row.shadow;
-        editor.outlineEnabled = !row.outline;
+        editor.style().dashed = true;
+        editor.style().fillEnabled = true;
+        editor.style().elementOpacity = 0.3;
+        editor.style().shadowEnabled = !row.shadow;
+        editor.style().outlineEnabled = !row.outline;
         editor.setTool(row.tool);
-        EXPECT_FALSE(editor.dashed);
-        EXPECT_FALSE(editor.fillEnabled);
-        EXPECT_EQ(editor.elementOpacity, 1.0);
-        EXPECT_EQ(editor.shadowEnabled, row.shadow);
-        EXPECT_EQ(editor.outlineEnabled, row.outline);
+        EXPECT_FALSE(editor.style().dashed);
+        EXPECT_FALSE(editor.style().fillEnabled);
+        EXPECT_EQ(editor.style().elementOpacity, 1.0);
+        EXPECT_EQ(editor.style().shadowEnabled, row.shadow);
+        EXPECT_EQ(editor.style().outlineEnabled, row.outline);
     }
 }
 
@@ -47,19 +47,19 @@ TEST_F(StyleMemoryTest, EachToolBringsBackItsOwnSwitchesAndOpacity)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::rectangle);
-    editor.setDashed(true);
-    editor.setFilled(true);
-    editor.setElementOpacity(0.4);
+    editor.style().setDashed(true);
+    editor.style().setFilled(true);
+    editor.style().setElementOpacity(0.4);
 
     editor.setTool(AnnotationTool::ellipse);
-    EXPECT_FALSE(editor.dashed);
-    EXPECT_FALSE(editor.fillEnabled);
-    EXPECT_EQ(editor.elementOpacity, 1.0);
+    EXPECT_FALSE(editor.style().dashed);
+    EXPECT_FALSE(editor.style().fillEnabled);
+    EXPECT_EQ(editor.style().elementOpacity, 1.0);
 
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_TRUE(editor.dashed);
-    EXPECT_TRUE(editor.fillEnabled);
-    EXPECT_EQ(editor.elementOpacity, 0.4);
+    EXPECT_TRUE(editor.style().dashed);
+    EXPECT_TRUE(editor.style().fillEnabled);
+    EXPECT_EQ(editor.style().elementOpacity, 0.4);
 }
 
 TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
@@ -72,14 +72,14 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
     };
     const Row rows[] = {
         {"magnifier without a zoom shows 4", Case::magnifier, [](AnnotationStyle&) {},
-         [](auto& e) { EXPECT_EQ(e.magnifierZoom, 4.0); }},
+         [](auto& e) { EXPECT_EQ(e.style().magnifierZoom, 4.0); }},
         {"magnifier zoom", Case::magnifier, [](AnnotationStyle& s) { s.magnifierZoom = 6.5; },
-         [](auto& e) { EXPECT_EQ(e.magnifierZoom, 6.5); }},
+         [](auto& e) { EXPECT_EQ(e.style().magnifierZoom, 6.5); }},
         {"spotlight without a fill shows veil 0.5", Case::spotlight, [](AnnotationStyle&) {},
-         [](auto& e) { EXPECT_EQ(e.spotlightVeilOpacity, 0.5); }},
+         [](auto& e) { EXPECT_EQ(e.style().spotlightVeilOpacity, 0.5); }},
         {"spotlight veil is its fill's alpha", Case::spotlight,
          [](AnnotationStyle& s) { s.fillColor = colors::black.withAlpha(0.3); },
-         [](auto& e) { EXPECT_EQ(e.spotlightVeilOpacity, 0.3); }},
+         [](auto& e) { EXPECT_EQ(e.style().spotlightVeilOpacity, 0.3); }},
         {"watermark opacity goes to the watermark row", Case::watermark,
          [](AnnotationStyle& s) {
              s.opacity = 0.6;
@@ -88,12 +88,12 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
              s.fontSize = 55;
          },
          [](auto& e) {
-             EXPECT_EQ(e.watermarkOpacity, 0.6);
-             EXPECT_EQ(e.elementOpacity, 0.7);
-             EXPECT_EQ(e.watermarkAngle, 30.0);
-             EXPECT_EQ(e.watermarkSpacing, 2.0);
-             EXPECT_EQ(e.textFontSize, 55.0);
-             EXPECT_TRUE(e.outlineEnabled) << "a watermark leaves the outline switch alone";
+             EXPECT_EQ(e.style().watermarkOpacity, 0.6);
+             EXPECT_EQ(e.style().elementOpacity, 0.7);
+             EXPECT_EQ(e.style().watermarkAngle, 30.0);
+             EXPECT_EQ(e.style().watermarkSpacing, 2.0);
+             EXPECT_EQ(e.style().textFontSize, 55.0);
+             EXPECT_TRUE(e.style().outlineEnabled) << "a watermark leaves the outline switch alone";
          }},
         {"mosaic changes neither opacity", Case::mosaic,
          [](AnnotationStyle& s) {
@@ -102,17 +102,17 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
              s.textOutline = false;
          },
          [](auto& e) {
-             EXPECT_EQ(e.elementOpacity, 0.7);
-             EXPECT_EQ(e.watermarkOpacity, 0.25);
-             EXPECT_EQ(e.mosaicBlockSize, 30.0);
-             EXPECT_FALSE(e.outlineEnabled);
+             EXPECT_EQ(e.style().elementOpacity, 0.7);
+             EXPECT_EQ(e.style().watermarkOpacity, 0.25);
+             EXPECT_EQ(e.style().mosaicBlockSize, 30.0);
+             EXPECT_FALSE(e.style().outlineEnabled);
          }},
         {"ellipse without a fill turns fill off", Case::ellipse, [](AnnotationStyle&) {},
-         [](auto& e) { EXPECT_FALSE(e.fillEnabled); }},
+         [](auto& e) { EXPECT_FALSE(e.style().fillEnabled); }},
         {"freehand leaves fill as it was", Case::freehand, [](AnnotationStyle& s) { s.opacity = 0.5; },
          [](auto& e) {
-             EXPECT_TRUE(e.fillEnabled);
-             EXPECT_EQ(e.elementOpacity, 0.5);
+             EXPECT_TRUE(e.style().fillEnabled);
+             EXPECT_EQ(e.style().elementOpacity, 0.5);
          }},
         {"text font size and text outline", Case::text,
          [](AnnotationStyle& s) {
@@ -123,11 +123,11 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
              s.shadow = true;
          },
          [](auto& e) {
-             EXPECT_EQ(e.textFontSize, 18.0);
-             EXPECT_FALSE(e.outlineEnabled);
-             EXPECT_EQ(e.strokeColor(), colors::blue);
-             EXPECT_TRUE(e.dashed);
-             EXPECT_TRUE(e.shadowEnabled);
+             EXPECT_EQ(e.style().textFontSize, 18.0);
+             EXPECT_FALSE(e.style().outlineEnabled);
+             EXPECT_EQ(e.style().strokeColor(), colors::blue);
+             EXPECT_TRUE(e.style().dashed);
+             EXPECT_TRUE(e.style().shadowEnabled);
          }},
         {"arrow shape outline", Case::arrow,
          [](AnnotationStyle& s) {
@@ -135,8 +135,8 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
              s.lineWidth = 17;
          },
          [](auto& e) {
-             EXPECT_FALSE(e.outlineEnabled);
-             EXPECT_EQ(e.lineWidth, 17.0);
+             EXPECT_FALSE(e.style().outlineEnabled);
+             EXPECT_EQ(e.style().lineWidth, 17.0);
          }},
     };
     for (const Row& row : rows) {
@@ -144,12 +144,12 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
         auto& editor = controller();
         editor.document.modify([](AnnotationDocument& d) { d.elements.clear(); });
         choose(AnnotationTool::select);
-        editor.fillEnabled = true;
-        editor.outlineEnabled = true;
-        editor.elementOpacity = 0.7;
-        editor.watermarkOpacity = 0.25;
-        editor.magnifierZoom = 7;
-        editor.spotlightVeilOpacity = 0.8;
+        editor.style().fillEnabled = true;
+        editor.style().outlineEnabled = true;
+        editor.style().elementOpacity = 0.7;
+        editor.style().watermarkOpacity = 0.25;
+        editor.style().magnifierZoom = 7;
+        editor.style().spotlightVeilOpacity = 0.8;
         AnnotationStyle style;
         row.style(style);
         const QUuid id = add(row.kind, style);
@@ -162,16 +162,16 @@ TEST_F(StyleMemoryTest, SelectingAnElementShowsItsStyle)
 TEST_F(StyleMemoryTest, TheStoredStrokeColourIsTheSharedOneWhateverTheCurrentToolShows)
 {
     auto& editor = controller();
-    editor.setStrokeColor(colors::blue);
+    editor.style().setStrokeColor(colors::blue);
     EXPECT_EQ(storedDefaults().strokeColor, colors::blue);
 
     editor.setTool(AnnotationTool::mosaic);
-    editor.setStrokeColor(colors::green);
-    EXPECT_EQ(editor.strokeColor(), colors::green);
+    editor.style().setStrokeColor(colors::green);
+    EXPECT_EQ(editor.style().strokeColor(), colors::green);
     EXPECT_EQ(storedDefaults().strokeColor, colors::blue) << "the mosaic's own colour is not kept";
 
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
 }
 
 TEST_F(StyleMemoryTest, DefaultLineWidthFollowsTheSelectionOnlyUnderTheSelectTool)
@@ -192,7 +192,7 @@ TEST_F(StyleMemoryTest, DefaultLineWidthFollowsTheSelectionOnlyUnderTheSelectToo
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
-        EXPECT_EQ(editor.defaultLineWidth(), row.width);
+        EXPECT_EQ(editor.style().defaultLineWidth(), row.width);
     }
 }
 
@@ -201,9 +201,9 @@ TEST_F(StyleMemoryTest, TheIntensityControlEditsTheEffectOfTheToolOrTheSelectedE
     auto& editor = controller();
     const QUuid blur = add(Case::blur);
     const QUuid arrow = add(Case::arrow);
-    editor.mosaicBlockSize = 20;
-    editor.blurRadius = 9;
-    editor.magnifierZoom = 3;
+    editor.style().mosaicBlockSize = 20;
+    editor.style().blurRadius = 9;
+    editor.style().magnifierZoom = 3;
     struct Row {
         AnnotationTool tool;
         std::optional<QUuid> selected;
@@ -225,13 +225,13 @@ TEST_F(StyleMemoryTest, TheIntensityControlEditsTheEffectOfTheToolOrTheSelectedE
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
         // The tool switch may load other values; the intensity reads whatever is shown now.
-        editor.mosaicBlockSize = 20;
-        editor.blurRadius = 9;
-        editor.magnifierZoom = 3;
-        EXPECT_EQ(editor.intensityKind(), row.kind);
-        EXPECT_EQ(editor.effectIntensity(), row.value);
-        EXPECT_EQ(editor.effectIntensityRange(), row.range);
-        EXPECT_EQ(editor.defaultEffectIntensity(), row.fallback);
+        editor.style().mosaicBlockSize = 20;
+        editor.style().blurRadius = 9;
+        editor.style().magnifierZoom = 3;
+        EXPECT_EQ(editor.style().intensityKind(), row.kind);
+        EXPECT_EQ(editor.style().effectIntensity(), row.value);
+        EXPECT_EQ(editor.style().effectIntensityRange(), row.range);
+        EXPECT_EQ(editor.style().defaultEffectIntensity(), row.fallback);
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(StyleMemoryTest, RecentColoursFollowThePaletteWithoutNearDuplicates)
     std::vector<RGBAColor> expected(colors::all.begin(), colors::all.end());
     expected.push_back(notQuiteRed);
     expected.push_back(purple);
-    EXPECT_EQ(controller().availableColors(), expected);
+    EXPECT_EQ(controller().style().availableColors(), expected);
 }
 
 TEST_F(StyleMemoryTest, OfTwoNearlyEqualRecentColoursTheFirstIsOffered)
@@ -268,13 +268,13 @@ TEST_F(StyleMemoryTest, OfTwoNearlyEqualRecentColoursTheFirstIsOffered)
 
     std::vector<RGBAColor> expected(colors::all.begin(), colors::all.end());
     expected.push_back(RGBAColor{0.5, 0.1, 0.7, 1});
-    EXPECT_EQ(editor.availableColors(), expected);
+    EXPECT_EQ(editor.style().availableColors(), expected);
 }
 
 TEST_F(StyleMemoryTest, WithoutRecentColoursThePaletteIsOffered)
 {
     const std::vector<RGBAColor> palette(colors::all.begin(), colors::all.end());
-    EXPECT_EQ(controller().availableColors(), palette);
+    EXPECT_EQ(controller().style().availableColors(), palette);
     EXPECT_EQ(AnnotationEditorController::colorPalette(), palette);
 }
 

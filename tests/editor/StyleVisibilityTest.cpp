@@ -33,17 +33,17 @@ std::ostream& operator<<(std::ostream& out, const Shown& s)
 
 Shown shownBy(const AnnotationEditorController& editor)
 {
-    return {.color = editor.showsColorControl(),
-            .width = editor.showsWidthControl(),
-            .opacity = editor.showsOpacityControl(),
-            .text = editor.showsTextControls(),
-            .effect = editor.showsEffectStyleControls(),
-            .fill = editor.showsFillControl(),
-            .outline = editor.showsOutlineControl(),
-            .watermark = editor.showsWatermarkControls(),
-            .veil = editor.showsSpotlightVeilControl(),
-            .censor = editor.isCensorActive(),
-            .blur = editor.isBlurActive()};
+    return {.color = editor.style().showsColorControl(),
+            .width = editor.style().showsWidthControl(),
+            .opacity = editor.style().showsOpacityControl(),
+            .text = editor.style().showsTextControls(),
+            .effect = editor.style().showsEffectStyleControls(),
+            .fill = editor.style().showsFillControl(),
+            .outline = editor.style().showsOutlineControl(),
+            .watermark = editor.style().showsWatermarkControls(),
+            .veil = editor.style().showsSpotlightVeilControl(),
+            .censor = editor.style().isCensorActive(),
+            .blur = editor.style().isBlurActive()};
 }
 
 const Shown kStroke{.color = true, .width = true, .opacity = true};
@@ -117,9 +117,9 @@ TEST_F(StyleVisibilityTest, NothingShowsUnderTheSelectToolWithoutASelectedElemen
     auto& editor = controller();
     choose(AnnotationTool::select);
     EXPECT_EQ(shownBy(editor), kNothing);
-    EXPECT_EQ(editor.fillGlyph(), QStringLiteral("square.fill"));
-    EXPECT_EQ(editor.activeCensorTool(), AnnotationTool::mosaic);
-    EXPECT_FALSE(editor.showsLeaderDashToggle());
+    EXPECT_EQ(editor.style().fillGlyph(), QStringLiteral("square.fill"));
+    EXPECT_EQ(editor.style().activeCensorTool(), AnnotationTool::mosaic);
+    EXPECT_FALSE(editor.style().showsLeaderDashToggle());
 
     // An id that names no element counts as no selection.
     editor.selectedID = QUuid::createUuid();
@@ -130,13 +130,13 @@ TEST_F(StyleVisibilityTest, TheCensorSwitchNamesTheFormInUse)
 {
     auto& editor = controller();
     choose(AnnotationTool::mosaic);
-    EXPECT_TRUE(editor.showsCensorKindSwitch());
-    EXPECT_EQ(editor.activeCensorTool(), AnnotationTool::mosaic);
+    EXPECT_TRUE(editor.style().showsCensorKindSwitch());
+    EXPECT_EQ(editor.style().activeCensorTool(), AnnotationTool::mosaic);
     choose(AnnotationTool::select, add(Case::blur));
-    EXPECT_TRUE(editor.showsCensorKindSwitch());
-    EXPECT_EQ(editor.activeCensorTool(), AnnotationTool::blur);
+    EXPECT_TRUE(editor.style().showsCensorKindSwitch());
+    EXPECT_EQ(editor.style().activeCensorTool(), AnnotationTool::blur);
     choose(AnnotationTool::spotlight);
-    EXPECT_FALSE(editor.showsCensorKindSwitch());
+    EXPECT_FALSE(editor.style().showsCensorKindSwitch());
 }
 
 TEST_F(StyleVisibilityTest, TheFillGlyphIsACircleForEllipses)
@@ -157,7 +157,7 @@ TEST_F(StyleVisibilityTest, TheFillGlyphIsACircleForEllipses)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
-        EXPECT_EQ(editor.fillGlyph(), QString::fromLatin1(row.glyph));
+        EXPECT_EQ(editor.style().fillGlyph(), QString::fromLatin1(row.glyph));
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(StyleVisibilityTest, TheLeaderDashSwitchShowsForACalloutUnderAnyTool)
     };
     for (const Row& row : rows) {
         choose(row.tool, row.selected);
-        EXPECT_EQ(editor.showsLeaderDashToggle(), row.shows) << "tool " << int(row.tool);
+        EXPECT_EQ(editor.style().showsLeaderDashToggle(), row.shows) << "tool " << int(row.tool);
     }
 }
 
@@ -196,11 +196,11 @@ TEST(StyleOpacitySupportTest, OnlyTheEightDrawnKindsHaveTheirOwnOpacity)
         {Case::spotlight, false}, {Case::image, false},    {Case::translatedText, false},
     };
     for (const auto& [kind, supported] : kinds) {
-        EXPECT_EQ(AnnotationEditorController::supportsOpacity(kind), supported) << "kind " << int(kind);
+        EXPECT_EQ(EditorStyle::supportsOpacity(kind), supported) << "kind " << int(kind);
     }
-    EXPECT_TRUE(AnnotationEditorController::supportsOpacity(AnnotationTool::highlighter));
-    EXPECT_FALSE(AnnotationEditorController::supportsOpacity(AnnotationTool::watermark));
-    EXPECT_FALSE(AnnotationEditorController::supportsOpacity(AnnotationTool::select));
+    EXPECT_TRUE(EditorStyle::supportsOpacity(AnnotationTool::highlighter));
+    EXPECT_FALSE(EditorStyle::supportsOpacity(AnnotationTool::watermark));
+    EXPECT_FALSE(EditorStyle::supportsOpacity(AnnotationTool::select));
 }
 
 } // namespace tulvo::editor_testing::style_visibility_tests

@@ -36,17 +36,17 @@ TEST_F(ToolDefaultsTest, ANewEditorShowsTheStoredDefaults)
     storeDefaults(document);
     auto& editor = controller();
 
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
-    EXPECT_EQ(editor.lineWidth(), 20);
-    EXPECT_EQ(editor.textFontSize(), 52);
-    EXPECT_EQ(editor.mosaicBlockSize(), 20);
-    EXPECT_EQ(editor.blurRadius(), 14);
-    EXPECT_EQ(editor.magnifierZoom(), 6);
-    EXPECT_EQ(editor.watermarkAngle(), 30);
-    EXPECT_EQ(editor.watermarkOpacity(), 0.5);
-    EXPECT_EQ(editor.watermarkSpacing(), 2);
-    EXPECT_EQ(editor.spotlightVeilOpacity(), 0.8);
-    EXPECT_EQ(editor.elementOpacity(), 0.5);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().lineWidth(), 20);
+    EXPECT_EQ(editor.style().textFontSize(), 52);
+    EXPECT_EQ(editor.style().mosaicBlockSize(), 20);
+    EXPECT_EQ(editor.style().blurRadius(), 14);
+    EXPECT_EQ(editor.style().magnifierZoom(), 6);
+    EXPECT_EQ(editor.style().watermarkAngle(), 30);
+    EXPECT_EQ(editor.style().watermarkOpacity(), 0.5);
+    EXPECT_EQ(editor.style().watermarkSpacing(), 2);
+    EXPECT_EQ(editor.style().spotlightVeilOpacity(), 0.8);
+    EXPECT_EQ(editor.style().elementOpacity(), 0.5);
     // Reading writes nothing back.
     EXPECT_EQ(storedDefaults(), document);
 }
@@ -58,13 +58,13 @@ TEST_F(ToolDefaultsTest, AnOlderDocumentFallsBackForWhatItLacks)
     storeDefaults(document);
     auto& editor = controller();
     // The arrow's width was filled in from the built-in widths.
-    EXPECT_EQ(editor.lineWidth(), 12);
-    EXPECT_EQ(editor.magnifierZoom(), 4);
-    EXPECT_EQ(editor.watermarkAngle(), -45);
-    EXPECT_EQ(editor.watermarkOpacity(), 0.25);
-    EXPECT_EQ(editor.watermarkSpacing(), 1);
-    EXPECT_EQ(editor.spotlightVeilOpacity(), 0.5);
-    EXPECT_EQ(editor.elementOpacity(), 1);
+    EXPECT_EQ(editor.style().lineWidth(), 12);
+    EXPECT_EQ(editor.style().magnifierZoom(), 4);
+    EXPECT_EQ(editor.style().watermarkAngle(), -45);
+    EXPECT_EQ(editor.style().watermarkOpacity(), 0.25);
+    EXPECT_EQ(editor.style().watermarkSpacing(), 1);
+    EXPECT_EQ(editor.style().spotlightVeilOpacity(), 0.5);
+    EXPECT_EQ(editor.style().elementOpacity(), 1);
 }
 
 TEST_F(ToolDefaultsTest, AGivenStoreIsUsedInsteadOfTheUserDefaults)
@@ -77,10 +77,10 @@ TEST_F(ToolDefaultsTest, AGivenStoreIsUsedInsteadOfTheUserDefaults)
     styleStore = given;
     auto& editor = controller();
 
-    EXPECT_EQ(editor.strokeColor(), colors::green);
-    EXPECT_EQ(editor.textFontSize(), 70);
+    EXPECT_EQ(editor.style().strokeColor(), colors::green);
+    EXPECT_EQ(editor.style().textFontSize(), 70);
     // No width for the active tool: the line width keeps its starting value.
-    EXPECT_EQ(editor.lineWidth(), 24);
+    EXPECT_EQ(editor.style().lineWidth(), 24);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(editor.canUndo);
 }
@@ -88,9 +88,9 @@ TEST_F(ToolDefaultsTest, AGivenStoreIsUsedInsteadOfTheUserDefaults)
 TEST_F(ToolDefaultsTest, AFreshEditorStartsAtTheArrowsWidthNotTheDeclaredOne)
 {
     auto& editor = controller();
-    EXPECT_EQ(editor.lineWidth(), 12);
-    EXPECT_EQ(editor.strokeColor(), colors::red);
-    EXPECT_EQ(editor.elementOpacity(), 1);
+    EXPECT_EQ(editor.style().lineWidth(), 12);
+    EXPECT_EQ(editor.style().strokeColor(), colors::red);
+    EXPECT_EQ(editor.style().elementOpacity(), 1);
 }
 
 TEST_F(ToolDefaultsTest, StoredValuesOutsideTheControlsRangesAreBroughtInside)
@@ -111,16 +111,16 @@ TEST_F(ToolDefaultsTest, StoredValuesOutsideTheControlsRangesAreBroughtInside)
     storeDefaults(document);
     auto& editor = controller();
 
-    EXPECT_EQ(editor.lineWidth(), 50);
-    EXPECT_EQ(editor.textFontSize(), 10);
-    EXPECT_EQ(editor.mosaicBlockSize(), 4);
-    EXPECT_EQ(editor.blurRadius(), 60);
-    EXPECT_EQ(editor.magnifierZoom(), 8);
-    EXPECT_EQ(editor.watermarkOpacity(), 1);
-    EXPECT_EQ(editor.spotlightVeilOpacity(), 0);
-    EXPECT_EQ(editor.elementOpacity(), 1);
+    EXPECT_EQ(editor.style().lineWidth(), 50);
+    EXPECT_EQ(editor.style().textFontSize(), 10);
+    EXPECT_EQ(editor.style().mosaicBlockSize(), 4);
+    EXPECT_EQ(editor.style().blurRadius(), 60);
+    EXPECT_EQ(editor.style().magnifierZoom(), 8);
+    EXPECT_EQ(editor.style().watermarkOpacity(), 1);
+    EXPECT_EQ(editor.style().spotlightVeilOpacity(), 0);
+    EXPECT_EQ(editor.style().elementOpacity(), 1);
 
-    editor.persistDefaults();
+    editor.style().persistDefaults();
     const Json written = storedDefaults();
     EXPECT_EQ(written["toolWidths"]["arrow"], 50);
     EXPECT_EQ(written["toolWidths"]["line"], 1);
@@ -138,7 +138,7 @@ TEST_F(ToolDefaultsTest, AWriteHoldsAllTwentyOneKeysWithEmptyMapsAndVersionFour)
 {
     auto& editor = controller();
     ASSERT_TRUE(storedDefaults().is_null());
-    editor.persistDefaults();
+    editor.style().persistDefaults();
     const Json written = storedDefaults();
 
     EXPECT_EQ(written.size(), 21u) << written.dump();
@@ -173,7 +173,7 @@ TEST_F(ToolDefaultsTest, TheFirstWriteDropsWhatNamesNoToolAndOffsetsThatAreNoPai
                                     {"pencil", Json::array({1, 1})}};
     storeDefaults(document);
     auto& editor = controller();
-    editor.persistDefaults();
+    editor.style().persistDefaults();
     const Json written = storedDefaults();
 
     EXPECT_FALSE(written["toolWidths"].contains("pencil"));
@@ -187,7 +187,7 @@ TEST_F(ToolDefaultsTest, TheStoredColourIsTheSharedOne)
     Json document = tool_defaults_test::storedDocument();
     storeDefaults(document);
     auto& editor = controller();
-    editor.persistDefaults();
+    editor.style().persistDefaults();
     EXPECT_EQ(storedDefaults()["strokeColor"], document["strokeColor"]);
 }
 
@@ -196,8 +196,8 @@ TEST_F(ToolDefaultsTest, AnEditorThatDoesNotPersistNeverWrites)
     persistsDefaults = false;
     const QStringList keysBefore = defaults.persistentKeys();
     auto& editor = controller();
-    editor.textFontSize = 90;
-    editor.persistDefaults();
+    editor.style().textFontSize = 90;
+    editor.style().persistDefaults();
     EXPECT_TRUE(storedDefaults().is_null());
     EXPECT_EQ(defaults.persistentKeys(), keysBefore);
 }
@@ -218,7 +218,7 @@ TEST_F(ToolDefaultsTest, AStyleGestureWritesTheSettingsFileOnceWhenItEnds)
     editor.setTool(AnnotationTool::rectangle);
     editor.beginStyleGesture();
     for (const double width : {12.0, 14.0, 16.0}) {
-        editor.setLineWidth(width);
+        editor.style().setLineWidth(width);
         // Every step is there for an editor opened now; the file waits for the gesture.
         EXPECT_EQ(storedDefaults()["toolWidths"]["rectangle"], width);
         EXPECT_NE(widthInFile(), width);

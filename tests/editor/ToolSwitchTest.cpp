@@ -31,7 +31,7 @@ TEST_F(ToolSwitchTest, AssigningTheActiveToolAgainChangesNothingButStillAnnounce
     editor.selectedID = id;
     editor.supportsOCR = true;
     editor.ocrMode = true;
-    editor.strokeColor = colors::blue;
+    editor.style().strokeColor = colors::blue;
     changes = 0;
     QSignalSpy announced(&editor, &AnnotationEditorController::published);
 
@@ -40,7 +40,7 @@ TEST_F(ToolSwitchTest, AssigningTheActiveToolAgainChangesNothingButStillAnnounce
     EXPECT_GE(announced.count(), 1);
     EXPECT_EQ(editor.selectedID(), id);
     EXPECT_TRUE(editor.ocrMode);
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
     EXPECT_EQ(changes, 0);
 }
 
@@ -75,70 +75,70 @@ TEST_F(ToolSwitchTest, SharedColourToolsKeepOneColourAndOtherToolsRememberTheirO
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::arrow);
-    editor.strokeColor = colors::red;
+    editor.style().strokeColor = colors::red;
 
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.strokeColor(), colors::red);
-    editor.strokeColor = colors::green;
+    EXPECT_EQ(editor.style().strokeColor(), colors::red);
+    editor.style().strokeColor = colors::green;
     editor.setTool(AnnotationTool::arrow);
-    EXPECT_EQ(editor.strokeColor(), colors::green) << "arrow and rectangle share one colour";
+    EXPECT_EQ(editor.style().strokeColor(), colors::green) << "arrow and rectangle share one colour";
 
     editor.setTool(AnnotationTool::mosaic);
-    EXPECT_EQ(editor.strokeColor(), colors::green) << "a first visit keeps the colour";
-    editor.strokeColor = colors::blue;
+    EXPECT_EQ(editor.style().strokeColor(), colors::green) << "a first visit keeps the colour";
+    editor.style().strokeColor = colors::blue;
     editor.setTool(AnnotationTool::text);
-    EXPECT_EQ(editor.strokeColor(), colors::green) << "the shared colour comes back";
+    EXPECT_EQ(editor.style().strokeColor(), colors::green) << "the shared colour comes back";
     editor.setTool(AnnotationTool::mosaic);
-    EXPECT_EQ(editor.strokeColor(), colors::blue) << "the mosaic's own colour comes back";
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue) << "the mosaic's own colour comes back";
 }
 
 TEST_F(ToolSwitchTest, TheMagnifierStartsWhiteAndThenKeepsItsOwnColour)
 {
     auto& editor = controller();
-    editor.strokeColor = colors::yellow;
+    editor.style().strokeColor = colors::yellow;
     editor.setTool(AnnotationTool::magnifier);
-    EXPECT_EQ(editor.strokeColor(), colors::white);
-    editor.strokeColor = colors::black;
+    EXPECT_EQ(editor.style().strokeColor(), colors::white);
+    editor.style().strokeColor = colors::black;
     editor.setTool(AnnotationTool::arrow);
-    EXPECT_EQ(editor.strokeColor(), colors::yellow);
+    EXPECT_EQ(editor.style().strokeColor(), colors::yellow);
     editor.setTool(AnnotationTool::magnifier);
-    EXPECT_EQ(editor.strokeColor(), colors::black);
+    EXPECT_EQ(editor.style().strokeColor(), colors::black);
 }
 
 TEST_F(ToolSwitchTest, WidthAndFontSizeFollowTheToolOnlyWhereItHasThem)
 {
     auto& editor = controller();
-    editor.lineWidth = 5;
-    editor.textFontSize = 70;
+    editor.style().lineWidth = 5;
+    editor.style().textFontSize = 70;
 
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_EQ(editor.lineWidth(), 8);
-    EXPECT_EQ(editor.textFontSize(), 70) << "drawing tools leave the font size alone";
+    EXPECT_EQ(editor.style().lineWidth(), 8);
+    EXPECT_EQ(editor.style().textFontSize(), 70) << "drawing tools leave the font size alone";
 
     editor.setTool(AnnotationTool::text);
-    EXPECT_EQ(editor.lineWidth(), 8) << "the text tool has no width of its own";
-    EXPECT_EQ(editor.textFontSize(), 40);
+    EXPECT_EQ(editor.style().lineWidth(), 8) << "the text tool has no width of its own";
+    EXPECT_EQ(editor.style().textFontSize(), 40);
 
     editor.setTool(AnnotationTool::stepBadge);
-    EXPECT_EQ(editor.textFontSize(), 32);
+    EXPECT_EQ(editor.style().textFontSize(), 32);
 
     editor.setTool(AnnotationTool::select);
-    EXPECT_EQ(editor.lineWidth(), 8);
+    EXPECT_EQ(editor.style().lineWidth(), 8);
     editor.setTool(AnnotationTool::arrow);
-    EXPECT_EQ(editor.lineWidth(), 12);
-    EXPECT_EQ(editor.textFontSize(), 32);
+    EXPECT_EQ(editor.style().lineWidth(), 12);
+    EXPECT_EQ(editor.style().textFontSize(), 32);
 }
 
 TEST_F(ToolSwitchTest, TheTogglesComeBackFromTheNewToolsMemory)
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::magnifier);
-    EXPECT_TRUE(editor.shadowEnabled) << "a lens has a shadow by default";
-    EXPECT_TRUE(editor.outlineEnabled);
+    EXPECT_TRUE(editor.style().shadowEnabled) << "a lens has a shadow by default";
+    EXPECT_TRUE(editor.style().outlineEnabled);
     editor.setTool(AnnotationTool::rectangle);
-    EXPECT_FALSE(editor.shadowEnabled);
-    EXPECT_FALSE(editor.outlineEnabled);
-    EXPECT_EQ(editor.elementOpacity(), 1);
+    EXPECT_FALSE(editor.style().shadowEnabled);
+    EXPECT_FALSE(editor.style().outlineEnabled);
+    EXPECT_EQ(editor.style().elementOpacity(), 1);
 }
 
 TEST_F(ToolSwitchTest, AnActualChangeTurnsOCRModeOff)
@@ -191,9 +191,9 @@ TEST_F(ToolSwitchTest, TheNewElementStyleDependsOnTheTool)
     // Each tool brings back its own toggles and opacity, so the controls are set after the switch.
     auto& editor = controller();
     editor.setTool(AnnotationTool::magnifier);
-    editor.strokeColor = colors::blue;
-    editor.magnifierZoom = 3;
-    editor.elementOpacity = 0.6;
+    editor.style().strokeColor = colors::blue;
+    editor.style().magnifierZoom = 3;
+    editor.style().elementOpacity = 0.6;
     const AnnotationStyle lens = editor.currentStyle();
     EXPECT_EQ(lens.strokeColor, colors::white);
     EXPECT_EQ(lens.cornerRadius, 100000);
@@ -201,25 +201,25 @@ TEST_F(ToolSwitchTest, TheNewElementStyleDependsOnTheTool)
     EXPECT_EQ(lens.opacity, 1) << "effects are not faded by the element opacity";
 
     editor.setTool(AnnotationTool::spotlight);
-    editor.spotlightVeilOpacity = 0.5;
+    editor.style().spotlightVeilOpacity = 0.5;
     EXPECT_EQ(editor.currentStyle().fillColor, colors::black.withAlpha(0.5));
 
     editor.setTool(AnnotationTool::rectangle);
-    editor.strokeColor = colors::blue;
-    editor.fillEnabled = true;
-    editor.elementOpacity = 0.6;
+    editor.style().strokeColor = colors::blue;
+    editor.style().fillEnabled = true;
+    editor.style().elementOpacity = 0.6;
     const AnnotationStyle box = editor.currentStyle();
     EXPECT_EQ(box.fillColor, colors::blue) << "no remembered fill opacity: the stroke colour at alpha 1";
     EXPECT_EQ(box.opacity, 0.6);
     EXPECT_EQ(box.lineWidth, 8);
 
     editor.setTool(AnnotationTool::arrow);
-    editor.fillEnabled = true;
+    editor.style().fillEnabled = true;
     EXPECT_FALSE(editor.currentStyle().fillColor.has_value()) << "the arrow never fills";
 
     editor.setTool(AnnotationTool::watermark);
-    editor.watermarkOpacity = 0.25;
-    editor.elementOpacity = 0.6;
+    editor.style().watermarkOpacity = 0.25;
+    editor.style().elementOpacity = 0.6;
     const AnnotationStyle watermark = editor.currentStyle();
     EXPECT_EQ(watermark.opacity, 0.25);
     EXPECT_EQ(watermark.fontSize, 40);
@@ -232,8 +232,8 @@ TEST_F(ToolSwitchTest, ASelectedElementsToolDecidesTheStyleButTheActiveToolDecid
 {
     auto& editor = controller();
     editor.setTool(AnnotationTool::rectangle);
-    editor.fillEnabled = true;
-    editor.outlineEnabled = true;
+    editor.style().fillEnabled = true;
+    editor.style().outlineEnabled = true;
     const QUuid arrow = addElement(editor, AnnotationKind::arrow(), Geometry::segment({0, 0}, {100, 100}));
     editor.selectedID = arrow;
 

@@ -28,7 +28,7 @@ TEST_F(TransformGestureTest, TheAxisLockChoosesOnceBeyondHalfAPixelAndFreesWitho
     auto& editor = controller();
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.offset.width << ", " << step.offset.height);
-        EXPECT_EQ(editor.lockedMoveOffset(step.offset, step.constrained), step.expected);
+        EXPECT_EQ(editor.transforms().lockedMoveOffset(step.offset, step.constrained), step.expected);
     }
 }
 
@@ -41,7 +41,7 @@ TEST_F(TransformGestureTest, TheWatermarkCentreNeverLeavesTheImage)
     auto& editor = controller(); // 1000 x 800
     for (const Case& c : {Case{{120, -50}, {120, -50}}, Case{{900, 0}, {500, 0}},
                           Case{{-501, -401}, {-500, -400}}, Case{{500, 400}, {500, 400}}})
-        EXPECT_EQ(editor.clampWatermarkOffset(c.offset), c.expected);
+        EXPECT_EQ(editor.transforms().clampWatermarkOffset(c.offset), c.expected);
 }
 
 TEST_F(TransformGestureTest, AMagnifierResizesAboutItsCentreAndStaysRoundByACorner)
@@ -50,15 +50,15 @@ TEST_F(TransformGestureTest, AMagnifierResizesAboutItsCentreAndStaysRoundByACorn
     const QUuid lens = addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}));
     editor.selectedID = lens;
 
-    editor.beginResize(Handle::rect(RectHandle::bottomRight));
-    editor.updateResize({540, 420}, false, false);
+    editor.transforms().beginResize(Handle::rect(RectHandle::bottomRight));
+    editor.transforms().updateResize({540, 420}, false, false);
     const Rect corner = editor.element(lens).value().geometry.asRect()->standardized();
     EXPECT_EQ(corner.width(), corner.height());
     EXPECT_EQ(corner.center(), (Point{450, 350}));
     editor.pointerUp();
 
-    editor.beginResize(Handle::rect(RectHandle::right));
-    editor.updateResize({560, 350}, false, false);
+    editor.transforms().beginResize(Handle::rect(RectHandle::right));
+    editor.transforms().updateResize({560, 350}, false, false);
     const Rect edge = editor.element(lens).value().geometry.asRect()->standardized();
     EXPECT_EQ(edge.center(), (Point{450, 350}));
     EXPECT_NE(edge.width(), edge.height());
@@ -70,13 +70,14 @@ TEST_F(TransformGestureTest, AResizeWorksFromThePressAndReportsTheHandleInEffect
 {
     auto& editor = controller();
     const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 200, 100}));
-    EXPECT_FALSE(editor.updateResize({0, 0}, false, false).has_value()) << "no resize under way";
+    EXPECT_FALSE(editor.transforms().updateResize({0, 0}, false, false).has_value()) << "no resize under way";
 
     editor.selectedID = box;
-    editor.beginResize(Handle::rect(RectHandle::topLeft));
-    EXPECT_EQ(editor.updateResize({150, 120}, false, false), Handle::rect(RectHandle::topLeft));
+    editor.transforms().beginResize(Handle::rect(RectHandle::topLeft));
+    EXPECT_EQ(editor.transforms().updateResize({150, 120}, false, false), Handle::rect(RectHandle::topLeft));
     EXPECT_EQ(editor.element(box).value().geometry, Geometry::rect({150, 120, 150, 80}));
-    EXPECT_EQ(editor.updateResize({400, 250}, false, false), Handle::rect(RectHandle::bottomRight))
+    EXPECT_EQ(editor.transforms().updateResize({400, 250}, false, false),
+              Handle::rect(RectHandle::bottomRight))
         << "past the opposite corner the pointer drags the opposite handle";
     EXPECT_EQ(editor.element(box).value().geometry, Geometry::rect({300, 200, 100, 50}));
     editor.pointerUp();
@@ -91,11 +92,11 @@ TEST_F(TransformGestureTest, ResizingATextCarriesItsFontSizeToTheControls)
     const QUuid text =
         addElement(editor, AnnotationKind::text(QStringLiteral("Hello")), Geometry::point({200, 200}), style);
     editor.selectedID = text;
-    editor.textFontSize = 30;
-    editor.beginResize(Handle::rect(RectHandle::bottomRight));
-    editor.updateResize({600, 500}, false, false);
+    editor.style().textFontSize = 30;
+    editor.transforms().beginResize(Handle::rect(RectHandle::bottomRight));
+    editor.transforms().updateResize({600, 500}, false, false);
     EXPECT_NE(editor.element(text).value().style.fontSize, 30);
-    EXPECT_EQ(editor.textFontSize(), editor.element(text).value().style.fontSize);
+    EXPECT_EQ(editor.style().textFontSize(), editor.element(text).value().style.fontSize);
     editor.pointerUp();
 }
 
@@ -104,18 +105,18 @@ TEST_F(TransformGestureTest, RotatingBackToZeroRemovesTheRotation)
     auto& editor = controller();
     const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 200, 100}));
     editor.selectedID = box;
-    editor.beginRotation();
+    editor.transforms().beginRotation();
     changes = 0;
-    editor.updateRotation(30);
+    editor.transforms().updateRotation(30);
     EXPECT_EQ(editor.element(box).value().style.rotation, 30);
-    editor.updateRotation(0);
+    editor.transforms().updateRotation(0);
     EXPECT_FALSE(editor.element(box).value().style.rotation.has_value());
     EXPECT_EQ(changes, 2);
     editor.pointerUp();
     EXPECT_FALSE(editor.canUndo) << "ended where it started";
 
-    editor.beginRotation();
-    editor.updateRotation(-45);
+    editor.transforms().beginRotation();
+    editor.transforms().updateRotation(-45);
     editor.pointerUp();
     EXPECT_TRUE(editor.canUndo);
 }
@@ -129,13 +130,13 @@ TEST_F(TransformGestureTest, GesturesThatEndWhereTheyStartedRecordNothing)
         addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}), lensStyle);
     editor.selectedID = lens;
 
-    editor.beginResize(Handle::rect(RectHandle::right));
-    editor.updateResize({600, 350}, false, false);
-    editor.updateResize({500, 350}, false, false);
+    editor.transforms().beginResize(Handle::rect(RectHandle::right));
+    editor.transforms().updateResize({600, 350}, false, false);
+    editor.transforms().updateResize({500, 350}, false, false);
     editor.pointerUp();
     EXPECT_FALSE(editor.canUndo) << "resize";
 
-    editor.beginLensPan({450, 350});
+    editor.transforms().beginLensPan({450, 350});
     editor.pointerDragged({470, 350}, false, false);
     editor.pointerDragged({450, 350}, false, false);
     editor.pointerUp();
@@ -152,14 +153,14 @@ TEST_F(TransformGestureTest, ALensPanMovesTheSourceAgainstThePointerAndKeepsItIn
     const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({0, 0, 10, 10}));
 
     editor.selectedID = box;
-    editor.beginLensPan({450, 350});
+    editor.transforms().beginLensPan({450, 350});
     editor.pointerDragged({470, 350}, false, false);
     editor.pointerUp();
     EXPECT_FALSE(editor.element(lens).value().style.magnifierOffset.has_value())
         << "only a selected magnifier pans";
 
     editor.selectedID = lens;
-    editor.beginLensPan({450, 350});
+    editor.transforms().beginLensPan({450, 350});
     editor.pointerDragged({470, 340}, false, false);
     EXPECT_EQ(editor.element(lens).value().style.magnifierOffset, (Size{-10, 5}));
     editor.pointerDragged({5000, -5000}, false, false);
@@ -180,8 +181,8 @@ TEST_F(TransformGestureTest, TheLensZoomIsKeptToTenthsFromOneToEight)
         SCOPED_TRACE(c.asked);
         auto editor = std::make_unique<AnnotationEditorController>(AnnotationDocument(baseImage, 1),
                                                                    services(), std::nullopt, false);
-        editor->setLensZoom(c.asked);
-        EXPECT_DOUBLE_EQ(editor->magnifierZoom(), c.expected);
+        editor->transforms().setLensZoom(c.asked);
+        EXPECT_DOUBLE_EQ(editor->style().magnifierZoom(), c.expected);
     }
 }
 
@@ -195,15 +196,15 @@ TEST_F(TransformGestureTest, TheLensZoomReachesSelectedMagnifiersOnlyAndRepeatin
     editor.coSelectedIDs = std::set<QUuid>{box};
 
     changes = 0;
-    editor.setLensZoom(2.5);
-    EXPECT_EQ(editor.magnifierZoom(), 2.5);
+    editor.transforms().setLensZoom(2.5);
+    EXPECT_EQ(editor.style().magnifierZoom(), 2.5);
     EXPECT_EQ(editor.element(lens).value().style.magnifierZoom, 2.5);
     EXPECT_FALSE(editor.element(other).value().style.magnifierZoom.has_value());
     EXPECT_FALSE(editor.element(box).value().style.magnifierZoom.has_value());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(editor.canUndo) << "the dial's style gesture records the step";
 
-    editor.setLensZoom(2.46);
+    editor.transforms().setLensZoom(2.46);
     EXPECT_EQ(changes, 1) << "the same zoom again changes nothing";
 }
 

@@ -65,7 +65,7 @@ TEST_F(UndoHistoryTest, UndoAndRedoRestoreElementsAndCropButNeverSelectionToolOr
 
     editor.selectedID = kept.id;
     editor.coSelectedIDs = std::set<QUuid>{kept.id};
-    editor.strokeColor = colors::blue;
+    editor.style().strokeColor = colors::blue;
     const int redrawsBefore = changes;
     editor.performUndo();
 
@@ -73,7 +73,7 @@ TEST_F(UndoHistoryTest, UndoAndRedoRestoreElementsAndCropButNeverSelectionToolOr
     EXPECT_EQ(editor.document->cropRect, firstCrop);
     EXPECT_FALSE(editor.selectedID().has_value());
     EXPECT_EQ(editor.coSelectedIDs(), std::set<QUuid>{kept.id});
-    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.style().strokeColor(), colors::blue);
     EXPECT_EQ(editor.tool(), AnnotationTool::arrow);
     EXPECT_EQ(changes, redrawsBefore + 1);
     EXPECT_FALSE(editor.canUndo);
@@ -225,8 +225,8 @@ TEST_F(SelectionCommandsTest, SelectAllShowsThePrimaryElementsStyle)
     elements = {rectangleElement({{5, 5}, {10, 10}}), top};
     auto& editor = controller();
     editor.selectAll();
-    EXPECT_EQ(editor.strokeColor(), colors::green);
-    EXPECT_EQ(editor.lineWidth(), 17);
+    EXPECT_EQ(editor.style().strokeColor(), colors::green);
+    EXPECT_EQ(editor.style().lineWidth(), 17);
 }
 
 TEST_F(SelectionCommandsTest, SelectAllOnAnEmptyDocumentDoesNothing)

@@ -72,10 +72,10 @@ TEST_F(CanvasHoverTest, BrushAndBadgeToolsShowTheirSizeInTheCursor)
 {
     canvas();
     controller().setTool(AnnotationTool::freehand);
-    controller().setLineWidth(1);
+    controller().style().setLineWidth(1);
     hover({500, 400});
     EXPECT_EQ(canvas().cursor().pixmap().size(), QSize(10, 10)) << "never under 4 points";
-    controller().setLineWidth(30);
+    controller().style().setLineWidth(30);
     hover({501, 400});
     EXPECT_EQ(canvas().cursor().pixmap().size(), QSize(36, 36));
     controller().setTool(AnnotationTool::stepBadge);

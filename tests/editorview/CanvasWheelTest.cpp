@@ -75,10 +75,10 @@ TEST_F(CanvasWheelTest, WithADrawingToolTheWheelSizesTheToolTenfoldWithShift)
     canvas();
     wheel({500, 400}, kLineUp, Qt::ShiftModifier);
     expected.adjustToolProperty(10);
-    EXPECT_DOUBLE_EQ(controller().lineWidth, expected.lineWidth);
+    EXPECT_DOUBLE_EQ(controller().style().lineWidth, expected.style().lineWidth);
     wheel({500, 400}, {}, Qt::NoModifier, {0, -12});
     expected.adjustToolProperty(-1.2);
-    EXPECT_DOUBLE_EQ(controller().lineWidth, expected.lineWidth);
+    EXPECT_DOUBLE_EQ(controller().style().lineWidth, expected.style().lineWidth);
     EXPECT_DOUBLE_EQ(canvas().zoomScale(), 1) << "no zoom with a drawing tool";
 }
 
@@ -115,7 +115,7 @@ TEST_F(CanvasWheelTest, AFreehandSizeStepShowsTheBrushAtItsNewDiameter)
     canvas();
     hover({500, 400});
     wheel({500, 400}, kLineUp, Qt::ShiftModifier);
-    const double diameter = std::max(controller().lineWidth * canvas().imageScale(), 4.0);
+    const double diameter = std::max(controller().style().lineWidth * canvas().imageScale(), 4.0);
     const int side = std::clamp(int(std::lround(diameter)), 4, 96) + 6;
     EXPECT_EQ(canvas().cursor().pixmap().size(), QSize(side, side));
     // The repeat after the event keeps it.

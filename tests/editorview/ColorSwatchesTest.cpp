@@ -104,7 +104,7 @@ TEST_F(ColorSwatchesTest, RingsTheSwatchWithinTwoHundredthsOfTheCurrentColour)
         {{0, 0, 0, 1}, {false, false, false, false, false, true}},
     };
     for (const Case& each : cases) {
-        controller().strokeColor = each.stroke;
+        controller().style().strokeColor = each.stroke;
         swatches.refresh();
         EXPECT_EQ(selection(swatches), each.selected) << each.stroke.green << " " << each.stroke.alpha;
     }
@@ -116,7 +116,7 @@ TEST_F(ColorSwatchesTest, AClickSetsTheColourAndADoubleClickAlsoOpensThePickerAt
     ASSERT_EQ(swatches.swatches().size(), 6u);
     ColorSwatch* yellow = swatches.swatches()[1];
     QTest::mouseClick(yellow, Qt::LeftButton);
-    EXPECT_EQ(controller().strokeColor(), colors::yellow);
+    EXPECT_EQ(controller().style().strokeColor(), colors::yellow);
     EXPECT_EQ(colorPanel.dialog(), nullptr);
     QTest::mouseDClick(yellow, Qt::LeftButton);
     ASSERT_NE(colorPanel.dialog(), nullptr);
@@ -129,11 +129,11 @@ TEST_F(ColorSwatchesTest, PickedColoursFollowTheEditorLiveAndJoinTheRecentColour
     ColorSwatches swatches(controller(), context());
     swatches.customColorButton()->click();
     ASSERT_NE(colorPanel.dialog(), nullptr);
-    EXPECT_EQ(colorPanel.dialog()->currentColor().rgb(), controller().strokeColor->qColor().rgb());
+    EXPECT_EQ(colorPanel.dialog()->currentColor().rgb(), controller().style().strokeColor->qColor().rgb());
 
     colorPanel.colorDidChange(QColor::fromRgbF(0.2f, 0.6f, 0.6f));
     colorPanel.colorDidChange(QColor::fromRgbF(0.4f, 0.1f, 0.7f));
-    EXPECT_NEAR(controller().strokeColor->red, 0.4, 0.001);
+    EXPECT_NEAR(controller().style().strokeColor->red, 0.4, 0.001);
     EXPECT_TRUE(recentColors.colors().empty());
     advance(editor::RecentAnnotationColors::kCommitDelay);
     ASSERT_EQ(recentColors.colors().size(), 1u);

@@ -238,7 +238,7 @@ TEST_F(CanvasInlineFieldTest, TypingAWatermarkUpdatesItLiveAndReturnKeepsIt)
     EXPECT_EQ(field.placeholderText(), QStringLiteral("annotation.watermark.placeholder"));
     EXPECT_GE(field.width(), 260 + 6 * field.font().pixelSize() - 1);
     const auto watermarkText = [&]() -> QString {
-        const std::optional<AnnotationElement> watermark = controller().existingWatermark();
+        const std::optional<AnnotationElement> watermark = controller().inlineText().existingWatermark();
         return watermark && watermark->kind.string() ? *watermark->kind.string() : QStringLiteral("<none>");
     };
     QTest::keyClicks(&field, QStringLiteral("DRAFT"));

@@ -173,7 +173,7 @@ TEST_F(StyleRowTest, TheOpacityDialShowsANumberOnlyBelowFullOpacity)
     EXPECT_EQ(dial->symbol(), QStringLiteral("circle.lefthalf.filled"));
     EXPECT_EQ(dial->caption(), QStringLiteral("annotation.opacity"));
     for (const Case& each : cases) {
-        controller().elementOpacity = each.opacity;
+        controller().style().elementOpacity = each.opacity;
         row().opacityDial()->refresh();
         EXPECT_EQ(dial->isActive(), each.active) << each.opacity;
         EXPECT_EQ(dial->value(), each.value) << each.opacity;
@@ -185,12 +185,12 @@ TEST_F(StyleRowTest, AnOptionClickSwitchesItAndItsResetGoesToTheGroupsReset)
 {
     controller().setTool(AnnotationTool::arrow);
     AdjustableGlyphButton* dashed = button(row().lineStyleToggles(), 0);
-    const bool before = controller().dashed();
+    const bool before = controller().style().dashed();
     dashed->onToggle();
-    EXPECT_EQ(controller().dashed(), !before);
+    EXPECT_EQ(controller().style().dashed(), !before);
     EXPECT_EQ(dashed->isActive(), !before);
     dashed->onReset();
-    EXPECT_EQ(controller().dashed(), false);
+    EXPECT_EQ(controller().style().dashed(), false);
 }
 
 TEST_F(StyleRowTest, TheCensorControlsNameTheKindInUseAndSwitchASelectedElement)

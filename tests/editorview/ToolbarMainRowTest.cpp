@@ -363,7 +363,7 @@ TEST_F(Toolbar, TheSecondRowIsChosenByTheToolAndOCRModeWinsOverIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(rawName(c.tool).toStdString());
         advance(1);
-        controller().handleToolTap(c.tool);
+        controller().style().handleToolTap(c.tool);
         mainQueue->runPending();
         EXPECT_EQ(controller().tool(), c.tool);
         EXPECT_EQ(toolbar().subRow(), c.row);
@@ -371,12 +371,12 @@ TEST_F(Toolbar, TheSecondRowIsChosenByTheToolAndOCRModeWinsOverIt)
     }
     // Back to select with nothing selected: the main row alone.
     advance(1);
-    controller().handleToolTap(AnnotationTool::crop);
+    controller().style().handleToolTap(AnnotationTool::crop);
     mainQueue->runPending();
     EXPECT_EQ(toolbar().subRow(), Row::none);
 
     advance(1);
-    controller().handleToolTap(AnnotationTool::watermark);
+    controller().style().handleToolTap(AnnotationTool::watermark);
     controller().toggleOCRMode();
     mainQueue->runPending();
     EXPECT_EQ(toolbar().subRow(), Row::ocr);

@@ -70,12 +70,12 @@ TEST_F(ToolbarSliderTest, TheWidthLabelDropsTheFractionAndItsDoubleClickRestores
     controller().setTool(AnnotationTool::arrow);
     const QUuid id = addSelected(controller(), AnnotationTool::arrow);
     row().widthSlider()->slideTo(12.9);
-    controller().setLineWidth(12.9);
+    controller().style().setLineWidth(12.9);
     EXPECT_EQ(row().widthSlider()->valueLabel()->text(), QStringLiteral("12"));
     const bool couldUndo = controller().canUndo;
 
     doubleClickLabel(row().widthSlider());
-    EXPECT_EQ(controller().lineWidth(), 12);
+    EXPECT_EQ(controller().style().lineWidth(), 12);
     EXPECT_EQ(controller().element(id).value().style.lineWidth, 12);
     controller().performUndo();
     EXPECT_DOUBLE_EQ(controller().element(id).value().style.lineWidth, 12.9);
@@ -85,16 +85,16 @@ TEST_F(ToolbarSliderTest, TheWidthLabelDropsTheFractionAndItsDoubleClickRestores
 TEST_F(ToolbarSliderTest, TheFontSizeResetsToThirtyTwoForStepBadgesAndFortyOtherwise)
 {
     const QUuid badge = addSelected(controller(), AnnotationTool::stepBadge);
-    controller().setTextFontSize(70);
+    controller().style().setTextFontSize(70);
     doubleClickLabel(row().fontSizeSlider());
-    EXPECT_EQ(controller().textFontSize(), 32);
+    EXPECT_EQ(controller().style().textFontSize(), 32);
     EXPECT_EQ(controller().element(badge).value().style.fontSize, 32);
 
     controller().clearSelection();
     controller().setTool(AnnotationTool::text);
-    controller().setTextFontSize(70);
+    controller().style().setTextFontSize(70);
     doubleClickLabel(row().fontSizeSlider());
-    EXPECT_EQ(controller().textFontSize(), 40);
+    EXPECT_EQ(controller().style().textFontSize(), 40);
 }
 
 TEST_F(ToolbarSliderTest, TheIntensitySliderTakesTheRangeSymbolAndDefaultOfTheEffect)
@@ -128,7 +128,7 @@ TEST_F(ToolbarSliderTest, ZoomsWrittenByTheSliderAreTenthsSoTheirPercentEndsInZe
 {
     controller().setTool(AnnotationTool::magnifier);
     row().intensitySlider()->slideTo(2.537);
-    EXPECT_DOUBLE_EQ(controller().effectIntensity(), 2.5);
+    EXPECT_DOUBLE_EQ(controller().style().effectIntensity(), 2.5);
     EXPECT_EQ(row().intensitySlider()->valueLabel()->text(), QStringLiteral("250%"));
 }
 
@@ -136,18 +136,18 @@ TEST_F(ToolbarSliderTest, TheVeilResetReachesEverySpotlightAndTheWatermarkOpacit
 {
     const QUuid first = addSelected(controller(), AnnotationTool::spotlight);
     const QUuid second = addSelected(controller(), AnnotationTool::spotlight);
-    controller().setSpotlightVeilOpacity(0.8);
+    controller().style().setSpotlightVeilOpacity(0.8);
     doubleClickLabel(row().spotlightVeilSlider());
-    EXPECT_EQ(controller().spotlightVeilOpacity(), 0.5);
+    EXPECT_EQ(controller().style().spotlightVeilOpacity(), 0.5);
     EXPECT_EQ(row().spotlightVeilSlider()->valueLabel()->text(), QStringLiteral("50%"));
     for (const QUuid& id : {first, second})
         EXPECT_EQ(controller().element(id).value().style.fillColor,
                   std::optional(colors::black.withAlpha(0.5)));
 
     StyleRow watermark(controller(), context(), StyleRow::Kind::watermark);
-    controller().setWatermarkOpacity(0.7);
+    controller().style().setWatermarkOpacity(0.7);
     doubleClickLabel(watermark.watermarkOpacitySlider());
-    EXPECT_EQ(controller().watermarkOpacity(), 0.25);
+    EXPECT_EQ(controller().style().watermarkOpacity(), 0.25);
     EXPECT_EQ(watermark.watermarkOpacitySlider()->valueLabel()->text(), QStringLiteral("25%"));
     EXPECT_EQ(watermark.watermarkOpacitySlider()->spec().tooltip,
               QStringLiteral("annotation.watermark.opacity"));

@@ -1,3 +1,5 @@
+#include "editor/EditorInlineText.h"
+
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/ElementRotation.h"
@@ -121,18 +123,18 @@ Point anchorKeepingCorner(const AnnotationElement& before, const AnnotationEleme
 
 } // namespace inline_edit
 
-std::optional<AnnotationElement> AnnotationEditorController::existingWatermark() const
+std::optional<AnnotationElement> EditorInlineText::existingWatermark() const
 {
-    for (const AnnotationElement& element : document->elements) {
+    for (const AnnotationElement& element : m_editor.document->elements) {
         if (inline_edit::isKind(element, inline_edit::Case::watermark)) return element;
     }
     return std::nullopt;
 }
 
-QString AnnotationEditorController::nextStepLabel() const
+QString EditorInlineText::nextStepLabel() const
 {
     std::vector<QString> labels;
-    for (const AnnotationElement& element : document->elements) {
+    for (const AnnotationElement& element : m_editor.document->elements) {
         if (inline_edit::isKind(element, inline_edit::Case::stepBadge))
             labels.push_back(*element.kind.string());
     }
@@ -148,71 +150,69 @@ QString AnnotationEditorController::nextStepLabel() const
     return inline_edit::successor(largest.value_or(inline_edit::DecimalLabel{false, QStringLiteral("0")}));
 }
 
-std::optional<AnnotationEditorController::TextEditStart>
-AnnotationEditorController::beginTextEdit(const QUuid& id)
+std::optional<EditorInlineText::TextEditStart> EditorInlineText::beginTextEdit(const QUuid& id)
 {
-    const auto edited = element(id);
+    const auto edited = m_editor.element(id);
     if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::text) || !edited->geometry.asPoint())
         return std::nullopt;
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     m_editingText = id;
-    selectedID = id;
-    notifyChange();
+    m_editor.selectedID = id;
+    m_editor.notifyChange();
     return TextEditStart{*edited->kind.string(), *edited->geometry.asPoint(), edited->style.fontSize};
 }
 
-std::optional<AnnotationEditorController::BadgeEditStart>
-AnnotationEditorController::beginBadgeEdit(const QUuid& id)
+std::optional<EditorInlineText::BadgeEditStart> EditorInlineText::beginBadgeEdit(const QUuid& id)
 {
-    const auto edited = element(id);
+    const auto edited = m_editor.element(id);
     if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::stepBadge) || !edited->geometry.asPoint())
         return std::nullopt;
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     m_editingBadge = id;
-    selectedID = id;
-    notifyChange();
+    m_editor.selectedID = id;
+    m_editor.notifyChange();
     return BadgeEditStart{*edited->kind.string(), *edited->geometry.asPoint(),
                           annotation::LeaderSupport::badgeRadius(edited->style)};
 }
 
-std::optional<AnnotationEditorController::WatermarkEditStart>
-AnnotationEditorController::beginWatermarkEdit(std::optional<Point> at)
+std::optional<EditorInlineText::WatermarkEditStart>
+EditorInlineText::beginWatermarkEdit(std::optional<Point> at)
 {
-    m_gestureBaseline = document->snapshot();
+    m_editor.m_gestureBaseline = m_editor.document->snapshot();
     if (const auto watermark = existingWatermark()) {
         m_editingWatermark = watermark->id;
-        selectedID = watermark->id;
-        coSelectedIDs = std::set<QUuid>{};
-        syncStyleControls(*watermark);
-        notifyChange();
+        m_editor.selectedID = watermark->id;
+        m_editor.coSelectedIDs = std::set<QUuid>{};
+        m_editor.m_style.syncStyleControls(*watermark);
+        m_editor.notifyChange();
         return WatermarkEditStart{*watermark->kind.string(), watermark->style.fontSize};
     }
-    const Rect bounds = document->imageBounds();
-    AnnotationStyle style = currentStyle();
+    const Rect bounds = m_editor.document->imageBounds();
+    AnnotationStyle style = m_editor.currentStyle();
     // The tile in the middle of the tiling sits under the pointer.
     if (at) style.watermarkOffset = Size{at->x - bounds.midX(), at->y - bounds.midY()};
     const AnnotationElement created{QUuid::createUuid(), annotation::AnnotationKind::watermark(QString()),
                                     annotation::Geometry::rect(bounds), style};
-    insertRespectingZOrder(created);
+    m_editor.insertRespectingZOrder(created);
     m_editingWatermark = created.id;
-    selectedID = created.id;
-    coSelectedIDs = std::set<QUuid>{};
-    notifyChange();
+    m_editor.selectedID = created.id;
+    m_editor.coSelectedIDs = std::set<QUuid>{};
+    m_editor.notifyChange();
     return WatermarkEditStart{QString(), style.fontSize};
 }
 
-void AnnotationEditorController::updateWatermarkText(const QString& text)
+void EditorInlineText::updateWatermarkText(const QString& text)
 {
     if (!m_editingWatermark) return;
-    const auto index = elementIndex(*m_editingWatermark);
+    const auto index = m_editor.elementIndex(*m_editingWatermark);
     if (!index) return;
-    document.modify([&](AnnotationDocument& edited) {
+    m_editor.document.modify([&](AnnotationDocument& edited) {
         edited.elements[*index].kind = annotation::AnnotationKind::watermark(text);
     });
-    notifyChange();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::finishTextEdit(const QString& text)
+void EditorInlineText::finishTextEdit(const QString& text)
 {
     if (!m_editingText) return;
     const QUuid id = *m_editingText;
@@ -227,7 +227,7 @@ void AnnotationEditorController::finishTextEdit(const QString& text)
     });
 }
 
-void AnnotationEditorController::finishBadgeEdit(const QString& text)
+void EditorInlineText::finishBadgeEdit(const QString& text)
 {
     if (!m_editingBadge) return;
     const QUuid id = *m_editingBadge;
@@ -235,18 +235,18 @@ void AnnotationEditorController::finishBadgeEdit(const QString& text)
     const QString label = sanitizedBadgeLabel(text);
     // An empty field keeps the badge's label: a badge is removed with the delete command only.
     if (!label.isEmpty()) {
-        if (const auto index = elementIndex(id)) {
-            document.modify([&](AnnotationDocument& edited) {
+        if (const auto index = m_editor.elementIndex(id)) {
+            m_editor.document.modify([&](AnnotationDocument& edited) {
                 edited.elements[*index].kind = annotation::AnnotationKind::stepBadge(label);
             });
         }
     }
-    selectedID = id;
-    commitGestureBaseline();
-    notifyChange();
+    m_editor.selectedID = id;
+    m_editor.commitGestureBaseline();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::finishWatermarkEdit(const QString& text)
+void EditorInlineText::finishWatermarkEdit(const QString& text)
 {
     if (!m_editingWatermark) return;
     const QUuid id = *m_editingWatermark;
@@ -256,100 +256,94 @@ void AnnotationEditorController::finishWatermarkEdit(const QString& text)
     });
 }
 
-void AnnotationEditorController::finishFieldEdit(
+void EditorInlineText::finishFieldEdit(
     const QUuid& id, const QString& trimmed,
     const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText)
 {
     if (!trimmed.isEmpty()) {
-        if (const auto index = elementIndex(id)) {
-            document.modify([&](AnnotationDocument& edited) { setText(edited.elements[*index], trimmed); });
-            selectedID = id;
+        if (const auto index = m_editor.elementIndex(id)) {
+            m_editor.document.modify(
+                [&](AnnotationDocument& edited) { setText(edited.elements[*index], trimmed); });
+            m_editor.selectedID = id;
         }
     } else {
-        document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
-        if (selectedID() == id) selectedID = std::nullopt;
+        m_editor.document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
+        if (m_editor.selectedID() == id) m_editor.selectedID = std::nullopt;
     }
-    commitGestureBaseline();
-    notifyChange();
+    m_editor.commitGestureBaseline();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::placeText(const QString& text, Point at)
+void EditorInlineText::placeText(const QString& text, Point at)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
-    const AnnotationSnapshot baseline = document->snapshot();
+    const AnnotationSnapshot baseline = m_editor.document->snapshot();
     const AnnotationElement placed{QUuid::createUuid(), annotation::AnnotationKind::text(trimmed),
-                                   annotation::Geometry::point(at), currentStyle()};
-    document.modify([&](AnnotationDocument& edited) { edited.elements.push_back(placed); });
-    selectedID = placed.id;
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+                                   annotation::Geometry::point(at), m_editor.currentStyle()};
+    m_editor.document.modify([&](AnnotationDocument& edited) { edited.elements.push_back(placed); });
+    m_editor.selectedID = placed.id;
+    m_editor.m_undo.record(baseline);
+    m_editor.refreshUndoFlags();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::cancelTextEdit()
+void EditorInlineText::cancelTextEdit()
 {
-    if (!m_editingText || !m_gestureBaseline) return;
+    if (!m_editingText || !m_editor.m_gestureBaseline) return;
     m_editingText.reset();
-    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
-    m_gestureBaseline.reset();
-    if (selectedID() && !element(*selectedID())) selectedID = std::nullopt;
-    notifyChange();
+    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
+    m_editor.m_gestureBaseline.reset();
+    if (m_editor.selectedID() && !m_editor.element(*m_editor.selectedID()))
+        m_editor.selectedID = std::nullopt;
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::cancelBadgeEdit()
+void EditorInlineText::cancelBadgeEdit()
 {
-    if (!m_editingBadge || !m_gestureBaseline) return;
+    if (!m_editingBadge || !m_editor.m_gestureBaseline) return;
     m_editingBadge.reset();
-    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
-    m_gestureBaseline.reset();
-    notifyChange();
+    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
+    m_editor.m_gestureBaseline.reset();
+    m_editor.notifyChange();
 }
 
-void AnnotationEditorController::cancelWatermarkEdit()
+void EditorInlineText::cancelWatermarkEdit()
 {
-    if (!m_editingWatermark || !m_gestureBaseline) return;
+    if (!m_editingWatermark || !m_editor.m_gestureBaseline) return;
     m_editingWatermark.reset();
-    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
-    m_gestureBaseline.reset();
+    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
+    m_editor.m_gestureBaseline.reset();
     const auto watermark = existingWatermark();
-    selectedID = watermark ? std::optional<QUuid>(watermark->id) : std::nullopt;
-    notifyChange();
+    m_editor.selectedID = watermark ? std::optional<QUuid>(watermark->id) : std::nullopt;
+    m_editor.notifyChange();
 }
 
-double AnnotationEditorController::adjustEditingFontSize(double step)
+double EditorInlineText::adjustEditingFontSize(double step)
 {
     const std::optional<QUuid> target =
         m_editingText ? m_editingText : (m_editingWatermark ? m_editingWatermark : m_editingBadge);
-    const std::optional<std::size_t> index = target ? elementIndex(*target) : std::nullopt;
-    const double base = index ? document->elements[*index].style.fontSize : textFontSize();
+    const std::optional<std::size_t> index = target ? m_editor.elementIndex(*target) : std::nullopt;
+    const double base =
+        index ? m_editor.document->elements[*index].style.fontSize : m_editor.m_style.textFontSize();
     const double size =
         std::min(std::max(base + inline_edit::kFontSizeStepPoints * step, inline_edit::kMinEditingFontSize),
                  inline_edit::kMaxEditingFontSize);
-    textFontSize = size;
-    rememberFontSize(size);
+    m_editor.m_style.textFontSize = size;
+    m_editor.m_style.rememberFontSize(size);
     if (target) {
         if (index) {
-            document.modify(
+            m_editor.document.modify(
                 [&](AnnotationDocument& edited) { edited.elements[*index].style.fontSize = size; });
         }
-        notifyChange();
+        m_editor.notifyChange();
     }
     return size;
 }
 
-QString AnnotationEditorController::sanitizedBadgeLabel(const QString& text)
+QString EditorInlineText::sanitizedBadgeLabel(const QString& text)
 {
     return text.trimmed();
-}
-
-void AnnotationEditorController::rememberFontSize(double size)
-{
-    const AnnotationTool styleTool = styleStateTool();
-    if (styleTool == AnnotationTool::text || styleTool == AnnotationTool::stepBadge ||
-        styleTool == AnnotationTool::watermark) {
-        m_rememberedFontSizes[styleTool] = size;
-    }
 }
 
 } // namespace tulvo::editor

@@ -1,0 +1,79 @@
+#pragma once
+
+// The editor's inline fields: editing a text's, a step badge's or the watermark's words in place, and
+// placing a finished text. Holds which element a field is open on; the document, the selection and
+// undo stay with the controller, which owns this object. Main thread only.
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/Coordinates.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace tulvo::editor {
+
+class AnnotationEditorController;
+
+class EditorInlineText {
+public:
+    struct TextEditStart {
+        QString text;
+        annotation::Point anchor;
+        double fontSize = 0;
+    };
+    struct BadgeEditStart {
+        QString text;
+        annotation::Point center;
+        double radius = 0;
+    };
+    struct WatermarkEditStart {
+        QString text;
+        double fontSize = 0;
+    };
+
+    explicit EditorInlineText(AnnotationEditorController& editor) : m_editor(editor) {}
+    EditorInlineText(const EditorInlineText&) = delete;
+    EditorInlineText& operator=(const EditorInlineText&) = delete;
+
+    std::optional<QUuid> editingTextID() const { return m_editingText; }
+    std::optional<QUuid> editingBadgeID() const { return m_editingBadge; }
+    std::optional<QUuid> editingWatermarkID() const { return m_editingWatermark; }
+    bool isEditingText() const { return m_editingText.has_value(); }
+    bool isEditingBadge() const { return m_editingBadge.has_value(); }
+    bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
+    std::optional<annotation::AnnotationElement> existingWatermark() const;
+    QString nextStepLabel() const;
+    std::optional<TextEditStart> beginTextEdit(const QUuid& id);
+    std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
+    std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<annotation::Point> at);
+    void updateWatermarkText(const QString& text);
+    void finishTextEdit(const QString& text);
+    void finishBadgeEdit(const QString& text);
+    void finishWatermarkEdit(const QString& text);
+    void placeText(const QString& text, annotation::Point at);
+    void cancelTextEdit();
+    void cancelBadgeEdit();
+    void cancelWatermarkEdit();
+    double adjustEditingFontSize(double step);
+    static QString sanitizedBadgeLabel(const QString& text);
+
+private:
+    friend class AnnotationEditorController;
+    friend class EditorDrafts;
+
+    // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
+    // element is selected), empty text removes it; one undo step when the document changed.
+    void finishFieldEdit(
+        const QUuid& id, const QString& trimmed,
+        const std::function<void(annotation::AnnotationElement& target, const QString& trimmed)>& setText);
+
+    AnnotationEditorController& m_editor;
+    std::optional<QUuid> m_editingText;
+    std::optional<QUuid> m_editingBadge;
+    std::optional<QUuid> m_editingWatermark;
+};
+
+} // namespace tulvo::editor
