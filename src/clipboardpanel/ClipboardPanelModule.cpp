@@ -74,7 +74,12 @@ void ClipboardPanelModule::start()
     // The panel's dialogs stay on the window the model names for them.
     m_windowRequests = std::make_unique<AppPanelWindow>(m_deps.mainQueue);
     panel.fileDialogs = std::make_shared<QtPanelFileDialogs>(
-        [this]() -> QWindow* { return m_windowRequests ? m_windowRequests->dialogParent() : nullptr; });
+        [this]() -> QWindow* { return m_windowRequests ? m_windowRequests->dialogParent() : nullptr; },
+        [this] {
+            if (!m_viewModel) return PanelTheme();
+            const AppSettings& settings = m_viewModel->settings();
+            return PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, systemIsDark());
+        });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
     if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
     buildWindow();

@@ -1,12 +1,14 @@
 #include "editor/ClipboardImageReader.h"
 
 #include "annotation/AnnotationImage.h"
+#include "core/FileURLPathDecoder.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "platform/GeneralPasteboard.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
@@ -46,6 +48,20 @@ std::optional<QImage> currentImage(GeneralPasteboard& pasteboard)
                 others.push_back(uti);
     for (const QString& uti : others)
         if (std::optional<QImage> image = decodedType(pasteboard, itemTypes, uti)) return image;
+    return std::nullopt;
+}
+
+std::optional<QString> currentImageFile(GeneralPasteboard& pasteboard)
+{
+    const std::vector<std::vector<QString>> itemTypes = pasteboard.itemTypes();
+    std::vector<Representation> urls;
+    for (std::size_t item = 0; item < itemTypes.size(); ++item) {
+        if (std::ranges::find(itemTypes[item], UTI::fileURL) == itemTypes[item].end()) continue;
+        if (std::optional<QByteArray> data = pasteboard.data(item, UTI::fileURL))
+            urls.push_back(Representation{UTI::fileURL, std::move(*data)});
+    }
+    for (const QString& path : FileURLPathDecoder::paths(urls))
+        if (UTI::isImageFileExtension(QFileInfo(path).suffix())) return path;
     return std::nullopt;
 }
 

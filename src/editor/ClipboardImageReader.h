@@ -9,6 +9,7 @@
 // reads and decodes on a serial queue and hands the picture back through the main queue.
 
 #include <QImage>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,10 @@ namespace ClipboardImageReader {
 
 // Reads and decodes now; blocks until the owner has answered (or timed out): not for the main thread.
 std::optional<QImage> currentImage(GeneralPasteboard& pasteboard);
+
+// The first local file the clipboard names whose name is a picture's (judged by the name alone: the
+// file is opened only when it is used). Blocks like currentImage().
+std::optional<QString> currentImageFile(GeneralPasteboard& pasteboard);
 
 // currentImage() on `readQueue`, its answer handed to `done` on the main queue unless `owner` has
 // ended by then. Returns at once. The clipboard must outlive the queue's work.

@@ -1,9 +1,9 @@
 #include "editor/PasteboardEditorClipboard.h"
 
-#include "editor/ClipboardImageReader.h"
 #include "core/MainQueue.h"
 #include "core/SerialQueue.h"
 #include "core/Subscription.h"
+#include "editor/ClipboardImageReader.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "platform/GeneralPasteboard.h"
 
@@ -45,7 +45,7 @@ void PasteboardEditorClipboard::editorClosed()
 {
     if (m_openEditors == 0 || --m_openEditors > 0) return;
     m_subscription.reset();
-    m_png.reset();
+    m_picture = {};
     m_readCount = -1;
 }
 
@@ -59,18 +59,25 @@ void PasteboardEditorClipboard::readNow()
         *m_pasteboard, *m_reads, *m_mainQueue, m_lifetime, [this, count](std::optional<QImage> image) {
             // A later change already asked again: its answer counts.
             if (count != m_readCount) return;
-            // Made a PNG on the queue as well, so a paste takes the bytes as they are.
-            auto keep = m_lifetime.bind([this, count](std::optional<QByteArray> png) {
-                if (count == m_readCount) m_png = std::move(png);
+            // Made a PNG on the queue as well, so a paste takes the bytes as they are; without a
+            // picture, the picture file the clipboard names, if any.
+            auto keep = m_lifetime.bind([this, count](Picture picture) {
+                if (count == m_readCount) m_picture = std::move(picture);
             });
-            m_reads->async([image = std::move(image), mainQueue = m_mainQueue, keep]() mutable {
-                std::optional<QByteArray> png;
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                // Light compression: the bytes are decoded again at once.
-                if (image && !image->isNull() && image->save(&buffer, "PNG", 90)) png = std::move(bytes);
-                mainQueue->async([keep, png = std::move(png)]() mutable { keep(std::move(png)); });
+            m_reads->async([image = std::move(image), pasteboard = m_pasteboard, mainQueue = m_mainQueue,
+                            keep]() mutable {
+                Picture picture;
+                if (image && !image->isNull()) {
+                    QByteArray bytes;
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    // Light compression: the bytes are decoded again at once.
+                    if (image->save(&buffer, "PNG", 90)) picture.png = std::move(bytes);
+                } else {
+                    picture.filePath = ClipboardImageReader::currentImageFile(*pasteboard);
+                }
+                mainQueue->async(
+                    [keep, picture = std::move(picture)]() mutable { keep(std::move(picture)); });
             });
         });
 }
@@ -82,14 +89,14 @@ std::int64_t PasteboardEditorClipboard::changeCount() const
 
 std::optional<QString> PasteboardEditorClipboard::imageFilePath() const
 {
-    // Copied files are not read ahead; pictures come in as data or by dropping the file.
-    return std::nullopt;
+    if (m_readCount != changeCount()) return std::nullopt;
+    return m_picture.filePath;
 }
 
 std::optional<QByteArray> PasteboardEditorClipboard::imageData() const
 {
     if (m_readCount != changeCount()) return std::nullopt;
-    return m_png;
+    return m_picture.png;
 }
 
 bool PasteboardEditorClipboard::writeOwnText(const QString& text)

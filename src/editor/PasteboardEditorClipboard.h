@@ -2,13 +2,15 @@
 
 // The desktop clipboard as the annotation editor sees it. Reading the clipboard waits for the
 // program that owns it, so the main thread never reads: while an editor is open, every change is
-// read on a queue of its own and its picture kept as PNG bytes, and a paste takes what was read last. Text
+// read on a queue of its own and its picture kept as PNG bytes (or, for a copied picture file, its
+// path), and a paste takes what was read last. Text
 // the editor copies is written as our own derived copy.
 
 #include "core/Lifetime.h"
 #include "editor/EditorClipboard.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -48,7 +50,12 @@ private:
     std::unique_ptr<SerialQueue> m_reads;
     int m_openEditors = 0;
     std::shared_ptr<void> m_subscription;
-    std::optional<QByteArray> m_png;
+    // What the last read found: the picture as PNG bytes, or else a picture file named.
+    struct Picture {
+        std::optional<QByteArray> png;
+        std::optional<QString> filePath;
+    };
+    Picture m_picture;
     int m_readCount = -1;
     Lifetime m_lifetime; // last: ends first
 };

@@ -6,14 +6,19 @@
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
 #include "localization/Localizer.h"
+#include "ui/PanelTheme.h"
+#include "ui/ThemedPalette.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +32,11 @@ Q_LOGGING_CATEGORY(editorWindowLog, "tulvo.editor.window")
 const QString kTitleKey = QStringLiteral("annotation.window.title");
 const QString kRenderFailedKey = QStringLiteral("annotation.renderFailed");
 const QString kSaveFailedKey = QStringLiteral("toast.couldNotSave");
+const QString kUnsavedTitleKey = QStringLiteral("annotation.unsaved.title");
+const QString kUnsavedMessageKey = QStringLiteral("annotation.unsaved.message");
+const QString kSaveKey = QStringLiteral("common.save");
+const QString kDiscardKey = QStringLiteral("annotation.unsaved.discard");
+const QString kCancelKey = QStringLiteral("common.cancel");
 
 QString actionName(AnnotationAction action)
 {
@@ -52,6 +62,8 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
     setAttribute(Qt::WA_DeleteOnClose, true);
     if (toolbarContext.texts) setWindowTitle(toolbarContext.texts->string(kTitleKey));
     setMinimumSize(int(kMinimumWidth), int(kMinimumHeight));
+    // The program's look, light or dark, around the canvas and in the questions the window asks.
+    setPalette(themedWindowPalette(PanelTheme(toolbarContext.dark), palette()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +90,8 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
     m_controller->onChange = [canvas] {
         if (canvas) canvas->controllerDidChange();
     };
+    // Keys go to the canvas from the start: a tool letter typed first chooses its tool.
+    m_canvas->setFocus(Qt::OtherFocusReason);
 }
 
 AnnotationEditorWindow::~AnnotationEditorWindow()
@@ -152,11 +166,57 @@ void AnnotationEditorWindow::deliver(const AnnotationResult& result)
     close();
 }
 
+bool AnnotationEditorWindow::hasUnsavedMarks() const
+{
+    const annotation::AnnotationDocument& document = m_controller->document.get();
+    return !document.elements.empty() || document.cropRect.has_value();
+}
+
+QString AnnotationEditorWindow::text(const QString& key) const
+{
+    return m_texts ? m_texts->string(key) : key;
+}
+
 void AnnotationEditorWindow::closeEvent(QCloseEvent* event)
 {
+    // Marks are never thrown away without asking; the window stays until the user has answered.
+    if (!m_finished && hasUnsavedMarks()) {
+        event->ignore();
+        askBeforeClosing();
+        return;
+    }
     // Closing the window is a cancel: the host is never left waiting.
     if (!m_finished) deliver(AnnotationResult::cancelled());
     QWidget::closeEvent(event);
+}
+
+void AnnotationEditorWindow::askBeforeClosing()
+{
+    if (m_closeQuestion) {
+        m_closeQuestion->raise();
+        m_closeQuestion->activateWindow();
+        return;
+    }
+    auto* question = new QMessageBox(this);
+    // A dialog is a window of its own and does not take the editor's look by itself.
+    question->setPalette(palette());
+    question->setWindowModality(Qt::WindowModal);
+    question->setIcon(QMessageBox::Warning);
+    question->setText(text(kUnsavedTitleKey));
+    question->setInformativeText(text(kUnsavedMessageKey));
+    QPushButton* save = question->addButton(text(kSaveKey), QMessageBox::AcceptRole);
+    QPushButton* discard = question->addButton(text(kDiscardKey), QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(text(kCancelKey), QMessageBox::RejectRole);
+    question->setDefaultButton(save);
+    question->setEscapeButton(keep);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::buttonClicked, this, [this, save, discard](QAbstractButton* clicked) {
+        // Saving closes the editor only once the file is written; a cancelled dialog keeps it open.
+        if (clicked == save) finish(AnnotationAction::save);
+        if (clicked == discard) deliver(AnnotationResult::cancelled());
+    });
+    m_closeQuestion = question;
+    question->open();
 }
 
 AnnotationWindowController::AnnotationWindowController(Deps deps) : m_deps(std::move(deps)) {}
@@ -183,25 +243,43 @@ QSizeF AnnotationWindowController::initialContentSize(QSizeF pixelSize, double s
 void AnnotationWindowController::present(const QImage& image, double scale,
                                          std::function<void(const AnnotationResult&)> onResult)
 {
-    if (m_window) m_window->close();
+    if (m_window) m_window->cancel();
 
     auto controller = std::make_unique<editor::AnnotationEditorController>(
         annotation::AnnotationDocument(image, scale), m_deps.services, std::nullopt,
         /*persistsDefaults=*/true);
-    auto* window = new AnnotationEditorWindow(std::move(controller), m_deps.toolbar, m_deps.saver,
-                                              m_deps.feedback, std::move(onResult));
+    ToolbarContext toolbar = m_deps.toolbar;
+    if (m_deps.isDark) toolbar.dark = m_deps.isDark();
+    auto* window = new AnnotationEditorWindow(std::move(controller), toolbar, m_deps.saver, m_deps.feedback,
+                                              std::move(onResult));
     m_window = window;
 
     const QSizeF content = initialContentSize(QSizeF(image.size()), scale);
-    window->resize(int(std::ceil(content.width())), int(std::ceil(content.height())));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
+        const QRect available = screen->availableGeometry();
+        const QRect geometry = openingGeometry(content, available, m_frame);
+        // A screen too small for the usual minimum still shows the whole window.
+        window->setMinimumSize(window->minimumSize().boundedTo(geometry.size()));
+        window->setGeometry(geometry);
+    } else {
+        window->resize(int(std::ceil(content.width())), int(std::ceil(content.height())));
     }
     window->show();
     window->raise();
     window->activateWindow();
+    if (const QWindow* handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
+        m_frame = handle->frameMargins();
+}
+
+QRect AnnotationWindowController::openingGeometry(QSizeF content, const QRect& available,
+                                                  const QMargins& frame)
+{
+    const QSize room = available.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+    const QSize size =
+        QSize(int(std::ceil(content.width())), int(std::ceil(content.height()))).boundedTo(room);
+    QRect outer(QPoint(0, 0), size.grownBy(frame));
+    outer.moveCenter(available.center());
+    return outer.marginsRemoved(frame);
 }
 
 } // namespace tulvo::editorview

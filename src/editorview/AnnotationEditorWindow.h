@@ -3,8 +3,9 @@
 // The annotation editor in a window of its own: the toolbar above the canvas, around a fresh
 // controller for one image. Each window reports its outcome once through the callback it was opened
 // with, then closes: a finishing action with the flattened PNG, or a cancel (the toolbar's cancel or
-// the window's close button). Save asks for a file first and finishes only once the file is
-// written; a cancelled dialog or a failed write leaves the editor open, the failure told to the
+// the window's close button). The close button asks first while the picture carries marks: save them
+// (as the save action does), discard them, or keep editing. Save asks for a file first and finishes only once
+// the file is written; a cancelled dialog or a failed write leaves the editor open, the failure told to the
 // user. An image that cannot be flattened is told to the user too, and the editor stays open.
 //
 // One controller per application, made in src/app; at most one editor window at a time (opening
@@ -15,7 +16,10 @@
 #include "editorview/ToolbarContext.h"
 
 #include <QImage>
+#include <QMargins>
+#include <QMessageBox>
 #include <QPointer>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -57,6 +61,10 @@ public:
     AnnotationCanvasView& canvas() { return *m_canvas; }
     // The outcome has been reported.
     bool hasFinished() const { return m_finished; }
+    // The picture carries marks or a crop that no finishing action has taken yet.
+    bool hasUnsavedMarks() const;
+    // The question the close button asks while there are unsaved marks, while it is open.
+    QMessageBox* closeQuestion() const { return m_closeQuestion; }
 
     // What the toolbar's finishing actions do.
     void finish(AnnotationAction action);
@@ -70,6 +78,8 @@ private:
     void deliver(const AnnotationResult& result);
     void saveToFile(const QByteArray& png);
     void reportError(const QString& messageKey, const QString& logLine);
+    void askBeforeClosing();
+    QString text(const QString& key) const;
 
     std::unique_ptr<editor::AnnotationEditorController> m_controller;
     AnnotationFileSaver& m_saver;
@@ -78,6 +88,7 @@ private:
     ResultHandler m_onResult;
     AnnotationToolbar* m_toolbar = nullptr;
     AnnotationCanvasView* m_canvas = nullptr;
+    QPointer<QMessageBox> m_closeQuestion;
     bool m_finished = false;
     Lifetime m_lifetime; // last: ends first
 };
@@ -90,6 +101,8 @@ public:
         AnnotationFileSaver& saver;
         // Where failures are told.
         ToastShowing& feedback;
+        // Whether the program looks dark now, as each window opens; without it, the toolbar's.
+        std::function<bool()> isDark = {};
     };
 
     // The toolbar's allowance above the canvas, and the largest size a window opens at.
@@ -110,6 +123,10 @@ public:
     // below 1 counts as 1): the image fitted into 1100 x 720 without enlarging, plus the toolbar,
     // at least 640 x 460.
     static QSizeF initialContentSize(QSizeF pixelSize, double scale);
+    // Where a window of that content size opens on a screen whose free area is `available`, with
+    // `frame` the window manager's decorations around it: centred, and made smaller where the whole
+    // window would not fit (the canvas fits the picture to whatever room it gets).
+    static QRect openingGeometry(QSizeF content, const QRect& available, const QMargins& frame);
 
     // The open editor window, if any.
     AnnotationEditorWindow* window() const { return m_window; }
@@ -117,6 +134,10 @@ public:
 private:
     Deps m_deps;
     QPointer<AnnotationEditorWindow> m_window;
+    // The decorations an editor window got last; before the first is shown, room for a title bar.
+    QMargins m_frame{kFrameAllowance, kTitleBarAllowance, kFrameAllowance, kFrameAllowance};
+    static constexpr int kFrameAllowance = 4;
+    static constexpr int kTitleBarAllowance = 40;
 };
 
 } // namespace tulvo::editorview

@@ -12,6 +12,7 @@
 #include "editorview/InPlaceEditorSession.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
+#include "settings/Appearance.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
@@ -43,6 +44,7 @@ EditorModule::EditorModule(Deps deps)
             .toolbar = toolbarContext(),
             .saver = m_deps.saver,
             .feedback = m_deps.feedback,
+            .isDark = [this] { return looksDark(); },
         });
 }
 
@@ -67,7 +69,13 @@ editorview::ToolbarContext EditorModule::toolbarContext()
             .recentColors = m_recentColors.get(),
             .mainQueue = m_deps.mainQueue,
             .commands = m_commands.get(),
-            .dark = m_deps.appearance.systemIsDark()};
+            .dark = looksDark()};
+}
+
+bool EditorModule::looksDark() const
+{
+    // The program's appearance setting decides; "system" follows the desktop.
+    return resolvedIsDark(m_deps.settings.current().appearanceMode, m_deps.appearance.systemIsDark());
 }
 
 void EditorModule::present(const QImage& image, double scale,

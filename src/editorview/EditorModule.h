@@ -73,6 +73,8 @@ public:
 private:
     editor::EditorServices editorServices();
     editorview::ToolbarContext toolbarContext();
+    // The program's look as its appearance setting and the desktop make it now.
+    bool looksDark() const;
 
     Deps m_deps;
     // Shared with the editors' close hooks, which may run after the module is gone (an overlay

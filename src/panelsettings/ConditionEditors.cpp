@@ -159,6 +159,8 @@ DateRangeEditor::DateRangeEditor(const Localizer& texts, DateRangeRule range,
     layout->setSpacing(8);
     m_pill = new MenuPill({}, std::nullopt, std::nullopt, this);
     m_menu = new QMenu(this);
+    // A menu is a window of its own: it takes the settings window's look only when told to.
+    m_menu->setAttribute(Qt::WA_WindowPropagation);
     m_pill->setMenu(m_menu);
     for (Mode mode : {Mode::today, Mode::lastDays, Mode::olderThanDays}) {
         QAction* action = m_menu->addAction(texts.string(labelKey(mode)));

@@ -216,6 +216,8 @@ ContentTypeMenu::ContentTypeMenu(const Localizer& texts, TypeChoice choice,
     setFocusProxy(m_pill);
 
     m_menu = new QMenu(this);
+    // A menu is a window of its own: it takes the settings window's look only when told to.
+    m_menu->setAttribute(Qt::WA_WindowPropagation);
     m_pill->setMenu(m_menu);
     for (const TypeTree::Group& group : TypeTree::groups()) {
         GroupActions actions;

@@ -220,6 +220,8 @@ void HistoryExportSheet::buildForm(QWidget* page)
     m_types->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_types->setAccessibleName(texts.string(QStringLiteral("historyExport.types")));
     m_typesMenu = new QMenu(m_types);
+    // A menu is a window of its own: it takes the settings window's look only when told to.
+    m_typesMenu->setAttribute(Qt::WA_WindowPropagation);
     m_types->setMenu(m_typesMenu);
     // The two menus line up.
     m_types->setMinimumWidth(m_range->sizeHint().width());

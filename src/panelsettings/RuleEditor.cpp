@@ -240,6 +240,8 @@ PredicateRow::PredicateRow(const RuleEditorDeps& deps, CategoryPredicate predica
         texts.string(type ? RuleEditing::labelKey(*type) : QStringLiteral("predicate.manualCategory"));
     m_typePill = new MenuPill(title, kTypePillWidth, std::nullopt, this);
     m_typeMenu = new QMenu(this);
+    // A menu is a window of its own: it takes the settings window's look only when told to.
+    m_typeMenu->setAttribute(Qt::WA_WindowPropagation);
     m_typePill->setMenu(m_typeMenu);
     for (PredicateType choice : allCases<PredicateType>()) {
         QAction* action = m_typeMenu->addAction(texts.string(RuleEditing::labelKey(choice)));
@@ -411,6 +413,7 @@ RuleEditor::RuleEditor(RuleEditorDeps deps, CategoryRule initial,
     column->addLayout(header);
 
     m_addMenu = new QMenu(this);
+    m_addMenu->setAttribute(Qt::WA_WindowPropagation);
     for (PredicateType type : allCases<PredicateType>()) {
         QAction* action = m_addMenu->addAction(texts.string(RuleEditing::labelKey(type)));
         connect(action, &QAction::triggered, this, [this, type] { edit(RuleEditing::adding(m_rule, type)); });

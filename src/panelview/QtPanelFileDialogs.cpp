@@ -1,5 +1,7 @@
 #include "panelview/QtPanelFileDialogs.h"
 
+#include "ui/ThemedPalette.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWindow>
@@ -8,8 +10,9 @@
 
 namespace tulvo {
 
-QtPanelFileDialogs::QtPanelFileDialogs(std::function<QWindow*()> parentWindow)
-    : m_parentWindow(std::move(parentWindow))
+QtPanelFileDialogs::QtPanelFileDialogs(std::function<QWindow*()> parentWindow,
+                                       std::function<PanelTheme()> theme)
+    : m_parentWindow(std::move(parentWindow)), m_theme(std::move(theme))
 {
 }
 
@@ -36,6 +39,7 @@ void QtPanelFileDialogs::show(bool save, const FileDialogRequest& request,
 {
     auto* dialog = new QFileDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_theme) dialog->setPalette(themedWindowPalette(m_theme(), dialog->palette()));
     if (!request.title.isEmpty()) dialog->setWindowTitle(request.title);
     const QString directory = request.directory.isEmpty() ? m_lastFolder : request.directory;
     if (!directory.isEmpty()) dialog->setDirectory(directory);

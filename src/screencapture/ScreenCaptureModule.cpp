@@ -38,6 +38,7 @@
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/CaptureProcessVisibility.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
 #include "system/SystemPermissions.h"
@@ -223,7 +224,11 @@ void ScreenCaptureModule::start()
     running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.toast);
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
     running->saveDialog =
-        std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")));
+        std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")), [this] {
+            const AppSettings& settings = m_deps.settings.current();
+            return PanelTheme::forSettings(settings.appearanceMode, settings.accentColor,
+                                           m_deps.appearance.systemIsDark());
+        });
     running->saver = std::make_unique<AnnotationFileSaver>(
         AnnotationFileSaver::Deps{*running->saveDialog, m_deps.clock, *m_deps.executor, m_deps.mainQueue,
                                   BuildTarget::current().displayName(), QString()});

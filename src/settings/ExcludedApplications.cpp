@@ -53,6 +53,8 @@ void BlockedAppPicker::pickApplication(InstalledApplications& installed, const L
     auto* dialog = new QFileDialog(anchor, texts.text(QStringLiteral("appfilter.choosePanelTitle")),
                                    firstExistingFolder(installed.applicationFolders()));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A dialog is a window of its own: it takes the look of the window it opens over only when told to.
+    dialog->setAttribute(Qt::WA_WindowPropagation);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("*.desktop"));

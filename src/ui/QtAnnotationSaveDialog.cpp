@@ -1,5 +1,7 @@
 #include "ui/QtAnnotationSaveDialog.h"
 
+#include "ui/ThemedPalette.h"
+
 #include <QFileDialog>
 #include <QPointer>
 
@@ -9,8 +11,8 @@ struct QtAnnotationSaveDialog::Open {
     QPointer<QFileDialog> dialog;
 };
 
-QtAnnotationSaveDialog::QtAnnotationSaveDialog(QString title)
-    : m_title(std::move(title)), m_open(std::make_unique<Open>())
+QtAnnotationSaveDialog::QtAnnotationSaveDialog(QString title, std::function<PanelTheme()> theme)
+    : m_title(std::move(title)), m_theme(std::move(theme)), m_open(std::make_unique<Open>())
 {
 }
 
@@ -28,6 +30,7 @@ void QtAnnotationSaveDialog::askForPNGPath(const QString& folder, const QString&
     auto* dialog = new QFileDialog(nullptr, m_title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (m_theme) dialog->setPalette(themedWindowPalette(m_theme(), dialog->palette()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters({QStringLiteral("PNG (*.png)")});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotation/AnnotationFileSaver.h"
+#include "ui/PanelTheme.h"
 
 #include <QString>
 
@@ -10,11 +11,13 @@
 
 namespace tulvo {
 
-// A free-standing file dialog above other windows, with the PNG filter and suffix.
+// A free-standing file dialog above other windows, with the PNG filter and suffix, in the program's
+// look.
 class QtAnnotationSaveDialog final : public AnnotationSaveDialog {
 public:
-    // `title` is the dialog's window title.
-    explicit QtAnnotationSaveDialog(QString title);
+    // `title` is the dialog's window title; `theme` gives the program's look as each dialog opens
+    // (without it, the desktop's).
+    explicit QtAnnotationSaveDialog(QString title, std::function<PanelTheme()> theme = {});
     ~QtAnnotationSaveDialog() override;
     QtAnnotationSaveDialog(const QtAnnotationSaveDialog&) = delete;
     QtAnnotationSaveDialog& operator=(const QtAnnotationSaveDialog&) = delete;
@@ -24,6 +27,7 @@ public:
 
 private:
     const QString m_title;
+    const std::function<PanelTheme()> m_theme;
     struct Open;
     std::unique_ptr<Open> m_open;
 };

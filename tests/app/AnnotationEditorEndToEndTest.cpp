@@ -17,6 +17,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace tulvo::testing {
 
@@ -90,6 +94,46 @@ protected:
             }
         return count;
     }
+
+    static QByteArray pngOf(QSize size, const QColor& colour)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    }
+
+    // The screen's pixel at `point`; invalid when it cannot be read.
+    QColor screenPixel(QPoint point) const
+    {
+        xcb_connection_t* conn = xcb_connect(session->display().toLocal8Bit().constData(), nullptr);
+        QColor colour;
+        if (!xcb_connection_has_error(conn)) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                conn,
+                xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(point.x()),
+                              std::int16_t(point.y()), 1, 1, ~0u),
+                nullptr);
+            if (reply && xcb_get_image_data_length(reply) >= 4)
+                colour = QColor::fromRgb(*reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) &
+                                         0xFFFFFF);
+            std::free(reply);
+        }
+        xcb_disconnect(conn);
+        return colour;
+    }
+
+    static bool copyWithXclip(const QByteArray& png)
+    {
+        const ChildRun copy =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs},
+                     png, 20.0, ChildOutput::discard);
+        return copy.finished && copy.exitCode == 0;
+    }
 };
 
 TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopiedAndKept)
@@ -155,6 +199,53 @@ TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopie
     EXPECT_TRUE(eventually([&] {
         return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess;
     }));
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+TEST_F(AnnotationEditorEndToEndTest, APictureCopiedElsewhereIsPastedIntoTheEditorWithCtrlV)
+{
+    const QString targetWindow = startTarget();
+    ASSERT_FALSE(targetWindow.isEmpty());
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
+    ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
+    ASSERT_TRUE(activateWindow(targetWindow));
+    ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
+    const QString ownProcess = QString::number(application.processId());
+    ASSERT_TRUE(eventually([&] {
+        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess;
+    })) << failureContext().toStdString();
+    const QString panelWindow = xdotool({u"getactivewindow"_qs});
+    ASSERT_TRUE(press(u"ctrl+e"_qs));
+    ASSERT_TRUE(eventually([&] {
+        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess &&
+               xdotool({u"getactivewindow"_qs}) != panelWindow && activeWindowFrame().height() >= 460;
+    })) << failureContext().toStdString();
+
+    // Another program copies a red picture while the editor is open; Ctrl+V, typed before anything
+    // was clicked, places it, and the copy action takes it along.
+    ASSERT_TRUE(copyWithXclip(pngOf(QSize(80, 60), Qt::red)));
+    ASSERT_TRUE(eventually([&] { return history().size() == 2; })) << failureContext().toStdString();
+    // The picture lands under the pointer, once the editor has read the new copy: until then a
+    // press places nothing, and the next one is tried.
+    const QPoint pointer = activeWindowFrame().center() + QPoint(0, 26);
+    ASSERT_TRUE(runs({u"mousemove"_qs, QString::number(pointer.x()), QString::number(pointer.y())}));
+    ASSERT_TRUE(eventually([&] {
+        if (!press(u"ctrl+v"_qs)) return false;
+        return QTest::qWaitFor([&] { return screenPixel(pointer) == QColor(Qt::red); }, 1000);
+    })) << failureContext().toStdString();
+    ASSERT_TRUE(press(u"Return"_qs));
+    QImage copied;
+    ASSERT_TRUE(eventually([&] {
+        copied = clipboardImage();
+        return !copied.isNull() && copied.size() == kPictureSize;
+    })) << failureContext().toStdString();
+    EXPECT_GT(reddishPixels(copied), 80 * 60 * 3 / 4);
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32).pixelColor(5, 5), kPictureColour);
 }
 
 } // namespace tulvo::testing

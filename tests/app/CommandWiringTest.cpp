@@ -190,6 +190,10 @@ protected:
         case Surface::editor:
             while (editorview::AnnotationEditorWindow* editor = editorWindow()) {
                 editor->close();
+                // An editor with marks asks first: putting it away discards them.
+                if (QMessageBox* question = editor->closeQuestion())
+                    for (QAbstractButton* button : question->buttons())
+                        if (question->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
                 if (!driveUntil([&] { return editorWindow() != editor; })) FAIL() << "the editor stays";
             }
             return;

@@ -3,6 +3,8 @@
 
 #include "editor/PasteboardEditorClipboard.h"
 
+#include "editor/AnnotationImageImport.h"
+
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/ManualClock.h"
@@ -11,7 +13,10 @@
 #include "fakes/PNGBuilder.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,51 @@ TEST_F(PasteboardEditorClipboardTest, APasteTakesThePictureReadOffTheMainThreadA
     copy(Qt::green);
     settle();
     EXPECT_EQ(clipboard.imageData(), std::nullopt);
+}
+
+TEST_F(PasteboardEditorClipboardTest, ACopiedPictureFileIsPastedFromTheFileItNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("shot one.png"));
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png_builder::filledPNG(QSize(40, 30), Qt::green));
+    }
+    // One item per file, as the desktop's file managers copy them.
+    const auto copyFiles = [&](const QStringList& paths) {
+        std::vector<GeneralPasteboard::Item> items;
+        for (const QString& path : paths)
+            items.push_back({Representation{UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()}});
+        pasteboard->setItems(items);
+    };
+    clipboard.editorOpened();
+
+    // The first picture among the files copied; the paste reads it as a dropped file is read.
+    copyFiles({notes, picture});
+    settle();
+    EXPECT_EQ(clipboard.imageFilePath(), std::optional(picture));
+    EXPECT_EQ(clipboard.imageData(), std::nullopt);
+    const std::optional<annotation::AnnotationImage> pasted =
+        editor::AnnotationImageImport::payload(clipboard, 4096);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(QImage::fromData(pasted->data()).pixelColor(5, 5), QColor(Qt::green));
+
+    // Files that are no pictures give nothing to paste.
+    copyFiles({notes});
+    settle();
+    EXPECT_EQ(clipboard.imageFilePath(), std::nullopt);
+    EXPECT_FALSE(editor::AnnotationImageImport::canImport(clipboard));
+
+    // A picture copied as data after the file: the file is no longer offered.
+    copyFiles({picture});
+    settle();
+    copy(Qt::red);
+    settle();
+    EXPECT_EQ(clipboard.imageFilePath(), std::nullopt);
+    EXPECT_EQ(colourOf(clipboard.imageData()), QColor(Qt::red));
 }
 
 } // namespace tulvo::pasteboard_editor_clipboard_test

@@ -11,9 +11,15 @@
 #include "fakes/FakeToasts.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualExecutor.h"
+#include "ui/PanelTheme.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 
 #include <cmath>
 
@@ -47,8 +53,12 @@ protected:
     AnnotationWindowController& windows()
     {
         if (!m_windows)
-            m_windows = std::make_unique<AnnotationWindowController>(AnnotationWindowController::Deps{
-                .services = services(), .toolbar = context(), .saver = saver, .feedback = feedback});
+            m_windows = std::make_unique<AnnotationWindowController>(
+                AnnotationWindowController::Deps{.services = services(),
+                                                 .toolbar = context(),
+                                                 .saver = saver,
+                                                 .feedback = feedback,
+                                                 .isDark = [this] { return dark; }});
         return *m_windows;
     }
 
@@ -96,18 +106,44 @@ private:
 
 TEST_F(EditorWindowTest, OpensTitledAtItsContentSizeWithTheToolbarAboveTheCanvas)
 {
-    open(plainImage(2880, 1800), 2);
+    // Small enough for the test's screen, which is smaller than the largest opening size.
+    open(plainImage(1500, 800), 2);
     AnnotationEditorWindow* window = windows().window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("annotation.window.title"));
-    EXPECT_EQ(window->size(), QSize(1100, 740));
+    EXPECT_EQ(window->size(), QSize(750, 460));
     EXPECT_EQ(window->minimumSize(), QSize(640, 460));
     EXPECT_EQ(window->canvas().minimumSize(), QSize(480, 360));
     EXPECT_LT(window->toolbar().geometry().top(), window->canvas().geometry().top());
     EXPECT_EQ(window->controller().document->scale(), 2);
-    EXPECT_EQ(window->controller().document->base.size(), QSize(2880, 1800));
+    EXPECT_EQ(window->controller().document->base.size(), QSize(1500, 800));
     EXPECT_TRUE(results.empty());
+}
+
+TEST(EditorWindowPlacementTest, OpensCentredAndShrinksToTheScreensFreeAreaWithItsDecorations)
+{
+    struct Case {
+        QSizeF content;
+        QRect available;
+        QMargins frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Room enough: the content size as asked, the whole window centred in the free area.
+        {{1000, 652}, {0, 0, 1920, 1080}, {4, 40, 4, 4}, {460, 232, 1000, 652}},
+        // A 1400 x 900 picture on a 1280 x 720 screen: title bar and bottom edge stay on screen.
+        {{1100, 759.5}, {0, 0, 1280, 720}, {4, 40, 4, 4}, {90, 40, 1100, 676}},
+        // A panel along the top leaves less room, further down.
+        {{1100, 759.5}, {0, 30, 1280, 690}, {0, 0, 0, 0}, {90, 30, 1100, 690}},
+        {{800, 652}, {1280, 0, 1024, 768}, {0, 0, 0, 0}, {1392, 58, 800, 652}},
+    };
+    for (const Case& each : cases) {
+        const QRect geometry =
+            AnnotationWindowController::openingGeometry(each.content, each.available, each.frame);
+        EXPECT_EQ(geometry, each.expected) << each.content.width() << "x" << each.content.height();
+        EXPECT_TRUE(each.available.contains(geometry.marginsAdded(each.frame)));
+    }
 }
 
 TEST_F(EditorWindowTest, CopyAndPinDeliverTheFlattenedImageOnceAndCloseTheWindow)
@@ -141,6 +177,134 @@ TEST_F(EditorWindowTest, TheToolbarsCancelAndTheCloseButtonBothDeliverCancelledO
     EXPECT_EQ(results,
               (std::vector<AnnotationResult>{AnnotationResult::cancelled(), AnnotationResult::cancelled()}));
     EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(EditorWindowTest, APictureLargerThanTheScreenOpensAWindowThatFitsOnIt)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    open(plainImage(available.width() + 600, available.height() + 400), 1);
+    AnnotationEditorWindow* window = windows().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(EditorWindowTest, AToolLetterTypedFirstInANewWindowChoosesItsTool)
+{
+    open();
+    AnnotationEditorWindow* window = windows().window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(window->controller().tool(), AnnotationTool::arrow);
+    QTest::keyClick(window->windowHandle(), Qt::Key_R);
+    EXPECT_EQ(window->controller().tool(), AnnotationTool::rectangle);
+}
+
+TEST_F(EditorWindowTest, TheWindowAndItsQuestionTakeTheProgramsLightOrDarkLook)
+{
+    for (const bool isDark : {true, false}) {
+        dark = isDark;
+        open();
+        QPointer<AnnotationEditorWindow> window = windows().window();
+        const int lightness = window->palette().color(QPalette::Window).lightness();
+        EXPECT_EQ(lightness < 64, isDark) << lightness;
+        EXPECT_EQ(window->palette().color(QPalette::WindowText), PanelTheme(isDark).fgPrimary());
+
+        addSelected(window->controller(), AnnotationTool::rectangle);
+        window->close();
+        ASSERT_NE(window->closeQuestion(), nullptr);
+        EXPECT_EQ(window->closeQuestion()->palette().color(QPalette::Window),
+                  window->palette().color(QPalette::Window));
+        window->cancel();
+        settle();
+    }
+}
+
+class EditorWindowCloseTest : public EditorWindowTest {
+protected:
+    // Opens an editor, draws a mark in it and presses the close button; the question it asks.
+    QMessageBox* closeWithAMark()
+    {
+        open();
+        window = windows().window();
+        addSelected(window->controller(), AnnotationTool::rectangle);
+        window->close();
+        return window ? window->closeQuestion() : nullptr;
+    }
+
+    void answer(QMessageBox& question, const QString& buttonKey)
+    {
+        for (QAbstractButton* button : question.buttons())
+            if (button->text() == buttonKey) {
+                button->click();
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no button " << buttonKey.toStdString();
+    }
+
+    QPointer<AnnotationEditorWindow> window;
+};
+
+TEST_F(EditorWindowCloseTest, WithoutMarksTheCloseButtonClosesAtOnce)
+{
+    open();
+    window = windows().window();
+    window->close();
+    settle();
+    EXPECT_EQ(results, (std::vector<AnnotationResult>{AnnotationResult::cancelled()}));
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(EditorWindowCloseTest, WithMarksTheCloseButtonAsksAndKeepingThemLeavesTheEditorAsItWas)
+{
+    QMessageBox* question = closeWithAMark();
+    ASSERT_NE(question, nullptr);
+    settle();
+    EXPECT_TRUE(results.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("annotation.unsaved.title"));
+
+    answer(*question, QStringLiteral("common.cancel"));
+    EXPECT_TRUE(results.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->controller().document->elements.size(), 1u);
+}
+
+TEST_F(EditorWindowCloseTest, DiscardingTheMarksCancelsOnce)
+{
+    QMessageBox* question = closeWithAMark();
+    ASSERT_NE(question, nullptr);
+    answer(*question, QStringLiteral("annotation.unsaved.discard"));
+    EXPECT_EQ(results, (std::vector<AnnotationResult>{AnnotationResult::cancelled()}));
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(EditorWindowCloseTest, SavingTheMarksWritesTheFileBeforeTheWindowCloses)
+{
+    // A cancelled save dialog keeps the editor and its marks.
+    dialog.answer.reset();
+    QMessageBox* question = closeWithAMark();
+    ASSERT_NE(question, nullptr);
+    answer(*question, QStringLiteral("common.save"));
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_TRUE(results.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+
+    dialog.answer = savePath();
+    window->close();
+    ASSERT_NE(window->closeQuestion(), nullptr);
+    answer(*window->closeQuestion(), QStringLiteral("common.save"));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].isCancelled());
+    EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
+    QFile written(savePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), results[0].finished->png);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(EditorWindowTest, OpeningAnotherEditorCancelsTheOneThatIsOpen)

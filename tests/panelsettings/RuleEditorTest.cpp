@@ -138,6 +138,23 @@ TEST_F(RuleEditorTest, AnEmptyRuleOffersTheAddMenuAndTheFirstConditionGetsARow)
     EXPECT_EQ(editor->row(0)->typePill()->sizeHint().width(), PredicateRow::kTypePillWidth);
 }
 
+TEST_F(RuleEditorTest, ItsMenusTakeTheLookOfTheWindowTheEditorIsIn)
+{
+    QWidget window;
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(22, 26, 38));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    window.setPalette(dark);
+    auto editor = make(rule(all, {P::isSnippet()}));
+    editor->setParent(&window);
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        EXPECT_EQ(menu->palette().color(QPalette::Window), QColor(22, 26, 38));
+        EXPECT_EQ(menu->palette().color(QPalette::WindowText), QColor(240, 240, 240));
+    }
+    EXPECT_TRUE(window.findChildren<QMenu*>().contains(editor->addMenu()));
+    editor->setParent(nullptr);
+}
+
 TEST_F(RuleEditorTest, JoinersFollowTheCombinatorAndRemovalsCloseTheGap)
 {
     auto editor =

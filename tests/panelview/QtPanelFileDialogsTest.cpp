@@ -69,6 +69,25 @@ TEST_F(QtPanelFileDialogsTest, ASaveDialogStaysOnTheVisiblePanelAndAnswersWithTh
     EXPECT_EQ(dialogs.currentDialog(), nullptr);
 }
 
+TEST_F(QtPanelFileDialogsTest, EachDialogTakesTheProgramsLookAsItOpens)
+{
+    bool dark = true;
+    QtPanelFileDialogs themed{[]() -> QWindow* { return nullptr; }, [&dark] { return PanelTheme(dark); }};
+    FileDialogRequest request;
+    request.directory = folder.path();
+    themed.save(request, record());
+    ASSERT_NE(themed.currentDialog(), nullptr);
+    EXPECT_LT(themed.currentDialog()->palette().color(QPalette::Window).lightness(), 64);
+    EXPECT_EQ(themed.currentDialog()->palette().color(QPalette::Text), PanelTheme(true).fgPrimary());
+    themed.currentDialog()->reject();
+
+    dark = false;
+    themed.open(request, record());
+    ASSERT_NE(themed.currentDialog(), nullptr);
+    EXPECT_GT(themed.currentDialog()->palette().color(QPalette::Window).lightness(), 192);
+    themed.currentDialog()->reject();
+}
+
 TEST_F(QtPanelFileDialogsTest, AFolderChoiceStartsWhereTheLastChoiceWasAndCancelAnswersNone)
 {
     QDir(folder.path()).mkdir(QStringLiteral("sub"));

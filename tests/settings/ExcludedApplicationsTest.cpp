@@ -245,6 +245,22 @@ TEST_F(BlockedAppPickerDialogTest, AttachesToTheShownWindowAndReportsOnceWhenItC
     EXPECT_EQ(reports[0], std::nullopt);
 }
 
+TEST_F(BlockedAppPickerDialogTest, TakesTheLookOfTheWindowItOpensOver)
+{
+    auto window = std::make_unique<QWidget>();
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor(22, 26, 38));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    window->setPalette(dark);
+    window->resize(400, 300);
+    window->show();
+    pick(window.get());
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(22, 26, 38));
+    EXPECT_EQ(dialog->palette().color(QPalette::WindowText), QColor(240, 240, 240));
+}
+
 TEST_F(BlockedAppPickerDialogTest, StandsAloneWithoutAShownWindow)
 {
     QWidget hidden;

@@ -72,4 +72,21 @@ TEST_F(QtAnnotationSaveDialogTest, ACancelAnswersNoneAndANewerRequestReplacesAnO
     ASSERT_EQ(openDialogs().size(), 1u);
 }
 
+TEST_F(QtAnnotationSaveDialogTest, TheDialogTakesTheProgramsLookAsItOpens)
+{
+    bool dark = true;
+    QtAnnotationSaveDialog saveDialog(QStringLiteral("Save"), [&dark] { return PanelTheme(dark); });
+    const auto windowColour = [] {
+        const auto dialogs = openDialogs();
+        return dialogs.size() == 1 ? dialogs[0]->palette().color(QPalette::Window) : QColor();
+    };
+    saveDialog.askForPNGPath(folder.path(), QStringLiteral("dark.png"), record());
+    EXPECT_LT(windowColour().lightness(), 64);
+    EXPECT_EQ(openDialogs().at(0)->palette().color(QPalette::Text), PanelTheme(true).fgPrimary());
+
+    dark = false;
+    saveDialog.askForPNGPath(folder.path(), QStringLiteral("light.png"), record());
+    EXPECT_GT(windowColour().lightness(), 192);
+}
+
 } // namespace tulvo::qt_annotation_save_dialog_testing
