@@ -90,7 +90,7 @@ AnnotationEditorWindow::~AnnotationEditorWindow()
 
 void AnnotationEditorWindow::finish(AnnotationAction action)
 {
-    if (m_finished) return;
+    if (m_finished || m_preparingSave) return;
     std::optional<QByteArray> png = m_controller->flattenPNG();
     if (!png) {
         reportError(kRenderFailedKey,
@@ -98,7 +98,15 @@ void AnnotationEditorWindow::finish(AnnotationAction action)
         return;
     }
     if (action == AnnotationAction::save) {
-        saveToFile(*png);
+        if (!m_prepareSave) {
+            saveToFile(*png);
+            return;
+        }
+        m_preparingSave = true;
+        m_prepareSave(*png, m_lifetime.bind([this](const QByteArray& prepared) {
+            m_preparingSave = false;
+            saveToFile(prepared);
+        }));
         return;
     }
     deliver(AnnotationResult::finishedWith(std::move(*png), action));
@@ -181,7 +189,8 @@ QSizeF AnnotationWindowController::initialContentSize(QSizeF pixelSize, double s
 }
 
 void AnnotationWindowController::present(const QImage& image, double scale,
-                                         std::function<void(const AnnotationResult&)> onResult)
+                                         std::function<void(const AnnotationResult&)> onResult,
+                                         AnnotationEditorOpening::SavePreparation prepareSave)
 {
     if (m_window) m_window->close();
 
@@ -190,6 +199,7 @@ void AnnotationWindowController::present(const QImage& image, double scale,
         /*persistsDefaults=*/true);
     auto* window = new AnnotationEditorWindow(std::move(controller), m_deps.toolbar, m_deps.saver,
                                               m_deps.feedback, std::move(onResult));
+    window->setSavePreparation(std::move(prepareSave));
     m_window = window;
 
     const QSizeF content = initialContentSize(QSizeF(image.size()), scale);
