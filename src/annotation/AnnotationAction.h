@@ -15,6 +15,8 @@ enum class AnnotationAction { copy, save, pin };
 // A finished image (PNG bytes) with the chosen action, or a cancel.
 struct AnnotationResult {
     struct Finished {
+        // Empty when the maker left the encoding to whoever delivers the picture (off the main
+        // thread); `picture` is there then.
         QByteArray png;
         AnnotationAction action = AnnotationAction::copy;
         // The pixels the PNG was made of, when its maker still has them (null otherwise): whoever

@@ -7,6 +7,7 @@
 
 #include "annotation/AnnotationAction.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <functional>
@@ -17,10 +18,17 @@ class AnnotationEditorOpening {
 public:
     virtual ~AnnotationEditorOpening() = default;
 
+    // Makes the bytes a save writes out of the PNG the editor flattened (a fresh capture gets its
+    // drop shadow there); `done` gets them later, on the main thread. Empty: the PNG as it is.
+    using SavePreparation =
+        std::function<void(const QByteArray& png, std::function<void(const QByteArray& prepared)> done)>;
+
     // Opens an editor on `image` (`scale` device pixels per point) and returns at once; `onResult`
-    // hears the outcome once, on the main thread.
+    // hears the outcome once, on the main thread. A save writes what `prepareSave` made, and the
+    // result carries those bytes.
     virtual void present(const QImage& image, double scale,
-                         std::function<void(const AnnotationResult&)> onResult) = 0;
+                         std::function<void(const AnnotationResult&)> onResult,
+                         SavePreparation prepareSave) = 0;
 
 protected:
     AnnotationEditorOpening() = default;

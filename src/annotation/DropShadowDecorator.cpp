@@ -135,12 +135,16 @@ std::optional<QByteArray> decoratePNG(const QByteArray& data, double scale, cons
     if (image.isNull()) return std::nullopt;
     const std::optional<QImage> decorated = decorate(image, scale, style);
     if (!decorated) return std::nullopt;
+    return encodeDecorated(*decorated);
+}
 
+std::optional<QByteArray> encodeDecorated(const QImage& decorated)
+{
     QByteArray png;
     QBuffer output(&png);
     output.open(QIODevice::WriteOnly);
     QImageWriter writer(&output, "png");
-    if (!writer.write(*decorated)) return std::nullopt;
+    if (!writer.write(decorated)) return std::nullopt;
     return png;
 }
 

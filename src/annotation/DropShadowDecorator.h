@@ -57,6 +57,9 @@ std::optional<QImage> decorate(const QImage& image, double scale, const Style& s
 // is not an image or the result cannot be encoded.
 std::optional<QByteArray> decoratePNG(const QByteArray& data, double scale, const Style& style);
 
+// A decorated image as decoratePNG() writes it; nullopt when it cannot be encoded.
+std::optional<QByteArray> encodeDecorated(const QImage& decorated);
+
 // True when the image shows a drop-shadow margin: a transparent border, and from at least two of the
 // bottom, left and right edges a run of partly transparent pixels leading into opaque ones.
 bool looksDecorated(const QImage& image);

@@ -2,6 +2,7 @@
 
 #include "annotation/AnnotationEditorOpening.h"
 #include "annotation/AnnotationFileSaver.h"
+#include "annotation/DocumentRenderer.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
@@ -207,32 +208,65 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
                                                std::optional<double> captureScale)
 {
     if (result.isCancelled()) return;
-    const QByteArray png = result.finished->png;
-    const AnnotationAction action = result.finished->action;
+    const AnnotationResult::Finished& finished = *result.finished;
+    const AnnotationAction action = finished.action;
     const bool shadow = ScreenshotDropShadow::applies(
         action, ScreenshotDropShadow::isEnabled(m_deps.settings.current()), freshCapture);
-    if (!shadow) {
-        deliver(png, action, result.finished->picture);
+    if (!shadow && !finished.png.isEmpty()) {
+        deliver(finished.png, action, finished.picture);
         return;
     }
-    const double scale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
-    // The drawing holds what it reads; only the way back needs the coordinator, and nothing comes
-    // back once it is gone.
-    m_deps.executor.post(
-        [png, scale, clock = m_deps.clock, mainQueue = m_deps.mainQueue,
-         apply = m_lifetime.bind([this, png, action](const ScreenshotDropShadow::Decoration& decoration) {
-             m_deps.diagnostics.write(decoration.logLine());
-             if (!decoration.png) {
-                 deliver(png, action);
-                 return;
-             }
-             rememberUndecorated(png, decoration.scale, *decoration.png);
-             deliver(*decoration.png, action);
-         })]() mutable {
-            const ScreenshotDropShadow::Decoration decoration =
-                ScreenshotDropShadow::decorateTimed(png, scale, *clock);
-            mainQueue->async([apply = std::move(apply), decoration]() mutable { apply(decoration); });
-        });
+    std::optional<double> shadowScale;
+    if (shadow)
+        shadowScale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
+    finishPicture(
+        finished.png, finished.picture, shadowScale,
+        [this, action](const QByteArray& png, const QImage& picture) { deliver(png, action, picture); });
+}
+
+void CaptureCoordinator::finishPicture(const QByteArray& png, const QImage& picture,
+                                       std::optional<double> shadowScale, FinishedPicture then)
+{
+    struct Finished {
+        QByteArray png;
+        QImage picture;
+        std::optional<ScreenshotDropShadow::Decoration> decoration;
+    };
+    // The work holds what it reads; only the way back needs the coordinator, and nothing comes back
+    // once it is gone.
+    auto apply = m_lifetime.bind([this, then = std::move(then)](const Finished& finished) {
+        if (finished.png.isEmpty()) {
+            m_deps.diagnostics.write(QStringLiteral("capture could not be encoded"));
+            m_deps.feedback.beep();
+            return;
+        }
+        if (!finished.decoration) {
+            then(finished.png, finished.picture);
+            return;
+        }
+        const ScreenshotDropShadow::Decoration& decoration = *finished.decoration;
+        m_deps.diagnostics.write(decoration.logLine());
+        if (!decoration.png) {
+            then(finished.png, finished.picture);
+            return;
+        }
+        rememberUndecorated(finished.png, decoration.scale, *decoration.png);
+        then(*decoration.png, decoration.picture);
+    });
+    m_deps.executor.post([png, picture, shadowScale, clock = m_deps.clock, mainQueue = m_deps.mainQueue,
+                          apply = std::move(apply)]() mutable {
+        Finished finished{png, picture, std::nullopt};
+        // Encoded here, once, when the picture came without its PNG.
+        if (finished.png.isEmpty())
+            finished.png = annotation::DocumentRenderer::encodePNG(picture).value_or(QByteArray());
+        if (shadowScale && !finished.png.isEmpty())
+            finished.decoration =
+                picture.isNull()
+                    ? ScreenshotDropShadow::decorateTimed(finished.png, *shadowScale, *clock)
+                    : ScreenshotDropShadow::decorateTimed(picture, finished.png.size(), *shadowScale, *clock);
+        mainQueue->async(
+            [apply = std::move(apply), finished = std::move(finished)]() mutable { apply(finished); });
+    });
 }
 
 void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action, const QImage& picture)
@@ -278,16 +312,33 @@ bool CaptureCoordinator::isWorthRecognizing(const QImage& image)
 
 void CaptureCoordinator::annotate(const QImage& image, double scale, bool, bool freshCapture)
 {
+    // A save writes the file itself, so a fresh capture's shadow is drawn before the file is
+    // written, as a copy's is before it is delivered.
+    auto prepareSave = m_lifetime.bind(
+        [this, freshCapture, scale](const QByteArray& png, std::function<void(const QByteArray&)> done) {
+            const bool shadow = ScreenshotDropShadow::applies(
+                AnnotationAction::save, ScreenshotDropShadow::isEnabled(m_deps.settings.current()),
+                freshCapture);
+            if (!shadow) {
+                done(png);
+                return;
+            }
+            finishPicture(
+                png, QImage(), scale,
+                [done = std::move(done)](const QByteArray& prepared, const QImage&) { done(prepared); });
+        });
     // Translation does not exist yet, so the editor never starts translating.
     m_deps.editor.present(
         image, scale, m_lifetime.bind([this, freshCapture, scale](const AnnotationResult& result) {
             if (!result.isCancelled() && result.finished->action == AnnotationAction::save) {
-                // The editor wrote the file itself; the capture joins the history without a second dialog.
+                // The editor wrote the file itself, decorated already; the capture joins the history
+                // without a second dialog.
                 m_deps.sink.deliver(result.finished->png, false);
                 return;
             }
             applyAnnotationResult(result, std::nullopt, freshCapture, scale);
-        }));
+        }),
+        std::move(prepareSave));
 }
 
 void CaptureCoordinator::pin(const CaptureCardPin&)

@@ -15,7 +15,7 @@
 // capture and recording are not part of this program yet: their entry points do not exist, and
 // the cards do not offer edit, translate or pin.
 //
-// Main thread only; the drop shadow is drawn on the background executor.
+// Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
 #include "annotation/AnnotationAction.h"
 #include "capture/CaptureCardItems.h"
@@ -123,9 +123,10 @@ public:
     // The display under the pointer, without a selection, copied.
     void captureFullScreen(double extraDelay);
 
-    // A capture's result: nothing for a cancel; otherwise the drop shadow (when the settings ask for
-    // it, the action is not pin and the capture is fresh) drawn in the background, then delivery to
-    // the sink (copied to the clipboard for copy), then the save dialog for save. `pinFrame` is
+    // A capture's result: nothing for a cancel; otherwise the PNG encoded in the background when the
+    // result brought only its picture, and the drop shadow (when the settings ask for it, the action
+    // is not pin and the capture is fresh) drawn there too, then delivery to the sink (copied to the
+    // clipboard for copy), then the save dialog for save. `pinFrame` is
     // where the capture was on the desktop; `captureScale` overrides the scale found from it.
     void applyAnnotationResult(const AnnotationResult& result, const std::optional<QRectF>& pinFrame,
                                bool freshCapture, std::optional<double> captureScale);
@@ -165,6 +166,13 @@ private:
     bool endStillSession(const AnnotationResult& result);
     void completeStillSession();
     void announceCapturedText(const QString& text);
+    using FinishedPicture = std::function<void(const QByteArray& png, const QImage& picture)>;
+    // On the background executor: the PNG encoded from `picture` when it is empty, then the drop
+    // shadow drawn at `shadowScale` when given (from the pixels when at hand); `then` gets the PNG to
+    // go on with and its pixels (null when not at hand) on the main thread, unless the coordinator
+    // is gone. A picture that cannot be encoded is logged and goes nowhere.
+    void finishPicture(const QByteArray& png, const QImage& picture, std::optional<double> shadowScale,
+                       FinishedPicture then);
     // Delivers the (final) PNG and carries out the action.
     void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {});
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);

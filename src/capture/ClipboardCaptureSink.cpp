@@ -117,9 +117,11 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
             });
         return;
     }
+    // On the clipboard at once, while the clip is made and stored: the write is marked as in the
+    // history already, so the clipboard monitor leaves it to the store.
+    const bool copied = copyToClipboard && writePNGToPasteboard(png);
     ingest([png, picture, now = m_clock->now()] { return imageClip(png, now, picture); },
-           [png, picture, copyToClipboard](ClipboardCaptureSink& sink) {
-               const bool copied = copyToClipboard && sink.writePNGToPasteboard(png);
+           [png, picture, copied](ClipboardCaptureSink& sink) {
                sink.report(
                    CaptureDelivery{CaptureDelivery::Image{png, picture}, std::nullopt, copied, std::nullopt});
            });

@@ -5,13 +5,16 @@
 // delivery.
 //
 // Both deliveries return at once. The work runs later on the main queue, bound to the sink: a sink
-// destroyed before its work starts does nothing. Each delivery stores its clip first (the clip is
-// made, a large screenshot's file saved, its file opened and its thumbnail decoded, and the store
-// called, on a serial queue of the background executor, "app.tulvo.captureSink"; never on the main
-// thread), then writes the clipboard, then calls onDelivered, so by the time the clipboard changes
-// the clip is already in the history. A clip the store refuses is logged (kind, size, error) and
-// left out of the history; the clipboard write and the report still happen. A delivery reports
-// `copiedToClipboard` only when the clipboard took the write.
+// destroyed before its work starts does nothing. A screenshot kept inside the history goes onto the
+// clipboard first, so it can be pasted at once; its clip is stored after (made, its thumbnail drawn
+// and the store called on a serial queue of the background executor, "app.tulvo.captureSink"; never
+// on the main thread), then onDelivered is called. Every other delivery stores its clip first (a
+// large screenshot's file saved, a media file opened and its thumbnail decoded, on the same queue),
+// then writes the clipboard, since the clipboard gets the file, then calls onDelivered. The
+// clipboard writes are marked as in the history already, so the clipboard monitor never records a
+// capture a second time. A clip the store refuses is logged (kind, size, error) and left out of the
+// history; the clipboard write and the report still happen. A delivery reports `copiedToClipboard`
+// only when the clipboard took the write.
 
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureOutputSink.h"

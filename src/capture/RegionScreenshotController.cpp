@@ -119,7 +119,8 @@ void RegionScreenshotController::captureFullScreen(ResultHandler onResult)
                 onResult(AnnotationResult::cancelled(), std::nullopt);
                 return;
             }
-            onResult(AnnotationResult::finishedWith(captured->png, AnnotationAction::copy), captured->frame);
+            onResult(AnnotationResult::finishedWith(captured->png, AnnotationAction::copy, captured->picture),
+                     captured->frame);
         });
     m_deps.executor.post([capturer = m_deps.capturer, render = m_deps.renderPNG, reply = std::move(reply)] {
         reply(captureDisplayUnderPointer(*capturer, render));
@@ -134,7 +135,8 @@ RegionScreenshotController::captureDisplayUnderPointer(DisplayCapturing& capture
     const annotation::AnnotationDocument document(display->image, display->scale);
     std::optional<QByteArray> png = render(document);
     if (!png) return std::nullopt;
-    return FullScreenCapture{std::move(*png), QRectF(display->screen.frame)};
+    // The display's own pixels: a document without marks renders them as they are.
+    return FullScreenCapture{std::move(*png), display->image, QRectF(display->screen.frame)};
 }
 
 void RegionScreenshotController::begin(ScreenshotOverlay::Mode mode, Handlers handlers)

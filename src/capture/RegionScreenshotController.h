@@ -125,9 +125,11 @@ public:
 
     static PNGRenderer defaultPNGRenderer();
 
-    // The display under the pointer flattened to PNG, and the display's frame.
+    // The display under the pointer flattened to PNG, the pixels it was made of, and the display's
+    // frame.
     struct FullScreenCapture {
         QByteArray png;
+        QImage picture;
         QRectF frame;
     };
     // Nothing when the display cannot be grabbed or its picture not encoded. Blocks while it grabs

@@ -66,13 +66,32 @@ QString Decoration::logLine() const
         .arg(milliseconds);
 }
 
+namespace {
+
+qint64 millisecondsSince(double started, const Clock& clock)
+{
+    const double elapsed = clock.uptime() - started;
+    return static_cast<qint64>(std::max(0.0, std::trunc(elapsed * 1000)));
+}
+
+} // namespace
+
 Decoration decorateTimed(const QByteArray& png, double scale, const Clock& clock)
 {
     const double started = clock.uptime();
     std::optional<QByteArray> decorated = decorate(png, scale);
-    const double elapsed = clock.uptime() - started;
-    const auto milliseconds = static_cast<qint64>(std::max(0.0, std::trunc(elapsed * 1000)));
-    return {std::move(decorated), png.size(), scale, milliseconds};
+    return {std::move(decorated), png.size(), scale, millisecondsSince(started, clock)};
+}
+
+Decoration decorateTimed(const QImage& picture, qint64 inputBytes, double scale, const Clock& clock)
+{
+    const double started = clock.uptime();
+    std::optional<QImage> decorated = annotation::DropShadowDecorator::decorate(
+        picture, scale, annotation::DropShadowDecorator::Style::screenshot());
+    std::optional<QByteArray> png =
+        decorated ? annotation::DropShadowDecorator::encodeDecorated(*decorated) : std::nullopt;
+    QImage pixels = png ? std::move(*decorated) : QImage();
+    return {std::move(png), inputBytes, scale, millisecondsSince(started, clock), std::move(pixels)};
 }
 
 } // namespace tulvo::ScreenshotDropShadow

@@ -9,6 +9,7 @@
 #include "annotation/AnnotationAction.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -52,6 +53,8 @@ struct Decoration {
     double scale = 0;
     // Time the decoration took, whole milliseconds (truncated).
     qint64 milliseconds = 0;
+    // The pixels of `png` when the decoration started from pixels (null otherwise).
+    QImage picture = {};
 
     bool operator==(const Decoration&) const = default;
 
@@ -62,6 +65,9 @@ struct Decoration {
 
 // decorate(), timed on `clock`.
 Decoration decorateTimed(const QByteArray& png, double scale, const Clock& clock);
+// The same from the pixels of a capture whose PNG has `inputBytes`: nothing is decoded, and the
+// decorated pixels come along with their PNG.
+Decoration decorateTimed(const QImage& picture, qint64 inputBytes, double scale, const Clock& clock);
 
 } // namespace ScreenshotDropShadow
 } // namespace tulvo

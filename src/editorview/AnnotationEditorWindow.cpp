@@ -104,7 +104,7 @@ AnnotationEditorWindow::~AnnotationEditorWindow()
 
 void AnnotationEditorWindow::finish(AnnotationAction action)
 {
-    if (m_finished) return;
+    if (m_finished || m_preparingSave) return;
     std::optional<QByteArray> png = m_controller->flattenPNG();
     if (!png) {
         reportError(kRenderFailedKey,
@@ -112,7 +112,15 @@ void AnnotationEditorWindow::finish(AnnotationAction action)
         return;
     }
     if (action == AnnotationAction::save) {
-        saveToFile(*png);
+        if (!m_prepareSave) {
+            saveToFile(*png);
+            return;
+        }
+        m_preparingSave = true;
+        m_prepareSave(*png, m_lifetime.bind([this](const QByteArray& prepared) {
+            m_preparingSave = false;
+            saveToFile(prepared);
+        }));
         return;
     }
     deliver(AnnotationResult::finishedWith(std::move(*png), action));
@@ -241,7 +249,8 @@ QSizeF AnnotationWindowController::initialContentSize(QSizeF pixelSize, double s
 }
 
 void AnnotationWindowController::present(const QImage& image, double scale,
-                                         std::function<void(const AnnotationResult&)> onResult)
+                                         std::function<void(const AnnotationResult&)> onResult,
+                                         AnnotationEditorOpening::SavePreparation prepareSave)
 {
     if (m_window) m_window->cancel();
 
@@ -252,6 +261,7 @@ void AnnotationWindowController::present(const QImage& image, double scale,
     if (m_deps.isDark) toolbar.dark = m_deps.isDark();
     auto* window = new AnnotationEditorWindow(std::move(controller), toolbar, m_deps.saver, m_deps.feedback,
                                               std::move(onResult));
+    window->setSavePreparation(std::move(prepareSave));
     m_window = window;
 
     const QSizeF content = initialContentSize(QSizeF(image.size()), scale);

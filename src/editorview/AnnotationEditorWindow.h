@@ -4,14 +4,16 @@
 // controller for one image. Each window reports its outcome once through the callback it was opened
 // with, then closes: a finishing action with the flattened PNG, or a cancel (the toolbar's cancel or
 // the window's close button). The close button asks first while the picture carries marks: save them
-// (as the save action does), discard them, or keep editing. Save asks for a file first and finishes only once
-// the file is written; a cancelled dialog or a failed write leaves the editor open, the failure told to the
-// user. An image that cannot be flattened is told to the user too, and the editor stays open.
+// (as the save action does), discard them, or keep editing. Save asks for a file first (once the PNG is
+// prepared, when the window was given a preparation) and finishes only once the file is written; a
+// cancelled dialog or a failed write leaves the editor open, the failure told to the user. An image that
+// cannot be flattened is told to the user too, and the editor stays open.
 //
 // One controller per application, made in src/app; at most one editor window at a time (opening
 // another cancels the one that is open). Main thread only.
 
 #include "annotation/AnnotationAction.h"
+#include "annotation/AnnotationEditorOpening.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/ToolbarContext.h"
 
@@ -66,6 +68,12 @@ public:
     // The question the close button asks while there are unsaved marks, while it is open.
     QMessageBox* closeQuestion() const { return m_closeQuestion; }
 
+    // What a save writes is made of the flattened PNG by `prepare` (see AnnotationEditorOpening).
+    void setSavePreparation(AnnotationEditorOpening::SavePreparation prepare)
+    {
+        m_prepareSave = std::move(prepare);
+    }
+
     // What the toolbar's finishing actions do.
     void finish(AnnotationAction action);
     void cancel();
@@ -86,6 +94,9 @@ private:
     ToastShowing& m_feedback;
     const Localizer* m_texts = nullptr;
     ResultHandler m_onResult;
+    AnnotationEditorOpening::SavePreparation m_prepareSave;
+    // A save's PNG is being prepared: a second save waits for it.
+    bool m_preparingSave = false;
     AnnotationToolbar* m_toolbar = nullptr;
     AnnotationCanvasView* m_canvas = nullptr;
     QPointer<QMessageBox> m_closeQuestion;
@@ -116,8 +127,9 @@ public:
     AnnotationWindowController& operator=(const AnnotationWindowController&) = delete;
 
     // Opens an editor window on the image and returns at once; onResult is called at most once per
-    // window. A window that is still open is cancelled first.
-    void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult);
+    // window. A window that is still open is cancelled first. A save writes what `prepareSave` makes.
+    void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
+                 AnnotationEditorOpening::SavePreparation prepareSave = {});
 
     // The content size a window opens at for an image of `pixelSize` at `scale` (pixels per point;
     // below 1 counts as 1): the image fitted into 1100 x 720 without enlarging, plus the toolbar,

@@ -79,16 +79,18 @@ bool EditorModule::looksDark() const
 }
 
 void EditorModule::present(const QImage& image, double scale,
-                           std::function<void(const AnnotationResult&)> onResult)
+                           std::function<void(const AnnotationResult&)> onResult, SavePreparation prepareSave)
 {
     m_clipboard->editorOpened();
     // The window hears its result once, also when it is closed by its close button.
-    m_windows->present(image, scale,
-                       [clipboard = std::weak_ptr(m_clipboard),
-                        onResult = std::move(onResult)](const AnnotationResult& result) {
-                           if (const auto open = clipboard.lock()) open->editorClosed();
-                           if (onResult) onResult(result);
-                       });
+    m_windows->present(
+        image, scale,
+        [clipboard = std::weak_ptr(m_clipboard),
+         onResult = std::move(onResult)](const AnnotationResult& result) {
+            if (const auto open = clipboard.lock()) open->editorClosed();
+            if (onResult) onResult(result);
+        },
+        std::move(prepareSave));
 }
 
 std::unique_ptr<InPlaceAnnotationEditor> EditorModule::makeEditor(const QImage& regionImage, double scale,

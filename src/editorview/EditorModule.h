@@ -65,8 +65,8 @@ public:
     EditorModule(const EditorModule&) = delete;
     EditorModule& operator=(const EditorModule&) = delete;
 
-    void present(const QImage& image, double scale,
-                 std::function<void(const AnnotationResult&)> onResult) override;
+    void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
+                 SavePreparation prepareSave) override;
     std::unique_ptr<InPlaceAnnotationEditor> makeEditor(const QImage& regionImage, double scale,
                                                         QWidget* parent) override;
 

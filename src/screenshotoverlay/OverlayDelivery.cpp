@@ -196,16 +196,15 @@ void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::u
 void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
 {
     if (!m_setup.view || !m_setup.editors) {
-        // No editor to mark it up in: the picture as it is, copied.
+        // No editor to mark it up in: the picture as it is, copied (encoded where it is delivered).
         const auto picture =
             annotation::DocumentRenderer::render(annotation::AnnotationDocument(image, m_setup.scale));
-        const auto png = picture ? annotation::DocumentRenderer::encodePNG(*picture) : std::nullopt;
-        if (!png) {
+        if (!picture) {
             report(AnnotationResult::cancelled(), std::nullopt);
             return;
         }
         saveLastRegion(rect);
-        report(AnnotationResult::finishedWith(*png, AnnotationAction::copy, *picture), global(rect));
+        report(AnnotationResult::finishedWith(QByteArray(), AnnotationAction::copy, *picture), global(rect));
         return;
     }
     m_region.begin(rect);
@@ -439,24 +438,18 @@ void OverlayDelivery::finish(AnnotationAction action)
     }
     const std::optional<QImage> flattened =
         annotation::DocumentRenderer::render(m_session->editor().document());
-    // The picture goes on with its PNG, made of exactly these pixels.
-    std::optional<QImage> picture;
-    std::optional<QByteArray> png;
     const double radius = m_region.cornerRadius();
-    if (flattened && radius > roundedCornerThreshold) {
-        picture = annotation::DocumentRenderer::rounded(*flattened, radius * m_setup.scale);
-        if (picture) png = annotation::DocumentRenderer::encodePNG(*picture);
-    }
-    if (!png && flattened) {
-        picture = flattened;
-        png = annotation::DocumentRenderer::encodePNG(*flattened);
-    }
-    if (!png) {
+    std::optional<QImage> picture = flattened;
+    if (flattened && radius > roundedCornerThreshold)
+        if (const auto cut = annotation::DocumentRenderer::rounded(*flattened, radius * m_setup.scale))
+            picture = cut;
+    if (!picture) {
         log(QStringLiteral("overlay: the annotated region could not be rendered"));
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
-    report(AnnotationResult::finishedWith(std::move(*png), action, std::move(*picture)),
+    // The pixels go on raw: whoever delivers them encodes them, once, off the main thread.
+    report(AnnotationResult::finishedWith(QByteArray(), action, std::move(*picture)),
            region ? std::optional<QRectF>(global(*region)) : std::nullopt);
 }
 

@@ -15,7 +15,8 @@
 // adds the window under the pointer to a multi-window composition (the region grows to take it in,
 // the base becomes the composite), a remove badge takes one out again. Finishing renders the
 // editor's document (with transparent rounded corners when the region is rounded), remembers the
-// region for the last-region keys and reports it with the region's global rectangle.
+// region for the last-region keys and reports the picture, not yet encoded (its PNG is made off the
+// main thread where it is delivered), with the region's global rectangle.
 //
 // Coordinates are the overlay's logical pixels from its display's top-left corner, y down; pixel
 // rectangles are the frozen picture's. Main thread only.
@@ -154,7 +155,7 @@ public:
     // Adds a window to the composition (a Ctrl-click on it).
     void appendWindow(const WindowPick& pick);
 
-    // Renders the annotated region and reports it with `action`; without an editor, a cancel.
+    // Renders the annotated region and reports its picture with `action`; without an editor, a cancel.
     void finish(AnnotationAction action);
     // Ends without a result (Escape, the toolbar's cancel).
     void cancel();

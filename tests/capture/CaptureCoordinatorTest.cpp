@@ -1,6 +1,7 @@
 #include "capture/CaptureCoordinator.h"
 
 #include "annotation/AnnotationFileSaver.h"
+#include "annotation/DocumentRenderer.h"
 #include "capture/CaptureChrome.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureOutputSink.h"
@@ -56,11 +57,16 @@ public:
     struct Delivery {
         QByteArray png;
         bool copyToClipboard = false;
+        QImage picture = {};
     };
     using CaptureOutputSink::CaptureOutputSink;
     void deliver(const QByteArray& png, bool copyToClipboard) override
     {
         deliveries.push_back({png, copyToClipboard});
+    }
+    void deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture) override
+    {
+        deliveries.push_back({png, copyToClipboard, picture});
     }
     void deliver(const QUrl& mediaFile) override { media.push_back(mediaFile); }
 
@@ -430,6 +436,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"pinNoShadow", AnnotationAction::pin, false, false, false}),
     [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
 
+// A region's picture comes unencoded: the PNG is made off the main thread, once, and then follows
+// the same table; with the shadow on, the shadow is drawn from the pixels.
+TEST_P(CaptureCoordinatorResultTest, APictureWithoutItsPNGIsEncodedInTheBackgroundThenDelivered)
+{
+    const ResultCase& example = GetParam();
+    setDropShadow(example.shadowOn);
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkMagenta);
+    const QByteArray encoded = *annotation::DocumentRenderer::encodePNG(picture);
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(QByteArray(), example.action, picture),
+                                       QRectF(100, 100, 40, 30), example.freshCapture, std::nullopt);
+    EXPECT_TRUE(sink.deliveries.empty());
+    ASSERT_EQ(executor.pending(), 1u);
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    const RecordingSink::Delivery& delivered = sink.deliveries[0];
+    EXPECT_EQ(delivered.copyToClipboard, example.action == AnnotationAction::copy);
+    // The pixels handed on are the pixels of the PNG handed on.
+    const QImage decoded = QImage::fromData(delivered.png, "PNG").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(delivered.picture.convertToFormat(QImage::Format_ARGB32), decoded);
+    if (example.decorated) {
+        EXPECT_GT(decoded.width(), 40);
+        const auto undecorated = coordinate().undecoratedCapture(delivered.png);
+        ASSERT_TRUE(undecorated);
+        EXPECT_EQ(undecorated->png, encoded);
+        // As the PNG path decorates it, byte for byte.
+        EXPECT_EQ(delivered.png, ScreenshotDropShadow::decorate(encoded, 2.0));
+    } else {
+        EXPECT_EQ(delivered.png, encoded);
+    }
+    EXPECT_EQ(dialog.asked.size(), example.action == AnnotationAction::save ? 1u : 0u);
+}
+
 TEST_F(CaptureCoordinatorTest, ACancelledResultDeliversNothing)
 {
     setDropShadow(true);
@@ -452,6 +491,18 @@ TEST_F(CaptureCoordinatorTest, TheDecorationLeavesOneLineInTheDiagnostics)
               std::vector<QString>{QStringLiteral("[Tulvo] dropShadow ok in=%1B out=%2B scale=1.0 0ms")
                                        .arg(png.size())
                                        .arg(sink.deliveries[0].png.size())});
+}
+
+TEST_F(CaptureCoordinatorTest, APictureThatCannotBeEncodedIsLoggedAndGoesNowhere)
+{
+    coordinate().applyAnnotationResult(
+        AnnotationResult::finishedWith(QByteArray(), AnnotationAction::save, QImage()), std::nullopt, true,
+        std::nullopt);
+    decorate();
+    EXPECT_TRUE(sink.deliveries.empty());
+    EXPECT_TRUE(dialog.asked.empty());
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_EQ(logLines(), std::vector<QString>{QStringLiteral("[Tulvo] capture could not be encoded")});
 }
 
 TEST_F(CaptureCoordinatorTest, AFailedDecorationIsLoggedAndTheCaptureGoesOutAsItWas)
@@ -666,6 +717,77 @@ TEST_F(CaptureCoordinatorTest, AnEditedPictureIsCopiedOrKeptAsTheEditorEndedAndA
     ASSERT_EQ(sink.deliveries.size(), 2u);
     EXPECT_FALSE(sink.deliveries[1].copyToClipboard);
     EXPECT_TRUE(dialog.asked.empty());
+}
+
+struct EditedSaveCase {
+    const char* name;
+    bool shadowOn;
+    bool freshCapture;
+    bool decorated;
+};
+
+class CaptureCoordinatorEditedSaveTest : public CaptureCoordinatorTest,
+                                         public ::testing::WithParamInterface<EditedSaveCase> {};
+
+// The editor writes a save itself: what it writes is prepared first, so a fresh capture's save has
+// its shadow as its copy does.
+TEST_P(CaptureCoordinatorEditedSaveTest, AnEditorSaveWritesWhatACopyWouldDeliver)
+{
+    const EditedSaveCase& example = GetParam();
+    setDropShadow(example.shadowOn);
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    const QByteArray marked = filledPNG({30, 20});
+
+    // What a copy from the same editor delivers.
+    coordinate().annotate(picture, 2.0, false, example.freshCapture);
+    editor.finish(AnnotationResult::finishedWith(marked, AnnotationAction::copy));
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    const QByteArray copied = sink.deliveries[0].png;
+
+    coordinate().annotate(picture, 2.0, false, example.freshCapture);
+    ASSERT_TRUE(editor.opened.back().prepareSave);
+    std::optional<QByteArray> written;
+    editor.opened.back().prepareSave(marked, [&](const QByteArray& prepared) { written = prepared; });
+    decorate();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, copied);
+    EXPECT_EQ(*written != marked, example.decorated);
+    if (example.decorated) {
+        const auto undecorated = coordinate().undecoratedCapture(*written);
+        ASSERT_TRUE(undecorated);
+        EXPECT_EQ(undecorated->png, marked);
+        EXPECT_EQ(undecorated->scale, 2.0);
+    }
+    // The history gets the file's bytes; nothing is decorated a second time.
+    editor.finish(AnnotationResult::finishedWith(*written, AnnotationAction::save));
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 2u);
+    EXPECT_EQ(sink.deliveries[1].png, *written);
+    EXPECT_FALSE(sink.deliveries[1].copyToClipboard);
+    EXPECT_TRUE(dialog.asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EditedSaves, CaptureCoordinatorEditedSaveTest,
+                         ::testing::Values(EditedSaveCase{"shadowFresh", true, true, true},
+                                           EditedSaveCase{"shadowEditedAgain", true, false, false},
+                                           EditedSaveCase{"noShadow", false, true, false}),
+                         [](const ::testing::TestParamInfo<EditedSaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CaptureCoordinatorTest, AnEditorSavePreparedAfterTheCoordinatorIsGoneWritesNothing)
+{
+    setDropShadow(true);
+    coordinate().annotate(QImage(8, 8, QImage::Format_ARGB32), 1.0, false, true);
+    const auto prepareSave = editor.opened.back().prepareSave;
+    bool written = false;
+    prepareSave(filledPNG({8, 8}), [&](const QByteArray&) { written = true; });
+    coordinator.reset();
+    decorate();
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(sink.deliveries.empty());
 }
 
 } // namespace tulvo::capture_coordinator_testing

@@ -153,7 +153,7 @@ protected:
     std::vector<capture_sink_test::Report> reports;
 };
 
-TEST_F(ClipboardCaptureSinkTest, AScreenshotIsStoredThenCopiedThenReported)
+TEST_F(ClipboardCaptureSinkTest, AScreenshotIsCopiedAndStoredThenReported)
 {
     const QByteArray png = capture_sink_test::pngOf(640, 320);
     sink->deliver(png);
@@ -513,7 +513,29 @@ TEST_F(ClipboardCaptureSinkInMemoryStoreTest,
     EXPECT_EQ(stored->kind, ClipKind::image);
     drainEvents();
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(pasteboard.writes(), 0);
+    // The screenshot went onto the clipboard before it was stored; nothing more was written.
+    EXPECT_EQ(pasteboard.writes(), 1);
+}
+
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AScreenshotIsOnTheClipboardWhileItsClipIsStillBeingStored)
+{
+    std::vector<GeneralPasteboard::Item> clipboardWhileStoring;
+    int writesWhileStoring = -1;
+    store->setOnCall(Operation::ingest, [&] {
+        clipboardWhileStoring = pasteboard.items();
+        writesWhileStoring = pasteboard.writes();
+    });
+    const QByteArray png = capture_sink_test::pngOf(12, 12);
+    sink->deliver(png);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(writesWhileStoring, 1);
+    EXPECT_EQ(clipboardWhileStoring,
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, png})});
+    // Marked as recorded, so the clipboard monitor does not store it a second time.
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(operations(), std::vector<Operation>{Operation::ingest});
+    EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+    EXPECT_EQ(pasteboard.writes(), 1);
 }
 
 TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AStoreFailureIsLoggedAndStillCopiesAndReports)

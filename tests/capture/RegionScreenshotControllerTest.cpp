@@ -832,6 +832,9 @@ TEST_F(RegionScreenshotControllerTest, FullScreenCaptureOfThePointersDisplay)
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(results[0].result.finished->png, "PNG"));
     EXPECT_EQ(decoded.size(), kRight.pixelFrame.size());
+    // The pixels come along, so nobody decodes the PNG again to show or decorate it.
+    EXPECT_EQ(results[0].result.finished->picture.convertToFormat(QImage::Format_RGB32),
+              decoded.convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(rendered.has_value());
     EXPECT_EQ(rendered->scale(), 2.0);
     EXPECT_TRUE(rendered->elements.empty());

@@ -388,6 +388,46 @@ TEST_F(EditorWindowTest, AFailedWriteIsReportedAndTheUserCanSaveAgain)
     EXPECT_TRUE(QFile::exists(savePath()));
 }
 
+TEST_F(EditorWindowTest, ASaveWritesAndReportsWhatItsPreparationMadeAndCopiesAreLeftAlone)
+{
+    // Prepared later, as a drop shadow drawn in the background is.
+    std::vector<std::pair<QByteArray, std::function<void(const QByteArray&)>>> asked;
+    const auto prepare = [&](const QByteArray& png, std::function<void(const QByteArray&)> done) {
+        asked.emplace_back(png, std::move(done));
+    };
+    dialog.answer = savePath();
+    windows().present(
+        plainImage(400, 300), 1, [this](const AnnotationResult& result) { results.push_back(result); },
+        prepare);
+    QPointer<AnnotationEditorWindow> window = windows().window();
+    window->toolbar().onFinish(AnnotationAction::save);
+    // A second press while the first is prepared starts nothing more.
+    window->toolbar().onFinish(AnnotationAction::save);
+    settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(QImage::fromData(asked[0].first, "PNG").size(), QSize(400, 300));
+    EXPECT_TRUE(dialog.asked.empty());
+    const QByteArray prepared = asked[0].first + QByteArray("prepared");
+    asked[0].second(prepared);
+    settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], AnnotationResult::finishedWith(prepared, AnnotationAction::save));
+    QFile written(savePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), prepared);
+
+    // A copy goes out as flattened; the preparation is for saves only.
+    results.clear();
+    windows().present(
+        plainImage(400, 300), 1, [this](const AnnotationResult& result) { results.push_back(result); },
+        prepare);
+    windows().window()->toolbar().onFinish(AnnotationAction::copy);
+    settle();
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(QImage::fromData(results[0].finished->png, "PNG").size(), QSize(400, 300));
+}
+
 TEST_F(EditorWindowTest, ASaveAnsweredAfterTheWindowClosedReportsNothingMore)
 {
     dialog.holdsAnswers = true;

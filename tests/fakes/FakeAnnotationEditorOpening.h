@@ -14,12 +14,13 @@ public:
         QImage image;
         double scale = 1;
         std::function<void(const AnnotationResult&)> onResult;
+        SavePreparation prepareSave;
     };
 
-    void present(const QImage& image, double scale,
-                 std::function<void(const AnnotationResult&)> onResult) override
+    void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
+                 SavePreparation prepareSave) override
     {
-        opened.push_back({image, scale, std::move(onResult)});
+        opened.push_back({image, scale, std::move(onResult), std::move(prepareSave)});
     }
 
     // The last opened editor ends with `result`.

@@ -330,7 +330,7 @@ TEST_F(OverlayDeliveryTest, FinishingRendersTheDocumentAndReportsTheRegionOnTheD
     ASSERT_FALSE(outcomes[0].result.isCancelled());
     EXPECT_EQ(outcomes[0].result.finished->action, AnnotationAction::save);
     EXPECT_EQ(outcomes[0].rect, QRectF(2020, 50, 200, 100));
-    const QImage square = QImage::fromData(outcomes[0].result.finished->png, "PNG");
+    const QImage square = outcomes[0].result.finished->picture;
     EXPECT_EQ(square.size(), QSize(400, 200));
     EXPECT_EQ(qAlpha(square.pixel(0, 0)), 255);
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("screenshot.lastRegionGlobal")),
@@ -340,14 +340,14 @@ TEST_F(OverlayDeliveryTest, FinishingRendersTheDocumentAndReportsTheRegionOnTheD
     delivery->region().setCornerRadius(10);
     delivery->finish(AnnotationAction::copy);
     ASSERT_EQ(outcomes.size(), 2u);
-    const QImage rounded = QImage::fromData(outcomes[1].result.finished->png, "PNG");
+    const QImage rounded = outcomes[1].result.finished->picture;
     EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(rounded.pixel(3, 3)), 0);
     EXPECT_EQ(qAlpha(rounded.pixel(6, 6)), 255);
     EXPECT_EQ(qAlpha(rounded.pixel(200, 100)), 255);
 }
 
-TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesTheRenderersPNGAndThePixelsItHolds)
+TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesItsPixelsUnencodedAndTheyEncodeToTheRenderersPNG)
 {
     make(2);
     delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
@@ -369,14 +369,9 @@ TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesTheRenderersPNGAndThePixelsItH
         ASSERT_EQ(outcomes.size(), 1u);
         ASSERT_FALSE(outcomes[0].result.isCancelled());
         const AnnotationResult::Finished& finished = *outcomes[0].result.finished;
-        EXPECT_EQ(finished.png, *c.png);
-        // The picture is what the PNG holds, pixel for pixel.
-        const QImage decoded = QImage::fromData(finished.png, "PNG").convertToFormat(QImage::Format_ARGB32);
-        const QImage picture = finished.picture.convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(picture.size(), decoded.size());
-        for (int y = 0; y < decoded.height(); ++y)
-            for (int x = 0; x < decoded.width(); ++x)
-                ASSERT_EQ(picture.pixel(x, y), decoded.pixel(x, y)) << x << "," << y;
+        // Nothing is encoded here; the pixels make the very PNG the renderer would have made.
+        EXPECT_TRUE(finished.png.isEmpty());
+        EXPECT_EQ(annotation::DocumentRenderer::encodePNG(finished.picture), *c.png);
     }
 }
 

@@ -28,11 +28,13 @@ struct Outcome {
     AnnotationResult result;
     std::optional<QRectF> rect;
 
-    // The finished image, decoded; null for a cancel.
+    // The finished image (its PNG decoded when it came encoded); null for a cancel.
     QImage image() const
     {
         if (!result.finished) return {};
-        return QImage::fromData(result.finished->png, "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage picture = result.finished->png.isEmpty() ? result.finished->picture
+                                                              : QImage::fromData(result.finished->png, "PNG");
+        return picture.convertToFormat(QImage::Format_RGB32);
     }
 };
 
