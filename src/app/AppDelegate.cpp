@@ -18,6 +18,7 @@
 #include "hotkeys/HotkeysModule.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
+#include "livetext/ScreenshotTextRecognition.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
@@ -414,8 +415,11 @@ void AppDelegate::startTextRecognition()
     // Selecting text and codes on images works only where the text can be read. Whether it can is
     // first asked when an image is shown: the answer loads the recognition engine, which launching
     // leaves alone.
-    m_services.liveText = std::make_shared<LiveTextImageSupport>(
-        std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector()));
+    const std::shared_ptr<CodeDetecting> codes = m_services.platform->makeCodeDetector();
+    m_services.liveText =
+        std::make_shared<LiveTextImageSupport>(std::make_shared<ImageAnalysisEngine>(recognizer, codes));
+    m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
+        m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
     if (!m_capture->store()) return;
     m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, settings().ocrEnabled,
                                              *m_services.mainQueue, *m_services.executor,
@@ -506,6 +510,7 @@ bool AppDelegate::makeModules()
             .compositing = m_services.platform,
             .permissions = m_services.permissions,
             .textRecognizer = m_services.textRecognizer,
+            .textRecognition = m_services.screenshotText,
             .ownPasteboardWrites = m_services.ownPasteboardWrites,
             .fileAccess = m_services.fileAccess,
             .files = m_services.files,

@@ -33,6 +33,7 @@ class QuickLookThumbnailCache;
 class SharedQuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
+class ScreenshotTextRecognition;
 class TextRecognizing;
 
 struct AppServices {
@@ -55,6 +56,8 @@ struct AppServices {
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
     std::shared_ptr<TextRecognizing> textRecognizer;
+    // The text and QR codes of captured regions, read with the recognizer and the code reader.
+    std::shared_ptr<ScreenshotTextRecognition> screenshotText;
     // Opening and revealing files through the desktop.
     std::shared_ptr<FileWorkspace> files;
     // The one registry of the running program's commands and features: each module adds its own

@@ -35,6 +35,7 @@ const Group& captureRows()
 {
     static const Group rows{
         {tray_command::captureRegion, &AppSettings::screenshotHotkey},
+        {tray_command::captureRegionAfterDelay, &AppSettings::delayedScreenshotHotkey},
         {tray_command::captureFullScreen},
         {tray_command::scrollCapture, &AppSettings::scrollCaptureHotkey},
         {tray_command::captureText, &AppSettings::captureTextHotkey},

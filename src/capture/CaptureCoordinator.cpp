@@ -27,8 +27,6 @@ namespace tulvo {
 
 namespace {
 
-const QString kTextCopiedKey = QStringLiteral("screenshot.captureText.copied");
-const QString kNoTextKey = QStringLiteral("screenshot.captureText.empty");
 const QString kSaveFailedKey = QStringLiteral("screenshot.save.failed");
 
 CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
@@ -167,9 +165,9 @@ void CaptureCoordinator::captureText(double extraDelay)
 {
     if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
     grabAfterPreparing(extraDelay, [this] {
-        m_deps.sessions.captureText(m_lifetime.bind([this](const QString& text) {
+        m_deps.sessions.captureText(m_lifetime.bind([this](const QImage& image) {
             completeStillSession();
-            announceCapturedText(text);
+            readText(image);
         }),
                                     m_lifetime.bind([this] { m_session.cancel(); }));
     });
@@ -188,19 +186,44 @@ void CaptureCoordinator::captureFullScreen(double extraDelay)
     });
 }
 
-void CaptureCoordinator::textCaptureRequested(const QString& text)
+void CaptureCoordinator::textRegionPicked(const QImage& image)
 {
     // A region session the user switched to text has ended with it.
     completeStillSession();
-    announceCapturedText(text);
+    readText(image);
 }
 
-void CaptureCoordinator::announceCapturedText(const QString& text)
+void CaptureCoordinator::readText(const QImage& image)
 {
+    // The overlays are gone: the toast says the text is still coming, and how to stop waiting.
+    m_deps.feedback.showToast(m_deps.texts.text(QStringLiteral("screenshot.captureText.reading")),
+                              RegionTextReader::kTimeLimitSeconds + kToastSeconds);
+    m_deps.textReader.read(image, m_lifetime.bind([this](RegionTextReader::Outcome outcome, const QString&) {
+        announceTextOutcome(outcome);
+    }));
+}
+
+void CaptureCoordinator::announceTextOutcome(RegionTextReader::Outcome outcome)
+{
+    using Outcome = RegionTextReader::Outcome;
+    const auto key = [outcome] {
+        switch (outcome) {
+        case Outcome::copied: return QStringLiteral("screenshot.captureText.copied");
+        case Outcome::noText: return QStringLiteral("screenshot.captureText.empty");
+        case Outcome::unavailable: return QStringLiteral("screenshot.captureText.unavailable");
+        case Outcome::timedOut: return QStringLiteral("screenshot.captureText.tooSlow");
+        case Outcome::notCopied: return QStringLiteral("screenshot.captureText.notCopied");
+        case Outcome::cancelled: return QStringLiteral("screenshot.captureText.cancelled");
+        }
+        return QString();
+    }();
+    const bool failed =
+        outcome == Outcome::unavailable || outcome == Outcome::timedOut || outcome == Outcome::notCopied;
     // After the current call has returned, as the session winds down first.
-    const QString& key = text.isEmpty() ? kNoTextKey : kTextCopiedKey;
-    m_deps.mainQueue->async(
-        m_lifetime, [this, key] { m_deps.feedback.showToast(m_deps.texts.text(key), kToastSeconds); });
+    m_deps.mainQueue->async(m_lifetime, [this, key, failed] {
+        if (failed) m_deps.feedback.beep();
+        m_deps.feedback.showToast(m_deps.texts.text(key), kToastSeconds);
+    });
 }
 
 void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,

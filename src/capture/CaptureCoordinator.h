@@ -22,6 +22,7 @@
 #include "capture/CaptureDeletion.h"
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
+#include "capture/RegionTextReader.h"
 #include "core/Lifetime.h"
 
 #include <QByteArray>
@@ -83,6 +84,8 @@ public:
         const ScreenListing& screens;
         ScreenshotDiagnostics& diagnostics;
         CaptureCountdowns& countdowns;
+        // Reads the text of the regions picked for it, once their overlays are gone.
+        RegionTextReader& textReader;
         AnnotationFileSaver& saver;
         // The editor window of the cards' edit and the panel's Annotate.
         AnnotationEditorOpening& editor;
@@ -118,7 +121,8 @@ public:
     void captureRegionAfterDelay(std::optional<std::int64_t> seconds = std::nullopt);
     // Stops a running countdown and ends its session: true when one ran.
     bool cancelDelayedCapture();
-    // A region whose text is read and copied, announced by a toast.
+    // A region whose text is read and copied once its overlays are gone, with a toast while it is
+    // read and one for the outcome.
     void captureText(double extraDelay);
     // The display under the pointer, without a selection, copied.
     void captureFullScreen(double extraDelay);
@@ -148,7 +152,7 @@ public:
     std::optional<QByteArray> videoFirstFramePNG(const QString& path, int maxPixel) override;
 
     // RegionScreenshotOutcomes
-    void textCaptureRequested(const QString& text) override;
+    void textRegionPicked(const QImage& image) override;
 
 private:
     struct UndecoratedCapture {
@@ -165,7 +169,8 @@ private:
     // Ends the still session with its result: true when there is a picture to apply.
     bool endStillSession(const AnnotationResult& result);
     void completeStillSession();
-    void announceCapturedText(const QString& text);
+    void readText(const QImage& image);
+    void announceTextOutcome(RegionTextReader::Outcome outcome);
     using FinishedPicture = std::function<void(const QByteArray& png, const QImage& picture)>;
     // On the background executor: the PNG encoded from `picture` when it is empty, then the drop
     // shadow drawn at `shadowScale` when given (from the pixels when at hand); `then` gets the PNG to

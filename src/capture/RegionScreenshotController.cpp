@@ -384,8 +384,8 @@ std::uint64_t RegionScreenshotController::presentOverlays(
         });
     };
     m_finishSession = guarded(handlers.onResult);
-    TextHandler onText = handlers.onText ? handlers.onText : TextHandler([this](const QString& text) {
-        if (m_outcomes) m_outcomes->textCaptureRequested(text);
+    TextHandler onText = handlers.onText ? handlers.onText : TextHandler([this](const QImage& image) {
+        if (m_outcomes) m_outcomes->textRegionPicked(image);
     });
 
     const bool settledVisible = CaptureProcessVisibility::settledChromeSharingType(
@@ -404,7 +404,7 @@ std::uint64_t RegionScreenshotController::presentOverlays(
 
         ScreenshotOverlay::Callbacks callbacks;
         callbacks.onFinish = m_finishSession;
-        callbacks.onTextCaptured = guarded(onText);
+        callbacks.onTextRegion = guarded(onText);
         callbacks.onBeganAnnotation =
             m_lifetime.bind([this, overlay, generation] { keepOnly(overlay, generation); });
         callbacks.captureWindowImage = [windowImages = m_deps.windowImages](std::uint32_t windowID) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the capture coordinator asks for screenshots: a session over every display in which the user
-// picks a region (and marks it up, or has its text read), or a still of the whole display under the
-// pointer without any selection. One session runs at a time; a request while one is up is dropped
+// picks a region (and marks it up, or hands it over to have its text read), or a still of the whole display
+// under the pointer without any selection. One session runs at a time; a request while one is up is dropped
 // without an answer (the capture coordinator answers busy before asking).
 //
 // Regions are in the desktop's logical pixels (root window space, y down). Main thread only; every
@@ -10,8 +10,8 @@
 
 #include "annotation/AnnotationAction.h"
 
+#include <QImage>
 #include <QRectF>
-#include <QString>
 
 #include <functional>
 #include <optional>
@@ -23,8 +23,9 @@ class RegionScreenshotOutcomes {
 public:
     virtual ~RegionScreenshotOutcomes() = default;
 
-    // The text recognised in a session that was not opened for text capture.
-    virtual void textCaptureRequested(const QString& text) = 0;
+    // The picture of a region picked for its text in a session that was not opened for text
+    // capture; the session has ended and its overlays are gone.
+    virtual void textRegionPicked(const QImage& image) = 0;
 
 protected:
     RegionScreenshotOutcomes() = default;
@@ -37,7 +38,8 @@ public:
     // The outcome and, for a finished capture, where it was on the desktop.
     using ResultHandler =
         std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)>;
-    using TextHandler = std::function<void(const QString& text)>;
+    // The picture (device pixels) of the region picked for its text, once the overlays are gone.
+    using TextHandler = std::function<void(const QImage& image)>;
 
     virtual ~RegionScreenshotSessions() = default;
 
@@ -47,8 +49,8 @@ public:
 
     // A session that picks a region to copy, save or mark up.
     virtual void capture(ResultHandler onResult) = 0;
-    // A session whose region's text is recognised and copied: `onText` hears the text, or
-    // `onCancelled` (may be empty) that the session ended without any.
+    // A session that picks a region for its text: `onText` gets the region's picture, or
+    // `onCancelled` (may be empty) hears that the session ended without one.
     virtual void captureText(TextHandler onText, std::function<void()> onCancelled) = 0;
     // The display under the pointer as it is, without a session: finished with the action copy and
     // the display's frame, or cancelled (after the system beep) when it could not be grabbed.

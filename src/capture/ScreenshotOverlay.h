@@ -36,8 +36,9 @@ public:
     struct Callbacks {
         // A finished image with the chosen action and its region (global), or a cancel (no region).
         std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)> onFinish;
-        // The text read from the picked region.
-        std::function<void(const QString& text)> onTextCaptured;
+        // The picture (device pixels) of the region picked in text capture: the session closes the
+        // overlays, which lets go of the keyboard and the pointer, and then has the text read.
+        std::function<void(const QImage& image)> onTextRegion;
         // The overlay began marking up its region in place: the other displays' overlays can go.
         std::function<void()> onBeganAnnotation;
         // A window's picture that was not handed in earlier; blocks, so the overlay calls it off

@@ -13,6 +13,7 @@ namespace tray_command {
 inline constexpr QStringView togglePanel = u"tray.togglePanel";
 inline constexpr QStringView togglePasteQueue = u"tray.togglePasteQueue";
 inline constexpr QStringView captureRegion = u"tray.captureRegion";
+inline constexpr QStringView captureRegionAfterDelay = u"tray.captureRegionAfterDelay";
 inline constexpr QStringView captureFullScreen = u"tray.captureFullScreen";
 inline constexpr QStringView scrollCapture = u"tray.scrollCapture";
 inline constexpr QStringView captureText = u"tray.captureText";

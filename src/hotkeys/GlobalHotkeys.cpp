@@ -26,7 +26,7 @@ struct Row {
 };
 
 // In the order of registration.
-constexpr std::array<Row, 12> kRows{{
+constexpr std::array<Row, 13> kRows{{
     {HotkeyAction::openPanel, u"panel.toggle", &AppSettings::openPanelHotkey, false, "[Tulvo] hotkey ",
      "[Tulvo] open panel hotkey disabled"},
     {HotkeyAction::pinFirstItem, u"pinning.pinFirstItem", &AppSettings::pinFirstItemHotkey, false,
@@ -51,6 +51,8 @@ constexpr std::array<Row, 12> kRows{{
      "[Tulvo] translate-region hotkey ", nullptr},
     {HotkeyAction::pasteQueue, u"pasteQueue.toggle", &AppSettings::pasteQueueHotkey, false,
      "[Tulvo] paste-queue hotkey ", nullptr},
+    {HotkeyAction::delayedScreenshot, u"capture.regionAfterDelay", &AppSettings::delayedScreenshotHotkey,
+     true, "[Tulvo] delayed-screenshot hotkey ", nullptr},
 }};
 
 const Row& rowOf(HotkeyAction action)

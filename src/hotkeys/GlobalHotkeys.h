@@ -1,7 +1,7 @@
 #pragma once
 
 // Every global shortcut of the program, registered from the settings record: up to twelve key
-// combinations (ids 1 to 12) grabbed through the desktop, and the two modifier double-taps.
+// combinations (ids 1 to 13) grabbed through the desktop, and the two modifier double-taps.
 //
 // Each combination is the key of one global command of the registry (commandID()): it is grabbed
 // only while its command is registered, so the shortcut of a feature that is not running takes no
@@ -53,6 +53,7 @@ enum class HotkeyAction : std::uint32_t {
     presentationAnnotate = 10,
     translateRegion = 11,
     pasteQueue = 12,
+    delayedScreenshot = 13,
 };
 
 // Where a shortcut stands after the last registration.
@@ -110,10 +111,10 @@ private:
     BuildTarget m_target;
     // The settings of the last registration, and which rows' commands were registered then.
     std::optional<AppSettings> m_settings;
-    std::array<bool, 12> m_offered{};
+    std::array<bool, 13> m_offered{};
     std::optional<QString> m_presentationExitName;
     std::optional<DoubleTapModifier> m_presentationDraw;
-    std::array<HotkeyStatus, 12> m_statuses{};
+    std::array<HotkeyStatus, 13> m_statuses{};
     std::unique_ptr<DoubleTapMonitor> m_doubleTap;
     std::unique_ptr<DoubleTapMonitor> m_pinDoubleTap;
     Subscription m_observation;

@@ -190,9 +190,14 @@ void ImagePreviewCanvas::analyze()
     m_textRegionsBounds = QRectF();
     if (!m_overlay) return;
     m_overlay->setAnalysis(std::nullopt);
+    m_analysisWaitsForShow = false;
     if (m_image.isNull()) return;
     m_services.mainQueue->after(analysisDelaySeconds, m_lifetime, [this, generation] {
         if (generation != m_analysisGeneration) return;
+        if (!isVisible()) {
+            m_analysisWaitsForShow = true;
+            return;
+        }
         m_analyzer->analyze(m_image, m_overlay, [this, generation] {
             if (generation != m_analysisGeneration || !m_overlay->analysis()) return;
             m_textRegions.clear();
@@ -340,6 +345,7 @@ void ImagePreviewCanvas::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_zoom.setViewport(size(), devicePixelRatioF());
     zoomChanged();
+    if (m_analysisWaitsForShow) analyze();
 }
 
 void ImagePreviewCanvas::showEvent(QShowEvent* event)
@@ -348,6 +354,7 @@ void ImagePreviewCanvas::showEvent(QShowEvent* event)
     // The screen (and its pixel ratio) is known once shown.
     m_zoom.setViewport(size(), devicePixelRatioF());
     zoomChanged();
+    if (m_analysisWaitsForShow) analyze();
 }
 
 void ImagePreviewCanvas::hideEvent(QHideEvent* event)

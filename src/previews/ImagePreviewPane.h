@@ -125,6 +125,8 @@ private:
     bool m_didRequestFull = false;
     int m_fullGeneration = 0;
     int m_analysisGeneration = 0;
+    // The picture's Live Text waits for the canvas to be shown: only a picture someone looks at is read.
+    bool m_analysisWaitsForShow = false;
     ImageAnalysisOverlayView* m_overlay = nullptr;
     std::unique_ptr<LiveTextImageAnalyzer> m_analyzer;
     std::vector<QRectF> m_textRegions;

@@ -12,6 +12,7 @@
 #include "capture/CaptureSessionDriver.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "capture/RegionScreenshotController.h"
+#include "capture/RegionTextReader.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/CaptureCardCommands.h"
@@ -158,6 +159,7 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<CaptureCardController> cards;
     std::unique_ptr<QtScreenListing> screens;
     std::unique_ptr<PanelCaptureCountdowns> countdowns;
+    std::unique_ptr<RegionTextReader> textReader;
     std::unique_ptr<CaptureDeletion> deletion;
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
     std::shared_ptr<screen_capture_module_detail::ObstructionCaptureHost> host;
@@ -244,17 +246,16 @@ void ScreenCaptureModule::start()
                                                           .feedback = m_deps.toast,
                                                           .appearance = m_deps.appearance,
                                                           .commands = m_deps.commands});
-    running->overlayCommands =
-        std::make_unique<OverlayCommands>(m_deps.commands, m_deps.textRecognizer != nullptr);
+    running->overlayCommands = std::make_unique<OverlayCommands>(m_deps.commands, recognizesText());
+    const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
+        *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
             .mainQueue = m_deps.mainQueue,
             .settings = &m_deps.settings,
-            .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
-                *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites),
+            .desktop = overlayDesktop,
             .elements = running->platform.elements,
-            .recognizer = m_deps.textRecognizer,
             .executor = m_deps.executor.get(),
             .editors = running->editor.get(),
             .ownPid = QCoreApplication::applicationPid(),
@@ -299,6 +300,15 @@ void ScreenCaptureModule::start()
         running->cardDesktop, m_deps.mainQueue, m_deps.settings, &m_deps.appearance});
     running->screens = std::make_unique<QtScreenListing>();
     running->countdowns = std::make_unique<PanelCaptureCountdowns>(m_deps.mainQueue, m_deps.settings);
+    // Escape gives a slow reading up: a grab of its own, as the cards' swipes may hold theirs.
+    running->textReader = std::make_unique<RegionTextReader>(RegionTextReader::Deps{
+        .recognition = m_deps.textRecognition,
+        .copyText = [overlayDesktop](const QString& text) { return overlayDesktop->copyText(text); },
+        .escape =
+            std::make_unique<CaptureCardEscapeWatcher>(m_deps.desktop->makeHotKeyGrabbing(m_deps.mainQueue)),
+        .mainQueue = m_deps.mainQueue,
+        .log = [diagnostics](const QString& line) { diagnostics->write(line); },
+    });
     running->deletion =
         std::make_unique<CaptureDeletion>(*m_deps.fileAccess, *m_deps.executor, *m_deps.mainQueue, texts);
     running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
@@ -318,6 +328,7 @@ void ScreenCaptureModule::start()
         .screens = *running->screens,
         .diagnostics = *diagnostics,
         .countdowns = *running->countdowns,
+        .textReader = *running->textReader,
         .saver = *running->saver,
         .editor = *running->editor,
         .deletion = *running->deletion,
@@ -384,32 +395,64 @@ void ScreenCaptureModule::captureFullScreen(double extraDelay)
     if (CaptureCoordinator* coordinator = available()) coordinator->captureFullScreen(extraDelay);
 }
 
+void ScreenCaptureModule::captureRegionAfterDelay()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->captureRegionAfterDelay();
+}
+
+void ScreenCaptureModule::captureText(double extraDelay)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->captureText(extraDelay);
+}
+
 void ScreenCaptureModule::registerCommands()
 {
     CommandRegistry& commands = m_deps.commands;
     m_registrations.push_back(commands.provide(Feature::screenCapture));
     // The editor marks up captures and image clips.
     m_registrations.push_back(commands.provide(Feature::annotation));
+    if (recognizesText()) m_registrations.push_back(commands.provide(Feature::textCapture));
     m_registrations.push_back(commands.add(this->commands()));
+}
+
+bool ScreenCaptureModule::recognizesText() const
+{
+    return m_deps.textRecognition != nullptr;
 }
 
 std::vector<Command> ScreenCaptureModule::commands()
 {
-    std::vector<Command> list(3);
-    list[0].id = QStringLiteral("capture.region");
-    list[0].scope = CommandScope::global;
-    list[0].labelKey = QStringLiteral("menu.screenshot");
-    list[0].run = [this] { captureRegion(0); };
-    list[1].id = tray_command::captureRegion.toString();
-    list[1].scope = CommandScope::tray;
-    list[1].labelKey = QStringLiteral("menu.screenshot");
-    list[1].run = [this] { captureRegion(kMenuCaptureDelaySeconds); };
-    list[2].id = tray_command::captureFullScreen.toString();
-    list[2].scope = CommandScope::tray;
-    list[2].labelKey = QStringLiteral("menu.captureFullScreen");
-    list[2].run = [this] { captureFullScreen(kMenuCaptureDelaySeconds); };
-    for (Command& command : list)
-        command.feature = Feature::screenCapture;
+    const auto command = [](QStringView id, CommandScope scope, const char* labelKey, Feature feature,
+                            std::function<void()> run) {
+        Command made;
+        made.id = id.toString();
+        made.scope = scope;
+        made.labelKey = QString::fromLatin1(labelKey);
+        made.feature = feature;
+        made.run = std::move(run);
+        return made;
+    };
+    constexpr auto global = CommandScope::global;
+    constexpr auto tray = CommandScope::tray;
+    constexpr auto capture = Feature::screenCapture;
+    std::vector<Command> list{
+        command(u"capture.region", global, "menu.screenshot", capture, [this] { captureRegion(0); }),
+        command(tray_command::captureRegion, tray, "menu.screenshot", capture,
+                [this] { captureRegion(kMenuCaptureDelaySeconds); }),
+        // The countdown gives the menu time enough to leave the screen.
+        command(u"capture.regionAfterDelay", global, "menu.captureRegionAfterDelay", capture,
+                [this] { captureRegionAfterDelay(); }),
+        command(tray_command::captureRegionAfterDelay, tray, "menu.captureRegionAfterDelay", capture,
+                [this] { captureRegionAfterDelay(); }),
+        command(tray_command::captureFullScreen, tray, "menu.captureFullScreen", capture,
+                [this] { captureFullScreen(kMenuCaptureDelaySeconds); }),
+    };
+    if (recognizesText()) {
+        list.push_back(command(u"capture.text", global, "menu.captureText", Feature::textCapture,
+                               [this] { captureText(0); }));
+        list.push_back(command(tray_command::captureText, tray, "menu.captureText", Feature::textCapture,
+                               [this] { captureText(kMenuCaptureDelaySeconds); }));
+    }
     return list;
 }
 

@@ -39,6 +39,7 @@ class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
 class ScreenCaptureDesktop;
+class ScreenshotTextRecognition;
 class SecurityScopedFileAccess;
 class SettingsService;
 class SystemPermissions;
@@ -70,6 +71,8 @@ public:
         // (made at their launch steps, after the module; none: not offered).
         const std::shared_ptr<SystemPermissions>& permissions;
         const std::shared_ptr<TextRecognizing>& textRecognizer;
+        // The text and QR codes of a region picked for text capture (made with the recognizer).
+        const std::shared_ptr<ScreenshotTextRecognition>& textRecognition;
         // The clipboard writes of this program, which recording does not take for copies.
         std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
         std::shared_ptr<SecurityScopedFileAccess> fileAccess;
@@ -103,6 +106,10 @@ public:
     // Entry points: `extraDelay` is 0 from the shortcuts and 0.2 seconds from the tray.
     void captureRegion(double extraDelay);
     void captureFullScreen(double extraDelay);
+    // A countdown of the settings' delay, then a region capture.
+    void captureRegionAfterDelay();
+    // A region whose text is read and copied; offered only where text can be read.
+    void captureText(double extraDelay);
     // ImageAnnotating: the editor window on an image clip.
     void annotateImage(const QImage& image) override;
     // CaptureObstructions
@@ -121,8 +128,10 @@ private:
     struct Running;
     // The coordinator, or the toast that tells why there is none.
     CaptureCoordinator* available();
-    // The region shortcut and the tray's region and full-screen rows.
+    // The capture shortcuts and the tray's capture rows.
     std::vector<Command> commands();
+    // Whether the program reads text in images, so text capture is offered.
+    bool recognizesText() const;
     void registerCommands();
 
     Deps m_deps;

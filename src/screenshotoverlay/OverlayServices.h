@@ -1,8 +1,7 @@
 #pragma once
 
 // What a selection overlay needs of the rest of the program: its settings, the desktop's
-// accessibility elements, the text recognizer, the in-place editor, the clipboard, the beep, the toast
-// and the pointer. The
+// accessibility elements, the in-place editor, the clipboard, the beep, the toast and the pointer. The
 // application makes one set per session and hands it to every overlay through the factory; tests
 // hand in fakes.
 //
@@ -23,7 +22,6 @@ class InPlaceAnnotationEditorFactory;
 class Localizer;
 class OverlayCommands;
 class SettingsService;
-class TextRecognizing;
 
 // The requests an overlay makes of the desktop outside its own window.
 class OverlayDesktop {
@@ -57,9 +55,7 @@ struct OverlayServices {
     std::shared_ptr<OverlayDesktop> desktop = nullptr;
     // None where the desktop's accessibility service is missing: no element mode, no element snapping.
     std::shared_ptr<ElementDetecting> elements = nullptr;
-    // None where text recognition is not built: no text capture.
-    std::shared_ptr<TextRecognizing> recognizer = nullptr;
-    // Where recognition runs, off the main thread. Outlives every overlay; none: no text capture.
+    // Where window pictures are fetched, off the main thread. Outlives every overlay.
     BackgroundExecutor* executor = nullptr;
     // Makes the editor a chosen region is marked up in, in place. Outlives every overlay; none: a
     // region taken in annotate mode is copied as it is at once.

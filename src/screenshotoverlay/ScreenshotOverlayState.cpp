@@ -54,7 +54,7 @@ ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::option
                                             .displays = std::move(displayBounds)},
                 m_scale),
       m_region(QSizeF(m_screen.frame.size()), m_scale), m_loupe(m_services.settings),
-      m_elements(controlHeldAtStart), m_textCapture(m_services)
+      m_elements(controlHeldAtStart)
 {
     if (m_services.commands) m_open = m_services.commands->enter(*this);
     if (frozen && !frozen->isNull()) m_frozen = std::move(*frozen);
@@ -646,10 +646,11 @@ void ScreenshotOverlayState::beganAnnotation()
 void ScreenshotOverlayState::startTextCapture(const QImage& image)
 {
     if (m_phase != Phase::drawing) return;
-    // The region is taken: the outcome comes from the text capture, later.
+    // The region is taken: its owner closes the overlay and has the text read, so the keyboard and
+    // the pointer are free while the recognizer works.
     m_phase = Phase::finished;
     m_pending.reset();
-    m_textCapture.start(image, m_callbacks, m_log);
+    if (const auto onTextRegion = m_callbacks.onTextRegion) onTextRegion(image);
 }
 
 void ScreenshotOverlayState::reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter)

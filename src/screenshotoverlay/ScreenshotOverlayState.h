@@ -28,7 +28,6 @@
 #include "screenshotoverlay/OverlayLoupe.h"
 #include "screenshotoverlay/OverlayRegionSelection.h"
 #include "screenshotoverlay/OverlayServices.h"
-#include "screenshotoverlay/OverlayTextCapture.h"
 #include "screenshotoverlay/OverlayWindowPicking.h"
 
 #include <QImage>
@@ -294,7 +293,6 @@ private:
 
     // Element mode and edge snapping, over the desktop's elements when the services have them.
     OverlayElementControl m_elements;
-    OverlayTextCapture m_textCapture;
     // Made for each chosen region; it lives on while the region is annotated.
     std::unique_ptr<OverlayDelivery> m_delivery;
     // This overlay is open for the commands until it goes.

@@ -67,11 +67,12 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const AppServices& services = delegate->services();
     EXPECT_EQ(services.clock, clock);
     EXPECT_EQ(services.mainQueue, queue);
-    // The capture cards take Escape through key grabs of their own, apart from the global shortcuts'.
+    // The capture cards and the reading of a region's text take Escape through key grabs of their
+    // own, apart from the global shortcuts'.
     const std::map<std::string, int> once{
         {"pasteboard", 1},      {"workspace", 1},     {"eventPoster", 1},  {"applicationControl", 1},
         {"keyMonitor", 1},      {"permissions", 1},   {"ocrEngine", 1},    {"codeDetector", 1},
-        {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 2},      {"activeWindowWatcher", 1},
+        {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 3},      {"activeWindowWatcher", 1},
         {"colorScheme", 1},     {"screenCapture", 1}, {"fileWorkspace", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)

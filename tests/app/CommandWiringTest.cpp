@@ -147,6 +147,8 @@ protected:
         settings.openPanelHotkey = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
         settings.screenshotHotkey = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
         settings.pasteQueueHotkey = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
+        settings.captureTextHotkey = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
+        settings.delayedScreenshotHotkey = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
@@ -560,13 +562,58 @@ protected:
         const int grabsBefore = test.platform->displays->grabCalls();
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.platform->displays->grabCalls() > grabsBefore; }));
-        // The session ends with its module, so the next check starts from a quiet desktop; the
-        // module comes back with its commands.
+        restartCapture(test);
+    }
+
+    // The capture's session ends with its module, so the next check starts from a quiet desktop;
+    // the module comes back with its commands.
+    static void restartCapture(CommandWiringTest& test)
+    {
         FakeGlobalHotKeyGrabbing* shortcuts = test.platform->hotKeys;
         test.delegate->screenCapture()->stop();
         test.delegate->screenCapture()->start();
         // The module's own Escape grab is not the global shortcuts' grab.
         test.platform->hotKeys = shortcuts;
+    }
+
+    QWidget* countdownPanel() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == u"captureCountdown"_qs && widget->isVisible()) return widget;
+        return nullptr;
+    }
+
+    // The countdown comes up over the screen and the display is grabbed only once it has run out.
+    static void startsADelayedRegionCapture(CommandWiringTest& test, const Command& command)
+    {
+        const int grabsBefore = test.platform->displays->grabCalls();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.countdownPanel() != nullptr; }));
+        EXPECT_EQ(test.platform->displays->grabCalls(), grabsBefore) << "the capture did not wait";
+        test.clock->advance(double(test.delegate->settings().screenshotDelaySeconds));
+        ASSERT_TRUE(test.driveUntil([&] { return test.platform->displays->grabCalls() > grabsBefore; }));
+        EXPECT_EQ(test.countdownPanel(), nullptr);
+        restartCapture(test);
+    }
+
+    // A text capture's overlay comes up; the region picked in it is read and its text copied.
+    static void capturesText(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const ScreenshotOverlayView* overlay = test.overlayView();
+            return overlay && overlay->state().hasFrozen();
+        }));
+        ScreenshotOverlayState& overlay = test.overlayView()->state();
+        EXPECT_EQ(overlay.mode(), ScreenshotOverlay::Mode::captureText);
+        overlay.pressed(QPointF(2, 2), false);
+        overlay.dragged(QPointF(50, 34), false);
+        overlay.released(QPointF(50, 34), false);
+        ASSERT_TRUE(
+            test.driveUntil([&] { return test.clipboardText() == QString::fromUtf16(kRecognizedText); }));
+        EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        restartCapture(test);
     }
 
     // The settings window comes up on `place` (its section, and the clipboard section's tab).
@@ -1333,6 +1380,10 @@ protected:
                 {u"tray.togglePasteQueue"_qs, &togglesThePasteQueue},
                 {u"capture.region"_qs, &startsARegionCapture},
                 {u"tray.captureRegion"_qs, &startsARegionCapture},
+                {u"capture.regionAfterDelay"_qs, &startsADelayedRegionCapture},
+                {u"tray.captureRegionAfterDelay"_qs, &startsADelayedRegionCapture},
+                {u"capture.text"_qs, &capturesText},
+                {u"tray.captureText"_qs, &capturesText},
                 {u"tray.captureFullScreen"_qs,
                  [](CommandWiringTest& test, const Command& command) {
                      const std::int64_t before = test.clipCount();
@@ -1541,13 +1592,13 @@ TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
     const FeatureSet features = delegate->commands().features();
     for (const Feature built :
          {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
-          Feature::clipboardSettings, Feature::screenCapture, Feature::annotation})
+          Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation, Feature::textCapture,
-                                 Feature::scrollingCapture, Feature::screenRecording, Feature::audioRecording,
-                                 Feature::presentation})
+    for (const Feature absent :
+         {Feature::pinning, Feature::sync, Feature::translation, Feature::scrollingCapture,
+          Feature::screenRecording, Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();

@@ -52,6 +52,7 @@ protected:
             command(tray_command::togglePanel, "menu.open"),
             command(tray_command::togglePasteQueue, "menu.pasteQueueCollect"),
             command(tray_command::captureRegion, "menu.screenshot"),
+            command(tray_command::captureRegionAfterDelay, "menu.captureRegionAfterDelay"),
             command(tray_command::captureFullScreen, "menu.captureFullScreen"),
             command(tray_command::scrollCapture, "menu.scrollCapture"),
             command(tray_command::captureText, "menu.captureText"),
@@ -94,12 +95,13 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     every[0].defaultShortcut = u"Ctrl+Alt+O"_qs; // a command's own key does not replace the setting's
     const Subscription registered = commands.add(std::move(every));
     const std::vector<StatusMenuEntry> entries = menu();
-    EXPECT_EQ(titles(entries),
-              (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs, u"Capture Region"_qs,
-                           u"Capture Full Screen"_qs, u"Scrolling Capture"_qs, u"Capture Text"_qs,
-                           u"Record Screen"_qs, u"Record Audio"_qs, u"Presentation Mode"_qs, u"-"_qs,
-                           u"Hide All Stickers"_qs, u"-"_qs, u"Check for Updates…"_qs, u"Settings…"_qs,
-                           u"-"_qs, u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
+    EXPECT_EQ(
+        titles(entries),
+        (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs, u"Capture Region"_qs,
+                     u"Capture Region After Delay"_qs, u"Capture Full Screen"_qs, u"Scrolling Capture"_qs,
+                     u"Capture Text"_qs, u"Record Screen"_qs, u"Record Audio"_qs, u"Presentation Mode"_qs,
+                     u"-"_qs, u"Hide All Stickers"_qs, u"-"_qs, u"Check for Updates…"_qs, u"Settings…"_qs,
+                     u"-"_qs, u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
     const StatusMenuEntry& pause = entries.at(entries.size() - 2);
     EXPECT_TRUE(pause.command.isEmpty());
     ASSERT_EQ(pause.submenu.size(), 12u);
@@ -119,6 +121,7 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     EXPECT_EQ(entryFor(entries, tray_command::captureRegion)->shortcut, state.settings.screenshotHotkey);
     // An absent binding leaves the row without a key combination.
     EXPECT_FALSE(entryFor(entries, tray_command::captureText)->shortcut);
+    EXPECT_FALSE(entryFor(entries, tray_command::captureRegionAfterDelay)->shortcut);
     EXPECT_FALSE(entryFor(entries, tray_command::captureFullScreen)->shortcut);
 }
 
@@ -224,7 +227,7 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(menu().size()));
     EXPECT_EQ(shell.quitAction(), actions.back());
     EXPECT_EQ(shell.quitAction()->text(), u"Quit Tulvo\tCtrl+Q"_qs);
-    QAction* stickers = actions.at(11);
+    QAction* stickers = actions.at(12);
     EXPECT_EQ(stickers->text(), u"Hide All Stickers\tMeta+H"_qs);
     EXPECT_TRUE(stickers->isChecked());
 

@@ -23,6 +23,8 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
+#include "livetext/LiveTextImageSupport.h"
+#include "livetext/ScreenshotTextRecognition.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
@@ -120,7 +122,7 @@ protected:
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink, std::move(withHost), chrome, settings, sessions, feedback, screens, diagnostics, countdowns,
-            saver, editor, deletion, asker, mainQueue, executor, clock, *texts,
+            textReader, saver, editor, deletion, asker, mainQueue, executor, clock, *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
         made->start();
         return made;
@@ -175,6 +177,22 @@ protected:
     SecurityScopedFileAccess fileAccess;
     CaptureDeletion deletion{fileAccess, executor, *mainQueue, *texts};
     RecordingAsker asker;
+    // Reads with the fake recognizer, on the hand-run executor; the clipboard takes every text.
+    std::vector<QString> copiedTexts;
+    RegionTextReader textReader{RegionTextReader::Deps{
+        .recognition = std::make_shared<ScreenshotTextRecognition>(
+            std::make_shared<LiveTextImageSupport>(
+                std::make_shared<ImageAnalysisEngine>(recognizer, nullptr)),
+            nullptr, mainQueue, executor),
+        .copyText =
+            [this](const QString& copied) {
+                copiedTexts.push_back(copied);
+                return true;
+            },
+        .escape = nullptr,
+        .mainQueue = mainQueue,
+        .log = {},
+    }};
     std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
@@ -349,31 +367,78 @@ TEST_F(CaptureCoordinatorTest, ACoordinatorThatGoesTakesItsCountdownAlong)
 
 // --- Text capture ---
 
-TEST_F(CaptureCoordinatorTest, TextCaptureIsAnnouncedAfterTheSessionHasReturned)
+// A region picked for its text, of this width (the fake recognizer reads lines by width).
+QImage textRegion(int width)
 {
-    coordinate().captureText(0);
-    ASSERT_EQ(sessions.requests.size(), 1u);
-    sessions.requests[0].onText(QStringLiteral("hello"));
-    EXPECT_TRUE(feedback.toasts.empty());
-    mainQueue->runPending();
-    sessions.requests[0].onText(QString());
-    mainQueue->runPending();
-    ASSERT_EQ(feedback.toasts,
-              (std::vector<FakeCaptureFeedback::Toast>{{text("screenshot.captureText.copied"), 1.6},
-                                                       {text("screenshot.captureText.empty"), 1.6}}));
-    // Both keys have texts of their own.
-    EXPECT_NE(feedback.toasts[0].text, QStringLiteral("screenshot.captureText.copied"));
-    EXPECT_NE(feedback.toasts[1].text, QStringLiteral("screenshot.captureText.empty"));
+    QImage image(width, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
 }
 
-TEST_F(CaptureCoordinatorTest, TextReadInASessionSwitchedToTextIsAnnouncedToo)
+TEST_F(CaptureCoordinatorTest, ARegionPickedForTextIsReadWithAToastMeanwhileAndItsOutcomeAnnounced)
 {
+    struct Case {
+        const char* name;
+        std::vector<QString> lines;
+        // Lets the reading end: the recognition runs, or the time limit passes.
+        bool recognizerAnswers;
+        std::vector<QString> copied;
+        const char* outcomeKey;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"text found", {u"hello"_qs}, true, {u"hello"_qs}, "screenshot.captureText.copied", 0},
+        {"no text", {}, true, {}, "screenshot.captureText.empty", 0},
+        {"too slow", {u"dense"_qs}, false, {}, "screenshot.captureText.tooSlow", 1},
+    };
+    int width = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.toasts.clear();
+        feedback.beeps = 0;
+        copiedTexts.clear();
+        ++width;
+        std::vector<RecognizedLine> lines;
+        for (const QString& line : c.lines)
+            lines.push_back({line, QRectF(0.1, 0.1, 0.5, 0.3), 0.9f});
+        recognizer->setLines(width, lines);
+
+        coordinate().captureText(0);
+        ASSERT_FALSE(sessions.requests.empty());
+        sessions.requests.back().onText(textRegion(width));
+        // At once: the user knows the text is coming while the overlays are already gone.
+        ASSERT_EQ(feedback.toasts,
+                  (std::vector<FakeCaptureFeedback::Toast>{
+                      {text("screenshot.captureText.reading"),
+                       RegionTextReader::kTimeLimitSeconds + CaptureCoordinator::kToastSeconds}}));
+        if (c.recognizerAnswers)
+            executor.runAll();
+        else
+            clock->advance(RegionTextReader::kTimeLimitSeconds);
+        mainQueue->runPending();
+        executor.runAll();
+        mainQueue->runPending();
+
+        ASSERT_EQ(feedback.toasts.size(), 2u);
+        EXPECT_EQ(feedback.toasts[1], (FakeCaptureFeedback::Toast{text(c.outcomeKey), 1.6}));
+        // Each outcome has a text of its own.
+        EXPECT_NE(feedback.toasts[1].text, QString::fromLatin1(c.outcomeKey));
+        EXPECT_EQ(copiedTexts, c.copied);
+        EXPECT_EQ(feedback.beeps, c.beeps);
+    }
+}
+
+TEST_F(CaptureCoordinatorTest, ARegionSwitchedToTextInARegionSessionIsReadToo)
+{
+    recognizer->setLines(44, {{u"switched"_qs, QRectF(0.1, 0.1, 0.5, 0.3), 0.9f}});
     coordinate();
     ASSERT_EQ(sessions.outcomes, coordinator.get());
-    sessions.outcomes->textCaptureRequested(QString());
+    sessions.outcomes->textRegionPicked(textRegion(44));
+    executor.runAll();
     mainQueue->runPending();
-    ASSERT_EQ(feedback.toasts.size(), 1u);
-    EXPECT_EQ(feedback.toasts[0].text, text("screenshot.captureText.empty"));
+    EXPECT_EQ(copiedTexts, std::vector<QString>{u"switched"_qs});
+    ASSERT_EQ(feedback.toasts.size(), 2u);
+    EXPECT_EQ(feedback.toasts[1].text, text("screenshot.captureText.copied"));
     coordinator.reset();
     EXPECT_EQ(sessions.outcomes, nullptr);
 }
@@ -896,14 +961,13 @@ INSTANTIATE_TEST_SUITE_P(
                        0},
         SessionEndCase{"regionSwitchedToText", [](CaptureCoordinator& c) { c.captureRegion(0); },
                        [](FakeRegionScreenshotSessions::Request&, CaptureCoordinator& c) {
-                           c.textCaptureRequested(QStringLiteral("read"));
+                           c.textRegionPicked(textRegion(12));
                        },
                        0},
-        SessionEndCase{"textRead", [](CaptureCoordinator& c) { c.captureText(0); },
-                       [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) {
-                           r.onText(QStringLiteral("read"));
-                       },
-                       0},
+        SessionEndCase{
+            "textRead", [](CaptureCoordinator& c) { c.captureText(0); },
+            [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) { r.onText(textRegion(12)); },
+            0},
         SessionEndCase{"textCancelled", [](CaptureCoordinator& c) { c.captureText(0); },
                        [](FakeRegionScreenshotSessions::Request& r, CaptureCoordinator&) { r.onCancelled(); },
                        0},

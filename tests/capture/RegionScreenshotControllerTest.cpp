@@ -103,9 +103,21 @@ struct Outcome {
     std::optional<QRectF> rect;
 };
 
+// A region's picture, told apart from the others by its name.
+QImage textRegion(const QString& name)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setText(QStringLiteral("name"), name);
+    return image;
+}
+
 class RecordingOutcomes final : public RegionScreenshotOutcomes {
 public:
-    void textCaptureRequested(const QString& text) override { texts.push_back(text); }
+    void textRegionPicked(const QImage& image) override
+    {
+        texts.push_back(image.text(QStringLiteral("name")));
+    }
     std::vector<QString> texts;
 };
 
@@ -220,7 +232,7 @@ TEST_F(RegionScreenshotControllerTest, OpensOneOverlayPerDisplayInTheRequestedMo
 {
     listing.setWindows({window(10, WindowLevel::normal, kFrontWindow)});
     capture();
-    session().captureText([](const QString&) {}, {});
+    session().captureText([](const QImage&) {}, {});
 
     ASSERT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(overlays.at(0).screen(), kLeft);
@@ -242,7 +254,7 @@ TEST_F(RegionScreenshotControllerTest, OpensOneOverlayPerDisplayInTheRequestedMo
 
 TEST_F(RegionScreenshotControllerTest, TextSessionOpensInTextMode)
 {
-    session().captureText([](const QString&) {}, {});
+    session().captureText([](const QImage&) {}, {});
     ASSERT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(overlays.at(0).mode, Mode::captureText);
 }
@@ -253,7 +265,7 @@ TEST_F(RegionScreenshotControllerTest, BeginWhileASessionIsUpIsDropped)
     settle();
     int secondCalls = 0;
     session().capture([&](const AnnotationResult&, const std::optional<QRectF>&) { ++secondCalls; });
-    session().captureText([&](const QString&) { ++secondCalls; }, {});
+    session().captureText([&](const QImage&) { ++secondCalls; }, {});
     EXPECT_EQ(overlays.made.size(), 2u);
     EXPECT_EQ(listing.reads(), 1);
 
@@ -282,7 +294,7 @@ TEST_F(RegionScreenshotControllerTest, FirstOutcomeWinsAndTheOverlaysAreGoneBefo
     overlays.at(1).finish(AnnotationResult::finishedWith("first", AnnotationAction::copy),
                           QRectF(410, 10, 50, 40));
     overlays.at(0).finish(AnnotationResult::cancelled());
-    overlays.at(0).captureText(QStringLiteral("late"));
+    overlays.at(0).pickTextRegion(textRegion(QStringLiteral("late")));
 
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].result, AnnotationResult::finishedWith("first", AnnotationAction::copy));
@@ -303,26 +315,35 @@ TEST_F(RegionScreenshotControllerTest, FirstOutcomeWinsAndTheOverlaysAreGoneBefo
     EXPECT_TRUE(overlays.at(2).isOnScreen());
 }
 
-TEST_F(RegionScreenshotControllerTest, TextGoesToItsCallerOrToTheOutcomesReceiver)
+TEST_F(RegionScreenshotControllerTest, ARegionPickedForTextGoesToItsCallerOrToTheOutcomesReceiver)
 {
-    // A region session switched to text: the receiver gets the text, the caller no result.
+    // A region session switched to text: the receiver gets the region, the caller no result.
     capture();
-    overlays.at(0).captureText(QStringLiteral("switched"));
+    overlays.at(0).pickTextRegion(textRegion(QStringLiteral("switched")));
     EXPECT_EQ(outcomes.texts, std::vector<QString>{QStringLiteral("switched")});
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(overlays.onScreen().empty());
 
-    // A text session: its caller gets the text.
+    // A text session: its caller gets the region, with the overlays gone.
     std::vector<QString> texts;
-    session().captureText([&](const QString& text) { texts.push_back(text); }, {});
-    overlays.at(3).captureText(QStringLiteral("asked"));
+    std::vector<std::size_t> onScreenAtHandler;
+    session().captureText(
+        [&](const QImage& image) {
+            onScreenAtHandler.push_back(overlays.onScreen().size());
+            texts.push_back(image.text(QStringLiteral("name")));
+        },
+        {});
+    ASSERT_EQ(overlays.onScreen().size(), 2u);
+    overlays.at(3).pickTextRegion(textRegion(QStringLiteral("asked")));
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("asked")});
+    // Closed, and so no longer holding the keyboard and the pointer, before the text is read.
+    EXPECT_EQ(onScreenAtHandler, std::vector<std::size_t>{0});
     EXPECT_EQ(outcomes.texts.size(), 1u);
 
-    // Without a receiver the overlays close and the text goes nowhere.
+    // Without a receiver the overlays close and the region goes nowhere.
     session().setOutcomes(nullptr);
     capture();
-    overlays.at(4).captureText(QStringLiteral("lost"));
+    overlays.at(4).pickTextRegion(textRegion(QStringLiteral("lost")));
     EXPECT_TRUE(overlays.onScreen().empty());
     EXPECT_EQ(outcomes.texts.size(), 1u);
     EXPECT_TRUE(results.empty());
@@ -335,11 +356,11 @@ TEST_F(RegionScreenshotControllerTest, ATextSessionEndingWithoutTextTellsItsCall
          {AnnotationResult::cancelled(), AnnotationResult::finishedWith("png", AnnotationAction::copy)}) {
         int texts = 0;
         int cancels = 0;
-        session().captureText([&](const QString&) { ++texts; }, [&] { ++cancels; });
+        session().captureText([&](const QImage&) { ++texts; }, [&] { ++cancels; });
         settle();
         const std::size_t last = overlays.made.size() - 1;
         overlays.at(last).finish(outcome, QRectF(1, 2, 3, 4));
-        overlays.at(last).captureText(QStringLiteral("late"));
+        overlays.at(last).pickTextRegion(textRegion(QStringLiteral("late")));
         EXPECT_EQ(cancels, 1);
         EXPECT_EQ(texts, 0);
         EXPECT_TRUE(results.empty());
@@ -352,7 +373,7 @@ TEST_F(RegionScreenshotControllerTest, WithoutPermissionNothingOpens)
     permissionPlatform.screenCapture = false;
     capture();
     int texts = 0;
-    session().captureText([&](const QString&) { ++texts; }, {});
+    session().captureText([&](const QImage&) { ++texts; }, {});
     session().captureFullScreen([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
         results.push_back({result, rect});
     });

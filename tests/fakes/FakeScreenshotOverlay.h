@@ -94,9 +94,9 @@ public:
     {
         if (callbacks.onFinish) callbacks.onFinish(result, rect);
     }
-    void captureText(const QString& text)
+    void pickTextRegion(const QImage& image)
     {
-        if (callbacks.onTextCaptured) callbacks.onTextCaptured(text);
+        if (callbacks.onTextRegion) callbacks.onTextRegion(image);
     }
     void beginAnnotation()
     {

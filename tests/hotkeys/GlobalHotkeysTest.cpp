@@ -37,7 +37,7 @@ protected:
     static std::vector<HotkeyAction> everyRow()
     {
         std::vector<HotkeyAction> rows;
-        for (std::uint32_t id = 1; id <= 12; ++id)
+        for (std::uint32_t id = 1; id <= 13; ++id)
             rows.push_back(HotkeyAction(id));
         return rows;
     }
@@ -59,6 +59,7 @@ protected:
         settings.presentationAnnotateHotkey = bind(10);
         settings.translateRegionHotkey = bind(11);
         settings.pasteQueueHotkey = bind(12);
+        settings.delayedScreenshotHotkey = bind(13);
         return settings;
     }
 
@@ -146,8 +147,8 @@ TEST_F(GlobalHotkeysTest, EachPressReachesTheActionOfItsRow)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
-    ASSERT_EQ(grabs.held().size(), 12u);
-    for (std::uint32_t id = 1; id <= 12; ++id)
+    ASSERT_EQ(grabs.held().size(), 13u);
+    for (std::uint32_t id = 1; id <= 13; ++id)
         ASSERT_TRUE(grabs.press(id));
     const std::vector<std::string> expected{
         "panel.toggle",
@@ -162,12 +163,13 @@ TEST_F(GlobalHotkeysTest, EachPressReachesTheActionOfItsRow)
         "presentation.toggleAnnotate",
         "translation.region",
         "pasteQueue.toggle",
+        "capture.regionAfterDelay",
     };
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(hotkeys.presentationExitHotkeyName(), "Ctrl+Key109");
     EXPECT_EQ(hotkeys.presentationDrawModifier(), DoubleTapModifier::control);
-    // The presentation annotate row writes no line: eleven registrations and the two double taps.
-    EXPECT_EQ(lines.size(), 13u);
+    // The presentation annotate row writes no line: twelve registrations and the two double taps.
+    EXPECT_EQ(lines.size(), 14u);
 }
 
 TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
@@ -178,8 +180,8 @@ TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
     grabs.calls.clear();
     hotkeys.registerFromSettings(everyShortcut());
     EXPECT_EQ(grabs.held(), first);
-    ASSERT_EQ(grabs.calls.size(), 24u);
-    const std::vector<std::uint32_t> order{1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12};
+    ASSERT_EQ(grabs.calls.size(), 26u);
+    const std::vector<std::uint32_t> order{1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12, 13};
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(grabs.calls[2 * i], QStringLiteral("release %1").arg(order[i]));
         EXPECT_EQ(grabs.calls[2 * i + 1], QStringLiteral("grab %1").arg(order[i]));

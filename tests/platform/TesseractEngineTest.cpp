@@ -179,6 +179,25 @@ TEST_F(TesseractEngineTest, ReadsChineseLines)
     EXPECT_GT(lines[0].normalizedBox.y(), lines[1].normalizedBox.bottom());
 }
 
+TEST_F(TesseractEngineTest, APageOutlastingItsTimeLimitFails)
+{
+    QStringList many;
+    for (int line = 0; line < 16; ++line)
+        many.append(u"Invoice %1 paid on time with thanks"_qs.arg(2041 + line));
+    QFont font = latinFont();
+    font.setPixelSize(20);
+    const QImage page = render(many, font).image;
+    const QStringList english{u"eng"_qs};
+
+    // The limit is far shorter than reading even one word takes.
+    TesseractEngine hurried({}, clock, 0.001);
+    EXPECT_EQ(hurried.recognize(page, english), std::unexpected(OCREngineError::failed));
+    // With the program's limit the same page is read whole.
+    const auto read = engine->recognize(page, english);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), 16u);
+}
+
 TEST_F(TesseractEngineTest, BlankImagesAndNonImages)
 {
     TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs});

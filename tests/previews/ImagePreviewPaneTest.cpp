@@ -246,6 +246,34 @@ TEST_F(ImagePreviewPaneTest, LiveTextStartsAfterAMomentAndTakesDragsOverText)
     EXPECT_DOUBLE_EQ(canvas().zoom().magnification(), canvas().zoom().fitMagnification());
 }
 
+TEST_F(ImagePreviewPaneTest, LiveTextReadsOnlyAPictureOnScreen)
+{
+    recognizer->setLines(1200, {RecognizedLine{u"Hello"_qs, QRectF(0.1, 0.4, 0.8, 0.2), 0.9f}});
+    const auto settle = [&] {
+        clock->advance(ImagePreviewCanvas::analysisDelaySeconds);
+        for (int i = 0; i < 10 && !canvas().overlay()->analysis(); ++i) {
+            executor->runAll();
+            mainQueue->runPending();
+        }
+    };
+    // A picture put into a pane nobody sees (the panel is away).
+    pane->hide();
+    showLargePicture();
+    settle();
+    EXPECT_EQ(recognizer->lineCalls(), 0) << "read while off the screen";
+    EXPECT_FALSE(canvas().overlay()->analysis());
+
+    pane->show();
+    settle();
+    ASSERT_TRUE(canvas().overlay()->analysis());
+    EXPECT_EQ(recognizer->lineCalls(), 1);
+    // Shown again, the picture already read is not read again.
+    pane->hide();
+    pane->show();
+    settle();
+    EXPECT_EQ(recognizer->lineCalls(), 1);
+}
+
 TEST_F(ImagePreviewPaneTest, FilePathsGoUnderThePictureThroughTheMaker)
 {
     int made = 0;

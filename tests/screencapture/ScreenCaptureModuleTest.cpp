@@ -116,6 +116,7 @@ protected:
             .compositing = nullptr,
             .permissions = permissions,
             .textRecognizer = textRecognizer,
+            .textRecognition = textRecognition,
             .ownPasteboardWrites = ownWrites,
             .fileAccess = fileAccess,
             .files = nullptr,
@@ -142,6 +143,7 @@ protected:
     std::shared_ptr<SystemPermissions> permissions =
         std::make_shared<SystemPermissions>(std::make_shared<FakePermissionPlatform>());
     std::shared_ptr<TextRecognizing> textRecognizer;
+    std::shared_ptr<ScreenshotTextRecognition> textRecognition;
     CommandRegistry commands;
     FakeDesktopAppearance appearance;
     screen_capture_module_test::Toasts toasts;

@@ -2,13 +2,12 @@
 
 // An overlay's state over a display right of another one (so that local and global coordinates
 // differ), with its settings in a temporary file, a desktop that records what it is asked, a main
-// queue and background executor the test turns, a text recognizer, and stand-ins for element mode
+// queue and background executor the test turns, and stand-ins for element mode
 // and edge snapping.
 
 #include "OverlayTestSupport.h"
 #include "fakes/FakeElementDetector.h"
 #include "fakes/FakeOverlayDesktop.h"
-#include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -119,7 +118,6 @@ protected:
                                .settings = settings.service.get(),
                                .desktop = desktop,
                                .elements = withElements ? detector : nullptr,
-                               .recognizer = withRecognizer ? recognizer : nullptr,
                                .executor = executor.get(),
                                .editors = editorFactory,
                                .ownPid = 0,
@@ -186,7 +184,6 @@ protected:
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     // The desktop's elements, when the overlay is made with them.
     std::shared_ptr<FakeElementDetector> detector = std::make_shared<FakeElementDetector>(mainQueue);
-    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     // Where a chosen region is marked up in place; none: it is copied as it is.
     InPlaceAnnotationEditorFactory* editorFactory = nullptr;

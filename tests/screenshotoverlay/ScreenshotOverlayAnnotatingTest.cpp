@@ -8,7 +8,6 @@
 #include "fakes/WidgetTestApplication.h"
 #include "screenshotoverlay/RegionInfoBadgeView.h"
 
-#include <QBuffer>
 #include <QWidget>
 
 namespace tulvo::overlay_annotating_test {
@@ -269,70 +268,37 @@ TEST_F(ScreenshotOverlayAnnotatingTest, ACtrlDragOutsideDropsTheRegionAndDrawsAN
 
 class ScreenshotOverlayTextCaptureTest : public OverlayStateFixture {
 protected:
-    std::unique_ptr<ScreenshotOverlayState> makeReading(bool withRecognizer)
+    std::unique_ptr<ScreenshotOverlayState> makeReading()
     {
-        auto state = makeState({.frozen = frozen,
-                                .mode = ScreenshotOverlay::Mode::captureText,
-                                .withRecognizer = withRecognizer});
+        auto state = makeState(
+            {.frozen = frozen, .mode = ScreenshotOverlay::Mode::captureText, .withRecognizer = true});
         auto callbacks = recorder.callbacks();
-        callbacks.onTextCaptured = [this](const QString& text) { captured.push_back(text); };
+        callbacks.onTextRegion = [this](const QImage& image) { regions.push_back(image); };
         state->setCallbacks(std::move(callbacks));
         return state;
     }
 
-    static QByteArray png(const QImage& image)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
-    void settle()
-    {
-        executor->runAll();
-        mainQueue->runPending();
-    }
-
     const QImage frozen = pattern({400, 300});
-    std::vector<QString> captured;
+    std::vector<QImage> regions;
 };
 
-TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsReadOnceAndItsTextCopied)
+TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsHandedOverAtOnceAndOnlyOnce)
 {
-    auto state = makeReading(true);
-    recognizer->setOutcome(png(frozen.copy(100, 50, 200, 100)),
-                           OCROutcome::recognized(QStringLiteral("  Hello  ")));
-
+    auto state = makeReading();
     state->pressed(QPointF(100, 50), false);
     state->dragged(QPointF(300, 150), false);
     state->released(QPointF(300, 150), false);
+
+    // At the release itself, so the owner can close the overlay before any text is read.
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].convertToFormat(QImage::Format_RGB32), frozen.copy(100, 50, 200, 100));
     EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
-    EXPECT_TRUE(captured.empty()) << "the outcome comes later, from the main queue";
-    // Nothing more is taken while the text is read.
+    // Nothing more is taken, and the overlay reads nothing itself.
     state->keyPressed(Qt::Key_Return);
-
-    settle();
-    ASSERT_EQ(recognizer->seen().size(), 1u);
-    EXPECT_EQ(QImage::fromData(recognizer->seen().front(), "PNG").convertToFormat(QImage::Format_RGB32),
-              frozen.copy(100, 50, 200, 100));
-    EXPECT_EQ(captured, std::vector<QString>{QStringLiteral("Hello")});
-    EXPECT_EQ(desktop->copiedTexts, std::vector<QString>{QStringLiteral("Hello")});
-    EXPECT_TRUE(recorder.outcomes.empty());
-}
-
-TEST_F(ScreenshotOverlayTextCaptureTest, WithoutARecognizerTheCaptureSaysSoAndCopiesNothing)
-{
-    auto state = makeReading(false);
-    state->keyPressed(Qt::Key_Return);
-    settle();
-
-    EXPECT_EQ(captured, std::vector<QString>{QString()});
+    executor->runAll();
+    mainQueue->runPending();
+    EXPECT_EQ(regions.size(), 1u);
     EXPECT_TRUE(desktop->copiedTexts.empty());
-    EXPECT_EQ(desktop->beeps, 1);
-    ASSERT_FALSE(logLines.empty());
-    EXPECT_TRUE(logLines.back().contains(QStringLiteral("text recognition is not available")));
     EXPECT_TRUE(recorder.outcomes.empty());
 }
 

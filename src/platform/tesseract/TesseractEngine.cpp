@@ -7,12 +7,14 @@
 #include <QPainter>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,10 +55,11 @@ int resolution(const QImage& image)
 // The models of one set of languages, loaded once and used for image after image.
 class TesseractModel final : public RecognitionModel {
 public:
-    static std::expected<std::unique_ptr<RecognitionModel>, OCREngineError> load(const QString& dataPath,
-                                                                                 const QStringList& languages)
+    static std::expected<std::unique_ptr<RecognitionModel>, OCREngineError>
+    load(const QString& dataPath, const QStringList& languages, double pageTimeLimit)
     {
         auto model = std::make_unique<TesseractModel>();
+        model->m_pageTimeLimit = pageTimeLimit;
         const QByteArray path = QFile::encodeName(dataPath);
         const QByteArray languageList = languages.join(u'+').toUtf8();
         if (model->m_api.Init(dataPath.isEmpty() ? nullptr : path.constData(), languageList.constData(),
@@ -71,6 +74,7 @@ public:
 
 private:
     tesseract::TessBaseAPI m_api;
+    double m_pageTimeLimit = TesseractEngine::kPageTimeLimit;
 };
 
 std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recognize(const QImage& image)
@@ -96,7 +100,10 @@ std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recogn
     m_api.SetPageSegMode(tesseract::PSM_AUTO);
     m_api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api.SetSourceResolution(tesseract_engine_detail::resolution(image));
-    if (m_api.Recognize(nullptr) != 0) return std::unexpected(OCREngineError::failed);
+    // Past the limit Tesseract stops reading words and reports the page as failed.
+    tesseract::ETEXT_DESC monitor;
+    monitor.set_deadline_msecs(static_cast<std::int32_t>(std::clamp(m_pageTimeLimit * 1000.0, 1.0, 1e9)));
+    if (m_api.Recognize(&monitor) != 0) return std::unexpected(OCREngineError::failed);
 
     std::vector<OCREngineLine> lines;
     std::unique_ptr<tesseract::ResultIterator> iterator(m_api.GetIterator());
@@ -116,13 +123,13 @@ std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recogn
     return lines;
 }
 
-TesseractEngine::TesseractEngine(QString dataPath, std::shared_ptr<const Clock> clock)
+TesseractEngine::TesseractEngine(QString dataPath, std::shared_ptr<const Clock> clock, double pageTimeLimit)
     : m_dataPath(std::move(dataPath))
 {
     if (!clock) clock = std::make_shared<SystemClock>();
     m_thread = std::make_unique<RecognitionThread>(
-        [dataPath = m_dataPath](const QStringList& languages) {
-            return TesseractModel::load(dataPath, languages);
+        [dataPath = m_dataPath, pageTimeLimit](const QStringList& languages) {
+            return TesseractModel::load(dataPath, languages, pageTimeLimit);
         },
         std::move(clock), kModelIdleRelease);
 }

@@ -21,10 +21,16 @@ class TesseractEngine final : public OCREngine {
 public:
     // Copies come in bursts; a model kept this long serves the next one without loading again.
     static constexpr double kModelIdleRelease = 30.0;
+    // A page still being read after this long is given up (it fails): nobody waits longer for a
+    // page's text, and a dense page (tens of thousands of small glyphs take a minute and more) would
+    // hold up every recognition queued behind it. Counts the reading of words, after the layout.
+    static constexpr double kPageTimeLimit = 20.0;
 
     // `dataPath`: the folder holding the "*.traineddata" files; empty for Tesseract's own choice.
     // `clock` times the release of an unused model; without one the engine uses the system clock.
-    explicit TesseractEngine(QString dataPath = {}, std::shared_ptr<const Clock> clock = nullptr);
+    // `pageTimeLimit`: seconds, as kPageTimeLimit.
+    explicit TesseractEngine(QString dataPath = {}, std::shared_ptr<const Clock> clock = nullptr,
+                             double pageTimeLimit = kPageTimeLimit);
     ~TesseractEngine() override;
 
     std::optional<QStringList> installedLanguages() override;
