@@ -536,6 +536,9 @@ TEST_F(HistoryExportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
         check(sheet, "form-mismatch");
         typePasswords(sheet, "secret", "secret");
         check(sheet, "form");
+        sheet.exportButton()->click();
+        fake.answer(OwnerCheck::unknownAction);
+        check(sheet, "form-owner-not-asked");
         startExport(sheet);
         check(sheet, "preparing");
         fake.runs[0].progress(120, 400);
