@@ -80,7 +80,7 @@ public:
         : QAbstractButton(parent), m_recorder(recorder)
     {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(HotkeyRecorderWidget::kPillFontPointSize);
+        font.setPixelSize(HotkeyRecorderWidget::kPillFontPixelSize);
         font.setWeight(QFont::Medium);
         setFont(font);
         setCursor(Qt::PointingHandCursor);

@@ -36,7 +36,7 @@ public:
     static constexpr int kPillLeadingPadding = 14;
     static constexpr int kPillTrailingPadding = 26;
     static constexpr int kPillVerticalPadding = 6;
-    static constexpr int kPillFontPointSize = 13;
+    static constexpr int kPillFontPixelSize = 13;
     static constexpr int kTrailingButtonSize = 18;
     static constexpr int kTrailingButtonInset = 5;
     static constexpr int kTrailingSymbolSize = 11;

@@ -48,9 +48,12 @@ LocalizationManager::LocalizationManager(QStringList tableFolders, QString appNa
 {
     const std::optional<QString> englishPath = tableFilePath(AppLanguage::Resolved::en);
     Table english = englishPath ? loadTable(*englishPath) : Table{};
+    auto englishForms = std::make_shared<const PluralForms>(AppLanguage::code(AppLanguage::Resolved::en));
     const std::scoped_lock lock(m_mutex);
     m_fallback = english;
     m_table = std::move(english);
+    m_fallbackForms = englishForms;
+    m_tableForms = std::move(englishForms);
     m_tableSource = englishPath.value_or(QString::fromLatin1(localization_detail::missingSource));
 }
 
@@ -103,35 +106,59 @@ void LocalizationManager::apply(AppLanguage language)
     const AppLanguage::Resolved resolved = resolve(language);
     const std::optional<QString> path = tableFilePath(resolved);
     std::optional<Table> table;
-    if (resolved != AppLanguage::Resolved::en) table = path ? loadTable(*path) : Table{};
+    std::shared_ptr<const PluralForms> forms;
+    if (resolved != AppLanguage::Resolved::en) {
+        table = path ? loadTable(*path) : Table{};
+        forms = std::make_shared<const PluralForms>(AppLanguage::code(resolved));
+    }
     {
         const std::scoped_lock lock(m_mutex);
         m_table = table ? std::move(*table) : m_fallback;
+        m_tableForms = forms ? std::move(forms) : m_fallbackForms;
         m_tableSource = path.value_or(QString::fromLatin1(localization_detail::missingSource));
         m_language = language;
     }
     Q_EMIT languageChanged(language);
 }
 
-QString LocalizationManager::string(const QString& key) const
+QString LocalizationManager::lookUp(const QString& key,
+                                    const std::optional<LocalizationArgument>& count) const
 {
+    // The key of `key`'s form for the count under `forms`.
+    const auto formKey = [&](const PluralForms& forms) {
+        const QString category = std::holds_alternative<std::int64_t>(count->value())
+                                     ? forms.category(std::get<std::int64_t>(count->value()))
+                                     : forms.category(std::get<std::uint64_t>(count->value()));
+        return key + PluralForms::separator + category;
+    };
     QString text;
     {
         const std::scoped_lock lock(m_mutex);
-        auto found = m_table.constFind(key);
-        if (found == m_table.constEnd()) {
-            found = m_fallback.constFind(key);
-            text = found == m_fallback.constEnd() ? key : *found;
-        } else {
-            text = *found;
-        }
+        const auto find = [&](const Table& table, const PluralForms& forms) -> std::optional<QString> {
+            if (count) {
+                if (const auto form = table.constFind(formKey(forms)); form != table.constEnd()) return *form;
+            }
+            if (const auto found = table.constFind(key); found != table.constEnd()) return *found;
+            return std::nullopt;
+        };
+        std::optional<QString> found = find(m_table, *m_tableForms);
+        if (!found) found = find(m_fallback, *m_fallbackForms);
+        text = found ? std::move(*found) : key;
     }
     return localization_detail::withAppName(std::move(text), m_appName);
 }
 
+QString LocalizationManager::string(const QString& key) const
+{
+    return lookUp(key, std::nullopt);
+}
+
 QString LocalizationManager::string(const QString& key, std::span<const LocalizationArgument> arguments) const
 {
-    QString text = string(key);
+    std::optional<LocalizationArgument> count;
+    for (const LocalizationArgument& argument : arguments)
+        if (argument.isInteger()) count = argument;
+    QString text = lookUp(key, count);
     if (arguments.empty()) return text;
     std::optional<QString> formatted = formatLocalized(text, arguments);
     return formatted ? std::move(*formatted) : text;

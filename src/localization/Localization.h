@@ -23,6 +23,7 @@
 #include "localization/AppLanguage.h"
 #include "localization/LocalizedFormat.h"
 #include "localization/Localizer.h"
+#include "localization/PluralForms.h"
 
 #include <QHash>
 #include <QObject>
@@ -30,6 +31,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -72,7 +74,9 @@ public:
     QString string(const QString& key) const override;
     // The same text with its conversions filled (see LocalizedFormat.h). With no arguments the text is
     // returned as it is, "%" and all; when the conversions and the arguments do not match, the text
-    // comes back unformatted.
+    // comes back unformatted. With integer arguments, the last of them picks the text's plural form
+    // (PluralForms.h) by the rules of the table's language: the current table's form, else its
+    // text without forms, else the English form, else the English text.
     QString string(const QString& key, std::span<const LocalizationArgument> arguments) const override;
 
     // The path of the file the current table came from, "missing" when there was none, "none" before
@@ -101,10 +105,14 @@ private:
     const QString m_appName;
     const std::function<QStringList()> m_preferredLanguages;
 
-    mutable std::mutex m_mutex; // guards the four members below
+    QString lookUp(const QString& key, const std::optional<LocalizationArgument>& count) const;
+
+    mutable std::mutex m_mutex; // guards the members below
     AppLanguage m_language = AppLanguage::system;
     Table m_table;
     Table m_fallback;
+    std::shared_ptr<const PluralForms> m_tableForms;
+    std::shared_ptr<const PluralForms> m_fallbackForms;
     QString m_tableSource = QStringLiteral("none");
 };
 

@@ -5,7 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/UTI.h"
 #include "panel/OfflineTextDocument.h"
-#include "panel/RtfReader.h"
+#include "pasteboard/RtfReader.h"
 
 #include <QStringDecoder>
 #include <QTextDocument>

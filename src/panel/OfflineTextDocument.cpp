@@ -1,6 +1,6 @@
 #include "panel/OfflineTextDocument.h"
 
-#include "panel/RtfReader.h"
+#include "pasteboard/RtfReader.h"
 
 #include <QTextCursor>
 #include <QTextDocumentFragment>

@@ -444,10 +444,11 @@ void CategoriesTab::runRowAction(int row, int slot)
 void CategoriesTab::openNewCategory()
 {
     openEditor(FilterCategory::newCustom(kNewCategoryName, FilterCategory::defaultCustomSymbol.toString(),
-                                         std::nullopt, CategoryRule::matchAll()));
+                                         std::nullopt, CategoryRule::matchAll()),
+               true);
 }
 
-void CategoriesTab::openEditor(const FilterCategory& category)
+void CategoriesTab::openEditor(const FilterCategory& category, bool creating)
 {
     closeEditor();
     CategoryEditorSheetDeps sheetDeps{
@@ -458,6 +459,7 @@ void CategoriesTab::openEditor(const FilterCategory& category)
                 ruleStats(rule, std::move(answer));
             },
         .makeRuleEditor = m_deps.makeRuleEditor,
+        .creating = creating,
     };
     m_editor = new CategoryEditorSheet(
         std::move(sheetDeps), category, [this](const FilterCategory& edited) { commit(edited); },

@@ -152,7 +152,8 @@ public:
     QPushButton* confirmDeleteButton() const { return m_confirmDelete; }
 
     // What the rows' actions do.
-    void openEditor(const FilterCategory& category);
+    // `creating`: the category is new, added when saved.
+    void openEditor(const FilterCategory& category, bool creating = false);
     void openNewCategory();
     void confirmDelete(const FilterCategory& category);
     // Reads the view model's list; a changed list is shown and its statistics loaded again.

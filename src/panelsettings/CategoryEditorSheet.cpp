@@ -108,10 +108,10 @@ bool canSave(const FilterCategory& draft)
     return !draft.name.trimmed().isEmpty();
 }
 
-QString titleKey(const FilterCategory& draft)
+QString titleKey(const FilterCategory& draft, bool creating)
 {
-    if (draft.isBuiltin || !draft.name.isEmpty()) return QStringLiteral("editor.editTitle");
-    return QStringLiteral("editor.newTitle");
+    if (creating && !draft.isBuiltin) return QStringLiteral("editor.newTitle");
+    return QStringLiteral("editor.editTitle");
 }
 
 void switchKind(FilterCategory& draft, std::optional<CategoryRule>& stash, CategoryKind kind)
@@ -310,7 +310,7 @@ void CategoryEditorSheet::buildRuleSection()
 
 void CategoryEditorSheet::draftChanged()
 {
-    setTitle(m_deps.texts.string(category_draft::titleKey(m_draft)));
+    setTitle(m_deps.texts.string(category_draft::titleKey(m_draft, m_deps.creating)));
     m_preview->setLook(m_draft.symbol, m_draft.tint);
     m_icons->setSelection(m_draft.symbol);
     m_tints->setSelection(m_draft.tint);

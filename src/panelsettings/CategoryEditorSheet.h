@@ -51,6 +51,8 @@ struct CategoryEditorSheetDeps {
     CategoryStatsProvider statsProvider;
     // None: a smart category's rule is shown by no editor (name, look and kind are still edited).
     CategoryRuleEditorFactory makeRuleEditor;
+    // The draft is a category the sheet adds, not one it changes.
+    bool creating = false;
 };
 
 // The rules of the draft, kept apart from the widgets.
@@ -58,8 +60,9 @@ namespace category_draft {
 // The draft as it is saved: the name without white space and line breaks at either end.
 FilterCategory normalized(const FilterCategory& draft);
 bool canSave(const FilterCategory& draft);
-// "editor.editTitle" for a built-in or a named draft, else "editor.newTitle".
-QString titleKey(const FilterCategory& draft);
+// "editor.newTitle" while the sheet adds the draft, whatever its name so far; "editor.editTitle" for
+// a category that exists.
+QString titleKey(const FilterCategory& draft, bool creating);
 // Switches the draft's kind. To manual, the smart rule is set aside in `stash` and the rule becomes
 // membership of this category; to smart, the stashed rule comes back (match-all when there is
 // none). Switching to the kind the draft has changes nothing.

@@ -141,11 +141,36 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int width, QWidg
 }
 
 // The red label of a destructive button; a disabled one keeps the look of every disabled button.
-void markDestructive(QPalette& palette)
-{
-    for (const auto group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::ButtonText, QColor(0xE0, 0x3E, 0x36));
-}
+// A destructive button: its label in a red that reads on the button's own face, a deep red on a
+// light button and a light one on a dark button (both at least 4.5:1 against it). The face follows
+// the window's look, so the red is picked again whenever the palette changes.
+class DestructiveButton final : public QPushButton {
+public:
+    DestructiveButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { pickInk(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) pickInk();
+    }
+
+private:
+    void pickInk()
+    {
+        QPalette palette = this->palette();
+        bool changed = false;
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            const bool lightFace = palette.color(group, QPalette::Button).lightnessF() > 0.5;
+            const QColor ink = lightFace ? QColor(0xB4, 0x23, 0x18) : QColor(0xFF, 0xB4, 0xAE);
+            if (palette.color(group, QPalette::ButtonText) == ink) continue;
+            palette.setColor(group, QPalette::ButtonText, ink);
+            changed = true;
+        }
+        // Setting it changes the palette again; the second pass finds the ink in place.
+        if (changed) setPalette(palette);
+    }
+};
 
 // Where the parts of a size row lie.
 struct SizeRowGeometry {
@@ -597,11 +622,9 @@ QWidget* HistoryCleanupSheet::makeSizeTab()
     m_selectedSummary->setFont(bodyFont());
     footer->addWidget(m_selectedSummary);
     footer->addStretch();
-    m_deleteSelected = new QPushButton(text(QStringLiteral("historyCleanup.size.deleteSelected")), page);
+    m_deleteSelected = new cleanup_sheet::DestructiveButton(
+        text(QStringLiteral("historyCleanup.size.deleteSelected")), page);
     m_deleteSelected->setAutoDefault(false);
-    QPalette destructive = m_deleteSelected->palette();
-    cleanup_sheet::markDestructive(destructive);
-    m_deleteSelected->setPalette(destructive);
     connect(m_deleteSelected, &QPushButton::clicked, this, [this] { requestBulkDelete(); });
     footer->addWidget(m_deleteSelected);
     layout->addLayout(footer);
@@ -742,13 +765,10 @@ void HistoryCleanupSheet::showCategoryRows()
                                                    ByteCount::format(entry.byteSize)),
                                       row));
         line->addLayout(names, 1);
-        auto* clear = new QPushButton(text(QStringLiteral("historyCleanup.clear")), row);
+        auto* clear = new cleanup_sheet::DestructiveButton(text(QStringLiteral("historyCleanup.clear")), row);
         clear->setObjectName(QStringLiteral("clear:") + entry.category.id);
         clear->setAutoDefault(false);
         clear->setEnabled(entry.count > 0);
-        QPalette destructive = clear->palette();
-        cleanup_sheet::markDestructive(destructive);
-        clear->setPalette(destructive);
         connect(clear, &QPushButton::clicked, this, [this, entry] { requestClear(entry); });
         line->addWidget(clear);
         // Rows keep their height: the list scrolls instead of squeezing them.
@@ -821,8 +841,13 @@ void HistoryCleanupSheet::openConfirmation(const QString& title, const QString& 
     box->setPalette(palette());
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QAbstractButton* confirm =
-        box->addButton(text(QStringLiteral("historyCleanup.clear")), QMessageBox::DestructiveRole);
+    // Wide enough for its title beside the window manager's buttons, and for the message to wrap in
+    // lines of a readable length.
+    // (The box sizes itself to its labels when shown, whatever its layout holds.)
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setMinimumWidth(kConfirmationMinimumWidth);
+    auto* confirm = new cleanup_sheet::DestructiveButton(text(QStringLiteral("historyCleanup.clear")), box);
+    box->addButton(confirm, QMessageBox::DestructiveRole);
     QAbstractButton* cancel = box->addButton(text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
     box->setDefaultButton(static_cast<QPushButton*>(cancel));
     box->setEscapeButton(cancel);

@@ -78,6 +78,8 @@ public:
     static constexpr int kSizeLimit = 500;
     static constexpr int kWidth = 460;
     static constexpr int kHeight = 540;
+    // The narrowest a confirmation's content gets.
+    static constexpr int kConfirmationMinimumWidth = 340;
 
     enum class Tab { category, size };
 

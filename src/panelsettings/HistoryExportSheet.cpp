@@ -30,6 +30,21 @@ namespace export_sheet {
 
 constexpr std::array kRanges{ExportRange::all, ExportRange::days7, ExportRange::days30, ExportRange::days90};
 
+// What the form says after an owner check: nothing after a confirmation or a refusal the user
+// saw, else why the question could not be asked.
+QString ownerNoteKey(OwnerCheck answer)
+{
+    switch (answer) {
+    case OwnerCheck::confirmed:
+    case OwnerCheck::refused: return {};
+    case OwnerCheck::noChecker: return QStringLiteral("historyExport.auth.noChecker");
+    case OwnerCheck::noAuthority: return QStringLiteral("historyExport.auth.noAuthority");
+    case OwnerCheck::unknownAction: return QStringLiteral("historyExport.auth.unknownAction");
+    case OwnerCheck::noAgent: return QStringLiteral("historyExport.auth.noAgent");
+    }
+    return {};
+}
+
 // The built-in categories that name one type of clip.
 bool isTypeCategory(const QString& id)
 {
@@ -251,6 +266,12 @@ void HistoryExportSheet::buildForm(QWidget* page)
     m_passwordNote->setWordWrap(true);
     m_passwordNote->setFont(captionFont());
     passwordGroup->addWidget(m_passwordNote);
+    m_ownerNote = new QLabel(page);
+    m_ownerNote->setObjectName(QStringLiteral("ownerNote"));
+    m_ownerNote->setWordWrap(true);
+    m_ownerNote->setFont(captionFont());
+    m_ownerNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_ownerNote);
     layout->addStretch();
 }
 
@@ -298,6 +319,11 @@ void HistoryExportSheet::refresh()
     notePalette.setColor(QPalette::WindowText,
                          matching ? secondary(*this) : ArchiveOutcomeGlyph::failureColor());
     m_passwordNote->setPalette(notePalette);
+    m_ownerNote->setVisible(!m_ownerNoteKey.isEmpty());
+    m_ownerNote->setText(m_ownerNoteKey.isEmpty() ? QString() : texts.string(m_ownerNoteKey));
+    QPalette ownerPalette = m_ownerNote->palette();
+    ownerPalette.setColor(QPalette::WindowText, ArchiveOutcomeGlyph::failureColor());
+    m_ownerNote->setPalette(ownerPalette);
     m_export->setEnabled(m_form.canExport() && !m_choosingDestination);
 
     // Progress.
@@ -333,12 +359,14 @@ void HistoryExportSheet::startExport()
 {
     if (m_phase.kind != Phase::Kind::configuring || !m_form.canExport() || m_choosingDestination) return;
     m_form.authenticating = true;
+    m_ownerNoteKey.clear();
     refresh();
-    auto answered = m_lifetime.bind([this](bool confirmed) {
+    auto answered = m_lifetime.bind([this](OwnerCheck answer) {
         m_form.authenticating = false;
+        m_ownerNoteKey = export_sheet::ownerNoteKey(answer);
         refresh();
         // Refused, cancelled or not askable: nothing is exported, the form stays for another try.
-        if (confirmed) runExport();
+        if (answer == OwnerCheck::confirmed) runExport();
     });
     m_deps.owner.authenticateOwner(m_deps.texts.string(QStringLiteral("historyExport.auth.reason")),
                                    std::move(answered));

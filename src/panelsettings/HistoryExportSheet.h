@@ -6,7 +6,8 @@
 // be stopped; the sheet ends on a done or failed screen.
 //
 // Every archive written from here is sealed with a password. The owner's confirmation fails closed:
-// when it cannot be asked, or is refused, nothing is exported and the form stays as it was.
+// when it cannot be asked, or is refused, nothing is exported and the form stays as it was; when it
+// cannot be asked, the form says why and what to set right.
 //
 // The sheet holds view state only. The dialog and the run belong to the panel's archive runs
 // (HistoryArchiveRuns); the sheet reaches them through the callbacks of its deps, which outlive it.
@@ -22,6 +23,7 @@
 
 #include "panelsettings/ArchiveRunScreens.h"
 #include "settingswindow/SettingsSheet.h"
+#include "sync/OwnerAuthentication.h"
 
 #include <QString>
 #include <QWidget>
@@ -94,9 +96,9 @@ struct HistoryExportForm {
 class ExportOwnerAuthentication {
 public:
     virtual ~ExportOwnerAuthentication() = default;
-    // Answers once, on the main thread: true only for a confirmed authentication; a refusal, a
-    // cancel and a question that cannot be asked at all answer false.
-    virtual void authenticateOwner(const QString& reason, std::function<void(bool)> done) = 0;
+    // Answers once, on the main thread: only `confirmed` lets the export go ahead; a refusal, a
+    // cancel and a question that cannot be asked at all (and why) stop it.
+    virtual void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) = 0;
 
 protected:
     ExportOwnerAuthentication() = default;
@@ -167,6 +169,8 @@ public:
     QLineEdit* passwordField() const { return m_password; }
     QLineEdit* confirmField() const { return m_confirm; }
     QLabel* passwordNote() const { return m_passwordNote; }
+    // Why the owner could not be asked, after such a try; hidden otherwise.
+    QLabel* ownerNote() const { return m_ownerNote; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* doneButton() const { return m_done; }
@@ -206,6 +210,9 @@ private:
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirm = nullptr;
     QLabel* m_passwordNote = nullptr;
+    QLabel* m_ownerNote = nullptr;
+    // The key of the owner note's text; empty while there is nothing to say.
+    QString m_ownerNoteKey;
     ArchiveProgressScreen* m_progressScreen = nullptr;
     ArchiveOutcomeScreen* m_outcomeScreen = nullptr;
     QPushButton* m_cancel = nullptr;

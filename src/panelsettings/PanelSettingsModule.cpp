@@ -183,9 +183,9 @@ void PanelSettingsModule::openImport(QWidget* parent)
     openSheet(new HistoryImportSheet(std::move(deps), parent->window()));
 }
 
-void PanelSettingsModule::authenticateOwner(const QString& reason, std::function<void(bool)> done)
+void PanelSettingsModule::authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done)
 {
-    m_ownerAuthentication->authenticate(reason, std::move(done));
+    m_ownerAuthentication->check(reason, std::move(done));
 }
 
 bool PanelSettingsModule::offers(SnippetSettingsPart part) const

@@ -89,7 +89,7 @@ private:
     void openExport(QWidget* parent) override;
     void openImport(QWidget* parent) override;
     // ExportOwnerAuthentication: the export's own polkit action.
-    void authenticateOwner(const QString& reason, std::function<void(bool)> done) override;
+    void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override;
 
     // SnippetSettingsRequests: the snippets tab and its sheets over the panel's view model; without
     // one nothing is offered (the tab itself is not either).

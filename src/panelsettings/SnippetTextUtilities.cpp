@@ -4,7 +4,7 @@
 #include "panel/ClipText.h"
 #include "panel/PreviewTextEditing.h"
 #include "panel/RepresentationLookup.h"
-#include "panel/RtfReader.h"
+#include "pasteboard/RtfReader.h"
 
 #include <QTextDocument>
 

@@ -202,12 +202,17 @@ public:
     QRect expansionRect(const QRect& row) const
     {
         if (!showsExpansion()) return {};
-        return {actionsRect(row).left() - 10 - kExpansionColumnWidth, row.top(), kExpansionColumnWidth,
+        return {actionsRect(row).left() - 10 - m_tab.m_expansionWidth, row.top(), m_tab.m_expansionWidth,
                 row.height()};
     }
     QRect handleRect(const QRect& row) const
     {
         return {row.left() + kRowHorizontalInset, row.center().y() - 6, 12, 12};
+    }
+    QString shownTitle(const QRect& row, const QModelIndex& index) const
+    {
+        return QFontMetrics(settingskit::bodyFont())
+            .elidedText(index.data().toString(), Qt::ElideMiddle, titleRect(row).width());
     }
     QRect titleRect(const QRect& row) const
     {
@@ -253,10 +258,7 @@ public:
 
         painter->setFont(settingskit::bodyFont());
         painter->setPen(settingskit::primary(widget));
-        const QRect title = titleRect(row);
-        painter->drawText(
-            title, Qt::AlignVCenter | Qt::AlignLeft,
-            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideMiddle, title.width()));
+        painter->drawText(titleRect(row), Qt::AlignVCenter | Qt::AlignLeft, shownTitle(row, index));
 
         if (showsExpansion()) {
             const QRect expansion = expansionRect(row);
@@ -637,9 +639,8 @@ SnippetsTab::SnippetsTab(SnippetsTabDeps deps, QWidget* parent) : QWidget(parent
     };
     columnsLayout->addWidget(columnTitle(u"snippets.col.item"), 1);
     if (m_deps.model.textExpansionEnabled()) {
-        QLabel* expansion = columnTitle(u"snippets.col.expansion");
-        expansion->setFixedWidth(kExpansionColumnWidth);
-        columnsLayout->addWidget(expansion);
+        m_expansionTitle = columnTitle(u"snippets.col.expansion");
+        columnsLayout->addWidget(m_expansionTitle);
     }
     columnsLayout->addSpacing(kActionsColumnWidth);
     areaLayout->addWidget(columns);
@@ -882,7 +883,29 @@ void SnippetsTab::refreshRows()
     m_applyingSelection = false;
     m_selection = kept;
     m_export->setEnabled(!model.managedSnippets().empty());
+    refreshExpansionWidth();
     refreshContent();
+}
+
+void SnippetsTab::refreshExpansionWidth()
+{
+    if (!m_expansionTitle) return;
+    // Abbreviations are short: the column takes what they and its title need, and the titles,
+    // which are cut first, get the rest.
+    int needed = QFontMetrics(m_expansionTitle->font()).horizontalAdvance(m_expansionTitle->text());
+    const QFontMetrics abbreviations(tabPixelFont(settingskit::kCaptionPixelSize, true));
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        needed = std::max(needed, abbreviations.horizontalAdvance(
+                                      m_rows->index(row).data(SnippetListModel::expansionRole).toString()));
+    m_expansionWidth = std::min(needed + 2, kExpansionColumnWidth);
+    m_expansionTitle->setFixedWidth(m_expansionWidth);
+    m_list->viewport()->update();
+}
+
+QString SnippetsTab::shownTitle(int row) const
+{
+    const QModelIndex index = m_rows->index(row);
+    return m_delegate->shownTitle(m_list->visualRect(index), index);
 }
 
 SnippetsTab::Content SnippetsTab::content() const

@@ -153,6 +153,11 @@ public:
     QLabel* toastLabel() const { return m_toast; }
     // The column's width as laid out.
     int folderColumnWidth() const;
+    // The abbreviation column's width: what its title and the abbreviations shown need, at most
+    // the column's full width; the titles have the rest.
+    int expansionColumnWidth() const { return m_expansionWidth; }
+    // A row's title as drawn (elided when it does not fit), at the list's present width.
+    QString shownTitle(int row) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -174,6 +179,7 @@ private:
     void refreshToast();
     void refreshContent();
     void refreshIcons();
+    void refreshExpansionWidth();
     void applyColumnWidth();
     void openAdd(bool fromClipboard);
     void newFolderFor(const std::vector<std::int64_t>& ids);
@@ -195,6 +201,8 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_export = nullptr;
     QLabel* m_toast = nullptr;
+    QLabel* m_expansionTitle = nullptr;
+    int m_expansionWidth = 0;
     QPointer<QMessageBox> m_alert;
     // The selection by id, kept over changes of the rows.
     QSet<std::int64_t> m_selection;

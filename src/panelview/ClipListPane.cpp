@@ -133,8 +133,14 @@ void ClipListPane::setBottomOverlap(double overlap)
     overlap = std::max(0.0, overlap);
     if (overlap == m_bottomOverlap) return;
     const bool appears = m_bottomOverlap == 0;
+    const bool grows = overlap > m_bottomOverlap;
+    // A list that shows its last clip whole keeps it in sight: it moves up clear of what now covers it.
+    const int last = static_cast<int>(m_model.items().size()) - 1;
+    const bool lastInSight = last >= 0 && rowTop(last) + cliprow::kRowHeight - verticalScrollBar()->value() <=
+                                              viewport()->height() - m_bottomOverlap;
     m_bottomOverlap = overlap;
     updateScrollRange();
+    if (grows && lastInSight) scrollToRow(last, std::nullopt);
     if (!appears) return;
     // The clip just clicked is usually what brought the overlap: keep it in sight once the click
     // has settled the selection.

@@ -9,6 +9,7 @@
 #include "core/TitleHeuristic.h"
 #include "core/UTI.h"
 #include "media/BoundedImageDecoder.h"
+#include "pasteboard/RtfReader.h"
 #include "pasteboard/SensitiveFilter.h"
 
 #include <QFile>
@@ -51,6 +52,9 @@ std::optional<QString> decodedPrefix(const Representation& rep, qsizetype maxByt
 {
     return PlainTextDecoding::decodePrefix(rep.data.first(std::min(maxBytes, rep.data.size())), asType);
 }
+
+std::optional<QString> ownPlainText(const std::vector<Representation>& representations);
+std::optional<QString> rtfPlainText(const std::vector<Representation>& representations);
 
 // Every non-empty decoding of a text representation, preferred types first.
 QStringList allPlainTextCandidates(const std::vector<Representation>& representations)
@@ -227,7 +231,10 @@ std::optional<CapturedClip> PasteboardReader::makeClip(const RawPasteboard& raw,
     }
 
     CapturedClip clip;
-    clip.plainText = derivePlainText(kept);
+    // The hash stays with the copy's own text: two RTF documents of the same words in different
+    // formatting are different clips.
+    const std::optional<QString> ownText = ownPlainText(kept);
+    clip.plainText = ownText ? ownText : rtfPlainText(kept);
     clip.kind = classifyClipKind(typesOf(kept), clip.plainText);
 
     // Only file clips, and copies that may yet turn out to be files, need their paths.
@@ -238,7 +245,7 @@ std::optional<CapturedClip> PasteboardReader::makeClip(const RawPasteboard& raw,
     if (clip.kind == ClipKind::other && std::ranges::any_of(paths, pathExists)) clip.kind = ClipKind::fileURL;
 
     clip.subkind = detectSubkind(clip.kind, clip.plainText, paths);
-    clip.contentHash = contentHash(clip.kind, kept, clip.plainText, paths);
+    clip.contentHash = contentHash(clip.kind, kept, ownText, paths);
     clip.preview = preview(clip.kind, clip.plainText, kept, raw.source);
 
     clip.totalBytes =
@@ -269,14 +276,15 @@ QString PasteboardReader::contentHashOf(ClipKind kind, const std::vector<Represe
 {
     std::vector<QString> paths;
     if (kind == ClipKind::fileURL) paths = FileURLPathDecoder::paths(representations);
-    return pasteboard_reader_detail::contentHash(kind, representations, derivePlainText(representations),
-                                                 paths);
+    return pasteboard_reader_detail::contentHash(
+        kind, representations, pasteboard_reader_detail::ownPlainText(representations), paths);
 }
 
-std::optional<QString> PasteboardReader::derivePlainText(const std::vector<Representation>& representations)
-{
-    using namespace pasteboard_reader_detail;
+namespace pasteboard_reader_detail {
 
+// The text of the text and HTML representations: what a clip is told apart by.
+std::optional<QString> ownPlainText(const std::vector<Representation>& representations)
+{
     QStringList candidates = allPlainTextCandidates(representations);
     // Only the first HTML representation is ever decoded.
     if (const Representation* html = firstOfType(representations, UTI::html)) {
@@ -291,6 +299,28 @@ std::optional<QString> PasteboardReader::derivePlainText(const std::vector<Repre
         return decodedPrefix(*text, kTextPrefixBytes, text->uti);
     if (!candidates.isEmpty()) return candidates.front();
     return std::nullopt;
+}
+
+// The words of the first RTF representation, for a copy that offers no text of its own. A document
+// above the reader's bound gives the words of its beginning.
+std::optional<QString> rtfPlainText(const std::vector<Representation>& representations)
+{
+    const Representation* rtf = firstOfType(representations, UTI::rtf);
+    if (!rtf) return std::nullopt;
+    QString text =
+        RtfReader::plainText(rtf->data.first(std::min(rtf->data.size(), RtfReader::maxInputBytes)));
+    text.truncate(kTextPrefixBytes);
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return text;
+}
+
+} // namespace pasteboard_reader_detail
+
+std::optional<QString> PasteboardReader::derivePlainText(const std::vector<Representation>& representations)
+{
+    using namespace pasteboard_reader_detail;
+    if (auto text = ownPlainText(representations)) return text;
+    return rtfPlainText(representations);
 }
 
 QString PasteboardReader::preview(ClipKind kind, const std::optional<QString>& plainText,

@@ -33,6 +33,7 @@ public:
     // A clip of plain text typed or edited by the user, kept exactly as given.
     static CapturedClip textClip(const QString& text, TimePoint now);
 
+    // The text of the text or HTML representations; for a copy of RTF alone, the words of the RTF.
     static std::optional<QString> derivePlainText(const std::vector<Representation>& representations);
     // The content hash a copy of these representations gets as a clip of `kind`: what the history
     // tells clips apart by, derived from the bytes alone.

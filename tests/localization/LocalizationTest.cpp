@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tulvo {
 
@@ -112,6 +115,66 @@ TEST_F(LocalizationTest, AppNameIsReplacedEveryTimeItAppears)
 
     const auto zembra = manager({standardFolder()}, QStringLiteral("Zembra"));
     EXPECT_EQ(s(zembra->string(QStringLiteral("brand.twice"))), "Zembra loves Zembra");
+}
+
+// A count picks its text's form by the plural rules of the table the text comes from.
+TEST_F(LocalizationTest, CountsPickThePluralFormOfTheirLanguage)
+{
+    const QString tables = folder(QStringLiteral("plurals"));
+    writeFile(tables, QStringLiteral("en.json"), R"json({
+        "count.clips": "%d clips",
+        "count.clips#one": "%d clip",
+        "count.of": "%lld of %lld clips",
+        "count.of#one": "%lld of %lld clip",
+        "count.english": "%lld files",
+        "count.english#one": "%lld file",
+        "count.named": "%@: %d clips",
+        "count.named#one": "%@: %d clip"
+    })json");
+    writeFile(tables, QStringLiteral("fr.json"), R"json({
+        "count.clips": "%d clips",
+        "count.clips#one": "%d clip (fr)",
+        "count.of": "%lld sur %lld clips"
+    })json");
+    writeFile(tables, QStringLiteral("ja.json"),
+              R"json({"count.clips": "%d 件", "count.clips#one": "unused"})json");
+    const auto localization = manager({tables});
+
+    const auto clips = [&](auto n) { return localization->text(QStringLiteral("count.clips"), n); };
+    const auto of = [&](qint64 done, qint64 total) {
+        return localization->text(QStringLiteral("count.of"), done, total);
+    };
+    const auto english = [&](qint64 n) { return localization->text(QStringLiteral("count.english"), n); };
+    const std::vector<std::pair<AppLanguage, std::vector<std::pair<std::function<QString()>, std::string>>>>
+        cases{
+            {AppLanguage::en,
+             {{[&] { return clips(1); }, "1 clip"},
+              {[&] { return clips(0); }, "0 clips"},
+              {[&] { return clips(21); }, "21 clips"},
+              {[&] { return clips(quint64{1}); }, "1 clip"},
+              {[&] { return clips(qint64{5'000'000'001}); }, "5000000001 clips"},
+              // The last count decides.
+              {[&] { return of(0, 1); }, "0 of 1 clip"},
+              {[&] { return of(1, 2); }, "1 of 2 clips"},
+              // A text argument is not a count.
+              {[&] { return localization->text(QStringLiteral("count.named"), "Work", 1); }, "Work: 1 clip"},
+              // Without arguments the text stays as it is.
+              {[&] { return localization->string(QStringLiteral("count.clips")); }, "%d clips"}}},
+            {AppLanguage::fr,
+             {{[&] { return clips(0); }, "0 clip (fr)"},
+              {[&] { return clips(2); }, "2 clips"},
+              // The table's own text comes before the English form.
+              {[&] { return of(1, 1); }, "1 sur 1 clips"},
+              // An English text takes the English rules: zero is not "one" there.
+              {[&] { return english(0); }, "0 files"},
+              {[&] { return english(1); }, "1 file"}}},
+            {AppLanguage::ja, {{[&] { return clips(1); }, "1 件"}}},
+        };
+    for (const auto& [language, texts] : cases) {
+        localization->apply(language);
+        for (const auto& [make, expected] : texts)
+            EXPECT_EQ(s(make()), expected) << s(language.id());
+    }
 }
 
 TEST_F(LocalizationTest, ALanguageWithoutATableShowsEnglishAndReportsMissing)

@@ -1,4 +1,4 @@
-#include "panel/RtfReader.h"
+#include "pasteboard/RtfReader.h"
 #include "ContentFixture.h"
 
 #include <QRandomGenerator>

@@ -173,6 +173,11 @@ TEST_F(CategoriesTabTest, AddingCancellingAndSavingDrafts)
     EXPECT_EQ(draft.kind, CategoryKind::smart);
     EXPECT_EQ(draft.rule, CategoryRule::matchAll());
     EXPECT_FALSE(draft.isBuiltin || draft.isHidden);
+    // A new category is titled as one from the start, named or not.
+    const QString newTitle = texts->string(QStringLiteral("editor.newTitle"));
+    EXPECT_EQ(tab->editor()->windowTitle(), newTitle);
+    QTest::keyClicks(tab->editor()->nameField(), QStringLiteral("s"));
+    EXPECT_EQ(tab->editor()->windowTitle(), newTitle);
     tab->editor()->cancelButton()->click();
     EXPECT_FALSE(tab->editor());
     EXPECT_EQ(model->settings().categories, before);
@@ -192,6 +197,7 @@ TEST_F(CategoriesTabTest, AddingCancellingAndSavingDrafts)
     clickSlot(textRow, 1);
     ASSERT_TRUE(tab->editor());
     EXPECT_EQ(tab->editor()->draft().id, FilterCategory::BuiltinID::text.toString());
+    EXPECT_EQ(tab->editor()->windowTitle(), texts->string(QStringLiteral("editor.editTitle")));
     QTest::mouseClick(tab->editor()->tintPicker(), Qt::LeftButton, {},
                       tab->editor()->tintPicker()->swatchRect(3).center());
     tab->editor()->saveButton()->click();

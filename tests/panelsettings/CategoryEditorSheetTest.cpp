@@ -76,24 +76,29 @@ TEST(CategoryDraft, TitleSaveAndNormalisedName)
     struct Case {
         QString name;
         bool builtin;
+        bool creating;
         const char* title;
         bool canSave;
         QString saved;
     };
     const Case cases[] = {
-        {QString(), false, "editor.newTitle", false, QString()},
-        {QString(), true, "editor.editTitle", false, QString()},
-        {QStringLiteral(" "), false, "editor.editTitle", false, QString()},
-        {QStringLiteral(" \n\t "), false, "editor.editTitle", false, QString()},
-        {QStringLiteral("  Work \n"), false, "editor.editTitle", true, QStringLiteral("Work")},
-        {QStringLiteral("\r\nTwo words\t"), false, "editor.editTitle", true, QStringLiteral("Two words")},
+        {QString(), false, true, "editor.newTitle", false, QString()},
+        {QString(), true, false, "editor.editTitle", false, QString()},
+        {QStringLiteral(" "), false, false, "editor.editTitle", false, QString()},
+        {QStringLiteral(" \n\t "), false, false, "editor.editTitle", false, QString()},
+        {QStringLiteral("  Work \n"), false, false, "editor.editTitle", true, QStringLiteral("Work")},
+        // A new category is new whatever name it has been given so far.
+        {QStringLiteral("  Work \n"), false, true, "editor.newTitle", true, QStringLiteral("Work")},
+        {QStringLiteral("\r\nTwo words\t"), false, false, "editor.editTitle", true,
+         QStringLiteral("Two words")},
     };
     for (const Case& c : cases) {
         FilterCategory draft = smartCategory();
         draft.name = c.name;
         draft.isBuiltin = c.builtin;
         draft.tint = QStringLiteral("#ff5a5a");
-        EXPECT_EQ(category_draft::titleKey(draft), QString::fromLatin1(c.title)) << c.name.toStdString();
+        EXPECT_EQ(category_draft::titleKey(draft, c.creating), QString::fromLatin1(c.title))
+            << c.name.toStdString();
         EXPECT_EQ(category_draft::canSave(draft), c.canSave) << c.name.toStdString();
         FilterCategory expected = draft;
         expected.name = c.saved;
@@ -153,10 +158,10 @@ class CategoryEditorSheetTest : public ::testing::Test {
 protected:
     CategoryEditorSheetTest() { testing::widgetApplication(); }
 
-    std::unique_ptr<CategoryEditorSheet> makeSheet(FilterCategory category)
+    std::unique_ptr<CategoryEditorSheet> makeSheet(FilterCategory category, bool creating = false)
     {
         return std::make_unique<CategoryEditorSheet>(
-            CategoryEditorSheetDeps{*texts, mainQueue, stats.provider(), editors.factory()},
+            CategoryEditorSheetDeps{*texts, mainQueue, stats.provider(), editors.factory(), creating},
             std::move(category), [this](const FilterCategory& saved) { this->saved.push_back(saved); },
             [this] { ++cancels; });
     }
@@ -176,12 +181,13 @@ TEST_F(CategoryEditorSheetTest, SavesTheTrimmedDraftOnlyWhenNamed)
 {
     FilterCategory category = smartCategory();
     category.name.clear();
-    const auto sheet = makeSheet(category);
+    const auto sheet = makeSheet(category, true);
     sheet->show();
     EXPECT_EQ(sheet->windowTitle(), text("editor.newTitle"));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     QTest::keyClicks(sheet->nameField(), QStringLiteral("  "));
-    EXPECT_EQ(sheet->windowTitle(), text("editor.editTitle"));
+    // Still a new category while it is being named.
+    EXPECT_EQ(sheet->windowTitle(), text("editor.newTitle"));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_TRUE(saved.empty());

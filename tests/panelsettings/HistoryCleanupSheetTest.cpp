@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace tulvo::cleanup_testing {
 
@@ -27,6 +29,36 @@ LargeClipEntry row(std::int64_t id, std::int64_t bytes)
     entry.item.id = id;
     entry.item.byteSize = bytes;
     return entry;
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// A destructive button as drawn: its label red, and readable on its face (beside the label, halfway
+// down), the label's full-strength strokes at least 4.5:1 against it.
+void expectReadableDestructive(QAbstractButton& button, const std::string& name)
+{
+    const QImage image = button.grab().toImage();
+    const QColor face = image.pixelColor(5, image.height() / 2);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.redF() > color.greenF() + 0.15) best = std::max(best, contrast(color, face));
+        }
+    }
+    EXPECT_GE(best, 4.5) << name << ": the label on " << face.name().toStdString();
 }
 
 } // namespace
@@ -476,6 +508,20 @@ TEST_F(HistoryCleanupSheetTest, TheSheetAndItsPreviewAreDrawnInTheWindowsLook)
             keep(image, name + look);
         };
         check(sheet, QStringLiteral("cleanup-category"));
+        const std::string lookName = look.toStdString();
+        expectReadableDestructive(*sheet.clearButton(FilterCategory::BuiltinID::all.toString()),
+                                  "clear" + lookName);
+        sheet.requestClear(sheet.entries().front());
+        ASSERT_NE(sheet.confirmation(), nullptr);
+        expectReadableDestructive(*sheet.confirmButton(), "confirm" + lookName);
+        // The title shows whole in the window's title bar, beside the window manager's icon and buttons.
+        QFont titleFont = sheet.confirmation()->font();
+        titleFont.setBold(true);
+        EXPECT_GE(sheet.confirmation()->width(),
+                  QFontMetrics(titleFont).horizontalAdvance(sheet.confirmation()->windowTitle()) * 3 / 2 +
+                      120);
+        keep(sheet.confirmation()->grab().toImage(), QStringLiteral("cleanup-confirm-category") + look);
+        sheet.cancelButton()->click();
         sheet.setTab(HistoryCleanupSheet::Tab::size);
         settle();
         sheet.handleTap(picture, false);

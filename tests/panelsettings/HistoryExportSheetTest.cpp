@@ -79,16 +79,17 @@ struct FakeExport final : ExportOwnerAuthentication {
             .cancelExport = [this] { ++cancels; },
         };
     }
-    void authenticateOwner(const QString& reason, std::function<void(bool)> done) override
+    void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override
     {
         reasons.push_back(reason);
         pendingAuthentication = std::move(done);
     }
-    void authenticate(bool confirmed) { std::exchange(pendingAuthentication, {})(confirmed); }
+    void authenticate(bool confirmed) { answer(confirmed ? OwnerCheck::confirmed : OwnerCheck::refused); }
+    void answer(OwnerCheck outcome) { std::exchange(pendingAuthentication, {})(outcome); }
     void choose(std::optional<QString> path) { std::exchange(pendingDialog, {})(std::move(path)); }
 
     std::vector<QString> reasons;
-    std::function<void(bool)> pendingAuthentication;
+    std::function<void(OwnerCheck)> pendingAuthentication;
     int dialogs = 0;
     HistoryExportSheetDeps::PathChosen pendingDialog;
     std::vector<Run> runs;
@@ -342,6 +343,41 @@ TEST_F(HistoryExportSheetTest, AFreshSheetOffersAllTimeAllTypesAndNoExportWithou
     EXPECT_EQ(sheet->bucketAction("link"), nullptr) << "hidden categories give no entry";
 }
 
+// When the owner cannot be asked, nothing is exported and the form says why, until the next try.
+TEST_F(HistoryExportSheetTest, AnOwnerCheckThatCannotBeAskedSaysWhyAndExportsNothing)
+{
+    auto sheet = makeSheet();
+    sheet->show();
+    typePasswords(*sheet, "secret", "secret");
+    EXPECT_TRUE(sheet->ownerNote()->isHidden());
+    const std::pair<OwnerCheck, const char*> cases[] = {
+        {OwnerCheck::noChecker, "historyExport.auth.noChecker"},
+        {OwnerCheck::noAuthority, "historyExport.auth.noAuthority"},
+        {OwnerCheck::unknownAction, "historyExport.auth.unknownAction"},
+        {OwnerCheck::noAgent, "historyExport.auth.noAgent"},
+    };
+    for (const auto& [outcome, key] : cases) {
+        SCOPED_TRACE(key);
+        sheet->exportButton()->click();
+        ASSERT_TRUE(fake.pendingAuthentication);
+        EXPECT_TRUE(sheet->ownerNote()->isHidden()) << "a new try starts without the old note";
+        fake.answer(outcome);
+        EXPECT_EQ(fake.dialogs, 0);
+        EXPECT_TRUE(fake.runs.empty());
+        EXPECT_EQ(sheet->phase().kind, Kind::configuring);
+        EXPECT_TRUE(sheet->ownerNote()->isVisible());
+        EXPECT_EQ(sheet->ownerNote()->text(), texts->string(key));
+        EXPECT_NE(sheet->ownerNote()->text(), QString::fromLatin1(key)) << "the table has the text";
+        EXPECT_EQ(sheet->passwordField()->text(), "secret");
+    }
+
+    // Set right, the next try goes ahead and the note goes.
+    sheet->exportButton()->click();
+    fake.authenticate(true);
+    EXPECT_TRUE(sheet->ownerNote()->isHidden());
+    EXPECT_EQ(fake.dialogs, 1);
+}
+
 TEST_F(HistoryExportSheetTest, ExportAsksTheOwnerThenTheFileAndRunsWithTheFormsChoices)
 {
     auto sheet = makeSheet();
@@ -359,6 +395,8 @@ TEST_F(HistoryExportSheetTest, ExportAsksTheOwnerThenTheFileAndRunsWithTheFormsC
     EXPECT_EQ(fake.dialogs, 0);
     EXPECT_EQ(sheet->phase().kind, Kind::configuring);
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
+
+    EXPECT_TRUE(sheet->ownerNote()->isHidden()) << "a refusal the user gave needs no note";
 
     // Confirmed, then the dialog is cancelled: still the form, values intact.
     sheet->exportButton()->click();
@@ -498,6 +536,9 @@ TEST_F(HistoryExportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
         check(sheet, "form-mismatch");
         typePasswords(sheet, "secret", "secret");
         check(sheet, "form");
+        sheet.exportButton()->click();
+        fake.answer(OwnerCheck::unknownAction);
+        check(sheet, "form-owner-not-asked");
         startExport(sheet);
         check(sheet, "preparing");
         fake.runs[0].progress(120, 400);

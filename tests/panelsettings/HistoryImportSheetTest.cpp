@@ -350,10 +350,10 @@ protected:
     SettingsService settings{settingsStore};
     // Confirms every owner check and counts them.
     struct ConfirmingOwner final : ExportOwnerAuthentication {
-        void authenticateOwner(const QString&, std::function<void(bool)> done) override
+        void authenticateOwner(const QString&, std::function<void(OwnerCheck)> done) override
         {
             ++checks;
-            done(true);
+            done(OwnerCheck::confirmed);
         }
         int checks = 0;
     } owner;

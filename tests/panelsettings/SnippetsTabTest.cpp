@@ -498,6 +498,40 @@ TEST_F(SnippetsTabTest, MovingRowsInAFolderViewReordersOnlyThatFoldersSnippets)
 
 namespace tulvo::panel_testing {
 
+// Abbreviations are short: their column keeps to what it shows, and the titles get the rest, so a
+// title is not cut while there is room for it.
+TEST_F(SnippetsTabTest, TitlesGetTheRoomTheAbbreviationsDoNotNeed)
+{
+    const ClipID necklace = addSnippet(QStringLiteral("Best necklace"));
+    const ClipID regards = addSnippet(QStringLiteral("Kind regards"));
+    startObserving();
+    const std::unique_ptr<LocalizationManager> english = testing::shippedLocalization();
+    // As wide as on the settings page.
+    const auto makeEnglishTab = [&] {
+        auto tab =
+            std::make_unique<SnippetsTab>(SnippetsTabDeps{*model, *settings, *english, snippetRequests});
+        tab->resize(480, 400);
+        tab->show();
+        settle();
+        QCoreApplication::processEvents();
+        return tab;
+    };
+    constexpr int kFullAbbreviationColumn = 92;
+    {
+        const auto tab = makeEnglishTab();
+        ASSERT_EQ(tab->listModel()->rowCount(), 2);
+        EXPECT_LT(tab->expansionColumnWidth(), kFullAbbreviationColumn);
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(tab->shownTitle(row), tab->listModel()->index(row).data().toString());
+    }
+
+    // A long abbreviation takes the column's full width (and is cut in the middle beyond it).
+    ASSERT_TRUE(store->setTextExpansion(regards, QStringLiteral("kindregardsfromallofus"), true).has_value());
+    ASSERT_TRUE(store->setTextExpansion(necklace, QStringLiteral("bn"), true).has_value());
+    const auto tab = makeEnglishTab();
+    EXPECT_EQ(tab->expansionColumnWidth(), kFullAbbreviationColumn);
+}
+
 // Draws the tab light and dark in the settings window's colours. With TULVO_RENDER_DIR set the
 // pictures are kept there as PNGs for a look by eye.
 TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)

@@ -3,6 +3,7 @@
 
 #include "ChromeFixture.h"
 #include "panelview/ClipListPane.h"
+#include "panelview/ClipRowRules.h"
 #include "panelview/ListScrollController.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelBottomOverlays.h"
@@ -100,6 +101,31 @@ TEST_F(MultiSelectionRoomTest, BarStandsOverTheListWhichMakesRoomBelowItsLastRow
         EXPECT_EQ(list().bottomOverlap(), 0);
         scrollToEnd();
         EXPECT_EQ(list().verticalScrollBar()->value(), scrolledBefore);
+        view.reset();
+        model.reset();
+    }
+}
+
+// Selecting upwards from the end of the list (as Shift+Up does after End): the bar comes while the
+// list shows its last clip, which moves up clear of it at once, with no scroll by the user.
+TEST_F(MultiSelectionRoomTest, AListShownToItsEndKeepsItsLastRowInSightWhenTheBarComes)
+{
+    store->addTextClips(1, 40);
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without the preview");
+        makeView([preview](AppSettings& s) { s.previewVisible = preview; }, {760, 480});
+        const int count = static_cast<int>(model->items().size());
+        // As End leaves it: the last row's bottom at the bottom of the list, the end's margin below.
+        list().scrollController().scrollTo(ClipListPane::rowTop(count - 1) + cliprow::kRowHeight -
+                                           list().viewport()->height());
+        QCoreApplication::processEvents();
+        ASSERT_LT(list().verticalScrollBar()->value(), list().verticalScrollBar()->maximum());
+        ctrlClickRow(count - 1);
+        ctrlClickRow(count - 2);
+        ASSERT_TRUE(view->overlays()->barShown());
+        waitForOverlays();
+        for (const int row : {count - 2, count - 1})
+            EXPECT_LE(rowInPanel(row).bottom(), capsule().top()) << "row " << row;
         view.reset();
         model.reset();
     }

@@ -1,4 +1,5 @@
 #include "pasteboard/PasteboardReader.h"
+#include "pasteboard/RtfReader.h"
 
 #include "core/ContentHash.h"
 #include "core/UTI.h"
@@ -183,9 +184,42 @@ TEST_F(PasteboardReaderTest, DerivesThePlainText)
          {text("#ff0000"), rep(UTI::html, "<span>hsl(0, 100%, 50%)</span>")},
          u"hsl(0, 100%, 50%)"_qs},
         {"no text at all", {rep(UTI::png, "png")}, std::nullopt},
+        {"rtf only: its words",
+         {rep(UTI::rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\b Quarterly\\b0  report\\par}")},
+         u"Quarterly report\n"_qs},
+        {"rtf beside text: the text", {rep(UTI::rtf, "{\\rtf1 formatted}"), text("typed")}, u"typed"_qs},
+        {"rtf beside html: the html",
+         {rep(UTI::rtf, "{\\rtf1 formatted}"), rep(UTI::html, "<b>marked</b>")},
+         u"marked"_qs},
+        {"rtf of formatting only", {rep(UTI::rtf, "{\\rtf1\\ansi\\par\\par}")}, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasteboardReader::derivePlainText(c.reps), c.plainText) << c.name;
+}
+
+// A copy of RTF alone is titled and found by its words, and still told apart by its bytes.
+TEST_F(PasteboardReaderTest, AnRtfOnlyCopyIsTitledByItsWords)
+{
+    const std::vector<Representation> reps = {
+        rep(UTI::rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Best \\i necklace\\i0  offers}")};
+    RawPasteboard raw = copyOf(reps);
+    raw.source = SourceApp{u"org.example.Writer"_qs, u"Writer"_qs};
+    const auto clip = make(raw);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->kind, ClipKind::richText);
+    EXPECT_EQ(clip->plainText, u"Best necklace offers"_qs);
+    EXPECT_EQ(clip->preview, u"Best necklace offers"_qs);
+    EXPECT_EQ(clip->contentHash, ContentHash::representations(reps));
+
+    // Past the reader's bound the beginning still gives the words.
+    QByteArray large = "{\\rtf1\\ansi Opening words ";
+    large.append(QByteArray(RtfReader::maxInputBytes, 'x'));
+    large.append('}');
+    const auto big = make(copyOf({rep(UTI::rtf, large)}));
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(big->plainText);
+    EXPECT_TRUE(big->plainText->startsWith(u"Opening words x"));
+    EXPECT_EQ(big->plainText->size(), 8192);
 }
 
 TEST_F(PasteboardReaderTest, ComposesThePreview)

@@ -7,7 +7,9 @@
 #include "settingswindow/SettingsPermissionsSheet.h"
 #include "settingswindow/SettingsShortcutsPage.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -192,6 +194,20 @@ TEST_F(SettingsPagesTest, ShortcutRowsFollowTheCommandsAndFlashOnRequest)
     EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->isLit());
     clock->advance(SettingsNavigator::kFlashSeconds);
     EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->isLit());
+}
+
+// The shortcut capsules read as part of their rows: their text is no larger than the rows' own.
+TEST_F(SettingsPagesTest, ShortcutCapsulesAreNoLargerThanTheRowsText)
+{
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    const auto recorders = page->findChildren<HotkeyRecorderWidget*>();
+    ASSERT_FALSE(recorders.isEmpty());
+    const int body = QFontInfo(settingskit::bodyFont()).pixelSize();
+    for (const HotkeyRecorderWidget* recorder : recorders)
+        EXPECT_LE(QFontInfo(recorder->pill()->font()).pixelSize(), body)
+            << recorder->objectName().toStdString();
 }
 
 TEST_F(SettingsPagesTest, AboutCountsOnlyRequiredPermissionsAndSaysUpdatesAreNotItsJob)

@@ -276,7 +276,7 @@ TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
             QString::fromLatin1(PolkitOwnerAuthentication::kEraseCloudDataAction),
             [&](const QString& program, const QStringList& arguments, auto done) {
                 asked = QStringList{program} + arguments;
-                done(c.exitCode);
+                done({c.exitCode, {}});
             });
         wiring = makeWiring(engine, polkit);
         std::optional<bool> answer;
@@ -292,6 +292,44 @@ TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
     std::optional<bool> answer;
     wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
     EXPECT_EQ(answer, false);
+}
+
+// pkcheck's exit code and diagnostics tell a refusal from a question that could not be asked, and
+// which part was missing.
+TEST(PolkitOwnerAuthentication, TellsWhyTheCheckCouldNotBeAsked)
+{
+    using Ended = PolkitOwnerAuthentication::Ended;
+    struct Case {
+        const char* name;
+        Ended ended;
+        OwnerCheck outcome;
+    };
+    const Case cases[] = {
+        {"authorized", {0, {}}, OwnerCheck::confirmed},
+        {"not authorized", {1, u"Not authorized."_qs}, OwnerCheck::refused},
+        {"no agent",
+         {2, u"Authorization requires authentication but no agent is available."_qs},
+         OwnerCheck::noAgent},
+        {"dismissed", {3, u"Authentication request was dismissed."_qs}, OwnerCheck::refused},
+        {"no authority",
+         {126, u"Error getting authority: Error initializing authority: Could not connect: No such file"_qs},
+         OwnerCheck::noAuthority},
+        {"action not installed",
+         {127,
+          u"Error checking for authorization app.tulvo.history.export: GDBus.Error:"
+          u"org.freedesktop.PolicyKit1.Error.Failed: Action app.tulvo.history.export is not registered"_qs},
+         OwnerCheck::unknownAction},
+        {"pkcheck missing or crashed", {std::nullopt, {}}, OwnerCheck::noChecker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolkitOwnerAuthentication polkit(
+            QString::fromLatin1(PolkitOwnerAuthentication::kExportHistoryAction),
+            [&](const QString&, const QStringList&, auto done) { done(c.ended); });
+        std::optional<OwnerCheck> answer;
+        polkit.check(u"export"_qs, [&](OwnerCheck outcome) { answer = outcome; });
+        EXPECT_EQ(answer, c.outcome);
+    }
 }
 
 // This program's action is not installed here, so polkit cannot evaluate it: the real check says no.

@@ -1,4 +1,4 @@
-#include "panel/RtfReader.h"
+#include "pasteboard/RtfReader.h"
 
 #include <QColor>
 #include <QStringDecoder>
