@@ -245,8 +245,8 @@ void writeHeaderNow()
     logLine(QStringLiteral("safeMode   : ") + boolText(safeMode));
     logLine(QStringLiteral("sandboxed  : ") + boolText(isSandboxed(environment)));
     logLine(QStringLiteral("env        : ") + LaunchHeader::tulvoVariables(environment));
-    logLine(QStringLiteral("otherInstances: ") +
-            LaunchHeader::otherRunningInstances(executable, ::getpid(), QStringLiteral("/proc")));
+    // The other running copies follow once launching has finished: finding them reads every
+    // process's executable link, which can take long on a busy machine.
     rule('-');
 }
 
@@ -273,6 +273,8 @@ void inventoryOnMainThread()
 
 void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInventory)
 {
+    logLine(QStringLiteral("otherInstances: ") +
+            LaunchHeader::otherRunningInstances(ownExecutable(), ::getpid(), QStringLiteral("/proc")));
     QProcessEnvironment environment;
     {
         const std::lock_guard guard(state().lock);
