@@ -20,8 +20,9 @@ int main(int argc, char* argv[])
     if (!tulvo::returnFreedMemoryPromptly())
         tulvo::LaunchDiagnostics::log(QStringLiteral("app"),
                                       QStringLiteral("the allocator kept its own thresholds"));
-    // Next, before anything slow (Qt's start included): a copy made from here on is recorded once
-    // recording starts. Without a clipboard here the delegate opens it itself, and says why it cannot.
+    // Next, before anything slow (Qt's start included): a copy made from here on, or since the process
+    // started and still on the clipboard now, is recorded once recording starts. Without a clipboard
+    // here the delegate opens it itself, and says why it cannot.
     std::shared_ptr<const tulvo::WatchedClipboard> watchedClipboard;
     if (auto pasteboard = tulvo::X11Pasteboard::open())
         watchedClipboard =

@@ -5,6 +5,7 @@
 #include "diagnostics/LaunchHeader.h"
 
 #include "core/ByteCount.h"
+#include "core/ProcessStart.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
 #include "diagnostics/TulvoLog.h"
@@ -28,7 +29,6 @@
 #include <thread>
 
 #include <sys/utsname.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace tulvo::launch_header_detail {
@@ -143,23 +143,7 @@ QStringList previousSessionLines(const std::optional<LaunchDiagnostics::SessionS
 
 double processStartDelay()
 {
-    QFile file(QStringLiteral("/proc/self/stat"));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray stat = file.readAll();
-    // The command name may hold spaces and parentheses; the fields after it follow the last ')'.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) return 0;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // Field 22 of the line (start time, in clock ticks since boot) is the 20th after the name.
-    constexpr int kStartTimeIndex = 19;
-    if (fields.size() <= kStartTimeIndex) return 0;
-    bool ok = false;
-    const qulonglong ticks = fields[kStartTimeIndex].toULongLong(&ok);
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    timespec now{};
-    if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
-    const double sinceBoot = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-    return std::max(0.0, sinceBoot - static_cast<double>(ticks) / static_cast<double>(ticksPerSecond));
+    return ProcessStart::secondsSinceOwnStart();
 }
 
 QString otherRunningInstances(const QString& ownExecutable, qint64 ownPid, const QString& procFolder)
@@ -261,8 +245,8 @@ void writeHeaderNow()
     logLine(QStringLiteral("safeMode   : ") + boolText(safeMode));
     logLine(QStringLiteral("sandboxed  : ") + boolText(isSandboxed(environment)));
     logLine(QStringLiteral("env        : ") + LaunchHeader::tulvoVariables(environment));
-    logLine(QStringLiteral("otherInstances: ") +
-            LaunchHeader::otherRunningInstances(executable, ::getpid(), QStringLiteral("/proc")));
+    // The other running copies follow once launching has finished: finding them reads every
+    // process's executable link, which can take long on a busy machine.
     rule('-');
 }
 
@@ -289,6 +273,8 @@ void inventoryOnMainThread()
 
 void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInventory)
 {
+    logLine(QStringLiteral("otherInstances: ") +
+            LaunchHeader::otherRunningInstances(ownExecutable(), ::getpid(), QStringLiteral("/proc")));
     QProcessEnvironment environment;
     {
         const std::lock_guard guard(state().lock);

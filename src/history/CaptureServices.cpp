@@ -167,14 +167,14 @@ CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& data
     : m_deps(std::move(deps)), m_report(std::move(report))
 {
     // The clipboard as watched since the services were made (or from here on, when they watch
-    // none): a copy made while the program starts moves its count, and recording takes it when it
-    // starts. One made before stays out.
+    // none): a copy made while the program starts, even before the clipboard was opened, is new to
+    // recording, which takes it when it starts. One made before the program started stays out.
     if (m_deps.watchedClipboard) {
         m_watchedPasteboard = m_deps.watchedClipboard->pasteboard;
         m_watchedFromCount = m_deps.watchedClipboard->fromCount;
     } else {
         m_watchedPasteboard = m_deps.platform->openPasteboard();
-        if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->changeCount();
+        if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->watchFromCount();
     }
     const Localizer& texts = *m_deps.texts;
     auto history = LaunchDiagnostics::step(

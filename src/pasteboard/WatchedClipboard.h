@@ -1,7 +1,8 @@
 #pragma once
 
-// The general clipboard as first watched, and its change count then: recording, which starts
-// steps later, takes what was copied since.
+// The general clipboard as first watched, and the change count after which copies are new to it
+// (see GeneralPasteboard::watchFromCount): recording, which starts steps later, takes what was
+// copied since.
 
 #include <QString>
 

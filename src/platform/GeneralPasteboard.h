@@ -41,6 +41,11 @@ public:
     // included). Reading it costs no round trip to the display.
     virtual int changeCount() const = 0;
 
+    // The count after which changes are new to one who starts watching now: the present count,
+    // except that a copy the clipboard found when it was opened and counted as made since the
+    // program started stays new while nothing else has been copied.
+    virtual int watchFromCount() const { return changeCount(); }
+
     // Calls `onChange` each time the change count moves, on a thread of the clipboard's own, until
     // the subscription ends; `onChange` must return at once. A clipboard without change events
     // never calls it, and readers then find changes by looking at the change count.

@@ -517,7 +517,7 @@ TEST_F(LaunchDiagnosticsTest, TheHeaderDescribesTheProgramAndTheFirstRun)
     LaunchDiagnostics::begin();
 
     const QStringList lines = linesOf(logBytes());
-    ASSERT_GE(lines.size(), 20);
+    ASSERT_GE(lines.size(), 19);
     EXPECT_EQ(lines[0], QString(78, u'='));
     EXPECT_TRUE(messageOf(lines[1]).startsWith(QStringLiteral("Tulvo launch — 2023-11-14T22:13:20Z")))
         << qPrintable(lines[1]);
@@ -528,12 +528,11 @@ TEST_F(LaunchDiagnosticsTest, TheHeaderDescribesTheProgramAndTheFirstRun)
     for (qsizetype index = 3; index + 1 < lines.size(); ++index)
         labels.push_back(messageOf(lines[index]).section(u':', 0, 0));
     const QStringList expectedLabels = {
-        QStringLiteral("app        "),   QStringLiteral("bundleID   "), QStringLiteral("bundlePath "),
-        QStringLiteral("executable "),   QStringLiteral("pid        "), QStringLiteral("arch       "),
-        QStringLiteral("os         "),   QStringLiteral("hardware   "), QStringLiteral("locale     "),
-        QStringLiteral("launchDelay"),   QStringLiteral("lastSession"), QStringLiteral("failedRuns "),
-        QStringLiteral("safeMode   "),   QStringLiteral("sandboxed  "), QStringLiteral("env        "),
-        QStringLiteral("otherInstances")};
+        QStringLiteral("app        "), QStringLiteral("bundleID   "), QStringLiteral("bundlePath "),
+        QStringLiteral("executable "), QStringLiteral("pid        "), QStringLiteral("arch       "),
+        QStringLiteral("os         "), QStringLiteral("hardware   "), QStringLiteral("locale     "),
+        QStringLiteral("launchDelay"), QStringLiteral("lastSession"), QStringLiteral("failedRuns "),
+        QStringLiteral("safeMode   "), QStringLiteral("sandboxed  "), QStringLiteral("env        ")};
     EXPECT_EQ(labels, expectedLabels);
 
     const QStringList messages = logMessages();
@@ -547,8 +546,12 @@ TEST_F(LaunchDiagnosticsTest, TheHeaderDescribesTheProgramAndTheFirstRun)
     EXPECT_TRUE(messages.contains(QStringLiteral("sandboxed  : false")));
     EXPECT_TRUE(messages.contains(QStringLiteral(R"(env        : ["TULVO_FEATURE": "say \"hi\"\n"])")))
         << qPrintable(messages.join(u'\n'));
+    // The other running copies are looked for once launching has finished, off the launching thread.
+    EXPECT_TRUE(messages.filter(QStringLiteral("otherInstances: ")).isEmpty());
+    LaunchDiagnostics::launchDidFinish();
+    ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(30.0));
     // Other copies of this test program may be running; this process is never among them.
-    const QStringList instances = messages.filter(QStringLiteral("otherInstances: "));
+    const QStringList instances = logMessages().filter(QStringLiteral("otherInstances: "));
     ASSERT_EQ(instances.size(), 1);
     EXPECT_FALSE(instances[0].contains(QStringLiteral("pid=") + QString::number(::getpid()) + u' '));
 }

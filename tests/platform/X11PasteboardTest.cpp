@@ -1,5 +1,6 @@
 #include "platform/x11/X11Pasteboard.h"
 
+#include "core/ProcessStart.h"
 #include "core/UTI.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
@@ -241,7 +242,8 @@ TEST_F(X11PasteboardTest, ALargeImageWriteIsServedInChunks)
 
     const auto reader = openPasteboard();
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->changeCount(), 0); // it started after the write
+    // The write was made since this process started: for a pasteboard opened now, it is a copy.
+    EXPECT_EQ(reader->changeCount(), 1);
     EXPECT_EQ(reader->itemTypes(), (Types{{UTI::png}}));
     const auto read = reader->data(0, UTI::png);
     ASSERT_TRUE(read);
@@ -324,6 +326,65 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersGivesNothing)
     EXPECT_EQ(pasteboard->data(0, UTI::plainText), std::nullopt);
     // The one failed read is reused: the hung owner was asked once.
     EXPECT_EQ(owner->requestedTargets(), QStringList{"TARGETS"});
+}
+
+// A copy already on the clipboard when watching starts is the first change when it was made since
+// the moment watching counts from (by default this process's start): its owner's process started
+// since, or the owner says it took the clipboard since. Otherwise it stays out.
+TEST_F(X11PasteboardTest, ACopyFoundAtOpeningCountsOnlyWhenMadeSinceTheProgramStarted)
+{
+    enum class Owner { ourWrite, silentOwner };
+    enum class Since { processStart, justBeforeTheCopy, afterTheCopy };
+    struct Case {
+        const char* name;
+        Owner owner;
+        Since since;
+        bool counts;
+    };
+    const Case cases[] = {
+        // The owner's process is this one, which started at that moment.
+        {"owner's process started since", Owner::ourWrite, Since::processStart, true},
+        // This process started before the moment: only the owner's own time tells.
+        {"owner took the clipboard since", Owner::ourWrite, Since::justBeforeTheCopy, true},
+        {"owner took it before", Owner::ourWrite, Since::afterTheCopy, false},
+        // An owner that answers nothing cannot tell; the opening does not wait for it beyond its limit.
+        {"silent owner", Owner::silentOwner, Since::afterTheCopy, false},
+    };
+    const QByteArray text = "copied while starting";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const double beforeCopy = ProcessStart::nowSinceBoot() - 0.005;
+        std::unique_ptr<TestSelectionOwner> silent;
+        switch (test.owner) {
+        case Owner::ourWrite: ASSERT_TRUE(pasteboard->write({{{UTI::plainText, text}}}, {})); break;
+        case Owner::silentOwner:
+            silent = TestSelectionOwner::take({{"UTF8_STRING", text}},
+                                              TestSelectionOwner::Behaviour::ignoresRequests);
+            ASSERT_TRUE(silent);
+            break;
+        }
+        std::optional<double> since;
+        if (test.since == Since::justBeforeTheCopy) since = beforeCopy;
+        // A moment after the copy, with room for the coarse clocks it is compared on.
+        if (test.since == Since::afterTheCopy) since = ProcessStart::nowSinceBoot() + 1.0;
+        auto opened = X11Pasteboard::open({}, {}, since);
+        ASSERT_TRUE(opened);
+        const auto& watching = *opened;
+        EXPECT_EQ(watching->changeCount(), test.counts ? 1 : 0);
+        // Whoever starts watching now takes the found copy as new.
+        EXPECT_EQ(watching->watchFromCount(), 0);
+        if (test.counts) {
+            EXPECT_EQ(watching->data(0, UTI::plainText), text);
+        }
+
+        // The next copy counts once more, either way.
+        copyWithXclip("next");
+        ASSERT_TRUE(countReaches(test.counts ? 2 : 1, watching.get()));
+        EXPECT_EQ(watching->changeCount(), test.counts ? 2 : 1);
+        // Once another copy came, the found one is past for whoever starts watching.
+        EXPECT_EQ(watching->watchFromCount(), watching->changeCount());
+        EXPECT_EQ(watching->data(0, UTI::plainText), "next");
+    }
 }
 
 // Change counts seen by an observer, each as the clipboard reported it during the call.

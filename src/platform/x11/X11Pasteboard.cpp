@@ -1,5 +1,6 @@
 #include "platform/x11/X11Pasteboard.h"
 
+#include "core/ProcessStart.h"
 #include "core/UTI.h"
 #include "platform/x11/MimeTypeTable.h"
 #include "platform/x11/XcbSupport.h"
@@ -13,13 +14,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace tulvo {
@@ -184,11 +188,15 @@ struct Engine {
     X11PasteboardLimits limits;
 
     std::thread eventThread;
+    // Events that came in while the clipboard was first looked at, before the event thread ran.
+    std::vector<xcb_support::Owned<xcb_generic_event_t>> earlyEvents;
     std::atomic<bool> stopping{false};
     std::atomic<bool> broken{false};
 
     std::mutex countMutex;
     std::atomic<int> changeCount{0};
+    // The count of the copy found on the clipboard at opening; 0 when none was counted.
+    int foundAtOpening = 0;
     // Moves on every owner change, ours included, and on an owner's exit: a read is reused only
     // within one generation.
     std::atomic<quint64> generation{1};
@@ -273,40 +281,140 @@ struct Engine {
 
     void run()
     {
+        for (auto& event : std::exchange(earlyEvents, {}))
+            if (!handle(*event)) return;
         while (true) {
             xcb_support::Owned<xcb_generic_event_t> event(xcb_wait_for_event(conn));
             if (!event) {
                 markBroken();
                 return;
             }
-            const uint8_t type = event->response_type & 0x7f;
-            if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-                onOwnerChange(*reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event.get()));
-                notifyIfMoved();
+            if (!handle(*event)) return;
+        }
+    }
+
+    // False when the thread is to end.
+    bool handle(xcb_generic_event_t& event)
+    {
+        const uint8_t type = event.response_type & 0x7f;
+        if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            onOwnerChange(reinterpret_cast<xcb_xfixes_selection_notify_event_t&>(event));
+            notifyIfMoved();
+            return true;
+        }
+        switch (type) {
+        case XCB_CLIENT_MESSAGE:
+            if (stopping && reinterpret_cast<xcb_client_message_event_t&>(event).type == atoms.wakeUp)
+                return false;
+            break;
+        case XCB_SELECTION_REQUEST:
+            onSelectionRequest(reinterpret_cast<xcb_selection_request_event_t&>(event));
+            break;
+        case XCB_SELECTION_NOTIFY:
+            onSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t&>(event));
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            onPropertyNotify(reinterpret_cast<xcb_property_notify_event_t&>(event));
+            break;
+        default:
+            // Errors of requests whose reader went away, and events of no interest.
+            break;
+        }
+        // A write of ours wakes the thread once it has published its count.
+        notifyIfMoved();
+        return true;
+    }
+
+    // ---- the clipboard as found when watching starts (before the event thread runs)
+
+    // Counts the copy already on the clipboard as the first change when it was made at or after
+    // `since` (seconds since boot): a copy made while the program was starting is recorded like
+    // any later one, one made before stays out. Its owner tells by its process, when that started
+    // since, else by the time it says it took the clipboard; an owner that cannot tell within
+    // `timeout` keeps its copy out.
+    void countCopyMadeSince(double since, std::chrono::milliseconds timeout)
+    {
+        const auto owner = xcb_support::take(xcb_get_selection_owner_reply, conn,
+                                             xcb_get_selection_owner(conn, atoms.clipboard));
+        if (!owner || owner->owner == XCB_WINDOW_NONE || owner->owner == window) return;
+        const std::optional<CopyOrigin> origin = originOf(owner->owner);
+        bool madeSince = false;
+        if (origin && origin->processID > 0) {
+            const std::optional<double> started = ProcessStart::sinceBoot(origin->processID);
+            madeSince = started && *started >= since;
+        }
+        std::optional<xcb_timestamp_t> taken;
+        if (!madeSince) {
+            const auto times = ownerAndServerTime(timeout);
+            if (!times) return;
+            taken = times->first;
+            // The server's clock counts milliseconds and wraps; `since` on it is that long before now.
+            const double ago = std::max(0.0, ProcessStart::nowSinceBoot() - since);
+            const auto sinceOnServer = static_cast<xcb_timestamp_t>(
+                times->second - static_cast<xcb_timestamp_t>(std::llround(ago * 1000)));
+            madeSince = static_cast<std::int32_t>(*taken - sinceOnServer) >= 0;
+        }
+        if (!madeSince) return;
+        if (taken) ownerTime.store(*taken);
+        std::lock_guard guard(countMutex);
+        const int count = changeCount.load() + 1;
+        if (origin) rememberOrigin(count, *origin);
+        changeCount.store(count);
+        foundAtOpening = count;
+    }
+
+    // When the owner says it took the clipboard (its TIMESTAMP target) and the server's time now;
+    // nothing when the owner refuses or does not answer in time. Events of other kinds that come
+    // meanwhile are kept for the event thread.
+    std::optional<std::pair<xcb_timestamp_t, xcb_timestamp_t>>
+    ownerAndServerTime(std::chrono::milliseconds timeout)
+    {
+        const xcb_window_t requestor = makeRequestor();
+        const auto done = qScopeGuard([&] {
+            xcb_destroy_window(conn, requestor);
+            xcb_flush(conn);
+        });
+        xcb_convert_selection(conn, requestor, atoms.clipboard, atoms.timestamp, atoms.readProperty,
+                              XCB_CURRENT_TIME);
+        xcb_change_property(conn, XCB_PROP_MODE_APPEND, window, atoms.stampProperty, XCB_ATOM_INTEGER, 32, 0,
+                            nullptr);
+        xcb_flush(conn);
+
+        std::optional<xcb_timestamp_t> serverNow;
+        std::optional<bool> answered;
+        const auto deadline = SteadyClock::now() + timeout;
+        while (!serverNow || !answered) {
+            xcb_support::Owned<xcb_generic_event_t> event(xcb_poll_for_event(conn));
+            if (!event) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+                if (left <= 0 || xcb_connection_has_error(conn)) return std::nullopt;
+                pollfd ready{xcb_get_file_descriptor(conn), POLLIN, 0};
+                ::poll(&ready, 1, static_cast<int>(left));
                 continue;
             }
-            switch (type) {
-            case XCB_CLIENT_MESSAGE:
-                if (stopping &&
-                    reinterpret_cast<xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp)
-                    return;
-                break;
-            case XCB_SELECTION_REQUEST:
-                onSelectionRequest(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
-                break;
-            case XCB_SELECTION_NOTIFY:
-                onSelectionNotify(*reinterpret_cast<xcb_selection_notify_event_t*>(event.get()));
-                break;
-            case XCB_PROPERTY_NOTIFY:
-                onPropertyNotify(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
-                break;
-            default:
-                // Errors of requests whose reader went away, and events of no interest.
-                break;
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto& notify = *reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (notify.window == window && notify.atom == atoms.stampProperty) {
+                    serverNow = notify.time;
+                    continue;
+                }
+                if (notify.window == requestor) continue;
+            } else if (type == XCB_SELECTION_NOTIFY) {
+                const auto& notify = *reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+                if (notify.requestor == requestor) {
+                    answered = notify.property != XCB_ATOM_NONE;
+                    continue;
+                }
             }
-            // A write of ours wakes the thread once it has published its count.
-            notifyIfMoved();
+            earlyEvents.push_back(std::move(event));
         }
+        if (!*answered) return std::nullopt;
+        const auto reply = getReadProperty(requestor, true, 4);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return std::nullopt;
+        return std::pair{*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())), *serverNow};
     }
 
     void notifyIfMoved()
@@ -993,7 +1101,8 @@ struct Engine {
 struct X11Pasteboard::State : x11_pasteboard_detail::Engine {};
 
 std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(const QString& display,
-                                                                            const X11PasteboardLimits& limits)
+                                                                            const X11PasteboardLimits& limits,
+                                                                            std::optional<double> copiesSince)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());
@@ -1056,6 +1165,9 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     }
 
     state->connection = std::move(connected->connection);
+    state->countCopyMadeSince(
+        copiesSince ? *copiesSince : ProcessStart::nowSinceBoot() - ProcessStart::secondsSinceOwnStart(),
+        limits.openingLookTimeout);
     state->start();
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(state)));
 }
@@ -1067,6 +1179,12 @@ X11Pasteboard::~X11Pasteboard() = default;
 int X11Pasteboard::changeCount() const
 {
     return m_state->changeCount.load();
+}
+
+int X11Pasteboard::watchFromCount() const
+{
+    const int count = m_state->changeCount.load();
+    return count > 0 && count == m_state->foundAtOpening ? count - 1 : count;
 }
 
 Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)

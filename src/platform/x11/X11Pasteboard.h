@@ -25,6 +25,7 @@
 #include <chrono>
 #include <expected>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
@@ -42,22 +43,31 @@ struct X11PasteboardLimits {
     // The longest a large transfer from another owner may take in all, so a trickle cannot stall
     // capture even when no new copy comes to end it.
     std::chrono::milliseconds transferTimeLimit{30000};
+    // How long the owner of the copy found at opening may take to tell when it took the clipboard.
+    std::chrono::milliseconds openingLookTimeout{200};
 };
 
 class X11Pasteboard final : public GeneralPasteboard {
 public:
     // Connects to `display` ($DISPLAY when empty). Fails with what went wrong when there is no
-    // display or it lacks the XFixes extension.
+    // display or it lacks the XFixes extension. A copy already on the clipboard counts as the first
+    // change when it was made at or after `copiesSince` (seconds since boot, see ProcessStart; by
+    // default when this process started): its owner's process started since, or the owner says it
+    // took the clipboard since. A copy made before stays out, as does one whose owner cannot tell.
     static std::expected<std::unique_ptr<X11Pasteboard>, X11Error>
-    open(const QString& display = {}, const X11PasteboardLimits& limits = {});
+    open(const QString& display = {}, const X11PasteboardLimits& limits = {},
+         std::optional<double> copiesSince = std::nullopt);
 
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard&) = delete;
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 
-    // Moves when another client takes the clipboard, and by one for each of our own writes. An owner
-    // that quits empties the clipboard without moving it: nothing new was copied.
+    // Moves when another client takes the clipboard, and by one for each of our own writes; 1 at
+    // opening when the copy found then counts (see open()). An owner that quits empties the
+    // clipboard without moving it: nothing new was copied.
     int changeCount() const override;
+    // The count before the copy found at opening, while that copy is the last one.
+    int watchFromCount() const override;
     // Observers are called on the event thread after the count moved: once for each copy by another
     // client, and once for each write of ours. That thread also answers reads and writes, so an
     // observer may look at changeCount() and copyOrigin() but must hand any read or write to
