@@ -12,8 +12,9 @@
 //   CardUp   the capture card of the session before is still up (cards stay for seconds), as when
 //            one screenshot follows another: the session takes the card off the screen and lets
 //            the screen settle before it grabs;
-//   NoCard   the capture card is turned off in the settings, and the session starts once every
-//            window of the program (a toast) has left the screen: nothing needs to settle.
+//   NoCard   the capture card is turned off in the settings and every session is cancelled with
+//            Escape (so no toast says a capture was copied either); each starts once no window of
+//            the program is on the screen: nothing needs to settle. Only the overlay is timed.
 // One untimed session runs first in both, so that the first timed one follows a session too.
 //   grabs_per_display_per_session  the most grabs any display had in any one session, read from the
 //                      application's grab timing lines ("display grab: <id>=<ms>ms ..."). Goal: 1.
@@ -298,7 +299,7 @@ private:
     QByteArray m_output;
 };
 
-constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d;
+constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d, kEscape = 0xff1b;
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -313,12 +314,13 @@ struct SessionTimes {
     double toClipboard = 0;
 };
 
-// Takes one screenshot of a region inside the probe window; an error when a step never came. With
-// `chromeGone`, the program's windows have left the screen first (not timed).
-std::expected<SessionTimes, std::string> screenshot(Desktop& desktop, bool chromeGone)
+// Opens a screenshot session and, with `commit`, copies a region inside the probe window (else cancels
+// it with Escape); an error when a step never came. Without `commit`, the program's windows have
+// left the screen first (not timed).
+std::expected<SessionTimes, std::string> screenshot(Desktop& desktop, bool commit)
 {
     SessionTimes times;
-    if (chromeGone && !waitFor([&] { return !desktop.programWindowShown(); }))
+    if (!commit && !waitFor([&] { return !desktop.programWindowShown(); }))
         return std::unexpected("the program's windows stayed on the screen");
     desktop.movePointer(20, 20);
     desktop.drainEvents();
@@ -329,19 +331,27 @@ std::expected<SessionTimes, std::string> screenshot(Desktop& desktop, bool chrom
         return std::unexpected("the overlay did not show");
     times.toOverlay = double(timer.nsecsElapsed()) / 1e6;
 
-    desktop.movePointer(kProbeX + 40, kProbeY + 40);
-    desktop.button(true);
-    desktop.movePointer(kProbeX + 200, kProbeY + 150);
-    desktop.movePointer(kProbeX + 300, kProbeY + 250);
-    // Let the drag reach the overlay before the pick ends: the end is what is timed.
-    if (!waitFor([&] { return desktop.probePixel() != kWhite; }))
-        return std::unexpected("the overlay went away");
-    timer.restart();
-    desktop.button(false);
-    desktop.pressKeys({kReturn});
-    if (!waitFor([&] { return desktop.clipboardTaken(); }))
-        return std::unexpected("nothing reached the clipboard");
-    times.toClipboard = double(timer.nsecsElapsed()) / 1e6;
+    if (commit) {
+        desktop.movePointer(kProbeX + 40, kProbeY + 40);
+        desktop.button(true);
+        desktop.movePointer(kProbeX + 200, kProbeY + 150);
+        desktop.movePointer(kProbeX + 300, kProbeY + 250);
+        // Let the drag reach the overlay before the pick ends: the end is what is timed.
+        if (!waitFor([&] { return desktop.probePixel() != kWhite; }))
+            return std::unexpected("the overlay went away");
+        timer.restart();
+        desktop.button(false);
+        desktop.pressKeys({kReturn});
+        if (!waitFor([&] { return desktop.clipboardTaken(); }))
+            return std::unexpected("nothing reached the clipboard");
+        times.toClipboard = double(timer.nsecsElapsed()) / 1e6;
+    } else {
+        // The overlay may show a moment before it holds the keyboard: Escape again until it leaves.
+        for (int asked = 0; asked < 20 && desktop.probePixel() != kWhite; ++asked) {
+            desktop.pressKeys({kEscape});
+            waitFor([&] { return desktop.probePixel() == kWhite; }, 1.0);
+        }
+    }
     // Not timed: the overlay leaves and the screen shows the probe again.
     if (!waitFor([&] { return desktop.probePixel() == kWhite; }))
         return std::unexpected("the overlay did not leave");
@@ -356,7 +366,7 @@ void BM_Screenshot(benchmark::State& state, bool captureCard)
         state.SkipWithError(error.c_str());
         return;
     }
-    if (const auto first = screenshot(desktop, !captureCard); !first) {
+    if (const auto first = screenshot(desktop, captureCard); !first) {
         state.SkipWithError(first.error().c_str());
         return;
     }
@@ -365,13 +375,13 @@ void BM_Screenshot(benchmark::State& state, bool captureCard)
     int grabsPerDisplay = 0;
     desktop.takeGrabCounts();
     for (auto _ : state) {
-        const auto times = screenshot(desktop, !captureCard);
+        const auto times = screenshot(desktop, captureCard);
         if (!times) {
             state.SkipWithError(times.error().c_str());
             return;
         }
         toOverlay.push_back(times->toOverlay);
-        toClipboard.push_back(times->toClipboard);
+        if (captureCard) toClipboard.push_back(times->toClipboard);
         state.SetIterationTime((times->toOverlay + times->toClipboard) / 1e3);
         // Every grab of the session has been logged by now: the pick needed the frozen overlay.
         const std::map<QString, int> grabs = desktop.takeGrabCounts();
@@ -384,8 +394,10 @@ void BM_Screenshot(benchmark::State& state, bool captureCard)
     }
     state.counters["shortcut_to_overlay_p50_ms"] = percentile(toOverlay, 0.5);
     state.counters["shortcut_to_overlay_p90_ms"] = percentile(toOverlay, 0.9);
-    state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
-    state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+    if (!toClipboard.empty()) {
+        state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
+        state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+    }
     state.counters["grabs_per_display_per_session"] = grabsPerDisplay;
 }
 BENCHMARK_CAPTURE(BM_Screenshot, CardUp, true)
