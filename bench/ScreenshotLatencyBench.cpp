@@ -7,8 +7,15 @@
 //                      until the application owns the clipboard with the region's PNG (an XFixes
 //                      notice of the owner change).
 // Wall-clock milliseconds per iteration, with the medians and 90th percentiles as counters. Goals:
-// both under 100 ms. Each iteration takes one screenshot; the session and its capture card are
-// allowed to settle between them (not timed).
+// both under 100 ms. Each iteration takes one screenshot; the session is allowed to end between
+// them (not timed). Two cases:
+//   CardUp   the capture card of the session before is still up (cards stay for seconds), as when
+//            one screenshot follows another: the session takes the card off the screen and lets
+//            the screen settle before it grabs;
+//   NoCard   the capture card is turned off in the settings and every session is cancelled with
+//            Escape (so no toast says a capture was copied either); each starts once no window of
+//            the program is on the screen: nothing needs to settle. Only the overlay is timed.
+// One untimed session runs first in both, so that the first timed one follows a session too.
 //   grabs_per_display_per_session  the most grabs any display had in any one session, read from the
 //                      application's grab timing lines ("display grab: <id>=<ms>ms ..."). Goal: 1.
 //
@@ -19,7 +26,9 @@
 
 #include "fakes/PlainXvfb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,7 +68,7 @@ template <typename Condition> bool waitFor(Condition condition, double seconds =
 
 class Desktop {
 public:
-    bool start(std::string& error)
+    bool start(bool captureCard, std::string& error)
     {
         auto server = tulvo::PlainXvfb::start(kScreen);
         if (!server) {
@@ -76,10 +86,11 @@ public:
         // A white window under the probe; the rest of the screen is the server's own. An ordinary
         // window: an override-redirect one would pass for an open menu and send every session down
         // the synchronous path that only an open menu takes.
-        const xcb_window_t probe = xcb_generate_id(m_conn);
+        const xcb_window_t probe = m_probe = xcb_generate_id(m_conn);
         const std::uint32_t values[] = {kWhite};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, probe, m_root, kProbeX, kProbeY, kProbeSide, kProbeSide, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, probe, m_root, kProbeX, kProbeY, kProbeSide,
+                          kProbeSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
         xcb_map_window(m_conn, probe);
         // Clipboard owner changes come as events.
         xcb_discard_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0).sequence);
@@ -91,7 +102,7 @@ public:
             error = "the probe window did not show";
             return false;
         }
-        if (!startApplication(error)) return false;
+        if (!startApplication(captureCard, error)) return false;
         return true;
     }
 
@@ -123,24 +134,48 @@ public:
     void pressKeys(const std::vector<xcb_keysym_t>& keysyms)
     {
         for (xcb_keysym_t keysym : keysyms)
-            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
         for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
-            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, keycodeOf(*keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, keycodeOf(*keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
         xcb_flush(m_conn);
     }
 
     void movePointer(int x, int y)
     {
-        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(x), std::int16_t(y),
-                            0);
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(x),
+                            std::int16_t(y), 0);
         xcb_flush(m_conn);
     }
 
     void button(bool press)
     {
-        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0,
-                            0, 0);
+        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
         xcb_flush(m_conn);
+    }
+
+    // Whether a window other than the probe is on the screen (the program's card or a toast: there
+    // is no window manager, so the program's windows are the root's children).
+    bool programWindowShown()
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        std::vector<xcb_get_window_attributes_cookie_t> asked;
+        for (int index = 0; index < xcb_query_tree_children_length(tree); ++index)
+            if (children[index] != m_probe)
+                asked.push_back(xcb_get_window_attributes(m_conn, children[index]));
+        std::free(tree);
+        bool shown = false;
+        for (const auto cookie : asked) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(m_conn, cookie, nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) shown = true;
+            std::free(attributes);
+        }
+        return shown;
     }
 
     // Forgets the owner changes seen so far.
@@ -186,8 +221,18 @@ public:
     }
 
 private:
-    bool startApplication(std::string& error)
+    bool startApplication(bool captureCard, std::string& error)
     {
+        const QString configHome = m_home.path() + QStringLiteral("/XDG_CONFIG_HOME");
+        if (!captureCard) {
+            QDir().mkpath(configHome + QStringLiteral("/Tulvo"));
+            QFile settings(configHome + QStringLiteral("/Tulvo/settings.json"));
+            if (!settings.open(QIODevice::WriteOnly) ||
+                settings.write("{\"captureCardEnabled\": false}\n") < 0) {
+                error = "could not write the settings";
+                return false;
+            }
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_xvfb->display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -215,8 +260,8 @@ private:
 
     xcb_atom_t atom(const char* name)
     {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
         std::free(reply);
         return found;
@@ -245,6 +290,7 @@ private:
     std::unique_ptr<tulvo::PlainXvfb> m_xvfb;
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = 0;
+    xcb_window_t m_probe = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     std::uint8_t m_xfixesEventBase = 0;
     QTemporaryDir m_home;
@@ -253,7 +299,7 @@ private:
     QByteArray m_output;
 };
 
-constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d;
+constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d, kEscape = 0xff1b;
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -262,12 +308,66 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size())))];
 }
 
-void BM_Screenshot(benchmark::State& state)
+// The two times of one screenshot, in milliseconds.
+struct SessionTimes {
+    double toOverlay = 0;
+    double toClipboard = 0;
+};
+
+// Opens a screenshot session and, with `commit`, copies a region inside the probe window (else cancels
+// it with Escape); an error when a step never came. Without `commit`, the program's windows have
+// left the screen first (not timed).
+std::expected<SessionTimes, std::string> screenshot(Desktop& desktop, bool commit)
+{
+    SessionTimes times;
+    if (!commit && !waitFor([&] { return !desktop.programWindowShown(); }))
+        return std::unexpected("the program's windows stayed on the screen");
+    desktop.movePointer(20, 20);
+    desktop.drainEvents();
+    QElapsedTimer timer;
+    timer.start();
+    desktop.pressKeys({kControl, kShift, kTwo});
+    if (!waitFor([&] { return desktop.probePixel() != kWhite; }))
+        return std::unexpected("the overlay did not show");
+    times.toOverlay = double(timer.nsecsElapsed()) / 1e6;
+
+    if (commit) {
+        desktop.movePointer(kProbeX + 40, kProbeY + 40);
+        desktop.button(true);
+        desktop.movePointer(kProbeX + 200, kProbeY + 150);
+        desktop.movePointer(kProbeX + 300, kProbeY + 250);
+        // Let the drag reach the overlay before the pick ends: the end is what is timed.
+        if (!waitFor([&] { return desktop.probePixel() != kWhite; }))
+            return std::unexpected("the overlay went away");
+        timer.restart();
+        desktop.button(false);
+        desktop.pressKeys({kReturn});
+        if (!waitFor([&] { return desktop.clipboardTaken(); }))
+            return std::unexpected("nothing reached the clipboard");
+        times.toClipboard = double(timer.nsecsElapsed()) / 1e6;
+    } else {
+        // The overlay may show a moment before it holds the keyboard: Escape again until it leaves.
+        for (int asked = 0; asked < 20 && desktop.probePixel() != kWhite; ++asked) {
+            desktop.pressKeys({kEscape});
+            waitFor([&] { return desktop.probePixel() == kWhite; }, 1.0);
+        }
+    }
+    // Not timed: the overlay leaves and the screen shows the probe again.
+    if (!waitFor([&] { return desktop.probePixel() == kWhite; }))
+        return std::unexpected("the overlay did not leave");
+    return times;
+}
+
+void BM_Screenshot(benchmark::State& state, bool captureCard)
 {
     Desktop desktop;
     std::string error;
-    if (!desktop.start(error)) {
+    if (!desktop.start(captureCard, error)) {
         state.SkipWithError(error.c_str());
+        return;
+    }
+    if (const auto first = screenshot(desktop, captureCard); !first) {
+        state.SkipWithError(first.error().c_str());
         return;
     }
     std::vector<double> toOverlay;
@@ -275,41 +375,14 @@ void BM_Screenshot(benchmark::State& state)
     int grabsPerDisplay = 0;
     desktop.takeGrabCounts();
     for (auto _ : state) {
-        desktop.movePointer(20, 20);
-        desktop.drainEvents();
-        QElapsedTimer timer;
-        timer.start();
-        desktop.pressKeys({kControl, kShift, kTwo});
-        if (!waitFor([&] { return desktop.probePixel() != kWhite; })) {
-            state.SkipWithError("the overlay did not show");
+        const auto times = screenshot(desktop, captureCard);
+        if (!times) {
+            state.SkipWithError(times.error().c_str());
             return;
         }
-        toOverlay.push_back(double(timer.nsecsElapsed()) / 1e6);
-
-        desktop.movePointer(kProbeX + 40, kProbeY + 40);
-        desktop.button(true);
-        desktop.movePointer(kProbeX + 200, kProbeY + 150);
-        desktop.movePointer(kProbeX + 300, kProbeY + 250);
-        // Let the drag reach the overlay before the pick ends: the end is what is timed.
-        if (!waitFor([&] { return desktop.probePixel() != kWhite; })) {
-            state.SkipWithError("the overlay went away");
-            return;
-        }
-        timer.restart();
-        desktop.button(false);
-        desktop.pressKeys({kReturn});
-        if (!waitFor([&] { return desktop.clipboardTaken(); })) {
-            state.SkipWithError("nothing reached the clipboard");
-            return;
-        }
-        const double commit = double(timer.nsecsElapsed()) / 1e6;
-        toClipboard.push_back(commit);
-        state.SetIterationTime((toOverlay.back() + commit) / 1e3);
-        // Not timed: the overlay leaves and the screen shows the probe again.
-        if (!waitFor([&] { return desktop.probePixel() == kWhite; })) {
-            state.SkipWithError("the overlay did not leave");
-            return;
-        }
+        toOverlay.push_back(times->toOverlay);
+        if (captureCard) toClipboard.push_back(times->toClipboard);
+        state.SetIterationTime((times->toOverlay + times->toClipboard) / 1e3);
         // Every grab of the session has been logged by now: the pick needed the frozen overlay.
         const std::map<QString, int> grabs = desktop.takeGrabCounts();
         if (grabs.empty()) {
@@ -321,10 +394,19 @@ void BM_Screenshot(benchmark::State& state)
     }
     state.counters["shortcut_to_overlay_p50_ms"] = percentile(toOverlay, 0.5);
     state.counters["shortcut_to_overlay_p90_ms"] = percentile(toOverlay, 0.9);
-    state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
-    state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+    if (!toClipboard.empty()) {
+        state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
+        state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+    }
     state.counters["grabs_per_display_per_session"] = grabsPerDisplay;
 }
-BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_Screenshot, CardUp, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_Screenshot, NoCard, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 } // namespace screenshot_latency_bench

@@ -42,25 +42,39 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
                                              std::function<void(const QString&)> log)
     : QWidget(nullptr,
               Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_state(std::move(state)), m_texts(services.texts),
-      m_painter(screenshot_overlay_view_detail::accentChrome(*this)), m_slow(std::move(log))
+      m_services(services), m_texts(services.texts),
+      m_painter(screenshot_overlay_view_detail::accentChrome(*this)), m_log(std::move(log)), m_slow(m_log)
 {
-    using namespace screenshot_overlay_view_detail;
     // It is shown only with its picture, which covers everything.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     // Mode letters and the other single keys are commands here: no input method may take them.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    adopt(std::move(state));
+}
+
+ScreenshotOverlayView::~ScreenshotOverlayView()
+{
+    // The panel's driver goes before the state: the state must not reach it any more.
+    if (m_state) m_state->setHintRefresh({});
+}
+
+void ScreenshotOverlayView::adopt(std::unique_ptr<ScreenshotOverlayState> state)
+{
+    if (!isIdle()) return;
+    m_state = std::move(state);
+    // Each session logs its own first slow draws.
+    m_slow = SlowDrawLog(m_log);
+    setCursor(Qt::CrossCursor);
     setGeometry(m_state->screen().frame);
-    if (m_texts && services.mainQueue) {
-        const CommandRegistry* commands = services.commands ? &services.commands->registry() : nullptr;
+    if (m_texts && m_services.mainQueue) {
+        const CommandRegistry* commands = m_services.commands ? &m_services.commands->registry() : nullptr;
         m_hints = std::make_unique<HintPanelDriver>(
-            services.mainQueue, services.settings,
+            m_services.mainQueue, m_services.settings,
             std::make_unique<WidgetHintPanelSurface>(*this, *m_texts, CaptureModeShortcuts::offered(commands),
-                                                     commands, services.elements != nullptr),
+                                                     commands, m_services.elements != nullptr),
             [this] { return hintFacts(); });
         // The state already gathers its asks into one per turn.
         m_state->setHintRefresh([this] { m_hints->refresh(); });
@@ -68,14 +82,29 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     frozenChanged();
 }
 
-ScreenshotOverlayView::~ScreenshotOverlayView()
+void ScreenshotOverlayView::retire()
 {
-    // The panel's driver goes before the state: the state must not reach it any more.
+    hide();
+    if (!m_state) return;
     m_state->setHintRefresh({});
+    // The panel goes before the state, which may still be reporting from inside this event: both go
+    // once it is over, with everything they put on the window.
+    struct Retiring final : QObject {
+        std::unique_ptr<ScreenshotOverlayState> state;
+        std::unique_ptr<HintPanelDriver> hints; // last: goes first
+    };
+    auto* retiring = new Retiring;
+    retiring->state = std::move(m_state);
+    retiring->hints = std::move(m_hints);
+    retiring->deleteLater();
+    m_retiring = retiring;
+    m_painter.setFrozen({});
+    m_model = {};
 }
 
 void ScreenshotOverlayView::frozenChanged()
 {
+    if (!m_state) return;
     m_painter.setFrozen(m_state->frozen());
     m_model = paintModel();
     update();
@@ -84,6 +113,7 @@ void ScreenshotOverlayView::frozenChanged()
 
 void ScreenshotOverlayView::stateChanged()
 {
+    if (!m_state) return;
     // What is drawn tells what to repaint.
     OverlayPaintModel next = paintModel();
     const QRegion dirty = m_painter.dirtyRegion(m_model, next);
@@ -159,8 +189,13 @@ OverlayPaintModel ScreenshotOverlayView::paintModel() const
 
 HintPanelFacts ScreenshotOverlayView::hintFacts() const
 {
-    const ScreenshotOverlayState& state = *m_state;
     HintPanelFacts facts;
+    // Retired: the panel, about to go, shows nothing more.
+    if (!m_state) {
+        facts.phase = HintPanelFacts::Phase::finished;
+        return facts;
+    }
+    const ScreenshotOverlayState& state = *m_state;
     facts.phase = state.phase() == ScreenshotOverlayState::Phase::finished ? HintPanelFacts::Phase::finished
                                                                            : HintPanelFacts::Phase::drawing;
     facts.mode = state.mode();
@@ -185,6 +220,7 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
 
 void ScreenshotOverlayView::paintEvent(QPaintEvent* event)
 {
+    if (!m_state) return;
     QElapsedTimer timer;
     timer.start();
     {
@@ -197,6 +233,8 @@ void ScreenshotOverlayView::paintEvent(QPaintEvent* event)
 
 void ScreenshotOverlayView::mousePressEvent(QMouseEvent* event)
 {
+    // Retired: what still comes in belongs to no session.
+    if (!m_state) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::RightButton) {
         m_state->rightPressed();
@@ -209,6 +247,7 @@ void ScreenshotOverlayView::mousePressEvent(QMouseEvent* event)
 
 void ScreenshotOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (!m_state) return;
     // A double click finishes a region being marked up; while choosing it is one more press.
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::LeftButton)
@@ -219,6 +258,7 @@ void ScreenshotOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ScreenshotOverlayView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!m_state) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->buttons().testFlag(Qt::LeftButton)) {
         m_state->dragged(event->position(), modifiers.testFlag(Qt::ShiftModifier),
@@ -231,6 +271,7 @@ void ScreenshotOverlayView::mouseMoveEvent(QMouseEvent* event)
 
 void ScreenshotOverlayView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_state) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::LeftButton)
         m_state->released(event->position(), modifiers.testFlag(Qt::ShiftModifier),
@@ -240,6 +281,7 @@ void ScreenshotOverlayView::mouseReleaseEvent(QMouseEvent* event)
 
 void ScreenshotOverlayView::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_state) return;
     if (event->key() == Qt::Key_Control) {
         m_state->controlChanged(true);
         stateChanged();
@@ -256,6 +298,7 @@ void ScreenshotOverlayView::keyPressEvent(QKeyEvent* event)
 
 void ScreenshotOverlayView::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!m_state) return;
     if (event->key() != Qt::Key_Control) {
         QWidget::keyReleaseEvent(event);
         return;
@@ -266,6 +309,7 @@ void ScreenshotOverlayView::keyReleaseEvent(QKeyEvent* event)
 
 void ScreenshotOverlayView::wheelEvent(QWheelEvent* event)
 {
+    if (!m_state) return;
     // Touchpads report pixels; a mouse wheel reports eighths of a degree, 120 to a line.
     const bool precise = !event->pixelDelta().isNull();
     const double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
@@ -278,8 +322,10 @@ void ScreenshotOverlayView::wheelEvent(QWheelEvent* event)
 
 void ScreenshotOverlayView::leaveEvent(QEvent* event)
 {
-    m_state->pointerLeft();
-    stateChanged();
+    if (m_state) {
+        m_state->pointerLeft();
+        stateChanged();
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -287,7 +333,7 @@ void ScreenshotOverlayView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     frozenChanged();
-    m_state->scheduleHintRefresh();
+    if (m_state) m_state->scheduleHintRefresh();
 }
 
 } // namespace tulvo

@@ -9,13 +9,16 @@
 // method, so that single letters stay commands whatever input method the desktop has.
 //
 // It owns that state, so an outcome reported from inside one of its input handlers may close the
-// overlay: the overlay then hides it and has it deleted once the handler has returned.
+// overlay: the overlay then hides it and has it deleted once the handler has returned. A window kept
+// for the next session is retired instead: its state goes once the handler has returned, and the
+// window, its backing store already made, takes the next session's state (adopt).
 
 #include "screenshotoverlay/HintPanelDriver.h"
 #include "screenshotoverlay/OverlayPainter.h"
 #include "screenshotoverlay/OverlayServices.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +35,18 @@ public:
                                    const OverlayServices& services = {},
                                    std::function<void(const QString&)> log = {});
     ~ScreenshotOverlayView() override;
+
+    // Hides the window and lets go of its session: the state, the hint panel and the picture go once
+    // the event being handled is over (the state may be reporting from inside it). Until then the
+    // window is not idle; input still on its way to it is dropped.
+    void retire();
+    // Retired, and its session's state gone: ready to adopt another.
+    bool isIdle() const { return !m_state && !m_retiring; }
+    // Not retired: it shows a session's state.
+    bool hasSession() const { return m_state != nullptr; }
+    // Takes the state of a new session, as a new window would: nothing of the last session shows or
+    // answers any more. Only an idle window adopts.
+    void adopt(std::unique_ptr<ScreenshotOverlayState> state);
 
     ScreenshotOverlayState& state() { return *m_state; }
     const ScreenshotOverlayState& state() const { return *m_state; }
@@ -67,12 +82,16 @@ private:
     void scheduleHintRefresh();
 
     std::unique_ptr<ScreenshotOverlayState> m_state;
+    const OverlayServices m_services;
     const Localizer* m_texts = nullptr;
     OverlayPainter m_painter;
     OverlayPaintModel m_model;
+    const std::function<void(const QString&)> m_log;
     SlowDrawLog m_slow;
     // Last, so it goes first: no refresh of the panel runs once the state is going.
     std::unique_ptr<HintPanelDriver> m_hints;
+    // Holds a retired session's state until the event that retired it is over.
+    QPointer<QObject> m_retiring;
 };
 
 } // namespace tulvo

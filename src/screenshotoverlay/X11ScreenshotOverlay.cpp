@@ -1,5 +1,6 @@
 #include "screenshotoverlay/X11ScreenshotOverlay.h"
 
+#include "screenshotoverlay/OverlayViewPool.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 
 #include <QCursor>
@@ -60,15 +61,20 @@ private:
 
 X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
                                            double scale, Mode mode, std::vector<QRectF> displayBounds,
-                                           OverlayServices services, Log log)
-    : m_screen(screen), m_mainQueue(services.mainQueue), m_log(std::move(log))
+                                           OverlayServices services, Log log,
+                                           std::shared_ptr<OverlayViewPool> views)
+    : m_screen(screen), m_mainQueue(services.mainQueue), m_log(std::move(log)), m_views(std::move(views))
 {
     // Ctrl still down from the shortcut that opened the session does not start element mode.
     const bool controlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if (m_views) m_view = m_views->take(screen.frame, displayBounds);
     auto state = std::make_unique<ScreenshotOverlayState>(screen, std::move(frozen), scale, mode,
                                                           std::move(displayBounds), services, controlHeld);
     state->setLog(m_log);
-    m_view = new ScreenshotOverlayView(std::move(state), services, m_log);
+    if (m_view)
+        m_view->adopt(std::move(state));
+    else
+        m_view = new ScreenshotOverlayView(std::move(state), services, m_log);
     m_view->state().setEditorParent(m_view);
     m_view->state().setRepaint([view = m_view] {
         if (view) view->stateChanged();
@@ -102,12 +108,12 @@ void X11ScreenshotOverlay::attachFrozen(const QImage& image)
 {
     // A pick that waited for the picture completes inside this call, and the session may close
     // (and delete) this overlay from its outcome handler: only the view, which outlives that, is
-    // touched afterwards.
+    // touched afterwards, and only while it still shows this session.
     const QPointer<ScreenshotOverlayView> view = m_view;
     if (!view) return;
     const bool reveal = m_showRequested;
     const bool takeKeyboard = m_keyRequested;
-    if (!view->state().attachFrozen(image)) return;
+    if (!view->state().attachFrozen(image) || !view->hasSession()) return;
     view->frozenChanged();
     if (view->state().phase() != ScreenshotOverlayState::Phase::drawing) return;
     if (reveal) show();
@@ -171,13 +177,21 @@ void X11ScreenshotOverlay::close()
     m_grabRetryPending = false;
     if (!m_view) return;
     releaseGrabs();
-    // Whatever input is still on its way to the closing window stays there.
-    if (m_pointerReporter) m_pointerReporter->onCursorMoved = nullptr;
+    // Whatever input is still on its way to the closing window stays there. The reporter may be
+    // the one reporting now: it goes once that is over.
+    if (m_pointerReporter) {
+        m_pointerReporter->onCursorMoved = nullptr;
+        m_view->removeEventFilter(m_pointerReporter);
+        m_pointerReporter->deleteLater();
+    }
     ScreenshotOverlayView* view = m_view;
     m_view = nullptr;
     view->hide();
     // Not deleted at once: this may run inside one of the view's own input handlers.
-    view->deleteLater();
+    if (m_views)
+        m_views->park(view);
+    else
+        view->deleteLater();
 }
 
 void X11ScreenshotOverlay::makeKey()

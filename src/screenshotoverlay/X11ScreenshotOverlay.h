@@ -16,6 +16,9 @@
 // (routeDrawingCursor). A move over another display without a button held is left to that
 // display's overlay.
 //
+// Its window may be one kept from an earlier session over the same display (OverlayViewPool), and
+// goes back there when it closes.
+//
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
@@ -36,6 +39,7 @@ class QWidget;
 
 namespace tulvo {
 
+class OverlayViewPool;
 class ScreenshotOverlayView;
 
 namespace x11_screenshot_overlay_detail {
@@ -46,9 +50,12 @@ class X11ScreenshotOverlay final : public ScreenshotOverlay {
 public:
     using Log = std::function<void(const QString& line)>;
 
-    // `displayBounds`: the frames of every active display (logical pixels).
+    // `displayBounds`: the frames of every active display (logical pixels). `views`: where the window
+    // is taken from when one over this display is kept, and goes back to; none: the window is made
+    // for this overlay and goes with it.
     X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen, double scale, Mode mode,
-                         std::vector<QRectF> displayBounds, OverlayServices services, Log log);
+                         std::vector<QRectF> displayBounds, OverlayServices services, Log log,
+                         std::shared_ptr<OverlayViewPool> views = nullptr);
     // Closes the window.
     ~X11ScreenshotOverlay() override;
 
@@ -91,6 +98,7 @@ private:
     const CaptureScreen m_screen;
     std::shared_ptr<MainQueue> m_mainQueue;
     Log m_log;
+    std::shared_ptr<OverlayViewPool> m_views;
     QPointer<ScreenshotOverlayView> m_view;
     // Watches the window's input; goes with the window.
     QPointer<x11_screenshot_overlay_detail::PointerReporter> m_pointerReporter;

@@ -1,6 +1,8 @@
 #pragma once
 
-// Makes the selection overlays of a screenshot session on an X11 desktop, one per display.
+// Makes the selection overlays of a screenshot session on an X11 desktop, one per display. The
+// overlay windows are kept between sessions (OverlayViewPool): the next session over a display
+// draws into the window and backing store the last one left.
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
@@ -14,6 +16,7 @@
 namespace tulvo {
 
 class DisplayCapturing;
+class OverlayViewPool;
 
 class X11ScreenshotOverlayFactory final : public ScreenshotOverlayFactory {
 public:
@@ -21,7 +24,8 @@ public:
 
     // `displays` tells the overlays which windows cover a whole display; `services` are handed to
     // every overlay; `log` receives their log lines (the screenshot diagnostics).
-    X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays, OverlayServices services, Log log);
+    X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays, OverlayServices services,
+                                Log log);
 
     std::unique_ptr<ScreenshotOverlay> makeOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
                                                    double scale, ScreenshotOverlay::Mode mode) override;
@@ -30,6 +34,7 @@ private:
     std::shared_ptr<DisplayCapturing> m_displays;
     OverlayServices m_services;
     Log m_log;
+    std::shared_ptr<OverlayViewPool> m_views;
 };
 
 } // namespace tulvo

@@ -1,10 +1,12 @@
 #include "screenshotoverlay/X11ScreenshotOverlay.h"
 #include "OverlayTestSupport.h"
 #include "fakes/FakeDisplayCapturer.h"
+#include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/XvfbSession.h"
 #include "screenshotoverlay/ModeCommandsRig.h"
+#include "screenshotoverlay/OverlayViewPool.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 
@@ -85,12 +87,13 @@ protected:
     }
 
     // An overlay over the display, shown and holding the keyboard and the pointer, with `windows`
-    // pickable.
-    void openOverlay(const WindowList& windows = {})
+    // pickable; made by `kept` when given (the factory of several sessions), else by a factory of its own.
+    void openOverlay(const WindowList& windows = {}, X11ScreenshotOverlayFactory* kept = nullptr)
     {
-        X11ScreenshotOverlayFactory factory(
+        X11ScreenshotOverlayFactory own(
             displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands},
             [this](const QString& line) { logLines.push_back(line); });
+        X11ScreenshotOverlayFactory& factory = kept ? *kept : own;
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         auto callbacks = recorder.callbacks();
         // As a session does: the outcome closes the overlay at once.
@@ -429,6 +432,118 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
     EXPECT_EQ(outcomes.front().image(), frozen.copy(100, 120, 200, 80));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+// The window of a session that has ended serves the next session over the same display, and shows and
+// answers nothing of the last one.
+TEST_F(X11ScreenshotOverlayTest, TheNextSessionTakesTheLastSessionsWindowAndStartsClean)
+{
+    FakeInPlaceAnnotationEditorFactory editors;
+    X11ScreenshotOverlayFactory factory(
+        displays,
+        OverlayServices{.mainQueue = mainQueue, .editors = &editors, .commands = &commands.commands}, {});
+
+    // The first session ends while its region is marked up in place, the editor's toolbar on the
+    // window and the grabs held for editing.
+    openOverlay({}, &factory);
+    const QPointer<ScreenshotOverlayView> first = view;
+    ASSERT_TRUE(xdotool(
+        {"mousemove", "100", "120", "mousedown", "1", "mousemove", "300", "200", "mousemove", "501", "320"}));
+    ASSERT_TRUE(processUntil([&] { return view->state().liveSelection() == QRectF(100, 120, 401, 200); }));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return view->state().isAnnotating(); }));
+    ASSERT_NE(view->findChild<QWidget*>(QStringLiteral("fakeToolbar")), nullptr);
+    ASSERT_TRUE(overlay->isKey());
+    overlay.reset();
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // Away from the points looked at below: the loupe stands where the pointer is.
+    ASSERT_TRUE(xdotool({"mousemove", "1000", "700"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->isVisible());
+
+    // The second session, over a picture of its own.
+    frozen.invertPixels();
+    recorder.outcomes.clear();
+    openOverlay({}, &factory);
+    EXPECT_EQ(view, first) << "the window was made anew";
+    for (const char* name : {"fakeToolbar", "fakeCanvas", "floatingToolbar"})
+        EXPECT_EQ(view->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(view->state().phase(), ScreenshotOverlayState::Phase::drawing);
+    EXPECT_FALSE(view->state().liveSelection());
+    EXPECT_FALSE(view->state().isDragging());
+    EXPECT_FALSE(view->state().isElementModeActive());
+    EXPECT_NE(view->state().loupePoint(), std::optional<QPointF>(QPointF(501, 320)));
+    EXPECT_EQ(view->shownModel().phase, OverlayPaintModel::Phase::drawing);
+    EXPECT_FALSE(view->shownModel().selection);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(QWidget::keyboardGrabber(), view.data());
+    EXPECT_EQ(QWidget::mouseGrabber(), view.data());
+    // Painted from the new picture: where the last region was, everything lies under the veil.
+    const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint point : {QPoint(300, 180), QPoint(100, 120), QPoint(700, 600)}) {
+        EXPECT_LT(qRed(painted.pixel(point)), qRed(frozen.pixel(point))) << point.x() << "," << point.y();
+        EXPECT_LT(qGreen(painted.pixel(point)), qGreen(frozen.pixel(point))) << point.x() << "," << point.y();
+    }
+
+    // A drag takes its region from the new picture, and the outcome goes to this session alone.
+    ASSERT_TRUE(
+        xdotool({"mousemove", "20", "30", "mousedown", "1", "mousemove", "80", "90", "mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return view->state().isAnnotating(); }));
+    editors.last->callbacksSet.onConfirm();
+    mainQueue->runPending();
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    EXPECT_EQ(recorder.outcomes.front().rect, QRectF(20, 30, 60, 60));
+    // The marked-up region's rounded corners aside, its pixels are those of the new picture.
+    const QImage taken = recorder.outcomes.front().image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(taken.size(), QSize(60, 60));
+    EXPECT_EQ(taken.copy(10, 10, 40, 40), frozen.copy(30, 40, 40, 40));
+}
+
+// A kept window is handed out only once its last session's state has gone (that session may have
+// ended from inside one of the window's own input handlers), only over its own display frame, and
+// goes when no display has that frame any more.
+TEST_F(X11ScreenshotOverlayTest, AKeptWindowIsHandedOutOnceItsLastSessionHasGone)
+{
+    const auto makeView = [&](const QRect& frame) {
+        CaptureScreen display = screen;
+        display.frame = frame;
+        return new ScreenshotOverlayView(std::make_unique<ScreenshotOverlayState>(
+            display, frozen.copy(frame), 1.0, ScreenshotOverlay::Mode::annotate, std::vector<QRectF>{},
+            OverlayServices{}));
+    };
+    const QRect whole = screen.frame;
+    const QRect left(whole.topLeft(), QSize(whole.width() / 2, whole.height()));
+    const std::vector<QRectF> both{QRectF(whole), QRectF(left)};
+    auto pool = std::make_unique<OverlayViewPool>();
+    const QPointer<ScreenshotOverlayView> kept = makeView(whole);
+    const QPointer<ScreenshotOverlayView> extra = makeView(whole);
+    const QPointer<ScreenshotOverlayView> gone = makeView(left);
+    pool->park(kept);
+    pool->park(extra);
+    pool->park(gone);
+    EXPECT_FALSE(kept->hasSession());
+    EXPECT_EQ(pool->take(whole, both), nullptr) << "handed out while its session's state is still there";
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(extra) << "a second window over one frame is not kept";
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isIdle());
+    EXPECT_EQ(pool->take(left, std::vector<QRectF>{QRectF(whole)}), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gone) << "kept for a frame no display has any more";
+    EXPECT_EQ(pool->take(QRect(whole.topLeft(), QSize(10, 10)), both), nullptr);
+    ScreenshotOverlayView* taken = pool->take(whole, both);
+    EXPECT_EQ(taken, kept.data());
+    EXPECT_EQ(pool->take(whole, both), nullptr) << "handed out twice";
+
+    // Given back and kept again, it goes with the pool.
+    pool->park(taken);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(kept);
+    pool.reset();
+    EXPECT_FALSE(kept);
 }
 
 } // namespace tulvo::x11_overlay_test
