@@ -204,6 +204,8 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
         if (const OverlayDelivery* delivery = state.delivery()) {
             facts.committedSelection = delivery->committedRegion();
             facts.editor = delivery->hintEditorFacts();
+            if (const InPlaceAnnotationSession* session = delivery->session())
+                facts.toolbarFrame = session->shownToolbarFrame();
         }
     }
     facts.overlaySize = QSizeF(size());

@@ -248,6 +248,41 @@ TEST_F(ScreenshotOverlayViewPaintingTest,
     EXPECT_EQ(view->hints()->surface().targetAlpha(), 0);
 }
 
+TEST_F(ScreenshotOverlayViewPaintingTest, TheHintPanelKeepsOffTheMarkedUpRegionsToolbar)
+{
+    FakeInPlaceAnnotationEditorFactory editors;
+    editorFactory = &editors;
+    makeViewOf(QSize(1200, 800));
+    view->state().setEditorParent(view.get());
+    view->show();
+    view->grabKeyboard();
+    view->stateChanged();
+    mainQueue->runPending();
+    ASSERT_EQ(view->hints()->corner(), HintCorner::bottomLeft);
+    const QRectF corner = QRectF(panel()->geometry());
+
+    // A narrow region right of the panel's corner, dragged leftwards so that the loupe at the pointer
+    // stays clear of the panel: its toolbar, wider than the region and below it, reaches over that
+    // corner, and nothing else does.
+    const double left = corner.right() + 140;
+    button(QEvent::MouseButtonPress, {left + 40, corner.top() - 60});
+    move({left, corner.top()}, Qt::LeftButton);
+    button(QEvent::MouseButtonRelease, {left, corner.top()});
+    ASSERT_EQ(view->hints()->corner(), HintCorner::bottomLeft);
+    ASSERT_TRUE(view->state().isAnnotating());
+    view->stateChanged();
+    mainQueue->runPending();
+    const InPlaceAnnotationSession* session = view->state().delivery()->session();
+    ASSERT_NE(session, nullptr);
+    const std::optional<QRectF> toolbar = session->shownToolbarFrame();
+    ASSERT_TRUE(toolbar);
+    ASSERT_TRUE(toolbar->intersects(corner)) << "the case needs a toolbar over the panel's first corner";
+    ASSERT_TRUE(view->hints()->state());
+    // It moves on to a corner the toolbar leaves free.
+    EXPECT_NE(view->hints()->corner(), HintCorner::bottomLeft);
+    editorFactory = nullptr;
+}
+
 TEST_F(ScreenshotOverlayViewPaintingTest, CtrlSlashHidesAndShowsThePanel)
 {
     makeView();
