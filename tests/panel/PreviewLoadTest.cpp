@@ -70,6 +70,16 @@ protected:
         return std::ranges::find(shownIDs, std::optional(id)) != shownIDs.end();
     }
 
+    // Lists one text clip and lets the cycle read only its first piece, which is then on screen.
+    void showFirstPieceOf(const QString& text)
+    {
+        addClip(1, ClipKind::text, text);
+        executor->setRunsAtOnce(false);
+        start();
+        executor->runNext();
+        mainQueue->runPending();
+    }
+
     static QString longText(int bytes)
     {
         QString text;
@@ -90,12 +100,8 @@ protected:
 TEST_F(PreviewLoadFixture, FirstChunkShowsAtOnceAndTheRestArrivesInOneFlushWhileTimeStands)
 {
     const QString text = longText(300'000);
-    addClip(1, ClipKind::text, text);
-    executor->setRunsAtOnce(false);
-    start();
+    showFirstPieceOf(text);
     // Only the first piece has been read: it is on screen, more is coming.
-    executor->runNext();
-    mainQueue->runPending();
     ASSERT_EQ(shownID(), 1);
     EXPECT_EQ(cycle->displayed()->previewText, text.left(8192));
     EXPECT_TRUE(cycle->displayed()->isLoadingMoreText);
@@ -116,11 +122,7 @@ TEST_F(PreviewLoadFixture, FirstChunkShowsAtOnceAndTheRestArrivesInOneFlushWhile
 TEST_F(PreviewLoadFixture, LaterChunksFlushAtMostSixtyTimesASecond)
 {
     const QString text = longText(8192 + 5 * 65'536);
-    addClip(1, ClipKind::text, text);
-    executor->setRunsAtOnce(false);
-    start();
-    executor->runNext();
-    mainQueue->runPending();
+    showFirstPieceOf(text);
     ASSERT_EQ(shownID(), 1);
     std::vector<std::int64_t> loaded;
     cycle->onChanged = [&] { loaded.push_back(cycle->displayed()->previewLoadedBytes); };
@@ -149,11 +151,7 @@ TEST_F(PreviewLoadFixture, AFlushAddsAtLeastHalfOfWhatIsShownSoALongTextIsLaidOu
     // piece made a 1 MB line cost seconds of the interface thread.
     constexpr int kPieces = 40;
     const QString text = QString(8192 + kPieces * 65'536, QLatin1Char('x'));
-    addClip(1, ClipKind::text, text);
-    executor->setRunsAtOnce(false);
-    start();
-    executor->runNext();
-    mainQueue->runPending();
+    showFirstPieceOf(text);
     ASSERT_EQ(shownID(), 1);
     std::vector<std::int64_t> loaded{8192};
     cycle->onChanged = [&] { loaded.push_back(cycle->displayed()->previewLoadedBytes); };
