@@ -134,6 +134,27 @@ protected:
                      png, 20.0, ChildOutput::discard);
         return copy.finished && copy.exitCode == 0;
     }
+
+    QString ownProcess() const { return QString::number(application.processId()); }
+
+    // From the other application: the panel opens on the newest clip, Ctrl+E opens the editor window
+    // on it; `frame` is that window's frame once it is active.
+    void openTheEditorOnTheNewestClip(const QString& targetWindow, QRect& frame)
+    {
+        ASSERT_TRUE(activateWindow(targetWindow));
+        ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
+        ASSERT_TRUE(eventually([&] {
+            return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess();
+        })) << failureContext().toStdString();
+        const QString panelWindow = xdotool({u"getactivewindow"_qs});
+        ASSERT_TRUE(press(u"ctrl+e"_qs));
+        ASSERT_TRUE(eventually([&] {
+            if (xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess()) return false;
+            if (xdotool({u"getactivewindow"_qs}) == panelWindow) return false;
+            frame = activeWindowFrame();
+            return frame.width() >= 640 && frame.height() >= 460;
+        })) << failureContext().toStdString();
+    }
 };
 
 TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopiedAndKept)
@@ -143,34 +164,11 @@ TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopie
     ASSERT_TRUE(startApplication()) << failureContext().toStdString();
 
     // Another application copies a grey picture: it becomes the newest clip.
-    QImage picture(kPictureSize, QImage::Format_RGB32);
-    picture.fill(kPictureColour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    const ChildRun copy =
-        runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs}, png,
-                 20.0, ChildOutput::discard);
-    ASSERT_TRUE(copy.finished && copy.exitCode == 0);
+    ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
     ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
-    ASSERT_TRUE(activateWindow(targetWindow));
-
-    // The panel opens on the picture; Ctrl+E opens the editor window on it.
-    ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
-    const QString ownProcess = QString::number(application.processId());
-    ASSERT_TRUE(eventually([&] {
-        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess;
-    })) << failureContext().toStdString();
-    const QString panelWindow = xdotool({u"getactivewindow"_qs});
-    ASSERT_TRUE(press(u"ctrl+e"_qs));
     QRect frame;
-    ASSERT_TRUE(eventually([&] {
-        if (xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess) return false;
-        if (xdotool({u"getactivewindow"_qs}) == panelWindow) return false;
-        frame = activeWindowFrame();
-        return frame.width() >= 640 && frame.height() >= 460;
-    })) << failureContext().toStdString();
+    openTheEditorOnTheNewestClip(targetWindow, frame);
+    if (HasFatalFailure()) return;
 
     // The arrow tool is chosen in a new editor: a drag across the middle of the picture draws one.
     const QPoint centre = frame.center() + QPoint(0, 26);
@@ -197,7 +195,7 @@ TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopie
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32).pixelColor(5, 5), kPictureColour);
     // The window is gone once it delivered.
     EXPECT_TRUE(eventually([&] {
-        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess;
+        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess();
     }));
 }
 
@@ -213,18 +211,9 @@ TEST_F(AnnotationEditorEndToEndTest, APictureCopiedElsewhereIsPastedIntoTheEdito
 
     ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
     ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
-    ASSERT_TRUE(activateWindow(targetWindow));
-    ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
-    const QString ownProcess = QString::number(application.processId());
-    ASSERT_TRUE(eventually([&] {
-        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess;
-    })) << failureContext().toStdString();
-    const QString panelWindow = xdotool({u"getactivewindow"_qs});
-    ASSERT_TRUE(press(u"ctrl+e"_qs));
-    ASSERT_TRUE(eventually([&] {
-        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess &&
-               xdotool({u"getactivewindow"_qs}) != panelWindow && activeWindowFrame().height() >= 460;
-    })) << failureContext().toStdString();
+    QRect frame;
+    openTheEditorOnTheNewestClip(targetWindow, frame);
+    if (HasFatalFailure()) return;
 
     // Another program copies a red picture while the editor is open; Ctrl+V, typed before anything
     // was clicked, places it, and the copy action takes it along.
