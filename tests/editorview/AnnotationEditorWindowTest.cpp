@@ -80,6 +80,17 @@ protected:
 
     QString savePath() const { return saveFolder.filePath(QStringLiteral("marked.png")); }
 
+    // One outcome, a save, whose PNG is what the file at savePath() holds.
+    void expectOneSaveWritten()
+    {
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_FALSE(results[0].isCancelled());
+        EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
+        QFile written(savePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), results[0].finished->png);
+    }
+
     FakeAnnotationSaveDialog dialog;
     ManualExecutor executor;
     QTemporaryDir saveFolder;
@@ -298,12 +309,7 @@ TEST_F(EditorWindowCloseTest, SavingTheMarksWritesTheFileBeforeTheWindowCloses)
     window->close();
     ASSERT_NE(window->closeQuestion(), nullptr);
     answer(*window->closeQuestion(), QStringLiteral("common.save"));
-    ASSERT_EQ(results.size(), 1u);
-    ASSERT_FALSE(results[0].isCancelled());
-    EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
-    QFile written(savePath());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), results[0].finished->png);
+    expectOneSaveWritten();
     EXPECT_TRUE(window.isNull());
 }
 
@@ -344,12 +350,7 @@ TEST_F(EditorWindowTest, SaveFinishesOnlyOnceTheFileIsWritten)
     window->toolbar().onFinish(AnnotationAction::save);
     EXPECT_TRUE(results.empty());
     settle();
-    ASSERT_EQ(results.size(), 1u);
-    ASSERT_FALSE(results[0].isCancelled());
-    EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
-    QFile written(savePath());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), results[0].finished->png);
+    expectOneSaveWritten();
     EXPECT_TRUE(window.isNull());
 }
 
