@@ -137,10 +137,16 @@ protected:
 
     QString ownProcess() const { return QString::number(application.processId()); }
 
-    // From the other application: the panel opens on the newest clip, Ctrl+E opens the editor window
-    // on it; `frame` is that window's frame once it is active.
-    void openTheEditorOnTheNewestClip(const QString& targetWindow, QRect& frame)
+    // The program starts beside another application, which copies a grey picture: it becomes the
+    // newest clip. From that application the panel opens on it and Ctrl+E opens the editor window;
+    // `frame` is that window's frame once it is active.
+    void openTheEditorOnACopiedPicture(QRect& frame)
     {
+        const QString targetWindow = startTarget();
+        ASSERT_FALSE(targetWindow.isEmpty());
+        ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+        ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
+        ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
         ASSERT_TRUE(activateWindow(targetWindow));
         ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
         ASSERT_TRUE(eventually([&] {
@@ -159,15 +165,8 @@ protected:
 
 TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopiedAndKept)
 {
-    const QString targetWindow = startTarget();
-    ASSERT_FALSE(targetWindow.isEmpty());
-    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
-
-    // Another application copies a grey picture: it becomes the newest clip.
-    ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
-    ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
     QRect frame;
-    openTheEditorOnTheNewestClip(targetWindow, frame);
+    openTheEditorOnACopiedPicture(frame);
     if (HasFatalFailure()) return;
 
     // The arrow tool is chosen in a new editor: a drag across the middle of the picture draws one.
@@ -199,20 +198,10 @@ TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopie
     }));
 }
 
-} // namespace tulvo::testing
-
-namespace tulvo::testing {
-
 TEST_F(AnnotationEditorEndToEndTest, APictureCopiedElsewhereIsPastedIntoTheEditorWithCtrlV)
 {
-    const QString targetWindow = startTarget();
-    ASSERT_FALSE(targetWindow.isEmpty());
-    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
-
-    ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
-    ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
     QRect frame;
-    openTheEditorOnTheNewestClip(targetWindow, frame);
+    openTheEditorOnACopiedPicture(frame);
     if (HasFatalFailure()) return;
 
     // Another program copies a red picture while the editor is open; Ctrl+V, typed before anything
