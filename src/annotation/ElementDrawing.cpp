@@ -2,8 +2,10 @@
 
 #include "annotation/AnnotationImage.h"
 #include "annotation/ElementKind.h"
+#include "annotation/ElementLayerCache.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
 #include "annotation/SegmentCurve.h"
 #include "annotation/ShadowDrawing.h"
 
@@ -157,25 +159,29 @@ void beginLayerPainter(QPainter& layerPainter, Layer& layer, const QPainter& tar
     if (target.hasClipping()) layerPainter.setClipPath(target.clipPath());
 }
 
-// Draws the layer's shadow (when given) and then, when `withContent`, the layer itself, both at
-// `opacity`. Shadows are measured on the device, unaffected by the painter's transform.
-void compositeLayer(QPainter& target, const Layer& layer, double opacity,
-                    const std::optional<ShadowMetrics>& shadow, bool withContent)
+// The layer's shadow (when given): the layer's coverage blurred and tinted, placed in device
+// coordinates. Shadows are measured on the device, unaffected by the painter's transform.
+void castLayerShadow(ElementLayer& layer, const std::optional<ShadowMetrics>& shadow)
+{
+    if (!shadow) return;
+    const double ratio = layer.image.devicePixelRatio();
+    std::optional<ShadowImage> cast = castShadow(layer.image, shadow->blur * ratio, shadowColor.qColor());
+    if (!cast) return;
+    cast->image.setDevicePixelRatio(ratio);
+    layer.shadowPosition = QPointF(layer.area.topLeft()) + shadow->offset + QPointF(cast->origin) / ratio;
+    layer.shadow = std::move(cast->image);
+}
+
+// Draws the layer's shadow (when it has one) and then, when `withContent`, the layer itself, both at
+// `opacity`.
+void compositeLayer(QPainter& target, const ElementLayer& layer, double opacity, bool withContent)
 {
     target.save();
     target.setWorldTransform(QTransform());
     target.setViewTransformEnabled(false);
     target.setOpacity(opacity);
-    const QPointF origin(layer.area.topLeft());
-    if (shadow) {
-        const double ratio = layer.image.devicePixelRatio();
-        if (std::optional<ShadowImage> cast =
-                castShadow(layer.image, shadow->blur * ratio, shadowColor.qColor())) {
-            cast->image.setDevicePixelRatio(ratio);
-            target.drawImage(origin + shadow->offset + QPointF(cast->origin) / ratio, cast->image);
-        }
-    }
-    if (withContent) target.drawImage(origin, layer.image);
+    if (layer.shadow) target.drawImage(layer.shadowPosition, *layer.shadow);
+    if (withContent) target.drawImage(QPointF(layer.area.topLeft()), layer.image);
     target.restore();
 }
 
@@ -248,24 +254,46 @@ void draw(QPainter& painter, const AnnotationElement& element, Size canvas, Mosa
     }
 
     // A shadow is cast by what the element paints, so it is painted offscreen first. Composited as
-    // one image, the layer takes the opacity once; otherwise each pass already took it.
-    if (std::optional<Layer> layer = makeLayer(painter, paintBounds(element))) {
-        QPainter layerPainter;
-        beginLayerPainter(layerPainter, *layer, painter);
-        layerPainter.setOpacity(asOneImage ? 1 : style.opacity);
-        paint(layerPainter);
-        layerPainter.end();
-
-        std::optional<ShadowMetrics> shadow;
-        if (castsShadow) shadow.emplace(shadowMetrics(style, drawnShadowBlur));
+    // one image, the layer takes the opacity once; otherwise each pass already took it. The picture
+    // and its shadow are kept for the next redraw; a clipped painter paints only part of it, so
+    // what it makes is not kept.
+    const QPaintDevice* device = painter.device();
+    std::optional<ElementLayerState> state;
+    if (!painter.hasClipping())
+        state = ElementLayerState{element,
+                                  canvas,
+                                  hidden.watermarkCenterTile,
+                                  hidden.stepBadgeNumber,
+                                  hidden.textGlyphs,
+                                  painter.combinedTransform(),
+                                  painter.renderHints(),
+                                  QSize(device->width(), device->height()),
+                                  device->devicePixelRatio()};
+    ElementLayerCache& cache = mosaic.layers();
+    const ElementLayer* layer = state ? cache.find(*state) : nullptr;
+    std::optional<ElementLayer> made;
+    if (!layer) {
+        if (std::optional<Layer> offscreen = makeLayer(painter, paintBounds(element))) {
+            QPainter layerPainter;
+            beginLayerPainter(layerPainter, *offscreen, painter);
+            layerPainter.setOpacity(asOneImage ? 1 : style.opacity);
+            paint(layerPainter);
+            layerPainter.end();
+            made.emplace(ElementLayer{std::move(offscreen->image), offscreen->area, std::nullopt, {}});
+            if (castsShadow) castLayerShadow(*made, shadowMetrics(style, drawnShadowBlur));
+            layer = &*made;
+        }
+    }
+    if (layer) {
         // A highlighter multiplies with the image under it, which the layer cannot: it only casts
         // the shadow, and the stroke is drawn directly over it.
         const bool blendsWithImage = kind.blendsWithImage();
-        compositeLayer(painter, *layer, asOneImage ? style.opacity : 1, shadow, !blendsWithImage);
+        compositeLayer(painter, *layer, asOneImage ? style.opacity : 1, !blendsWithImage);
         if (blendsWithImage) {
             painter.setOpacity(style.opacity);
             paint(painter);
         }
+        if (made && state) cache.store(std::move(*state), std::move(*made));
     }
     painter.restore();
 }

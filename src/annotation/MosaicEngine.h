@@ -13,8 +13,13 @@
 // kMosaicCacheLimit sizes; storing one more empties that cache first (the new entry then stands
 // alone), and the two caches never empty each other.
 //
+// The engine also keeps the finished pictures of shadowed and composited elements between redraws
+// (ElementLayerCache), since those of regions are made from its base image.
+//
 // One engine belongs to one base image for its whole life (a new image means a new engine) and to one
 // holder at a time: it has no lock.
+
+#include "annotation/ElementLayerCache.h"
 
 #include <QImage>
 #include <QRect>
@@ -67,6 +72,9 @@ public:
     std::optional<QImage> pixelated(double blockSize, const QRect& area);
     std::optional<QImage> blurred(double radius, const QRect& area);
 
+    // The elements' offscreen pictures made over this base image.
+    ElementLayerCache& layers() { return m_layers; }
+
     // Cache keys for a requested size.
     static double pixelKey(double blockSize);
     static double blurKey(double radius);
@@ -93,6 +101,7 @@ private:
     QImage m_base;
     Cache m_pixelCache;
     Cache m_blurCache;
+    ElementLayerCache m_layers;
 };
 
 } // namespace tulvo::annotation

@@ -4,6 +4,7 @@
 #include "annotation/AnnotationFonts.h"
 #include "annotation/ArrowDrawing.h"
 #include "annotation/ElementDrawing.h"
+#include "annotation/ElementLayerCache.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/StepBadgeLabel.h"
 #include "annotation/TranslatedTextLayout.h"
@@ -240,7 +241,7 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
 }
 
 void drawWatermark(QPainter& painter, const QString& text, const AnnotationElement& element, Size canvas,
-                   bool hideCenterTile)
+                   bool hideCenterTile, ElementLayerCache* kept)
 {
     if (text.isEmpty()) return;
     const AnnotationStyle& style = element.style;
@@ -323,7 +324,15 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
                         static_cast<int>(std::floor(reach.top())));
     const QSize size(static_cast<int>(std::ceil(reach.right())) - corner.x() + 1,
                      static_cast<int>(std::ceil(reach.bottom())) - corner.y() + 1);
-    std::array<QImage, detail::kTilePhases * detail::kTilePhases> images;
+    // Kept from the last redraw when it drew the same pattern through the same painter.
+    std::vector<QImage> made;
+    std::vector<QImage>& images =
+        kept ? kept->watermarkTiles(ElementLayerState{
+                   element, canvas, hideCenterTile, false, false, world, painter.renderHints(),
+                   QSize(painter.device()->width(), painter.device()->height()),
+                   painter.device()->devicePixelRatio()})
+             : made;
+    images.resize(detail::kTilePhases * detail::kTilePhases);
     const auto phaseOf = [](double coordinate, double& whole) {
         whole = std::floor(coordinate);
         int phase = static_cast<int>(std::round((coordinate - whole) * detail::kTilePhases));

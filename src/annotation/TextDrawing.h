@@ -16,6 +16,7 @@ class QString;
 namespace tulvo::annotation {
 
 struct AnnotationElement;
+class ElementLayerCache;
 struct TranslatedBlock;
 
 namespace ElementDrawing {
@@ -35,9 +36,10 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
                    bool hideNumber);
 
 // Draws every tile of a watermark over a canvas of `canvas`; `hideCenterTile` leaves out the one tile
-// at the pattern's anchor (while its text is being edited in place).
+// at the pattern's anchor (while its text is being edited in place). With `kept`, the tile pictures
+// of a dense pattern are kept there for the next redraw of the same element through the same painter.
 void drawWatermark(QPainter& painter, const QString& text, const AnnotationElement& element, Size canvas,
-                   bool hideCenterTile);
+                   bool hideCenterTile, ElementLayerCache* kept = nullptr);
 
 // Draws a translated block: the plate when the style has a fill colour, then, unless `hideGlyphs`,
 // the displayed text flowing down from the top of the block and clipped to it.

@@ -1,4 +1,5 @@
 #include "annotation/ElementKind.h"
+#include "annotation/MosaicEngine.h"
 #include "annotation/PointHandles.h"
 #include "annotation/TextDrawing.h"
 #include "annotation/WatermarkLayout.h"
@@ -20,7 +21,7 @@ public:
     {
         if (const QString* text = element.kind.string())
             ElementDrawing::drawWatermark(painter, *text, element, with.canvas,
-                                          with.hidden.watermarkCenterTile);
+                                          with.hidden.watermarkCenterTile, &with.mosaic.layers());
     }
     bool needsGroupCompositing(const AnnotationStyle& style) const override { return style.textOutline; }
     bool paintsWholeCanvas() const override { return true; }

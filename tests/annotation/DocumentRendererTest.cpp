@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -222,6 +223,80 @@ TEST(DocumentRendererTest, TheWatermarkTileBeingEditedIsLeftOut)
              QStringLiteral("DRAFT"), 30, style.watermarkAngle, style.watermarkOffset, Size{600, 400}))
         tile << corner.toQt();
     EXPECT_TRUE(tile.boundingRect().adjusted(-4, -4, 4, 4).toAlignedRect().contains(change));
+}
+
+// The editor keeps one engine for its document, so the pictures of shadowed and composited elements
+// and the watermark's tiles survive from one redraw to the next: whatever changed in between, a
+// redraw must show exactly what a first drawing of the same document shows.
+TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
+{
+    AnnotationStyle shadowed;
+    shadowed.shadow = true;
+    shadowed.fillColor = colors::yellow.withAlpha(0.5);
+    AnnotationStyle turned = shadowed;
+    turned.rotation = 25;
+    AnnotationStyle halfOpaque;
+    halfOpaque.opacity = 0.5;
+    halfOpaque.fillColor = colors::blue;
+    AnnotationStyle marker = shadowed;
+    marker.lineWidth = 6;
+    AnnotationStyle watermark;
+    watermark.fontSize = 12;
+    watermark.strokeColor = colors::white.withAlpha(0.4);
+    const std::vector<AnnotationElement> elements = {
+        make(AnnotationKind::watermark(QStringLiteral("DRAFT")), Geometry::rect(Rect(0, 0, 400, 300)),
+             watermark),
+        make(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 20, 120, 80)), shadowed),
+        make(AnnotationKind::blur(), Geometry::rect(Rect(200, 40, 120, 90)), turned),
+        make(AnnotationKind::ellipse(), Geometry::rect(Rect(60, 150, 100, 70)), halfOpaque),
+        make(AnnotationKind::highlighter(), Geometry::path({{200, 200}, {350, 210}}), marker),
+        make(AnnotationKind::text(QStringLiteral("Kept")), Geometry::point({230, 240}), shadowed),
+    };
+    const AnnotationDocument original(coordinates(400, 300), 1, std::nullopt, elements);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<AnnotationElement>&)> change;
+        double zoom = 1;
+        bool hideWatermarkTile = false;
+        bool hideText = false;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](auto&) {}},
+        {"a shape moved", [](auto& all) { all[1].geometry = Geometry::rect(Rect(30, 60, 120, 80)); }},
+        {"a region turned further", [](auto& all) { all[2].style.rotation = 40; }},
+        {"a fill changed colour", [](auto& all) { all[3].style.fillColor = colors::red; }},
+        {"the watermark turned", [](auto& all) { all[0].style.watermarkAngle = 10; }},
+        {"the text changed",
+         [](auto& all) { all[5].kind = AnnotationKind::text(QStringLiteral("Changed")); }},
+        {"zoomed in", [](auto&) {}, 1.5},
+        {"the watermark tile hidden", [](auto&) {}, 1, true},
+        {"the text hidden while edited", [](auto&) {}, 1, false, true},
+    };
+    const auto draw = [](const AnnotationDocument& document, MosaicEngine& mosaic, const Case& c) {
+        AnnotationImageDecodeCache images;
+        QImage canvas = white(400, 300);
+        QPainter painter(&canvas);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(c.zoom, c.zoom);
+        DocumentRenderer::draw(document, painter, mosaic, images, c.hideWatermarkTile,
+                               c.hideText ? std::optional(document.elements[5].id) : std::nullopt);
+        painter.end();
+        return canvas;
+    };
+    MosaicEngine kept(original.base);
+    for (const Case& c : cases) {
+        draw(original, kept, Case{});
+        std::vector<AnnotationElement> changed = elements;
+        c.change(changed);
+        const AnnotationDocument document(original.base, 1, std::nullopt, changed);
+        MosaicEngine fresh(document.base);
+        const QImage expected = draw(document, fresh, c);
+        EXPECT_TRUE(differences(draw(document, kept, c), expected).isEmpty()) << c.what;
+        // Twice, so that the second is drawn from what the first kept.
+        EXPECT_TRUE(differences(draw(document, kept, c), expected).isEmpty()) << c.what;
+    }
+    EXPECT_GT(kept.layers().count(), 0u);
 }
 
 TEST(DocumentRendererTest, DrawingLeavesThePaintersStateAsItWas)

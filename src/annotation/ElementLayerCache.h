@@ -1,0 +1,90 @@
+#pragma once
+
+// The finished offscreen pictures of shadowed and composited elements, kept between redraws: an
+// element whose picture is here, made for the same element value and the same painter, is laid
+// onto the canvas again instead of being painted, and its shadow blurred, once more. What is kept
+// is exactly what painting would make, so a redraw from the cache matches a fresh one pixel for
+// pixel.
+//
+// A watermark is not painted offscreen as a whole, but its tile pictures (one per sub-pixel
+// position) are kept here the same way, for the same element value and painter.
+//
+// An element's picture depends on the element, the base image (through the mosaic engine that holds
+// this cache, which belongs to one base image), the parts of it hidden for editing and the painter's
+// device, transform and hints. One picture is kept per element id; the cache empties itself when it
+// would hold more than kCapacity ids (elements deleted long ago go with it). Like the engine, it has
+// one holder at a time and no lock.
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/Coordinates.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QTransform>
+#include <QUuid>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace tulvo::annotation {
+
+// Everything an element's offscreen picture is made from.
+struct ElementLayerState {
+    AnnotationElement element;
+    Size canvas;
+    // The element's parts left out while edited in place (watermark tile, badge label, text glyphs).
+    bool hidesWatermarkTile = false;
+    bool hidesBadgeNumber = false;
+    bool hidesGlyphs = false;
+    QTransform transform;
+    QPainter::RenderHints hints;
+    QSize deviceSize;
+    qreal devicePixelRatio = 1;
+
+    bool operator==(const ElementLayerState& other) const;
+};
+
+// An element painted offscreen, and the shadow it casts.
+struct ElementLayer {
+    QImage image;
+    // Where the picture lies in the painter's device coordinates.
+    QRect area;
+    // The shadow and where its top-left corner lies in device coordinates, when the element casts one.
+    std::optional<QImage> shadow;
+    QPointF shadowPosition;
+};
+
+class ElementLayerCache {
+public:
+    static constexpr std::size_t kCapacity = 256;
+
+    // The picture kept for `state`, or nothing when none was made for exactly that state.
+    const ElementLayer* find(const ElementLayerState& state) const;
+    // Keeps `layer` for `state`, in place of what was kept for the same element id.
+    void store(ElementLayerState state, ElementLayer layer);
+    std::size_t count() const { return m_layers.size(); }
+
+    // The watermark tile pictures kept for `state`, for the caller to fill as it needs them; emptied
+    // first when what was kept for the element was made for another state.
+    std::vector<QImage>& watermarkTiles(const ElementLayerState& state);
+
+private:
+    struct Entry {
+        ElementLayerState state;
+        ElementLayer layer;
+    };
+    struct IdHash {
+        std::size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
+    };
+    struct Tiles {
+        ElementLayerState state;
+        std::vector<QImage> images;
+    };
+    std::unordered_map<QUuid, Entry, IdHash> m_layers;
+    std::unordered_map<QUuid, Tiles, IdHash> m_tiles;
+};
+
+} // namespace tulvo::annotation

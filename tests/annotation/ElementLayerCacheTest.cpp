@@ -1,0 +1,104 @@
+#include "annotation/ElementLayerCache.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tulvo::annotation {
+namespace element_layer_cache_test {
+
+ElementLayerState stateOf(const QUuid& id)
+{
+    return ElementLayerState{AnnotationElement{id, AnnotationKind::rectangle(),
+                                               Geometry::rect(Rect(10, 10, 50, 40)), AnnotationStyle{}},
+                             Size{200, 100},
+                             false,
+                             false,
+                             false,
+                             QTransform(),
+                             QPainter::Antialiasing,
+                             QSize(200, 100),
+                             1};
+}
+
+ElementLayer picture(QRgb color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return ElementLayer{image, QRect(0, 0, 4, 4), std::nullopt, {}};
+}
+
+TEST(ElementLayerCacheTest, APictureIsFoundOnlyForTheStateItWasMadeFor)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ElementLayerState&)> change;
+    };
+    const Case cases[] = {
+        {"the element moved", [](auto& s) { s.element.geometry = Geometry::rect(Rect(11, 10, 50, 40)); }},
+        {"its style changed", [](auto& s) { s.element.style.shadow = true; }},
+        {"a hair's breadth of zoom", [](auto& s) { s.transform = QTransform::fromScale(1 + 1e-12, 1); }},
+        {"moved by the painter", [](auto& s) { s.transform = QTransform::fromTranslate(0.5, 0); }},
+        {"other hints", [](auto& s) { s.hints = {}; }},
+        {"another device", [](auto& s) { s.deviceSize = QSize(300, 100); }},
+        {"another pixel ratio", [](auto& s) { s.devicePixelRatio = 2; }},
+        {"its text hidden", [](auto& s) { s.hidesGlyphs = true; }},
+    };
+    const QUuid id = QUuid::createUuid();
+    ElementLayerCache cache;
+    cache.store(stateOf(id), picture(qRgb(1, 2, 3)));
+    const ElementLayer* found = cache.find(stateOf(id));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->image.pixel(0, 0), qRgb(1, 2, 3));
+    for (const Case& c : cases) {
+        ElementLayerState other = stateOf(id);
+        c.change(other);
+        EXPECT_EQ(cache.find(other), nullptr) << c.what;
+    }
+}
+
+TEST(ElementLayerCacheTest, OnePictureIsKeptPerElementAndTheCacheEmptiesWhenFull)
+{
+    const QUuid id = QUuid::createUuid();
+    ElementLayerCache cache;
+    cache.store(stateOf(id), picture(qRgb(1, 2, 3)));
+    ElementLayerState moved = stateOf(id);
+    moved.element.geometry = Geometry::rect(Rect(90, 10, 50, 40));
+    cache.store(moved, picture(qRgb(4, 5, 6)));
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.find(stateOf(id)), nullptr);
+    ASSERT_NE(cache.find(moved), nullptr);
+    EXPECT_EQ(cache.find(moved)->image.pixel(0, 0), qRgb(4, 5, 6));
+
+    for (std::size_t i = 1; i < ElementLayerCache::kCapacity; ++i)
+        cache.store(stateOf(QUuid::createUuid()), picture(qRgb(0, 0, 0)));
+    EXPECT_EQ(cache.count(), ElementLayerCache::kCapacity);
+    // Replacing a kept element's picture never empties the cache.
+    cache.store(stateOf(id), picture(qRgb(7, 8, 9)));
+    EXPECT_EQ(cache.count(), ElementLayerCache::kCapacity);
+    const QUuid newcomer = QUuid::createUuid();
+    cache.store(stateOf(newcomer), picture(qRgb(0, 0, 0)));
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_NE(cache.find(stateOf(newcomer)), nullptr);
+}
+
+TEST(ElementLayerCacheTest, WatermarkTilesAreKeptUntilTheirStateChanges)
+{
+    const QUuid id = QUuid::createUuid();
+    ElementLayerCache cache;
+    std::vector<QImage>& tiles = cache.watermarkTiles(stateOf(id));
+    tiles.assign(4, QImage());
+    tiles[2] = picture(qRgb(1, 2, 3)).image;
+    ASSERT_EQ(cache.watermarkTiles(stateOf(id)).size(), 4u);
+    EXPECT_EQ(cache.watermarkTiles(stateOf(id))[2].pixel(0, 0), qRgb(1, 2, 3));
+
+    ElementLayerState turned = stateOf(id);
+    turned.element.style.watermarkAngle = 30;
+    EXPECT_TRUE(cache.watermarkTiles(turned).empty());
+    EXPECT_TRUE(cache.watermarkTiles(stateOf(id)).empty());
+}
+
+} // namespace element_layer_cache_test
+} // namespace tulvo::annotation
