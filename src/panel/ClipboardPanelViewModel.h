@@ -306,7 +306,11 @@ public:
     void deleteSnippets(const std::vector<ClipID>& ids) { m_snippets.deleteSnippets(ids); }
     void reloadManagedSnippets() { m_snippets.reloadManagedSnippets(); }
     void exportSnippets() { m_snippetTransfer.exportSnippets(); }
-    void importSnippets() { m_snippetTransfer.importSnippets(); }
+    void importSnippets(SnippetTransfer::ImportProgress onProgress = {}, std::function<void()> onEnded = {})
+    {
+        m_snippetTransfer.importSnippets(std::move(onProgress), std::move(onEnded));
+    }
+    void stopSnippetImport() { m_snippetTransfer.stopImport(); }
     void requestAbbreviationEdit(const ClipItem& clip) { m_clipEditing.requestAbbreviationEdit(clip); }
     void commitAbbreviationEdit(ClipID id, const QString& text, bool viaReturn)
     {

@@ -71,12 +71,13 @@ PreviewLoadKey PreviewLoadCycle::currentKey() const
 
 void PreviewLoadCycle::start()
 {
-    m_lastSelectedID = selectedID();
-    keyMayHaveChanged();
+    m_following = true;
+    selectionChanged();
 }
 
 void PreviewLoadCycle::stop()
 {
+    m_following = false;
     cancelRun();
     cancelPrefetch();
     m_key.reset();
@@ -84,6 +85,7 @@ void PreviewLoadCycle::stop()
 
 void PreviewLoadCycle::selectionChanged()
 {
+    if (!m_following) return;
     const auto id = selectedID();
     if (id != m_lastSelectedID) {
         m_lastSelectedID = id;
@@ -102,6 +104,7 @@ void PreviewLoadCycle::selectionChanged()
 
 void PreviewLoadCycle::keyMayHaveChanged()
 {
+    if (!m_following) return;
     const PreviewLoadKey key = currentKey();
     if (m_key == key) return;
     m_key = key;

@@ -16,8 +16,10 @@
 //
 // "The selected clip" is the model's selected() (the panel's preview shows that one). Main thread
 // only; every delay runs on the model's main queue, every time is read from its clock. The owner
-// (the preview body) calls start() when it shows, the change handlers below on the model's signals,
-// and is told of every change of what to show through onChanged.
+// (the preview body) calls start() when it shows and stop() when it hides, the change handlers below
+// on the model's signals, and is told of every change of what to show through onChanged. Between
+// stop() and start() nothing loads: the change handlers do nothing, and start() catches up with the
+// selection.
 
 #include "core/ClipItem.h"
 #include "core/Clock.h"
@@ -67,7 +69,8 @@ public:
 
     // Begins following the model: loads the selected clip.
     void start();
-    // Cancels the load, the indicator and the prefetch, and forgets the key (the body went away).
+    // Stops following the model: cancels the load, the indicator and the prefetch, and forgets the
+    // key. What is displayed stays until the next start() replaces it.
     void stop();
     // The model's selection changed: when the selected clip is another one, the prefetch is
     // cancelled, the screen is emptied when nothing is selected, and the new clip is loaded.
@@ -126,6 +129,8 @@ private:
     bool m_isLoadingText = false;
     bool m_showsLoadingIndicator = false;
     std::optional<PreviewLoadKey> m_key;
+    // Between start() and stop().
+    bool m_following = false;
     std::optional<std::int64_t> m_lastSelectedID;
     std::shared_ptr<Run> m_run;
     // The row of the previous prefetch centre, and the running prefetch.

@@ -33,8 +33,9 @@ Failure failureOf(SnippetExportFile::ReadFailure failure)
 // The entries gathered into batches and handed to the store a batch at a time.
 class Batches {
 public:
-    Batches(ClipStore& store, TimePoint now, const SnippetFileImport::Limits& limits)
-        : m_store(store), m_now(now), m_limits(limits),
+    Batches(ClipStore& store, TimePoint now, const SnippetFileImport::Limits& limits,
+            const SnippetFileImport::Run& run = {}, std::int64_t total = 0)
+        : m_store(store), m_now(now), m_limits(limits), m_run(run), m_total(total),
           // Without the folders every named folder is made anew.
           m_folders(store.snippetFolders().value_or(std::vector<SnippetFolder>{}))
     {
@@ -43,8 +44,36 @@ public:
     std::int64_t imported = 0;
     bool failed = false;
 
-    // False once the store has failed.
+    // False once the store has failed or a stop was asked.
     bool add(SnippetExportEntry&& entry)
+    {
+        ++m_handled;
+        if (!take(std::move(entry))) return false;
+        // Asked to stop: what has been read is kept.
+        if (m_run.stop.stop_requested()) {
+            flush();
+            return false;
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        if (m_batch.empty()) return !failed;
+        const auto added = m_store.addSnippets(m_batch);
+        m_batch.clear();
+        m_bytes = 0;
+        if (!added) {
+            failed = true;
+            return false;
+        }
+        imported += *added;
+        if (m_run.progress) m_run.progress(m_handled, m_total);
+        return true;
+    }
+
+private:
+    bool take(SnippetExportEntry&& entry)
     {
         const QString text = text::trimmedWhitespaceAndNewlines(entry.text);
         if (text.isEmpty()) return true;
@@ -64,24 +93,12 @@ public:
         return true;
     }
 
-    bool flush()
-    {
-        if (m_batch.empty()) return !failed;
-        const auto added = m_store.addSnippets(m_batch);
-        m_batch.clear();
-        m_bytes = 0;
-        if (!added) {
-            failed = true;
-            return false;
-        }
-        imported += *added;
-        return true;
-    }
-
-private:
     ClipStore& m_store;
     TimePoint m_now;
     const SnippetFileImport::Limits& m_limits;
+    const SnippetFileImport::Run& m_run;
+    std::int64_t m_total;
+    std::int64_t m_handled = 0;
     SnippetFolderNameResolver m_folders;
     std::vector<SnippetToAdd> m_batch;
     std::int64_t m_bytes = 0;
@@ -101,7 +118,8 @@ BoundedJsonReader::Source pieces(QFile& file)
 } // namespace
 
 std::expected<std::int64_t, SnippetFileImport::Failure>
-SnippetFileImport::importFile(const QString& path, ClipStore& store, TimePoint now, const Limits& limits)
+SnippetFileImport::importFile(const QString& path, ClipStore& store, TimePoint now, const Run& run,
+                              const Limits& limits)
 {
     using namespace snippet_file_import_impl;
     QFile file(path);
@@ -109,12 +127,22 @@ SnippetFileImport::importFile(const QString& path, ClipStore& store, TimePoint n
     // The size on disk first; the reading is capped too, whatever the file does meanwhile.
     if (file.size() > limits.file.maxFileBytes) return std::unexpected(Failure::tooLarge);
 
+    std::int64_t total = 0;
     const auto checked = SnippetExportFile::read(
-        pieces(file), [](SnippetExportEntry&&) { return true; }, limits.file);
-    if (!checked) return std::unexpected(failureOf(checked.error()));
+        pieces(file),
+        [&](SnippetExportEntry&&) {
+            ++total;
+            return !run.stop.stop_requested();
+        },
+        limits.file);
+    if (!checked) {
+        if (checked.error() == SnippetExportFile::ReadFailure::stopped) return 0;
+        return std::unexpected(failureOf(checked.error()));
+    }
+    if (run.progress) run.progress(0, total);
 
     if (!file.seek(0)) return std::unexpected(Failure::unreadable);
-    Batches batches(store, now, limits);
+    Batches batches(store, now, limits, run, total);
     const auto stored = SnippetExportFile::read(
         pieces(file), [&](SnippetExportEntry&& entry) { return batches.add(std::move(entry)); }, limits.file);
     // What was stored stays stored: the count says how much that was.

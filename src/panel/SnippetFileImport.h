@@ -7,6 +7,9 @@
 //
 // An entry whose trimmed text is empty is skipped. Folders are found, or made, by name. An
 // abbreviation becomes a live trigger only when the file says it is switched on.
+//
+// A stop asked while the file is checked adds nothing; asked while it is stored, the entries read so
+// far are stored and the import ends there.
 
 #include "core/Clock.h"
 #include "panel/SnippetExportFile.h"
@@ -15,6 +18,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -38,9 +43,16 @@ struct Limits {
     std::int64_t batchBytes = 8LL * 1024 * 1024;
 };
 
+struct Run {
+    std::stop_token stop;
+    // On the importing thread: the entries handled of the file's total, once the file has been
+    // checked and after each stored batch.
+    std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
 // The number of snippets stored. A store failure ends the import with the batches before it stored.
 std::expected<std::int64_t, Failure> importFile(const QString& path, ClipStore& store, TimePoint now,
-                                                const Limits& limits = {});
+                                                const Run& run = {}, const Limits& limits = {});
 
 // Stores the entries as snippets, in order, in batches; the number stored.
 std::int64_t importEntries(std::vector<SnippetExportEntry> entries, ClipStore& store, TimePoint now,

@@ -111,33 +111,76 @@ void SnippetTransfer::presentSnippetExportPanel(const QByteArray& bytes)
     }));
 }
 
-void SnippetTransfer::importSnippets()
+void SnippetTransfer::importSnippets(ImportProgress onProgress, std::function<void()> onEnded)
 {
-    if (!m_services.showDialog) return;
+    if (!m_services.showDialog) {
+        if (onEnded) onEnded();
+        return;
+    }
     FileDialogRequest request;
     request.nameFilters = jsonFilters();
-    m_services.showDialog(false, request, m_lifetime.bind([this](std::optional<QString> path) {
-        if (!path) return;
-        const TimePoint now = m_services.clock ? m_services.clock->now() : 0;
-        using Imported = std::expected<std::int64_t, SnippetFileImport::Failure>;
-        runStoreCall<Imported>(
-            [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
-            m_services.mainQueue, m_lifetime,
-            [path = *path, now](ClipStore& store) { return SnippetFileImport::importFile(path, store, now); },
-            [this](Imported imported) {
-                if (imported) {
-                    finishImport(*imported, {});
-                    return;
-                }
-                switch (imported.error()) {
-                case SnippetFileImport::Failure::tooLarge: toastKey(kTransferImportTooLarge); return;
-                case SnippetFileImport::Failure::tooManyEntries: toastKey(kTransferImportTooMany); return;
-                case SnippetFileImport::Failure::tooDeep: toastKey(kTransferImportTooDeep); return;
-                case SnippetFileImport::Failure::unreadable:
-                case SnippetFileImport::Failure::invalid: toastKey(kTransferImportFailed); return;
-                }
-            });
-    }));
+    m_services.showDialog(
+        false, request,
+        m_lifetime.bind([this, onProgress = std::move(onProgress),
+                         onEnded = std::move(onEnded)](std::optional<QString> path) mutable {
+            if (!path) {
+                if (onEnded) onEnded();
+                return;
+            }
+            runFileImport(*path, std::move(onProgress), std::move(onEnded));
+        }));
+}
+
+void SnippetTransfer::stopImport()
+{
+    m_importStop.request_stop();
+}
+
+void SnippetTransfer::runFileImport(const QString& path, ImportProgress onProgress,
+                                    std::function<void()> onEnded)
+{
+    const TimePoint now = m_services.clock ? m_services.clock->now() : 0;
+    m_importStop = std::stop_source();
+    if (onProgress) onProgress(0, 0);
+    SnippetFileImport::Run run;
+    run.stop = m_importStop.get_token();
+    if (onProgress)
+        // Bound here, on the main thread; called from the import's.
+        run.progress = [report = m_lifetime.bind(std::move(onProgress)),
+                        mainQueue = m_services.mainQueue](std::int64_t done, std::int64_t total) {
+            mainQueue->async([report, done, total]() mutable { report(done, total); });
+        };
+    const auto ended = [onEnded = std::move(onEnded)] {
+        if (onEnded) onEnded();
+    };
+    using Imported = std::expected<std::int64_t, SnippetFileImport::Failure>;
+    runStoreCall<Imported>([this](std::function<void()> work) { m_work.async(std::move(work)); },
+                           m_services.store, m_services.mainQueue, m_lifetime,
+                           [path, now, run = std::move(run)](ClipStore& store) {
+                               return SnippetFileImport::importFile(path, store, now, run);
+                           },
+                           [this, ended](Imported imported) {
+                               if (imported) {
+                                   finishImport(*imported, ended);
+                                   return;
+                               }
+                               switch (imported.error()) {
+                               case SnippetFileImport::Failure::tooLarge:
+                                   toastKey(kTransferImportTooLarge);
+                                   break;
+                               case SnippetFileImport::Failure::tooManyEntries:
+                                   toastKey(kTransferImportTooMany);
+                                   break;
+                               case SnippetFileImport::Failure::tooDeep:
+                                   toastKey(kTransferImportTooDeep);
+                                   break;
+                               case SnippetFileImport::Failure::unreadable:
+                               case SnippetFileImport::Failure::invalid:
+                                   toastKey(kTransferImportFailed);
+                                   break;
+                               }
+                               ended();
+                           });
 }
 
 void SnippetTransfer::importSnippetEntries(std::vector<SnippetExportEntry> entries,

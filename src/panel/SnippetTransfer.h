@@ -10,6 +10,9 @@
 // larger than kMaxImportFileBytes, or over the other caps of SnippetExportFile::ReadLimits, are
 // refused having read at most the cap (SnippetFileImport), with a toast that says which cap.
 //
+// An import from a file reports its progress (entries handled of the file's total) and can be
+// stopped: the entries stored until then stay.
+//
 // Main thread; the store calls, the file reads and the file writes run in the background, one after
 // another.
 
@@ -29,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -63,8 +67,13 @@ public:
     void exportSnippets();
     // Offers the encoded file in a save dialog and writes it atomically where the user chose.
     void presentSnippetExportPanel(const QByteArray& bytes);
-    // Lets the user pick a snippet export file and imports its entries.
-    void importSnippets();
+    using ImportProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+    // Lets the user pick a snippet export file and imports its entries. Once a file is chosen,
+    // `onProgress` gets (0, 0) while the file is checked, then the entries handled of its total;
+    // `onEnded` runs once the import has ended, or the dialog was cancelled (after the toast).
+    void importSnippets(ImportProgress onProgress = {}, std::function<void()> onEnded = {});
+    // Asks the file import under way to stop at its next entry.
+    void stopImport();
     // Adds the entries as snippets; `completion` runs on the main thread at the very end.
     void importSnippetEntries(std::vector<SnippetExportEntry> entries, std::function<void()> completion = {});
 
@@ -72,12 +81,15 @@ private:
     void toastKey(const QString& key) const;
     // After an import: the list and the expansion rules reload, then the toast with the count.
     void finishImport(std::int64_t imported, std::function<void()> completion);
+    void runFileImport(const QString& path, ImportProgress onProgress, std::function<void()> onEnded);
 
     PanelState& m_state;
     HistoryList& m_list;
     const PanelRequests& m_requests;
     SnippetTransferServices m_services;
     const Lifetime& m_lifetime;
+    // Stops the file import under way.
+    std::stop_source m_importStop;
     // Last: drained before the rest goes.
     SerialQueue m_work;
 };

@@ -2,6 +2,7 @@
 
 #include "localization/Localizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelsettings/ArchiveRunScreens.h"
 #include "panelsettings/SnippetDrag.h"
 #include "panelsettings/SnippetFolderColumn.h"
 #include "panelview/ClipListTitle.h"
@@ -764,7 +765,16 @@ void SnippetsTab::buildFooter(QBoxLayout& into)
     connect(m_add, &QPushButton::clicked, this, [this] { openAdd(false); });
     connect(m_addFromClipboard, &QPushButton::clicked, this, [this] { openAdd(true); });
     m_import = button(u"snippets.import");
-    connect(m_import, &QPushButton::clicked, this, [this] { m_deps.model.importSnippets(); });
+    connect(m_import, &QPushButton::clicked, this, &SnippetsTab::startImport);
+    m_importProgress = new ArchiveProgressScreen(texts, {QStringLiteral("snippets.import.reading"),
+                                                         QStringLiteral("snippets.import.progress"),
+                                                         QStringLiteral("snippets.import.stopping")});
+    m_importProgress->setMaximumWidth(kImportProgressWidth);
+    m_importProgress->setVisible(false);
+    footer->addWidget(m_importProgress);
+    m_stopImport = button(u"snippets.import.stop");
+    m_stopImport->setVisible(false);
+    connect(m_stopImport, &QPushButton::clicked, this, &SnippetsTab::stopImport);
     footer->addStretch(1);
     m_toast = settingskit::captionLabel({});
     m_toast->setVisible(false);
@@ -830,6 +840,51 @@ QAbstractButton* SnippetsTab::addFromClipboardButton() const
 QAbstractButton* SnippetsTab::importButton() const
 {
     return m_import;
+}
+
+QAbstractButton* SnippetsTab::stopImportButton() const
+{
+    return m_stopImport;
+}
+
+void SnippetsTab::startImport()
+{
+    // One import at a time: Import waits for the dialog and the import it starts.
+    if (m_importing) return;
+    m_importing = true;
+    m_import->setEnabled(false);
+    m_deps.model.importSnippets(
+        m_lifetime.bind([this](std::int64_t done, std::int64_t total) { showImportProgress(done, total); }),
+        m_lifetime.bind([this] { endImport(); }));
+}
+
+void SnippetsTab::showImportProgress(std::int64_t done, std::int64_t total)
+{
+    if (!m_importing) return;
+    m_importDone = done;
+    m_importTotal = total;
+    m_importProgress->showProgress(done, total, m_stoppingImport);
+    m_importProgress->setVisible(true);
+    m_stopImport->setVisible(true);
+}
+
+void SnippetsTab::stopImport()
+{
+    if (!m_importing || m_stoppingImport) return;
+    m_stoppingImport = true;
+    m_stopImport->setEnabled(false);
+    m_importProgress->showProgress(m_importDone, m_importTotal, true);
+    m_deps.model.stopSnippetImport();
+}
+
+void SnippetsTab::endImport()
+{
+    m_importing = false;
+    m_stoppingImport = false;
+    m_importProgress->setVisible(false);
+    m_stopImport->setVisible(false);
+    m_stopImport->setEnabled(true);
+    m_import->setEnabled(true);
 }
 
 QAbstractButton* SnippetsTab::exportButton() const

@@ -13,6 +13,7 @@
 // Main thread.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 #include "core/SnippetFolder.h"
 #include "panel/SnippetFolderLayout.h"
 #include "panelsettings/SnippetSettingsRequests.h"
@@ -41,6 +42,7 @@ class QStackedWidget;
 
 namespace tulvo {
 
+class ArchiveProgressScreen;
 class ClipboardPanelViewModel;
 class ColumnResizeHandle;
 class Localizer;
@@ -111,6 +113,7 @@ class SnippetsTab : public QWidget {
     Q_OBJECT
 public:
     enum class Content { empty, sliceEmpty, list };
+    static constexpr int kImportProgressWidth = 220;
 
     explicit SnippetsTab(SnippetsTabDeps deps, QWidget* parent = nullptr);
     ~SnippetsTab() override;
@@ -147,6 +150,9 @@ public:
     QAbstractButton* addFromClipboardButton() const;
     QAbstractButton* importButton() const;
     QAbstractButton* exportButton() const;
+    // While a file import runs: its progress, and the button that stops it.
+    ArchiveProgressScreen* importProgress() const { return m_importProgress; }
+    QAbstractButton* stopImportButton() const;
     QCheckBox* expansionSwitch() const { return m_expansion; }
     QLineEdit* prefixField() const { return m_prefix; }
     QWidget* prefixGroup() const { return m_prefixGroup; }
@@ -182,6 +188,10 @@ private:
     void refreshExpansionWidth();
     void applyColumnWidth();
     void openAdd(bool fromClipboard);
+    void startImport();
+    void stopImport();
+    void showImportProgress(std::int64_t done, std::int64_t total);
+    void endImport();
     void newFolderFor(const std::vector<std::int64_t>& ids);
 
     SnippetsTabDeps m_deps;
@@ -200,6 +210,13 @@ private:
     QPushButton* m_addFromClipboard = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_export = nullptr;
+    ArchiveProgressScreen* m_importProgress = nullptr;
+    QPushButton* m_stopImport = nullptr;
+    // From the click on Import (its dialog included) to the end of the import.
+    bool m_importing = false;
+    bool m_stoppingImport = false;
+    std::int64_t m_importDone = 0;
+    std::int64_t m_importTotal = 0;
     QLabel* m_toast = nullptr;
     QLabel* m_expansionTitle = nullptr;
     int m_expansionWidth = 0;
@@ -207,6 +224,7 @@ private:
     // The selection by id, kept over changes of the rows.
     QSet<std::int64_t> m_selection;
     bool m_applyingSelection = false;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

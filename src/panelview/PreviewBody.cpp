@@ -176,7 +176,6 @@ PreviewBody::PreviewBody(ClipboardPanelViewModel& model, PreviewSnapshotCache& c
             [this] { m_cycle.keyMayHaveChanged(); });
     // The needle of the text views follows the search box.
     connect(&m_model, &ClipboardPanelViewModel::queryChanged, this, [this] { render(); });
-    m_cycle.start();
     render();
 }
 
@@ -221,6 +220,16 @@ QString PreviewBody::searchNeedle() const
 void PreviewBody::resizeEvent(QResizeEvent*)
 {
     layoutChildren();
+}
+
+void PreviewBody::showEvent(QShowEvent*)
+{
+    m_cycle.start();
+}
+
+void PreviewBody::hideEvent(QHideEvent*)
+{
+    m_cycle.stop();
 }
 
 void PreviewBody::layoutChildren()

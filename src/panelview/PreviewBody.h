@@ -111,6 +111,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The load cycle follows the model only while the body is shown: a hidden panel loads nothing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();

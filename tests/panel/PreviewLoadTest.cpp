@@ -244,6 +244,32 @@ TEST_F(PreviewLoadFixture, StoppedCycleWritesNothing)
     EXPECT_EQ(cache.size(), 0u);
 }
 
+// A hidden preview stops its cycle: what changes meanwhile reads nothing from the store, and the
+// next start catches up with the selection.
+TEST_F(PreviewLoadFixture, StoppedCycleLoadsNothingUntilStartedAgain)
+{
+    addClip(1, ClipKind::text, QStringLiteral("one"));
+    addClip(2, ClipKind::text, QStringLiteral("two"));
+    start();
+    settle();
+    ASSERT_EQ(shownID(), 1);
+    cycle->stop();
+    const int reads = store->callCount(InMemoryClipStore::Operation::plainText);
+    const int changesBefore = changes;
+    select(2);
+    model->requestPreviewReload();
+    settle();
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::plainText), reads);
+    EXPECT_EQ(changes, changesBefore);
+    EXPECT_FALSE(cycle->key());
+    EXPECT_EQ(shownID(), 1);
+
+    cycle->start();
+    settle();
+    EXPECT_EQ(shownID(), 2);
+    EXPECT_EQ(cycle->displayed()->previewText, QStringLiteral("two"));
+}
+
 TEST_F(PreviewLoadFixture, IndicatorShowsOnlyAfterHalfASecondWithNothingOnScreen)
 {
     addClip(1, ClipKind::text, QStringLiteral("one"));

@@ -3,11 +3,16 @@
 #include "panel/SnippetTransfer.h"
 #include "SnippetFixture.h"
 #include "panel/SnippetExportFile.h"
+#include "panel/SnippetFileImport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stop_token>
+#include <utility>
 
 namespace tulvo::panel_testing {
 
@@ -241,6 +246,50 @@ TEST_F(SnippetTransferTest, AnExportOfNothingIsAnEmptyFileAndAFailedWriteKeepsTh
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotSave"});
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("no/such/folder/out.json"))));
+}
+
+TEST_F(SnippetTransferTest, AFileImportReportsEachBatchAndAStopKeepsWhatWasRead)
+{
+    start();
+    writeFile(QStringLiteral("seven.json"), manySnippets(7));
+    SnippetFileImport::Limits limits;
+    limits.batchEntries = 2;
+    using Reports = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    Reports reports;
+    const auto storedTexts = [this] {
+        std::vector<QString> texts;
+        for (const ClipItem& snippet : storedSnippets())
+            texts.push_back(snippet.plainText.value_or(snippet.preview));
+        std::ranges::sort(texts);
+        return texts;
+    };
+
+    // Stopped as the first batch goes in: the import ends there, and that batch stays.
+    std::stop_source stop;
+    SnippetFileImport::Run stopped{stop.get_token(), [&](std::int64_t done, std::int64_t total) {
+                                       reports.emplace_back(done, total);
+                                       if (done == 2) stop.request_stop();
+                                   }};
+    EXPECT_EQ(SnippetFileImport::importFile(pathOf(QStringLiteral("seven.json")), *store, 0, stopped, limits),
+              2);
+    EXPECT_EQ(reports, (Reports{{0, 7}, {2, 7}}));
+    EXPECT_EQ(storedTexts(), (std::vector<QString>{"0", "1"}));
+
+    // A stop asked while the file is checked adds nothing.
+    std::stop_source early;
+    early.request_stop();
+    EXPECT_EQ(SnippetFileImport::importFile(pathOf(QStringLiteral("seven.json")), *store, 0,
+                                            {early.get_token(), {}}, limits),
+              0);
+    EXPECT_EQ(storedSnippets().size(), 2u);
+
+    // Without a stop every batch reports, the last with the whole file.
+    reports.clear();
+    SnippetFileImport::Run whole{
+        {}, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); }};
+    EXPECT_EQ(SnippetFileImport::importFile(pathOf(QStringLiteral("seven.json")), *store, 0, whole, limits),
+              7);
+    EXPECT_EQ(reports, (Reports{{0, 7}, {2, 7}, {4, 7}, {6, 7}, {7, 7}}));
 }
 
 } // namespace tulvo::panel_testing

@@ -3,6 +3,7 @@
 #include "localization/Localization.h"
 #include "panel/HistoryList.h"
 #include "panel/SnippetExportFile.h"
+#include "panelsettings/ArchiveRunScreens.h"
 #include "panelsettings/SnippetFolderColumn.h"
 #include "settingswindow/SettingsWindowDeps.h"
 #include "ui/PanelTheme.h"
@@ -12,11 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tulvo::panel_testing {
@@ -598,6 +601,51 @@ TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)
                 QDir(folder).filePath(QStringLiteral("snippets-rename") + suffix + QStringLiteral(".png"))));
         }
     }
+}
+
+TEST_F(SnippetsTabTest, AFileImportShowsItsProgressAndStopEndsIt)
+{
+    startObserving();
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("in.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"snippets": [{"text": "one"}, {"text": "two"}]})");
+    }
+    auto tab = makeTab();
+    tab->show();
+    dialogs->answer = path;
+    executor->setRunsAtOnce(false);
+
+    // Chosen, not read yet: the file is being checked, and Stop ends the import there.
+    tab->importButton()->click();
+    EXPECT_FALSE(tab->importButton()->isEnabled());
+    ASSERT_TRUE(tab->importProgress()->isVisible());
+    EXPECT_EQ(tab->importProgress()->line()->text(), QStringLiteral("snippets.import.reading"));
+    ASSERT_TRUE(tab->stopImportButton()->isVisible());
+    tab->stopImportButton()->click();
+    EXPECT_EQ(tab->importProgress()->line()->text(), QStringLiteral("snippets.import.stopping"));
+    EXPECT_FALSE(tab->stopImportButton()->isEnabled());
+    settle();
+    EXPECT_TRUE(storedSnippets().empty());
+    EXPECT_FALSE(tab->importProgress()->isVisible());
+    EXPECT_FALSE(tab->stopImportButton()->isVisible());
+    EXPECT_TRUE(tab->importButton()->isEnabled());
+
+    // Again, left to run: everything is stored and the controls go back.
+    tab->importButton()->click();
+    settle();
+    EXPECT_EQ(storedSnippets().size(), 2u);
+    EXPECT_FALSE(tab->importProgress()->isVisible());
+    EXPECT_TRUE(tab->stopImportButton()->isEnabled());
+    EXPECT_TRUE(tab->importButton()->isEnabled());
+
+    // A cancelled dialog gives Import back at once.
+    dialogs->answer.reset();
+    tab->importButton()->click();
+    EXPECT_TRUE(tab->importButton()->isEnabled());
+    EXPECT_FALSE(tab->importProgress()->isVisible());
 }
 
 } // namespace tulvo::panel_testing

@@ -148,6 +148,28 @@ TEST_F(PreviewBodyFixture, SlowLoadOfClipAFinishingAfterClipBIsSelectedNeverShow
     EXPECT_FALSE(everMade(1));
 }
 
+// A hidden panel loads no preview, whatever changes meanwhile; shown again, it loads the selected clip.
+TEST_F(PreviewBodyFixture, HiddenBodyLoadsNothingUntilShownAgain)
+{
+    addClip(1, ClipKind::text, QStringLiteral("clip A"));
+    addClip(2, ClipKind::text, QStringLiteral("clip B"));
+    makeBody();
+    ASSERT_TRUE(everMade(1));
+    pane->hide();
+    const int reads = store->callCount(InMemoryClipStore::Operation::plainText);
+    select(2);
+    model->requestPreviewReload();
+    settle();
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::plainText), reads);
+    EXPECT_FALSE(everMade(2));
+
+    pane->show();
+    QCoreApplication::processEvents();
+    settle();
+    ASSERT_TRUE(everMade(2));
+    EXPECT_EQ(body->loadCycle().displayed()->item.id, 2);
+}
+
 TEST_F(PreviewBodyFixture, StreamingTextUpdatesTheSameViewAndShowsTheLoadFooter)
 {
     QString text;
