@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -143,6 +145,40 @@ TEST_F(ClipboardSettingsWiringTest, ASnippetAddedInTheSnippetsTabIsStoredWithIts
     EXPECT_TRUE(listedSnippet([](const ClipItem& item) {
         return item.preview == u"Best regards, Ana"_qs && item.snippetAbbreviation == u"sig"_qs;
     }));
+}
+
+// Import picks a snippet file in the application's open dialog; the import runs with its Stop
+// button up and ends with the file's snippets listed by the tab.
+TEST_F(ClipboardSettingsWiringTest, ASnippetFileImportedFromTheSnippetsTabIsListed)
+{
+    SnippetsTab* tab = snippetsTab();
+    ASSERT_NE(tab, nullptr);
+    const QString path = folder.filePath(u"snippets.json"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"version": 1, "snippets": [{"title": "Address", "abbreviation": "addr",
+                  "text": "1 Main Street"}, {"text": "Thanks, Ana"}]})");
+    file.close();
+
+    ASSERT_TRUE(tab->importButton()->isVisibleTo(tab));
+    QTest::mouseClick(tab->importButton(), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(driveUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible()) dialog = shown;
+        return dialog != nullptr;
+    })) << "no open dialog";
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_TRUE(tab->stopImportButton()->isVisibleTo(tab)) << "the import runs with its Stop";
+
+    EXPECT_TRUE(listedSnippet([](const ClipItem& item) {
+        return item.preview == u"1 Main Street"_qs && item.snippetAbbreviation == u"addr"_qs;
+    }));
+    EXPECT_TRUE(listedSnippet([](const ClipItem& item) { return item.preview == u"Thanks, Ana"_qs; }));
+    ASSERT_TRUE(driveUntil([&] { return tab->importButton()->isEnabled(); }));
+    EXPECT_FALSE(tab->stopImportButton()->isVisibleTo(tab));
 }
 
 // A double click on a snippet's row opens its edit sheet over the application's operations: the new
