@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <utility>
 
 namespace tulvo {
@@ -55,6 +57,30 @@ private:
 
     const QRect m_displayFrame;
     std::optional<QPoint> m_pointer;
+};
+
+// Keeps every other client of the X server waiting while it lives (nothing off X11).
+class ServerHold {
+public:
+    ServerHold()
+    {
+        const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        m_conn = x11 ? x11->connection() : nullptr;
+        if (m_conn) xcb_grab_server(m_conn);
+    }
+
+    ~ServerHold()
+    {
+        if (!m_conn) return;
+        xcb_ungrab_server(m_conn);
+        xcb_flush(m_conn);
+    }
+
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
+
+private:
+    xcb_connection_t* m_conn = nullptr;
 };
 
 } // namespace x11_screenshot_overlay_detail
@@ -267,11 +293,17 @@ bool X11ScreenshotOverlay::isKey() const
 void X11ScreenshotOverlay::holdGrabsForEditing()
 {
     if (!isKey() || m_windowGrabsOnly) return;
-    m_view->releaseKeyboard();
-    m_view->releaseMouse();
-    QWindow* handle = m_view->windowHandle();
-    m_keyboardGrabbed = handle && handle->setKeyboardGrabEnabled(true);
-    m_pointerGrabbed = handle && handle->setMouseGrabEnabled(true);
+    // Qt gives the grabs back to the server before taking them again for the window: no other
+    // client is served in between, so a key or click sent right after the drag (Return to take the
+    // region) cannot slip past the overlay to the window under it.
+    {
+        const x11_screenshot_overlay_detail::ServerHold hold;
+        m_view->releaseKeyboard();
+        m_view->releaseMouse();
+        QWindow* handle = m_view->windowHandle();
+        m_keyboardGrabbed = handle && handle->setKeyboardGrabEnabled(true);
+        m_pointerGrabbed = handle && handle->setMouseGrabEnabled(true);
+    }
     m_windowGrabsOnly = true;
 }
 

@@ -2,9 +2,11 @@
 // screenshot shortcut freezes the display under the selection overlay, a drag picks a region of a
 // window of known colours and Return takes it: exactly that region lands on the clipboard as PNG and
 // in the history as a screenshot. Escape leaves nothing behind: no overlay, no grab, no clip, and the
-// next key reaches the window in front.
+// next key reaches the window in front. The card a capture leaves on the screen is never in the next
+// capture's picture.
 
 #include "X11AppTest.h"
+#include "capture/CaptureCardGeometry.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
@@ -21,7 +23,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace tulvo::testing {
@@ -83,6 +87,25 @@ public:
         return pixel;
     }
 
+    // Everything the screen shows now; null when it cannot be read.
+    QImage screenImage() const
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0,
+                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                                nullptr);
+        if (!reply) return {};
+        QImage image;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        if (xcb_get_image_data_length(reply) >= width * height * 4)
+            image = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+        std::free(reply);
+        return image;
+    }
+
     // Whether another client could take the keyboard now (it is given back at once). Asked only
     // where nothing of the application's is about to grab it.
     bool keyboardIsFree() const
@@ -127,13 +150,17 @@ protected:
             return coloured->screenPixel(kColoured.topLeft() + QPoint(5, 5)) == ColouredWindow::kRed &&
                    coloured->screenPixel(kColoured.topRight() - QPoint(5, -5)) == ColouredWindow::kBlue;
         }));
-        ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+        ASSERT_TRUE(startApplication([&](AppSettings& settings) { adjustSettings(settings); }))
+            << failureContext().toStdString();
         ASSERT_TRUE(output.contains("hotkey " + screenshotKeysShown().toUtf8() + " registered: true"))
             << failureContext().toStdString();
         ASSERT_TRUE(activateWindow(targetWindow));
         // The pointer starts away from the region.
         ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
     }
+
+    // The application's settings for the test, beyond its defaults.
+    virtual void adjustSettings(AppSettings&) {}
 
     static QString screenshotKeysShown()
     {
@@ -153,20 +180,31 @@ protected:
         return QTest::qWaitFor(condition, 20000);
     }
 
-    // Whether the application shows a window as large as the display: its selection overlay.
-    bool overlayShown() const
+    // Where the application's visible windows are on the screen.
+    std::vector<QRect> visibleFrames() const
     {
         const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
                                                         QString::number(application.processId())});
-        if (!found.finished || found.exitCode != 0) return false;
+        if (!found.finished || found.exitCode != 0) return {};
+        std::vector<QRect> frames;
         for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
             const ChildRun geometry =
                 runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
-            if (geometry.finished && geometry.exitCode == 0 && geometry.output.contains("WIDTH=1280\n") &&
-                geometry.output.contains("HEIGHT=800\n"))
-                return true;
+            if (!geometry.finished || geometry.exitCode != 0) continue;
+            std::map<QString, int> values;
+            for (const QString& line : QString::fromUtf8(geometry.output).split(u'\n', Qt::SkipEmptyParts))
+                if (const qsizetype equals = line.indexOf(u'='); equals > 0)
+                    values[line.left(equals)] = line.mid(equals + 1).toInt();
+            frames.emplace_back(values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]);
         }
-        return false;
+        return frames;
+    }
+
+    // Whether the application shows a window as large as the display: its selection overlay.
+    bool overlayShown() const
+    {
+        return std::ranges::any_of(visibleFrames(),
+                                   [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
     // The PNG on the clipboard, decoded; null when there is none.
@@ -176,6 +214,22 @@ protected:
             runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
         if (!run.finished || run.exitCode != 0) return {};
         return QImage::fromData(run.output, "PNG");
+    }
+
+    // A region is taken with its rounded corners: outside them, each of `image`'s pixels is the one
+    // `expected` gives for its place.
+    static void expectPixelsOutsideCorners(const QImage& taken, const std::function<QRgb(QPoint)>& expected)
+    {
+        const QImage image = taken.convertToFormat(QImage::Format_ARGB32);
+        const int corner = int(AnnotatingRegion::initialCornerRadius);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inCornerSquare = (x < corner || x >= image.width() - corner) &&
+                                            (y < corner || y >= image.height() - corner);
+                if (inCornerSquare) continue;
+                ASSERT_EQ(image.pixel(x, y), expected(QPoint(x, y))) << "at " << x << "," << y;
+            }
+        }
     }
 
     // The history's clips, newest first.
@@ -247,19 +301,10 @@ TEST_F(ScreenshotEndToEndTest, ADraggedRegionTakenWithReturnIsOnTheClipboardAndI
         << failureContext().toStdString();
     ASSERT_EQ(image.size(), QSize(140, 100));
     // The region is taken with its rounded corners: outside them, exactly the window's pixels.
-    const int corner = int(AnnotatingRegion::initialCornerRadius);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    image = image.convertToFormat(QImage::Format_ARGB32);
     const int redWidth = kColoured.width() - kBlueWidth - 20;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const bool inCornerSquare =
-                (x < corner || x >= image.width() - corner) && (y < corner || y >= image.height() - corner);
-            if (inCornerSquare) continue;
-            const QRgb expected = x < redWidth ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
-            ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << "," << y;
-        }
-    }
+    expectPixelsOutsideCorners(
+        image, [&](QPoint at) { return at.x() < redWidth ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
     EXPECT_TRUE(eventually([&] { return !overlayShown(); }));
     EXPECT_TRUE(coloured->keyboardIsFree());
 }
@@ -307,6 +352,66 @@ TEST_F(ScreenshotEndToEndTest, EscapeLeavesNoOverlayNoGrabAndNoClip)
     QImage image;
     ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }));
     EXPECT_EQ(image.size(), QSize(40, 40));
+}
+
+// With the card of the capture before it still up.
+class ScreenshotCardEndToEndTest : public ScreenshotEndToEndTest {
+protected:
+    // The card stays until the next capture is over, and a region is exactly the one dragged.
+    void adjustSettings(AppSettings& settings) override
+    {
+        settings.captureCardDismissSeconds = 600;
+        settings.screenshotElementSnap = false;
+    }
+
+    // How many pixels of `frame` differ between the two pictures of the screen.
+    static int changedPixels(const QImage& before, const QImage& after, QRect frame)
+    {
+        int changed = 0;
+        const QRect inside = frame & before.rect() & after.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y);
+        return changed;
+    }
+};
+
+TEST_F(ScreenshotCardEndToEndTest, TheCardOfTheCaptureBeforeIsNotInTheNextCapture)
+{
+    const QImage before = coloured->screenImage();
+    ASSERT_FALSE(before.isNull());
+    openOverlay();
+    if (HasFatalFailure()) return;
+    takeRegion(kColoured.topLeft() + QPoint(20, 20), kColoured.topLeft() + QPoint(120, 90));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually([&] { return !overlayShown(); })) << failureContext().toStdString();
+
+    // The card is up once the X server has it mapped and its pixels are on the screen.
+    const QSize cardSize = CaptureCardMetrics::size.toSize();
+    QRect card;
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<QRect> frames = visibleFrames();
+        const auto found =
+            std::ranges::find_if(frames, [&](const QRect& frame) { return frame.size() == cardSize; });
+        if (found == frames.end()) return false;
+        card = *found;
+        return changedPixels(before, coloured->screenImage(), card) > card.width() * card.height() / 4;
+    })) << failureContext().toStdString();
+
+    // A region over all of the card and the way it slides in by.
+    const int slide = 40;
+    const QPoint from = card.topLeft() - QPoint(slide, 16);
+    const QPoint to(std::min(card.right() + 1 + slide, before.width() - 1),
+                    std::min(card.bottom() + 1 + 16, before.height() - 1));
+    openOverlay();
+    if (HasFatalFailure()) return;
+    takeRegion(from, to);
+    if (HasFatalFailure()) return;
+    QImage image;
+    ASSERT_TRUE(eventually([&] {
+        return (image = clipboardImage()).size() == QSize(to.x() - from.x(), to.y() - from.y());
+    })) << failureContext().toStdString();
+    expectPixelsOutsideCorners(image, [&](QPoint at) { return before.pixel(from + at); });
 }
 
 } // namespace tulvo::testing
