@@ -79,6 +79,24 @@ TEST(TextExpansionMatcher, BufferIsBoundedByTheLongestToken)
     EXPECT_EQ(matcher.bufferedText(), QStringLiteral("é;👍🏽x"));
 }
 
+TEST(TextExpansionMatcher, AVeryLongAbbreviationMatchesOnlyWhenTypedInFull)
+{
+    const QString filler(99'997, u'x');
+    const QString endsWithWord = filler + QStringLiteral("the");
+    const QString startsWithWord = QStringLiteral("the") + filler;
+    TextExpansionMatcher matcher(config(),
+                                 {{1, endsWithWord}, {2, startsWithWord}, {3, QStringLiteral("a")}});
+    EXPECT_EQ(matcher.maxTriggerLength(), 100'001);
+
+    EXPECT_EQ(type(matcher, u"the ;the the"), std::nullopt);
+    EXPECT_EQ(type(matcher, u";a"), (TextExpansionMatch{3, 2}));
+    matcher.reset();
+    EXPECT_EQ(type(matcher, (u';' + startsWithWord).chopped(1)), std::nullopt);
+    EXPECT_EQ(type(matcher, u"x"), (TextExpansionMatch{2, 100'001}));
+    matcher.reset();
+    EXPECT_EQ(type(matcher, u';' + endsWithWord), (TextExpansionMatch{1, 100'001}));
+}
+
 TEST(TextExpansionMatcher, ALongerTokenBlocksTheShorterOneItBeginsWith)
 {
     TextExpansionMatcher matcher(config(), {trigger(1, u"ad"), trigger(2, u"addr")});
