@@ -247,6 +247,10 @@ bool ClipboardMonitor::look()
         if (!content) {
             if (count != changeCount) continue;
             content = m_source->readContent();
+            // A later copy came while this one was read: what was read is that copy's, which the
+            // next look takes with the content kept for it.
+            const int readCount = content->raw.changeCount;
+            if (readCount > count && m_source->readContent(readCount)) continue;
         }
         Read read;
         read.changeCount = count;

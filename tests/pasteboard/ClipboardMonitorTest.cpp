@@ -913,6 +913,23 @@ TEST_F(ClipboardMonitorTest, EveryCopyIsStoredWithTheContentKeptForItInOrder)
     }
 }
 
+TEST_F(ClipboardMonitorTest, AReadOfTheClipboardThatFindsALaterKeptCopyLeavesItToItsOwnCount)
+{
+    build();
+    monitor->start();
+    queue->sync([] {}); // the look at start
+    // Nothing was kept of the copy the look finds newest, and the read finds the next copy, which
+    // was kept: the count had not yet moved when the look began.
+    const int cutShort = source->copy(textCopy("cut short"));
+    source->setKeepsCopies(true);
+    source->copy(textCopy("later"));
+    source->setChangeCount(cutShort);
+    pollNow();
+    source->setChangeCount(cutShort + 1);
+    pollNow();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"later"}));
+}
+
 TEST_F(ClipboardMonitorTest, AnOlderCopyWhoseContentWasNotKeptIsSkipped)
 {
     build();
