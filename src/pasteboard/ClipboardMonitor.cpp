@@ -230,25 +230,39 @@ bool ClipboardMonitor::look()
 {
     const int changeCount = m_source->changeCount();
     if (changeCount == m_lastChangeCount) return false;
-    // From here on the change is consumed, whatever the outcome.
+    const int lastSeen = m_lastChangeCount;
+    // From here on the changes are consumed, whatever the outcome.
     m_lastChangeCount = changeCount;
     m_lastChangeAt = m_clock->uptime();
 
-    const std::optional<OwnPasteboardWrite> ownWrite = m_ownWrites.kind(changeCount);
-    if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
-        return true;
-
-    // The read may wait long for the clipboard's owner: no lock is held meanwhile.
-    Read read;
-    read.changeCount = changeCount;
-    read.content = m_source->readContent();
-    read.at = m_clock->now();
-    read.derived = ownWrite == OwnPasteboardWrite::derived;
-    {
-        std::lock_guard lock(m_mutex);
-        read.config = m_config;
+    // Every copy since the last look, in order, each with the content the source kept for it when
+    // it arrived; the newest one, when none was kept, as the clipboard holds it now. An older copy
+    // whose content was not kept has left the clipboard.
+    for (int count = changeCount > lastSeen ? lastSeen + 1 : changeCount; count <= changeCount; ++count) {
+        const std::optional<OwnPasteboardWrite> ownWrite = m_ownWrites.kind(count);
+        if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
+            continue;
+        // The read may wait long for the clipboard's owner: no lock is held meanwhile.
+        std::optional<ContentRead> content = m_source->readContent(count);
+        if (!content) {
+            if (count != changeCount) continue;
+            content = m_source->readContent();
+            // A later copy came while this one was read: what was read is that copy's, which the
+            // next look takes with the content kept for it.
+            const int readCount = content->raw.changeCount;
+            if (readCount > count && m_source->readContent(readCount)) continue;
+        }
+        Read read;
+        read.changeCount = count;
+        read.content = std::move(*content);
+        read.at = m_clock->now();
+        read.derived = ownWrite == OwnPasteboardWrite::derived;
+        {
+            std::lock_guard lock(m_mutex);
+            read.config = m_config;
+        }
+        m_clipQueue->async(m_lifetime, [this, read = std::move(read)]() mutable { finish(std::move(read)); });
     }
-    m_clipQueue->async(m_lifetime, [this, read = std::move(read)]() mutable { finish(std::move(read)); });
     return true;
 }
 

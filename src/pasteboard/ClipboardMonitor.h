@@ -10,7 +10,10 @@
 // Each look runs on the monitor's capture queue ("app.tulvo.capture", a thread of its own unless
 // a queue is handed in), skips the program's own writes by the own-write ledger and reads the
 // content of a changed clipboard through the PasteboardSource, and nothing more: the clipboard's
-// owner can be replaced by the next copy at any moment, and its content is gone then. Everything
+// owner can be replaced by the next copy at any moment, and its content is gone then. A look takes
+// every copy made since the last one, in order, each with the content the source kept for it when
+// it arrived; only the newest copy, when nothing was kept for it, is read as the clipboard holds
+// it now. Everything
 // that can wait for the owner to be done (attributing the copy to an application, the
 // PasteboardReader building the clip with the capture settings of the read and the sensitive
 // filter, storing it) follows in order on a second queue ("app.tulvo.capture.clip"), so the next

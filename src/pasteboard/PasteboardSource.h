@@ -49,6 +49,15 @@ public:
     // the next copy replaces it: the content as fast as the owner hands it over, the attribution
     // later on any thread. read() is both at once.
     virtual ContentRead readContent() { return {read(), {}}; }
+    // The content of the copy that moved the change count to `changeCount` (carrying that count),
+    // as the source read it the moment the copy arrived, whatever the clipboard holds now, with its
+    // attribution step; may wait while that read is still going on. Nothing when the source kept no
+    // such read: a reader then reads the clipboard as it is now.
+    virtual std::optional<ContentRead> readContent(int changeCount)
+    {
+        (void)changeCount;
+        return std::nullopt;
+    }
 
     // Calls `onChange` each time the change count moves, on a thread of the source's own, until the
     // subscription ends; `onChange` must return at once. A source without change events never

@@ -7,6 +7,22 @@
 
 namespace tulvo {
 
+namespace {
+
+// The first do-not-record marker among the types, if any.
+std::optional<QString> doNotRecordMarker(const std::vector<std::vector<QString>>& itemTypes)
+{
+    const auto& markers = UTI::doNotRecordMarkers();
+    for (const auto& types : itemTypes) {
+        for (const QString& uti : types) {
+            if (markers.contains(uti)) return uti;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 SystemPasteboardSource::SystemPasteboardSource(std::shared_ptr<GeneralPasteboard> pasteboard,
                                                std::shared_ptr<Workspace> workspace, ReadCallback onRead)
     : m_pasteboard(std::move(pasteboard)), m_workspace(std::move(workspace)), m_onRead(std::move(onRead))
@@ -38,25 +54,42 @@ ContentRead SystemPasteboardSource::readContent()
     const std::vector<std::vector<QString>> itemTypes = m_pasteboard->itemTypes();
 
     // A marked clipboard costs a type listing only: none of its data is loaded.
-    const auto& markers = UTI::doNotRecordMarkers();
-    for (const auto& types : itemTypes) {
-        for (const QString& uti : types) {
-            if (markers.contains(uti)) {
-                ContentRead marked;
-                marked.raw.changeCount = m_pasteboard->changeCount();
-                marked.raw.representations.push_back(Representation{uti, QByteArray()});
-                return marked;
-            }
-        }
+    std::vector<GeneralPasteboard::Item> items;
+    if (const std::optional<QString> marker = doNotRecordMarker(itemTypes)) {
+        items = {{Representation{*marker, QByteArray()}}};
+    } else {
+        // A type the owner cannot deliver is left out; the item's other types stay.
+        items = std::move(*m_pasteboard->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut));
     }
+    return contentOf(std::move(items), m_pasteboard->changeCount(), origin);
+}
 
+std::optional<ContentRead> SystemPasteboardSource::readContent(int changeCount)
+{
+    std::optional<std::vector<GeneralPasteboard::Item>> items = m_pasteboard->keptItems(changeCount);
+    if (!items) return std::nullopt;
+    return contentOf(std::move(*items), changeCount, m_pasteboard->copyOrigin(changeCount));
+}
+
+ContentRead SystemPasteboardSource::contentOf(std::vector<GeneralPasteboard::Item> items, int changeCount,
+                                              const std::optional<CopyOrigin>& origin)
+{
     ContentRead read;
-    // A type the owner cannot deliver is left out; the item's other types stay.
-    auto items = m_pasteboard->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut);
-    for (auto& item : *items)
+    read.raw.changeCount = changeCount;
+    std::vector<std::vector<QString>> itemTypes;
+    for (const auto& item : items) {
+        auto& types = itemTypes.emplace_back();
+        for (const Representation& rep : item)
+            types.push_back(rep.uti);
+    }
+    // A marked clipboard is answered with its marker alone, and attributed to nobody.
+    if (const std::optional<QString> marker = doNotRecordMarker(itemTypes)) {
+        read.raw.representations.push_back(Representation{*marker, QByteArray()});
+        return read;
+    }
+    for (auto& item : items)
         for (auto& rep : item)
             read.raw.representations.push_back(std::move(rep));
-    read.raw.changeCount = m_pasteboard->changeCount();
 
     // Without an origin the copy is the front application's, as it is while the data is read.
     std::optional<std::optional<RunningApplication>> frontmost;

@@ -39,6 +39,9 @@ public:
     int changeCount() const override;
     RawPasteboard read() override;
     ContentRead readContent() override;
+    // The content the clipboard kept for that copy (see GeneralPasteboard::keptItems), marked or
+    // attributed as a read now would be, from the copy's own origin.
+    std::optional<ContentRead> readContent(int changeCount) override;
     // The general clipboard's change events.
     Subscription observeChanges(std::function<void()> onChange) override;
 
@@ -46,6 +49,10 @@ public:
     std::optional<QString> appName(const QString& bundleID) const;
 
 private:
+    // `items` read for the copy of `changeCount` (the clipboard's count after the read), which
+    // came from `origin`.
+    ContentRead contentOf(std::vector<GeneralPasteboard::Item> items, int changeCount,
+                          const std::optional<CopyOrigin>& origin);
     // The application that made the copy from `origin`.
     std::optional<RunningApplication> copyingApplication(const CopyOrigin& origin);
 

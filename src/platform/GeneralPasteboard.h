@@ -82,6 +82,16 @@ public:
     // deliver it in time.
     virtual std::optional<QByteArray> data(std::size_t item, const QString& uti) = 0;
 
+    // The content of the copy that moved the change count to `changeCount`, item by item, as the
+    // clipboard read it the moment that copy arrived, whatever the clipboard holds now; waits while
+    // that read is still going on. Nothing when no such read was kept: our own writes, a copy nobody
+    // watched, one replaced before its read was done, one long past, or a clipboard that keeps none.
+    virtual std::optional<std::vector<Item>> keptItems(int changeCount)
+    {
+        (void)changeCount;
+        return std::nullopt;
+    }
+
     // Replaces the whole clipboard with `items` and returns the change count of that write.
     // `beforeVisible` runs with that change count before any reader can see the new count or
     // content (the own-write ledger registers it there); it must not call back into the clipboard.

@@ -103,9 +103,24 @@ void FakePasteboard::setItems(std::vector<Item> items)
         std::lock_guard guard(m_mutex);
         m_items = std::move(items);
         ++m_changeCount;
+        if (m_keepsCopies) m_kept.insert(m_changeCount, m_items);
         announce = m_sendsChangeEvents;
     }
     if (announce) m_observers.notify();
+}
+
+std::optional<std::vector<FakePasteboard::Item>> FakePasteboard::keptItems(int changeCount)
+{
+    std::lock_guard guard(m_mutex);
+    const auto found = m_kept.constFind(changeCount);
+    if (found == m_kept.cend()) return std::nullopt;
+    return *found;
+}
+
+void FakePasteboard::setKeepsCopies(bool keeps)
+{
+    std::lock_guard guard(m_mutex);
+    m_keepsCopies = keeps;
 }
 
 void FakePasteboard::setCopyOrigin(int changeCount, CopyOrigin origin)

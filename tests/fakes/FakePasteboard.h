@@ -20,6 +20,7 @@ namespace tulvo {
 // told to send change events, it tells each move of the change count (setItems, a write) to the
 // observers on the calling thread; until then it answers a subscription to its changes with none,
 // as a clipboard that cannot report them. The origin of a copy is what the test set for its count.
+// Told to keep copies, it keeps the items of each later setItems for keptItems() of that count.
 class FakePasteboard final : public GeneralPasteboard {
 public:
     int changeCount() const override;
@@ -31,11 +32,14 @@ public:
     Subscription observeChanges(std::function<void()> onChange) override;
     std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
     Subscription observeServedReads(std::function<void(int changeCount)> onServed) override;
+    std::optional<std::vector<Item>> keptItems(int changeCount) override;
 
     // A copy by someone else.
     void setItems(std::vector<Item> items);
     // Where the copy that moved the count to `changeCount` came from.
     void setCopyOrigin(int changeCount, CopyOrigin origin);
+    // Whether each later copy by someone else is kept for its count (not by default).
+    void setKeepsCopies(bool keeps);
     // Whether moves of the change count are told to observers (not by default).
     void setSendsChangeEvents(bool sends);
     // Offered types whose data the owner cannot deliver.
@@ -69,6 +73,8 @@ private:
     int m_writes = 0;
     std::shared_ptr<ReadGate> m_gate;
     QHash<int, CopyOrigin> m_origins;
+    bool m_keepsCopies = false;
+    QHash<int, std::vector<Item>> m_kept;
     bool m_sendsChangeEvents = false;
     ChangeObservers m_observers;
     ChangeObservers m_servedReads;

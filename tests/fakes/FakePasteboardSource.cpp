@@ -43,6 +43,20 @@ ContentRead FakePasteboardSource::readContent()
     return read;
 }
 
+std::optional<ContentRead> FakePasteboardSource::readContent(int changeCount)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_kept.find(changeCount);
+    if (found == m_kept.end()) return std::nullopt;
+    return ContentRead{found->second, {}};
+}
+
+void FakePasteboardSource::setKeepsCopies(bool keeps)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepsCopies = keeps;
+}
+
 Subscription FakePasteboardSource::observeChanges(std::function<void()> onChange)
 {
     {
@@ -85,6 +99,7 @@ int FakePasteboardSource::copy(RawPasteboard snapshot)
         count = ++m_changeCount;
         m_snapshot = std::move(snapshot);
         m_snapshot.changeCount = count;
+        if (m_keepsCopies) m_kept[count] = m_snapshot;
         announce = m_sendsChangeEvents;
     }
     if (announce) m_observers.notify();

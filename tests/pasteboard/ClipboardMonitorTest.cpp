@@ -876,6 +876,73 @@ TEST_F(ClipboardMonitorTest, CopiesAreCapturedOnceEachInOrderWhetherWokenOrPolle
     }
 }
 
+TEST_F(ClipboardMonitorTest, EveryCopyIsStoredWithTheContentKeptForItInOrder)
+{
+    for (const bool events : {true, false}) {
+        SCOPED_TRACE(events ? "change events" : "polled");
+        monitor.reset();
+        store = std::make_shared<InMemoryClipStore>();
+        source->setSendsChangeEvents(events);
+        source->setKeepsCopies(true);
+        build(exactPace());
+        monitor->start();
+        queue->sync([] {}); // the look at start
+        const int readsBefore = source->readCount();
+
+        // The reader's turn comes only after the clipboard moved on several times.
+        std::promise<void> release;
+        queue->async([turn = release.get_future().share()] { turn.wait(); });
+        source->copy(textCopy("one"));
+        source->copy(textCopy("two"));
+        // Our own transient write in between is skipped unread, as ever.
+        ledger.registerChange(source->changeCount() + 1, OwnPasteboardWrite::transient);
+        source->copy(textCopy("our own write"));
+        source->copy(textCopy("three"));
+        // The newest copy was not kept: it is read from the clipboard as it is now.
+        source->setKeepsCopies(false);
+        source->copy(textCopy("four, not kept"));
+        source->setSnapshot(textCopy("four, as it is now"));
+        release.set_value();
+        if (events)
+            monitor->waitForPendingIngests();
+        else
+            run(0.25);
+
+        EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"one", "two", "three", "four, as it is now"}));
+        EXPECT_EQ(source->readCount() - readsBefore, 1);
+    }
+}
+
+TEST_F(ClipboardMonitorTest, AReadOfTheClipboardThatFindsALaterKeptCopyLeavesItToItsOwnCount)
+{
+    build();
+    monitor->start();
+    queue->sync([] {}); // the look at start
+    // Nothing was kept of the copy the look finds newest, and the read finds the next copy, which
+    // was kept: the count had not yet moved when the look began.
+    const int cutShort = source->copy(textCopy("cut short"));
+    source->setKeepsCopies(true);
+    source->copy(textCopy("later"));
+    source->setChangeCount(cutShort);
+    pollNow();
+    source->setChangeCount(cutShort + 1);
+    pollNow();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"later"}));
+}
+
+TEST_F(ClipboardMonitorTest, AnOlderCopyWhoseContentWasNotKeptIsSkipped)
+{
+    build();
+    monitor->start();
+    queue->sync([] {}); // the look at start
+    source->copy(textCopy("gone before anyone read it"));
+    source->setKeepsCopies(true);
+    source->copy(textCopy("kept"));
+    pollNow();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(source->readCount(), 0);
+}
+
 TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)
 {
     const std::pair<double, std::int64_t> cases[] = {

@@ -287,6 +287,48 @@ TEST_F(CopyOriginTest, TheOriginIsThatOfTheCountTheReadBeganWith)
     EXPECT_EQ(raw.source, passwords);
 }
 
+TEST_F(CopyOriginTest, AKeptCopyIsReadAsItWasWithItsOwnCountAndOriginWhateverTheClipboardHoldsNow)
+{
+    pasteboard->setKeepsCopies(true);
+    pasteboard->setItems({{rep(UTI::plainText, "one"), rep(UTI::html, "<i>one</i>")}});
+    pasteboard->setCopyOrigin(1, CopyOrigin{100, 0});
+    pasteboard->setItems({{rep(UTI::plainText, "two")}});
+    pasteboard->setCopyOrigin(2, CopyOrigin{0, 22});
+    pasteboard->setItems({{rep(UTI::plainText, "hunter2"), rep(UTI::concealed, "")}});
+    pasteboard->setItems({{rep(UTI::plainText, "no origin")}});
+    pasteboard->setKeepsCopies(false);
+    pasteboard->setItems({{rep(UTI::plainText, "now")}});
+    auto source = makeSource();
+
+    struct Case {
+        int count;
+        std::vector<Representation> representations;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {1, {rep(UTI::plainText, "one"), rep(UTI::html, "<i>one</i>")}, passwords},
+        {2, {rep(UTI::plainText, "two")}, editor},
+        // A marked copy comes with its marker alone, its data left out.
+        {3, {rep(UTI::concealed, "")}, std::nullopt},
+        // Without an origin: the application in front now.
+        {4, {rep(UTI::plainText, "no origin")}, browser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::optional<ContentRead> read = source.readContent(c.count);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->raw.changeCount, c.count);
+        if (read->attribute) read->attribute(read->raw);
+        EXPECT_EQ(read->raw.representations, c.representations);
+        EXPECT_EQ(read->raw.source, c.source);
+    }
+    // The marked copy's data never reached the read callback.
+    EXPECT_EQ(readCallbacks.size(), 3U);
+    // Nothing was kept of the copy now on the clipboard, nor of counts not reached.
+    EXPECT_EQ(source.readContent(5), std::nullopt);
+    EXPECT_EQ(source.readContent(6), std::nullopt);
+}
+
 TEST_F(SystemPasteboardSourceTest, ChangeEventsAreThoseOfTheClipboard)
 {
     pasteboard->setSendsChangeEvents(true);

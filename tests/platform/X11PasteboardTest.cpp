@@ -503,9 +503,64 @@ TEST_F(X11PasteboardTest, AWatchedClipboardAsksEachNewOwnerForItsTypesAtOnceAndT
     ASSERT_TRUE(waitUntil([&] { return current->requestedTargets().contains("TARGETS"); }));
     EXPECT_EQ(pasteboard->itemTypes(), (Types{{UTI::plainText}}));
     EXPECT_EQ(pasteboard->data(0, UTI::plainText), "current");
-    // Each owner was asked for its types once.
+    // Each owner was asked for its types once, and the current one for its data once: the reads
+    // above answered from what the clipboard read when the copy arrived.
     EXPECT_EQ(current->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
-    EXPECT_EQ(replaced->requestedTargets(), QStringList{"TARGETS"});
+    EXPECT_EQ(replaced->requestedTargets().count("TARGETS"), 1);
+}
+
+TEST_F(X11PasteboardTest, AWatchedClipboardKeepsEachCopyAsItWasWhenTheNextReplacedIt)
+{
+    // Nobody reads until both copies are made: each is read by the clipboard itself as it comes.
+    const Subscription watching = pasteboard->observeChanges([] {});
+    const auto first = TestSelectionOwner::take({{"UTF8_STRING", "first"}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().contains("UTF8_STRING"); }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}, {"text/html", "<b>second</b>"}});
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(countReaches(2));
+
+    EXPECT_EQ(pasteboard->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+    EXPECT_EQ(pasteboard->keptItems(2),
+              (std::vector<Item>{{{UTI::plainText, "second"}, {UTI::html, "<b>second</b>"}}}));
+    EXPECT_EQ(pasteboard->data(0, UTI::plainText), "second");
+    EXPECT_EQ(second->requestedTargets().count("UTF8_STRING"), 1);
+
+    // Our own writes, counts not reached and copies nobody watched keep nothing.
+    ASSERT_EQ(pasteboard->write({{{UTI::plainText, "ours"}}}, {}), 3);
+    EXPECT_EQ(pasteboard->keptItems(3), std::nullopt);
+    EXPECT_EQ(pasteboard->keptItems(4), std::nullopt);
+    EXPECT_EQ(pasteboard->keptItems(0), std::nullopt);
+    const auto unwatchedBoard = openPasteboard();
+    ASSERT_TRUE(unwatchedBoard);
+    const auto unwatched = TestSelectionOwner::take({{"UTF8_STRING", "unwatched"}});
+    ASSERT_TRUE(unwatched);
+    ASSERT_TRUE(countReaches(1, unwatchedBoard.get()));
+    EXPECT_EQ(unwatchedBoard->keptItems(1), std::nullopt);
+}
+
+TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)
+{
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    const auto board = openPasteboard(limits);
+    ASSERT_TRUE(board);
+    const Subscription watching = board->observeChanges([] {});
+    const auto hung = TestSelectionOwner::take({{"UTF8_STRING", "never sent"}},
+                                               TestSelectionOwner::Behaviour::ignoresRequests);
+    ASSERT_TRUE(hung);
+    ASSERT_TRUE(countReaches(1, board.get()));
+    ASSERT_TRUE(waitUntil([&] { return hung->requestedTargets().contains("TARGETS"); }));
+
+    auto keptOfHung = std::async(std::launch::async, [&] { return board->keptItems(1); });
+    ASSERT_EQ(board->write({{{UTI::plainText, "ours while reading"}}}, {}), 2);
+    const ChildRun pasted = pasteWithXclip("UTF8_STRING");
+    ASSERT_TRUE(pasted.finished);
+    EXPECT_EQ(pasted.output, "ours while reading");
+    // The hung owner's content left the clipboard unread: nothing was kept of it.
+    ASSERT_EQ(keptOfHung.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(keptOfHung.get(), std::nullopt);
 }
 
 TEST_F(X11PasteboardTest, ANewCopyEndsTheReadInFlightAndIsReadAtOnce)

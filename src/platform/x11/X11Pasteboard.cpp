@@ -39,8 +39,12 @@ constexpr auto kOwnRequestTimeout = 1000ms;
 constexpr auto kPublishWait = 2000ms;
 // A large transfer whose reader stopped taking chunks is given up after this long.
 constexpr auto kTransferIdleLimit = 30s;
-// How many recent copies keep their origin: enough for a reader that is a few copies behind.
-constexpr std::size_t kOriginsKept = 48;
+// How many recent copies keep their origin and the content read when they arrived: enough for a
+// reader that is a few copies behind.
+constexpr std::size_t kCopiesKept = 48;
+// While a read on the event thread waits for the owner, it looks for events at least this often:
+// another thread waiting for a reply may have taken them off the connection already.
+constexpr auto kReadPumpSlice = 5ms;
 // What the first look at an answer takes: a typical text or list of types comes whole with it.
 constexpr qsizetype kFirstLookBytes = 64 * 1024;
 // Room for the request header when data goes into one ChangeProperty.
@@ -83,6 +87,9 @@ enum class ReadFailure {
     tooLarge,    // more than the target or what is left of the copy may take
     aborted,     // a new owner change came: the content being read has left the clipboard
 };
+
+// Whether this thread is the event thread of a clipboard.
+thread_local bool t_onEventThread = false;
 
 // One read of the clipboard, for one owner change.
 struct ReadContext {
@@ -188,8 +195,12 @@ struct Engine {
     X11PasteboardLimits limits;
 
     std::thread eventThread;
-    // Events that came in while the clipboard was first looked at, before the event thread ran.
-    std::vector<xcb_support::Owned<xcb_generic_event_t>> earlyEvents;
+    // Events taken off the connection that the event loop handles next: those that came in while
+    // the clipboard was first looked at, before the event thread ran, and the owner change (or the
+    // stop) that ended a read of the event thread's own.
+    std::deque<xcb_support::Owned<xcb_generic_event_t>> pendingEvents;
+    // Event thread only: a read of its own was ended by an event in pendingEvents.
+    bool readInterrupted = false;
     std::atomic<bool> stopping{false};
     std::atomic<bool> broken{false};
 
@@ -238,6 +249,22 @@ struct Engine {
     };
     std::optional<TypesRequest> typesRequest;
 
+    // The content of each recent copy by another client, read by the event thread the moment the
+    // copy arrived (while someone watches the clipboard), so that it stays readable after the next
+    // copy replaced it. Oldest first; only the newest may still be in flight. A read that the next
+    // owner change cut short is dropped: that content is gone.
+    struct KeptRead {
+        quint64 generation = 0;
+        int changeCount = 0; // 0 until the count has moved
+        bool done = false;
+        Items items;
+        qsizetype bytes = 0;
+    };
+    std::mutex keptMutex;
+    std::condition_variable keptChanged;
+    std::deque<KeptRead> kept;
+    qsizetype keptBytes = 0;
+
     std::mutex stampMutex;
     std::condition_variable stampChanged;
     bool awaitingStamp = false;
@@ -281,10 +308,15 @@ struct Engine {
 
     void run()
     {
-        for (auto& event : std::exchange(earlyEvents, {}))
-            if (!handle(*event)) return;
+        t_onEventThread = true;
         while (true) {
-            xcb_support::Owned<xcb_generic_event_t> event(xcb_wait_for_event(conn));
+            xcb_support::Owned<xcb_generic_event_t> event;
+            if (!pendingEvents.empty()) {
+                event = std::move(pendingEvents.front());
+                pendingEvents.pop_front();
+            } else {
+                event.reset(xcb_wait_for_event(conn));
+            }
             if (!event) {
                 markBroken();
                 return;
@@ -298,8 +330,9 @@ struct Engine {
     {
         const uint8_t type = event.response_type & 0x7f;
         if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-            onOwnerChange(reinterpret_cast<xcb_xfixes_selection_notify_event_t&>(event));
+            const bool keeps = onOwnerChange(reinterpret_cast<xcb_xfixes_selection_notify_event_t&>(event));
             notifyIfMoved();
+            if (keeps) keepCopy();
             return true;
         }
         switch (type) {
@@ -408,7 +441,7 @@ struct Engine {
                     continue;
                 }
             }
-            earlyEvents.push_back(std::move(event));
+            pendingEvents.push_back(std::move(event));
         }
         if (!*answered) return std::nullopt;
         const auto reply = getReadProperty(requestor, true, 4);
@@ -442,18 +475,27 @@ struct Engine {
         broken = true;
         for (auto [mutex, condition] :
              {std::pair{&readEventsMutex, &readEventsChanged}, std::pair{&stampMutex, &stampChanged},
-              std::pair{&serveMutex, &serveChanged}}) {
+              std::pair{&serveMutex, &serveChanged}, std::pair{&keptMutex, &keptChanged}}) {
             std::lock_guard guard(*mutex);
             condition->notify_all();
         }
     }
 
     // Ends the read in flight, whose content has just left the clipboard. With `askTypesAt`, the
-    // new owner (which took the clipboard at that time) is asked for its types at once.
+    // new owner (which took the clipboard at that time) is asked for its types at once, and its
+    // content is to be kept: a reader that finds the new generation finds its kept read too, and
+    // waits for it rather than reading beside it.
     void moveGeneration(std::optional<xcb_timestamp_t> askTypesAt = std::nullopt)
     {
         std::lock_guard guard(readEventsMutex);
-        const quint64 next = generation.fetch_add(1) + 1;
+        const quint64 next = generation.load() + 1;
+        if (askTypesAt && !broken) {
+            std::lock_guard keptGuard(keptMutex);
+            KeptRead read;
+            read.generation = next;
+            kept.push_back(std::move(read));
+        }
+        generation.store(next);
         if (typesRequest) {
             if (readWindow == typesRequest->window) {
                 readWindow = XCB_WINDOW_NONE;
@@ -484,17 +526,18 @@ struct Engine {
         return requestor;
     }
 
-    void onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
+    // Whether the new owner's content is to be kept (see keepCopy()).
+    bool onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
     {
-        if (notice.selection != atoms.clipboard) return;
+        if (notice.selection != atoms.clipboard) return false;
         const bool setsOwner = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
         const bool foreignCopy = setsOwner && notice.owner != window && notice.owner != XCB_WINDOW_NONE;
         if (foreignCopy) ownerTime.store(notice.selection_timestamp);
         // A watched clipboard is read after every copy: the owner is asked for its types before
         // anything else happens here, so that the read does not wait for the round trips below nor
         // for a reader thread to wake up, and is done before the next copy replaces this one.
-        moveGeneration(foreignCopy && !observers->empty() ? std::optional(notice.selection_timestamp)
-                                                          : std::nullopt);
+        const bool keeps = foreignCopy && !observers->empty();
+        moveGeneration(keeps ? std::optional(notice.selection_timestamp) : std::nullopt);
 
         if (setsOwner && notice.owner == window) {
             // Our own write counts itself; hold everything after this notice until it has.
@@ -505,7 +548,7 @@ struct Engine {
                 serveChanged.wait_for(lock, kPublishWait,
                                       [&] { return handshake != Handshake::noticed || broken.load(); });
             }
-            return;
+            return false;
         }
 
         // Someone else owns the clipboard now, or nobody does: our content is gone.
@@ -514,12 +557,74 @@ struct Engine {
             content.reset();
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
-        if (!foreignCopy) return;
+        if (!foreignCopy) return false;
         const std::optional<CopyOrigin> origin = originOf(notice.owner);
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
         if (origin) rememberOrigin(count, *origin);
+        if (keeps) {
+            std::lock_guard keptGuard(keptMutex);
+            if (!kept.empty() && kept.back().generation == generation.load()) kept.back().changeCount = count;
+        }
         changeCount.store(count);
+        return keeps;
+    }
+
+    // Reads the content of the copy that has just arrived, on the event thread, before anything
+    // else can replace it, and keeps it for the readers of that copy (see keptItemsOf()). Events
+    // that come meanwhile are handled as they come; an owner change or the stop ends the read, and
+    // is handled after it.
+    void keepCopy()
+    {
+        const ReadContext read{generation.load(), ownerTime.load()};
+        readInterrupted = false;
+        std::vector<Item> items = readClipboard(read);
+        const bool cutShort = readInterrupted || generation.load() != read.generation;
+        readInterrupted = false;
+        {
+            std::lock_guard guard(keptMutex);
+            const auto found = std::ranges::find(kept, read.generation, &KeptRead::generation);
+            if (found != kept.end()) {
+                if (cutShort) {
+                    kept.erase(found);
+                } else {
+                    found->done = true;
+                    for (const Item& item : items)
+                        for (const Representation& representation : item)
+                            found->bytes += representation.data.size();
+                    found->items = std::make_shared<const std::vector<Item>>(std::move(items));
+                    keptBytes += found->bytes;
+                }
+            }
+            // Within the number of copies kept and one copy's byte budget in all, oldest first.
+            while (!kept.empty() && kept.front().done &&
+                   (kept.size() > kCopiesKept || keptBytes > limits.copyBytes)) {
+                keptBytes -= kept.front().bytes;
+                kept.pop_front();
+            }
+        }
+        keptChanged.notify_all();
+    }
+
+    // The kept read that `matches`, once it is done; nothing when none is kept. Waits while it is
+    // in flight.
+    template <typename Matches> Items keptItems(Matches matches)
+    {
+        std::unique_lock lock(keptMutex);
+        const auto find = [&] { return std::ranges::find_if(kept, matches); };
+        keptChanged.wait(lock, [&] {
+            const auto found = find();
+            return found == kept.end() || found->done || broken.load();
+        });
+        const auto found = find();
+        if (found == kept.end() || !found->done) return nullptr;
+        return found->items;
+    }
+
+    Items keptItemsOf(int count)
+    {
+        if (count <= 0) return nullptr;
+        return keptItems([count](const KeptRead& read) { return read.changeCount == count; });
     }
 
     // The client of the new owner's window and the active window, asked for together.
@@ -564,7 +669,7 @@ struct Engine {
     {
         std::lock_guard guard(originMutex);
         origins.emplace_back(count, origin);
-        while (origins.size() > kOriginsKept)
+        while (origins.size() > kCopiesKept)
             origins.pop_front();
     }
 
@@ -840,6 +945,10 @@ struct Engine {
     std::expected<ReadEvent, ReadFailure> nextReadEvent(const ReadContext& read,
                                                         SteadyClock::time_point deadline)
     {
+        if (t_onEventThread) {
+            pumpReadEvents(read, deadline);
+            if (readInterrupted) return std::unexpected(ReadFailure::aborted);
+        }
         std::unique_lock lock(readEventsMutex);
         const auto ready = [&] {
             return !readEvents.empty() || broken.load() || generation.load() != read.generation;
@@ -850,6 +959,43 @@ struct Engine {
         const ReadEvent event = readEvents.front();
         readEvents.pop_front();
         return event;
+    }
+
+    // A read of the event thread's own waits here instead of in the event loop: it handles the
+    // events that come until its transfer has one, the deadline passes or the read must end. An
+    // owner change or the stop is left for the event loop and ends the read.
+    void pumpReadEvents(const ReadContext& read, SteadyClock::time_point deadline)
+    {
+        while (!readInterrupted) {
+            {
+                std::lock_guard guard(readEventsMutex);
+                if (!readEvents.empty() || broken.load() || generation.load() != read.generation) return;
+            }
+            xcb_support::Owned<xcb_generic_event_t> event(xcb_poll_for_event(conn));
+            if (!event) {
+                if (xcb_connection_has_error(conn)) {
+                    markBroken();
+                    return;
+                }
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+                if (left.count() <= 0) return;
+                pollfd ready{xcb_get_file_descriptor(conn), POLLIN, 0};
+                ::poll(&ready, 1,
+                       static_cast<int>(std::min<std::chrono::milliseconds>(left, kReadPumpSlice).count()));
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            const bool ends =
+                type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY ||
+                (type == XCB_CLIENT_MESSAGE && stopping &&
+                 reinterpret_cast<const xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp);
+            if (ends) {
+                pendingEvents.push_back(std::move(event));
+                readInterrupted = true;
+                return;
+            }
+            handle(*event);
+        }
     }
 
     xcb_support::Owned<xcb_get_property_reply_t> getReadProperty(xcb_window_t requestor, bool remove,
@@ -867,6 +1013,7 @@ struct Engine {
     std::expected<QByteArray, ReadFailure> convert(const ReadContext& read, xcb_atom_t target,
                                                    qsizetype maxBytes)
     {
+        if (t_onEventThread && readInterrupted) return std::unexpected(ReadFailure::aborted);
         if (broken || target == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
         xcb_window_t requestor = XCB_WINDOW_NONE;
         bool asked = false;
@@ -1016,6 +1163,11 @@ struct Engine {
         // one ends this read anyway.
         const ReadContext read{generation.load(), ownerTime.load()};
         if (snapshot && snapshot->generation == read.generation) return snapshot->items;
+        // The event thread reads a watched owner's content itself; the read waits for that.
+        if (Items keptRead = keptItems([&](const KeptRead& k) { return k.generation == read.generation; })) {
+            snapshot = Snapshot{read.generation, keptRead};
+            return keptRead;
+        }
         auto fresh = std::make_shared<const std::vector<Item>>(readClipboard(read));
         snapshot = Snapshot{read.generation, fresh};
         return fresh;
@@ -1211,6 +1363,13 @@ std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
             itemTypes.push_back(representation.uti);
     }
     return types;
+}
+
+std::optional<std::vector<X11Pasteboard::Item>> X11Pasteboard::keptItems(int changeCount)
+{
+    const auto items = m_state->keptItemsOf(changeCount);
+    if (!items) return std::nullopt;
+    return *items;
 }
 
 std::optional<QByteArray> X11Pasteboard::data(std::size_t item, const QString& uti)

@@ -7,10 +7,11 @@
 // owner sends late or keeps sending can be taken for the answer of a later transfer. One event
 // thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
 // requests for our content and hands the replies to a waiting reader. While anyone observes the
-// changes, that thread asks each new owner for its types the moment it takes the clipboard, before
-// anything else, and the read of that copy takes the answer over: a copy is being read before any
-// reader has woken up. A new owner change ends the read still in flight for the previous owner at
-// once: that read yields nothing. Every member may be called from any thread.
+// changes, that thread reads each new owner's content itself the moment it takes the clipboard,
+// before anything else, and keeps it for the readers of that copy: a copy is read before any reader
+// has woken up, and stays readable after the next copy replaced it. Meanwhile the thread goes on
+// answering requests for our content. A new owner change ends the read still in flight for the
+// previous owner at once: that read yields nothing. Every member may be called from any thread.
 //
 // The connection is its own, not the shared X11Connection: owner changes (XFixes) must arrive in one
 // stream with the selection events of the transfers (a new owner's notice ends the read in flight,
@@ -85,6 +86,10 @@ public:
     // that a new owner change ends yields no items.
     std::vector<std::vector<QString>> itemTypes() override;
     std::optional<QByteArray> data(std::size_t item, const QString& uti) override;
+    // The content of a recent copy by another client as the event thread read it when the copy
+    // arrived, while someone observed the changes. Kept for the last few dozen copies, within
+    // the byte budget of one copy in all (oldest dropped first).
+    std::optional<std::vector<Item>> keptItems(int changeCount) override;
     std::optional<int> write(const std::vector<Item>& items,
                              const std::function<void(int changeCount)>& beforeVisible) override;
 
