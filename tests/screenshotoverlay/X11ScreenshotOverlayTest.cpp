@@ -546,4 +546,35 @@ TEST_F(X11ScreenshotOverlayTest, AKeptWindowIsHandedOutOnceItsLastSessionHasGone
     EXPECT_FALSE(kept);
 }
 
+// A window over more pixels than the pool keeps goes when its session ends, so an idle display-sized
+// backing store is held only for displays up to that size; a smaller one is still kept.
+TEST_F(X11ScreenshotOverlayTest, AWindowOverMorePixelsThanThePoolKeepsIsNotKept)
+{
+    const QRect whole = screen.frame;
+    const QRect left(whole.topLeft(), QSize(whole.width() / 2, whole.height()));
+    const auto makeView = [&](const QRect& frame) {
+        CaptureScreen display = screen;
+        display.frame = frame;
+        return new ScreenshotOverlayView(std::make_unique<ScreenshotOverlayState>(
+            display, frozen.copy(frame), 1.0, ScreenshotOverlay::Mode::annotate, std::vector<QRectF>{},
+            OverlayServices{}));
+    };
+    const std::vector<QRectF> both{QRectF(whole), QRectF(left)};
+    const double ratio = qApp->devicePixelRatio();
+    const auto pixels = [ratio](const QRect& frame) {
+        return qint64(frame.width() * ratio) * qint64(frame.height() * ratio);
+    };
+    OverlayViewPool pool(pixels(left));
+    const QPointer<ScreenshotOverlayView> big = makeView(whole);
+    const QPointer<ScreenshotOverlayView> small = makeView(left);
+    pool.park(big);
+    pool.park(small);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(big) << "a window over more pixels than the pool keeps was kept";
+    ASSERT_TRUE(small);
+    EXPECT_EQ(pool.take(whole, both), nullptr);
+    EXPECT_EQ(pool.take(left, both), small.data());
+    delete small.data();
+}
+
 } // namespace tulvo::x11_overlay_test
