@@ -11,12 +11,18 @@
 //                  display under the pointer grabbed through MIT-SHM and flattened to PNG by the
 //                  screenshot sessions' renderer.
 // Wall-clock milliseconds per grab. Goal: SharedMemory under 30 ms.
+//   EightK         grab after grab of a 7680 x 4320 display (a server of its own), each picture let
+//                  go of before the next: the peak resident growth over the run while a picture is
+//                  held, and what stays resident once it is let go, in display frames (133 MB each).
+//                  Goal: a peak of at most two frames (the picture and the grab's shared memory),
+//                  and no more than the shared memory (one frame) kept once the picture is let go.
 //
 // Needs Xvfb and ImageMagick's import. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
 //     cmake --build build/release --target bench_DisplayGrabBench
 //     build/release/bench/bench_DisplayGrabBench
 
+#include "BenchMemory.h"
 #include "capture/RegionScreenshotController.h"
 #include "core/Clock.h"
 #include "fakes/PlainXvfb.h"
@@ -43,6 +49,7 @@ extern char** environ;
 namespace {
 
 const QString kScreen = QStringLiteral("2560x1440x24");
+const QString kEightKScreen = QStringLiteral("7680x4320x24");
 
 // A server kept for the whole run, its screen covered with tiles of many colours.
 struct Server {
@@ -73,14 +80,14 @@ void paintTiles(xcb_connection_t* connection)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-// The server with these extra arguments, started on first use; null (the benchmark skips) when it
-// cannot be started.
-Server* server(const QStringList& arguments)
+// The server of that screen with these extra arguments, started on first use; null (the benchmark
+// skips) when it cannot be started.
+Server* server(const QStringList& arguments, const QString& screen = kScreen)
 {
     static std::map<QString, std::unique_ptr<Server>> servers;
-    auto& entry = servers[arguments.join(QLatin1Char(' '))];
+    auto& entry = servers[screen + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))];
     if (!entry) {
-        auto started = tulvo::PlainXvfb::start(kScreen, arguments);
+        auto started = tulvo::PlainXvfb::start(screen, arguments);
         if (!started) return nullptr;
         auto connection = tulvo::X11Connection::open((*started)->display());
         if (!connection) return nullptr;
@@ -234,5 +241,36 @@ void BM_FullScreenCapture_GrabAndPNG(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullScreenCapture_GrabAndPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullDisplayGrab_EightK(benchmark::State& state)
+{
+    Server* display = server({}, kEightKScreen);
+    if (!display) {
+        state.SkipWithError("Xvfb could not be started");
+        return;
+    }
+    auto opened = tulvo::X11DisplayCapturer::open(
+        display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
+        [](const QString&) {});
+    if (!opened) {
+        state.SkipWithError("the display cannot be opened");
+        return;
+    }
+    const auto screens = (*opened)->screens();
+    constexpr double kFrameKiB = 7680.0 * 4320.0 * 4.0 / 1024.0;
+    const double before = tulvo::bench_memory::residentKiB();
+    tulvo::bench_memory::resetPeak();
+    for (auto _ : state) {
+        auto grabs = (*opened)->grab(screens);
+        if (grabs.empty() || !grabs.front().capture || grabs.front().capture->image.width() != 7680) {
+            state.SkipWithError("the grab failed");
+            return;
+        }
+        benchmark::DoNotOptimize(grabs.front().capture->image.constBits());
+    }
+    state.counters["peak_frames"] = (tulvo::bench_memory::peakKiB() - before) / kFrameKiB;
+    state.counters["kept_frames"] = (tulvo::bench_memory::residentKiB() - before) / kFrameKiB;
+}
+BENCHMARK(BM_FullDisplayGrab_EightK)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

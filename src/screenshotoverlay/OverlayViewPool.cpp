@@ -41,7 +41,9 @@ void OverlayViewPool::park(ScreenshotOverlayView* view)
     const bool frameKept = std::ranges::any_of(m_views, [view](const QPointer<ScreenshotOverlayView>& kept) {
         return kept && kept->geometry() == view->geometry();
     });
-    if (frameKept)
+    const QSizeF pixels = QSizeF(view->size()) * view->devicePixelRatioF();
+    const bool tooBig = qint64(pixels.width()) * qint64(pixels.height()) > m_keptPixels;
+    if (frameKept || tooBig)
         view->deleteLater();
     else
         m_views.emplace_back(view);

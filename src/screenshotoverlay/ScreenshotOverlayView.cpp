@@ -7,8 +7,10 @@
 #include "screenshotoverlay/RegionSelectionChrome.h"
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -218,6 +220,18 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
     // The loupe shows only over a frozen picture and outside element mode.
     if (m_model.frozen && !m_model.elementMode) facts.loupePoint = state.loupePoint();
     return facts;
+}
+
+void ScreenshotOverlayView::focusInEvent(QFocusEvent* event)
+{
+    // QWidget's own repaints the whole window, a display's worth of pixels each time the overlay
+    // takes the keyboard.
+    event->accept();
+}
+
+void ScreenshotOverlayView::focusOutEvent(QFocusEvent* event)
+{
+    event->accept();
 }
 
 void ScreenshotOverlayView::paintEvent(QPaintEvent* event)

@@ -62,6 +62,9 @@ public:
     HintPanelDriver* hints() const { return m_hints.get(); }
 
 protected:
+    // Nothing drawn shows the focus: gaining or losing it repaints nothing.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

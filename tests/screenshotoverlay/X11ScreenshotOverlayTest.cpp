@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
@@ -154,6 +155,52 @@ TEST_F(X11ScreenshotOverlayTest, ADragDeliversExactlyThePixelsOfItsRegion)
     EXPECT_EQ(recorder.outcomes.front().image(), frozen.copy(100, 120, 401, 200));
     EXPECT_FALSE(overlay);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// Counts the paints of a widget that cover the whole of it.
+class WholePaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint &&
+            (QRegion(widget->rect()) - static_cast<QPaintEvent*>(event)->region()).isEmpty())
+            ++wholePaints;
+        return QObject::eventFilter(watched, event);
+    }
+    int wholePaints = 0;
+};
+
+// A session draws the whole display once, when it shows; taking the keyboard (which makes the window
+// active), the hint panel, the pointer's hover and the drag repaint only what they change.
+TEST_F(X11ScreenshotOverlayTest, ASessionDrawsTheWholeDisplayOnce)
+{
+    X11ScreenshotOverlayFactory factory(
+        displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands}, {});
+    overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
+    auto callbacks = recorder.callbacks();
+    callbacks.onFinish = [this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+        recorder.outcomes.push_back({result, rect});
+        overlay.reset();
+    };
+    overlay->setCallbacks(std::move(callbacks));
+    view = static_cast<ScreenshotOverlayView*>(dynamic_cast<X11ScreenshotOverlay&>(*overlay).window());
+    WholePaintCounter counter;
+    view->installEventFilter(&counter);
+    overlay->snapshotOnScreenWindows({});
+    overlay->seedInitialHover();
+    overlay->show();
+    ASSERT_TRUE(processUntil([&] { return counter.wholePaints > 0; }));
+    overlay->makeKey();
+    ASSERT_TRUE(overlay->isKey());
+    ASSERT_TRUE(processUntil([&] { return view->isActiveWindow(); }));
+    mainQueue->runPending();
+    ASSERT_TRUE(xdotool(
+        {"mousemove", "100", "120", "mousedown", "1", "mousemove", "300", "200", "mousemove", "501", "320"}));
+    ASSERT_TRUE(processUntil([&] { return view->state().liveSelection() == QRectF(100, 120, 401, 200); }));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return !recorder.outcomes.empty(); }));
+    EXPECT_EQ(counter.wholePaints, 1);
 }
 
 TEST_F(X11ScreenshotOverlayTest, ReturnTakesTheWindowUnderThePointer)
@@ -544,6 +591,37 @@ TEST_F(X11ScreenshotOverlayTest, AKeptWindowIsHandedOutOnceItsLastSessionHasGone
     ASSERT_TRUE(kept);
     pool.reset();
     EXPECT_FALSE(kept);
+}
+
+// A window over more pixels than the pool keeps goes when its session ends, so an idle display-sized
+// backing store is held only for displays up to that size; a smaller one is still kept.
+TEST_F(X11ScreenshotOverlayTest, AWindowOverMorePixelsThanThePoolKeepsIsNotKept)
+{
+    const QRect whole = screen.frame;
+    const QRect left(whole.topLeft(), QSize(whole.width() / 2, whole.height()));
+    const auto makeView = [&](const QRect& frame) {
+        CaptureScreen display = screen;
+        display.frame = frame;
+        return new ScreenshotOverlayView(std::make_unique<ScreenshotOverlayState>(
+            display, frozen.copy(frame), 1.0, ScreenshotOverlay::Mode::annotate, std::vector<QRectF>{},
+            OverlayServices{}));
+    };
+    const std::vector<QRectF> both{QRectF(whole), QRectF(left)};
+    const double ratio = qApp->devicePixelRatio();
+    const auto pixels = [ratio](const QRect& frame) {
+        return qint64(frame.width() * ratio) * qint64(frame.height() * ratio);
+    };
+    OverlayViewPool pool(pixels(left));
+    const QPointer<ScreenshotOverlayView> big = makeView(whole);
+    const QPointer<ScreenshotOverlayView> small = makeView(left);
+    pool.park(big);
+    pool.park(small);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(big) << "a window over more pixels than the pool keeps was kept";
+    ASSERT_TRUE(small);
+    EXPECT_EQ(pool.take(whole, both), nullptr);
+    EXPECT_EQ(pool.take(left, both), small.data());
+    delete small.data();
 }
 
 } // namespace tulvo::x11_overlay_test

@@ -99,6 +99,10 @@ constexpr std::size_t kKeptSegments = 4;
 // At most this many picture buffers are kept: one per display, and one more per display for the
 // pictures of a session still held while the next one grabs.
 constexpr std::size_t kKeptImages = 2 * kKeptSegments;
+// Only picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept. An 8K display's
+// is 133 MB, held for good beside its segment; a fresh one costs its grab about 120 ms, while a
+// fresh segment (page faults on both sides) costs some 400 ms, so the segment is still kept.
+constexpr std::size_t kKeptBytes = std::size_t(3840) * 2160 * 4;
 
 } // namespace x11_display_grab
 
@@ -160,6 +164,7 @@ struct X11DisplayCapturer::State {
     // let go of); buffers beyond the cap that nobody holds are dropped first.
     void keepImage(const QImage& image)
     {
+        if (std::size_t(image.sizeInBytes()) > kKeptBytes) return;
         std::lock_guard lock(imagesMutex);
         if (images.size() >= kKeptImages) {
             const auto free =
