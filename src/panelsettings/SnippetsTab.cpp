@@ -766,15 +766,19 @@ void SnippetsTab::buildFooter(QBoxLayout& into)
     connect(m_addFromClipboard, &QPushButton::clicked, this, [this] { openAdd(true); });
     m_import = button(u"snippets.import");
     connect(m_import, &QPushButton::clicked, this, &SnippetsTab::startImport);
+    // A running import's progress and its Stop take a row of their own above the buttons.
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setSpacing(10);
     m_importProgress = new ArchiveProgressScreen(texts, {QStringLiteral("snippets.import.reading"),
                                                          QStringLiteral("snippets.import.progress"),
                                                          QStringLiteral("snippets.import.stopping")});
-    m_importProgress->setMaximumWidth(kImportProgressWidth);
     m_importProgress->setVisible(false);
-    footer->addWidget(m_importProgress);
-    m_stopImport = button(u"snippets.import.stop");
+    progressRow->addWidget(m_importProgress, 1);
+    m_stopImport = new QPushButton(texts.string(QStringLiteral("snippets.import.stop")));
     m_stopImport->setVisible(false);
+    progressRow->addWidget(m_stopImport);
     connect(m_stopImport, &QPushButton::clicked, this, &SnippetsTab::stopImport);
+    into.addLayout(progressRow);
     footer->addStretch(1);
     m_toast = settingskit::captionLabel({});
     m_toast->setVisible(false);

@@ -113,7 +113,6 @@ class SnippetsTab : public QWidget {
     Q_OBJECT
 public:
     enum class Content { empty, sliceEmpty, list };
-    static constexpr int kImportProgressWidth = 220;
 
     explicit SnippetsTab(SnippetsTabDeps deps, QWidget* parent = nullptr);
     ~SnippetsTab() override;
