@@ -100,21 +100,35 @@ Server* server(const QStringList& arguments, const QString& screen = kScreen)
     return entry.get();
 }
 
-void grabFullDisplay(benchmark::State& state, const QStringList& serverArguments, bool sharedMemory)
+// A capturer of the server of that screen with these extra arguments; null (the benchmark skips)
+// when the server cannot be started or its display opened.
+std::unique_ptr<tulvo::X11DisplayCapturer> openCapturer(benchmark::State& state, const QStringList& arguments,
+                                                        const QString& screen = kScreen)
 {
-    Server* display = server(serverArguments);
+    Server* display = server(arguments, screen);
     if (!display) {
         state.SkipWithError("Xvfb could not be started");
-        return;
+        return nullptr;
     }
     auto opened = tulvo::X11DisplayCapturer::open(
         display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
         [](const QString&) {});
-    if (!opened || (*opened)->usesSharedMemory() != sharedMemory) {
+    if (!opened) {
+        state.SkipWithError("the display cannot be opened");
+        return nullptr;
+    }
+    return std::move(*opened);
+}
+
+void grabFullDisplay(benchmark::State& state, const QStringList& serverArguments, bool sharedMemory)
+{
+    const auto opened = openCapturer(state, serverArguments);
+    if (!opened) return;
+    if (opened->usesSharedMemory() != sharedMemory) {
         state.SkipWithError("the display does not offer the path under test");
         return;
     }
-    tulvo::X11DisplayCapturer& capturer = **opened;
+    tulvo::X11DisplayCapturer& capturer = *opened;
     const auto screens = capturer.screens();
     for (auto _ : state) {
         auto grabs = capturer.grab(screens);
@@ -218,21 +232,11 @@ BENCHMARK(BM_Import_WindowRoot_RawPixels)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_FullScreenCapture_GrabAndPNG(benchmark::State& state)
 {
-    Server* display = server({});
-    if (!display) {
-        state.SkipWithError("Xvfb could not be started");
-        return;
-    }
-    auto opened = tulvo::X11DisplayCapturer::open(
-        display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
-        [](const QString&) {});
-    if (!opened) {
-        state.SkipWithError("the display cannot be opened");
-        return;
-    }
+    const auto opened = openCapturer(state, {});
+    if (!opened) return;
     const auto renderPNG = tulvo::RegionScreenshotController::defaultPNGRenderer();
     for (auto _ : state) {
-        auto captured = tulvo::RegionScreenshotController::captureDisplayUnderPointer(**opened, renderPNG);
+        auto captured = tulvo::RegionScreenshotController::captureDisplayUnderPointer(*opened, renderPNG);
         if (!captured || captured->png.isEmpty()) {
             state.SkipWithError("the capture failed");
             return;
@@ -244,24 +248,14 @@ BENCHMARK(BM_FullScreenCapture_GrabAndPNG)->Unit(benchmark::kMillisecond)->UseRe
 
 void BM_FullDisplayGrab_EightK(benchmark::State& state)
 {
-    Server* display = server({}, kEightKScreen);
-    if (!display) {
-        state.SkipWithError("Xvfb could not be started");
-        return;
-    }
-    auto opened = tulvo::X11DisplayCapturer::open(
-        display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
-        [](const QString&) {});
-    if (!opened) {
-        state.SkipWithError("the display cannot be opened");
-        return;
-    }
-    const auto screens = (*opened)->screens();
+    const auto opened = openCapturer(state, {}, kEightKScreen);
+    if (!opened) return;
+    const auto screens = opened->screens();
     constexpr double kFrameKiB = 7680.0 * 4320.0 * 4.0 / 1024.0;
     const double before = tulvo::bench_memory::residentKiB();
     tulvo::bench_memory::resetPeak();
     for (auto _ : state) {
-        auto grabs = (*opened)->grab(screens);
+        auto grabs = opened->grab(screens);
         if (grabs.empty() || !grabs.front().capture || grabs.front().capture->image.width() != 7680) {
             state.SkipWithError("the grab failed");
             return;
