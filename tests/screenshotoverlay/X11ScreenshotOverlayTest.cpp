@@ -87,9 +87,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // An overlay over the display, shown and holding the keyboard and the pointer, with `windows`
-    // pickable; made by `kept` when given (the factory of several sessions), else by a factory of its own.
-    void openOverlay(const WindowList& windows = {}, X11ScreenshotOverlayFactory* kept = nullptr)
+    // An overlay over the display, not shown yet; made by `kept` when given (the factory of several
+    // sessions), else by a factory of its own. As a session does, its outcome closes it at once.
+    void makeOverlay(X11ScreenshotOverlayFactory* kept = nullptr)
     {
         X11ScreenshotOverlayFactory own(
             displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands},
@@ -97,17 +97,24 @@ protected:
         X11ScreenshotOverlayFactory& factory = kept ? *kept : own;
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         auto callbacks = recorder.callbacks();
-        // As a session does: the outcome closes the overlay at once.
         callbacks.onFinish = [this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
             recorder.outcomes.push_back({result, rect});
             overlay.reset();
         };
         overlay->setCallbacks(std::move(callbacks));
-        overlay->snapshotOnScreenWindows(windows);
-        overlay->show();
         x11Overlay = dynamic_cast<X11ScreenshotOverlay*>(overlay.get());
         ASSERT_NE(x11Overlay, nullptr);
         view = static_cast<ScreenshotOverlayView*>(x11Overlay->window());
+    }
+
+    // An overlay over the display, shown and holding the keyboard and the pointer, with `windows`
+    // pickable; made as makeOverlay() makes it.
+    void openOverlay(const WindowList& windows = {}, X11ScreenshotOverlayFactory* kept = nullptr)
+    {
+        makeOverlay(kept);
+        if (HasFatalFailure()) return;
+        overlay->snapshotOnScreenWindows(windows);
+        overlay->show();
         ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
         overlay->makeKey();
         ASSERT_TRUE(overlay->isKey());
@@ -175,16 +182,8 @@ public:
 // active), the hint panel, the pointer's hover and the drag repaint only what they change.
 TEST_F(X11ScreenshotOverlayTest, ASessionDrawsTheWholeDisplayOnce)
 {
-    X11ScreenshotOverlayFactory factory(
-        displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands}, {});
-    overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
-    auto callbacks = recorder.callbacks();
-    callbacks.onFinish = [this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
-        recorder.outcomes.push_back({result, rect});
-        overlay.reset();
-    };
-    overlay->setCallbacks(std::move(callbacks));
-    view = static_cast<ScreenshotOverlayView*>(dynamic_cast<X11ScreenshotOverlay&>(*overlay).window());
+    makeOverlay();
+    if (HasFatalFailure()) return;
     WholePaintCounter counter;
     view->installEventFilter(&counter);
     overlay->snapshotOnScreenWindows({});
