@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tulvo;
 
 namespace scrollfullgraytest {
@@ -129,4 +132,30 @@ TEST(ScrollFullGrayCache, DoesNotCacheFailures)
     const auto other = cache.gray(scrollfullgraytest::sharedRandomImage(8, 5), 0);
     ASSERT_TRUE(other);
     EXPECT_EQ(cache.gray(good, 0), gray);
+}
+
+TEST(ScrollFullGrayCache, ServesSeveralThreadsAtOnce)
+{
+    // Four threads ask for three frames in turn, so entries are added and pushed out while others
+    // read them; every answer must be the gray of the frame asked for.
+    ScrollFullGrayCache cache;
+    std::vector<ScrollImageRef> images;
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        images.push_back(scrollfullgraytest::sharedRandomImage(64, seed + 20));
+        expected.push_back(ScrollFullGray::make(*images.back(), 0)->bytes);
+    }
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i + t) % images.size();
+                const auto gray = cache.gray(images[k], 0);
+                if (!gray || gray->bytes != expected[k]) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
