@@ -261,6 +261,12 @@ TEST_F(ScrollCaptureWindowsTest, StatusLineShowsEveryStatusInEnglishAndWarnsInOr
                   ScrollCaptureHUD::symbolName(ScrollCaptureHUD::statusSymbol(state)));
         EXPECT_EQ(bar->statusColor() == ScrollCaptureChrome::waitingColor(false),
                   ScrollCaptureHUD::showsWarning(state));
+        // The window follows the longest text in full.
+        QCoreApplication::sendPostedEvents();
+        auto* hint = bar->findChild<QLabel*>(QStringLiteral("scrollCaptureHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+        EXPECT_GE(panel.window()->width(), hint->width() + 2 * ScrollCaptureHUDPanel::paddingX);
     }
     for (const char* key : {"scroll.hud.switchAuto", "scroll.hud.switchManual", "scroll.hud.cancel",
                             "scroll.hud.finish", "scroll.hud.recording"})
