@@ -1,0 +1,1 @@
+#include "scrollcapture/ScrollFrameGrabber.h"
