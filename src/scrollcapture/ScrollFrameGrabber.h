@@ -18,6 +18,7 @@
 #include "core/Lifetime.h"
 #include "platform/DisplayCapturing.h"
 #include "platform/RegionFrameStreaming.h"
+#include "scrollstitch/ScrollImage.h"
 
 #include <QRect>
 #include <QString>
@@ -33,8 +34,6 @@
 namespace tulvo {
 
 class Clock;
-struct ScrollImage;
-using ScrollImageRef = std::shared_ptr<const ScrollImage>;
 
 class ScrollFrameGrabber {
 public:
