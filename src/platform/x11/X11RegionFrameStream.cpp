@@ -67,11 +67,11 @@ public:
         if (!xcb_support::convertZPixmap(m_shared->data(), length, frame.width, frame.height, m_layout,
                                          image))
             return std::nullopt;
-        if (image.constBits() != frame.pixels.data() || std::endian::native != std::endian::little)
+        // Written in place only as opaque RGB, whose top byte the conversion sets to 255; anything
+        // else (a root window with alpha, a big-endian machine) is copied over opaque.
+        if (image.constBits() != frame.pixels.data() || image.format() != QImage::Format_RGB32 ||
+            std::endian::native != std::endian::little)
             copyPixels(image, frame);
-        // Opaque whatever the root window's depth says.
-        for (std::size_t i = 3; i < frame.pixels.size(); i += 4)
-            frame.pixels[i] = 255;
         return frame;
     }
 
@@ -118,6 +118,7 @@ private:
                 target[0] = std::uint8_t(qBlue(source[x]));
                 target[1] = std::uint8_t(qGreen(source[x]));
                 target[2] = std::uint8_t(qRed(source[x]));
+                target[3] = 255;
             }
         }
     }
