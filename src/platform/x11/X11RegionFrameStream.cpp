@@ -22,6 +22,10 @@ constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 // Bounds of the asked frame rate: at least one frame a second, never faster than a fast display.
 constexpr int kMinimumFramesPerSecond = 1;
 constexpr int kMaximumFramesPerSecond = 120;
+// X servers now and then drop a connection in its setup when another client has just disconnected
+// (seen with Xvfb in about one connection of ten made right after a disconnect); a stream that starts
+// right after another ended tries again rather than fail the capture.
+constexpr int kConnectAttempts = 3;
 
 class Stream final : public RegionFrameStream {
 public:
@@ -151,6 +155,9 @@ X11RegionFrameStreaming::start(const QRect& pixels, int framesPerSecond, FrameHa
                                StopHandler onStopped)
 {
     auto display = xcb_support::connectToDisplay(m_display);
+    for (int attempt = 1;
+         attempt < kConnectAttempts && !display && display.error().kind == X11Error::Kind::connect; ++attempt)
+        display = xcb_support::connectToDisplay(m_display);
     if (!display)
         return std::unexpected(QStringLiteral("cannot connect to the X display: ") +
                                display.error().description());
