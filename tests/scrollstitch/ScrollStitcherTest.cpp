@@ -353,6 +353,32 @@ TEST(ScrollStitcher, NoticesAStaticTexturedSidebar)
     }
 }
 
+TEST(ScrollStitcher, TinyFramesAreHandledWithoutPlacingAnything)
+{
+    struct Case {
+        std::int64_t width;
+        std::int64_t height;
+    };
+    const Case cases[] = {{1, 1}, {1, 40}, {2, 2}, {40, 1}, {40, 3}, {3, 40}, {17, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SyntheticScrollOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        const SyntheticScrollDocument doc(options);
+        ScrollStitcher stitcher = sessionStitcher();
+        for (const Result& result : feed(stitcher, doc, {0, 1, 5, 9, 9})) {
+            EXPECT_NE(result.kind, Kind::appended);
+            EXPECT_NE(result.kind, Kind::prepended);
+        }
+        EXPECT_LE(stitcher.totalHeight(), c.height);
+        // Frames one column wide cannot be sampled and never start a document.
+        EXPECT_EQ(stitcher.isEmpty(), c.width < 2);
+        const ScrollImageRef preview = stitcher.composited(200, 200, true);
+        EXPECT_EQ(preview != nullptr, !stitcher.isEmpty());
+    }
+}
+
 TEST(ScrollStitcher, MedianIsTheUpperMiddleValue)
 {
     EXPECT_EQ(ScrollStitcher::median({}), -1);
