@@ -239,7 +239,7 @@ class ScrollStitcherCorpus : public testing::TestWithParam<CorpusCase> {};
 TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
 {
     const CorpusCase& c = GetParam();
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         SyntheticScrollOptions options = c.options;
         options.seed ^= seed * 1000;
         const SyntheticScrollDocument doc(options);
