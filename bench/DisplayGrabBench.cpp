@@ -14,8 +14,9 @@
 //   EightK         grab after grab of a 7680 x 4320 display (a server of its own), each picture let
 //                  go of before the next: the peak resident growth over the run while a picture is
 //                  held, and what stays resident once it is let go, in display frames (133 MB each).
-//                  Goal: a peak of at most two frames (the picture and the grab's shared memory),
-//                  and no more than the shared memory (one frame) kept once the picture is let go.
+//                  Goal: a peak of at most two frames (the picture lies in the grab's shared
+//                  memory on such a server: one frame), and no more than the shared memory (one
+//                  frame) kept once the picture is let go.
 //
 // Needs Xvfb and ImageMagick's import. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON

@@ -35,11 +35,13 @@ std::optional<PixelLayout> rootPixelLayout(const xcb_setup_t* setup, const xcb_s
     return xcb_support::pixelLayout(setup, *visual, screen->root_depth);
 }
 
-// A shared-memory segment the server writes one image into; detached and freed when it goes.
+// A shared-memory segment the server writes one image into; detached and freed when it goes. It
+// holds the connection it is attached on: a picture over its memory may outlive the capturer.
 class SharedImage {
 public:
-    static std::unique_ptr<SharedImage> attach(xcb_connection_t* connection, std::size_t size)
+    static std::unique_ptr<SharedImage> attach(std::shared_ptr<X11Connection> owner, std::size_t size)
     {
+        xcb_connection_t* connection = owner->get();
         // Owner-only: a server of the same user attaches it, anyone else gets nothing to read.
         const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (id < 0) return nullptr;
@@ -51,7 +53,7 @@ public:
         // Its pages made at once rather than one fault at a time as the server fills them (a large
         // share of a first grab's time); a kernel without this leaves them to the faults.
         madvise(address, size, MADV_POPULATE_WRITE);
-        std::unique_ptr<SharedImage> shared(new SharedImage(connection, address, size));
+        std::unique_ptr<SharedImage> shared(new SharedImage(std::move(owner), address, size));
         const xcb_shm_seg_t segment = xcb_generate_id(connection);
         Owned<xcb_generic_error_t> error(
             xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, std::uint32_t(id), 0)));
@@ -65,8 +67,8 @@ public:
     ~SharedImage()
     {
         if (m_segment != 0) {
-            xcb_shm_detach(m_connection, m_segment);
-            xcb_flush(m_connection);
+            xcb_shm_detach(m_connection->get(), m_segment);
+            xcb_flush(m_connection->get());
         }
         shmdt(m_address);
     }
@@ -74,16 +76,16 @@ public:
     SharedImage& operator=(const SharedImage&) = delete;
 
     xcb_shm_seg_t segment() const { return m_segment; }
-    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(m_address); }
+    std::uint8_t* data() const { return static_cast<std::uint8_t*>(m_address); }
     std::size_t size() const { return m_size; }
 
 private:
-    SharedImage(xcb_connection_t* connection, void* address, std::size_t size)
-        : m_connection(connection), m_address(address), m_size(size)
+    SharedImage(std::shared_ptr<X11Connection> connection, void* address, std::size_t size)
+        : m_connection(std::move(connection)), m_address(address), m_size(size)
     {
     }
 
-    xcb_connection_t* m_connection;
+    std::shared_ptr<X11Connection> m_connection;
     void* m_address;
     std::size_t m_size;
     xcb_shm_seg_t m_segment = 0;
@@ -93,16 +95,74 @@ constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 
 // Segments and picture buffers are kept for the next grab, also from one capture session to the
 // next: a fresh one costs a page fault per page on both sides, which is most of a grab's time, and
-// the shortcut's frozen overlay waits for it. What is kept is about two pictures per display.
-// At most this many idle segments are kept (one per display of a usual desk).
+// the shortcut's frozen overlay waits for it. Where the server's pixels are already laid out as the
+// picture's, the picture is made over its segment (no copy, no second frame), and the segment is
+// idle again once the picture is let go of; otherwise the pixels are converted into a picture buffer
+// and the segment is idle again at once.
+// At most this many displays are counted on (a usual desk has one to four).
 constexpr std::size_t kKeptSegments = 4;
-// At most this many picture buffers are kept: one per display, and one more per display for the
-// pictures of a session still held while the next one grabs.
+// At most this many segments or picture buffers of each are kept: one per display, and one more per
+// display for the pictures of a session still held while the next one grabs.
 constexpr std::size_t kKeptImages = 2 * kKeptSegments;
-// Only picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept. An 8K display's
-// is 133 MB, held for good beside its segment; a fresh one costs its grab about 120 ms, while a
-// fresh segment (page faults on both sides) costs some 400 ms, so the segment is still kept.
+// Only segments and picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept that
+// way. An 8K display's is 133 MB: its picture buffer is not kept (a fresh one costs its grab about
+// 120 ms), and of its segments only one per display is (a fresh segment, page faults on both sides,
+// costs some 400 ms).
 constexpr std::size_t kKeptBytes = std::size_t(3840) * 2160 * 4;
+
+// The idle segments. The pictures made over a segment share it: the last copy of such a picture
+// hands its segment back, on whichever thread lets go of it, and frees it when the capturer is gone.
+class SegmentPool {
+public:
+    // The smallest idle segment of at least `size` bytes, taken out so that this grab alone writes
+    // into it; null when there is none.
+    std::unique_ptr<SharedImage> take(std::size_t size)
+    {
+        std::lock_guard lock(m_mutex);
+        auto best = m_idle.end();
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it)
+            if ((*it)->size() >= size && (best == m_idle.end() || (*it)->size() < (*best)->size())) best = it;
+        if (best == m_idle.end()) return nullptr;
+        auto segment = std::move(*best);
+        m_idle.erase(best);
+        return segment;
+    }
+
+    // Keeps an idle segment for a later grab while there is room for it, else frees it.
+    void keep(std::unique_ptr<SharedImage> segment)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool large = segment->size() > kKeptBytes;
+        const auto alike = std::size_t(std::ranges::count_if(
+            m_idle, [large](const auto& idle) { return (idle->size() > kKeptBytes) == large; }));
+        if (alike < (large ? std::min(m_displays, kKeptSegments) : kKeptImages))
+            m_idle.push_back(std::move(segment));
+    }
+
+    // How many displays the desk has, one segment each.
+    void setDisplays(std::size_t count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_displays = std::max<std::size_t>(count, 1);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<SharedImage>> m_idle;
+    std::size_t m_displays = 1;
+};
+
+// What a picture over a segment holds until its last copy is gone.
+struct SegmentPicture {
+    std::weak_ptr<SegmentPool> pool;
+    std::unique_ptr<SharedImage> segment;
+};
+
+void releaseSegmentPicture(void* info)
+{
+    std::unique_ptr<SegmentPicture> picture(static_cast<SegmentPicture*>(info));
+    if (const auto pool = picture->pool.lock()) pool->keep(std::move(picture->segment));
+}
 
 } // namespace x11_display_grab
 
@@ -118,33 +178,15 @@ struct X11DisplayCapturer::State {
     std::shared_ptr<const Clock> clock;
     ScaleOf scaleOf;
     GrabLog log;
-    std::mutex segmentsMutex;
-    std::vector<std::unique_ptr<SharedImage>> idleSegments;
+    std::shared_ptr<SegmentPool> segments = std::make_shared<SegmentPool>();
     // Every picture buffer kept; one is free when nobody else holds it (the session let go of it).
     std::mutex imagesMutex;
     std::vector<QImage> images;
 
     std::unique_ptr<SharedImage> takeSegment(std::size_t size)
     {
-        {
-            std::lock_guard lock(segmentsMutex);
-            const auto fitting =
-                std::ranges::find_if(idleSegments, [size](const std::unique_ptr<SharedImage>& segment) {
-                    return segment->size() >= size;
-                });
-            if (fitting != idleSegments.end()) {
-                auto segment = std::move(*fitting);
-                idleSegments.erase(fitting);
-                return segment;
-            }
-        }
-        return SharedImage::attach(connection->get(), size);
-    }
-
-    void keepSegment(std::unique_ptr<SharedImage> segment)
-    {
-        std::lock_guard lock(segmentsMutex);
-        if (idleSegments.size() < kKeptSegments) idleSegments.push_back(std::move(segment));
+        if (auto idle = segments->take(size)) return idle;
+        return SharedImage::attach(connection, size);
     }
 
     // A free buffer of that size, taken out of the kept ones so this grab alone writes into it; an
@@ -196,8 +238,21 @@ struct X11DisplayCapturer::State {
                                                 std::uint16_t(area.width()), std::uint16_t(area.height()),
                                                 kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0));
         if (!reply || reply->depth != layout->depth) return std::nullopt;
-        auto image = pooledImage(shared->data(), reply->size, area);
-        keepSegment(std::move(shared));
+        const std::size_t length = std::min<std::size_t>(reply->size, shared->size());
+        if (xcb_support::pixelsAsInImage(*layout)) {
+            auto picture = std::make_unique<SegmentPicture>(SegmentPicture{segments, std::move(shared)});
+            QImage image =
+                xcb_support::imageOverZPixmap(picture->segment->data(), length, area.width(), area.height(),
+                                              *layout, releaseSegmentPicture, picture.get());
+            if (!image.isNull()) {
+                // The picture holds it now.
+                picture.release();
+                return image;
+            }
+            shared = std::move(picture->segment);
+        }
+        auto image = pooledImage(shared->data(), length, area);
+        segments->keep(std::move(shared));
         return image;
     }
 
@@ -327,7 +382,9 @@ std::vector<CaptureScreen> X11DisplayCapturer::screens()
         }
     }
     if (xcb_connection_has_error(c)) return {};
-    return screensOf(monitors, m_state->rootSize, m_state->scaleOf);
+    auto screens = screensOf(monitors, m_state->rootSize, m_state->scaleOf);
+    m_state->segments->setDisplays(screens.size());
+    return screens;
 }
 
 std::optional<QPoint> X11DisplayCapturer::pointerLocation()
