@@ -17,6 +17,9 @@
 //                  Goal: a peak of at most two frames (the picture lies in the grab's shared
 //                  memory on such a server: one frame), and no more than the shared memory (one
 //                  frame) kept once the picture is let go.
+//   FullScreenCapture_EightK  what a full-screen capture does on that display (grab, flatten, PNG):
+//                  the peak resident growth in display frames. Goal: at most two frames (the
+//                  grab's picture and the flattened picture the PNG is written from).
 //
 // Needs Xvfb and ImageMagick's import. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -267,5 +270,25 @@ void BM_FullDisplayGrab_EightK(benchmark::State& state)
     state.counters["kept_frames"] = (tulvo::bench_memory::residentKiB() - before) / kFrameKiB;
 }
 BENCHMARK(BM_FullDisplayGrab_EightK)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullScreenCapture_EightK(benchmark::State& state)
+{
+    const auto opened = openCapturer(state, {}, kEightKScreen);
+    if (!opened) return;
+    const auto renderPNG = tulvo::RegionScreenshotController::defaultPNGRenderer();
+    constexpr double kFrameKiB = 7680.0 * 4320.0 * 4.0 / 1024.0;
+    const double before = tulvo::bench_memory::residentKiB();
+    tulvo::bench_memory::resetPeak();
+    for (auto _ : state) {
+        auto captured = tulvo::RegionScreenshotController::captureDisplayUnderPointer(*opened, renderPNG);
+        if (!captured || captured->png.isEmpty()) {
+            state.SkipWithError("the capture failed");
+            return;
+        }
+        benchmark::DoNotOptimize(captured->png.constData());
+    }
+    state.counters["peak_frames"] = (tulvo::bench_memory::peakKiB() - before) / kFrameKiB;
+}
+BENCHMARK(BM_FullScreenCapture_EightK)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
