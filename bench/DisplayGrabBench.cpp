@@ -176,6 +176,8 @@ void BM_FullDisplayGrab_SharedMemoryFirstGrab(benchmark::State& state)
         }
         benchmark::DoNotOptimize(grabs.front().capture->image.constBits());
         state.PauseTiming();
+        // The picture and the capturer let go of outside the timing, as a session ends.
+        grabs.clear();
         opened->reset();
         state.ResumeTiming();
     }
