@@ -14,8 +14,12 @@
 //   EightK         grab after grab of a 7680 x 4320 display (a server of its own), each picture let
 //                  go of before the next: the peak resident growth over the run while a picture is
 //                  held, and what stays resident once it is let go, in display frames (133 MB each).
-//                  Goal: a peak of at most two frames (the picture and the grab's shared memory),
-//                  and no more than the shared memory (one frame) kept once the picture is let go.
+//                  Goal: a peak of at most two frames (the picture lies in the grab's shared
+//                  memory on such a server: one frame), and no more than the shared memory (one
+//                  frame) kept once the picture is let go.
+//   FullScreenCapture_EightK  what a full-screen capture does on that display (grab, flatten, PNG):
+//                  the peak resident growth in display frames. Goal: at most two frames (the
+//                  grab's picture and the flattened picture the PNG is written from).
 //
 // Needs Xvfb and ImageMagick's import. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -172,6 +176,8 @@ void BM_FullDisplayGrab_SharedMemoryFirstGrab(benchmark::State& state)
         }
         benchmark::DoNotOptimize(grabs.front().capture->image.constBits());
         state.PauseTiming();
+        // The picture and the capturer let go of outside the timing, as a session ends.
+        grabs.clear();
         opened->reset();
         state.ResumeTiming();
     }
@@ -266,5 +272,25 @@ void BM_FullDisplayGrab_EightK(benchmark::State& state)
     state.counters["kept_frames"] = (tulvo::bench_memory::residentKiB() - before) / kFrameKiB;
 }
 BENCHMARK(BM_FullDisplayGrab_EightK)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullScreenCapture_EightK(benchmark::State& state)
+{
+    const auto opened = openCapturer(state, {}, kEightKScreen);
+    if (!opened) return;
+    const auto renderPNG = tulvo::RegionScreenshotController::defaultPNGRenderer();
+    constexpr double kFrameKiB = 7680.0 * 4320.0 * 4.0 / 1024.0;
+    const double before = tulvo::bench_memory::residentKiB();
+    tulvo::bench_memory::resetPeak();
+    for (auto _ : state) {
+        auto captured = tulvo::RegionScreenshotController::captureDisplayUnderPointer(*opened, renderPNG);
+        if (!captured || captured->png.isEmpty()) {
+            state.SkipWithError("the capture failed");
+            return;
+        }
+        benchmark::DoNotOptimize(captured->png.constData());
+    }
+    state.counters["peak_frames"] = (tulvo::bench_memory::peakKiB() - before) / kFrameKiB;
+}
+BENCHMARK(BM_FullScreenCapture_EightK)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "annotation/RegionDrawing.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,24 @@ bool isOpaque(const QImage& image)
     return true;
 }
 
+// An opaque picture as RGB32 for the writer. Pixels of ARGB32, premultiplied or not, with alpha 255
+// already are RGB32 pixels (0xffRRGGBB): they are read where they lie, with the picture's own
+// metadata, rather than from a copy as large as the picture. Other formats are converted.
+QImage opaquePixels(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    view.setColorSpace(image.colorSpace());
+    view.setDevicePixelRatio(image.devicePixelRatio());
+    view.setDotsPerMeterX(image.dotsPerMeterX());
+    view.setDotsPerMeterY(image.dotsPerMeterY());
+    view.setOffset(image.offset());
+    for (const QString& key : image.textKeys())
+        view.setText(key, image.text(key));
+    return view;
+}
+
 std::optional<QByteArray> writeFlattenedPNG(const QImage& image)
 {
     if (image.isNull()) return std::nullopt;
@@ -49,7 +68,7 @@ std::optional<QByteArray> writeFlattenedPNG(const QImage& image)
     // An opaque picture (a screenshot without rounded corners) is written without an alpha channel,
     // which is smaller and quicker to encode.
     const bool opaque = image.hasAlphaChannel() && isOpaque(image);
-    if (!writer.write(opaque ? image.convertToFormat(QImage::Format_RGB32) : image)) return std::nullopt;
+    if (!writer.write(opaque ? opaquePixels(image) : image)) return std::nullopt;
     return data;
 }
 

@@ -2,6 +2,8 @@
 
 #include "annotation/GaussianBlur.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -123,6 +125,30 @@ struct StandardBlur {
 // the sources of all its regions this way.
 constexpr int kTileSize = 32;
 
+// `image` in the filters' format. An RGB32 image whose every pixel has its top byte at 255 (a
+// screenshot's region) already holds such pixels: it is read where it lies rather than copied, a
+// whole region's size less for an editor that may never blur anything. Any other byte there is
+// masked to 255 by a copy, as Qt's conversion does. The engine holds `image` for its whole life and
+// never writes to it, so its pixels stay put.
+QImage filterFormat(const QImage& image)
+{
+    const auto opaqueWords = [&image] {
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] >> 24) != 0xffu) return false;
+        }
+        return true;
+    };
+    if (image.format() != QImage::Format_RGB32 || !opaqueWords())
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    view.setDevicePixelRatio(image.devicePixelRatio());
+    view.setColorSpace(image.colorSpace());
+    return view;
+}
+
 } // namespace
 
 QImage transparentImage(QSize size)
@@ -152,8 +178,7 @@ MosaicFilters MosaicFilters::standard()
 }
 
 MosaicEngine::MosaicEngine(QImage base, MosaicFilters filters)
-    : m_filters(std::move(filters)), m_baseImage(std::move(base)),
-      m_base(m_baseImage.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+    : m_filters(std::move(filters)), m_baseImage(std::move(base)), m_base(filterFormat(m_baseImage))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QWidget>
 
@@ -25,6 +26,32 @@ constexpr double minimumRegionSide = 4;
 constexpr double roundedCornerThreshold = 0.5;
 constexpr double gripRadius = 4.5;
 constexpr double hoveredGripRadius = 6;
+
+// The pixels of `area` (inside `frozen`) as a picture of their own, read where they lie in the frozen
+// display rather than copied: that picture is held for the whole session anyway, and a region's
+// picture keeps it for as long as it lives. The region's picture is read-only: a holder that draws
+// on it gets a copy of its own, so the frozen display never changes. Pixels narrower than 32 bits
+// are copied (a line of theirs need not start on a 32-bit boundary).
+QImage regionOf(const QImage& frozen, const QRect& area)
+{
+    if (frozen.depth() != 32) return frozen.copy(area);
+    auto* held = new QImage(frozen);
+    const uchar* first =
+        held->constBits() + qsizetype(area.y()) * held->bytesPerLine() + qsizetype(area.x()) * 4;
+    QImage region(
+        first, area.width(), area.height(), held->bytesPerLine(), held->format(),
+        [](void* picture) { delete static_cast<QImage*>(picture); }, held);
+    if (region.isNull()) {
+        delete held;
+        return frozen.copy(area);
+    }
+    // With the frozen display's colour space, pixel ratio and resolution, as a copy would have.
+    region.setColorSpace(frozen.colorSpace());
+    region.setDevicePixelRatio(frozen.devicePixelRatio());
+    region.setDotsPerMeterX(frozen.dotsPerMeterX());
+    region.setDotsPerMeterY(frozen.dotsPerMeterY());
+    return region;
+}
 
 } // namespace
 
@@ -87,7 +114,7 @@ std::optional<QImage> OverlayDelivery::croppedImage(const QRectF& rect) const
     if (!m_frozen) return std::nullopt;
     const QRect pixels = pixelRect(rect).intersected(m_frozen->rect());
     if (pixels.isEmpty()) return std::nullopt;
-    return m_frozen->copy(pixels);
+    return regionOf(*m_frozen, pixels);
 }
 
 OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& image,
@@ -304,7 +331,7 @@ void OverlayDelivery::grabLayer(const WindowPick& pick,
         if (!m_frozen) return std::nullopt;
         const QRect pixels = pixelRect(pick.rect).intersected(m_frozen->rect());
         if (pixels.isEmpty()) return std::nullopt;
-        return CaptureComposition::Layer{pick.id, m_frozen->copy(pixels), pick.rect, pick.z};
+        return CaptureComposition::Layer{pick.id, regionOf(*m_frozen, pixels), pick.rect, pick.z};
     };
     const auto preCaptured = m_windowImages.find(pick.id);
     if (preCaptured != m_windowImages.end() && !preCaptured->second.isNull()) {

@@ -7,6 +7,7 @@
 #include "annotation/WatermarkLayout.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
@@ -58,6 +59,28 @@ TEST(DocumentRendererTest, AnOpaquePictureIsWrittenWithoutAlphaAndASeeThroughOne
         QImage::fromData(*DocumentRenderer::renderPNG(AnnotationDocument(base, 1)), "PNG");
     EXPECT_TRUE(seeThrough.hasAlphaChannel());
     EXPECT_EQ(seeThrough.convertToFormat(QImage::Format_ARGB32_Premultiplied), base);
+}
+
+// An opaque picture is written as its RGB32 conversion would be, byte for byte, metadata included,
+// whatever format with alpha it comes in.
+TEST(DocumentRendererTest, AnOpaquePictureIsWrittenAsItsOpaqueConversion)
+{
+    QImage picture = coordinates(40, 30);
+    picture.setColorSpace(QColorSpace::SRgb);
+    picture.setDotsPerMeterX(5669);
+    picture.setDotsPerMeterY(3780);
+    picture.setText(QStringLiteral("Title"), QStringLiteral("region"));
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGBA8888}) {
+        SCOPED_TRACE(format);
+        const QImage converted = picture.convertToFormat(format);
+        const std::optional<QByteArray> png = DocumentRenderer::encodePNG(converted);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(*png, DocumentRenderer::encodePNG(converted.convertToFormat(QImage::Format_RGB32)));
+        const QImage read = QImage::fromData(*png, "PNG");
+        EXPECT_FALSE(read.hasAlphaChannel());
+        EXPECT_EQ(read.text(QStringLiteral("Title")), QStringLiteral("region"));
+    }
 }
 
 TEST(DocumentRendererTest, TheCropGrowsToWholePixelsAndStaysInsideTheImage)

@@ -288,5 +288,52 @@ TEST_F(MosaicCacheTest, FiltersOfTheHolderRunOnTheWholeImageOnceForAnyArea)
     EXPECT_EQ(counting.blurRuns, std::vector<double>{3});
 }
 
+// An opaque screenshot (RGB32) is filtered where it lies; one whose top bytes are not all set is
+// filtered from a copy that makes them opaque. Either way the results are those of the converted image.
+TEST(MosaicEngineTest, AnOpaqueScreenshotIsFilteredWithoutACopy)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t topByte;
+        bool inPlace;
+    };
+    const std::vector<Case> cases{{"opaque", 0xff, true}, {"top byte unset", 0x00, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage base(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < base.height(); ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(base.scanLine(y));
+            for (int x = 0; x < base.width(); ++x)
+                line[x] = c.topByte << 24 | std::uint32_t(qRgb((x * 7) % 256, (y * 11) % 256, 90) & 0xffffff);
+        }
+        base.setDevicePixelRatio(2);
+        const uchar* filteredBits = nullptr;
+        const MosaicFilters real = MosaicFilters::standard();
+        MosaicEngine engine(base, MosaicFilters{
+                                      .pixellate =
+                                          [&](const QImage& image, double size) {
+                                              filteredBits = image.constBits();
+                                              EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+                                              EXPECT_EQ(image.devicePixelRatio(), 2);
+                                              return real.pixellate(image, size);
+                                          },
+                                      .blur = real.blur,
+                                  });
+        const std::optional<QImage> pixels = engine.pixelated(4);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(filteredBits == base.constBits(), c.inPlace);
+        const QImage converted = base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(*pixels, *pixellated(converted, 4));
+        const std::optional<QImage> blurred = engine.blurred(3);
+        ASSERT_TRUE(blurred);
+        MosaicEngine fromConverted(converted);
+        EXPECT_EQ(*blurred, *fromConverted.blurred(3));
+
+        // The holder's later drawing on its picture does not reach the engine's.
+        base.fill(Qt::black);
+        EXPECT_EQ(*engine.pixelated(1), *pixellated(converted, 1));
+    }
+}
+
 } // namespace mosaic_engine_test
 } // namespace tulvo::annotation

@@ -5,6 +5,7 @@
 #include "fakes/PlainXvfb.h"
 
 #include <QColorSpace>
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -95,7 +96,27 @@ struct ServerCase {
     QString screen;
     QStringList arguments;
     bool sharedMemory;
+    // Whether the pixels come as the picture wants them, so the picture is the grab's shared memory.
+    bool pictureInSharedMemory;
 };
+
+// Whether `address` lies in a System V shared-memory segment attached to this process.
+bool inSharedMemorySegment(const void* address)
+{
+    // Read whole: the file's size shows as 0, so QFile would find its end at once.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const auto at = reinterpret_cast<quintptr>(address);
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (range.size() != 2) continue;
+        const quintptr start = range[0].toULongLong(nullptr, 16);
+        const quintptr end = range[1].toULongLong(nullptr, 16);
+        if (at >= start && at < end) return fields.value(5).startsWith("/SYSV");
+    }
+    return false;
+}
 
 class X11DisplayCapturerTest : public ::testing::TestWithParam<ServerCase> {
 protected:
@@ -259,6 +280,43 @@ TEST_P(X11DisplayCapturerTest, ALaterGrabReusesTheMemoryOfAPictureLetGoOfButNeve
     expectPattern(held->image, QRect(QPoint(0, 0), kScreenSize));
 }
 
+TEST_P(X11DisplayCapturerTest, APictureDrawnOnKeepsItsDrawingThroughLaterGrabs)
+{
+    std::optional<CapturedDisplay> first = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(inSharedMemorySegment(first->image.constBits()), GetParam().pictureInSharedMemory);
+    constexpr QRgb kDrawn = 0xff123456;
+    first->image.fill(kDrawn);
+
+    const auto held = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(held);
+    expectPattern(held->image, QRect(QPoint(0, 0), kScreenSize));
+    QImage drawn(kScreenSize, first->image.format());
+    drawn.fill(kDrawn);
+    drawn.setColorSpace(first->image.colorSpace());
+    EXPECT_TRUE(first->image == drawn) << "the later grab wrote into a picture still held";
+
+    first.reset();
+    const auto again = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(again);
+    expectPattern(again->image, QRect(QPoint(0, 0), kScreenSize));
+}
+
+TEST_P(X11DisplayCapturerTest, APictureOutlivesItsCapturer)
+{
+    auto captured = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(captured);
+    capturer.reset();
+    expectPattern(captured->image, QRect(QPoint(0, 0), kScreenSize));
+    captured.reset();
+    // A new capturer on a new connection grabs as before.
+    capturer = open();
+    ASSERT_NE(capturer, nullptr);
+    const auto later = capturer->captureScreenUnderCursor();
+    ASSERT_TRUE(later);
+    expectPattern(later->image, QRect(QPoint(0, 0), kScreenSize));
+}
+
 TEST_P(X11DisplayCapturerTest, GrabsTheDisplayUnderThePointer)
 {
     painter->movePointer(QPoint(70, 30));
@@ -284,13 +342,15 @@ TEST_P(X11DisplayCapturerTest, ScaledDisplaysKeepTheirPixelsAndHalveTheirFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, X11DisplayCapturerTest,
-    ::testing::Values(ServerCase{"TrueColourThroughSharedMemory", QStringLiteral("321x203x24"), {}, true},
-                      ServerCase{"TrueColourWithoutSharedMemory",
-                                 QStringLiteral("321x203x24"),
-                                 {QStringLiteral("-extension"), QStringLiteral("MIT-SHM")},
-                                 false},
-                      ServerCase{"SixteenBitPixels", QStringLiteral("321x203x16"), {}, true},
-                      ServerCase{"TenBitChannels", QStringLiteral("321x203x30"), {}, true}),
+    ::testing::Values(
+        ServerCase{"TrueColourThroughSharedMemory", QStringLiteral("321x203x24"), {}, true, true},
+        ServerCase{"TrueColourWithoutSharedMemory",
+                   QStringLiteral("321x203x24"),
+                   {QStringLiteral("-extension"), QStringLiteral("MIT-SHM")},
+                   false,
+                   false},
+        ServerCase{"SixteenBitPixels", QStringLiteral("321x203x16"), {}, true, false},
+        ServerCase{"TenBitChannels", QStringLiteral("321x203x30"), {}, true, false}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 TEST(X11DisplayCapturerScreens, MapsMonitorsToDisplaysAtTheirScale)

@@ -181,6 +181,41 @@ TEST(XcbImageConversion, ConvertsZPixmapBytes)
     }
 }
 
+// Where the layout is the image's own, an image over the bytes themselves: the same words as the
+// conversion's, without a copy, and the bytes handed back once the last copy of the image is gone.
+TEST(XcbImageConversion, MakesAnImageOverZPixmapBytesLaidOutAsItsOwn)
+{
+    for (ConversionCase c : conversionCases()) {
+        SCOPED_TRACE(c.name);
+        int released = 0;
+        const auto release = [](void* count) { ++*static_cast<int*>(count); };
+        QImage image = xcb_support::imageOverZPixmap(c.data.data(), c.data.size(), c.width, c.height,
+                                                     c.layout, release, &released);
+        if (c.expected.empty() || !xcb_support::pixelsAsInImage(c.layout)) {
+            EXPECT_TRUE(image.isNull());
+            EXPECT_EQ(released, 0);
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.constBits(), c.data.data());
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.size(), QSize(c.width, c.height));
+        EXPECT_EQ(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+        std::vector<QRgb> pixels;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            pixels.insert(pixels.end(), line, line + image.width());
+        }
+        EXPECT_EQ(pixels, c.expected);
+        QImage copy = image;
+        image = QImage();
+        EXPECT_EQ(released, 0) << "handed back while a copy still holds the bytes";
+        EXPECT_EQ(copy.constBits(), c.data.data());
+        copy = QImage();
+        EXPECT_EQ(released, 1);
+    }
+}
+
 // A connection setup as a server sends it: one screen with one visual of each depth given.
 class FakeSetup {
 public:

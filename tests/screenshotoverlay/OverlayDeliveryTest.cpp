@@ -125,6 +125,34 @@ TEST_F(OverlayDeliveryTest, ADrawnRegionIsAnnotatedInPlaceOverItsPartOfTheFrozen
     EXPECT_EQ(editors.made, 1);
 }
 
+// The region's picture is read from the frozen display where it lies: no copy of the region is made,
+// the picture outlives the overlay and the frozen display, and drawing on it never reaches the
+// frozen display.
+TEST_F(OverlayDeliveryTest, TheRegionsPictureSharesTheFrozenDisplaysPixels)
+{
+    const QRect pixels(200, 100, 400, 200);
+    make(2);
+    QImage original = frozen.copy();
+    delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
+    ASSERT_TRUE(delivery->isAnnotating());
+    QImage kept = editor().document().base;
+    const uchar* start = frozen.constBits();
+    EXPECT_TRUE(kept.constBits() >= start && kept.constBits() < start + frozen.sizeInBytes());
+    EXPECT_EQ(kept, frozen.copy(pixels));
+    delivery = nullptr;
+    frozen = QImage();
+    EXPECT_EQ(kept, original.copy(pixels)) << "the picture outlives the overlay and the frozen display";
+
+    make(2);
+    original = frozen.copy();
+    delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
+    kept = editor().document().base;
+    delivery = nullptr;
+    ASSERT_TRUE(kept.isDetached()) << "nobody else holds the region's picture";
+    kept.fill(Qt::red);
+    EXPECT_EQ(frozen, original) << "drawing on the region's picture reached the frozen display";
+}
+
 TEST_F(OverlayDeliveryTest, AWindowPictureTakenInAdvanceIsDeliveredWithoutItsShadowMargin)
 {
     struct Case {

@@ -30,16 +30,77 @@ constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 
 // Segments and picture buffers are kept for the next grab, also from one capture session to the
 // next: a fresh one costs a page fault per page on both sides, which is most of a grab's time, and
-// the shortcut's frozen overlay waits for it. What is kept is about two pictures per display.
-// At most this many idle segments are kept (one per display of a usual desk).
+// the shortcut's frozen overlay waits for it. Where the server's pixels are already laid out as the
+// picture's, the picture is made over its segment (no copy, no second frame), and the segment is
+// idle again once the picture is let go of; otherwise the pixels are converted into a picture buffer
+// and the segment is idle again at once.
+// At most this many displays are counted on (a usual desk has one to four).
 constexpr std::size_t kKeptSegments = 4;
-// At most this many picture buffers are kept: one per display, and one more per display for the
-// pictures of a session still held while the next one grabs.
+// At most this many segments or picture buffers of each are kept: one per display, and one more per
+// display for the pictures of a session still held while the next one grabs.
 constexpr std::size_t kKeptImages = 2 * kKeptSegments;
-// Only picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept. An 8K display's
-// is 133 MB, held for good beside its segment; a fresh one costs its grab about 120 ms, while a
-// fresh segment (page faults on both sides) costs some 400 ms, so the segment is still kept.
+// Only segments and picture buffers up to a 4K display's (3840x2160, 32 bits: 33 MB) are kept that
+// way. An 8K display's is 133 MB: its picture buffer is not kept (a fresh one costs its grab about
+// 120 ms), and of its segments only one per display is (a fresh segment, page faults on both sides,
+// costs some 400 ms).
 constexpr std::size_t kKeptBytes = std::size_t(3840) * 2160 * 4;
+
+// The idle segments. The pictures made over a segment share it: the last copy of such a picture
+// hands its segment back, on whichever thread lets go of it, and frees it when the capturer is gone.
+class SegmentPool {
+public:
+    // The smallest idle segment of at least `size` bytes, taken out so that this grab alone writes
+    // into it; null when there is none.
+    std::unique_ptr<SharedImage> take(std::size_t size)
+    {
+        std::lock_guard lock(m_mutex);
+        auto best = m_idle.end();
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it)
+            if ((*it)->size() >= size && (best == m_idle.end() || (*it)->size() < (*best)->size())) best = it;
+        if (best == m_idle.end()) return nullptr;
+        auto segment = std::move(*best);
+        m_idle.erase(best);
+        return segment;
+    }
+
+    // Keeps an idle segment for a later grab while there is room for it, else frees it.
+    void keep(std::unique_ptr<SharedImage> segment)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool large = segment->size() > kKeptBytes;
+        const auto alike = std::size_t(std::ranges::count_if(
+            m_idle, [large](const auto& idle) { return (idle->size() > kKeptBytes) == large; }));
+        if (alike < (large ? std::min(m_displays, kKeptSegments) : kKeptImages))
+            m_idle.push_back(std::move(segment));
+    }
+
+    // How many displays the desk has, one segment each.
+    void setDisplays(std::size_t count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_displays = std::max<std::size_t>(count, 1);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<SharedImage>> m_idle;
+    std::size_t m_displays = 1;
+};
+
+// What a picture over a segment holds until its last copy is gone: a picture may outlive the
+// capturer, and the segment is detached on the connection, so the connection is held too (it goes
+// last).
+struct SegmentPicture {
+    std::shared_ptr<X11Connection> connection;
+    std::weak_ptr<SegmentPool> pool;
+    std::unique_ptr<SharedImage> segment;
+};
+
+void releaseSegmentPicture(void* info)
+{
+    std::unique_ptr<SegmentPicture> picture(static_cast<SegmentPicture*>(info));
+    if (const auto pool = picture->pool.lock()) pool->keep(std::move(picture->segment));
+}
 
 } // namespace x11_display_grab
 
@@ -55,33 +116,15 @@ struct X11DisplayCapturer::State {
     std::shared_ptr<const Clock> clock;
     ScaleOf scaleOf;
     GrabLog log;
-    std::mutex segmentsMutex;
-    std::vector<std::unique_ptr<SharedImage>> idleSegments;
+    std::shared_ptr<SegmentPool> segments = std::make_shared<SegmentPool>();
     // Every picture buffer kept; one is free when nobody else holds it (the session let go of it).
     std::mutex imagesMutex;
     std::vector<QImage> images;
 
     std::unique_ptr<SharedImage> takeSegment(std::size_t size)
     {
-        {
-            std::lock_guard lock(segmentsMutex);
-            const auto fitting =
-                std::ranges::find_if(idleSegments, [size](const std::unique_ptr<SharedImage>& segment) {
-                    return segment->size() >= size;
-                });
-            if (fitting != idleSegments.end()) {
-                auto segment = std::move(*fitting);
-                idleSegments.erase(fitting);
-                return segment;
-            }
-        }
+        if (auto idle = segments->take(size)) return idle;
         return SharedImage::attach(connection->get(), size);
-    }
-
-    void keepSegment(std::unique_ptr<SharedImage> segment)
-    {
-        std::lock_guard lock(segmentsMutex);
-        if (idleSegments.size() < kKeptSegments) idleSegments.push_back(std::move(segment));
     }
 
     // A free buffer of that size, taken out of the kept ones so this grab alone writes into it; an
@@ -133,8 +176,22 @@ struct X11DisplayCapturer::State {
                                                 std::uint16_t(area.width()), std::uint16_t(area.height()),
                                                 kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0));
         if (!reply || reply->depth != layout->depth) return std::nullopt;
-        auto image = pooledImage(shared->data(), reply->size, area);
-        keepSegment(std::move(shared));
+        const std::size_t length = std::min<std::size_t>(reply->size, shared->size());
+        if (xcb_support::pixelsAsInImage(*layout)) {
+            auto picture =
+                std::make_unique<SegmentPicture>(SegmentPicture{connection, segments, std::move(shared)});
+            QImage image =
+                xcb_support::imageOverZPixmap(picture->segment->data(), length, area.width(), area.height(),
+                                              *layout, releaseSegmentPicture, picture.get());
+            if (!image.isNull()) {
+                // The picture holds it now.
+                picture.release();
+                return image;
+            }
+            shared = std::move(picture->segment);
+        }
+        auto image = pooledImage(shared->data(), length, area);
+        segments->keep(std::move(shared));
         return image;
     }
 
@@ -259,7 +316,9 @@ std::vector<CaptureScreen> X11DisplayCapturer::screens()
         }
     }
     if (xcb_connection_has_error(c)) return {};
-    return screensOf(monitors, m_state->rootSize, m_state->scaleOf);
+    auto screens = screensOf(monitors, m_state->rootSize, m_state->scaleOf);
+    m_state->segments->setDisplays(screens.size());
+    return screens;
 }
 
 std::optional<QPoint> X11DisplayCapturer::pointerLocation()

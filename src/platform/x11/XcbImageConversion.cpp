@@ -34,6 +34,25 @@ struct Channel {
     std::uint64_t maximum;
 };
 
+QImage::Format imageFormat(const PixelLayout& layout)
+{
+    return layout.alphaMask != 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+// Without alpha the top byte of a 32-bit pixel is undefined, and an RGB32 image wants it opaque.
+void makeOpaque(std::uint32_t* line, int width)
+{
+    for (int x = 0; x < width; ++x)
+        line[x] |= 0xff000000u;
+}
+
+// Whether the ZPixmap's size and length hold an image of that size.
+bool fits(const PixelLayout& layout, std::size_t length, int width, int height)
+{
+    return supported(layout) && width > 0 && height > 0 &&
+           length >= bytesPerLine(layout, width) * std::size_t(height);
+}
+
 } // namespace image_conversion_detail
 
 using namespace image_conversion_detail;
@@ -86,32 +105,46 @@ std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t len
     return image;
 }
 
+bool pixelsAsInImage(const PixelLayout& layout)
+{
+    constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
+    const bool nativeOrder = layout.mostSignificantByteFirst != hostIsLittleEndian;
+    return layout.bitsPerPixel == 32 && nativeOrder && layout.redMask == 0xff0000 &&
+           layout.greenMask == 0xff00 && layout.blueMask == 0xff &&
+           (layout.alphaMask == 0 || layout.alphaMask == 0xff000000u);
+}
+
+QImage imageOverZPixmap(std::uint8_t* data, std::size_t length, int width, int height,
+                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo)
+{
+    if (!pixelsAsInImage(layout) || !fits(layout, length, width, height)) return {};
+    const std::size_t stride = bytesPerLine(layout, width);
+    if (layout.alphaMask == 0)
+        for (int y = 0; y < height; ++y)
+            makeOpaque(reinterpret_cast<std::uint32_t*>(data + stride * std::size_t(y)), width);
+    QImage image(data, width, height, qsizetype(stride), imageFormat(layout), cleanup, cleanupInfo);
+    // Setting the colour space copies nothing: the image is not shared yet.
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
 bool convertZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
                     const PixelLayout& layout, QImage& image)
 {
-    if (!supported(layout) || width <= 0 || height <= 0) return false;
+    if (!fits(layout, length, width, height)) return false;
     const std::size_t stride = bytesPerLine(layout, width);
-    if (length < stride * std::size_t(height)) return false;
     const bool withAlpha = layout.alphaMask != 0;
-    const QImage::Format format = withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format = imageFormat(layout);
     if (image.size() != QSize(width, height) || image.format() != format || !image.isDetached())
         image = QImage(width, height, format);
     if (image.isNull()) return false;
 
-    constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
-    const bool nativeOrder = layout.mostSignificantByteFirst != hostIsLittleEndian;
-    const bool sameAsImage = layout.bitsPerPixel == 32 && nativeOrder && layout.redMask == 0xff0000 &&
-                             layout.greenMask == 0xff00 && layout.blueMask == 0xff &&
-                             (!withAlpha || layout.alphaMask == 0xff000000u);
-    if (sameAsImage) {
-        // The common case: the image's own layout. Without alpha the top byte is undefined, and the
-        // image wants it opaque.
+    if (pixelsAsInImage(layout)) {
+        // The common case: the image's own layout.
         for (int y = 0; y < height; ++y) {
             auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
             std::memcpy(line, data + stride * std::size_t(y), std::size_t(width) * 4);
-            if (!withAlpha)
-                for (int x = 0; x < width; ++x)
-                    line[x] |= 0xff000000u;
+            if (!withAlpha) makeOpaque(line, width);
         }
     } else {
         const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);

@@ -44,6 +44,17 @@ std::size_t bytesPerLine(const PixelLayout& layout, int width);
 std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
                                        const PixelLayout& layout);
 
+// Whether imageFromZPixmap() takes the pixels of this layout as they stand (32-bit pixels in the
+// image's own order and masks), so that imageOverZPixmap() can make the image over the data itself.
+bool pixelsAsInImage(const PixelLayout& layout);
+
+// As imageFromZPixmap() for a layout of pixelsAsInImage(), but over `data` itself rather than a copy:
+// the opaque pixels get their unused byte set to 255 in place, and `cleanup(cleanupInfo)` runs once
+// the last copy of the image is gone. A null image (and no cleanup) where imageFromZPixmap() gives
+// none or the layout is not one of pixelsAsInImage().
+QImage imageOverZPixmap(std::uint8_t* data, std::size_t length, int width, int height,
+                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo);
+
 // As imageFromZPixmap(), written into `image`: its own memory is used again when it already has the
 // size and format and nobody else holds it (no allocation, no fresh pages), else a new image is put
 // there. False where imageFromZPixmap() gives none; `image` is then unspecified.

@@ -34,7 +34,7 @@ public:
     SharedImage& operator=(const SharedImage&) = delete;
 
     xcb_shm_seg_t segment() const { return m_segment; }
-    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(m_address); }
+    std::uint8_t* data() const { return static_cast<std::uint8_t*>(m_address); }
     std::size_t size() const { return m_size; }
 
 private:
