@@ -26,6 +26,12 @@ struct ScrollBand {
     std::int64_t height = 0;
 
     std::int64_t end() const { return start + height; }
+    // Whether the band and displacement d pair rows inside both patches.
+    bool isUsable(const ScrollPatch& next, const ScrollPatch& prev, std::int64_t delta) const
+    {
+        return start >= 0 && height >= 0 && next.height >= end() && start + delta >= 0 &&
+               prev.height >= end() + delta;
+    }
     bool operator==(const ScrollBand&) const = default;
 };
 

@@ -43,6 +43,10 @@ struct ScrollPatch {
     static std::optional<std::vector<std::uint8_t>> fastGray(const ScrollImage& image,
                                                              std::int64_t sourceWidth, std::int64_t width);
 
+    // The columns at the right edge that samples of an image `imageWidth` wide leave out: the
+    // requested inset when it is positive and leaves more than three quarters of the width, else 0.
+    static std::int64_t usableInset(std::int64_t imageWidth, std::int64_t trailingInset);
+
     // Box-averaged smaller patch: height / rowScale rows and width / colScale columns (at least 1
     // each; rows and columns that do not fill a whole block are dropped). Unchanged when both scales
     // are below 2. Needs at least one row and colScale columns.

@@ -15,6 +15,8 @@
 // strips are shared immutable images, so copying a stitcher does not copy the document; the
 // full-resolution gray cache and the coarse document canvas are shared by copies as well.
 
+#include "scrollstitch/ScrollImage.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,7 +26,6 @@
 
 namespace tulvo {
 
-struct ScrollImage;
 struct ScrollPatch;
 struct ScrollBand;
 struct ScrollCandidate;
@@ -40,7 +41,7 @@ std::optional<ScrollAxis> scrollAxisFromName(std::string_view name);
 
 class ScrollStitcher {
 public:
-    using Image = std::shared_ptr<const ScrollImage>;
+    using Image = ScrollImageRef;
 
     // What one ingested frame did to the document.
     struct Result {
@@ -126,6 +127,9 @@ public:
     // A copy of the image in its own pixel buffer; nothing for a missing or empty image.
     static Image detached(const Image& image);
 
+    // The upper median (the element at index count / 2 of the ascending sort); -1 for no values.
+    static std::int64_t median(std::vector<std::int64_t> values);
+
 private:
     enum class ArbitrationKind { accepted, resolved, undecided };
     struct Arbitration {
@@ -144,18 +148,20 @@ private:
     };
 
     Result ingestOriented(const Image& frame);
-    Result lostFrame(const Image& frame, const ScrollPatch& patch, const ScrollPatch& nextCoarse,
-                     std::int64_t regionTop, std::int64_t regionBottom);
-    void takeReference(const Image& frame, ScrollPatch patch, std::optional<ScrollPatch> coarse);
+    using PatchRef = std::shared_ptr<const ScrollPatch>;
+    Result lostFrame(const Image& frame, const PatchRef& patch, const PatchRef& nextCoarse, std::int64_t regionTop,
+                     std::int64_t regionBottom);
+    void takeReference(const Image& frame, PatchRef patch, PatchRef coarse);
+    // Scroll-bar columns at the right edge that gray samples leave out.
+    static std::int64_t trailingInsetFor(std::int64_t frameWidth);
     std::int64_t bottomExclusion() const;
-    std::int64_t patchInset() const;
+    std::optional<ScrollPatch> documentPatch(const Image& image) const;
 
     // Document strips and composition.
     void seed(const ScrollPatch& prev);
     Result appendNewRows(const Image& frame, const ScrollPatch& patch);
     std::optional<Result> prependNewRows(const Image& frame);
     Image docWindowImage(std::int64_t from, std::int64_t to) const;
-    std::optional<ScrollPatch> docWindowPatch(std::int64_t from, std::int64_t to) const;
 
     // Displacement search and arbitration.
     std::optional<std::int64_t> findDelta(const ScrollPatch& prev, const ScrollPatch& prevCoarse,
@@ -207,8 +213,8 @@ private:
     std::vector<std::int64_t> m_stripDocStarts;
     std::int64_t m_totalHeight = 0;
     Image m_lastFrame;
-    std::shared_ptr<const ScrollPatch> m_lastPatch;
-    std::shared_ptr<const ScrollPatch> m_lastCoarse;
+    PatchRef m_lastPatch;
+    PatchRef m_lastCoarse;
     Image m_lastAppendedStrip;
     std::int64_t m_staticTop = -1;
     std::int64_t m_staticBottom = -1;
