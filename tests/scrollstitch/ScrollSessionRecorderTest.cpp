@@ -117,6 +117,18 @@ TEST(ScrollRecordingEnvironment, SessionsLiveUnderTheDataFolder)
     }
 }
 
+TEST(ScrollSessionRecorder, ResultKindsAreRecordedUnderTheirCaseNames)
+{
+    using Kind = ScrollStitcher::Result::Kind;
+    const std::pair<Kind, std::string_view> cases[] = {{Kind::appended, "appended"},
+                                                       {Kind::prepended, "prepended"},
+                                                       {Kind::first, "first"},
+                                                       {Kind::noChange, "noChange"},
+                                                       {Kind::lowConfidence, "lowConfidence"}};
+    for (const auto& [kind, name] : cases)
+        EXPECT_EQ(ScrollSessionRecorder::kindName(kind), name);
+}
+
 TEST(ScrollSessionRecorder, FrameFilesCarryAtLeastSixDigits)
 {
     EXPECT_EQ(ScrollSessionRecorder::frameFileName(0), "frame-000000.png");
