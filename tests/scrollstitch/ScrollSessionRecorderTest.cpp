@@ -1,5 +1,6 @@
 #include "scrollstitch/ScrollSessionRecorder.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualExecutor.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,25 @@ TEST_F(ScrollSessionRecorderTest, TheIndexIsWrittenEveryTwentyFramesAndWhenFinis
         ++files;
     }
     EXPECT_EQ(files, 26);
+}
+
+TEST_F(ScrollSessionRecorderTest, FinishWaitsForEveryFrameQueuedOnWorkerThreads)
+{
+    ThreadPoolExecutor workers(4);
+    std::unique_ptr<ScrollSessionRecorder> recorder =
+        ScrollSessionRecorder::create(workers, root / "s", kNow);
+    ASSERT_TRUE(recorder);
+    for (int i = 0; i < 30; ++i)
+        recorder->record(frame(64, 48, i), "appended", i, 48 + i, 1);
+    recorder->finish();
+    const auto session = ScrollSessionFixture::load(root / "s");
+    ASSERT_TRUE(session) << session.error().detail;
+    ASSERT_EQ(session->meta.frames.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(session->meta.frames[i].i, i);
+        EXPECT_EQ(session->meta.frames[i].rows, i);
+        EXPECT_EQ(session->frames[i]->bytes, frame(64, 48, i)->bytes) << i;
+    }
 }
 
 TEST_F(ScrollSessionRecorderTest, TheIndexHasSortedKeysAndTheFirstFrameSetsTheSize)
