@@ -8,8 +8,10 @@
 //                  a 1440 x 900 capture stitched to the 40,000-point limit and written as PNG: the
 //                  peak resident growth against the document's own strips. Goal: strips + one PNG
 //                  band + 16 MiB scratch, nothing more.
-//   PngFinish      a document of 40,000 rows of 1,000 pixels written as PNG band by band.
+//   PngFinish/0    a document of 40,000 rows of 1,000 pixels written as PNG band by band.
 //                  Goal: < 2 s.
+//   PngFinish/1    the same document as a sideways capture, turned back band by band (40,000
+//                  pixels wide, 1,000 tall).
 // Frames are rendered outside the timed spans. Run the Release build:
 //     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
 //     cmake --build build/bench --target bench_ScrollStitchBench
@@ -179,7 +181,8 @@ void PngFinish(benchmark::State& state)
         pieces.push_back(doc.frame(top, 0));
     double size = 0;
     for (auto _ : state) {
-        tulvo::StitchRowSource source(pieces, kWidth, tulvo::ScrollPngWriter::kSessionRowsPerBand, false);
+        tulvo::StitchRowSource source(pieces, kWidth, tulvo::ScrollPngWriter::kSessionRowsPerBand,
+                                      state.range(0) != 0);
         const std::optional<std::vector<std::uint8_t>> png = tulvo::ScrollPngWriter::encode(source);
         size = png ? double(png->size()) : 0;
         benchmark::DoNotOptimize(png);
@@ -187,6 +190,6 @@ void PngFinish(benchmark::State& state)
     state.counters["png_MiB"] = size / kMiB;
     state.counters["raw_MiB"] = double(kRows * kWidth * 4) / kMiB;
 }
-BENCHMARK(PngFinish)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PngFinish)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -62,6 +62,9 @@ const std::uint8_t* straightAlpha(const std::uint8_t* row, std::int64_t width,
     return target.data();
 }
 
+// Stitched rows turned at a time: their pixels of one band stay in the first-level cache.
+constexpr std::int64_t kTransposeBlockRows = 16;
+
 // Chunk headers, the header chunks and zlib's own block overhead.
 constexpr std::size_t kOutputSlackBytes = 64 * 1024;
 
@@ -173,20 +176,26 @@ void StitchRowSource::renderBand(std::int64_t start)
 }
 
 // Output rows column ..< column + count are the stitched document's columns of those numbers: pixel
-// x of output row r is pixel r of stitched row x.
+// x of output row r is pixel r of stitched row x. The piece is walked in blocks of a few rows, so
+// the source rows of a block stay in the cache while each output row takes its run of pixels.
 void StitchRowSource::renderTransposedBand(std::int64_t column, std::int64_t count)
 {
     const std::int64_t bytes = rowBytes();
-    std::uint8_t pixel[4];
     for (const Piece& piece : m_pieces) {
         const ScrollImage& image = *piece.image;
-        for (std::int64_t y = 0; y < image.height; ++y) {
-            const std::uint8_t* source = image.row(y);
-            std::uint8_t* target = m_band.data() + 4 * (piece.top + y);
+        const bool bgra = image.order == ScrollPixelOrder::bgra;
+        for (std::int64_t y0 = 0; y0 < image.height; y0 += kTransposeBlockRows) {
+            const std::int64_t y1 = std::min(y0 + kTransposeBlockRows, image.height);
             for (std::int64_t i = 0; i < count; ++i) {
-                copyPixels(source + 4 * stretchedColumn(column + i, image.width, m_stitchWidth), image.order,
-                           pixel, 1);
-                std::memcpy(target + i * bytes, pixel, 4);
+                const std::int64_t x = 4 * stretchedColumn(column + i, image.width, m_stitchWidth);
+                std::uint8_t* target = m_band.data() + i * bytes + 4 * (piece.top + y0);
+                for (std::int64_t y = y0; y < y1; ++y, target += 4) {
+                    const std::uint8_t* source = image.row(y) + x;
+                    target[0] = source[bgra ? 2 : 0];
+                    target[1] = source[1];
+                    target[2] = source[bgra ? 0 : 2];
+                    target[3] = source[3];
+                }
             }
         }
     }
