@@ -97,6 +97,29 @@ TEST(ScrollRecordingEnvironment, OnlyTheValueOneSwitchesRecordingOn)
     }
 }
 
+TEST(ScrollRecordingEnvironment, IsReadFromTheProcessEnvironment)
+{
+    const char* names[] = {"TULVO_SCROLL_RECORD", "XDG_DATA_HOME", "HOME"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("TULVO_SCROLL_RECORD", "1", 1);
+    setenv("XDG_DATA_HOME", "/data-home", 1);
+    unsetenv("HOME");
+    const ScrollRecordingEnvironment environment = ScrollRecordingEnvironment::current();
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    EXPECT_EQ(environment.record, "1");
+    EXPECT_EQ(environment.dataHome, "/data-home");
+    EXPECT_EQ(environment.home, std::nullopt);
+}
+
 TEST(ScrollRecordingEnvironment, SessionsLiveUnderTheDataFolder)
 {
     struct Case {
