@@ -1,0 +1,1 @@
+#include "scrollcapture/ScrollAXProbe.h"
