@@ -88,15 +88,14 @@ double textureSum(const std::vector<float>& texture, std::int64_t from, std::int
 
 // The position (0 ..< window height - band height + 1) at which the band's rows of `patch` differ
 // least from the window's rows (first strictly smallest) with its mean absolute difference.
-std::optional<std::pair<std::int64_t, double>> bestRowMatch(const ScrollPatch& patch, const ScrollPatch& window,
-                                                            ScrollBand band)
+std::optional<std::pair<std::int64_t, double>> bestRowMatch(const ScrollPatch& patch,
+                                                            const ScrollPatch& window, ScrollBand band)
 {
     std::optional<std::pair<std::int64_t, double>> best;
     std::vector<float> scratch;
     for (std::int64_t pos = 0; pos + band.height <= window.height; ++pos) {
         const auto mad = ScrollMatcher::bandMAD(patch, window, band, pos - band.start, scratch);
-        if (mad && (!best || *mad < best->second))
-            best = std::pair{pos, *mad};
+        if (mad && (!best || *mad < best->second)) best = std::pair{pos, *mad};
     }
     return best;
 }
@@ -110,10 +109,8 @@ std::string_view scrollAxisName(ScrollAxis axis)
 
 std::optional<ScrollAxis> scrollAxisFromName(std::string_view name)
 {
-    if (name == "vertical")
-        return ScrollAxis::vertical;
-    if (name == "horizontal")
-        return ScrollAxis::horizontal;
+    if (name == "vertical") return ScrollAxis::vertical;
+    if (name == "horizontal") return ScrollAxis::horizontal;
     return std::nullopt;
 }
 
@@ -134,7 +131,8 @@ ScrollStitcher::Result ScrollStitcher::Result::first(std::int64_t totalHeight)
     return {Kind::first, 0, totalHeight, std::nullopt};
 }
 
-ScrollStitcher::Result ScrollStitcher::Result::noChange(std::int64_t totalHeight, std::optional<std::int64_t> delta)
+ScrollStitcher::Result ScrollStitcher::Result::noChange(std::int64_t totalHeight,
+                                                        std::optional<std::int64_t> delta)
 {
     return {Kind::noChange, 0, totalHeight, delta};
 }
@@ -144,8 +142,8 @@ ScrollStitcher::Result ScrollStitcher::Result::lowConfidence(std::int64_t totalH
     return {Kind::lowConfidence, 0, totalHeight, std::nullopt};
 }
 
-ScrollStitcher::ScrollStitcher(int sampleColumns, double matchThreshold, double staticThreshold, int minOverlap,
-                               ScrollAxis axis)
+ScrollStitcher::ScrollStitcher(int sampleColumns, double matchThreshold, double staticThreshold,
+                               int minOverlap, ScrollAxis axis)
     : m_sampleColumns(sampleColumns), m_matchThreshold(matchThreshold), m_staticThreshold(staticThreshold),
       m_minOverlap(minOverlap), m_fullGrays(std::make_shared<ScrollFullGrayCache>()), m_axis(axis)
 {
@@ -153,16 +151,14 @@ ScrollStitcher::ScrollStitcher(int sampleColumns, double matchThreshold, double 
 
 std::int64_t ScrollStitcher::median(std::vector<std::int64_t> values)
 {
-    if (values.empty())
-        return -1;
+    if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 std::int64_t ScrollStitcher::trailingInsetFor(std::int64_t frameWidth)
 {
-    if (frameWidth < kNarrowFrameWidth)
-        return 0;
+    if (frameWidth < kNarrowFrameWidth) return 0;
     return frameWidth < kMediumFrameWidth ? kMediumFrameInset : kWideFrameInset;
 }
 
@@ -173,8 +169,7 @@ std::int64_t ScrollStitcher::bottomExclusion() const
 
 std::optional<ScrollPatch> ScrollStitcher::documentPatch(const Image& image) const
 {
-    if (!image)
-        return std::nullopt;
+    if (!image) return std::nullopt;
     return ScrollPatch::make(*image, m_sampleColumns, trailingInsetFor(image->width));
 }
 
@@ -187,13 +182,10 @@ void ScrollStitcher::takeReference(const Image& frame, PatchRef patch, PatchRef 
 
 ScrollStitcher::Result ScrollStitcher::ingest(const Image& frame)
 {
-    if (!frame)
-        return Result::lowConfidence(m_totalHeight);
-    if (m_axis == ScrollAxis::vertical)
-        return ingestOriented(frame);
+    if (!frame) return Result::lowConfidence(m_totalHeight);
+    if (m_axis == ScrollAxis::vertical) return ingestOriented(frame);
     Image turned = ScrollTranspose::transposed(*frame);
-    if (!turned)
-        return Result::lowConfidence(m_totalHeight);
+    if (!turned) return Result::lowConfidence(m_totalHeight);
     return ingestOriented(turned);
 }
 
@@ -262,18 +254,18 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     const std::int64_t overlap =
         m_minOverlap >= 1 ? m_minOverlap : (rows < kShortRegionRows ? kShortRegionOverlap : rows / 4);
     const std::int64_t maxOffset = rows - overlap;
-    if (rows <= std::max(overlap, kMinSearchRows))
-        return Result::lowConfidence(m_totalHeight);
+    if (rows <= std::max(overlap, kMinSearchRows)) return Result::lowConfidence(m_totalHeight);
 
-    const auto nextCoarse = std::make_shared<const ScrollPatch>(patch->coarsened(m_coarseRowScale, m_coarseColScale));
-    const PatchRef prevCoarse = m_lastCoarse ? m_lastCoarse
-                                             : std::make_shared<const ScrollPatch>(
-                                                   m_lastPatch->coarsened(m_coarseRowScale, m_coarseColScale));
+    const auto nextCoarse =
+        std::make_shared<const ScrollPatch>(patch->coarsened(m_coarseRowScale, m_coarseColScale));
+    const PatchRef prevCoarse =
+        m_lastCoarse
+            ? m_lastCoarse
+            : std::make_shared<const ScrollPatch>(m_lastPatch->coarsened(m_coarseRowScale, m_coarseColScale));
 
     const std::optional<std::int64_t> delta =
         findDelta(*m_lastPatch, *prevCoarse, *patch, *nextCoarse, regionTop, regionBottom, maxOffset);
-    if (!delta)
-        return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
+    if (!delta) return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
 
     std::int64_t applied = 0;
     bool force = false;
@@ -293,8 +285,7 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
 
     updateSticky(*m_lastPatch, *patch, *delta, force);
     updateDynamics(*m_lastPatch, *patch, *delta);
-    if (!m_seeded && *delta != 0)
-        seed(*m_lastPatch);
+    if (!m_seeded && *delta != 0) seed(*m_lastPatch);
 
     if (!m_seeded) {
         takeReference(frame, patch, nextCoarse);
@@ -310,11 +301,9 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
 
     takeReference(frame, patch, nextCoarse);
     m_viewDocTop += applied;
-    if (applied != 0)
-        m_lastDelta = applied;
+    if (applied != 0) m_lastDelta = applied;
     std::optional<Result> result = prependNewRows(frame);
-    if (!result)
-        result = appendNewRows(frame, *patch);
+    if (!result) result = appendNewRows(frame, *patch);
     result->delta = applied;
     return *result;
 }
@@ -324,8 +313,7 @@ ScrollStitcher::Result ScrollStitcher::lostFrame(const Image& frame, const Patch
                                                  std::int64_t regionBottom)
 {
     m_lostStreak += 1;
-    if (!m_seeded || m_lostStreak % m_relocEvery != 0)
-        return Result::lowConfidence(m_totalHeight);
+    if (!m_seeded || m_lostStreak % m_relocEvery != 0) return Result::lowConfidence(m_totalHeight);
     const std::optional<std::int64_t> docTop = relocalize(*patch, regionTop, regionBottom);
     if (!docTop || *docTop + std::max<std::int64_t>(m_staticTop, 0) > m_capturedDocBottom)
         return Result::lowConfidence(m_totalHeight);
@@ -340,18 +328,16 @@ ScrollStitcher::Result ScrollStitcher::lostFrame(const Image& frame, const Patch
 
 // Fixed bars, moving content and side columns.
 
-void ScrollStitcher::updateSticky(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta, bool force)
+void ScrollStitcher::updateSticky(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta,
+                                  bool force)
 {
-    if (!(std::abs(delta) >= kVoteMinMotion || (delta != 0 && force)))
-        return;
+    if (!(std::abs(delta) >= kVoteMinMotion || (delta != 0 && force))) return;
     const ScrollRuns runs = ScrollMatcher::stickyRuns(prev, next, delta, m_staticThreshold);
     const std::int64_t cap = next.height / 3;
     m_topVotes.push_back(std::min(cap, runs.top));
     m_bottomVotes.push_back(std::min(cap, runs.bottom));
-    if (m_topVotes.size() > kMaxVotes)
-        m_topVotes.erase(m_topVotes.begin());
-    if (m_bottomVotes.size() > kMaxVotes)
-        m_bottomVotes.erase(m_bottomVotes.begin());
+    if (m_topVotes.size() > kMaxVotes) m_topVotes.erase(m_topVotes.begin());
+    if (m_bottomVotes.size() > kMaxVotes) m_bottomVotes.erase(m_bottomVotes.begin());
     m_staticTop = median(m_topVotes);
     m_staticBottom = *std::max_element(m_bottomVotes.begin(), m_bottomVotes.end());
     m_footerMedian = median(m_bottomVotes);
@@ -364,8 +350,7 @@ void ScrollStitcher::updateDynamics(const ScrollPatch& prev, const ScrollPatch& 
 {
     if (static_cast<std::int64_t>(m_dynRows.size()) != next.height)
         m_dynRows.assign(static_cast<std::size_t>(std::max<std::int64_t>(next.height, 0)), 0.0f);
-    if (next.height <= 0)
-        return;
+    if (next.height <= 0) return;
     const double gate = 3 * m_staticThreshold + 6;
     for (std::int64_t i = 0; i < next.height; ++i) {
         float score = m_dynRows[static_cast<std::size_t>(i)] * kDynamicDecay;
@@ -379,11 +364,9 @@ void ScrollStitcher::updateDynamics(const ScrollPatch& prev, const ScrollPatch& 
 
 std::vector<float> ScrollStitcher::maskDynamic(std::vector<float> texture) const
 {
-    if (m_dynRows.empty() || m_dynRows.size() != texture.size())
-        return texture;
+    if (m_dynRows.empty() || m_dynRows.size() != texture.size()) return texture;
     for (std::size_t i = 0; i < texture.size(); ++i) {
-        if (m_dynRows[i] > kDynamicMask)
-            texture[i] = 0;
+        if (m_dynRows[i] > kDynamicMask) texture[i] = 0;
     }
     return texture;
 }
@@ -393,10 +376,11 @@ void ScrollStitcher::detectSidebar(const ScrollPatch& prev, const ScrollPatch& n
     const std::int64_t top = std::max<std::int64_t>(m_staticTop, 0);
     const std::int64_t rows = next.height - std::max<std::int64_t>(m_staticBottom, 0) - top;
     const std::int64_t width = next.width;
-    if (rows < kSidebarMinRows || width != prev.width || width < kSidebarMinWidth)
-        return;
+    if (rows < kSidebarMinRows || width != prev.width || width < kSidebarMinWidth) return;
     const ScrollRowRange range{top, top + rows};
-    const auto isStatic = [&](std::int64_t x) { return next.columnMAD(x, prev, x, range) <= m_staticThreshold; };
+    const auto isStatic = [&](std::int64_t x) {
+        return next.columnMAD(x, prev, x, range) <= m_staticThreshold;
+    };
     std::int64_t left = 0;
     while (left < width && isStatic(left))
         ++left;
@@ -407,8 +391,7 @@ void ScrollStitcher::detectSidebar(const ScrollPatch& prev, const ScrollPatch& n
     const auto bandCounts = [&](std::int64_t from, std::int64_t count) {
         std::int64_t textured = 0;
         for (std::int64_t x = from; x < from + count; ++x) {
-            if (next.columnTexture(x, range) > kSidebarTexture)
-                ++textured;
+            if (next.columnTexture(x, range) > kSidebarTexture) ++textured;
         }
         return count < kSidebarSmallBand ? textured >= kSidebarSmallBandTextured : textured >= count / 4;
     };
@@ -422,15 +405,13 @@ namespace {
 
 // Where the band of `patch` sits best in `window`, by block correlation or, when too few blocks are
 // textured, by the correlation of the textured columns; the first largest score wins.
-std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch& patch, const ScrollPatch& window,
-                                                               ScrollBand band)
+std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch& patch,
+                                                               const ScrollPatch& window, ScrollBand band)
 {
-    if (window.height < band.height)
-        return std::nullopt;
+    if (window.height < band.height) return std::nullopt;
     std::vector<std::optional<double>> scores;
     if (auto scan = ScrollOverlap::blockPearsonScan(patch, window, band, kPlacementBlocks)) {
-        if (scan->empty())
-            return std::nullopt;
+        if (scan->empty()) return std::nullopt;
         scores = std::move(*scan);
     } else {
         for (std::int64_t pos = 0; pos + band.height <= window.height; ++pos)
@@ -446,41 +427,36 @@ std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch
 
 } // namespace
 
-ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch, std::int64_t candidateDocTop,
-                                                        std::int64_t regionTop, std::int64_t regionBottom) const
+ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch,
+                                                        std::int64_t candidateDocTop, std::int64_t regionTop,
+                                                        std::int64_t regionBottom) const
 {
     const Verdict unverifiable{VerdictKind::unverifiable, 0};
     const std::int64_t rows = regionBottom - regionTop;
     const std::vector<float> texture = maskDynamic(patch.rowTexture());
     const std::int64_t b = rows < kVerifyShortRegion ? kVerifyShortBand : std::min(rows / 6, kVerifyMaxBand);
-    if (regionTop + b > regionBottom)
-        return unverifiable;
+    if (regionTop + b > regionBottom) return unverifiable;
 
     std::optional<std::int64_t> start;
     double bestSum = 0;
     for (std::int64_t s = regionTop; s + b <= regionBottom; s += kVerifyBandStep) {
-        if (candidateDocTop + s < m_firstTop || candidateDocTop + s + b > m_capturedDocBottom)
-            continue;
+        if (candidateDocTop + s < m_firstTop || candidateDocTop + s + b > m_capturedDocBottom) continue;
         const double sum = textureSum(texture, s, s + b);
         if (!start || sum > bestSum) {
             start = s;
             bestSum = sum;
         }
     }
-    if (!start || bestSum / static_cast<double>(b) < kIngestFlatTexture)
-        return unverifiable;
+    if (!start || bestSum / static_cast<double>(b) < kIngestFlatTexture) return unverifiable;
 
     const std::int64_t expected = candidateDocTop + *start;
     const std::int64_t from = std::max(m_firstTop, expected - kVerifyMargin);
     const std::int64_t to = std::min(expected + b + kVerifyMargin, m_capturedDocBottom);
-    if (to - from < b)
-        return unverifiable;
+    if (to - from < b) return unverifiable;
     const std::optional<ScrollPatch> window = documentPatch(docWindowImage(from, to));
-    if (!window || window->width != patch.width)
-        return unverifiable;
+    if (!window || window->width != patch.width) return unverifiable;
     const auto placement = bestPlacementIn(patch, *window, {*start, b});
-    if (!placement)
-        return unverifiable;
+    if (!placement) return unverifiable;
     const std::int64_t found = from + placement->first;
     if (placement->second >= kVerifyConfirmNcc && std::abs(found - expected) <= kVerifyMaxCorrection)
         return {VerdictKind::confirmed, found - *start};
@@ -490,48 +466,39 @@ ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch
 std::optional<std::int64_t> ScrollStitcher::relocalize(const ScrollPatch& patch, std::int64_t regionTop,
                                                        std::int64_t regionBottom) const
 {
-    if (!m_canvas || m_canvas->height() < kRelocMinCanvasRows)
-        return std::nullopt;
+    if (!m_canvas || m_canvas->height() < kRelocMinCanvasRows) return std::nullopt;
     const std::int64_t rows = regionBottom - regionTop;
     const std::int64_t h = rows < kRelocShortRegion ? kRelocShortProbe : std::min(rows / 3, kRelocMaxProbe);
-    if (rows < h + kRelocProbeSpare)
-        return std::nullopt;
+    if (rows < h + kRelocProbeSpare) return std::nullopt;
     const std::vector<float> texture = patch.rowTexture();
-    const ScrollBand probe =
-        selectMidBand(texture, regionTop, regionBottom, h).value_or(ScrollBand{regionTop + (rows - h) / 2, h});
+    const ScrollBand probe = selectMidBand(texture, regionTop, regionBottom, h)
+                                 .value_or(ScrollBand{regionTop + (rows - h) / 2, h});
     if (textureSum(texture, probe.start, probe.end()) / static_cast<double>(h) < kRelocProbeTexture)
         return std::nullopt;
 
-    const std::optional<std::int64_t> located = m_canvas->locate(probe, patch, m_matchThreshold, kRelocDominance);
-    if (!located)
-        return std::nullopt;
+    const std::optional<std::int64_t> located =
+        m_canvas->locate(probe, patch, m_matchThreshold, kRelocDominance);
+    if (!located) return std::nullopt;
     const std::int64_t margin = kRelocFineMargins * m_canvas->rowScale();
     const std::int64_t from = std::max(m_firstTop, *located - margin);
     const std::int64_t to = std::min(*located + h + margin, m_capturedDocBottom);
-    if (to - from < h)
-        return std::nullopt;
+    if (to - from < h) return std::nullopt;
     const std::optional<ScrollPatch> window = documentPatch(docWindowImage(from, to));
-    if (!window || window->width != patch.width)
-        return std::nullopt;
+    if (!window || window->width != patch.width) return std::nullopt;
     const auto fine = bestRowMatch(patch, *window, probe);
-    if (!fine || fine->second > m_matchThreshold)
-        return std::nullopt;
+    if (!fine || fine->second > m_matchThreshold) return std::nullopt;
     const std::int64_t docTop = from + fine->first - probe.start;
 
     const std::optional<ScrollBand> witness = relocWitnessBand(texture, probe, regionTop, regionBottom);
-    if (!witness)
-        return std::nullopt;
+    if (!witness) return std::nullopt;
     const std::int64_t w = witness->height;
     const std::int64_t expected = docTop + witness->start;
-    if (expected < m_firstTop || expected + w > m_capturedDocBottom)
-        return std::nullopt;
+    if (expected < m_firstTop || expected + w > m_capturedDocBottom) return std::nullopt;
     const std::int64_t witnessFrom = std::max(m_firstTop, expected - kRelocWitnessMargin);
     const std::int64_t witnessTo = std::min(expected + w + kRelocWitnessMargin, m_capturedDocBottom);
-    if (witnessTo - witnessFrom < w)
-        return std::nullopt;
+    if (witnessTo - witnessFrom < w) return std::nullopt;
     const std::optional<ScrollPatch> witnessWindow = documentPatch(docWindowImage(witnessFrom, witnessTo));
-    if (!witnessWindow || witnessWindow->width != patch.width)
-        return std::nullopt;
+    if (!witnessWindow || witnessWindow->width != patch.width) return std::nullopt;
     const auto check = bestRowMatch(patch, *witnessWindow, *witness);
     if (!check || check->second > m_matchThreshold ||
         std::abs(witnessFrom + check->first - expected) >= kRelocWitnessSlack)
@@ -539,14 +506,15 @@ std::optional<std::int64_t> ScrollStitcher::relocalize(const ScrollPatch& patch,
     return docTop;
 }
 
-std::optional<ScrollBand> ScrollStitcher::relocWitnessBand(const std::vector<float>& texture, const ScrollBand& probe,
-                                                           std::int64_t regionTop, std::int64_t regionBottom) const
+std::optional<ScrollBand> ScrollStitcher::relocWitnessBand(const std::vector<float>& texture,
+                                                           const ScrollBand& probe, std::int64_t regionTop,
+                                                           std::int64_t regionBottom) const
 {
-    const std::int64_t w = probe.height < kRelocShortWitnessProbe ? kRelocShortWitness
-                                                                  : std::min(probe.height / 2, kRelocMaxWitness);
+    const std::int64_t w = probe.height < kRelocShortWitnessProbe
+                               ? kRelocShortWitness
+                               : std::min(probe.height / 2, kRelocMaxWitness);
     const auto best = [&](std::int64_t lo, std::int64_t hi) -> std::optional<ScrollBand> {
-        if (hi - lo < w)
-            return std::nullopt;
+        if (hi - lo < w) return std::nullopt;
         std::int64_t bestStart = lo;
         double bestSum = -1;
         for (std::int64_t s = lo; s + w <= hi; ++s) {
@@ -556,12 +524,10 @@ std::optional<ScrollBand> ScrollStitcher::relocWitnessBand(const std::vector<flo
                 bestStart = s;
             }
         }
-        if (bestSum / static_cast<double>(w) < kIngestFlatTexture)
-            return std::nullopt;
+        if (bestSum / static_cast<double>(w) < kIngestFlatTexture) return std::nullopt;
         return ScrollBand{bestStart, w};
     };
-    if (auto above = best(regionTop, std::max(regionTop, probe.start - kRelocWitnessGap)))
-        return above;
+    if (auto above = best(regionTop, std::max(regionTop, probe.start - kRelocWitnessGap))) return above;
     return best(std::min(probe.end() + kRelocWitnessGap, regionBottom), regionBottom);
 }
 

@@ -149,8 +149,8 @@ private:
 
     Result ingestOriented(const Image& frame);
     using PatchRef = std::shared_ptr<const ScrollPatch>;
-    Result lostFrame(const Image& frame, const PatchRef& patch, const PatchRef& nextCoarse, std::int64_t regionTop,
-                     std::int64_t regionBottom);
+    Result lostFrame(const Image& frame, const PatchRef& patch, const PatchRef& nextCoarse,
+                     std::int64_t regionTop, std::int64_t regionBottom);
     void takeReference(const Image& frame, PatchRef patch, PatchRef coarse);
     // Scroll-bar columns at the right edge that gray samples leave out.
     static std::int64_t trailingInsetFor(std::int64_t frameWidth);

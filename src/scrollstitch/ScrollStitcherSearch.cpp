@@ -41,7 +41,7 @@ constexpr std::int64_t kFineSeparation = 3;
 constexpr std::int64_t kDistinctCandidates = 3;
 constexpr std::int64_t kMidRefineWindow = 2;
 constexpr double kMidMatchFactor = 1.5;
-constexpr std::int64_t kRivalDistance = 2;
+constexpr std::int64_t kDecisiveRivalDistance = 2;
 constexpr double kDecisiveMargin = 3;
 // Mid band: a third of the region down, stepped by 4 rows, moving rows penalised by 60.
 constexpr std::int64_t kMidStep = 4;
@@ -96,22 +96,22 @@ std::optional<ScrollCandidate> refinedAt(const ScrollPatch& next, const ScrollPa
 {
     std::optional<ScrollCandidate> best;
     for (std::int64_t k = lo; k <= hi; ++k) {
-        const auto mad = ScrollMatcher::adjustedMAD(next, prev, band, k, regionTop, regionBottom, kMinBandRows, scratch);
-        if (mad && (!best || *mad < best->mad))
-            best = ScrollCandidate{k, *mad};
+        const auto mad =
+            ScrollMatcher::adjustedMAD(next, prev, band, k, regionTop, regionBottom, kMinBandRows, scratch);
+        if (mad && (!best || *mad < best->mad)) best = ScrollCandidate{k, *mad};
     }
     return best;
 }
 
 } // namespace
 
-std::optional<ScrollBand> ScrollStitcher::selectMidBand(const std::vector<float>& texture, std::int64_t regionTop,
-                                                        std::int64_t regionBottom, std::int64_t bandH) const
+std::optional<ScrollBand> ScrollStitcher::selectMidBand(const std::vector<float>& texture,
+                                                        std::int64_t regionTop, std::int64_t regionBottom,
+                                                        std::int64_t bandH) const
 {
     const std::int64_t rows = regionBottom - regionTop;
     const std::int64_t start = regionTop + std::max(rows / 3, bandH + kMidGap);
-    if (start >= regionBottom - bandH)
-        return std::nullopt;
+    if (start >= regionBottom - bandH) return std::nullopt;
     std::vector<double> prefix(texture.size() + 1, 0.0);
     for (std::size_t i = 0; i < texture.size(); ++i) {
         const double penalty = i < m_dynRows.size() ? kMidPenalty * m_dynRows[i] : 0.0;
@@ -127,8 +127,7 @@ std::optional<ScrollBand> ScrollStitcher::selectMidBand(const std::vector<float>
             bestScore = score;
         }
     }
-    if (!bestPos || bestScore / static_cast<double>(bandH) < kMidMinTexture)
-        return std::nullopt;
+    if (!bestPos || bestScore / static_cast<double>(bandH) < kMidMinTexture) return std::nullopt;
     return ScrollBand{*bestPos, bandH};
 }
 
@@ -147,8 +146,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
     for (std::size_t i = 0; i < texture.size(); ++i)
         prefix[i + 1] = prefix[i] + texture[i];
     const auto bandTexture = [&](ScrollBand b) -> float {
-        if (b.height <= 0)
-            return 0;
+        if (b.height <= 0) return 0;
         return (prefix[static_cast<std::size_t>(b.end())] - prefix[static_cast<std::size_t>(b.start)]) /
                static_cast<float>(b.height);
     };
@@ -178,8 +176,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         for (const ScrollCandidate& minimum : ScrollMatcher::localMinima(
                  profile, -range, m_matchThreshold + kCoarseGateSlack, kCoarseMaxMinima, kCoarseSeparation))
             centres.push_back(minimum.delta * rs);
-        if (m_lastDelta != 0)
-            centres.push_back(m_lastDelta);
+        if (m_lastDelta != 0) centres.push_back(m_lastDelta);
         for (const std::int64_t c : centres) {
             const std::int64_t lo = std::max(-maxOffset, c - (rs + 2));
             const std::int64_t hi = std::min(c + rs + 2, maxOffset);
@@ -192,8 +189,8 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         for (std::int64_t k = -maxOffset; k <= maxOffset; ++k)
             profile.push_back(ScrollMatcher::adjustedMAD(next, prev, topBand, k, regionTop, regionBottom,
                                                          kFineMinBandRows, scratch));
-        candidates =
-            ScrollMatcher::localMinima(profile, -maxOffset, m_matchThreshold, kFineMaxMinima, kFineSeparation);
+        candidates = ScrollMatcher::localMinima(profile, -maxOffset, m_matchThreshold, kFineMaxMinima,
+                                                kFineSeparation);
     }
 
     // M: best first, one candidate per neighbourhood.
@@ -204,39 +201,34 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         const bool distinct = std::all_of(m.begin(), m.end(), [&](const ScrollCandidate& kept) {
             return std::abs(kept.delta - candidate.delta) >= kDistinctCandidates;
         });
-        if (distinct)
-            m.push_back(candidate);
+        if (distinct) m.push_back(candidate);
     }
 
     std::vector<ScrollCandidate> verified;
     std::vector<ScrollCandidate> decisive;
     for (const ScrollCandidate& candidate : m) {
-        if (candidate.mad > m_matchThreshold)
-            continue;
-        const auto top = ScrollMatcher::adjustedBand(topBand, candidate.delta, regionTop, regionBottom, kMinBandRows);
-        if (!top)
-            continue;
+        if (candidate.mad > m_matchThreshold) continue;
+        const auto top =
+            ScrollMatcher::adjustedBand(topBand, candidate.delta, regionTop, regionBottom, kMinBandRows);
+        if (!top) continue;
         const float tex = bandTexture(*top);
-        if (tex < kSearchFlatTexture)
-            continue;
-        const auto mid = midBand ? ScrollMatcher::adjustedBand(*midBand, candidate.delta, regionTop, regionBottom,
-                                                               kMinBandRows)
+        if (tex < kSearchFlatTexture) continue;
+        const auto mid = midBand ? ScrollMatcher::adjustedBand(*midBand, candidate.delta, regionTop,
+                                                               regionBottom, kMinBandRows)
                                  : std::nullopt;
         if (mid) {
-            if (bandTexture(*mid) < kSearchFlatTexture)
-                continue;
-            const auto refined = refinedAt(next, prev, *midBand, std::max(candidate.delta - kMidRefineWindow, -maxOffset),
-                                           std::min(candidate.delta + kMidRefineWindow, maxOffset), regionTop,
-                                           regionBottom, scratch);
-            if (!refined || std::abs(refined->delta - candidate.delta) > kMidRefineWindow)
-                continue;
+            if (bandTexture(*mid) < kSearchFlatTexture) continue;
+            const auto refined = refinedAt(
+                next, prev, *midBand, std::max(candidate.delta - kMidRefineWindow, -maxOffset),
+                std::min(candidate.delta + kMidRefineWindow, maxOffset), regionTop, regionBottom, scratch);
+            if (!refined || std::abs(refined->delta - candidate.delta) > kMidRefineWindow) continue;
             if (refined->mad <= kMidMatchFactor * m_matchThreshold)
                 verified.push_back({candidate.delta, candidate.mad + refined->mad});
             continue;
         }
         double rivalScore = kLargestScore;
         for (const ScrollCandidate& other : m) {
-            if (std::abs(other.delta - candidate.delta) > kRivalDistance) {
+            if (std::abs(other.delta - candidate.delta) > kDecisiveRivalDistance) {
                 rivalScore = other.mad;
                 break;
             }
@@ -247,34 +239,30 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
     }
 
     Arbitration arbitration = arbitrate(m, next, prev, texture, regionTop, regionBottom);
-    if (arbitration.kind == ArbitrationKind::accepted)
-        return arbitration.delta;
+    if (arbitration.kind == ArbitrationKind::accepted) return arbitration.delta;
     if (arbitration.kind == ArbitrationKind::resolved && arbitration.decisive && arbitration.delta)
         return arbitration.delta;
     if (coarsePath) {
-        for (const ScrollCandidate& dense :
-             denseCandidates(next, prev, nextCoarse, prevCoarse, texture, regionTop, regionBottom, maxOffset)) {
+        for (const ScrollCandidate& dense : denseCandidates(next, prev, nextCoarse, prevCoarse, texture,
+                                                            regionTop, regionBottom, maxOffset)) {
             const bool known = std::any_of(m.begin(), m.end(),
                                            [&](const ScrollCandidate& c) { return c.delta == dense.delta; });
-            if (!known)
-                m.push_back(dense);
+            if (!known) m.push_back(dense);
         }
         arbitration = arbitrate(m, next, prev, texture, regionTop, regionBottom);
     }
-    if (arbitration.kind != ArbitrationKind::undecided)
-        return arbitration.delta;
+    if (arbitration.kind != ArbitrationKind::undecided) return arbitration.delta;
 
     std::vector<ScrollCandidate>& ranked = verified.empty() ? decisive : verified;
     const std::int64_t previous = m_lastDelta;
-    std::stable_sort(ranked.begin(), ranked.end(), [previous](const ScrollCandidate& a, const ScrollCandidate& b) {
-        if (std::abs(a.mad - b.mad) > kRankingTie)
-            return a.mad < b.mad;
-        const std::int64_t da = std::abs(a.delta - previous);
-        const std::int64_t db = std::abs(b.delta - previous);
-        if (da != db)
-            return da < db;
-        return a.delta > b.delta;
-    });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [previous](const ScrollCandidate& a, const ScrollCandidate& b) {
+                         if (std::abs(a.mad - b.mad) > kRankingTie) return a.mad < b.mad;
+                         const std::int64_t da = std::abs(a.delta - previous);
+                         const std::int64_t db = std::abs(b.delta - previous);
+                         if (da != db) return da < db;
+                         return a.delta > b.delta;
+                     });
     if (ranked.empty()) {
         const ScrollBand fallbackBand{regionTop, std::min(band, kFallbackMaxBand)};
         if (bandTexture(fallbackBand) >= kSearchFlatTexture)
@@ -285,39 +273,35 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
     const auto rival = std::find_if(ranked.begin(), ranked.end(), [&](const ScrollCandidate& c) {
         return std::abs(c.delta - best.delta) > kRankingRival;
     });
-    if (rival == ranked.end() || rival->mad - best.mad >= kRankingMargin)
-        return best.delta;
-    if (std::abs(best.delta - m_lastDelta) <= kNearPrevious)
-        return best.delta;
+    if (rival == ranked.end() || rival->mad - best.mad >= kRankingMargin) return best.delta;
+    if (std::abs(best.delta - m_lastDelta) <= kNearPrevious) return best.delta;
     return std::nullopt;
 }
 
 ScrollStitcher::Arbitration ScrollStitcher::arbitrate(const std::vector<ScrollCandidate>& candidates,
                                                       const ScrollPatch& next, const ScrollPatch& prev,
-                                                      const std::vector<float>& texture, std::int64_t regionTop,
-                                                      std::int64_t regionBottom)
+                                                      const std::vector<float>& texture,
+                                                      std::int64_t regionTop, std::int64_t regionBottom)
 {
     std::vector<std::int64_t> deltas;
     std::vector<std::vector<double>> profiles;
     for (const ScrollCandidate& candidate : candidates) {
-        if (candidate.mad > m_matchThreshold || candidate.delta == 0)
-            continue;
-        if (auto profile = ScrollOverlap::blockProfile(next, prev, candidate.delta, regionTop, regionBottom, texture,
-                                                       kSearchFlatTexture, kBlocks)) {
+        if (candidate.mad > m_matchThreshold || candidate.delta == 0) continue;
+        if (auto profile = ScrollOverlap::blockProfile(next, prev, candidate.delta, regionTop, regionBottom,
+                                                       texture, kSearchFlatTexture, kBlocks)) {
             deltas.push_back(candidate.delta);
             profiles.push_back(std::move(*profile));
         }
     }
-    const std::set<std::int64_t> fixed =
-        ScrollOverlap::fixedBlocks(next, prev, regionTop, regionBottom, kBlocks, kFixedRowTolerance, kFixedMinTexture);
+    const std::set<std::int64_t> fixed = ScrollOverlap::fixedBlocks(
+        next, prev, regionTop, regionBottom, kBlocks, kFixedRowTolerance, kFixedMinTexture);
     const std::vector<double> scores = ScrollOverlap::jointScores(profiles, kJointTau, fixed);
     std::vector<ScrollCandidate> pairs;
     for (std::size_t i = 0; i < deltas.size() && i < scores.size(); ++i)
         pairs.push_back({deltas[i], scores[i]});
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const ScrollCandidate& a, const ScrollCandidate& b) { return a.mad < b.mad; });
-    if (pairs.empty() || pairs.front().mad > 0.5 * m_matchThreshold)
-        return {};
+    if (pairs.empty() || pairs.front().mad > 0.5 * m_matchThreshold) return {};
     const ScrollCandidate best = pairs.front();
     const auto rival = std::find_if(pairs.begin(), pairs.end(), [&](const ScrollCandidate& p) {
         return std::abs(p.delta - best.delta) > kArbitrationRival;
@@ -328,15 +312,12 @@ ScrollStitcher::Arbitration ScrollStitcher::arbitrate(const std::vector<ScrollCa
 
     std::vector<std::int64_t> close;
     for (const ScrollCandidate& pair : pairs) {
-        if (close.size() >= kMaxCloseCalls)
-            break;
-        if (pair.mad - best.mad >= margin)
-            continue;
+        if (close.size() >= kMaxCloseCalls) break;
+        if (pair.mad - best.mad >= margin) continue;
         const bool nearTaken = std::any_of(close.begin(), close.end(), [&](std::int64_t taken) {
             return std::abs(taken - pair.delta) <= kArbitrationRival;
         });
-        if (!nearTaken)
-            close.push_back(pair.delta);
+        if (!nearTaken) close.push_back(pair.delta);
     }
     if (auto choice = fullResolutionSelect(close, regionTop, regionBottom))
         return {ArbitrationKind::resolved, choice->delta, choice->decisive};
@@ -349,8 +330,7 @@ std::optional<ScrollStitcher::FullResolutionChoice>
 ScrollStitcher::fullResolutionSelect(const std::vector<std::int64_t>& deltas, std::int64_t regionTop,
                                      std::int64_t regionBottom)
 {
-    if (deltas.size() < 2 || !m_lastFrame || !m_pendingFrame)
-        return std::nullopt;
+    if (deltas.size() < 2 || !m_lastFrame || !m_pendingFrame) return std::nullopt;
     const std::int64_t inset = trailingInsetFor(m_lastFrame->width);
     const auto prevGray = m_fullGrays->gray(m_lastFrame, inset);
     const auto nextGray = m_fullGrays->gray(m_pendingFrame, inset);
@@ -362,13 +342,13 @@ ScrollStitcher::fullResolutionSelect(const std::vector<std::int64_t>& deltas, st
     for (const std::int64_t u : deltas) {
         const std::int64_t lo = std::max(regionTop, regionTop - u);
         const std::int64_t hi = std::min(regionBottom - u, regionBottom);
-        if (hi - lo < kFullMinRows)
-            continue;
+        if (hi - lo < kFullMinRows) continue;
         kept.push_back(u);
-        profiles.push_back(prevGray->mismatchRates(*nextGray, u, lo, hi, kFullBlocks, kFullTolerance, kFullRowStep));
+        profiles.push_back(
+            prevGray->mismatchRates(*nextGray, u, lo, hi, kFullBlocks, kFullTolerance, kFullRowStep));
     }
-    const std::vector<double> inPlace =
-        prevGray->mismatchRates(*nextGray, 0, regionTop, regionBottom, kFullBlocks, kFullTolerance, kFullRowStep);
+    const std::vector<double> inPlace = prevGray->mismatchRates(*nextGray, 0, regionTop, regionBottom,
+                                                                kFullBlocks, kFullTolerance, kFullRowStep);
     const std::vector<double> edges =
         nextGray->edgeRates(regionTop, regionBottom, kFullBlocks, kFullTolerance, kFullRowStep);
     std::set<std::int64_t> fixed;
@@ -382,76 +362,69 @@ ScrollStitcher::fullResolutionSelect(const std::vector<std::int64_t>& deltas, st
         pairs.push_back({kept[i], scores[i]});
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const ScrollCandidate& a, const ScrollCandidate& b) { return a.mad < b.mad; });
-    if (pairs.empty())
-        return std::nullopt;
-    if (pairs.size() == 1)
-        return FullResolutionChoice{pairs.front().delta, false};
+    if (pairs.empty()) return std::nullopt;
+    if (pairs.size() == 1) return FullResolutionChoice{pairs.front().delta, false};
     const double b = pairs[0].mad;
     const double c = pairs[1].mad;
     if (b <= 0.5 * c && c - b >= kFullSeparation)
         return FullResolutionChoice{pairs[0].delta, b <= kFullDecisive};
-    if (b > kFullNearZero)
-        return std::nullopt;
+    if (b > kFullNearZero) return std::nullopt;
     std::vector<std::int64_t> close;
     for (const ScrollCandidate& pair : pairs) {
-        if (pair.mad <= 2 * b + kFullSeparation)
-            close.push_back(pair.delta);
+        if (pair.mad <= 2 * b + kFullSeparation) close.push_back(pair.delta);
     }
     for (const std::int64_t d : close) {
-        if (std::abs(d - m_lastDelta) <= kNearPrevious)
-            return FullResolutionChoice{d, false};
+        if (std::abs(d - m_lastDelta) <= kNearPrevious) return FullResolutionChoice{d, false};
     }
     std::optional<std::int64_t> smallest;
     for (const std::int64_t d : close) {
-        if (followsPrevious(d, m_lastDelta) && (!smallest || std::abs(d) < std::abs(*smallest)))
-            smallest = d;
+        if (followsPrevious(d, m_lastDelta) && (!smallest || std::abs(d) < std::abs(*smallest))) smallest = d;
     }
-    if (!smallest)
-        return std::nullopt;
+    if (!smallest) return std::nullopt;
     return FullResolutionChoice{*smallest, false};
 }
 
-std::vector<ScrollCandidate> ScrollStitcher::denseCandidates(const ScrollPatch& next, const ScrollPatch& prev,
-                                                             const ScrollPatch& nextCoarse,
-                                                             const ScrollPatch& prevCoarse,
-                                                             const std::vector<float>& texture, std::int64_t regionTop,
-                                                             std::int64_t regionBottom, std::int64_t maxOffset) const
+std::vector<ScrollCandidate>
+ScrollStitcher::denseCandidates(const ScrollPatch& next, const ScrollPatch& prev,
+                                const ScrollPatch& nextCoarse, const ScrollPatch& prevCoarse,
+                                const std::vector<float>& texture, std::int64_t regionTop,
+                                std::int64_t regionBottom, std::int64_t maxOffset) const
 {
     const std::int64_t n = m_coarseRowScale;
     const std::int64_t cTop = regionTop / n;
     const std::int64_t cBottom = regionBottom / n;
     const std::int64_t range = maxOffset / n;
-    std::vector<float> coarseTexture(static_cast<std::size_t>(std::max<std::int64_t>(nextCoarse.height, 0)), 0.0f);
+    std::vector<float> coarseTexture(static_cast<std::size_t>(std::max<std::int64_t>(nextCoarse.height, 0)),
+                                     0.0f);
     for (std::int64_t i = 0; i < nextCoarse.height; ++i) {
         float largest = 0;
         for (std::int64_t y = n * i; y < n * i + n && y < static_cast<std::int64_t>(texture.size()); ++y)
             largest = std::max(largest, texture[static_cast<std::size_t>(y)]);
         coarseTexture[static_cast<std::size_t>(i)] = largest;
     }
-    const std::vector<std::optional<double>> scores = ScrollOverlap::denseScores(
-        nextCoarse, prevCoarse, {-range, range}, cTop, cBottom, coarseTexture, kSearchFlatTexture, kDenseMinRows);
+    const std::vector<std::optional<double>> scores =
+        ScrollOverlap::denseScores(nextCoarse, prevCoarse, {-range, range}, cTop, cBottom, coarseTexture,
+                                   kSearchFlatTexture, kDenseMinRows);
     std::vector<ScrollCandidate> out;
     for (const ScrollCandidate& minimum : ScrollMatcher::localMinima(
              scores, -range, m_matchThreshold + kCoarseGateSlack, kCoarseMaxMinima, kCoarseSeparation)) {
-        if (minimum.delta == 0)
-            continue;
+        if (minimum.delta == 0) continue;
         const std::int64_t lo = std::max(n * minimum.delta - (2 * n + 2), -maxOffset);
         const std::int64_t hi = std::min(n * minimum.delta + 2 * n + 2, maxOffset);
         std::optional<ScrollCandidate> best;
         for (std::int64_t v = lo; v <= hi; ++v) {
             const auto score = ScrollOverlap::trimmedScore(next, prev, v, regionTop, regionBottom, texture,
                                                            kSearchFlatTexture, kBlocks);
-            if (score && (!best || *score < best->mad))
-                best = ScrollCandidate{v, *score};
+            if (score && (!best || *score < best->mad)) best = ScrollCandidate{v, *score};
         }
-        if (best)
-            out.push_back(*best);
+        if (best) out.push_back(*best);
     }
     return out;
 }
 
 std::optional<std::int64_t> ScrollStitcher::nccFallback(const ScrollPatch& prev, const ScrollPatch& next,
-                                                        const ScrollBand& band, const std::optional<ScrollBand>& band2,
+                                                        const ScrollBand& band,
+                                                        const std::optional<ScrollBand>& band2,
                                                         std::int64_t regionTop, std::int64_t regionBottom,
                                                         std::int64_t maxOffset) const
 {
@@ -462,18 +435,14 @@ std::optional<std::int64_t> ScrollStitcher::nccFallback(const ScrollPatch& prev,
         ++count;
         const std::int64_t lo = std::max(band.start, regionTop - f);
         const std::int64_t hi = std::min({lo + hb, regionBottom, regionBottom - f});
-        if (hi - lo < kNccMinRows || lo < 0 || next.width != prev.width)
-            continue;
-        if (auto r = ScrollMatcher::bandPearson(next, prev, {lo, hi - lo}, f))
-            values.emplace_back(f, *r);
+        if (hi - lo < kNccMinRows || lo < 0 || next.width != prev.width) continue;
+        if (auto r = ScrollMatcher::bandPearson(next, prev, {lo, hi - lo}, f)) values.emplace_back(f, *r);
     }
     std::optional<double> best;
     for (const auto& value : values) {
-        if (!best || value.second > *best)
-            best = value.second;
+        if (!best || value.second > *best) best = value.second;
     }
-    if (!best || *best < m_nccThreshold)
-        return std::nullopt;
+    if (!best || *best < m_nccThreshold) return std::nullopt;
     const auto near = std::count_if(values.begin(), values.end(),
                                     [&](const auto& value) { return value.second >= *best - kNccNear; });
     if (count <= kNccFewDeltas ? near >= kNccFewNear : near > static_cast<std::int64_t>(count / 4))
@@ -481,8 +450,7 @@ std::optional<std::int64_t> ScrollStitcher::nccFallback(const ScrollPatch& prev,
 
     std::vector<std::int64_t> picks;
     for (const auto& value : values) {
-        if (value.second >= *best - kNccPick)
-            picks.push_back(value.first);
+        if (value.second >= *best - kNccPick) picks.push_back(value.first);
     }
     std::vector<std::int64_t> sameSign;
     std::copy_if(picks.begin(), picks.end(), std::back_inserter(sameSign),
@@ -490,18 +458,15 @@ std::optional<std::int64_t> ScrollStitcher::nccFallback(const ScrollPatch& prev,
     const std::vector<std::int64_t>& pool = sameSign.empty() ? picks : sameSign;
     std::int64_t pick = pool.front();
     for (const std::int64_t d : pool) {
-        if (std::abs(d - m_lastDelta) < std::abs(pick - m_lastDelta))
-            pick = d;
+        if (std::abs(d - m_lastDelta) < std::abs(pick - m_lastDelta)) pick = d;
     }
 
-    if (!band2)
-        return *best >= kNccAlone ? std::optional(pick) : std::nullopt;
+    if (!band2) return *best >= kNccAlone ? std::optional(pick) : std::nullopt;
     const std::int64_t start = std::max(band2->start, regionTop - pick);
     const std::int64_t end = std::min({start + band2->height, regionBottom, regionBottom - pick});
     if (end - start >= kNccMinRows) {
         const auto r = ScrollMatcher::bandPearson(next, prev, {start, end - start}, pick);
-        if (r && *r >= m_nccThreshold - kNccSecondBandSlack)
-            return pick;
+        if (r && *r >= m_nccThreshold - kNccSecondBandSlack) return pick;
         return std::nullopt;
     }
     return *best >= kNccAlone ? std::optional(pick) : std::nullopt;

@@ -1,0 +1,257 @@
+// Scrolls synthetic documents past the stitcher and checks every result against the truth: a
+// reported displacement equals the true offset from the last accepted frame, the height never
+// shrinks and grows by exactly the rows each result adds, and every row of the finished document
+// traces back to consecutive document rows, with the header once at the top and the footer once at
+// the tail.
+
+#include "scrollstitch/ScrollStitcher.h"
+#include "scrollstitch/ScrollTranspose.h"
+
+#include "SyntheticScrollDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+
+namespace stitchcorpus {
+
+using tulvo::ScrollAxis;
+using tulvo::ScrollImageRef;
+using tulvo::ScrollStitcher;
+using tulvo::synthetic::SyntheticScrollDocument;
+using tulvo::synthetic::SyntheticScrollOptions;
+using Kind = ScrollStitcher::Result::Kind;
+
+ScrollStitcher sessionStitcher(ScrollAxis axis = ScrollAxis::vertical)
+{
+    return ScrollStitcher(ScrollStitcher::kSessionSampleColumns, ScrollStitcher::kSessionMatchThreshold,
+                          ScrollStitcher::kSessionStaticThreshold, ScrollStitcher::kSessionMinOverlap, axis);
+}
+
+std::string kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::appended: return "appended";
+    case Kind::prepended: return "prepended";
+    case Kind::first: return "first";
+    case Kind::noChange: return "noChange";
+    case Kind::lowConfidence: return "lowConfidence";
+    }
+    return "?";
+}
+
+struct RunReport {
+    std::vector<ScrollStitcher::Result> results;
+    int wrongDeltas = 0;
+    int lowConfidence = 0;
+    std::string log;
+};
+
+// Feeds the frames showing the given top rows (frame i with frame index i) and checks each result.
+RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc,
+               const std::vector<std::int64_t>& tops, bool transpose = false)
+{
+    RunReport report;
+    std::optional<std::int64_t> acceptedTop;
+    std::int64_t previousTotal = stitcher.totalHeight();
+    std::ostringstream log;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        ScrollImageRef frame = doc.frame(tops[i], static_cast<std::int64_t>(i));
+        if (transpose) frame = tulvo::ScrollTranspose::transposed(*frame);
+        const ScrollStitcher::Result r = stitcher.ingest(frame);
+        report.results.push_back(r);
+        log << i << ": top " << tops[i] << " -> " << kindName(r.kind) << " rows " << r.rows << " total "
+            << r.totalHeight << " delta " << (r.delta ? std::to_string(*r.delta) : "-") << "\n";
+        EXPECT_GE(r.totalHeight, previousTotal) << "frame " << i;
+        if (r.kind == Kind::first) {
+            EXPECT_EQ(r.totalHeight, doc.options().height);
+        } else {
+            const std::int64_t grown = r.kind == Kind::appended || r.kind == Kind::prepended ? r.rows : 0;
+            EXPECT_EQ(r.totalHeight - previousTotal, grown) << "frame " << i;
+        }
+        if (r.delta && acceptedTop && *r.delta != tops[i] - *acceptedTop) {
+            ++report.wrongDeltas;
+            ADD_FAILURE() << "frame " << i << " placed at " << *r.delta << ", truth "
+                          << tops[i] - *acceptedTop;
+        }
+        if (r.kind == Kind::lowConfidence)
+            ++report.lowConfidence;
+        else
+            acceptedTop = tops[i];
+        previousTotal = r.totalHeight;
+    }
+    report.log = log.str();
+    return report;
+}
+
+struct Trace {
+    std::int64_t firstRow = -1; // document rows firstRow ..< endRow, in order
+    std::int64_t endRow = -1;
+    std::int64_t headerRows = 0;
+    std::int64_t footerRows = 0;
+    bool consistent = false;
+    std::string problem;
+};
+
+// Reads the identity of every row: header rows 0, 1, ... first, then consecutive document rows, then
+// footer rows 0, 1, ... to the end; anything else is a problem.
+Trace traceRows(const SyntheticScrollDocument& doc, const tulvo::ScrollImage& image)
+{
+    Trace t;
+    std::int64_t y = 0;
+    const auto id = [&](std::int64_t row) { return doc.rowId(image, row); };
+    while (y < image.height && id(y) == SyntheticScrollDocument::kHeaderId + t.headerRows) {
+        ++t.headerRows;
+        ++y;
+    }
+    if (y < image.height && id(y) >= 1 && id(y) < SyntheticScrollDocument::kFooterId) {
+        t.firstRow = id(y) - 1;
+        t.endRow = t.firstRow;
+        while (y < image.height && id(y) == static_cast<std::uint32_t>(t.endRow + 1)) {
+            ++t.endRow;
+            ++y;
+        }
+    }
+    while (y < image.height && id(y) == SyntheticScrollDocument::kFooterId + t.footerRows) {
+        ++t.footerRows;
+        ++y;
+    }
+    t.consistent = y == image.height;
+    if (!t.consistent) {
+        std::ostringstream s;
+        s << "row " << y << " of " << image.height << " has id " << std::hex << id(y)
+          << " after document rows " << std::dec << t.firstRow << ".." << t.endRow;
+        t.problem = s.str();
+    }
+    return t;
+}
+
+std::vector<std::int64_t> steadyTops(const SyntheticScrollDocument& doc, double low, double high,
+                                     std::uint32_t seed, std::size_t maxFrames = 60)
+{
+    std::vector<std::int64_t> tops{0};
+    std::int64_t top = 0;
+    std::uint32_t n = 0;
+    while (top < doc.maxTop() && tops.size() < maxFrames) {
+        const double u = (SyntheticScrollDocument::mix(seed, ++n) % 1000) / 1000.0;
+        const auto step =
+            static_cast<std::int64_t>(static_cast<double>(doc.contentRows()) * (low + (high - low) * u));
+        top = std::min(top + std::max<std::int64_t>(step, 1), doc.maxTop());
+        tops.push_back(top);
+    }
+    return tops;
+}
+
+struct CorpusCase {
+    const char* name;
+    SyntheticScrollOptions options;
+    bool everyFramePlaced; // otherwise lowConfidence is allowed, a wrong placement never
+    double stepLow = 0.3;  // each frame moves this share of the view or more
+    double stepHigh = 0.7; // and less than this
+};
+
+SyntheticScrollOptions with(void (*change)(SyntheticScrollOptions&))
+{
+    SyntheticScrollOptions o;
+    o.documentRows = 2400;
+    change(o);
+    return o;
+}
+
+const CorpusCase kCorpus[] = {
+    {"steady", with([](SyntheticScrollOptions&) {}), true},
+    {"small steps", with([](SyntheticScrollOptions&) {}), true, 0.05, 0.25},
+    {"grey noise", with([](SyntheticScrollOptions& o) { o.noise = 2; }), true},
+    {"header and footer", with([](SyntheticScrollOptions& o) {
+         o.header = 60;
+         o.footer = 40;
+     }),
+     true},
+    {"sidebar", with([](SyntheticScrollOptions& o) { o.sidebar = 48; }), true},
+    {"animated block", with([](SyntheticScrollOptions& o) { o.animatedBlock = true; }), false},
+    {"cursor and thumb", with([](SyntheticScrollOptions& o) {
+         o.blinkingCursor = true;
+         o.scrollThumb = true;
+     }),
+     true},
+    {"all of it", with([](SyntheticScrollOptions& o) {
+         o.header = 60;
+         o.footer = 40;
+         o.sidebar = 40;
+         o.noise = 2;
+         o.scrollThumb = true;
+         o.seed = 7;
+     }),
+     true},
+    {"list repeating every 40 rows", with([](SyntheticScrollOptions& o) { o.period = 40; }), false},
+    {"long flat gaps", with([](SyntheticScrollOptions& o) {
+         o.flatGaps = {{300, 450}, {900, 1080}, {1500, 1700}};
+     }),
+     false},
+    {"region under 32 rows", with([](SyntheticScrollOptions& o) {
+         o.height = 30;
+         o.documentRows = 600;
+     }),
+     false},
+    {"region under 96 rows", with([](SyntheticScrollOptions& o) {
+         o.height = 90;
+         o.documentRows = 1200;
+     }),
+     true},
+    {"width under 24", with([](SyntheticScrollOptions& o) { o.width = 20; }), false},
+    {"width under 240", with([](SyntheticScrollOptions& o) { o.width = 200; }), true},
+    {"width under 800", with([](SyntheticScrollOptions& o) {
+         o.width = 640;
+         o.height = 400;
+     }),
+     true},
+    {"wide", with([](SyntheticScrollOptions& o) {
+         o.width = 1000;
+         o.height = 300;
+     }),
+     true},
+};
+
+class ScrollStitcherCorpus : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
+{
+    const CorpusCase& c = GetParam();
+    for (const std::uint32_t seed : {1u, 2u}) {
+        SyntheticScrollOptions options = c.options;
+        options.seed ^= seed * 1000;
+        const SyntheticScrollDocument doc(options);
+        ScrollStitcher stitcher = sessionStitcher();
+        const std::vector<std::int64_t> tops = steadyTops(doc, c.stepLow, c.stepHigh, seed);
+        const RunReport report = feed(stitcher, doc, tops);
+        EXPECT_EQ(report.wrongDeltas, 0) << report.log;
+        if (c.everyFramePlaced) {
+            EXPECT_EQ(report.lowConfidence, 0) << report.log;
+        }
+
+        const ScrollImageRef final = stitcher.finalize();
+        ASSERT_TRUE(final);
+        const Trace trace = traceRows(doc, *final);
+        EXPECT_TRUE(trace.consistent) << trace.problem << "\n" << report.log;
+        EXPECT_EQ(trace.headerRows, options.header);
+        EXPECT_EQ(trace.firstRow, 0);
+        if (c.everyFramePlaced) {
+            EXPECT_EQ(trace.footerRows, options.footer);
+            EXPECT_EQ(trace.endRow, tops.back() + doc.contentRows()) << report.log;
+        }
+    }
+}
+
+std::string corpusName(const testing::TestParamInfo<CorpusCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, ScrollStitcherCorpus, testing::ValuesIn(kCorpus), corpusName);
+
+} // namespace stitchcorpus
