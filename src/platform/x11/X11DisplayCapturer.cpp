@@ -3,14 +3,10 @@
 #include "core/Clock.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbImageConversion.h"
+#include "platform/x11/XcbSharedImage.h"
 #include "platform/x11/XcbSupport.h"
 
 #include <xcb/randr.h>
-#include <xcb/shm.h>
-
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,67 +23,8 @@ using xcb_support::Owned;
 
 using xcb_support::PixelLayout;
 
-// How the server lays out the pixels of the root window in a ZPixmap image.
-std::optional<PixelLayout> rootPixelLayout(const xcb_setup_t* setup, const xcb_screen_t* screen)
-{
-    const xcb_visualtype_t* visual = xcb_support::findVisual(setup, screen->root_visual);
-    if (!visual) return std::nullopt;
-    return xcb_support::pixelLayout(setup, *visual, screen->root_depth);
-}
-
-// A shared-memory segment the server writes one image into; detached and freed when it goes.
-class SharedImage {
-public:
-    static std::unique_ptr<SharedImage> attach(xcb_connection_t* connection, std::size_t size)
-    {
-        // Owner-only: a server of the same user attaches it, anyone else gets nothing to read.
-        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (id < 0) return nullptr;
-        void* address = shmat(id, nullptr, 0);
-        if (address == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return nullptr;
-        }
-        // Its pages made at once rather than one fault at a time as the server fills them (a large
-        // share of a first grab's time); a kernel without this leaves them to the faults.
-        madvise(address, size, MADV_POPULATE_WRITE);
-        std::unique_ptr<SharedImage> shared(new SharedImage(connection, address, size));
-        const xcb_shm_seg_t segment = xcb_generate_id(connection);
-        Owned<xcb_generic_error_t> error(
-            xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, std::uint32_t(id), 0)));
-        // The segment is freed once both sides have detached; a server that did not attach never will.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error || xcb_connection_has_error(connection)) return nullptr;
-        shared->m_segment = segment;
-        return shared;
-    }
-
-    ~SharedImage()
-    {
-        if (m_segment != 0) {
-            xcb_shm_detach(m_connection, m_segment);
-            xcb_flush(m_connection);
-        }
-        shmdt(m_address);
-    }
-    SharedImage(const SharedImage&) = delete;
-    SharedImage& operator=(const SharedImage&) = delete;
-
-    xcb_shm_seg_t segment() const { return m_segment; }
-    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(m_address); }
-    std::size_t size() const { return m_size; }
-
-private:
-    SharedImage(xcb_connection_t* connection, void* address, std::size_t size)
-        : m_connection(connection), m_address(address), m_size(size)
-    {
-    }
-
-    xcb_connection_t* m_connection;
-    void* m_address;
-    std::size_t m_size;
-    xcb_shm_seg_t m_segment = 0;
-};
+using xcb_support::rootPixelLayout;
+using xcb_support::SharedImage;
 
 constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 
@@ -258,12 +195,7 @@ X11DisplayCapturer::open(std::shared_ptr<X11Connection> connection, std::shared_
         state->randrMonitors = version && (version->major_version > 1 ||
                                            (version->major_version == 1 && version->minor_version >= 5));
     }
-    const auto* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (shm && shm->present) {
-        const Owned<xcb_shm_query_version_reply_t> version(
-            xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-        state->sharedMemory = version != nullptr;
-    }
+    state->sharedMemory = xcb_support::offersSharedMemory(c);
     if (xcb_connection_has_error(c))
         return std::unexpected(X11Error{X11Error::Kind::noAnswer, state->connection->display()});
     return std::unique_ptr<X11DisplayCapturer>(new X11DisplayCapturer(std::move(state)));

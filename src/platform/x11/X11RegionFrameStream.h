@@ -1,0 +1,40 @@
+#pragma once
+
+// The scrolling capture's live stream of one desktop rectangle on X11: a thread of its own reads the
+// rectangle from the root window through shared memory (MIT-SHM) up to the asked frame rate, and
+// hands each frame on as 8-bit BGRA with alpha 255, stamped with the monotonic clock.
+//
+// Each stream opens a connection of its own instead of using the shared one: at 30 frames a second
+// its image requests and their replies would queue up in front of every other service's requests on
+// the shared connection, and closing its own connection when the stream ends takes every server
+// resource of the stream (the shared-memory segment above all) with it, whatever state it ended in.
+//
+// X11 cannot leave the program's own windows out of what the root window shows: the capture's
+// chrome stays outside the rectangle (or hides while it is read).
+//
+// Nothing falls back to plain GetImage: a server that cannot attach our shared memory (a remote
+// display) gets a clear "cannot start" instead of a stream too slow to follow a scroll.
+
+#include "platform/RegionFrameStreaming.h"
+
+namespace tulvo {
+
+class X11RegionFrameStreaming final : public RegionFrameStreaming {
+public:
+    // Streams from `display` ($DISPLAY when empty).
+    explicit X11RegionFrameStreaming(QString display = {});
+
+    // Connects, checks the rectangle lies on the root window, attaches the shared memory and reads
+    // the first frame before it returns, so that every reason the stream cannot run is known here.
+    // A stream must not be destroyed from inside its own handlers.
+    std::expected<std::unique_ptr<RegionFrameStream>, QString>
+    start(const QRect& pixels, int framesPerSecond, FrameHandler onFrame, StopHandler onStopped) override;
+
+    // Reads the monotonic clock the frames are stamped with, in seconds.
+    static double monotonicSeconds();
+
+private:
+    QString m_display;
+};
+
+} // namespace tulvo

@@ -1,0 +1,224 @@
+#include "platform/x11/X11RegionFrameStream.h"
+
+#include "fakes/PlainXvfb.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+namespace tulvo::x11_region_stream_test {
+
+// Another client that shows windows of solid colours on a black root window.
+class Painter {
+public:
+    explicit Painter(const QString& display) : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+    }
+    ~Painter() { xcb_disconnect(m_conn); }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // The 24-bit root visual's pixel of `colour`.
+    static std::uint32_t pixelOf(QRgb colour) { return colour & 0xffffffu; }
+
+    xcb_window_t addWindow(const QRect& rect, QRgb colour)
+    {
+        const xcb_window_t window = xcb_generate_id(m_conn);
+        const std::uint32_t values[] = {pixelOf(colour), 1};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, m_screen->root, std::int16_t(rect.x()),
+                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_conn, window);
+        sync();
+        return window;
+    }
+
+    void recolour(xcb_window_t window, QRgb colour)
+    {
+        const std::uint32_t pixel = pixelOf(colour);
+        xcb_change_window_attributes(m_conn, window, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_conn, 0, window, 0, 0, 0, 0);
+        sync();
+    }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+
+    xcb_connection_t* m_conn;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+// Collects the frames a stream hands over, from its thread.
+class Frames {
+public:
+    RegionFrameStreaming::FrameHandler handler()
+    {
+        return [this](RegionFrame frame) {
+            const std::scoped_lock lock(m_mutex);
+            m_frames.push_back(std::move(frame));
+            m_arrived.notify_all();
+        };
+    }
+
+    // Waits (bounded, generously) until `count` frames have come; false when they did not.
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] { return m_frames.size() >= count; });
+    }
+
+    // Waits until a frame satisfying `test` comes.
+    bool waitForFrame(const std::function<bool(const RegionFrame&)>& test)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return !m_frames.empty() && test(m_frames.back()); });
+    }
+
+    std::vector<RegionFrame> taken()
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_frames;
+    }
+
+    std::size_t count()
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_frames.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<RegionFrame> m_frames;
+};
+
+QRgb pixelAt(const RegionFrame& frame, int x, int y)
+{
+    const std::uint8_t* p =
+        frame.pixels.data() + std::size_t(y) * std::size_t(frame.bytesPerRow) + std::size_t(x) * 4;
+    return qRgba(p[2], p[1], p[0], p[3]);
+}
+
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kGreen = 0xff00ff00;
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kBlack = 0xff000000;
+
+const QRect kRedWindow(20, 30, 40, 25);
+const QRect kBlueWindow(60, 30, 20, 25);
+// Covers the red window's right half, the blue one and some root window below them.
+const QRect kRegion(40, 30, 50, 35);
+
+QRgb expectedAt(QPoint root, QRgb blueWindowColour)
+{
+    if (kRedWindow.contains(root)) return kRed;
+    if (kBlueWindow.contains(root)) return blueWindowColour;
+    return kBlack;
+}
+
+void expectRegion(const RegionFrame& frame, QRgb blueWindowColour)
+{
+    ASSERT_EQ(frame.width, kRegion.width());
+    ASSERT_EQ(frame.height, kRegion.height());
+    ASSERT_EQ(frame.bytesPerRow, kRegion.width() * 4);
+    ASSERT_EQ(frame.pixels.size(), std::size_t(frame.bytesPerRow * frame.height));
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            ASSERT_EQ(pixelAt(frame, x, y), expectedAt(kRegion.topLeft() + QPoint(x, y), blueWindowColour))
+                << "at " << x << "," << y;
+}
+
+} // namespace tulvo::x11_region_stream_test
+
+using namespace tulvo;
+using namespace tulvo::x11_region_stream_test;
+
+class X11RegionFrameStreamTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        auto started = PlainXvfb::start(u"320x200x24"_qs);
+        if (started) server = std::move(*started);
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(server) << "no Xvfb"; }
+
+    static inline std::unique_ptr<PlainXvfb> server;
+};
+
+TEST_F(X11RegionFrameStreamTest, StreamsTheRegionLiveAsOpaqueBGRA)
+{
+    Painter painter(server->display());
+    painter.addWindow(kRedWindow, kRed);
+    const xcb_window_t blue = painter.addWindow(kBlueWindow, kBlue);
+
+    X11RegionFrameStreaming streaming(server->display());
+    Frames frames;
+    bool stoppedByItself = false;
+    const double before = X11RegionFrameStreaming::monotonicSeconds();
+    auto stream =
+        streaming.start(kRegion, 30, frames.handler(), [&](const QString&) { stoppedByItself = true; });
+    ASSERT_TRUE(stream) << stream.error().toStdString();
+    ASSERT_TRUE(frames.waitFor(3));
+    expectRegion(frames.taken().front(), kBlue);
+
+    painter.recolour(blue, kGreen);
+    ASSERT_TRUE(frames.waitForFrame(
+        [](const RegionFrame& frame) { return pixelAt(frame, kBlueWindow.x() - kRegion.x(), 0) == kGreen; }));
+    expectRegion(frames.taken().back(), kGreen);
+
+    stream->reset();
+    const std::size_t afterStop = frames.count();
+    const auto taken = frames.taken();
+    EXPECT_GE(taken.front().timestamp, before);
+    for (std::size_t i = 1; i < taken.size(); ++i) {
+        // At most 30 a second: a frame period apart at least, give or take the timer's slack.
+        EXPECT_GT(taken[i].timestamp - taken[i - 1].timestamp, 0.025) << i;
+    }
+    EXPECT_FALSE(stoppedByItself);
+    // The thread is gone: nothing more arrives, whatever the screen does.
+    painter.recolour(blue, kBlue);
+    EXPECT_EQ(frames.count(), afterStop);
+}
+
+TEST_F(X11RegionFrameStreamTest, ARegionOffTheScreenCannotStart)
+{
+    X11RegionFrameStreaming streaming(server->display());
+    Frames frames;
+    for (const QRect& region : {QRect(300, 190, 40, 40), QRect(-5, 0, 20, 20), QRect(10, 10, 0, 10)}) {
+        auto stream = streaming.start(region, 30, frames.handler(), [](const QString&) {});
+        ASSERT_FALSE(stream) << region.x() << "," << region.y();
+        EXPECT_EQ(stream.error(), u"the region does not lie on the screen"_qs);
+    }
+    EXPECT_EQ(frames.count(), 0u);
+}
+
+TEST(X11RegionFrameStreamWithoutSharedMemory, SaysWhyItCannotStart)
+{
+    auto server = PlainXvfb::start(u"320x200x24"_qs, {u"-extension"_qs, u"MIT-SHM"_qs});
+    ASSERT_TRUE(server) << server.error().toStdString();
+    X11RegionFrameStreaming streaming((*server)->display());
+    Frames frames;
+    auto stream = streaming.start(kRegion, 30, frames.handler(), [](const QString&) {});
+    ASSERT_FALSE(stream);
+    EXPECT_EQ(stream.error(), u"the X server offers no shared memory (MIT-SHM)"_qs);
+    EXPECT_EQ(frames.count(), 0u);
+}
+
+TEST(X11RegionFrameStreamWithoutServer, SaysWhyItCannotStart)
+{
+    X11RegionFrameStreaming streaming(u":4999"_qs);
+    Frames frames;
+    auto stream = streaming.start(kRegion, 30, frames.handler(), [](const QString&) {});
+    ASSERT_FALSE(stream);
+    EXPECT_TRUE(stream.error().startsWith(u"cannot connect to the X display"_qs))
+        << stream.error().toStdString();
+}
