@@ -1,7 +1,6 @@
 #include "scrollcaptureview/ScrollBorderWindow.h"
 
 #include "ui/CaptureChromePanel.h"
-#include "ui/PanelTheme.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -37,6 +36,11 @@ public:
         update();
     }
     bool isPaused() const { return m_paused; }
+    QColor lineColor() const
+    {
+        return m_paused ? ScrollCaptureChrome::waitingColor(m_dark)
+                        : ScrollCaptureChrome::runningColor(m_dark);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -48,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_paused ? pausedColor(m_dark) : runningColor(m_dark));
+        painter.fillRect(rect(), lineColor());
     }
 
 private:
@@ -82,6 +86,11 @@ void ScrollBorderWindow::orderOut()
     m_frame.reset();
 }
 
+QColor ScrollBorderWindow::lineColor() const
+{
+    return m_frame ? m_frame->lineColor() : QColor();
+}
+
 QWidget* ScrollBorderWindow::window() const
 {
     return m_frame.get();
@@ -90,18 +99,6 @@ QWidget* ScrollBorderWindow::window() const
 QRectF ScrollBorderWindow::frameFor(const QRectF& region)
 {
     return region.adjusted(-outset, -outset, outset, outset);
-}
-
-QColor ScrollBorderWindow::runningColor(bool dark)
-{
-    // The accent the capture toolbars use.
-    return PanelTheme(dark).vividAccent();
-}
-
-QColor ScrollBorderWindow::pausedColor(bool dark)
-{
-    // The desktop's orange, a little lighter on dark desktops.
-    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
 }
 
 } // namespace tulvo

@@ -33,15 +33,13 @@ public:
     // Orange while paused, the accent otherwise.
     void setPaused(bool paused);
     bool isPaused() const;
+    // The colour the line is drawn in now.
+    QColor lineColor() const;
     // Takes the window off the screen; the owner drops it afterwards.
     void orderOut();
 
     // The window's frame: the region enlarged by `outset`.
     static QRectF frameFor(const QRectF& region);
-    // The line's colours.
-    static QColor runningColor(bool dark);
-    static QColor pausedColor(bool dark);
-
     // The window, for tests; null after orderOut().
     QWidget* window() const;
 

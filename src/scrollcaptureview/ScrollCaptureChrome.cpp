@@ -3,6 +3,7 @@
 #include "settings/DesktopAppearance.h"
 #include "ui/CaptureChromeWindow.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/PanelTheme.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,6 +52,17 @@ void applySharing(QWidget& window, const ScrollCaptureChromeDeps& deps)
 bool isDark(const ScrollCaptureChromeDeps& deps)
 {
     return deps.appearance && deps.appearance->systemIsDark();
+}
+
+QColor runningColor(bool dark)
+{
+    return PanelTheme(dark).vividAccent();
+}
+
+QColor waitingColor(bool dark)
+{
+    // A little lighter on dark desktops.
+    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
 }
 
 bool composites(const ScrollCaptureChromeDeps& deps)

@@ -15,6 +15,7 @@
 
 #include "settings/CaptureProcessVisibility.h"
 
+#include <QColor>
 #include <QRectF>
 
 #include <functional>
@@ -70,6 +71,10 @@ void prepareWindow(QWidget& window, bool inputTransparent);
 // Marks a window being shown as capture chrome with the sharing type of the moment.
 void applySharing(QWidget& window, const ScrollCaptureChromeDeps& deps);
 bool isDark(const ScrollCaptureChromeDeps& deps);
+// The colour of a capture that runs (the capture toolbars' accent) and of one that waits (the
+// desktop's orange), for the border and the bar's status.
+QColor runningColor(bool dark);
+QColor waitingColor(bool dark);
 bool composites(const ScrollCaptureChromeDeps& deps);
 
 } // namespace ScrollCaptureChrome

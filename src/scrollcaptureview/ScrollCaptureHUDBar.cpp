@@ -1,6 +1,7 @@
 #include "scrollcaptureview/ScrollCaptureHUDBar.h"
 
 #include "localization/Localizer.h"
+#include "scrollcaptureview/ScrollCaptureChrome.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -12,12 +13,6 @@
 namespace tulvo {
 
 namespace {
-
-// The desktop's orange, as the border shows while capture waits.
-QColor warningColor(bool dark)
-{
-    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
-}
 
 // The red of the recording mark.
 QColor recordingColor(bool dark)
@@ -177,11 +172,12 @@ void ScrollCaptureHUDBar::refresh()
     const ScrollCaptureHUDState& state = m_model.state();
     const bool warning = ScrollCaptureHUD::showsWarning(state);
     m_symbolName = ScrollCaptureHUD::symbolName(ScrollCaptureHUD::statusSymbol(state));
-    m_symbolColor = warning ? warningColor(m_theme.isDark()) : m_theme.fgSecondary();
+    m_symbolColor = warning ? ScrollCaptureChrome::waitingColor(m_theme.isDark()) : m_theme.fgSecondary();
     static_cast<StatusSymbolView*>(m_symbol)->setSymbol(m_symbolName, m_symbolColor);
 
     m_hint->setText(m_texts.string(ScrollCaptureHUD::hintKey(state)));
-    setLabelColor(*m_hint, warning ? warningColor(m_theme.isDark()) : m_theme.fgPrimary());
+    setLabelColor(*m_hint,
+                  warning ? ScrollCaptureChrome::waitingColor(m_theme.isDark()) : m_theme.fgPrimary());
     m_size->setText(ScrollCaptureHUD::sizeLine(state.capturedPoints, state.progress));
     m_recording->setVisible(state.recordingFrames);
 
