@@ -92,12 +92,6 @@ TEST(ScrollFullGrayCache, ConvertsEachImageOnceAndKeepsTheLastTwo)
     EXPECT_EQ(cache.gray(first, 10), firstGray);
     EXPECT_EQ(firstGray->width, 50);
 
-    // Another object with the same pixels is another frame.
-    const auto copy = std::make_shared<const ScrollImage>(*first);
-    const auto copyGray = cache.gray(copy, 0);
-    EXPECT_NE(copyGray, firstGray);
-    EXPECT_EQ(copyGray->bytes, firstGray->bytes);
-
     const auto secondGray = cache.gray(second, 0);
     const auto thirdGray = cache.gray(third, 0);
     EXPECT_EQ(cache.gray(second, 0), secondGray);
@@ -106,6 +100,18 @@ TEST(ScrollFullGrayCache, ConvertsEachImageOnceAndKeepsTheLastTwo)
     const auto again = cache.gray(first, 0);
     EXPECT_NE(again, firstGray);
     EXPECT_EQ(again->bytes, firstGray->bytes);
+}
+
+TEST(ScrollFullGrayCache, KeysOnTheImageObjectNotItsPixels)
+{
+    ScrollFullGrayCache cache;
+    const ScrollImageRef image = scrollfullgraytest::sharedRandomImage(20, 6);
+    const auto copy = std::make_shared<const ScrollImage>(*image);
+    const auto gray = cache.gray(image, 0);
+    const auto copyGray = cache.gray(copy, 0);
+    ASSERT_TRUE(gray && copyGray);
+    EXPECT_NE(copyGray, gray);
+    EXPECT_EQ(copyGray->bytes, gray->bytes);
 }
 
 TEST(ScrollFullGrayCache, DoesNotCacheFailures)

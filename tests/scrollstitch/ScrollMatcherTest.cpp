@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -61,6 +62,15 @@ TEST(ScrollMatcher, LocalMinimaTakesTiesAndSeparatesCandidates)
         {"equal scores keep displacement order", {1, 5, 1, 5, 1}, -2, 10, 8, 1, {{-2, 1}, {0, 1}, {2, 1}}},
         {"separation against every accepted", {1, 5, 2, 5, 1.5}, 0, 10, 8, 3, {{0, 1}, {4, 1.5}}},
         {"empty", {}, 0, 10, 8, 1, {}},
+        {"many equal minima keep displacement order",
+         {1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5,
+          1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1, 5, 1},
+         0,
+         10,
+         100,
+         1,
+         {{0, 1},  {2, 1},  {4, 1},  {6, 1},  {8, 1},  {10, 1}, {12, 1}, {14, 1}, {16, 1}, {18, 1},
+          {20, 1}, {22, 1}, {24, 1}, {26, 1}, {28, 1}, {30, 1}, {32, 1}, {34, 1}, {36, 1}, {38, 1}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScrollMatcher::localMinima(c.scores, c.base, c.gate, c.limit, c.separation), c.expected)
@@ -398,6 +408,64 @@ TEST(ScrollMatcher, HorizontalShiftLooksAtFourBandsOfAHundredRowFrame)
                       prev, scrollmatchertest::shiftedSideways(prev, 6, c.moved), 8, 12),
                   c.expected)
             << c.name;
+}
+
+TEST(ScrollMatcher, HorizontalShiftBandsSpanExactlyTheirRows)
+{
+    // Rows of one gray level look the same however far they move sideways; only the textured rows
+    // can show the shift, and one of them is enough for a band. So single textured rows tell which
+    // rows the bands cover: 15..26, 34..45, 53..64 and 73..84.
+    const ScrollPatch texture = scrolltest::randomPatch(96, 100, 27);
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> texturedRows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"first rows of the first two bands", {15, 34}, true},
+        {"rows just above them", {14, 33}, false},
+        {"last rows of the last two bands", {64, 84}, true},
+        {"rows just below them", {65, 85}, false},
+        {"one band", {53, 60}, false},
+    };
+    for (const Case& c : cases) {
+        const ScrollPatch prev = scrolltest::patchOf(96, 100, [&](std::int64_t x, std::int64_t y) {
+            return std::ranges::count(c.texturedRows, y) > 0 ? texture.row(y)[x] : float(2 * y);
+        });
+        const ScrollPatch next = scrollmatchertest::shiftedSideways(
+            prev, 6, [&](std::int64_t y) { return std::ranges::count(c.texturedRows, y) > 0; });
+        EXPECT_EQ(ScrollMatcher::showsHorizontalShift(prev, next, 8, 12), c.expected) << c.name;
+    }
+}
+
+TEST(ScrollMatcher, HorizontalShiftMustBeFarBetterThanNoShiftAndGoodItself)
+{
+    // Content of the given contrast moved 6 columns, with noise added to the newer frame. The shifted
+    // difference is about the noise's mean magnitude; the unshifted one about a third of the contrast.
+    struct Case {
+        const char* name;
+        float contrast;
+        float noise;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"faint content, faint noise", 30, 3, true},
+        {"faint content, noise above 0.4 of the change", 30, 12, false},
+        {"strong content, faint noise", 255, 6, true},
+        {"strong content, noise above 10 gray levels", 255, 24, false},
+    };
+    for (const Case& c : cases) {
+        // Both frames are windows of one wider picture, so every column has real content.
+        const ScrollPatch base = scrolltest::randomPatch(102, 100, 28);
+        const ScrollPatch noise = scrolltest::randomPatch(96, 100, 29);
+        const ScrollPatch prev = scrolltest::patchOf(
+            96, 100, [&](auto x, auto y) { return base.row(y)[x] * c.contrast / 255.0f; });
+        const ScrollPatch next = scrolltest::patchOf(96, 100, [&](auto x, auto y) {
+            return base.row(y)[x + 6] * c.contrast / 255.0f +
+                   (noise.row(y)[x] / 255.0f * 2.0f - 1.0f) * c.noise;
+        });
+        EXPECT_EQ(ScrollMatcher::showsHorizontalShift(prev, next, 8, 12), c.expected) << c.name;
+    }
 }
 
 TEST(ScrollMatcher, HorizontalShiftNeedsAnEighthOfTheColumnsChanged)
