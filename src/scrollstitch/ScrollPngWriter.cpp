@@ -1,5 +1,7 @@
 #include "scrollstitch/ScrollPngWriter.h"
 
+#include "scrollstitch/ScrollStitcher.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -216,6 +218,15 @@ std::optional<std::vector<std::uint8_t>> encode(StitchRowSource& source)
     png_destroy_write_struct(&png, &info);
     if (!written) return std::nullopt;
     return output;
+}
+
+std::optional<std::vector<std::uint8_t>> encode(const ScrollStitcher& stitcher, std::int64_t rowsPerBand)
+{
+    std::vector<ScrollImageRef> pieces = stitcher.pieces(true);
+    if (pieces.empty() || stitcher.frameWidth() <= 0) return std::nullopt;
+    StitchRowSource source(std::move(pieces), stitcher.frameWidth(), rowsPerBand,
+                           stitcher.axis() == ScrollAxis::horizontal);
+    return encode(source);
 }
 
 std::optional<std::vector<std::uint8_t>> encode(const ScrollImageRef& image)

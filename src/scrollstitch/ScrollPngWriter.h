@@ -18,6 +18,8 @@
 
 namespace tulvo {
 
+class ScrollStitcher;
+
 // The stitched document's pieces, stacked top to bottom, read as output rows (R, G, B, A,
 // premultiplied alpha). Reading is correct in any order and cheapest top to bottom: the band that
 // holds a row is rendered when a row outside the current band is asked for.
@@ -73,6 +75,10 @@ constexpr int kCompressionLevel = 1;
 
 // The whole output of `source` as PNG data; nothing when it has no rows or libpng fails.
 std::optional<std::vector<std::uint8_t>> encode(StitchRowSource& source);
+
+// The stitcher's document with its tail (turned back on a horizontal stitcher) as PNG data, rendered
+// rowsPerBand output rows at a time; nothing when the stitcher holds no document.
+std::optional<std::vector<std::uint8_t>> encode(const ScrollStitcher& stitcher, std::int64_t rowsPerBand);
 
 // One image as PNG data; nothing when the image is not valid or libpng fails.
 std::optional<std::vector<std::uint8_t>> encode(const ScrollImageRef& image);

@@ -1,5 +1,8 @@
 #include "scrollstitch/ScrollPngWriter.h"
 
+#include "SyntheticScrollDocument.h"
+#include "scrollstitch/ScrollStitcher.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -232,4 +235,41 @@ TEST(ScrollPngWriter, NothingToEncodeGivesNoData)
     // An invalid piece among valid ones adds no rows.
     StitchRowSource mixed({patterned(4, 2, 1), invalid, patterned(4, 3, 2)}, 4, 4, false);
     EXPECT_EQ(mixed.height(), 5);
+}
+
+TEST(ScrollPngWriter, AStitchedCaptureIsWrittenAsTheDocumentsRows)
+{
+    synthetic::SyntheticScrollOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.header = 30;
+    options.footer = 20;
+    const synthetic::SyntheticScrollDocument doc(options);
+    ScrollStitcher stitcher(ScrollStitcher::kSessionSampleColumns, ScrollStitcher::kSessionMatchThreshold,
+                            ScrollStitcher::kSessionStaticThreshold, ScrollStitcher::kSessionMinOverlap);
+    EXPECT_FALSE(ScrollPngWriter::encode(stitcher, ScrollPngWriter::kSessionRowsPerBand));
+    for (std::int64_t i = 0; i < 6; ++i)
+        stitcher.ingest(doc.frame(95 * i, i));
+    ASSERT_GT(stitcher.totalHeight(), 240);
+
+    // Bands of 64 rows, so strips and the tail cross band edges.
+    const std::optional<std::vector<std::uint8_t>> png = ScrollPngWriter::encode(stitcher, 64);
+    ASSERT_TRUE(png);
+    const Decoded decoded = decode(*png);
+    ASSERT_EQ(decoded.width, 320);
+    ASSERT_GE(decoded.height, 30 + 95 * 5 + 190 + 20);
+    // The header once at the top, then consecutive document rows, then the footer once.
+    auto idAt = [&](std::int64_t y) {
+        const std::vector<std::uint8_t> p = decoded.at(doc.rowIdColumn(), y);
+        return std::uint32_t{p[2]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[0]} << 16;
+    };
+    const std::int64_t footerTop = decoded.height - 20;
+    for (std::int64_t y = 0; y < decoded.height; ++y) {
+        std::uint32_t expected = static_cast<std::uint32_t>(y - 30 + 1);
+        if (y < 30) expected = synthetic::SyntheticScrollDocument::kHeaderId + static_cast<std::uint32_t>(y);
+        if (y >= footerTop)
+            expected =
+                synthetic::SyntheticScrollDocument::kFooterId + static_cast<std::uint32_t>(y - footerTop);
+        ASSERT_EQ(idAt(y), expected) << "row " << y;
+    }
 }
