@@ -6,15 +6,8 @@
 // once when the work gets slower and speeds up only after the work has stayed clearly faster for
 // four readings, so the session's tick timer is not recreated at every small fluctuation.
 //
-// Beside it, the two measures the frame source applies to its stream: the pacing gate that skips
-// conversions a slower consumer could not use, and the coarse grid that tells a frame that changed
-// from one that did not.
-//
-// Plain values and functions; any thread.
+// A plain value; any thread.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 
 namespace tulvo {
@@ -60,45 +53,6 @@ struct ScrollCaptureCadence {
 private:
     // Moves the interval towards the larger average's target.
     void adapt();
-};
-
-namespace ScrollFramePacing {
-
-// The stream delivers at most this many frames a second.
-inline constexpr double streamFramesPerSecond = 30;
-// A conversion interval within this share of a whole frame period above it counts as that period.
-inline constexpr double periodSlack = 0.15;
-
-// The shortest time between two eager conversions for a conversion interval, seconds: half a frame
-// period less than the whole periods the interval spans, so frames that arrive a little early still
-// pass. 1/30 s gives 1/60 s (every frame), 0.05 s gives 0.05 s (every second frame), 0.125 s
-// gives 0.1167 s.
-double gate(double conversionInterval);
-
-} // namespace ScrollFramePacing
-
-// The coarse picture of a frame by which the frame source tells whether the content still moves:
-// the green byte of 24 x 24 pixels spread evenly over the frame (first and last rows and columns
-// included).
-struct ScrollSettleGrid {
-    static constexpr int side = 24;
-    // A cell changed when its value moved by more than this...
-    static constexpr int cellTolerance = 8;
-    // ...and a frame changed when more than this many cells did.
-    static constexpr int unchangedCells = 6;
-
-    std::array<std::uint8_t, side * side> cells{};
-
-    // The grid of a BGRA frame (4 bytes a pixel, `bytesPerRow` apart); none for a frame narrower or
-    // lower than the grid or a row stride that cannot hold its width.
-    static std::optional<ScrollSettleGrid> sample(const std::uint8_t* pixels, int width, int height,
-                                                  std::size_t bytesPerRow);
-    // The number of cells that differ from `previous` by more than the tolerance.
-    int changedCells(const ScrollSettleGrid& previous) const;
-    // More than `unchangedCells` cells changed.
-    bool changedFrom(const ScrollSettleGrid& previous) const;
-
-    bool operator==(const ScrollSettleGrid&) const = default;
 };
 
 } // namespace tulvo

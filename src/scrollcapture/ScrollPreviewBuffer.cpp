@@ -1,5 +1,7 @@
 #include "scrollcapture/ScrollPreviewBuffer.h"
 
+#include "scrollstitch/ScrollTranspose.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -20,22 +22,35 @@ QImage rowsOf(const QImage& image, int first, int count)
     return image.copy(0, first, image.width(), count);
 }
 
-// Columns become rows: pixel (x, y) goes to (y, x).
+// Columns become rows: pixel (x, y) goes to (y, x), by the stitcher's own transposition.
 QImage transposedImage(const QImage& image)
 {
     const QImage source = image.convertToFormat(kBitmapFormat);
     if (source.isNull()) return {};
-    QImage result(source.height(), source.width(), kBitmapFormat);
-    if (result.isNull()) return {};
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x)
-            reinterpret_cast<std::uint32_t*>(result.scanLine(x))[y] = row[x];
-    }
-    return result;
+    ScrollImage copy = ScrollImage::blank(source.width(), source.height(), ScrollPixelOrder::rgba);
+    if (!copy.isValid()) return {};
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(copy.row(y), source.constScanLine(y), std::size_t(copy.width) * 4);
+    const ScrollImageRef turned = ScrollTranspose::transposed(copy);
+    if (!turned) return {};
+    // A copy, so the thumbnail outlives the transposed buffer.
+    return scrollImageView(*turned).copy();
 }
 
 } // namespace
+
+QImage scrollImageView(const ScrollImage& image)
+{
+    if (!image.isValid()) return {};
+    QImage::Format format = kBitmapFormat;
+    if (image.order == ScrollPixelOrder::bgra) {
+        // B, G, R, A bytes are Qt's 32-bit ARGB on a little-endian machine.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA frames are read as ARGB32 words");
+        format = QImage::Format_ARGB32_Premultiplied;
+    }
+    return QImage(image.bytes.data(), int(image.width), int(image.height), qsizetype(image.bytesPerRow),
+                  format);
+}
 
 void ScrollPreviewBuffer::reset()
 {

@@ -9,17 +9,23 @@
 // transposed form, keeps only its newest 4500 rows once it is full, and its thumbnail shows the newest
 // part turned back, as a wide strip.
 //
-// Slices are images of any format; a stitcher's buffer can be handed in without a copy as a QImage
-// over its pixels. The bitmap is RGBA with premultiplied alpha. A failed image operation leaves the
+// Slices are images of any format; the stitcher's images are handed in without a copy through
+// scrollImageView(). The bitmap is RGBA with premultiplied alpha. A failed image operation leaves the
 // preview as it was or skips the slice: the preview never stops a capture.
 //
 // Main thread (it draws with QPainter).
+
+#include "scrollstitch/ScrollImage.h"
 
 #include <QImage>
 
 #include <optional>
 
 namespace tulvo {
+
+// A QImage over the pixels of `image`, without a copy: valid only while `image` lives and is not
+// changed. Null for an image that is not valid.
+QImage scrollImageView(const ScrollImage& image);
 
 class ScrollPreviewBuffer {
 public:

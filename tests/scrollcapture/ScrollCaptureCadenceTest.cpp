@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <random>
-#include <vector>
 
 namespace tulvo {
 
@@ -129,112 +127,6 @@ TEST(ScrollCaptureCadenceTest, NonPositiveOrMissingCostsEnterTheAverageButMoveNo
     unknown.recordStitch(std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(unknown.interval, before.interval);
     EXPECT_EQ(unknown.fasterStreak, before.fasterStreak);
-}
-
-TEST(ScrollFramePacingTest, GateIsHalfAPeriodShortOfTheWholePeriodsOfTheInterval)
-{
-    struct Case {
-        double conversionInterval;
-        double gate;
-    };
-    for (const Case& c : {Case{1.0 / 30, 1.0 / 60}, Case{0.05, 0.05}, Case{0.125, 0.35 / 3},
-                          // Within 0.15 of a period above one whole period: that period.
-                          Case{1.14 / 30, 1.0 / 60}, Case{1.16 / 30, 0.05}, Case{0.0, 1.0 / 60}}) {
-        SCOPED_TRACE(c.conversionInterval);
-        EXPECT_NEAR(ScrollFramePacing::gate(c.conversionInterval), c.gate, 1e-12);
-    }
-    EXPECT_NEAR(ScrollFramePacing::gate(0.125), 0.1167, 5e-5);
-}
-
-namespace scroll_settle_grid_test {
-
-// A BGRA frame of one grey level with a row stride wider than its pixels.
-struct Frame {
-    int width;
-    int height;
-    std::size_t stride;
-    std::vector<std::uint8_t> bytes;
-
-    Frame(int w, int h, std::uint8_t level) : width(w), height(h), stride(std::size_t(w) * 4 + 12)
-    {
-        bytes.assign(stride * std::size_t(h), level);
-    }
-    void setGreen(int x, int y, std::uint8_t value)
-    {
-        bytes[std::size_t(y) * stride + std::size_t(x) * 4 + 1] = value;
-    }
-    std::optional<ScrollSettleGrid> grid() const
-    {
-        return ScrollSettleGrid::sample(bytes.data(), width, height, stride);
-    }
-};
-
-// The pixel the grid reads for cell (i, j) of a frame.
-int gridRow(const Frame& frame, int i)
-{
-    return (frame.height - 1) * i / 23;
-}
-int gridColumn(const Frame& frame, int j)
-{
-    return (frame.width - 1) * j / 23;
-}
-
-} // namespace scroll_settle_grid_test
-
-using scroll_settle_grid_test::Frame;
-
-TEST(ScrollSettleGridTest, SamplesTheGreenByteOnAnEvenGridWithTheEdgesIncluded)
-{
-    Frame frame(101, 57, 40);
-    frame.setGreen(0, 0, 1);
-    frame.setGreen(100, 56, 2);
-    frame.setGreen(scroll_settle_grid_test::gridColumn(frame, 5), scroll_settle_grid_test::gridRow(frame, 7),
-                   3);
-    // Blue and red bytes are never read.
-    frame.bytes[0] = 200;
-    frame.bytes[2] = 200;
-    const auto grid = frame.grid();
-    ASSERT_TRUE(grid.has_value());
-    EXPECT_EQ(grid->cells[0], 1);
-    EXPECT_EQ(grid->cells[23 * 24 + 23], 2);
-    EXPECT_EQ(grid->cells[7 * 24 + 5], 3);
-    EXPECT_EQ(grid->cells[1], 40);
-}
-
-TEST(ScrollSettleGridTest, FramesSmallerThanTheGridAreNotMeasured)
-{
-    EXPECT_FALSE(Frame(23, 100, 0).grid().has_value());
-    EXPECT_FALSE(Frame(100, 23, 0).grid().has_value());
-    EXPECT_TRUE(Frame(24, 24, 0).grid().has_value());
-    const Frame frame(30, 30, 0);
-    EXPECT_FALSE(ScrollSettleGrid::sample(frame.bytes.data(), 30, 30, 30 * 4 - 1).has_value());
-    EXPECT_FALSE(ScrollSettleGrid::sample(nullptr, 30, 30, 30 * 4).has_value());
-}
-
-TEST(ScrollSettleGridTest, SevenChangedCellsMakeAChangeAndSixDoNot)
-{
-    struct Case {
-        int cells;
-        int delta;
-        bool changed;
-    };
-    for (const Case& c : {Case{6, 100, false}, Case{7, 100, true}, Case{24 * 24, 8, false}, Case{7, 9, true},
-                          Case{0, 0, false}}) {
-        SCOPED_TRACE(testing::Message() << c.cells << " cells by " << c.delta);
-        Frame before(64, 48, 100);
-        Frame after = before;
-        for (int k = 0; k < c.cells; ++k) {
-            const int i = k / 24;
-            const int j = k % 24;
-            after.setGreen(scroll_settle_grid_test::gridColumn(after, j),
-                           scroll_settle_grid_test::gridRow(after, i), std::uint8_t(100 + c.delta));
-        }
-        const auto first = before.grid();
-        const auto second = after.grid();
-        ASSERT_TRUE(first && second);
-        EXPECT_EQ(second->changedFrom(*first), c.changed);
-        EXPECT_EQ(second->changedCells(*first), c.delta > 8 ? c.cells : 0);
-    }
 }
 
 } // namespace tulvo

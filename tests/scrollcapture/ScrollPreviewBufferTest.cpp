@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 namespace tulvo {
@@ -217,6 +218,42 @@ TEST(ScrollPreviewBufferTest, RebuildFillsFromOneImageAndKeepsTheBottomOfATallOn
     buffer.reset();
     EXPECT_EQ(buffer.width(), 0);
     EXPECT_TRUE(buffer.bitmap().isNull());
+}
+
+TEST(ScrollPreviewBufferTest, TakesTheStitchersImagesInEitherByteOrderWithoutACopy)
+{
+    struct Case {
+        ScrollPixelOrder order;
+        // The bytes of one pixel, in memory order.
+        std::array<std::uint8_t, 4> pixel;
+    };
+    // Pure red, opaque, in each order.
+    for (const Case& c :
+         {Case{ScrollPixelOrder::rgba, {255, 0, 0, 255}}, Case{ScrollPixelOrder::bgra, {0, 0, 255, 255}}}) {
+        SCOPED_TRACE(c.order == ScrollPixelOrder::rgba ? "rgba" : "bgra");
+        ScrollImage image;
+        image.width = 3;
+        image.height = 2;
+        // Rows padded beyond their pixels.
+        image.bytesPerRow = 20;
+        image.order = c.order;
+        image.bytes.assign(40, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                std::memcpy(image.row(y) + x * 4, c.pixel.data(), 4);
+        const QImage view = scrollImageView(image);
+        ASSERT_FALSE(view.isNull());
+        EXPECT_EQ(view.size(), QSize(3, 2));
+        EXPECT_EQ(view.constBits(), image.bytes.data());
+        EXPECT_EQ(view.pixelColor(2, 1), QColor(Qt::red));
+
+        ScrollPreviewBuffer buffer;
+        buffer.begin(3, false);
+        buffer.append(view);
+        EXPECT_EQ(buffer.usedPx(), 2);
+        EXPECT_EQ(buffer.bitmap().pixelColor(1, 1), QColor(Qt::red));
+    }
+    EXPECT_TRUE(scrollImageView(ScrollImage{}).isNull());
 }
 
 } // namespace tulvo

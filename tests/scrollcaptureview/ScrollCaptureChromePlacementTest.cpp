@@ -27,24 +27,36 @@ TEST(ScrollCaptureHUDPlacementTest, BarGoesUnderTheRegionOrAboveItWithinTheMargi
         QSizeF bar;
         QRectF visible;
         QPointF origin;
+        // Tooltips beside the buttons rather than above them.
+        bool beside;
     };
     const Case cases[] = {
-        {"under, centred", {100, 100, 400, 300}, {300, 46}, kVisible, {150, 412}},
+        {"under, centred", {100, 100, 400, 300}, {300, 46}, kVisible, {150, 412}, true},
         // Bottom 20 + 46 points above the visible bottom: the bar fits exactly.
-        {"just fits under", {100, 100, 400, 554}, {300, 46}, kVisible, {150, 666}},
-        {"one point too low", {100, 100, 400, 555}, {300, 46}, kVisible, {150, 42}},
-        {"above", {100, 300, 400, 380}, {300, 46}, kVisible, {150, 242}},
+        {"just fits under", {100, 100, 400, 554}, {300, 46}, kVisible, {150, 666}, true},
+        {"one point too low", {100, 100, 400, 555}, {300, 46}, kVisible, {150, 42}, false},
+        {"above", {100, 300, 400, 380}, {300, 46}, kVisible, {150, 242}, false},
         // A region filling the visible height: inside the top of the visible area, over the region.
-        {"whole height", {100, 30, 400, 690}, {300, 46}, kVisible, {150, 38}},
-        {"narrow at the left edge", {0, 100, 40, 100}, {300, 46}, kVisible, {8, 212}},
-        {"narrow at the right edge", {1260, 100, 20, 100}, {300, 46}, kVisible, {972, 212}},
+        {"whole height", {100, 30, 400, 690}, {300, 46}, kVisible, {150, 38}, false},
+        {"narrow at the left edge", {0, 100, 40, 100}, {300, 46}, kVisible, {8, 212}, true},
+        {"narrow at the right edge", {1260, 100, 20, 100}, {300, 46}, kVisible, {972, 212}, true},
         // Wider than the visible area: the right margin wins.
-        {"bar wider than the screen", {0, 100, 200, 100}, {300, 46}, QRectF(0, 0, 250, 720), {-58, 212}},
-        {"second screen", {1500, 200, 300, 200}, {300, 46}, QRectF(1280, 0, 1920, 1080), {1500, 412}},
+        {"bar wider than the screen",
+         {0, 100, 200, 100},
+         {300, 46},
+         QRectF(0, 0, 250, 720),
+         {-58, 212},
+         true},
+        {"second screen", {1500, 200, 300, 200}, {300, 46}, QRectF(1280, 0, 1920, 1080), {1500, 412}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ScrollCaptureHUDPanel::placement(c.bar, c.region, c.visible), c.origin);
+        const QPointF origin = ScrollCaptureHUDPanel::placement(c.bar, c.region, c.visible);
+        EXPECT_EQ(origin, c.origin);
+        // Tooltips above a bar under the region would cover the region.
+        EXPECT_EQ(ScrollCaptureHUDPanel::tooltipPlacement(origin, c.region),
+                  c.beside ? editorview::AnnotationTooltip::Placement::beside
+                           : editorview::AnnotationTooltip::Placement::above);
     }
 }
 

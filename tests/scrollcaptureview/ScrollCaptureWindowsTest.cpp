@@ -93,6 +93,9 @@ TEST_F(ScrollCaptureWindowsTest, BarStandsOutsideTheRegionAndTakesNoFocus)
               ScrollCaptureHUDPanel::placement(frame.size(), region, rig.screens[0].available).toPoint());
     EXPECT_DOUBLE_EQ(frame.top(), region.bottom() + 12);
     EXPECT_NEAR(frame.center().x(), region.center().x(), 1);
+    // Tooltips beside the buttons, so none covers the region above the bar.
+    EXPECT_EQ(editorview::barTooltipPlacement(panel.bar()->button(ScrollCaptureHUDBar::Control::finish)),
+              editorview::AnnotationTooltip::Placement::beside);
     panel.close();
     EXPECT_EQ(panel.window(), nullptr);
     panel.close();
@@ -109,6 +112,7 @@ TEST_F(ScrollCaptureWindowsTest, WindowsOverARegionWithoutRoomSaySoAndHideWhileG
     ASSERT_TRUE(bar.window() && preview.window());
     EXPECT_EQ(CaptureChromeWindow::sharingType(*bar.window()->windowHandle()), CaptureSharingType::none);
     EXPECT_TRUE(bar.overlapsRegion());
+    EXPECT_EQ(editorview::barTooltipPlacement(bar.bar()), editorview::AnnotationTooltip::Placement::above);
     EXPECT_TRUE(preview.overlapsRegion());
     bar.setHiddenWhileGrabbing(true);
     preview.setHiddenWhileGrabbing(true);
@@ -261,6 +265,12 @@ TEST_F(ScrollCaptureWindowsTest, StatusLineShowsEveryStatusInEnglishAndWarnsInOr
                   ScrollCaptureHUD::symbolName(ScrollCaptureHUD::statusSymbol(state)));
         EXPECT_EQ(bar->statusColor() == ScrollCaptureChrome::waitingColor(false),
                   ScrollCaptureHUD::showsWarning(state));
+        // The window follows the longest text in full.
+        QCoreApplication::sendPostedEvents();
+        auto* hint = bar->findChild<QLabel*>(QStringLiteral("scrollCaptureHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+        EXPECT_GE(panel.window()->width(), hint->width() + 2 * ScrollCaptureHUDPanel::paddingX);
     }
     for (const char* key : {"scroll.hud.switchAuto", "scroll.hud.switchManual", "scroll.hud.cancel",
                             "scroll.hud.finish", "scroll.hud.recording"})
