@@ -28,14 +28,10 @@ bool boolDefault(const UserDefaults& defaults, const char* key)
     return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
 }
 
-// The image over the pixels of `image`, without a copy: valid while `image` lives.
+// The picture of a stitched piece for the preview, without a copy: valid while `image` lives.
 QImage viewOf(const ScrollImageRef& image)
 {
-    if (!image || !image->isValid()) return {};
-    const auto format = image->order == ScrollPixelOrder::rgba ? QImage::Format_RGBA8888_Premultiplied
-                                                               : QImage::Format_ARGB32_Premultiplied;
-    return QImage(image->bytes.data(), static_cast<int>(image->width), static_cast<int>(image->height),
-                  static_cast<qsizetype>(image->bytesPerRow), format);
+    return image ? scrollImageView(*image) : QImage();
 }
 
 } // namespace

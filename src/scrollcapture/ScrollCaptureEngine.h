@@ -59,7 +59,7 @@ protected:
 // Makes a session's engine: `detectsAxis` lets it discover sideways scrolling.
 using ScrollCaptureEngineMaker = std::function<std::unique_ptr<ScrollCaptureEngine>(bool detectsAxis)>;
 
-// The engine over the stitcher and its PNG stream.
+// The engine over the axis router, its stitchers and the PNG stream.
 std::unique_ptr<ScrollCaptureEngine> makeStitchingEngine(bool detectsAxis);
 
 } // namespace tulvo
