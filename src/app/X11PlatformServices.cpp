@@ -23,12 +23,16 @@
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11RegionFrameStream.h"
+#include "platform/x11/X11ScrollWheelPoster.h"
 #include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 
 namespace tulvo {
 
@@ -123,6 +127,36 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
                                  std::make_shared<X11WindowListing>(*display, desktopScale),
                                  std::make_shared<X11WindowCapturer>(*display),
                                  std::shared_ptr<ElementDetecting>(elements, &elements->detector)};
+}
+
+std::expected<ScrollCapturePlatform, QString>
+X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock)
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    // The displays' scales as Qt tells them now.
+    std::map<QString, double> scales;
+    for (QScreen* screen : QGuiApplication::screens())
+        scales[screen->name()] = screen->devicePixelRatio();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
+    auto displays = X11DisplayCapturer::open(
+        *display, std::move(clock),
+        [scales, desktopScale](const QString& name) {
+            const auto found = scales.find(name);
+            return found == scales.end() ? desktopScale : found->second;
+        },
+        [](const QString&) {});
+    if (!displays) return std::unexpected(worded(displays.error()));
+    auto windows = std::make_shared<X11WindowListing>(*display, desktopScale);
+    return ScrollCapturePlatform{
+        .displays = std::shared_ptr<DisplayCapturing>(std::move(*displays)),
+        .windows = windows,
+        .streaming = std::make_shared<X11RegionFrameStreaming>(m_display),
+        .wheel = std::make_shared<X11ScrollWheelPoster>(*display, windows, desktopScale),
+        .scrollBars = nullptr,
+        .elements = nullptr,
+    };
 }
 
 std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices::openApplicationControl()
