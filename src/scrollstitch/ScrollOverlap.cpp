@@ -259,21 +259,39 @@ blockPearsonScan(const ScrollPatch& next, const ScrollPatch& window, ScrollBand 
 
     const std::vector<std::vector<float>> windowBlocks = pack(window, 0, window.height);
     const std::int64_t positions = window.height - band.height + 1;
+
+    // Per textured block, running sums over the window's rows of each row's sum and sum of squares
+    // (single precision within a row, double across rows), so that a position's Σy and Σy² are two
+    // differences; only the dot product is computed per position.
+    const auto rows = static_cast<std::size_t>(window.height);
+    std::vector<std::vector<double>> runningSums(texturedBlocks.size(), std::vector<double>(rows + 1, 0.0));
+    std::vector<std::vector<double>> runningSquares(texturedBlocks.size(),
+                                                    std::vector<double>(rows + 1, 0.0));
+    for (std::size_t t = 0; t < texturedBlocks.size(); ++t) {
+        const float* y = windowBlocks[static_cast<std::size_t>(texturedBlocks[t].block)].data();
+        for (std::size_t r = 0; r < rows; ++r) {
+            const ScrollRowMath::Moments m = ScrollRowMath::moments(y + r * b.width, b.width);
+            runningSums[t][r + 1] = runningSums[t][r] + m.sum;
+            runningSquares[t][r + 1] = runningSquares[t][r] + m.squares;
+        }
+    }
+
     std::vector<std::optional<double>> scores(static_cast<std::size_t>(positions));
     std::vector<double> correlations;
     for (std::int64_t p = 0; p < positions; ++p) {
         correlations.clear();
-        for (const Textured& t : texturedBlocks) {
-            const float* x = bandBlocks[static_cast<std::size_t>(t.block)].data();
-            const float* y = windowBlocks[static_cast<std::size_t>(t.block)].data() + p * b.width;
-            double sy = 0, syy = 0, sxy = 0;
-            for (std::int64_t r = 0; r < band.height; ++r) {
-                const ScrollRowMath::Moments m = ScrollRowMath::moments(y + r * b.width, b.width);
-                sy += m.sum;
-                syy += m.squares;
+        const auto top = static_cast<std::size_t>(p);
+        const auto bottom = static_cast<std::size_t>(p + band.height);
+        for (std::size_t t = 0; t < texturedBlocks.size(); ++t) {
+            const Textured& block = texturedBlocks[t];
+            const float* x = bandBlocks[static_cast<std::size_t>(block.block)].data();
+            const float* y = windowBlocks[static_cast<std::size_t>(block.block)].data() + p * b.width;
+            double sxy = 0;
+            for (std::int64_t r = 0; r < band.height; ++r)
                 sxy += ScrollRowMath::dot(x + r * b.width, y + r * b.width, b.width);
-            }
-            if (std::optional<double> r = correlation(size, t.sum, t.squares, sy, syy, sxy))
+            const double sy = runningSums[t][bottom] - runningSums[t][top];
+            const double syy = runningSquares[t][bottom] - runningSquares[t][top];
+            if (std::optional<double> r = correlation(size, block.sum, block.squares, sy, syy, sxy))
                 correlations.push_back(*r);
         }
         if (correlations.size() >= kMinCorrelatedBlocks)

@@ -18,6 +18,18 @@ constexpr std::uint32_t kWeightShift = 8;
 // A trailing inset is taken only when it leaves more than three quarters of the frame.
 constexpr std::int64_t kInsetWidthFactor = 4;
 
+// Gray bytes of `count` pixels. The weights are copied into locals: a byte store may alias anything,
+// so read through a reference they would be reloaded for every pixel and the loop would not vectorise.
+void grayRow(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count,
+             const std::array<std::uint32_t, 4>& weights)
+{
+    const std::uint32_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
+    for (std::int64_t x = 0; x < count; ++x) {
+        const std::uint8_t* p = src + 4 * x;
+        dst[x] = static_cast<std::uint8_t>((w0 * p[0] + w1 * p[1] + w2 * p[2] + w3 * p[3]) >> kWeightShift);
+    }
+}
+
 } // namespace
 
 std::int64_t ScrollPatch::usableInset(std::int64_t imageWidth, std::int64_t trailingInset)
@@ -29,44 +41,33 @@ std::optional<std::vector<std::uint8_t>> ScrollPatch::fastGray(const ScrollImage
                                                                std::int64_t sourceWidth, std::int64_t width)
 {
     if (!image.isValid() || sourceWidth <= 0 || width <= 0 || sourceWidth > image.width) return std::nullopt;
-    const std::array<std::uint32_t, 4>& w =
+    const std::array<std::uint32_t, 4>& weights =
         image.order == ScrollPixelOrder::bgra ? kBgraWeights : kRgbaWeights;
     const std::int64_t height = image.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width * height));
-
     if (width == sourceWidth) {
-        for (std::int64_t y = 0; y < height; ++y) {
-            const std::uint8_t* src = image.row(y);
-            std::uint8_t* dst = out.data() + y * width;
-            for (std::int64_t x = 0; x < width; ++x) {
-                const std::uint8_t* p = src + 4 * x;
-                dst[x] = static_cast<std::uint8_t>((w[0] * p[0] + w[1] * p[1] + w[2] * p[2] + w[3] * p[3]) >>
-                                                   kWeightShift);
-            }
-        }
+        for (std::int64_t y = 0; y < height; ++y)
+            grayRow(image.row(y), out.data() + y * width, width, weights);
         return out;
     }
 
     // Box filter: output column j averages source columns first[j] ..< first[j + 1] (at least one,
     // so widening repeats columns), rounding to nearest.
-    std::vector<std::int64_t> first(static_cast<std::size_t>(width) + 1);
+    std::vector<std::int64_t> bounds(static_cast<std::size_t>(width) + 1);
     for (std::int64_t j = 0; j <= width; ++j)
-        first[static_cast<std::size_t>(j)] = j * sourceWidth / width;
-    std::vector<std::uint8_t> grayRow(static_cast<std::size_t>(sourceWidth));
+        bounds[static_cast<std::size_t>(j)] = j * sourceWidth / width;
+    std::vector<std::uint8_t> fullRow(static_cast<std::size_t>(sourceWidth));
+    const std::int64_t* first = bounds.data();
+    const std::uint8_t* gray = fullRow.data();
     for (std::int64_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = image.row(y);
-        for (std::int64_t x = 0; x < sourceWidth; ++x) {
-            const std::uint8_t* p = src + 4 * x;
-            grayRow[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(
-                (w[0] * p[0] + w[1] * p[1] + w[2] * p[2] + w[3] * p[3]) >> kWeightShift);
-        }
+        grayRow(image.row(y), fullRow.data(), sourceWidth, weights);
         std::uint8_t* dst = out.data() + y * width;
         for (std::int64_t j = 0; j < width; ++j) {
-            const std::int64_t begin = first[static_cast<std::size_t>(j)];
-            const std::int64_t end = std::max(begin + 1, first[static_cast<std::size_t>(j) + 1]);
+            const std::int64_t begin = first[j];
+            const std::int64_t end = std::max(begin + 1, first[j + 1]);
             std::uint32_t sum = 0;
             for (std::int64_t x = begin; x < end; ++x)
-                sum += grayRow[static_cast<std::size_t>(x)];
+                sum += gray[x];
             const auto count = static_cast<std::uint32_t>(end - begin);
             dst[j] = static_cast<std::uint8_t>((sum + count / 2) / count);
         }

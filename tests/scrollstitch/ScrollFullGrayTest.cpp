@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tulvo;
 
 namespace scrollfullgraytest {
@@ -39,8 +42,9 @@ TEST(ScrollFullGray, KeepsEveryPixelAndLeavesOutASmallInset)
 
 TEST(ScrollFullGray, EdgeRatesCountSteepStepsPerBlock)
 {
-    // Row pattern 0 0 100 100 0 0 100 100 0 0: steps after columns 1, 3, 5, 7.
-    const std::vector<std::uint8_t> row = {0, 0, 100, 100, 0, 0, 100, 100, 0, 0};
+    // Row pattern 0 0 100 100 0 0 100 100 0 100: steps after columns 1, 3, 5, 7 and 8. The next
+    // row starts at 0, which column 9 must not be compared with.
+    const std::vector<std::uint8_t> row = {0, 0, 100, 100, 0, 0, 100, 100, 0, 100};
     std::vector<std::uint8_t> bytes;
     for (int y = 0; y < 4; ++y)
         bytes.insert(bytes.end(), row.begin(), row.end());
@@ -48,14 +52,14 @@ TEST(ScrollFullGray, EdgeRatesCountSteepStepsPerBlock)
 
     // 16 blocks over 10 columns: block width 1, 10 blocks; the last block has no right neighbour.
     const std::vector<double> single = gray.edgeRates(0, 4, 16, 50, 1);
-    EXPECT_EQ(single, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1, 0, 0}));
-    // 2 blocks of 5: block 0 has steps at 1 and 3 of 5 columns; block 1 steps at 5 and 7 (column 9 has no
-    // neighbour). Every second row from 0 below 4: rows 0 and 2.
-    EXPECT_EQ(gray.edgeRates(0, 4, 2, 50, 2), (std::vector<double>{0.4, 0.4}));
+    EXPECT_EQ(single, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1, 1, 0}));
+    // 2 blocks of 5: block 0 has steps at 1 and 3 of 5 columns, block 1 at 5, 7 and 8. Every second
+    // row from 0 below 4: rows 0 and 2.
+    EXPECT_EQ(gray.edgeRates(0, 4, 2, 50, 2), (std::vector<double>{0.4, 0.6}));
     // A tolerance at the step height counts nothing.
     EXPECT_EQ(gray.edgeRates(0, 4, 2, 100, 1), (std::vector<double>{0, 0}));
     // Three rows with step 2 are two sampled rows (0 and 2) as the divisor.
-    EXPECT_EQ(gray.edgeRates(0, 3, 2, 50, 2), (std::vector<double>{0.4, 0.4}));
+    EXPECT_EQ(gray.edgeRates(0, 3, 2, 50, 2), (std::vector<double>{0.4, 0.6}));
     EXPECT_TRUE(gray.edgeRates(0, 4, 0, 50, 1).empty());
 }
 
@@ -128,4 +132,30 @@ TEST(ScrollFullGrayCache, DoesNotCacheFailures)
     const auto other = cache.gray(scrollfullgraytest::sharedRandomImage(8, 5), 0);
     ASSERT_TRUE(other);
     EXPECT_EQ(cache.gray(good, 0), gray);
+}
+
+TEST(ScrollFullGrayCache, ServesSeveralThreadsAtOnce)
+{
+    // Four threads ask for three frames in turn, so entries are added and pushed out while others
+    // read them; every answer must be the gray of the frame asked for.
+    ScrollFullGrayCache cache;
+    std::vector<ScrollImageRef> images;
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        images.push_back(scrollfullgraytest::sharedRandomImage(64, seed + 20));
+        expected.push_back(ScrollFullGray::make(*images.back(), 0)->bytes);
+    }
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i + t) % images.size();
+                const auto gray = cache.gray(images[k], 0);
+                if (!gray || gray->bytes != expected[k]) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }

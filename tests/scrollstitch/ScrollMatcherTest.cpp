@@ -175,6 +175,26 @@ TEST(ScrollMatcher, BandNCCFindsTheDisplacementAndMapsItsScore)
         ScrollMatcher::bandNCC(scrolltest::randomPatch(32, 120, 2), prev, {30, 24}, {-20, 60}, 0.8, 0));
 }
 
+TEST(ScrollMatcher, BandNCCPrefersTheBestOverANearerGoodMatch)
+{
+    // prev holds the band's content twice: exactly at rows 10.. and, with noise (correlation about
+    // 0.9), at rows 40... The prediction points at the noisy copy; only matches within 0.02 of the
+    // best compete for it.
+    ScrollPatch prev = scrolltest::randomPatch(32, 80, 40);
+    const ScrollPatch noise = scrolltest::randomPatch(32, 20, 41);
+    for (std::int64_t y = 0; y < 20; ++y)
+        for (std::int64_t x = 0; x < 32; ++x)
+            prev.pixels[(40 + y) * 32 + x] = prev.row(10 + y)[x] + (noise.row(y)[x] - 127.5f) * 0.4f;
+    const ScrollPatch next = prev;
+    const auto found = ScrollMatcher::bandNCC(next, prev, {10, 20}, {-10, 40}, 0.5, 30);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->delta, 0);
+    const auto nearCopy = ScrollMatcher::bandPearson(next, prev, {10, 20}, 30);
+    ASSERT_TRUE(nearCopy);
+    EXPECT_GT(*nearCopy, 0.8); // the copy is good, but not within 0.05 of the best
+    EXPECT_LT(*nearCopy, 0.95);
+}
+
 TEST(ScrollMatcher, BandNCCRefusesAmbiguousProfiles)
 {
     // Content repeating every `period` rows correlates perfectly at every multiple of the period.

@@ -29,6 +29,8 @@ ScrollPatch perBlock(const ScrollPatch& base, std::int64_t blockWidth,
 const std::function<float(float)> kSame = [](float v) { return v; };
 const std::function<float(float)> kInverted = [](float v) { return 255.0f - v; };
 const std::function<float(float)> kFlat = [](float) { return 90.0f; };
+// Values 100..106: a spread under 5 gray levels counts as flat.
+const std::function<float(float)> kFaint = [](float v) { return 100.0f + v / 255.0f * 6.0f; };
 
 } // namespace scrolloverlaptest
 
@@ -131,6 +133,10 @@ TEST(ScrollOverlap, DenseScoresOnePerDisplacement)
     std::fill_n(sparse.begin() + 10, 10, 1.0f);
     const auto fewRows = ScrollOverlap::denseScores(next, prev, {-2, 2}, 0, 30, sparse, 0.5f, 11);
     EXPECT_EQ(fewRows, (std::vector<std::optional<double>>(5)));
+    // Region 10..30: displacements -2 and 2 each lose 2 of its 20 rows to the region's edges.
+    const auto inner = ScrollOverlap::denseScores(next, prev, {-2, 2}, 10, 30, texture, 0.5f, 19);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(inner[i].has_value(), present[i]) << i;
     EXPECT_TRUE(ScrollOverlap::denseScores(next, prev, {2, 1}, 0, 30, texture, 0.5f, 1).empty());
 }
 
@@ -199,6 +205,7 @@ TEST(ScrollOverlap, BlockPearsonTakesTheMedianOfTexturedBlocks)
         {"four blocks: the third smallest", {kSame, kInverted, kSame, kInverted}, 1.0},
         {"three blocks: the middle", {kInverted, kSame, kFlat, kInverted}, -1.0},
         {"two textured blocks", {kInverted, kSame, kFlat, kFlat}, std::nullopt},
+        {"a faint block does not take part", {kSame, kInverted, kFaint, kInverted}, -1.0},
         {"flat", {kFlat, kFlat, kFlat, kFlat}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -239,9 +246,10 @@ TEST(ScrollOverlap, BlockPearsonScanFindsTheBandInTheWindow)
     ASSERT_EQ(single->size(), 1u);
     EXPECT_NEAR(single->front().value_or(0), 1.0, 1e-6);
 
-    // Fewer than 3 textured blocks in the band: nothing, not an empty array.
+    // Fewer than 3 textured blocks in the band (a faint one does not count): nothing, not an empty
+    // array.
     using namespace scrolloverlaptest;
-    const ScrollPatch mostlyFlat = perBlock(next, 4, {kSame, kFlat, kSame, kFlat});
+    const ScrollPatch mostlyFlat = perBlock(next, 4, {kSame, kFlat, kSame, kFaint});
     EXPECT_FALSE(ScrollOverlap::blockPearsonScan(mostlyFlat, window, band, 4));
 
     // Unusable bands give an empty array.
@@ -273,6 +281,10 @@ TEST(ScrollOverlap, TexturedColumnPearsonPoolsColumnsWithVerticalStructure)
     // `prev` flat over the textured columns: 0.
     const ScrollPatch flat = scrolltest::patchOf(10, 40, [](auto, auto) { return 77.0f; });
     EXPECT_EQ(ScrollOverlap::texturedColumnPearson(next, flat, band, 0), 0.0);
+    // Nearly flat (under one gray level of spread) counts as flat too.
+    const ScrollPatch nearlyFlat = scrolltest::patchOf(
+        10, 40, [&](std::int64_t x, std::int64_t y) { return 77.0f + next.row(y)[x] / 255.0f; });
+    EXPECT_EQ(ScrollOverlap::texturedColumnPearson(next, nearlyFlat, band, 0), 0.0);
 
     EXPECT_FALSE(ScrollOverlap::texturedColumnPearson(next, prev, {5, 1}, 0));
     EXPECT_FALSE(ScrollOverlap::texturedColumnPearson(next, prev, band, 16));

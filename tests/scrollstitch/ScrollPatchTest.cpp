@@ -55,6 +55,13 @@ TEST(ScrollPatch, FastGraySqueezesColumnsByAveraging)
     const std::vector<std::uint8_t> row = {10, 40, 70, 100};
     EXPECT_EQ(std::vector<std::uint8_t>(gray->begin(), gray->begin() + 4), row);
     EXPECT_EQ(std::vector<std::uint8_t>(gray->begin() + 4, gray->end()), row);
+    // Averages round to the nearest level: (0 + 0 + 10) / 3 -> 3, (0 + 10 + 10) / 3 -> 7.
+    const ScrollImage uneven =
+        scrolltest::imageOf(6, 1, ScrollPixelOrder::bgra, [](std::int64_t x, std::int64_t) {
+            const std::uint8_t v = x == 2 || x >= 4 ? 10 : 0;
+            return scrolltest::Rgb{v, v, v};
+        });
+    EXPECT_EQ(ScrollPatch::fastGray(uneven, 6, 2), (std::vector<std::uint8_t>{3, 7}));
     // Only the leading source columns are read.
     const auto leading = ScrollPatch::fastGray(image, 6, 2);
     ASSERT_TRUE(leading);
