@@ -16,10 +16,15 @@ namespace ScrollDocument {
 ScrollImageRef rowsOf(const ScrollImageRef& image, std::int64_t from, std::int64_t to)
 {
     if (!image || !image->isValid() || from < 0 || to <= from || to > image->height) return nullptr;
-    auto strip = std::make_shared<ScrollImage>(ScrollImage::blank(image->width, to - from, image->order));
-    const auto rowBytes = static_cast<std::size_t>(4 * image->width);
+    // Filled row by row without zeroing first: strips of large frames are megabytes.
+    auto strip = std::make_shared<ScrollImage>();
+    strip->width = image->width;
+    strip->height = to - from;
+    strip->bytesPerRow = 4 * image->width;
+    strip->order = image->order;
+    strip->bytes.reserve(static_cast<std::size_t>(strip->bytesPerRow * strip->height));
     for (std::int64_t y = from; y < to; ++y)
-        std::memcpy(strip->row(y - from), image->row(y), rowBytes);
+        strip->bytes.insert(strip->bytes.end(), image->row(y), image->row(y) + strip->bytesPerRow);
     return strip;
 }
 

@@ -263,8 +263,10 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
             ? m_lastCoarse
             : std::make_shared<const ScrollPatch>(m_lastPatch->coarsened(m_coarseRowScale, m_coarseColScale));
 
-    const std::optional<std::int64_t> delta =
+    std::optional<std::int64_t> delta =
         findDelta(*m_lastPatch, *prevCoarse, *patch, *nextCoarse, regionTop, regionBottom, maxOffset);
+    if (delta && *delta != 0 && !texturesAgree(*m_lastPatch, *patch, *delta, regionTop, regionBottom))
+        delta.reset();
     if (!delta) return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
 
     std::int64_t applied = 0;

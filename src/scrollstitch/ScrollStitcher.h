@@ -168,6 +168,8 @@ private:
                                           const ScrollPatch& next, const ScrollPatch& nextCoarse,
                                           std::int64_t regionTop, std::int64_t regionBottom,
                                           std::int64_t maxOffset);
+    bool texturesAgree(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta,
+                       std::int64_t regionTop, std::int64_t regionBottom) const;
     std::optional<ScrollBand> selectMidBand(const std::vector<float>& texture, std::int64_t regionTop,
                                             std::int64_t regionBottom, std::int64_t bandH) const;
     Arbitration arbitrate(const std::vector<ScrollCandidate>& candidates, const ScrollPatch& next,

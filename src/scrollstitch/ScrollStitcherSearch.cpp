@@ -105,6 +105,27 @@ std::optional<ScrollCandidate> refinedAt(const ScrollPatch& next, const ScrollPa
 
 } // namespace
 
+// Rows that match carry the same structure: a displacement that pairs most of the new frame's
+// textured rows with flat rows of the reference cannot be right, however well the few blocks it is
+// scored on agree. (A stretch of blank rows in the overlap lets the block scores of such a
+// displacement look good on the blocks that happen to be empty.)
+bool ScrollStitcher::texturesAgree(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta,
+                                   std::int64_t regionTop, std::int64_t regionBottom) const
+{
+    const std::vector<float> nextTexture = maskDynamic(next.rowTexture());
+    const std::vector<float> prevTexture = prev.rowTexture();
+    const std::int64_t lo = std::max(regionTop, regionTop - delta);
+    const std::int64_t hi = std::min(regionBottom, regionBottom - delta);
+    std::int64_t textured = 0;
+    std::int64_t paired = 0;
+    for (std::int64_t y = lo; y < hi; ++y) {
+        if (nextTexture[static_cast<std::size_t>(y)] < kSearchFlatTexture) continue;
+        ++textured;
+        if (prevTexture[static_cast<std::size_t>(y + delta)] >= kSearchFlatTexture) ++paired;
+    }
+    return 2 * paired >= textured;
+}
+
 std::optional<ScrollBand> ScrollStitcher::selectMidBand(const std::vector<float>& texture,
                                                         std::int64_t regionTop, std::int64_t regionBottom,
                                                         std::int64_t bandH) const
@@ -270,6 +291,15 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         return std::nullopt;
     }
     const ScrollCandidate& best = ranked.front();
+    // Verified displacements are ranked first, but one that a clearly better decisive match
+    // elsewhere contradicts is not trusted: the frame is left unplaced rather than placed wrong.
+    if (!verified.empty()) {
+        const bool contradicted =
+            std::any_of(decisive.begin(), decisive.end(), [&](const ScrollCandidate& c) {
+                return std::abs(c.delta - best.delta) > kRankingRival && best.mad - c.mad >= kRankingMargin;
+            });
+        if (contradicted) return std::nullopt;
+    }
     const auto rival = std::find_if(ranked.begin(), ranked.end(), [&](const ScrollCandidate& c) {
         return std::abs(c.delta - best.delta) > kRankingRival;
     });

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -46,23 +49,30 @@ struct RunReport {
     std::vector<ScrollStitcher::Result> results;
     int wrongDeltas = 0;
     int lowConfidence = 0;
+    std::vector<std::int64_t> tops;
     std::string log;
 };
 
-// Feeds the frames showing the given top rows (frame i with frame index i) and checks each result.
-RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc,
-               const std::vector<std::int64_t>& tops, bool transpose = false)
+// Chooses the next frame's top row from the last placed frame's top row and the last result;
+// nothing ends the run.
+using NextTop = std::function<std::optional<std::int64_t>(std::int64_t acceptedTop, Kind last)>;
+
+// Feeds frames (frame i with frame index i, from top row 0) and checks each result.
+RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc, const NextTop& nextTop,
+               bool transpose = false)
 {
     RunReport report;
-    std::optional<std::int64_t> acceptedTop;
+    std::int64_t acceptedTop = 0;
     std::int64_t previousTotal = stitcher.totalHeight();
     std::ostringstream log;
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        ScrollImageRef frame = doc.frame(tops[i], static_cast<std::int64_t>(i));
+    std::optional<std::int64_t> top = 0;
+    for (std::int64_t i = 0; top; ++i) {
+        ScrollImageRef frame = doc.frame(*top, i);
         if (transpose) frame = tulvo::ScrollTranspose::transposed(*frame);
         const ScrollStitcher::Result r = stitcher.ingest(frame);
         report.results.push_back(r);
-        log << i << ": top " << tops[i] << " -> " << kindName(r.kind) << " rows " << r.rows << " total "
+        report.tops.push_back(*top);
+        log << i << ": top " << *top << " -> " << kindName(r.kind) << " rows " << r.rows << " total "
             << r.totalHeight << " delta " << (r.delta ? std::to_string(*r.delta) : "-") << "\n";
         EXPECT_GE(r.totalHeight, previousTotal) << "frame " << i;
         if (r.kind == Kind::first) {
@@ -71,16 +81,16 @@ RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc,
             const std::int64_t grown = r.kind == Kind::appended || r.kind == Kind::prepended ? r.rows : 0;
             EXPECT_EQ(r.totalHeight - previousTotal, grown) << "frame " << i;
         }
-        if (r.delta && acceptedTop && *r.delta != tops[i] - *acceptedTop) {
+        if (r.delta && i > 0 && *r.delta != *top - acceptedTop) {
             ++report.wrongDeltas;
-            ADD_FAILURE() << "frame " << i << " placed at " << *r.delta << ", truth "
-                          << tops[i] - *acceptedTop;
+            ADD_FAILURE() << "frame " << i << " placed at " << *r.delta << ", truth " << *top - acceptedTop;
         }
         if (r.kind == Kind::lowConfidence)
             ++report.lowConfidence;
         else
-            acceptedTop = tops[i];
+            acceptedTop = *top;
         previousTotal = r.totalHeight;
+        top = nextTop(acceptedTop, r.kind);
     }
     report.log = log.str();
     return report;
@@ -128,20 +138,25 @@ Trace traceRows(const SyntheticScrollDocument& doc, const tulvo::ScrollImage& im
     return t;
 }
 
-std::vector<std::int64_t> steadyTops(const SyntheticScrollDocument& doc, double low, double high,
-                                     std::uint32_t seed, std::size_t maxFrames = 60)
+// Scrolls down the document in steps of low ..< high of the view, at most `maxFrames` frames. After a
+// frame that could not be placed it goes back to a short step from the last placed frame, as the
+// automatic scrolling does when it recovers.
+NextTop steadyScroll(const SyntheticScrollDocument& doc, double low, double high, std::uint32_t seed,
+                     std::size_t maxFrames = 60)
 {
-    std::vector<std::int64_t> tops{0};
-    std::int64_t top = 0;
-    std::uint32_t n = 0;
-    while (top < doc.maxTop() && tops.size() < maxFrames) {
-        const double u = (SyntheticScrollDocument::mix(seed, ++n) % 1000) / 1000.0;
-        const auto step =
-            static_cast<std::int64_t>(static_cast<double>(doc.contentRows()) * (low + (high - low) * u));
-        top = std::min(top + std::max<std::int64_t>(step, 1), doc.maxTop());
-        tops.push_back(top);
-    }
-    return tops;
+    auto frames = std::make_shared<std::size_t>(1);
+    auto n = std::make_shared<std::uint32_t>(0);
+    auto top = std::make_shared<std::int64_t>(0);
+    return [=, &doc](std::int64_t acceptedTop, Kind last) -> std::optional<std::int64_t> {
+        if (*frames >= maxFrames || (last != Kind::lowConfidence && *top >= doc.maxTop()))
+            return std::nullopt;
+        ++*frames;
+        const double u = (SyntheticScrollDocument::mix(seed, ++*n) % 1000) / 1000.0;
+        const double share = last == Kind::lowConfidence ? low / 2 : low + (high - low) * u;
+        const auto step = static_cast<std::int64_t>(static_cast<double>(doc.contentRows()) * share);
+        *top = std::min(acceptedTop + std::max<std::int64_t>(step, 1), doc.maxTop());
+        return *top;
+    };
 }
 
 struct CorpusCase {
@@ -214,18 +229,22 @@ const CorpusCase kCorpus[] = {
      true},
 };
 
+void PrintTo(const CorpusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScrollStitcherCorpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
 {
     const CorpusCase& c = GetParam();
-    for (const std::uint32_t seed : {1u, 2u}) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         SyntheticScrollOptions options = c.options;
         options.seed ^= seed * 1000;
         const SyntheticScrollDocument doc(options);
         ScrollStitcher stitcher = sessionStitcher();
-        const std::vector<std::int64_t> tops = steadyTops(doc, c.stepLow, c.stepHigh, seed);
-        const RunReport report = feed(stitcher, doc, tops);
+        const RunReport report = feed(stitcher, doc, steadyScroll(doc, c.stepLow, c.stepHigh, seed));
         EXPECT_EQ(report.wrongDeltas, 0) << report.log;
         if (c.everyFramePlaced) {
             EXPECT_EQ(report.lowConfidence, 0) << report.log;
@@ -239,7 +258,7 @@ TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
         EXPECT_EQ(trace.firstRow, 0);
         if (c.everyFramePlaced) {
             EXPECT_EQ(trace.footerRows, options.footer);
-            EXPECT_EQ(trace.endRow, tops.back() + doc.contentRows()) << report.log;
+            EXPECT_EQ(trace.endRow, report.tops.back() + doc.contentRows()) << report.log;
         }
     }
 }

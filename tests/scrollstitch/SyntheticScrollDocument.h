@@ -49,6 +49,7 @@ public:
     static constexpr std::uint32_t kFooterId = 0xE00000;
     static constexpr std::uint8_t kPaper = 236;
     static constexpr std::uint8_t kInk = 40;
+    static constexpr std::int64_t kLabelLines = 1'000'000;
 
     explicit SyntheticScrollDocument(SyntheticScrollOptions options) : m_o(std::move(options)) {}
 
@@ -143,21 +144,41 @@ private:
         for (std::int64_t x = 0; x < m_o.width; ++x) {
             int gray = kPaper;
             if (!blank && m_o.period > 0 && x >= labelFrom && x < labelTo) {
-                const std::uint32_t glyph = mix(m_o.seed ^ 0x1AB, static_cast<std::uint32_t>(item),
-                                                static_cast<std::uint32_t>(inLine * 1000 + x));
-                if (glyph % 100 < 38) gray = kInk + static_cast<int>(glyph % 40);
-            } else if (!blank) {
-                const auto cell = static_cast<std::uint32_t>(x / 7);
-                const std::uint32_t cellHash = mix(m_o.seed, static_cast<std::uint32_t>(line), cell);
-                // About one cell in six is a space between words.
-                if (cellHash % 6 != 0) {
-                    const std::uint32_t glyph =
-                        mix(cellHash, static_cast<std::uint32_t>(inLine), static_cast<std::uint32_t>(x % 7));
-                    if (glyph % 100 < 38) gray = kInk + static_cast<int>(glyph % 40);
-                }
+                // The label: text of its own in every item.
+                if (inkAt(kLabelLines + item * m_o.period + line, inLine - 4, x)) gray = kInk;
+            } else if (!blank && inkAt(line, inLine - 4, x)) {
+                gray = kInk + static_cast<int>(mix(m_o.seed, static_cast<std::uint32_t>(line),
+                                                   static_cast<std::uint32_t>(x)) %
+                                               40);
             }
             setGray(row + 4 * x, gray);
         }
+    }
+
+    // Glyph cells 7 columns wide and 16 rows tall drawn with two or three strokes (vertical and
+    // horizontal bars), so that ink runs over several rows like real text; about one cell in six is
+    // a space.
+    bool inkAt(std::int64_t line, std::int64_t glyphRow, std::int64_t x) const
+    {
+        const auto cell = static_cast<std::uint32_t>(x / 7);
+        const std::uint32_t cellHash = mix(m_o.seed, static_cast<std::uint32_t>(line), cell);
+        if (cellHash % 6 == 0) return false;
+        const std::int64_t gx = x % 7;
+        const std::uint32_t strokes = 2 + cellHash % 2;
+        for (std::uint32_t k = 0; k < strokes; ++k) {
+            const std::uint32_t h = mix(cellHash, k + 1);
+            const std::int64_t a = h % 16;
+            const std::int64_t length = 3 + (h >> 8) % 10;
+            const std::int64_t at = (h >> 16) % 6;
+            if ((h >> 24) % 2 == 0) {
+                // vertical bar in column `at`, rows a ..< a + length
+                if (gx == at && glyphRow >= a && glyphRow < a + length) return true;
+            } else {
+                // horizontal bar in row a, columns at ..< at + length / 2 + 1
+                if (glyphRow == a && gx >= at && gx < at + length / 2 + 1) return true;
+            }
+        }
+        return false;
     }
 
     void fillFixed(std::uint8_t* row, std::int64_t y, std::uint32_t salt) const
