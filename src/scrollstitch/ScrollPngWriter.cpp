@@ -62,6 +62,12 @@ const std::uint8_t* straightAlpha(const std::uint8_t* row, std::int64_t width,
     return target.data();
 }
 
+// Stitched rows turned at a time: their pixels of one band stay in the first-level cache.
+constexpr std::int64_t kTransposeBlockRows = 16;
+
+// Chunk headers, the header chunks and zlib's own block overhead.
+constexpr std::size_t kOutputSlackBytes = 64 * 1024;
+
 void appendBytes(png_structp png, png_bytep data, png_size_t length)
 {
     auto* output = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -90,9 +96,9 @@ bool writeRows(png_structp png, png_infop info, StitchRowSource& source, std::ve
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_compression_level(png, ScrollPngWriter::kCompressionLevel);
-    // The Sub filter alone: screen content compresses nearly as well as with libpng's adaptive choice
-    // at a fraction of its time.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // No row filter: on page-like content (text on flat paper) it both compresses faster and comes
+    // out smaller than the Sub filter or libpng's adaptive choice at this level.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (std::int64_t y = 0; y < source.height(); ++y) {
         const std::uint8_t* row = straightAlpha(source.row(y), source.width(), straight);
@@ -170,20 +176,26 @@ void StitchRowSource::renderBand(std::int64_t start)
 }
 
 // Output rows column ..< column + count are the stitched document's columns of those numbers: pixel
-// x of output row r is pixel r of stitched row x.
+// x of output row r is pixel r of stitched row x. The piece is walked in blocks of a few rows, so
+// the source rows of a block stay in the cache while each output row takes its run of pixels.
 void StitchRowSource::renderTransposedBand(std::int64_t column, std::int64_t count)
 {
     const std::int64_t bytes = rowBytes();
-    std::uint8_t pixel[4];
     for (const Piece& piece : m_pieces) {
         const ScrollImage& image = *piece.image;
-        for (std::int64_t y = 0; y < image.height; ++y) {
-            const std::uint8_t* source = image.row(y);
-            std::uint8_t* target = m_band.data() + 4 * (piece.top + y);
+        const bool bgra = image.order == ScrollPixelOrder::bgra;
+        for (std::int64_t y0 = 0; y0 < image.height; y0 += kTransposeBlockRows) {
+            const std::int64_t y1 = std::min(y0 + kTransposeBlockRows, image.height);
             for (std::int64_t i = 0; i < count; ++i) {
-                copyPixels(source + 4 * stretchedColumn(column + i, image.width, m_stitchWidth), image.order,
-                           pixel, 1);
-                std::memcpy(target + i * bytes, pixel, 4);
+                const std::int64_t x = 4 * stretchedColumn(column + i, image.width, m_stitchWidth);
+                std::uint8_t* target = m_band.data() + i * bytes + 4 * (piece.top + y0);
+                for (std::int64_t y = y0; y < y1; ++y, target += 4) {
+                    const std::uint8_t* source = image.row(y) + x;
+                    target[0] = source[bgra ? 2 : 0];
+                    target[1] = source[1];
+                    target[2] = source[bgra ? 0 : 2];
+                    target[3] = source[3];
+                }
             }
         }
     }
@@ -207,6 +219,16 @@ std::optional<std::vector<std::uint8_t>> encode(StitchRowSource& source)
     // be much wider than that.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     std::vector<std::uint8_t> output;
+    // Room for the data even if nothing compresses, taken at once: pages the encoder never writes
+    // are never made resident, and the output is not copied over each time it outgrows its buffer
+    // (which would hold the old and the new buffer at once).
+    try {
+        const auto raw =
+            static_cast<std::size_t>(source.height()) * static_cast<std::size_t>(source.rowBytes() + 1);
+        output.reserve(raw + raw / 1000 + kOutputSlackBytes);
+    } catch (const std::bad_alloc&) {
+        // Without the reservation the buffer simply grows as it goes.
+    }
     std::vector<std::uint8_t> straight;
     png_set_write_fn(png, &output, appendBytes, flushNothing);
     bool written = false;

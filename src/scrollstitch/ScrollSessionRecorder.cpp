@@ -367,6 +367,19 @@ const fs::path& ScrollSessionRecorder::directory() const
     return m_state->directory;
 }
 
+std::string_view ScrollSessionRecorder::kindName(ScrollStitcher::Result::Kind kind)
+{
+    using Kind = ScrollStitcher::Result::Kind;
+    switch (kind) {
+    case Kind::appended: return "appended";
+    case Kind::prepended: return "prepended";
+    case Kind::first: return "first";
+    case Kind::noChange: return "noChange";
+    case Kind::lowConfidence: return "lowConfidence";
+    }
+    return "lowConfidence";
+}
+
 std::string ScrollSessionRecorder::frameFileName(std::int64_t index)
 {
     char name[48];

@@ -24,6 +24,7 @@
 // which writes the frames still queued.
 
 #include "scrollstitch/ScrollImage.h"
+#include "scrollstitch/ScrollStitcher.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/SerialQueue.h"
@@ -113,6 +114,10 @@ public:
 
     // Writes the final "meta.json" once every frame recorded before the call is written.
     void finish();
+
+    // The name a stitcher result's kind is recorded under: "first", "appended", "prepended",
+    // "noChange" or "lowConfidence".
+    static std::string_view kindName(ScrollStitcher::Result::Kind kind);
 
     // "frame-%06d.png" of a frame number (seven and more digits from a million on).
     static std::string frameFileName(std::int64_t index);

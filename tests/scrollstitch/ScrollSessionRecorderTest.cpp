@@ -1,5 +1,6 @@
 #include "scrollstitch/ScrollSessionRecorder.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualExecutor.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,29 @@ TEST(ScrollRecordingEnvironment, OnlyTheValueOneSwitchesRecordingOn)
     }
 }
 
+TEST(ScrollRecordingEnvironment, IsReadFromTheProcessEnvironment)
+{
+    const char* names[] = {"TULVO_SCROLL_RECORD", "XDG_DATA_HOME", "HOME"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("TULVO_SCROLL_RECORD", "1", 1);
+    setenv("XDG_DATA_HOME", "/data-home", 1);
+    unsetenv("HOME");
+    const ScrollRecordingEnvironment environment = ScrollRecordingEnvironment::current();
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    EXPECT_EQ(environment.record, "1");
+    EXPECT_EQ(environment.dataHome, "/data-home");
+    EXPECT_EQ(environment.home, std::nullopt);
+}
+
 TEST(ScrollRecordingEnvironment, SessionsLiveUnderTheDataFolder)
 {
     struct Case {
@@ -115,6 +139,18 @@ TEST(ScrollRecordingEnvironment, SessionsLiveUnderTheDataFolder)
         ScrollRecordingEnvironment environment{"1", c.dataHome, c.home};
         EXPECT_EQ(environment.sessionsRoot(), c.root) << c.dataHome.value_or("(unset)");
     }
+}
+
+TEST(ScrollSessionRecorder, ResultKindsAreRecordedUnderTheirCaseNames)
+{
+    using Kind = ScrollStitcher::Result::Kind;
+    const std::pair<Kind, std::string_view> cases[] = {{Kind::appended, "appended"},
+                                                       {Kind::prepended, "prepended"},
+                                                       {Kind::first, "first"},
+                                                       {Kind::noChange, "noChange"},
+                                                       {Kind::lowConfidence, "lowConfidence"}};
+    for (const auto& [kind, name] : cases)
+        EXPECT_EQ(ScrollSessionRecorder::kindName(kind), name);
 }
 
 TEST(ScrollSessionRecorder, FrameFilesCarryAtLeastSixDigits)
@@ -223,6 +259,25 @@ TEST_F(ScrollSessionRecorderTest, TheIndexIsWrittenEveryTwentyFramesAndWhenFinis
         ++files;
     }
     EXPECT_EQ(files, 26);
+}
+
+TEST_F(ScrollSessionRecorderTest, FinishWaitsForEveryFrameQueuedOnWorkerThreads)
+{
+    ThreadPoolExecutor workers(4);
+    std::unique_ptr<ScrollSessionRecorder> recorder =
+        ScrollSessionRecorder::create(workers, root / "s", kNow);
+    ASSERT_TRUE(recorder);
+    for (int i = 0; i < 30; ++i)
+        recorder->record(frame(64, 48, i), "appended", i, 48 + i, 1);
+    recorder->finish();
+    const auto session = ScrollSessionFixture::load(root / "s");
+    ASSERT_TRUE(session) << session.error().detail;
+    ASSERT_EQ(session->meta.frames.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(session->meta.frames[i].i, i);
+        EXPECT_EQ(session->meta.frames[i].rows, i);
+        EXPECT_EQ(session->frames[i]->bytes, frame(64, 48, i)->bytes) << i;
+    }
 }
 
 TEST_F(ScrollSessionRecorderTest, TheIndexHasSortedKeysAndTheFirstFrameSetsTheSize)
