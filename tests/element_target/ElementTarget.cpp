@@ -1,10 +1,14 @@
-// A small window with a button and a password field for the element detector's tests. Each line read
-// on standard input is answered with the screen rectangles of the button and the field, one line
-// each: "button x y width height", "password x y width height".
+// A small window with a button, a password field, a long scrolled text and a vertical scroll bar (at
+// a quarter of its range) for the element detector's and the scroll probe's tests. Each line read on
+// standard input is answered with the screen rectangles of the button, the field, the text and the
+// bar, one line each: "button x y width height", "password ...", "scroll ...", "bar ..."; a line
+// starting with "end" first moves the text and the bar to their ends.
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -34,18 +38,35 @@ int main(int argc, char* argv[])
     password->setText(QStringLiteral("hunter2"));
     layout->addWidget(button);
     layout->addWidget(password);
-    window.resize(320, 160);
+    auto* scroll = new QPlainTextEdit(&window);
+    for (int line = 0; line < 500; ++line)
+        scroll->appendPlainText(QStringLiteral("line %1").arg(line));
+    scroll->verticalScrollBar()->setValue(0);
+    layout->addWidget(scroll);
+    auto* bar = new QScrollBar(Qt::Vertical, &window);
+    bar->setRange(0, 200);
+    bar->setValue(50);
+    bar->setMinimumHeight(80);
+    layout->addWidget(bar);
+    window.resize(320, 400);
     window.show();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+        const ssize_t length = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (length <= 0) {
             app.quit();
             return;
         }
+        if (QByteArray(buffer, int(length)).startsWith("end")) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            bar->setValue(bar->maximum());
+        }
         writeRect("button", *button);
         writeRect("password", *password);
+        writeRect("scroll", *scroll);
+        writeRect("bar", *bar);
         std::fflush(stdout);
     });
     return app.exec();

@@ -1,4 +1,5 @@
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
 
 #include "fakes/FakePermissionPlatform.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -176,12 +179,12 @@ protected:
     QProcess& target() { return desktop->target; }
 
     // The target window's rectangle of that name, as the window tells it now.
-    std::optional<QRectF> targetRect(const QByteArray& name)
+    std::optional<QRectF> targetRect(const QByteArray& name, const QByteArray& request = "where\n")
     {
-        target().write("where\n");
+        target().write(request);
         if (!target().waitForReadyRead(2'000)) return std::nullopt;
         QByteArray lines = target().readAll();
-        while (lines.count('\n') < 2 && target().waitForReadyRead(2'000))
+        while (lines.count('\n') < 4 && target().waitForReadyRead(2'000))
             lines += target().readAll();
         return atspi_detector_test::rectNamed(lines, name);
     }
@@ -290,6 +293,65 @@ TEST_F(AtspiElementDetectorTest, SwitchingElementsOnTurnsOnTheSessionsAccessibil
         QCoreApplication::processEvents();
         return isEnabled() == true;
     }));
+}
+
+// The scroll position probe's reads, over the same window. Qt gives its scroll areas no scroll-pane
+// role (only "filler"), so its windows never get a probe; a vertical scroll bar it exposes is read as
+// any toolkit's.
+TEST_F(AtspiElementDetectorTest, TheScrollProbeFindsNoScrollPaneInQtButReadsAVerticalBar)
+{
+    permissions->trustedClient = true;
+    AtspiScrollProbe access(*atspi, permissions);
+    ASSERT_TRUE(access.isAvailable());
+    struct Reading {
+        bool element = false;
+        bool scrollPane = false;
+        // The first vertical bar among the children of the element and its ancestors, read.
+        std::optional<double> fraction;
+        bool barFound = false;
+    };
+    // Walks up from the element at a point on the AT-SPI thread, as the probe does.
+    auto read = [&](QPointF at) {
+        auto reading = std::make_shared<std::promise<Reading>>();
+        access.post([&access, reading, pid = std::int32_t(target().processId()), at] {
+            Reading found;
+            auto element = access.elementAt(pid, at.toPoint());
+            found.element = element != nullptr;
+            for (int level = 0; element && level < 24; ++level, element = element->parent()) {
+                found.scrollPane = found.scrollPane || element->isScrollArea();
+                if (found.barFound) continue;
+                if (const auto bar = element->verticalScrollBar()) {
+                    found.barFound = true;
+                    found.fraction = bar->fraction();
+                }
+            }
+            reading->set_value(found);
+        });
+        auto result = reading->get_future();
+        return result.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? result.get()
+                                                                                      : Reading{};
+    };
+
+    // Once the window has settled where it tells (the bar's element is where the bar is).
+    const auto [bar, barChain] = chainAtWidget("bar");
+    ASSERT_TRUE(bar);
+    const auto text = targetRect("scroll");
+    ASSERT_TRUE(text);
+    const Reading inText = read(text->center());
+    ASSERT_TRUE(inText.element);
+    EXPECT_FALSE(inText.scrollPane);
+
+    const Reading atBar = read(bar->center());
+    ASSERT_TRUE(atBar.barFound);
+    EXPECT_EQ(atBar.fraction, 0.25);
+
+    ASSERT_TRUE(targetRect("bar", "end\n"));
+    std::optional<double> fraction;
+    EXPECT_TRUE(waitUntil([&] { return (fraction = read(bar->center()).fraction) == 1.0; }))
+        << fraction.value_or(-1);
+
+    // Nothing of the application at a point none of its windows covers.
+    EXPECT_FALSE(read({1, 1}).element);
 }
 
 } // namespace tulvo::testing

@@ -1,6 +1,9 @@
 #include "platform/x11/X11RegionFrameStream.h"
 
 #include "fakes/PlainXvfb.h"
+#include "fakes/XvfbSession.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -9,6 +12,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace tulvo::x11_region_stream_test {
 
@@ -135,6 +140,20 @@ void expectRegion(const RegionFrame& frame, QRgb blueWindowColour)
                 << "at " << x << "," << y;
 }
 
+// The shared-memory segments this process made that still exist (attached by someone).
+int ownSegments()
+{
+    QFile table(u"/proc/sysvipc/shm"_qs);
+    if (!table.open(QIODevice::ReadOnly)) return -1;
+    int count = 0;
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 4 && fields[4].toLongLong() == ::getpid()) ++count;
+    }
+    return count;
+}
+
 } // namespace tulvo::x11_region_stream_test
 
 using namespace tulvo;
@@ -187,6 +206,21 @@ TEST_F(X11RegionFrameStreamTest, StreamsTheRegionLiveAsOpaqueBGRA)
     // The thread is gone: nothing more arrives, whatever the screen does.
     painter.recolour(blue, kBlue);
     EXPECT_EQ(frames.count(), afterStop);
+}
+
+TEST_F(X11RegionFrameStreamTest, TheSharedMemoryGoesWithTheStream)
+{
+    const int before = ownSegments();
+    ASSERT_GE(before, 0) << "the segment table cannot be read";
+    X11RegionFrameStreaming streaming(server->display());
+    Frames frames;
+    auto stream = streaming.start(kRegion, 30, frames.handler(), [](const QString&) {});
+    ASSERT_TRUE(stream) << stream.error().toStdString();
+    EXPECT_EQ(ownSegments(), before + 1);
+    ASSERT_TRUE(frames.waitFor(2));
+    stream->reset();
+    // Freed once the server has let go of it too, which it does when the stream's connection closes.
+    EXPECT_TRUE(waitUntil([&] { return ownSegments() == before; })) << ownSegments();
 }
 
 TEST_F(X11RegionFrameStreamTest, ARegionOffTheScreenCannotStart)

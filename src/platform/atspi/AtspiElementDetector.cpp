@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "platform/SystemPermissionPlatform.h"
+#include "platform/atspi/AtspiHitTest.h"
 #include "platform/atspi/AtspiThread.h"
 
 #include <QDBusMessage>

@@ -22,6 +22,10 @@ constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
 // Bounds of the asked frame rate: at least one frame a second, never faster than a fast display.
 constexpr int kMinimumFramesPerSecond = 1;
 constexpr int kMaximumFramesPerSecond = 120;
+// X servers now and then drop a connection in its setup when another client has just disconnected
+// (seen with Xvfb in about one connection of ten made right after a disconnect); a stream that starts
+// right after another ended tries again rather than fail the capture.
+constexpr int kConnectAttempts = 3;
 
 class Stream final : public RegionFrameStream {
 public:
@@ -67,11 +71,11 @@ public:
         if (!xcb_support::convertZPixmap(m_shared->data(), length, frame.width, frame.height, m_layout,
                                          image))
             return std::nullopt;
-        if (image.constBits() != frame.pixels.data() || std::endian::native != std::endian::little)
+        // Written in place only as opaque RGB, whose top byte the conversion sets to 255; anything
+        // else (a root window with alpha, a big-endian machine) is copied over opaque.
+        if (image.constBits() != frame.pixels.data() || image.format() != QImage::Format_RGB32 ||
+            std::endian::native != std::endian::little)
             copyPixels(image, frame);
-        // Opaque whatever the root window's depth says.
-        for (std::size_t i = 3; i < frame.pixels.size(); i += 4)
-            frame.pixels[i] = 255;
         return frame;
     }
 
@@ -118,6 +122,7 @@ private:
                 target[0] = std::uint8_t(qBlue(source[x]));
                 target[1] = std::uint8_t(qGreen(source[x]));
                 target[2] = std::uint8_t(qRed(source[x]));
+                target[3] = 255;
             }
         }
     }
@@ -150,6 +155,9 @@ X11RegionFrameStreaming::start(const QRect& pixels, int framesPerSecond, FrameHa
                                StopHandler onStopped)
 {
     auto display = xcb_support::connectToDisplay(m_display);
+    for (int attempt = 1;
+         attempt < kConnectAttempts && !display && display.error().kind == X11Error::Kind::connect; ++attempt)
+        display = xcb_support::connectToDisplay(m_display);
     if (!display)
         return std::unexpected(QStringLiteral("cannot connect to the X display: ") +
                                display.error().description());
