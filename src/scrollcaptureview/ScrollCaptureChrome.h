@@ -35,7 +35,7 @@ class AnnotationTooltip;
 }
 
 struct ScrollCaptureChromeDeps {
-    // The texts of the bar; must outlive every window.
+    // The texts of the bar (required); must outlive every window.
     const Localizer* texts = nullptr;
     // The capture toolbars' one tooltip bubble, for the bar's buttons; none: no tooltips.
     editorview::AnnotationTooltip* tooltip = nullptr;

@@ -125,7 +125,9 @@ void ScrollCaptureHUDPanel::close()
 {
     if (!m_window) return;
     m_window->hide();
-    m_window.reset();
+    // The session closes the bar, or drops it, from a click on one of its own buttons: the window
+    // goes once that event is handled.
+    m_window.release()->deleteLater();
 }
 
 bool ScrollCaptureHUDPanel::overlapsRegion() const

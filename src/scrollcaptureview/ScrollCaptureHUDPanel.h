@@ -38,7 +38,8 @@ public:
     void show(const QRectF& region, ScrollCaptureHUDModel& model, ScrollCaptureHUDActions actions);
     void show(const QRectF& region, ScrollCaptureHUDModel& model, ScrollCaptureHUDActions actions,
               const std::vector<ScrollChromeScreen>& screens);
-    // Takes the window off the screen if it is shown and forgets it.
+    // Takes the window off the screen if it is shown and forgets it. The window itself is deleted
+    // once the event being handled is done, so a button's callback may close or drop the panel.
     void close();
 
     // The bar lies over the region (only where the screen leaves no room beside it): the session

@@ -54,6 +54,9 @@ using namespace scroll_capture_render_test;
 
 class ScrollCaptureRenderTest : public ::testing::TestWithParam<bool> {
 protected:
+    // Closed bars go with the next turn of the event loop.
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     testing::ScrollCaptureWindowsRig rig;
     const QRectF region{200, 150, 600, 300};
 };

@@ -7,6 +7,7 @@
 #include "ui/CaptureChromeWindow.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -75,6 +76,9 @@ using namespace scroll_capture_windows_test;
 
 class ScrollCaptureWindowsTest : public ::testing::Test {
 protected:
+    // Closed bars go with the next turn of the event loop.
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     testing::ScrollCaptureWindowsRig rig;
     const QRectF region{200, 150, 600, 300};
 };
@@ -218,6 +222,40 @@ TEST_F(ScrollCaptureWindowsTest, EachButtonCallsItsOwnCallbackOnly)
         EXPECT_EQ(finished, c.finish);
         EXPECT_EQ(cancelled, c.cancel);
         EXPECT_EQ(toggled, c.toggle);
+    }
+}
+
+TEST_F(ScrollCaptureWindowsTest, AButtonMayCloseOrDropTheBarFromItsOwnClick)
+{
+    // The session ends on Finish and closes, then drops, its windows from inside the click.
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "closed");
+        auto panel = std::make_unique<ScrollCaptureHUDPanel>(rig.deps());
+        int finished = 0;
+        panel->show(region, rig.model,
+                    {[&] {
+                         ++finished;
+                         if (drop)
+                             panel.reset();
+                         else
+                             panel->close();
+                     },
+                     {},
+                     {}},
+                    rig.screens);
+        QPointer<QWidget> window = panel->window();
+        editorview::BarButton* finish = panel->bar()->button(ScrollCaptureHUDBar::Control::finish);
+        QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(panel == nullptr, drop);
+        if (panel) {
+            EXPECT_EQ(panel->window(), nullptr);
+        }
+        // Off the screen at once, deleted once the event that closed it is handled.
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
     }
 }
 
