@@ -103,9 +103,10 @@ public:
     virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
     // Scrolling capture's desktop services, or why there are none (then it is not offered).
     virtual std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(std::shared_ptr<const Clock> clock)
+    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue)
     {
         (void)clock;
+        (void)mainQueue;
         return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
     }
 

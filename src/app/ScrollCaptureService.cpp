@@ -80,7 +80,7 @@ void ScrollCaptureWindows::setHiddenWhileGrabbing(bool hidden)
 
 std::unique_ptr<ScrollCaptureService> ScrollCaptureService::open(Deps deps)
 {
-    auto platform = deps.platform.openScrollCapture(deps.clock);
+    auto platform = deps.platform.openScrollCapture(deps.clock, deps.mainQueue);
     if (!platform) return nullptr;
     std::unique_ptr<ScrollCaptureService> service(new ScrollCaptureService());
     service->m_platform = std::make_unique<ScrollCapturePlatform>(std::move(*platform));
@@ -103,6 +103,7 @@ std::unique_ptr<ScrollCaptureService> ScrollCaptureService::open(Deps deps)
         .autoScrollOffered = BuildTarget::current().autoScrollCaptureEnabled(),
         .scrollBars = parts.scrollBars,
         .elements = parts.elements.get(),
+        .recording = ScrollRecordingEnvironment::current(),
     });
     return service;
 }

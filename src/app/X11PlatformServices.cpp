@@ -5,6 +5,7 @@
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
 #include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
@@ -48,6 +49,20 @@ struct AtspiElements {
 
     AtspiThread thread;
     AtspiElementDetector detector;
+};
+
+// Reading scroll bars over AT-SPI on a thread of their own, and having applications expose them.
+struct AtspiScrolling {
+    AtspiScrolling(std::shared_ptr<SystemPermissionPlatform> permissions,
+                   std::shared_ptr<MainQueue> mainQueue)
+        : detector(thread, BuildTarget::current(), permissions, std::move(mainQueue)),
+          probe(thread, std::move(permissions))
+    {
+    }
+
+    AtspiThread thread;
+    AtspiElementDetector detector;
+    AtspiScrollProbe probe;
 };
 
 } // namespace x11_platform_detail
@@ -130,7 +145,8 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
 }
 
 std::expected<ScrollCapturePlatform, QString>
-X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock)
+X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock,
+                                       std::shared_ptr<MainQueue> mainQueue)
 {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
@@ -149,13 +165,16 @@ X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock)
         [](const QString&) {});
     if (!displays) return std::unexpected(worded(displays.error()));
     auto windows = std::make_shared<X11WindowListing>(*display, desktopScale);
+    // The AT-SPI thread connects on its first question: nothing is asked before a session scrolls.
+    auto scrolling =
+        std::make_shared<x11_platform_detail::AtspiScrolling>(makePermissions(), std::move(mainQueue));
     return ScrollCapturePlatform{
         .displays = std::shared_ptr<DisplayCapturing>(std::move(*displays)),
         .windows = windows,
         .streaming = std::make_shared<X11RegionFrameStreaming>(m_display),
         .wheel = std::make_shared<X11ScrollWheelPoster>(*display, windows, desktopScale),
-        .scrollBars = nullptr,
-        .elements = nullptr,
+        .scrollBars = std::shared_ptr<ScrollBarAccess>(scrolling, &scrolling->probe),
+        .elements = std::shared_ptr<ElementDetecting>(scrolling, &scrolling->detector),
     };
 }
 

@@ -51,6 +51,8 @@ ScrollCaptureController::~ScrollCaptureController()
     releaseKeys();
     m_deps.chrome.close();
     if (m_grabber) m_grabber->stop();
+    if (std::shared_ptr<ScrollSessionRecorder> recorder = std::exchange(m_recorder, nullptr))
+        m_deps.executor.post([recorder] { recorder->finish(); });
 }
 
 bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uint32_t> windowID,
@@ -87,6 +89,8 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_lostScore = 0;
     m_grabbing = false;
     m_preview.reset();
+    m_recorder =
+        ScrollSessionRecorder::ifEnabled(m_deps.executor, m_deps.recording, std::chrono::system_clock::now());
 
     m_regionCenter = region.center().toPoint();
     m_captureRect = region;
@@ -108,6 +112,7 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_hudModel.resetForSession();
     m_hudModel.setAutoMode(m_autoMode);
     m_hudModel.setAutoAvailable(m_autoAvailable);
+    m_hudModel.setRecordingFrames(m_recorder != nullptr);
     m_deps.chrome.show(region, m_hudModel,
                        {m_lifetime.bind([this] { finish(true); }), m_lifetime.bind([this] { finish(false); }),
                         m_lifetime.bind([this] { toggleMode(); })});
@@ -285,7 +290,7 @@ void ScrollCaptureController::ingested(const PendingIngest& pending,
     if (!m_ingesting) runNextIngest();
 }
 
-void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated, const ScrollImageRef&,
+void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated, const ScrollImageRef& frame,
                                     const Result& result)
 {
     const ScrollAxis axisBefore = m_router->axis();
@@ -298,6 +303,11 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
     if (stitcher.sidebarDetected() && !m_hudModel.sidebarDetected()) {
         m_hudModel.setFixedBarIsToolbar(stitcher.axis() == ScrollAxis::horizontal);
         m_hudModel.setSidebarDetected(true);
+    }
+    if (m_recorder) {
+        const bool added = result.kind == Result::Kind::appended || result.kind == Result::Kind::prepended;
+        m_recorder->record(frame, std::string(ScrollSessionRecorder::kindName(result.kind)),
+                           added ? result.rows : 0, result.totalHeight, scale);
     }
     if (axisChanged) {
         const ScrollImageRef whole = stitcher.composited(kRebuiltPreviewWidth, std::nullopt, false);
@@ -420,6 +430,9 @@ void ScrollCaptureController::finish(bool delivery)
     const double scale = m_grabber ? m_grabber->scale() : kFallbackScale;
     m_deps.chrome.close();
     if (const std::unique_ptr<ScrollFrameGrabber> grabber = std::move(m_grabber)) grabber->stop();
+    // Its files are finished beside the main thread.
+    if (std::shared_ptr<ScrollSessionRecorder> recorder = std::exchange(m_recorder, nullptr))
+        m_deps.executor.post([recorder] { recorder->finish(); });
     m_axProbe.reset();
     ResultHandler onResult = std::move(m_onResult);
     m_onResult = nullptr;

@@ -28,6 +28,7 @@
 #include "scrollcapture/ScrollCaptureHUDModel.h"
 #include "scrollcapture/ScrollDriver.h"
 #include "scrollcapture/ScrollPreviewBuffer.h"
+#include "scrollstitch/ScrollSessionRecorder.h"
 
 #include <QPoint>
 #include <QRectF>
@@ -114,6 +115,8 @@ public:
         std::shared_ptr<ScrollBarAccess> scrollBars;
         ElementDetecting* elements = nullptr;
         ScrollCaptureEngineMaker makeEngine = makeStitchingEngine;
+        // Whether and where sessions are recorded frame by frame (the process environment's).
+        ScrollRecordingEnvironment recording;
     };
 
     explicit ScrollCaptureController(Deps deps);
@@ -247,6 +250,7 @@ private:
     QRectF m_captureRect;
     std::optional<QPoint> m_pointerToRestore;
     std::unique_ptr<ScrollAXProbe> m_axProbe;
+    std::shared_ptr<ScrollSessionRecorder> m_recorder;
 
     Lifetime m_lifetime; // last: ends first
 };

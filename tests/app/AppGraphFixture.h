@@ -240,10 +240,11 @@ public:
         return ScreenCapturePlatform{displays, windows, windowImages, elements};
     }
     std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(std::shared_ptr<const Clock> clock) override
+    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
     {
         ++opened["scrollCapture"];
         clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
         if (!scrollCaptureError.isEmpty()) return std::unexpected(scrollCaptureError);
         return ScrollCapturePlatform{displays, windows, streaming, wheel, nullptr, nullptr};
     }

@@ -12,6 +12,7 @@
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
 #include "settings/UserDefaults.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,7 @@ protected:
                 .scrollBars = nullptr,
                 .elements = nullptr,
                 .makeEngine = [this](bool) { return std::make_unique<ScriptedEngine>(script); },
+                .recording = recording,
             });
         return *controller;
     }
@@ -201,6 +203,7 @@ protected:
     FakeScrollWheelPosting wheel;
     FakeWindowListing windows;
     std::shared_ptr<Script> script = std::make_shared<Script>();
+    ScrollRecordingEnvironment recording;
     std::vector<ScrollCaptureOutcome> outcomes;
     std::unique_ptr<ScrollCaptureController> controller;
 };
@@ -382,6 +385,32 @@ TEST_F(ScrollCaptureControllerTest, PassingTheLengthLimitFinishesWithTheImage)
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].png, QByteArray("frames:3"));
     EXPECT_FALSE(outcomes[0].canceled);
+}
+
+TEST_F(ScrollCaptureControllerTest, WithRecordingSwitchedOnEverySessionWritesItsFramesIntoAFolderOfItsOwn)
+{
+    QTemporaryDir data;
+    recording = {std::string("1"), data.path().toStdString(), std::nullopt};
+    executor.setRunsAtOnce(true);
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(startSession());
+        EXPECT_TRUE(make().hudModel().recordingFrames());
+        script->results = {Result::first(1000), Result::appended(40, 1040, 40)};
+        scrollTo(1);
+        scrollTo(2);
+        chrome.actions.onFinish();
+        settle();
+    }
+    ASSERT_EQ(outcomes.size(), 2u);
+    const QDir sessions(data.filePath(u"Tulvo/ScrollSessions"_qs));
+    const QStringList folders = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 2) << "two sessions, two folders";
+    for (const QString& folder : folders) {
+        const QDir made(sessions.filePath(folder));
+        EXPECT_TRUE(made.exists(u"meta.json"_qs));
+        EXPECT_TRUE(made.exists(u"frame-000000.png"_qs));
+        EXPECT_TRUE(made.exists(u"frame-000001.png"_qs));
+    }
 }
 
 // --- Automatic scrolling ---
