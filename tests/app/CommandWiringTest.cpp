@@ -14,6 +14,7 @@
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
+#include "core/SearchQuery.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editorview/AnnotationCanvasView.h"
@@ -653,6 +654,11 @@ protected:
         session.finish(true);
         ASSERT_TRUE(test.driveUntil([&] { return test.clipCount() == before + 1; }));
         EXPECT_FALSE(test.platform->streaming->isRunning());
+        // The panel's checks count on the clips of text they made: the capture goes again.
+        const auto newest = test.store().page(SearchQuery{}, std::nullopt, false, 1, std::nullopt);
+        ASSERT_TRUE(newest && newest->items.size() == 1u);
+        EXPECT_EQ(newest->items[0].subkind, ClipSubkind::screenshot);
+        ASSERT_TRUE(test.store().hardDelete({newest->items[0].id}));
         restartCapture(test);
     }
 
