@@ -2,6 +2,7 @@
 
 #include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
+#include "app/ScrollCaptureService.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "captureview/FloatingToastChrome.h"
@@ -378,6 +379,7 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    m_scrollCapture.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -478,6 +480,17 @@ bool AppDelegate::makeModules()
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
+    m_scrollCapture = ScrollCaptureService::open({
+        .mainQueue = m_services.mainQueue,
+        .executor = *m_services.executor,
+        .clock = m_services.clock,
+        .platform = *m_services.platform,
+        .texts = *m_services.localization,
+        .settings = *m_settings,
+        .defaults = m_defaults,
+        .appearance = *this,
+        .compositing = m_services.platform,
+    });
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
@@ -518,6 +531,7 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
+            .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {

@@ -86,6 +86,7 @@ class SyncWiring;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
+class ScrollCaptureService;
 class BackgroundExecutor;
 class Clock;
 class MainQueue;
@@ -215,6 +216,8 @@ public:
     PasteQueueModule* pasteQueue() const;
     SettingsWindowModule* settingsWindow() const;
     ScreenCaptureModule* screenCapture() const;
+    // Scrolling capture's session; null before the modules are made and where it is not offered.
+    ScrollCaptureService* scrollCapture() const { return m_scrollCapture.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
@@ -307,6 +310,8 @@ private:
     std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
+    // Scrolling capture's session, which screen capture starts; none where it is not offered.
+    std::unique_ptr<ScrollCaptureService> m_scrollCapture;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

@@ -42,6 +42,24 @@ class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
 class SystemPermissionPlatform;
+class DisplayCapturing;
+class ElementDetecting;
+class RegionFrameStreaming;
+class ScrollBarAccess;
+class ScrollWheelPosting;
+class WindowListing;
+
+// What scrolling capture needs of the desktop: the displays and the pointer, the window list, the
+// live stream of a region and the wheel poster; the scroll bars under a region where the desktop can
+// tell them (none: no position).
+struct ScrollCapturePlatform {
+    std::shared_ptr<DisplayCapturing> displays;
+    std::shared_ptr<WindowListing> windows;
+    std::shared_ptr<RegionFrameStreaming> streaming;
+    std::shared_ptr<ScrollWheelPosting> wheel;
+    std::shared_ptr<ScrollBarAccess> scrollBars;
+    std::shared_ptr<ElementDetecting> elements;
+};
 
 // The general clipboard, and who is in front when something is copied (PasteboardOpening).
 // Grabbing the screen and single keys (ScreenCaptureDesktop). Posting keys, the running applications
@@ -83,6 +101,14 @@ public:
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.
     virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
+    // Scrolling capture's desktop services, or why there are none (then it is not offered).
+    virtual std::expected<ScrollCapturePlatform, QString>
+    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue)
+    {
+        (void)clock;
+        (void)mainQueue;
+        return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
+    }
 
 protected:
     PlatformServices() = default;

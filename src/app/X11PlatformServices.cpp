@@ -5,6 +5,7 @@
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
 #include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
@@ -23,12 +24,16 @@
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11RegionFrameStream.h"
+#include "platform/x11/X11ScrollWheelPoster.h"
 #include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 
 namespace tulvo {
 
@@ -44,6 +49,20 @@ struct AtspiElements {
 
     AtspiThread thread;
     AtspiElementDetector detector;
+};
+
+// Reading scroll bars over AT-SPI on a thread of their own, and having applications expose them.
+struct AtspiScrolling {
+    AtspiScrolling(std::shared_ptr<SystemPermissionPlatform> permissions,
+                   std::shared_ptr<MainQueue> mainQueue)
+        : detector(thread, BuildTarget::current(), permissions, std::move(mainQueue)),
+          probe(thread, std::move(permissions))
+    {
+    }
+
+    AtspiThread thread;
+    AtspiElementDetector detector;
+    AtspiScrollProbe probe;
 };
 
 } // namespace x11_platform_detail
@@ -123,6 +142,40 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
                                  std::make_shared<X11WindowListing>(*display, desktopScale),
                                  std::make_shared<X11WindowCapturer>(*display),
                                  std::shared_ptr<ElementDetecting>(elements, &elements->detector)};
+}
+
+std::expected<ScrollCapturePlatform, QString>
+X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock,
+                                       std::shared_ptr<MainQueue> mainQueue)
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    // The displays' scales as Qt tells them now.
+    std::map<QString, double> scales;
+    for (QScreen* screen : QGuiApplication::screens())
+        scales[screen->name()] = screen->devicePixelRatio();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
+    auto displays = X11DisplayCapturer::open(
+        *display, std::move(clock),
+        [scales, desktopScale](const QString& name) {
+            const auto found = scales.find(name);
+            return found == scales.end() ? desktopScale : found->second;
+        },
+        [](const QString&) {});
+    if (!displays) return std::unexpected(worded(displays.error()));
+    auto windows = std::make_shared<X11WindowListing>(*display, desktopScale);
+    // The AT-SPI thread connects on its first question: nothing is asked before a session scrolls.
+    auto scrolling =
+        std::make_shared<x11_platform_detail::AtspiScrolling>(makePermissions(), std::move(mainQueue));
+    return ScrollCapturePlatform{
+        .displays = std::shared_ptr<DisplayCapturing>(std::move(*displays)),
+        .windows = windows,
+        .streaming = std::make_shared<X11RegionFrameStreaming>(m_display),
+        .wheel = std::make_shared<X11ScrollWheelPoster>(*display, windows, desktopScale),
+        .scrollBars = std::shared_ptr<ScrollBarAccess>(scrolling, &scrolling->probe),
+        .elements = std::shared_ptr<ElementDetecting>(scrolling, &scrolling->detector),
+    };
 }
 
 std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices::openApplicationControl()

@@ -65,6 +65,8 @@ public:
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;
     std::shared_ptr<InstalledApplications> installedApplications() override;
     std::shared_ptr<FileWorkspace> makeFileWorkspace() override;
+    std::expected<ScrollCapturePlatform, QString>
+    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override;
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock,
                       std::function<double(const QString& displayName)> scaleOf,

@@ -28,6 +28,10 @@ namespace tulvo {
 namespace {
 
 const QString kSaveFailedKey = QStringLiteral("screenshot.save.failed");
+const QString kScrollBusyKey = QStringLiteral("screenshot.busy");
+const QString kScrollSavedKey = QStringLiteral("scroll.toast.saved");
+const QString kScrollEmptyKey = QStringLiteral("scroll.toast.empty");
+const QString kScrollStreamFailedKey = QStringLiteral("scroll.toast.streamFailed");
 
 CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
 {
@@ -184,6 +188,78 @@ void CaptureCoordinator::captureFullScreen(double extraDelay)
             applyAnnotationResult(result, std::nullopt, true, scale);
         }));
     });
+}
+
+void CaptureCoordinator::captureScrolling(double extraDelay)
+{
+    if (!m_deps.scrollCapture) return;
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    grabAfterPreparing(extraDelay, [this] {
+        // The user may switch the overlay to another mode and finish there.
+        m_deps.sessions.captureScroll(
+            m_lifetime.bind([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+                if (endStillSession(result)) applyAnnotationResult(result, rect, true, std::nullopt);
+            }));
+    });
+}
+
+void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
+    // The overlay's still session has ended with the pick; the scrolling session follows it.
+    completeStillSession();
+    beginScrollSession(rect, windowID);
+}
+
+void CaptureCoordinator::beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
+    if (!m_deps.scrollCapture) return;
+    const auto source = windowID ? CaptureSession::Source::window : CaptureSession::Source::region;
+    if (!m_session.start(CaptureSession::Kind::scrolling, source)) return;
+    // The region is picked already: the session runs from here, with the chrome on screen.
+    m_session.grab({});
+    m_session.grabbed();
+    m_session.record();
+    auto onResult = m_lifetime.bind([this](const ScrollCaptureOutcome& outcome) {
+        // Delivered from the main queue, once the session has finished unwinding.
+        m_deps.mainQueue->async(m_lifetime, [this, outcome] { deliverScrollCapture(outcome); });
+    });
+    if (m_deps.scrollCapture->start(rect, windowID, std::move(onResult))) return;
+    // A scrolling session still runs (one that outlived its capture session): say so.
+    m_session.cancel();
+    m_deps.diagnostics.write(QStringLiteral("scrolling capture refused: a session is running"));
+    m_deps.feedback.showToast(m_deps.texts.text(kScrollBusyKey), kToastSeconds);
+}
+
+void CaptureCoordinator::deliverScrollCapture(const ScrollCaptureOutcome& outcome)
+{
+    if (m_session.session().kind() == CaptureSession::Kind::scrolling && m_session.session().isRunning()) {
+        if (outcome.canceled) {
+            m_session.cancel();
+        } else {
+            m_session.stop();
+            m_session.complete();
+        }
+    }
+    if (outcome.canceled) return;
+    if (outcome.problem) {
+        m_deps.diagnostics.write(QStringLiteral("scrolling capture could not stream its region"));
+        m_deps.feedback.beep();
+        m_deps.feedback.showToast(m_deps.texts.text(kScrollStreamFailedKey), kToastSeconds);
+        return;
+    }
+    if (!outcome.png || outcome.png->isEmpty()) {
+        m_deps.feedback.showToast(m_deps.texts.text(kScrollEmptyKey), kToastSeconds);
+        return;
+    }
+    if (ScreenshotDropShadow::isEnabled(m_deps.settings.current())) {
+        finishPicture(*outcome.png, QImage(), outcome.scale,
+                      [this](const QByteArray& png, const QImage& picture) {
+                          deliver(png, AnnotationAction::copy, picture);
+                      });
+    } else {
+        deliver(*outcome.png, AnnotationAction::copy);
+    }
+    m_deps.feedback.showToast(m_deps.texts.text(kScrollSavedKey), kToastSeconds);
 }
 
 void CaptureCoordinator::textRegionPicked(const QImage& image)

@@ -11,9 +11,9 @@
 // program's own chrome is off the screen from each grab to the end of its still capture. The
 // selection overlays' own state lives in the sessions object.
 //
-// Offered here: copy and save of a capture. The annotation editor, pins, translation, scrolling
-// capture and recording are not part of this program yet: their entry points do not exist, and
-// the cards do not offer edit, translate or pin.
+// Offered here: copy and save of a capture, and scrolling capture where the application gives a
+// session to run it (ScrollCaptureStarting). Pins, translation and recording are not part of this
+// program yet: their entry points do not exist, and the cards do not offer translate or pin.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
@@ -23,6 +23,7 @@
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
+#include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
 
 #include <QByteArray>
@@ -97,6 +98,8 @@ public:
         std::shared_ptr<const Clock> clock;
         const Localizer& texts;
         CardDeps card;
+        // Runs scrolling captures; none: scrolling capture is not in this build and nothing offers it.
+        ScrollCaptureStarting* scrollCapture = nullptr;
     };
 
     explicit CaptureCoordinator(Deps deps);
@@ -126,6 +129,17 @@ public:
     void captureText(double extraDelay);
     // The display under the pointer, without a selection, copied.
     void captureFullScreen(double extraDelay);
+    // A region (or window) picked in the overlay opened in scrolling-capture mode, then captured by
+    // scrolling through it. Nothing without a scrolling-capture session.
+    void captureScrolling(double extraDelay);
+
+    // The way into scrolling capture with a picked region (global, logical pixels) and window: a
+    // scrolling session of the capture session starts it, answered busy while any capture runs.
+    void beginScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // A scrolling capture's outcome: nothing more for a cancel; a picture gets the drop shadow when
+    // the settings ask for it, goes to the sink copied, and "scroll.toast.saved" shows; without one
+    // "scroll.toast.empty" shows, or the reason the session could not run.
+    void deliverScrollCapture(const ScrollCaptureOutcome& outcome);
 
     // A capture's result: nothing for a cancel; otherwise the PNG encoded in the background when the
     // result brought only its picture, and the drop shadow (when the settings ask for it, the action
@@ -153,6 +167,7 @@ public:
 
     // RegionScreenshotOutcomes
     void textRegionPicked(const QImage& image) override;
+    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override;
 
 private:
     struct UndecoratedCapture {

@@ -93,6 +93,11 @@ void RegionScreenshotController::capture(ResultHandler onResult)
     begin(ScreenshotOverlay::Mode::annotate, Handlers{std::move(onResult), {}});
 }
 
+void RegionScreenshotController::captureScroll(ResultHandler onResult)
+{
+    begin(ScreenshotOverlay::Mode::scrollCapture, Handlers{std::move(onResult), {}});
+}
+
 void RegionScreenshotController::captureText(TextHandler onText, std::function<void()> onCancelled)
 {
     // A picture finished in a text session (the user switched modes) has nobody to take it, as
@@ -405,6 +410,9 @@ std::uint64_t RegionScreenshotController::presentOverlays(
         ScreenshotOverlay::Callbacks callbacks;
         callbacks.onFinish = m_finishSession;
         callbacks.onTextRegion = guarded(onText);
+        callbacks.onScrollRegion = guarded([this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
+            if (m_outcomes) m_outcomes->scrollRegionPicked(rect, windowID);
+        });
         callbacks.onBeganAnnotation =
             m_lifetime.bind([this, overlay, generation] { keepOnly(overlay, generation); });
         callbacks.captureWindowImage = [windowImages = m_deps.windowImages](std::uint32_t windowID) {

@@ -111,6 +111,7 @@ public:
 
     void setOutcomes(RegionScreenshotOutcomes* outcomes) override;
     void capture(ResultHandler onResult) override;
+    void captureScroll(ResultHandler onResult) override;
     void captureText(TextHandler onText, std::function<void()> onCancelled) override;
     void captureFullScreen(ResultHandler onResult) override;
 

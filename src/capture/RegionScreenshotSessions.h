@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,9 @@ public:
     // The picture of a region picked for its text in a session that was not opened for text
     // capture; the session has ended and its overlays are gone.
     virtual void textRegionPicked(const QImage& image) = 0;
+    // A region (global) picked for a scrolling capture, with the window when one was picked; the
+    // session has ended and its overlays are gone.
+    virtual void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) = 0;
 
 protected:
     RegionScreenshotOutcomes() = default;
@@ -49,6 +53,9 @@ public:
 
     // A session that picks a region to copy, save or mark up.
     virtual void capture(ResultHandler onResult) = 0;
+    // A session opened in scrolling-capture mode: the picked region goes to the outcomes receiver;
+    // `onResult` hears a cancel, or the result of a mode the user switched to.
+    virtual void captureScroll(ResultHandler onResult) = 0;
     // A session that picks a region for its text: `onText` gets the region's picture, or
     // `onCancelled` (may be empty) hears that the session ended without one.
     virtual void captureText(TextHandler onText, std::function<void()> onCancelled) = 0;

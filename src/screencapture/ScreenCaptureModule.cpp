@@ -246,7 +246,8 @@ void ScreenCaptureModule::start()
                                                           .feedback = m_deps.toast,
                                                           .appearance = m_deps.appearance,
                                                           .commands = m_deps.commands});
-    running->overlayCommands = std::make_unique<OverlayCommands>(m_deps.commands, recognizesText());
+    running->overlayCommands =
+        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr);
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
         *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
@@ -340,6 +341,7 @@ void ScreenCaptureModule::start()
         .card =
             CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.history.pasteboard(),
                                          *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
+        .scrollCapture = m_deps.scrollCapture.get(),
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -405,6 +407,11 @@ void ScreenCaptureModule::captureText(double extraDelay)
     if (CaptureCoordinator* coordinator = available()) coordinator->captureText(extraDelay);
 }
 
+void ScreenCaptureModule::captureScrolling(double extraDelay)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->captureScrolling(extraDelay);
+}
+
 void ScreenCaptureModule::registerCommands()
 {
     CommandRegistry& commands = m_deps.commands;
@@ -412,6 +419,7 @@ void ScreenCaptureModule::registerCommands()
     // The editor marks up captures and image clips.
     m_registrations.push_back(commands.provide(Feature::annotation));
     if (recognizesText()) m_registrations.push_back(commands.provide(Feature::textCapture));
+    if (m_deps.scrollCapture) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
     m_registrations.push_back(commands.add(this->commands()));
 }
 
@@ -453,6 +461,10 @@ std::vector<Command> ScreenCaptureModule::commands()
         list.push_back(command(tray_command::captureText, tray, "menu.captureText", Feature::textCapture,
                                [this] { captureText(kMenuCaptureDelaySeconds); }));
     }
+    if (m_deps.scrollCapture)
+        list.push_back(command(tray_command::scrollCapture, tray, "menu.scrollCapture",
+                               Feature::scrollingCapture,
+                               [this] { captureScrolling(kMenuCaptureDelaySeconds); }));
     return list;
 }
 

@@ -40,6 +40,7 @@ class MainQueue;
 class OwnPasteboardLedger;
 class ScreenCaptureDesktop;
 class ScreenshotTextRecognition;
+class ScrollCaptureStarting;
 class SecurityScopedFileAccess;
 class SettingsService;
 class SystemPermissions;
@@ -85,6 +86,8 @@ public:
         CaptureChrome& toastChrome;
         // Whether the desktop looks dark now (the cards' and the editor's look).
         const DesktopAppearance& appearance;
+        // Runs scrolling captures; none: scrolling capture is not offered (no mode key, no tray row).
+        std::shared_ptr<ScrollCaptureStarting> scrollCapture = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -110,6 +113,8 @@ public:
     void captureRegionAfterDelay();
     // A region whose text is read and copied; offered only where text can be read.
     void captureText(double extraDelay);
+    // A region captured by scrolling through it; offered only with a scrolling-capture session.
+    void captureScrolling(double extraDelay);
     // ImageAnnotating: the editor window on an image clip.
     void annotateImage(const QImage& image) override;
     // CaptureObstructions

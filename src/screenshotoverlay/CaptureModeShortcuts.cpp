@@ -11,6 +11,7 @@ CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode)
     switch (mode) {
     case ScreenshotOverlay::Mode::annotate: return CaptureModeTarget::annotate;
     case ScreenshotOverlay::Mode::captureText: return CaptureModeTarget::captureText;
+    case ScreenshotOverlay::Mode::scrollCapture: return CaptureModeTarget::scrollCapture;
     }
     return CaptureModeTarget::annotate;
 }
@@ -20,8 +21,8 @@ std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target)
     switch (target) {
     case CaptureModeTarget::annotate: return ScreenshotOverlay::Mode::annotate;
     case CaptureModeTarget::captureText: return ScreenshotOverlay::Mode::captureText;
+    case CaptureModeTarget::scrollCapture: return ScreenshotOverlay::Mode::scrollCapture;
     case CaptureModeTarget::record:
-    case CaptureModeTarget::scrollCapture:
     case CaptureModeTarget::translate:
     case CaptureModeTarget::audio:
     case CaptureModeTarget::presentation: return std::nullopt;

@@ -61,6 +61,9 @@ HintPanelKeys idleKeys(ScreenshotOverlay::Mode mode, bool offersElementDetection
     switch (mode) {
     case ScreenshotOverlay::Mode::annotate: result.titleKey = key("hint.title.select.annotate"); break;
     case ScreenshotOverlay::Mode::captureText: result.titleKey = key("hint.title.select.captureText"); break;
+    case ScreenshotOverlay::Mode::scrollCapture:
+        result.titleKey = key("hint.title.select.scrollCapture");
+        break;
     }
     result.rowKeys.push_back(key("hint.idle.candidates"));
     if (offersElementDetection) result.rowKeys.push_back(key("hint.idle.element"));

@@ -55,7 +55,8 @@ constexpr PositionKey kPositionKeys[] = {
 
 } // namespace
 
-OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText) : m_registry(registry)
+OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures)
+    : m_registry(registry)
 {
     std::vector<Command> commands;
     for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows()) {
@@ -63,12 +64,15 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText)
         const std::optional<ScreenshotOverlay::Mode> mode = overlayMode(row.target);
         if (!mode) continue;
         if (*mode == ScreenshotOverlay::Mode::captureText && !recognizesText) continue;
+        if (*mode == ScreenshotOverlay::Mode::scrollCapture && !scrollCaptures) continue;
         Command command;
         command.id = row.commandId();
         command.scope = CommandScope::overlay;
-        // Both modes belong to the overlay itself, which screen capture runs; the text capture of
-        // its own (the shortcut, the tray row) is not this mode key.
-        command.feature = Feature::screenCapture;
+        // The modes belong to the overlay itself, which screen capture runs; the text capture of
+        // its own (the shortcut, the tray row) is not this mode key. Scrolling capture goes on after
+        // the overlay, so its key is there only with it.
+        command.feature = *mode == ScreenshotOverlay::Mode::scrollCapture ? Feature::scrollingCapture
+                                                                          : Feature::screenCapture;
         command.labelKey = row.titleKey;
         command.symbol = row.symbol;
         command.defaultShortcut = row.keyLabel();

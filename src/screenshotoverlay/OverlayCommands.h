@@ -11,8 +11,9 @@
 // one that last took a key, else the one opened last. It is enabled while that overlay is still
 // choosing a region; the other keys' commands while the overlay in front can do what they do now.
 //
-// Only the modes this program has are registered: text capture only where text can be recognized;
-// recording, scrolling capture, translation, audio recording and presentation are not built.
+// Only the modes this program has are registered: text capture only where text can be recognized,
+// scrolling capture only where the build has it; recording, translation, audio recording and
+// presentation are not built.
 //
 // Main thread.
 
@@ -49,8 +50,8 @@ inline constexpr auto toggleHints = u"overlay.toggleHints";
 
 class OverlayCommands {
 public:
-    // `recognizesText`: text capture is there.
-    OverlayCommands(CommandRegistry& registry, bool recognizesText);
+    // `recognizesText`: text capture is there; `scrollCaptures`: scrolling capture is there.
+    OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures);
     ~OverlayCommands();
     OverlayCommands(const OverlayCommands&) = delete;
     OverlayCommands& operator=(const OverlayCommands&) = delete;

@@ -173,6 +173,9 @@ OverlayDelivery::Deliver OverlayDelivery::deliveryForMode()
             m_textCaptureInFlight = true;
             if (m_hooks.captureText) m_hooks.captureText(image);
         };
+    case ScreenshotOverlay::Mode::scrollCapture:
+        // Takes no picture: completeSelection hands the region on before any is made.
+        return [](const QImage&, const QRectF&, const CaptureComposition::Layer&) {};
     }
     return {};
 }
@@ -180,6 +183,11 @@ OverlayDelivery::Deliver OverlayDelivery::deliveryForMode()
 void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
     if (m_region.isActive()) return;
+    if (m_setup.mode == ScreenshotOverlay::Mode::scrollCapture) {
+        // The live screen is captured, not the frozen picture.
+        if (m_hooks.scrollRegion) m_hooks.scrollRegion(rect, windowID);
+        return;
+    }
     const Deliver deliver = deliveryForMode();
     const auto frozenCrop = [this, rect, deliver] {
         if (const auto image = croppedImage(rect))

@@ -592,6 +592,8 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
         .onFinish = [this](const AnnotationResult& result,
                            const std::optional<QRectF>& rect) { finish(result, rect); },
         .captureText = [this](const QImage& image) { startTextCapture(image); },
+        .scrollRegion = [this](const QRectF& rect,
+                               std::optional<std::uint32_t> windowID) { startScrollCapture(rect, windowID); },
         .onBeganAnnotation = [this] { beganAnnotation(); },
         .onReselect = [this](QPointF anchor, QPointF current, bool constrained,
                              bool fromCenter) { reselect(anchor, current, constrained, fromCenter); },
@@ -651,6 +653,15 @@ void ScreenshotOverlayState::startTextCapture(const QImage& image)
     m_phase = Phase::finished;
     m_pending.reset();
     if (const auto onTextRegion = m_callbacks.onTextRegion) onTextRegion(image);
+}
+
+void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
+    if (m_phase != Phase::drawing) return;
+    // The region is taken: its owner closes the overlay, and the live screen under it is captured.
+    m_phase = Phase::finished;
+    m_pending.reset();
+    if (const auto onScrollRegion = m_callbacks.onScrollRegion) onScrollRegion(rect, windowID);
 }
 
 void ScreenshotOverlayState::reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter)

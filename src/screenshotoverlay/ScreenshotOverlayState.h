@@ -249,6 +249,7 @@ private:
     void finish(const AnnotationResult& result, const std::optional<QRectF>& globalRect);
     void beganAnnotation();
     void startTextCapture(const QImage& image);
+    void startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID);
     // A Ctrl-drag outside the annotated region dropped it: drawing again, from `anchor`.
     void reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter);
     void reportCancel();

@@ -135,6 +135,7 @@ constexpr Entry kEntries[] = {
     {u"rectangle.stack", T, u"view-paged-symbolic"},
     {u"safari", T, u"web-browser-symbolic"},
     {u"scribble", B, u":/symbols/scribble.svg"},
+    {u"scroll", B, u":/symbols/arrow-down-doc.svg"},
     {u"seal", B, u":/symbols/seal.svg"},
     {u"shadow", B, u":/symbols/shadow.svg"},
     {u"shield", T, u"security-high-symbolic"},

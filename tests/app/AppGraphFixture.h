@@ -21,6 +21,8 @@
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
+#include "fakes/FakeRegionFrameStreaming.h"
+#include "fakes/FakeScrollWheelPosting.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWindowImageCapturer.h"
 #include "fakes/FakeWindowListing.h"
@@ -237,6 +239,15 @@ public:
         elements = std::make_shared<FakeElementDetector>(std::move(mainQueue));
         return ScreenCapturePlatform{displays, windows, windowImages, elements};
     }
+    std::expected<ScrollCapturePlatform, QString>
+    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["scrollCapture"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        if (!scrollCaptureError.isEmpty()) return std::unexpected(scrollCaptureError);
+        return ScrollCapturePlatform{displays, windows, streaming, wheel, nullptr, nullptr};
+    }
 
     static constexpr std::int32_t kOwnPid = 4242;
     const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
@@ -244,6 +255,10 @@ public:
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
     std::shared_ptr<FakeWindowListing> windows = std::make_shared<FakeWindowListing>();
+    // Why scrolling capture cannot run here; empty: it can.
+    QString scrollCaptureError;
+    std::shared_ptr<FakeRegionFrameStreaming> streaming = std::make_shared<FakeRegionFrameStreaming>();
+    std::shared_ptr<FakeScrollWheelPosting> wheel = std::make_shared<FakeScrollWheelPosting>();
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
     // Made when screen capture opens, over the main queue it was given.
     std::shared_ptr<FakeElementDetector> elements;

@@ -4,6 +4,8 @@
 
 #include "AppGraphFixture.h"
 
+#include "app/ScrollCaptureService.h"
+
 #include "capture/CaptureCardController.h"
 #include "screencapture/ScreenCaptureModule.h"
 
@@ -67,13 +69,13 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const AppServices& services = delegate->services();
     EXPECT_EQ(services.clock, clock);
     EXPECT_EQ(services.mainQueue, queue);
-    // The capture cards and the reading of a region's text take Escape through key grabs of their
-    // own, apart from the global shortcuts'.
+    // The capture cards, the reading of a region's text and the scrolling capture session take
+    // their keys through key grabs of their own, apart from the global shortcuts'.
     const std::map<std::string, int> once{
-        {"pasteboard", 1},      {"workspace", 1},     {"eventPoster", 1},  {"applicationControl", 1},
-        {"keyMonitor", 1},      {"permissions", 1},   {"ocrEngine", 1},    {"codeDetector", 1},
-        {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 3},      {"activeWindowWatcher", 1},
-        {"colorScheme", 1},     {"screenCapture", 1}, {"fileWorkspace", 1}};
+        {"pasteboard", 1},      {"workspace", 1},     {"eventPoster", 1},   {"applicationControl", 1},
+        {"keyMonitor", 1},      {"permissions", 1},   {"ocrEngine", 1},     {"codeDetector", 1},
+        {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 4},       {"activeWindowWatcher", 1},
+        {"colorScheme", 1},     {"screenCapture", 1}, {"scrollCapture", 1}, {"fileWorkspace", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());
@@ -133,6 +135,21 @@ TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuil
         EXPECT_EQ(delegate->paste()->pasteEngine() != nullptr, c.pasting);
         // Pasting is not even tried without a clipboard.
         EXPECT_EQ(platform->opened["eventPoster"], c.pasteboardError.isEmpty() ? 1 : 0);
+    }
+}
+
+TEST_F(AppGraphTest, ScrollingCaptureIsOfferedOnlyWhereTheDesktopCanStreamARegion)
+{
+    for (const bool streams : {true, false}) {
+        SCOPED_TRACE(streams);
+        delegate.reset();
+        platform = std::make_shared<app_graph_test::FakePlatformServices>();
+        if (!streams) platform->scrollCaptureError = u"no shared memory"_qs;
+        launch();
+        EXPECT_EQ(platform->opened["scrollCapture"], 1);
+        EXPECT_EQ(delegate->scrollCapture() != nullptr, streams);
+        EXPECT_EQ(delegate->commands().features().has(Feature::scrollingCapture), streams);
+        EXPECT_EQ(delegate->commands().find(u"tray.scrollCapture") != nullptr, streams);
     }
 }
 

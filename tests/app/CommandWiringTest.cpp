@@ -10,9 +10,11 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
+#include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
+#include "core/SearchQuery.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editorview/AnnotationCanvasView.h"
@@ -33,6 +35,7 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "scrollcapture/ScrollCaptureController.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
@@ -613,6 +616,49 @@ protected:
         ASSERT_TRUE(
             test.driveUntil([&] { return test.clipboardText() == QString::fromUtf16(kRecognizedText); }));
         EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        restartCapture(test);
+    }
+
+    // The overlay comes up in scrolling mode; the region picked in it is streamed, and what was
+    // stitched when the session finishes is one new capture in the history.
+    static void capturesByScrolling(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        const std::int64_t before = test.clipCount();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const ScreenshotOverlayView* overlay = test.overlayView();
+            return overlay && overlay->state().hasFrozen();
+        }));
+        ScreenshotOverlayState& overlay = test.overlayView()->state();
+        EXPECT_EQ(overlay.mode(), ScreenshotOverlay::Mode::scrollCapture);
+        overlay.pressed(QPointF(2, 2), false);
+        overlay.dragged(QPointF(50, 34), false);
+        overlay.released(QPointF(50, 34), false);
+        ASSERT_TRUE(test.driveUntil([&] { return !test.platform->streaming->requests().empty(); }));
+        EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        ScrollCaptureController& session = test.delegate->scrollCapture()->controller();
+        ASSERT_TRUE(session.isActive());
+
+        const QRect pixels = test.platform->streaming->requests().back().pixels;
+        RegionFrame frame;
+        frame.width = pixels.width();
+        frame.height = pixels.height();
+        frame.bytesPerRow = frame.width * 4;
+        frame.pixels.resize(static_cast<std::size_t>(frame.bytesPerRow) * frame.height);
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i)
+            frame.pixels[i] =
+                (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(i / frame.bytesPerRow * 7 + i % 13);
+        ASSERT_TRUE(test.platform->streaming->deliver(frame));
+        ASSERT_TRUE(test.driveUntil([&] { return session.hudModel().capturedPoints() > 0; }));
+        session.finish(true);
+        ASSERT_TRUE(test.driveUntil([&] { return test.clipCount() == before + 1; }));
+        EXPECT_FALSE(test.platform->streaming->isRunning());
+        // The panel's checks count on the clips of text they made: the capture goes again.
+        const auto newest = test.store().page(SearchQuery{}, std::nullopt, false, 1, std::nullopt);
+        ASSERT_TRUE(newest && newest->items.size() == 1u);
+        EXPECT_EQ(newest->items[0].subkind, ClipSubkind::screenshot);
+        ASSERT_TRUE(test.store().hardDelete({newest->items[0].id}));
         restartCapture(test);
     }
 
@@ -1384,6 +1430,7 @@ protected:
                 {u"tray.captureRegionAfterDelay"_qs, &startsADelayedRegionCapture},
                 {u"capture.text"_qs, &capturesText},
                 {u"tray.captureText"_qs, &capturesText},
+                {u"tray.scrollCapture"_qs, &capturesByScrolling},
                 {u"tray.captureFullScreen"_qs,
                  [](CommandWiringTest& test, const Command& command) {
                      const std::int64_t before = test.clipCount();
@@ -1590,15 +1637,14 @@ TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
 TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
 {
     const FeatureSet features = delegate->commands().features();
-    for (const Feature built :
-         {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
-          Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture})
+    for (const Feature built : {Feature::history, Feature::clipboardPanel, Feature::quickLook,
+                                Feature::settingsWindow, Feature::clipboardSettings, Feature::screenCapture,
+                                Feature::annotation, Feature::textCapture, Feature::scrollingCapture})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent :
-         {Feature::pinning, Feature::sync, Feature::translation, Feature::scrollingCapture,
-          Feature::screenRecording, Feature::audioRecording, Feature::presentation})
+    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation,
+                                 Feature::screenRecording, Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();

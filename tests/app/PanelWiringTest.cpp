@@ -137,12 +137,12 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent :
-         {Feature::pinning, Feature::sync, Feature::translation, Feature::scrollingCapture,
-          Feature::screenRecording, Feature::audioRecording, Feature::presentation})
+    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation,
+                                 Feature::screenRecording, Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
-    // Screenshots: the region and full-screen captures, and the text of a region.
+    // Screenshots: the region and full-screen captures, the text of a region, scrolling capture.
     EXPECT_TRUE(features.has(Feature::screenCapture));
+    EXPECT_TRUE(features.has(Feature::scrollingCapture));
     EXPECT_TRUE(features.has(Feature::textCapture));
     // The editor marks up captures and image clips.
     EXPECT_TRUE(features.has(Feature::annotation));

@@ -17,6 +17,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeRegionScreenshotSessions.h"
 #include "fakes/FakeScreenListing.h"
+#include "fakes/FakeScrollCaptureStarting.h"
 #include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
@@ -118,12 +119,30 @@ protected:
     }
 
     // A coordinator with the given host, started.
-    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {})
+    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
+                                             ScrollCaptureStarting* scrolling = nullptr)
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
-            sink, std::move(withHost), chrome, settings, sessions, feedback, screens, diagnostics, countdowns,
-            textReader, saver, editor, deletion, asker, mainQueue, executor, clock, *texts,
-            CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
+            sink,
+            std::move(withHost),
+            chrome,
+            settings,
+            sessions,
+            feedback,
+            screens,
+            diagnostics,
+            countdowns,
+            textReader,
+            saver,
+            editor,
+            deletion,
+            asker,
+            mainQueue,
+            executor,
+            clock,
+            *texts,
+            CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer},
+            scrolling});
         made->start();
         return made;
     }
@@ -1020,6 +1039,171 @@ TEST_F(CaptureCoordinatorTest, ALastingCaptureKeepsTheSessionAndEveryStillReques
     clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
     EXPECT_EQ(sessions.requests.size(), 1u);
     EXPECT_EQ(feedback.toasts.size(), 3u);
+}
+
+// --- Scrolling capture ---
+
+class CaptureCoordinatorScrollTest : public CaptureCoordinatorTest {
+protected:
+    CaptureCoordinator& scrolling()
+    {
+        if (!coordinator) coordinator = make({}, &scroller);
+        return *coordinator;
+    }
+    // A region picked in the overlay's scrolling mode, as a region session reports it.
+    void pickForScrolling(const QRectF& rect, std::optional<std::uint32_t> windowID)
+    {
+        scrolling().captureRegion(0);
+        ASSERT_EQ(sessions.outcomes, coordinator.get());
+        sessions.outcomes->scrollRegionPicked(rect, windowID);
+    }
+    void end(const ScrollCaptureOutcome& outcome)
+    {
+        ASSERT_FALSE(scroller.starts.empty());
+        scroller.starts.back().onResult(outcome);
+        mainQueue->runPending();
+    }
+
+    FakeScrollCaptureStarting scroller;
+};
+
+TEST_F(CaptureCoordinatorScrollTest,
+       APickedRegionStartsTheSessionWhichHoldsTheCaptureSessionUntilItsImageIsCopied)
+{
+    pickForScrolling(QRectF(10, 20, 300, 400), 77u);
+    ASSERT_EQ(scroller.starts.size(), 1u);
+    EXPECT_EQ(scroller.starts[0].region, QRectF(10, 20, 300, 400));
+    EXPECT_EQ(scroller.starts[0].windowID, 77u);
+    EXPECT_EQ(scrolling().session().session().kind(), CaptureSession::Kind::scrolling);
+    EXPECT_EQ(scrolling().session().session().source(), CaptureSession::Source::window);
+
+    // Any capture asked for meanwhile is answered busy; the scrolling session is not disturbed.
+    scrolling().captureRegion(0);
+    EXPECT_EQ(sessions.requests.size(), 1u);
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("screenshot.busy"));
+
+    const QByteArray png = filledPNG({6, 30});
+    end({png, 2.0, false, std::nullopt});
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.deliveries[0].png, png);
+    EXPECT_TRUE(sink.deliveries[0].copyToClipboard);
+    ASSERT_EQ(feedback.toasts.size(), 2u);
+    EXPECT_EQ(feedback.toasts[1], (FakeCaptureFeedback::Toast{text("scroll.toast.saved"), 1.6}));
+    EXPECT_FALSE(scrolling().session().session().isRunning());
+
+    // Free again: the next capture opens its session.
+    scrolling().captureRegion(0);
+    EXPECT_EQ(sessions.requests.size(), 2u);
+}
+
+struct ScrollOutcomeCase {
+    const char* name;
+    ScrollCaptureOutcome outcome;
+    const char* toastKey; // none: no toast
+    bool beeps;
+};
+
+class CaptureCoordinatorScrollOutcomeTest : public CaptureCoordinatorScrollTest,
+                                            public ::testing::WithParamInterface<ScrollOutcomeCase> {};
+
+TEST_P(CaptureCoordinatorScrollOutcomeTest, AnOutcomeWithoutAPictureDeliversNothingAndSaysWhatHappened)
+{
+    const ScrollOutcomeCase& c = GetParam();
+    pickForScrolling(QRectF(0, 0, 100, 100), std::nullopt);
+    end(c.outcome);
+    EXPECT_TRUE(sink.deliveries.empty());
+    executor.runAll();
+    EXPECT_TRUE(sink.deliveries.empty());
+    if (c.toastKey) {
+        ASSERT_EQ(feedback.toasts.size(), 1u);
+        EXPECT_EQ(feedback.toasts[0], (FakeCaptureFeedback::Toast{text(c.toastKey), 1.6}));
+    } else {
+        EXPECT_TRUE(feedback.toasts.empty());
+    }
+    EXPECT_EQ(feedback.beeps, c.beeps ? 1 : 0);
+    EXPECT_FALSE(scrolling().session().session().isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CaptureCoordinatorScrollOutcomeTest,
+    ::testing::Values(
+        ScrollOutcomeCase{"cancelled", {std::nullopt, 2.0, true, std::nullopt}, nullptr, false},
+        ScrollOutcomeCase{
+            "nothingStitched", {std::nullopt, 2.0, false, std::nullopt}, "scroll.toast.empty", false},
+        ScrollOutcomeCase{
+            "emptyBytes", {QByteArray(), 1.0, false, std::nullopt}, "scroll.toast.empty", false},
+        ScrollOutcomeCase{"streamFailed",
+                          {std::nullopt, 2.0, false, ScrollCaptureOutcome::Problem::streamFailed},
+                          "scroll.toast.streamFailed",
+                          true}),
+    [](const ::testing::TestParamInfo<ScrollOutcomeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureCoordinatorScrollTest, WithTheDropShadowOnThePictureIsDecoratedAtItsScaleBeforeItIsCopied)
+{
+    setDropShadow(true);
+    pickForScrolling(QRectF(0, 0, 100, 100), std::nullopt);
+    const QByteArray png = filledPNG({20, 60});
+    end({png, 1.0, false, std::nullopt});
+    EXPECT_TRUE(sink.deliveries.empty()) << "drawn in the background first";
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_TRUE(sink.deliveries[0].copyToClipboard);
+    QImage delivered;
+    ASSERT_TRUE(delivered.loadFromData(sink.deliveries[0].png, "PNG"));
+    // The shadow's margin surrounds the picture.
+    EXPECT_GT(delivered.width(), 20);
+    EXPECT_GT(delivered.height(), 60);
+    ASSERT_EQ(scrolling().undecoratedCapture(sink.deliveries[0].png).has_value(), true);
+    EXPECT_EQ(scrolling().undecoratedCapture(sink.deliveries[0].png)->png, png);
+}
+
+TEST_F(CaptureCoordinatorScrollTest, ASessionThatRefusesTheStartIsToldAsBusyAndTheCaptureSessionIsFreed)
+{
+    scroller.busy = true;
+    pickForScrolling(QRectF(0, 0, 100, 100), std::nullopt);
+    EXPECT_TRUE(scroller.starts.empty());
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("screenshot.busy"));
+    EXPECT_FALSE(scrolling().session().session().isRunning());
+    scrolling().captureRegion(0);
+    EXPECT_EQ(sessions.requests.size(), 2u);
+}
+
+TEST_F(CaptureCoordinatorScrollTest, TheScrollingEntryOpensTheOverlayInScrollingModeAfterThePreparation)
+{
+    scrolling().captureScrolling(0.2);
+    EXPECT_TRUE(sessions.requests.empty());
+    clock->advance(0.2);
+    mainQueue->runPending();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(sessions.requests[0].kind, Kind::captureScroll);
+    // Cancelling the overlay ends its session.
+    sessions.requests[0].onResult(AnnotationResult::cancelled(), std::nullopt);
+    EXPECT_FALSE(scrolling().session().session().isRunning());
+    EXPECT_TRUE(scroller.starts.empty());
+}
+
+TEST_F(CaptureCoordinatorScrollTest,
+       WithoutAScrollingSessionNothingStartsAndThePickOnlyEndsTheOverlaysSession)
+{
+    coordinate().captureScrolling(0);
+    EXPECT_TRUE(sessions.requests.empty());
+    coordinate().captureRegion(0);
+    sessions.outcomes->scrollRegionPicked(QRectF(0, 0, 10, 10), std::nullopt);
+    EXPECT_FALSE(coordinate().session().session().isRunning());
+    EXPECT_TRUE(feedback.toasts.empty());
+}
+
+TEST_F(CaptureCoordinatorScrollTest, AnOutcomeArrivingAfterTheCoordinatorIsGoneDeliversNothing)
+{
+    pickForScrolling(QRectF(0, 0, 100, 100), std::nullopt);
+    ScrollCaptureStarting::ResultHandler late = scroller.starts[0].onResult;
+    coordinator.reset();
+    late({filledPNG({4, 4}), 1.0, false, std::nullopt});
+    mainQueue->runPending();
+    EXPECT_TRUE(sink.deliveries.empty());
+    EXPECT_TRUE(feedback.toasts.empty());
 }
 
 } // namespace tulvo::capture_coordinator_testing

@@ -118,7 +118,12 @@ public:
     {
         texts.push_back(image.text(QStringLiteral("name")));
     }
+    void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override
+    {
+        scrollRegions.push_back({rect, windowID});
+    }
     std::vector<QString> texts;
+    std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> scrollRegions;
 };
 
 class RegionScreenshotControllerTest : public ::testing::Test {
@@ -347,6 +352,28 @@ TEST_F(RegionScreenshotControllerTest, ARegionPickedForTextGoesToItsCallerOrToTh
     EXPECT_TRUE(overlays.onScreen().empty());
     EXPECT_EQ(outcomes.texts.size(), 1u);
     EXPECT_TRUE(results.empty());
+}
+
+TEST_F(RegionScreenshotControllerTest, AScrollingSessionOpensInItsModeAndItsPickGoesToTheReceiverOnce)
+{
+    std::vector<std::size_t> onScreenAtPick;
+    session().captureScroll([&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+        results.push_back({result, rect});
+    });
+    settle();
+    ASSERT_EQ(overlays.made.size(), 2u);
+    EXPECT_EQ(overlays.at(0).mode, Mode::scrollCapture);
+    overlays.at(1).pickScrollRegion(QRectF(410, 10, 50, 40), 9u);
+    // A second pick, or a late finish of the other display, goes nowhere.
+    overlays.at(0).pickScrollRegion(QRectF(1, 1, 5, 5), std::nullopt);
+    overlays.at(0).finish(AnnotationResult::cancelled());
+    ASSERT_EQ(outcomes.scrollRegions.size(), 1u);
+    EXPECT_EQ(outcomes.scrollRegions[0].first, QRectF(410, 10, 50, 40));
+    EXPECT_EQ(outcomes.scrollRegions[0].second, 9u);
+    EXPECT_TRUE(results.empty());
+    // The overlays are gone, so the live screen under the region is what gets captured.
+    EXPECT_TRUE(overlays.onScreen().empty());
+    EXPECT_FALSE(session().isSessionUp());
 }
 
 TEST_F(RegionScreenshotControllerTest, ATextSessionEndingWithoutTextTellsItsCallerOnce)

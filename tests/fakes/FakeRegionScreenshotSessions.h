@@ -10,7 +10,7 @@ namespace tulvo {
 
 class FakeRegionScreenshotSessions final : public RegionScreenshotSessions {
 public:
-    enum class Kind { capture, captureText, captureFullScreen };
+    enum class Kind { capture, captureScroll, captureText, captureFullScreen };
 
     struct Request {
         Kind kind = Kind::capture;
@@ -23,6 +23,10 @@ public:
     void capture(ResultHandler onResult) override
     {
         requests.push_back({Kind::capture, std::move(onResult), {}, {}});
+    }
+    void captureScroll(ResultHandler onResult) override
+    {
+        requests.push_back({Kind::captureScroll, std::move(onResult), {}, {}});
     }
     void captureText(TextHandler onText, std::function<void()> onCancelled) override
     {

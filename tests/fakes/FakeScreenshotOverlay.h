@@ -98,6 +98,10 @@ public:
     {
         if (callbacks.onTextRegion) callbacks.onTextRegion(image);
     }
+    void pickScrollRegion(const QRectF& rect, std::optional<std::uint32_t> windowID)
+    {
+        if (callbacks.onScrollRegion) callbacks.onScrollRegion(rect, windowID);
+    }
     void beginAnnotation()
     {
         if (callbacks.onBeganAnnotation) callbacks.onBeganAnnotation();

@@ -84,6 +84,18 @@ TEST(CaptureModeShortcuts, OnlyTheModesWhoseCommandsAreRegisteredAreOffered)
               std::vector<Target>{Target::annotate});
     EXPECT_TRUE(CaptureModeShortcuts::offered(nullptr).rows().empty());
 
+    // With scrolling capture, L takes its place between S and E, and only with it.
+    const overlay_testing::ModeCommandsRig withScroll(true, true);
+    const CaptureModeShortcuts scrolling = CaptureModeShortcuts::offered(&withScroll.registry);
+    EXPECT_EQ(targets(scrolling),
+              (std::vector<Target>{Target::annotate, Target::scrollCapture, Target::captureText}));
+    EXPECT_EQ(scrolling.shortcut(CaptureModeKeyCodes::l)->target, Target::scrollCapture);
+    const Command* scroll = withScroll.registry.find(u"overlay.mode.scroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->feature, Feature::scrollingCapture);
+    EXPECT_EQ(scroll->defaultShortcut, QStringLiteral("L"));
+    EXPECT_EQ(withText.registry.find(u"overlay.mode.scroll"), nullptr);
+
     // The modes of other modules, once they register them, take their places in the table's order.
     withText.addOtherModes({QStringLiteral("present"), QStringLiteral("audio")});
     const CaptureModeShortcuts everything = CaptureModeShortcuts::offered(&withText.registry);
@@ -98,6 +110,8 @@ TEST(CaptureModeShortcuts, TargetsMapToTheOverlaysModes)
     EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::captureText), Target::captureText);
     EXPECT_EQ(overlayMode(Target::annotate), ScreenshotOverlay::Mode::annotate);
     EXPECT_EQ(overlayMode(Target::captureText), ScreenshotOverlay::Mode::captureText);
+    EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::scrollCapture), Target::scrollCapture);
+    EXPECT_EQ(overlayMode(Target::scrollCapture), ScreenshotOverlay::Mode::scrollCapture);
     EXPECT_EQ(overlayMode(Target::record), std::nullopt);
     EXPECT_EQ(overlayMode(Target::audio), std::nullopt);
 }

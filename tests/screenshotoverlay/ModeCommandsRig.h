@@ -1,6 +1,7 @@
 #pragma once
 
-// The overlay's mode commands over a registry of their own, with text capture or without, and the
+// The overlay's mode commands over a registry of their own, with text capture and scrolling capture
+// or without them, and the
 // mode commands of features this program does not build, registered as their modules would.
 
 #include "core/CommandRegistry.h"
@@ -11,7 +12,10 @@
 namespace tulvo::overlay_testing {
 
 struct ModeCommandsRig {
-    explicit ModeCommandsRig(bool recognizesText) : commands(registry, recognizesText) {}
+    explicit ModeCommandsRig(bool recognizesText, bool scrollCaptures = false)
+        : commands(registry, recognizesText, scrollCaptures)
+    {
+    }
 
     // Registers stand-ins for "overlay.mode.<name>" of `names` (e.g. "audio"), until the rig goes.
     void addOtherModes(const QStringList& names)

@@ -302,4 +302,29 @@ TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsHandedOverAtOnceAndOnl
     EXPECT_TRUE(recorder.outcomes.empty());
 }
 
+// Scrolling capture -----------------------------------------------------------------------------------
+
+TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithoutAPicture)
+{
+    auto state = makeState({.frozen = pattern({400, 300}), .mode = ScreenshotOverlay::Mode::scrollCapture});
+    std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> picked;
+    auto callbacks = recorder.callbacks();
+    callbacks.onScrollRegion = [&](const QRectF& rect, std::optional<std::uint32_t> windowID) {
+        picked.emplace_back(rect, windowID);
+    };
+    state->setCallbacks(std::move(callbacks));
+    state->pressed(QPointF(100, 50), false);
+    state->dragged(QPointF(300, 250), false);
+    state->released(QPointF(300, 250), false);
+
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].first, QRectF(100, 50, 200, 200));
+    EXPECT_EQ(picked[0].second, std::nullopt);
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+    state->keyPressed(Qt::Key_Return);
+    EXPECT_EQ(picked.size(), 1u);
+    // No finished image comes out of this mode.
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
 } // namespace tulvo::overlay_annotating_test

@@ -1,0 +1,202 @@
+// Scrolling capture as a user takes it on a real X display with a window manager: a window shows a
+// tall document of known rows and scrolls it by wheel lines; the screenshot shortcut opens the
+// overlay, L switches it to scrolling capture, a drag picks a region of the document, and automatic
+// scrolling runs to the document's end. The PNG on the clipboard is exactly the document's rows
+// under the region, from the first view to the last, and the history holds one screenshot.
+
+#include "X11AppTest.h"
+#include "core/Clock.h"
+#include "core/SearchQuery.h"
+#include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "settings/AppSettings.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+namespace scroll_capture_end_to_end_detail {
+
+// The document: rows of 20 pixels, each a bar of its own colour and width on the left and a small
+// box of another colour on the right, on white; one wheel line scrolls one row.
+constexpr int kRows = 150;
+constexpr int kRowHeight = 20;
+constexpr int kWidth = 400;
+constexpr int kViewHeight = 360;
+// Where the document's window lies (kept out of the window manager's hands).
+constexpr QPoint kWindowAt{100, 80};
+
+QRgb rowColour(int row)
+{
+    return qRgb((row * 37) % 200 + 30, (row * 91) % 200 + 30, (row * 53) % 200 + 30);
+}
+
+int barWidth(int row)
+{
+    return 40 + (row * 73) % 330;
+}
+
+int boxLeft(int row)
+{
+    return kWidth - 20 - (row * 17) % 60;
+}
+
+// The document's pixel at (x, y).
+QRgb documentPixel(int x, int y)
+{
+    const int row = y / kRowHeight;
+    if (x >= boxLeft(row) && x < kWidth - 10 && y >= row * kRowHeight + 4 && y < row * kRowHeight + 16)
+        return rowColour(row * 3 + 1);
+    if (x < barWidth(row)) return rowColour(row);
+    return qRgb(255, 255, 255);
+}
+
+// The same document as a Tk canvas.
+QString documentScript()
+{
+    return QStringLiteral(R"(import tkinter as tk
+ROWS, ROW_H, W, H = {rows}, {rowHeight}, {width}, {height}
+def colour(i):
+    return '#%02x%02x%02x' % ((i * 37) % 200 + 30, (i * 91) % 200 + 30, (i * 53) % 200 + 30)
+root = tk.Tk()
+root.overrideredirect(True)
+root.geometry('%dx%d+{x}+{y}' % (W, H))
+c = tk.Canvas(root, width=W, height=H, bg='white', highlightthickness=0, yscrollincrement=ROW_H,
+              scrollregion=(0, 0, W, ROWS * ROW_H))
+c.pack()
+for i in range(ROWS):
+    c.create_rectangle(0, i * ROW_H, 40 + (i * 73) % 330, (i + 1) * ROW_H, fill=colour(i), outline='')
+    c.create_rectangle(W - 20 - (i * 17) % 60, i * ROW_H + 4, W - 10, i * ROW_H + 16, fill=colour(i * 3 + 1), outline='')
+c.bind_all('<Button-4>', lambda e: c.yview_scroll(-1, 'units'))
+c.bind_all('<Button-5>', lambda e: c.yview_scroll(1, 'units'))
+root.update()
+print('shown', flush=True)
+root.mainloop()
+)")
+        .replace(u"{rows}"_qs, QString::number(kRows))
+        .replace(u"{rowHeight}"_qs, QString::number(kRowHeight))
+        .replace(u"{width}"_qs, QString::number(kWidth))
+        .replace(u"{height}"_qs, QString::number(kViewHeight))
+        .replace(u"{x}"_qs, QString::number(kWindowAt.x()))
+        .replace(u"{y}"_qs, QString::number(kWindowAt.y()));
+}
+
+} // namespace scroll_capture_end_to_end_detail
+
+class ScrollCaptureEndToEndTest : public X11AppProcessTest {
+protected:
+    void TearDown() override
+    {
+        if (document.state() != QProcess::NotRunning) {
+            document.kill();
+            document.waitForFinished(5000);
+        }
+        X11AppProcessTest::TearDown();
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+
+    static bool eventually(const std::function<bool()>& condition, int milliseconds = 20000)
+    {
+        return QTest::qWaitFor(condition, milliseconds);
+    }
+
+    static QImage clipboardImage()
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
+        if (!run.finished || run.exitCode != 0) return {};
+        return QImage::fromData(run.output, "PNG");
+    }
+
+    std::vector<ClipItem> history() const
+    {
+        auto opened =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        if (!opened) return {};
+        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
+    }
+
+    QProcess document;
+};
+
+TEST_F(ScrollCaptureEndToEndTest, AutomaticScrollingCopiesTheDocumentsRowsUnderTheRegionAndKeepsOneScreenshot)
+{
+    using namespace scroll_capture_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    QFile script(home.filePath(u"document.py"_qs));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(documentScript().toUtf8());
+    script.close();
+    document.setProcessEnvironment(environment());
+    document.start(u"python3"_qs, {script.fileName()});
+    ASSERT_TRUE(document.waitForStarted(10000));
+    ASSERT_TRUE(eventually([&] {
+        document.waitForReadyRead(100);
+        return document.readAllStandardOutput().contains("shown") || document.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(document.state(), QProcess::Running) << document.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(startApplication([](AppSettings& settings) { settings.scrollCaptureAutoScroll = true; }))
+        << failureContext().toStdString();
+    const QString shortcut = hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
+    ASSERT_TRUE(output.contains("hotkey " + shortcut.toUtf8() + " registered: true"))
+        << failureContext().toStdString();
+
+    ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
+    const qsizetype held = output.count("overlay: holding the keyboard and pointer");
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, shortcut.toLower()}));
+    ASSERT_TRUE(eventually([&] { return output.count("overlay: holding the keyboard and pointer") > held; }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
+
+    // The region: 380 x 340 pixels, 10 in from the document window's left and top edges. The drag
+    // ends inside it, where automatic scrolling wants the pointer.
+    const QPoint from = kWindowAt + QPoint(10, 10);
+    const QPoint to = from + QPoint(380, 340);
+    ASSERT_TRUE(
+        xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
+                 u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs, u"mousemove"_qs, QString::number(to.x()),
+                 QString::number(to.y()), u"mouseup"_qs, u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs}));
+
+    // At the document's end two steps move nothing and the session finishes by itself.
+    std::vector<ClipItem> clips;
+    ASSERT_TRUE(eventually([&] { return !(clips = history()).empty(); }, 90000))
+        << failureContext().toStdString();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].kind, ClipKind::image);
+    EXPECT_EQ(clips[0].subkind, ClipSubkind::screenshot);
+
+    QImage image;
+    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }))
+        << failureContext().toStdString();
+    // From the first view's top row (10) to the last view's bottom row (the document's end less the
+    // 10 rows of the window below the region).
+    const int firstRow = 10;
+    const int lastRow = kRows * kRowHeight - (kViewHeight - 10 - 340);
+    ASSERT_EQ(image.size(), QSize(380, lastRow - firstRow));
+    image = image.convertToFormat(QImage::Format_RGB32);
+    int wrongRows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool same = true;
+        for (int x = 0; x < image.width() && same; ++x)
+            same = (image.pixel(x, y) | 0xff000000) == documentPixel(x + 10, y + firstRow);
+        if (!same && ++wrongRows <= 3)
+            ADD_FAILURE() << "row " << y << " is not document row " << y + firstRow;
+    }
+    EXPECT_EQ(wrongRows, 0);
+}
+
+} // namespace tulvo::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+// Scrolling-capture sessions for tests: each start is kept with its handler, and the test ends it.
+
+#include "capture/ScrollCaptureStarting.h"
+
+#include <vector>
+
+namespace tulvo {
+
+class FakeScrollCaptureStarting final : public ScrollCaptureStarting {
+public:
+    struct Start {
+        QRectF region;
+        std::optional<std::uint32_t> windowID;
+        ResultHandler onResult;
+    };
+
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override
+    {
+        if (busy) return false;
+        starts.push_back({region, windowID, std::move(onResult)});
+        return true;
+    }
+
+    // Refuses every start, as a session still running would.
+    bool busy = false;
+    std::vector<Start> starts;
+};
+
+} // namespace tulvo
