@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -537,6 +538,117 @@ TEST_F(X11PasteboardTest, AWatchedClipboardKeepsEachCopyAsItWasWhenTheNextReplac
     ASSERT_TRUE(unwatched);
     ASSERT_TRUE(countReaches(1, unwatchedBoard.get()));
     EXPECT_EQ(unwatchedBoard->keptItems(1), std::nullopt);
+}
+
+// A new owner is asked for its types and its text together, before it answered anything: a text
+// copy is read in one round trip. The read takes that answer over instead of asking again, also
+// when the owner lists another text target first, and reads the text another way when the owner
+// refuses it.
+TEST_F(X11PasteboardTest, AWatchedClipboardAsksANewOwnerForItsTextTogetherWithItsTypes)
+{
+    using Targets = std::vector<std::pair<QString, QByteArray>>;
+    struct Case {
+        const char* name;
+        Targets offered;
+        std::vector<Item> kept;
+        QStringList asked;
+    };
+    const std::vector<Case> cases{
+        {"text alone", {{"UTF8_STRING", "text"}}, {{{UTI::plainText, "text"}}}, {"TARGETS", "UTF8_STRING"}},
+        {"another text target listed first",
+         {{"text/plain;charset=utf-8", "text"}, {"UTF8_STRING", "text"}, {"text/html", "<b>text</b>"}},
+         {{{UTI::plainText, "text"}, {UTI::html, "<b>text</b>"}}},
+         {"TARGETS", "UTF8_STRING", "text/html"}},
+        {"no UTF8_STRING offered",
+         {{"text/plain;charset=utf-8", "text"}},
+         {{{UTI::plainText, "text"}}},
+         {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"}},
+    };
+    const Subscription watching = pasteboard->observeChanges([] {});
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owner = TestSelectionOwner::take(c.offered, TestSelectionOwner::Behaviour::holdsAnswers);
+        ASSERT_TRUE(owner);
+        ASSERT_TRUE(countReaches(++count));
+        // Nothing was answered yet, and both were asked.
+        ASSERT_TRUE(waitUntil([&] { return owner->requestedTargets().size() >= 2; }));
+        EXPECT_EQ(owner->requestedTargets().mid(0, 2), (QStringList{"TARGETS", "UTF8_STRING"}));
+        owner->answerHeldRequests();
+        EXPECT_EQ(pasteboard->keptItems(count), c.kept);
+        EXPECT_EQ(owner->requestedTargets(), c.asked);
+    }
+}
+
+// The next copy ends nothing the owner of the copy being read was asked before it: that owner
+// still answers, and both copies are kept as they were.
+TEST_F(X11PasteboardTest, ACopyReplacedWhileItsOwnerAnswersWhatItWasAskedIsStillKept)
+{
+    const Subscription watching = pasteboard->observeChanges([] {});
+    const auto first =
+        TestSelectionOwner::take({{"UTF8_STRING", "first"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().size() >= 2; }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
+    ASSERT_TRUE(second);
+    first->answerHeldRequests();
+    ASSERT_TRUE(countReaches(2));
+    EXPECT_EQ(pasteboard->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+    EXPECT_EQ(pasteboard->keptItems(2), (std::vector<Item>{{{UTI::plainText, "second"}}}));
+    EXPECT_EQ(pasteboard->data(0, UTI::plainText), "second");
+}
+
+// A copy whose owner change the clipboard learns of only after the next copy replaced it: what
+// it asks then reaches the next owner, whose answer is never kept as the earlier copy's.
+TEST_F(X11PasteboardTest, AnAnswerOfTheOwnerThatReplacedACopyIsNeverKeptAsThatCopys)
+{
+    // The event thread waits in the first notification while two more copies are made.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> notifications{0};
+    const Subscription watching = pasteboard->observeChanges([&] {
+        if (notifications++ == 0) released.wait();
+    });
+    const auto first = TestSelectionOwner::take({{"UTF8_STRING", "first"}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return notifications.load() >= 1; }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
+    ASSERT_TRUE(second);
+    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+    ASSERT_TRUE(third);
+    release.set_value();
+
+    ASSERT_TRUE(countReaches(3));
+    // The first copy's owner was asked before the others took the clipboard.
+    EXPECT_EQ(pasteboard->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+    EXPECT_EQ(pasteboard->keptItems(2), std::nullopt);
+    EXPECT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::plainText, "third"}}}));
+    EXPECT_TRUE(second->requestedTargets().isEmpty());
+}
+
+// An owner that never answers holds up the copy after it only briefly, not for its time-out.
+TEST_F(X11PasteboardTest, AHungOwnerThatWasReplacedHoldsUpTheNextCopyOnlyBriefly)
+{
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    const auto board = openPasteboard(limits);
+    ASSERT_TRUE(board);
+    const Subscription watching = board->observeChanges([] {});
+    const auto hung = TestSelectionOwner::take({{"UTF8_STRING", "never sent"}},
+                                               TestSelectionOwner::Behaviour::ignoresRequests);
+    ASSERT_TRUE(hung);
+    ASSERT_TRUE(waitUntil([&] { return hung->requestedTargets().size() >= 2; }));
+    const auto fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
+    ASSERT_TRUE(fresh);
+
+    auto keptOfFresh = std::async(std::launch::async, [&] {
+        waitUntil([&] { return board->changeCount() >= 2; });
+        return board->keptItems(2);
+    });
+    ASSERT_EQ(keptOfFresh.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(keptOfFresh.get(), (std::vector<Item>{{{UTI::plainText, "fresh"}}}));
+    EXPECT_EQ(board->keptItems(1), std::nullopt);
 }
 
 TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)

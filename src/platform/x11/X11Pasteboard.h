@@ -8,10 +8,14 @@
 // thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
 // requests for our content and hands the replies to a waiting reader. While anyone observes the
 // changes, that thread reads each new owner's content itself the moment it takes the clipboard,
-// before anything else, and keeps it for the readers of that copy: a copy is read before any reader
-// has woken up, and stays readable after the next copy replaced it. Meanwhile the thread goes on
-// answering requests for our content. A new owner change ends the read still in flight for the
-// previous owner at once: that read yields nothing. Every member may be called from any thread.
+// before anything else, and keeps it for the readers of that copy: the owner is asked for its
+// types and its text at once, a copy is read before any reader has woken up, and stays readable
+// after the next copy replaced it. Meanwhile the thread goes on answering requests for our
+// content. When the next copy replaces the one being read, that read still takes what the old
+// owner answers to the requests it reached (for a short grace), but asks nothing more: a request
+// now would reach the new owner. A read of any other thread, a write of ours or an owner that went
+// ends the read in flight at once: that read yields nothing. Every member may be called from any
+// thread.
 //
 // The connection is its own, not the shared X11Connection: owner changes (XFixes) must arrive in one
 // stream with the selection events of the transfers (a new owner's notice ends the read in flight,
