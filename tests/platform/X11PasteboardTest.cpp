@@ -388,6 +388,36 @@ TEST_F(X11PasteboardTest, ACopyFoundAtOpeningCountsOnlyWhenMadeSinceTheProgramSt
     }
 }
 
+// Opening does not wait for the owner of the copy found then: the clipboard asks it when its
+// event thread starts, and the count waits for that answer.
+TEST_F(X11PasteboardTest, OpeningDoesNotWaitForTheOwnerOfTheCopyFoundThen)
+{
+    const auto owner =
+        TestSelectionOwner::take({{"UTF8_STRING", "found"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+    ASSERT_TRUE(owner);
+    X11PasteboardLimits limits;
+    limits.openingLookTimeout = 60s;
+    // A moment before the copy: only its owner's answer can tell that it came since.
+    auto opening = std::async(std::launch::async, [&] {
+        return X11Pasteboard::open({}, limits, ProcessStart::nowSinceBoot() + 1.0);
+    });
+    ASSERT_EQ(opening.wait_for(10s), std::future_status::ready);
+    auto opened = opening.get();
+    ASSERT_TRUE(opened);
+    const auto& watching = *opened;
+    EXPECT_EQ(watching->watchFromCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return owner->requestedTargets().contains("TIMESTAMP"); }));
+
+    auto count = std::async(std::launch::async, [&] { return watching->changeCount(); });
+    owner->answerHeldRequests();
+    ASSERT_EQ(count.wait_for(10s), std::future_status::ready);
+    // The owner refused to tell when it took the clipboard: its copy stays out.
+    EXPECT_EQ(count.get(), 0);
+    copyWithXclip("next");
+    ASSERT_TRUE(countReaches(1, watching.get()));
+    EXPECT_EQ(watching->data(0, UTI::plainText), "next");
+}
+
 // Change counts seen by an observer, each as the clipboard reported it during the call.
 struct SeenCounts {
     std::mutex mutex;

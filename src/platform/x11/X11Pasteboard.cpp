@@ -225,7 +225,12 @@ struct Engine {
     std::mutex countMutex;
     std::atomic<int> changeCount{0};
     // The count of the copy found on the clipboard at opening; 0 when none was counted.
-    int foundAtOpening = 0;
+    std::atomic<int> foundAtOpening{0};
+    // The look at the copy found at opening is the event thread's first work, so that opening
+    // never waits for that copy's owner; the count is read only once it is done.
+    std::mutex openingMutex;
+    std::condition_variable openingChanged;
+    bool openingLooked = false;
     // Moves on every owner change, ours included, and on an owner's exit: a read is reused only
     // within one generation.
     std::atomic<quint64> generation{1};
@@ -310,9 +315,27 @@ struct Engine {
     Engine& operator=(const Engine&) = delete;
     ~Engine() { stop(); }
 
-    void start()
+    // Starts the event thread, which first looks at the copy found on the clipboard (see
+    // countCopyMadeSince()).
+    void start(double copiesSince, std::chrono::milliseconds openingLookTimeout)
     {
-        eventThread = std::thread([this] { run(); });
+        eventThread = std::thread([this, copiesSince, openingLookTimeout] {
+            t_onEventThread = true;
+            countCopyMadeSince(copiesSince, openingLookTimeout);
+            {
+                std::lock_guard guard(openingMutex);
+                openingLooked = true;
+            }
+            openingChanged.notify_all();
+            notifyIfMoved();
+            run();
+        });
+    }
+
+    void waitForOpeningLook()
+    {
+        std::unique_lock lock(openingMutex);
+        openingChanged.wait(lock, [&] { return openingLooked; });
     }
 
     void stop()
@@ -333,7 +356,6 @@ struct Engine {
 
     void run()
     {
-        t_onEventThread = true;
         while (true) {
             xcb_support::Owned<xcb_generic_event_t> event;
             if (!pendingEvents.empty()) {
@@ -383,7 +405,7 @@ struct Engine {
         return true;
     }
 
-    // ---- the clipboard as found when watching starts (before the event thread runs)
+    // ---- the clipboard as found when watching starts (the event thread's first work)
 
     // Counts the copy already on the clipboard as the first change when it was made at or after
     // `since` (seconds since boot): a copy made while the program was starting is recorded like
@@ -392,9 +414,17 @@ struct Engine {
     // `timeout` keeps its copy out.
     void countCopyMadeSince(double since, std::chrono::milliseconds timeout)
     {
-        const auto owner = xcb_support::take(xcb_get_selection_owner_reply, conn,
-                                             xcb_get_selection_owner(conn, atoms.clipboard));
+        const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(conn, atoms.clipboard);
+        const auto owner = xcb_support::take(xcb_get_selection_owner_reply, conn, asked);
         if (!owner || owner->owner == XCB_WINDOW_NONE || owner->owner == window) return;
+        // An owner that took the clipboard after watching began, before it was asked for here, is
+        // counted by its own change event.
+        while (xcb_generic_event_t* queued = xcb_poll_for_queued_event(conn))
+            pendingEvents.emplace_back(queued);
+        for (const auto& event : pendingEvents)
+            if ((event->response_type & 0x7f) == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY &&
+                static_cast<int32_t>(event->full_sequence - asked.sequence) < 0)
+                return;
         const std::optional<CopyOrigin> origin = originOf(owner->owner);
         bool madeSince = false;
         if (origin && origin->processID > 0) {
@@ -417,8 +447,9 @@ struct Engine {
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
         if (origin) rememberOrigin(count, *origin);
+        // Before the count: whoever sees the count sees which copy it was (see watchFromCount()).
+        foundAtOpening.store(count);
         changeCount.store(count);
-        foundAtOpening = count;
     }
 
     // When the owner says it took the clipboard (its TIMESTAMP target) and the server's time now;
@@ -1292,6 +1323,7 @@ struct Engine {
 
     Items items()
     {
+        waitForOpeningLook();
         std::lock_guard guard(readMutex);
         // The generation first: a time read after it is that owner's or a later one's, and a later
         // one ends this read anyway.
@@ -1328,6 +1360,8 @@ struct Engine {
 
     std::optional<int> write(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible)
     {
+        // Our ownership is counted after the copy found at opening.
+        waitForOpeningLook();
         std::lock_guard writeGuard(writeMutex);
         if (broken) return std::nullopt;
 
@@ -1453,10 +1487,9 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     }
 
     state->connection = std::move(connected->connection);
-    state->countCopyMadeSince(
-        copiesSince ? *copiesSince : ProcessStart::nowSinceBoot() - ProcessStart::secondsSinceOwnStart(),
-        limits.openingLookTimeout);
-    state->start();
+    state->start(copiesSince ? *copiesSince
+                             : ProcessStart::nowSinceBoot() - ProcessStart::secondsSinceOwnStart(),
+                 limits.openingLookTimeout);
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(state)));
 }
 
@@ -1466,13 +1499,17 @@ X11Pasteboard::~X11Pasteboard() = default;
 
 int X11Pasteboard::changeCount() const
 {
+    m_state->waitForOpeningLook();
     return m_state->changeCount.load();
 }
 
 int X11Pasteboard::watchFromCount() const
 {
+    // Needs no wait for the look at the copy found at opening: until it is done nothing counted,
+    // and every count to come is new.
     const int count = m_state->changeCount.load();
-    return count > 0 && count == m_state->foundAtOpening ? count - 1 : count;
+    const int found = m_state->foundAtOpening.load();
+    return count > 0 && count == found ? count - 1 : count;
 }
 
 Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)

@@ -59,6 +59,8 @@ public:
     // change when it was made at or after `copiesSince` (seconds since boot, see ProcessStart; by
     // default when this process started): its owner's process started since, or the owner says it
     // took the clipboard since. A copy made before stays out, as does one whose owner cannot tell.
+    // Opening waits for none of this: the event thread looks at that copy first, and the count,
+    // reads and writes wait until it has.
     static std::expected<std::unique_ptr<X11Pasteboard>, X11Error>
     open(const QString& display = {}, const X11PasteboardLimits& limits = {},
          std::optional<double> copiesSince = std::nullopt);
@@ -71,7 +73,8 @@ public:
     // opening when the copy found then counts (see open()). An owner that quits empties the
     // clipboard without moving it: nothing new was copied.
     int changeCount() const override;
-    // The count before the copy found at opening, while that copy is the last one.
+    // The count before the copy found at opening, while that copy is the last one; answers at once,
+    // also while the copy found at opening is still being looked at.
     int watchFromCount() const override;
     // Observers are called on the event thread after the count moved: once for each copy by another
     // client, and once for each write of ours. That thread also answers reads and writes, so an
