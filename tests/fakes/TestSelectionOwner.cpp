@@ -173,7 +173,7 @@ struct TestSelectionOwner::State {
             selection_owner_detail::atomName(conn, request.target) ==
                 QStringLiteral("x-kde-passwordManagerHint"))
             return;
-        if (behaviour == Behaviour::holdsAnswers) {
+        if (behaviour == Behaviour::holdsAnswers && request.target != targetsAtom) {
             std::lock_guard guard(mutex);
             if (!answering) {
                 held.push_back(request);

@@ -26,8 +26,9 @@ public:
         // Sends data in chunks of 4 KB without end and without waiting for the reader to take
         // them, until the reader's window is gone.
         keepsSendingIncrementally,
-        // Answers nothing until answerHeldRequests(), then what it was asked meanwhile, in order,
-        // and from then on everything at once; also after another client took the clipboard.
+        // Answers its list of targets at once, but nothing else until answerHeldRequests(); then
+        // what it was asked meanwhile, in order, and from then on everything at once; also after
+        // another client took the clipboard.
         holdsAnswers,
     };
 

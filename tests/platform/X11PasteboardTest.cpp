@@ -570,46 +570,6 @@ TEST_F(X11PasteboardTest, AWatchedClipboardKeepsEachCopyAsItWasWhenTheNextReplac
     EXPECT_EQ(unwatchedBoard->keptItems(1), std::nullopt);
 }
 
-// A new owner is asked for its types and its text together, before it answered anything: a text
-// copy is read in one round trip. The read takes that answer over instead of asking again, also
-// when the owner lists another text target first, and reads the text another way when the owner
-// refuses it.
-TEST_F(X11PasteboardTest, AWatchedClipboardAsksANewOwnerForItsTextTogetherWithItsTypes)
-{
-    using Targets = std::vector<std::pair<QString, QByteArray>>;
-    struct Case {
-        const char* name;
-        Targets offered;
-        std::vector<Item> kept;
-        QStringList asked;
-    };
-    const std::vector<Case> cases{
-        {"text alone", {{"UTF8_STRING", "text"}}, {{{UTI::plainText, "text"}}}, {"TARGETS", "UTF8_STRING"}},
-        {"another text target listed first",
-         {{"text/plain;charset=utf-8", "text"}, {"UTF8_STRING", "text"}, {"text/html", "<b>text</b>"}},
-         {{{UTI::plainText, "text"}, {UTI::html, "<b>text</b>"}}},
-         {"TARGETS", "UTF8_STRING", "text/html"}},
-        {"no UTF8_STRING offered",
-         {{"text/plain;charset=utf-8", "text"}},
-         {{{UTI::plainText, "text"}}},
-         {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"}},
-    };
-    const Subscription watching = pasteboard->observeChanges([] {});
-    int count = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto owner = TestSelectionOwner::take(c.offered, TestSelectionOwner::Behaviour::holdsAnswers);
-        ASSERT_TRUE(owner);
-        ASSERT_TRUE(countReaches(++count));
-        // Nothing was answered yet, and both were asked.
-        ASSERT_TRUE(waitUntil([&] { return owner->requestedTargets().size() >= 2; }));
-        EXPECT_EQ(owner->requestedTargets().mid(0, 2), (QStringList{"TARGETS", "UTF8_STRING"}));
-        owner->answerHeldRequests();
-        EXPECT_EQ(pasteboard->keptItems(count), c.kept);
-        EXPECT_EQ(owner->requestedTargets(), c.asked);
-    }
-}
-
 // The next copy ends nothing the owner of the copy being read was asked before it: that owner
 // still answers, and both copies are kept as they were.
 TEST_F(X11PasteboardTest, ACopyReplacedWhileItsOwnerAnswersWhatItWasAskedIsStillKept)
@@ -618,7 +578,8 @@ TEST_F(X11PasteboardTest, ACopyReplacedWhileItsOwnerAnswersWhatItWasAskedIsStill
     const auto first =
         TestSelectionOwner::take({{"UTF8_STRING", "first"}}, TestSelectionOwner::Behaviour::holdsAnswers);
     ASSERT_TRUE(first);
-    ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().size() >= 2; }));
+    // The owner told its types and was asked for its text, which it has not sent yet.
+    ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().contains("UTF8_STRING"); }));
     const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
     ASSERT_TRUE(second);
     first->answerHeldRequests();
@@ -644,15 +605,18 @@ TEST_F(X11PasteboardTest, AnAnswerOfTheOwnerThatReplacedACopyIsNeverKeptAsThatCo
     ASSERT_TRUE(waitUntil([&] { return notifications.load() >= 1; }));
     const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
     ASSERT_TRUE(second);
-    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+    // Marked: its list of types alone makes a whole read.
+    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}, {UTI::transient, ""}});
     ASSERT_TRUE(third);
     release.set_value();
 
     ASSERT_TRUE(countReaches(3));
-    // The first copy's owner was asked before the others took the clipboard.
-    EXPECT_EQ(pasteboard->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+    // The first copy's owner told its types before the others took the clipboard, but its text
+    // would have been asked of another owner.
+    EXPECT_EQ(pasteboard->keptItems(1), std::nullopt);
+    // The second copy was asked only after the third replaced it: the third answered.
     EXPECT_EQ(pasteboard->keptItems(2), std::nullopt);
-    EXPECT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::plainText, "third"}}}));
+    EXPECT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::transient, {}}}}));
     EXPECT_TRUE(second->requestedTargets().isEmpty());
 }
 
@@ -668,7 +632,7 @@ TEST_F(X11PasteboardTest, AHungOwnerThatWasReplacedHoldsUpTheNextCopyOnlyBriefly
     const auto hung = TestSelectionOwner::take({{"UTF8_STRING", "never sent"}},
                                                TestSelectionOwner::Behaviour::ignoresRequests);
     ASSERT_TRUE(hung);
-    ASSERT_TRUE(waitUntil([&] { return hung->requestedTargets().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return hung->requestedTargets().contains("TARGETS"); }));
     const auto fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
     ASSERT_TRUE(fresh);
 

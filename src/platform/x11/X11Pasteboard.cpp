@@ -49,9 +49,6 @@ constexpr auto kReadPumpSlice = 5ms;
 // are still taken, for this long: a live owner answers what it was asked before it was replaced,
 // while one that hangs must not hold up the copies behind it.
 constexpr auto kReplacedOwnerGrace = 250ms;
-// The text target nearly every owner offers (toolkits and xclip alike): a new owner is asked for it
-// together with its types, so that a text copy is read in one round trip.
-constexpr auto kTextTargetAskedAtOnce = "UTF8_STRING";
 // What the first look at an answer takes: a typical text or list of types comes whole with it.
 constexpr qsizetype kFirstLookBytes = 64 * 1024;
 // Room for the request header when data goes into one ChangeProperty.
@@ -263,11 +260,11 @@ struct Engine {
     std::condition_variable readEventsChanged;
     xcb_window_t readWindow = XCB_WINDOW_NONE;
     std::deque<ReadEvent> readEvents;
-    // The requests the event thread sent the moment another client took the clipboard (while
-    // someone watches it): its types and its text, so that the owner is asked before any reader has
-    // woken up and before the next copy can replace it. Each has a window of its own; the owner's
-    // answer waits here until the read of that generation takes the transfer over, and what the
-    // read did not want is dropped when it ends.
+    // The request the event thread sent the moment another client took the clipboard (while
+    // someone watches it): its types, so that the owner is asked before any reader has woken up
+    // and before the next copy can replace it. Nothing else is asked before the types are known: a
+    // password manager's copy is never asked for its data. The request has a window of its own;
+    // the owner's answer waits here until the read of that generation takes the transfer over.
     struct AskedAtOnce {
         quint64 generation = 0;
         xcb_atom_t target = XCB_ATOM_NONE;
@@ -277,7 +274,6 @@ struct Engine {
         uint32_t request = 0; // the request's sequence number
     };
     std::vector<AskedAtOnce> askedAtOnce;
-    xcb_atom_t textTargetAskedAtOnce = XCB_ATOM_NONE;
 
     // The content of each recent copy by another client, read by the event thread the moment the
     // copy arrived (while someone watches the clipboard), so that it stays readable after the next
@@ -554,13 +550,10 @@ struct Engine {
         generation.store(next);
         dropAskedAtOnceLocked();
         if (askTypesAt && !broken) {
-            for (const xcb_atom_t target : {atoms.targets, textTargetAskedAtOnce}) {
-                if (target == XCB_ATOM_NONE) continue;
-                const xcb_window_t requestor = makeRequestor();
-                const xcb_void_cookie_t request = xcb_convert_selection(
-                    conn, requestor, atoms.clipboard, target, atoms.readProperty, *askTypesAt);
-                askedAtOnce.push_back({next, target, requestor, std::nullopt, request.sequence});
-            }
+            const xcb_window_t requestor = makeRequestor();
+            const xcb_void_cookie_t request = xcb_convert_selection(
+                conn, requestor, atoms.clipboard, atoms.targets, atoms.readProperty, *askTypesAt);
+            askedAtOnce.push_back({next, atoms.targets, requestor, std::nullopt, request.sequence});
         }
         xcb_flush(conn);
         readEventsChanged.notify_all();
@@ -1278,8 +1271,7 @@ struct Engine {
         // not fit in what is left is skipped for the next one.
         qsizetype budget = limits.copyBytes;
         std::vector<MimeTypeTable::FetchedTarget> fetched;
-        for (MimeTypeTable::ReadChoice choice : plan.choices) {
-            preferAskedAtOnce(read, choice);
+        for (const MimeTypeTable::ReadChoice& choice : plan.choices) {
             for (const MimeTypeTable::TargetRead& candidate : choice.candidates) {
                 if (budget <= 0) break;
                 auto data = convert(read, atomFor(candidate.target), std::min(limits.targetBytes, budget));
@@ -1293,32 +1285,6 @@ struct Engine {
             }
         }
         return MimeTypeTable::assembleItems(fetched);
-    }
-
-    // The candidates of one choice carry the same data: one the owner was asked for already goes
-    // first, in the place of the choice's first candidate among the types.
-    void preferAskedAtOnce(const ReadContext& read, MimeTypeTable::ReadChoice& choice)
-    {
-        if (choice.candidates.size() < 2) return;
-        std::vector<xcb_atom_t> candidateAtoms;
-        {
-            std::lock_guard guard(atomMutex);
-            for (const MimeTypeTable::TargetRead& candidate : choice.candidates)
-                candidateAtoms.push_back(atomsByName.value(candidate.target, XCB_ATOM_NONE));
-        }
-        std::lock_guard guard(readEventsMutex);
-        const auto isAsked = [&](xcb_atom_t atom) {
-            return atom != XCB_ATOM_NONE && std::ranges::any_of(askedAtOnce, [&](const AskedAtOnce& a) {
-                       return a.generation == read.generation && a.target == atom;
-                   });
-        };
-        const auto askedAtom = std::ranges::find_if(candidateAtoms, isAsked);
-        const auto asked = choice.candidates.begin() + (askedAtom - candidateAtoms.begin());
-        if (asked == choice.candidates.begin() || asked == choice.candidates.end()) return;
-        MimeTypeTable::TargetRead preferred = *asked;
-        preferred.position = choice.candidates.front().position;
-        choice.candidates.erase(asked);
-        choice.candidates.insert(choice.candidates.begin(), std::move(preferred));
     }
 
     Items items()
@@ -1466,8 +1432,6 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
         state->atomsByName.insert(known[qsizetype(index)], knownAtoms[index]);
         state->namesByAtom.insert(knownAtoms[index], known[qsizetype(index)]);
     }
-
-    state->textTargetAskedAtOnce = state->atomsByName.value(QString::fromLatin1(kTextTargetAskedAtOnce));
 
     state->window = xcb_generate_id(conn);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;

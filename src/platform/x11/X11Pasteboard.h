@@ -9,7 +9,7 @@
 // requests for our content and hands the replies to a waiting reader. While anyone observes the
 // changes, that thread reads each new owner's content itself the moment it takes the clipboard,
 // before anything else, and keeps it for the readers of that copy: the owner is asked for its
-// types and its text at once, a copy is read before any reader has woken up, and stays readable
+// types at once, a copy is read before any reader has woken up, and stays readable
 // after the next copy replaced it. Meanwhile the thread goes on answering requests for our
 // content. When the next copy replaces the one being read, that read still takes what the old
 // owner answers to the requests it reached (for a short grace), but asks nothing more: a request
