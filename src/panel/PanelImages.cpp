@@ -223,9 +223,9 @@ std::optional<SizedImage> ImageLoader::previewPlaceholderImage(const ClipItem& c
     if (!image) image = thumbnailImage(clip);
     if (!image) return std::nullopt;
     if (natural && natural->width() >= 1 && natural->height() >= 1)
-        return SizedImage{std::move(*image), *natural};
+        return SizedImage{std::move(*image), *natural, true};
     const QSizeF own = image->size();
-    return SizedImage{std::move(*image), own};
+    return SizedImage{std::move(*image), own, true};
 }
 
 std::optional<QImage> ImageLoader::fullResolutionImage(std::int64_t id) const

@@ -74,6 +74,8 @@ struct CardImagePreview {
 struct SizedImage {
     QImage image;
     QSizeF size;
+    // A stand-in (the thumbnail) shown while the display image is made.
+    bool placeholder = false;
 };
 
 // The blocking work behind PanelImages, one call per operation; runs on any thread. Failures of the

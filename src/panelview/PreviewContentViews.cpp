@@ -30,6 +30,7 @@ ImagePreviewInput imageInput(const Image& route, const PreviewActions& actions)
     ImagePreviewInput input;
     input.image = route.image.image;
     input.pixelSize = route.image.size;
+    input.placeholder = route.image.placeholder;
     input.filePaths = route.filePaths;
     input.onCopyPath = actions.copyPath;
     input.onNavigate = actions.closePanel;

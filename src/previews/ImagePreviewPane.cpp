@@ -99,14 +99,15 @@ ImagePreviewCanvas::~ImagePreviewCanvas()
 }
 
 void ImagePreviewCanvas::setPicture(const QImage& image, QSizeF pixelSize, FullResolutionLoader loader,
-                                    int downsampleMaxPixel)
+                                    int downsampleMaxPixel, bool placeholder)
 {
     const QSizeF size = pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize;
     m_loader = std::move(loader);
     m_downsampleMaxPixel = downsampleMaxPixel;
-    if (image.cacheKey() == m_image.cacheKey() && size == m_pixelSize) return;
+    if (image.cacheKey() == m_image.cacheKey() && size == m_pixelSize && placeholder == m_placeholder) return;
     resetFullResolution();
     m_image = image;
+    m_placeholder = placeholder;
     m_pixelSize = size;
     m_zoom.setImagePixelSize(size);
     zoomChanged();
@@ -191,7 +192,9 @@ void ImagePreviewCanvas::analyze()
     if (!m_overlay) return;
     m_overlay->setAnalysis(std::nullopt);
     m_analysisWaitsForShow = false;
-    if (m_image.isNull()) return;
+    // A thumbnail standing in for the display image is not worth reading: the display image that
+    // replaces it is read instead.
+    if (m_image.isNull() || m_placeholder) return;
     m_services.mainQueue->after(analysisDelaySeconds, m_lifetime, [this, generation] {
         if (generation != m_analysisGeneration) return;
         if (!isVisible()) {
@@ -459,7 +462,8 @@ void ImagePreviewPane::setFilePathsFooterMaker(FooterMaker maker)
 
 void ImagePreviewPane::update(const ImagePreviewInput& input)
 {
-    m_canvas->setPicture(input.image, input.pixelSize, input.loadFullResolution, input.downsampleMaxPixel);
+    m_canvas->setPicture(input.image, input.pixelSize, input.loadFullResolution, input.downsampleMaxPixel,
+                         input.placeholder);
     if (input.filePaths == m_filePaths && (m_footer || input.filePaths.empty() || !m_footerMaker)) return;
     m_filePaths = input.filePaths;
     delete m_footer;

@@ -56,6 +56,8 @@ struct ImagePreviewInput {
     // None: the display image is all there is.
     FullResolutionLoader loadFullResolution;
     int downsampleMaxPixel = 2560;
+    // The bitmap stands in (a thumbnail) until the display image comes: Live Text does not read it.
+    bool placeholder = false;
 };
 
 // The zoomable picture itself (the pane's upper part).
@@ -74,9 +76,9 @@ public:
     ~ImagePreviewCanvas() override;
 
     // A different picture (by image identity or size) starts over; the same one changes nothing
-    // but the loader.
+    // but the loader. A placeholder is shown but not read for text.
     void setPicture(const QImage& image, QSizeF pixelSize, FullResolutionLoader loader,
-                    int downsampleMaxPixel);
+                    int downsampleMaxPixel, bool placeholder = false);
 
     const ImageZoomController& zoom() const { return m_zoom; }
     // The percentage badge, in widget coordinates.
@@ -127,6 +129,7 @@ private:
     int m_analysisGeneration = 0;
     // The picture's Live Text waits for the canvas to be shown: only a picture someone looks at is read.
     bool m_analysisWaitsForShow = false;
+    bool m_placeholder = false; // the picture is a stand-in, not read for text
     ImageAnalysisOverlayView* m_overlay = nullptr;
     std::unique_ptr<LiveTextImageAnalyzer> m_analyzer;
     std::vector<QRectF> m_textRegions;

@@ -80,6 +80,8 @@ struct TestSelectionOwner::State {
     bool stopping = false;
     QStringList requested;
     int chunks = 0;
+    bool answering = false; // with holdsAnswers, once released
+    std::vector<xcb_selection_request_event_t> held;
     std::vector<std::shared_ptr<selection_owner_detail::Transfer>> transfers;
     std::vector<std::thread> senders;
 
@@ -171,6 +173,30 @@ struct TestSelectionOwner::State {
             selection_owner_detail::atomName(conn, request.target) ==
                 QStringLiteral("x-kde-passwordManagerHint"))
             return;
+        if (behaviour == Behaviour::holdsAnswers && request.target != targetsAtom) {
+            std::lock_guard guard(mutex);
+            if (!answering) {
+                held.push_back(request);
+                return;
+            }
+        }
+        answer(request);
+    }
+
+    void answerHeld()
+    {
+        std::vector<xcb_selection_request_event_t> requests;
+        {
+            std::lock_guard guard(mutex);
+            answering = true;
+            requests.swap(held);
+        }
+        for (const auto& request : requests)
+            answer(request);
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
         bool served = true;
         if (request.target == targetsAtom) {
             std::vector<uint32_t> list{targetsAtom};
@@ -293,6 +319,11 @@ int TestSelectionOwner::chunksSent() const
 {
     std::lock_guard guard(m_state->mutex);
     return m_state->chunks;
+}
+
+void TestSelectionOwner::answerHeldRequests()
+{
+    m_state->answerHeld();
 }
 
 void TestSelectionOwner::quit()

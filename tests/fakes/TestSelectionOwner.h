@@ -26,6 +26,10 @@ public:
         // Sends data in chunks of 4 KB without end and without waiting for the reader to take
         // them, until the reader's window is gone.
         keepsSendingIncrementally,
+        // Answers its list of targets at once, but nothing else until answerHeldRequests(); then
+        // what it was asked meanwhile, in order, and from then on everything at once; also after
+        // another client took the clipboard.
+        holdsAnswers,
     };
 
     // Takes the clipboard of $DISPLAY; nothing when it cannot.
@@ -37,6 +41,8 @@ public:
     QStringList requestedTargets() const;
     // The chunks of data sent so far, over all chunked transfers.
     int chunksSent() const;
+    // With holdsAnswers: answers the requests held so far, and every later one at once.
+    void answerHeldRequests();
     // Closes the connection, as an owner that quits.
     void quit();
 

@@ -173,6 +173,7 @@ TEST_F(PanelImagesTest, DisplayImageAboveTheDerivativeSizeIsDownsampledToTheRequ
         [&](auto done) { images.sizedDisplayImage(clipOf(6, ClipKind::image), 3000, done); });
     ASSERT_TRUE(image && *image);
     EXPECT_EQ((*image)->image.size(), QSize(3000, 1500));
+    EXPECT_FALSE((*image)->placeholder);
 }
 
 // A single-frame image is not animated, and that verdict spares the second call the store read.
@@ -203,6 +204,8 @@ TEST_F(PanelImagesTest, PlaceholderTakesTheSourceSize)
     ASSERT_TRUE(placeholder && *placeholder);
     EXPECT_EQ((*placeholder)->image.size(), QSize(60, 30));
     EXPECT_EQ((*placeholder)->size, QSizeF(1200, 600));
+    // Told apart from the display image, which Live Text reads.
+    EXPECT_TRUE((*placeholder)->placeholder);
 
     // No natural size to be found (the store fails): the thumbnail at its own size.
     store->setFailingWhere(Operation::representations, InMemoryClipStore::naming(10));

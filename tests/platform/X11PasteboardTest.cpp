@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -387,6 +388,36 @@ TEST_F(X11PasteboardTest, ACopyFoundAtOpeningCountsOnlyWhenMadeSinceTheProgramSt
     }
 }
 
+// Opening does not wait for the owner of the copy found then: the clipboard asks it when its
+// event thread starts, and the count waits for that answer.
+TEST_F(X11PasteboardTest, OpeningDoesNotWaitForTheOwnerOfTheCopyFoundThen)
+{
+    const auto owner =
+        TestSelectionOwner::take({{"UTF8_STRING", "found"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+    ASSERT_TRUE(owner);
+    X11PasteboardLimits limits;
+    limits.openingLookTimeout = 60s;
+    // A moment before the copy: only its owner's answer can tell that it came since.
+    auto opening = std::async(std::launch::async, [&] {
+        return X11Pasteboard::open({}, limits, ProcessStart::nowSinceBoot() + 1.0);
+    });
+    ASSERT_EQ(opening.wait_for(10s), std::future_status::ready);
+    auto opened = opening.get();
+    ASSERT_TRUE(opened);
+    const auto& watching = *opened;
+    EXPECT_EQ(watching->watchFromCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return owner->requestedTargets().contains("TIMESTAMP"); }));
+
+    auto count = std::async(std::launch::async, [&] { return watching->changeCount(); });
+    owner->answerHeldRequests();
+    ASSERT_EQ(count.wait_for(10s), std::future_status::ready);
+    // The owner refused to tell when it took the clipboard: its copy stays out.
+    EXPECT_EQ(count.get(), 0);
+    copyWithXclip("next");
+    ASSERT_TRUE(countReaches(1, watching.get()));
+    EXPECT_EQ(watching->data(0, UTI::plainText), "next");
+}
+
 // Change counts seen by an observer, each as the clipboard reported it during the call.
 struct SeenCounts {
     std::mutex mutex;
@@ -537,6 +568,81 @@ TEST_F(X11PasteboardTest, AWatchedClipboardKeepsEachCopyAsItWasWhenTheNextReplac
     ASSERT_TRUE(unwatched);
     ASSERT_TRUE(countReaches(1, unwatchedBoard.get()));
     EXPECT_EQ(unwatchedBoard->keptItems(1), std::nullopt);
+}
+
+// The next copy ends nothing the owner of the copy being read was asked before it: that owner
+// still answers, and both copies are kept as they were.
+TEST_F(X11PasteboardTest, ACopyReplacedWhileItsOwnerAnswersWhatItWasAskedIsStillKept)
+{
+    const Subscription watching = pasteboard->observeChanges([] {});
+    const auto first =
+        TestSelectionOwner::take({{"UTF8_STRING", "first"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+    ASSERT_TRUE(first);
+    // The owner told its types and was asked for its text, which it has not sent yet.
+    ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().contains("UTF8_STRING"); }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
+    ASSERT_TRUE(second);
+    first->answerHeldRequests();
+    ASSERT_TRUE(countReaches(2));
+    EXPECT_EQ(pasteboard->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+    EXPECT_EQ(pasteboard->keptItems(2), (std::vector<Item>{{{UTI::plainText, "second"}}}));
+    EXPECT_EQ(pasteboard->data(0, UTI::plainText), "second");
+}
+
+// A copy whose owner change the clipboard learns of only after the next copy replaced it: what
+// it asks then reaches the next owner, whose answer is never kept as the earlier copy's.
+TEST_F(X11PasteboardTest, AnAnswerOfTheOwnerThatReplacedACopyIsNeverKeptAsThatCopys)
+{
+    // The event thread waits in the first notification while two more copies are made.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> notifications{0};
+    const Subscription watching = pasteboard->observeChanges([&] {
+        if (notifications++ == 0) released.wait();
+    });
+    const auto first = TestSelectionOwner::take({{"UTF8_STRING", "first"}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return notifications.load() >= 1; }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
+    ASSERT_TRUE(second);
+    // Marked: its list of types alone makes a whole read.
+    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}, {UTI::transient, ""}});
+    ASSERT_TRUE(third);
+    release.set_value();
+
+    ASSERT_TRUE(countReaches(3));
+    // The first copy's owner told its types before the others took the clipboard, but its text
+    // would have been asked of another owner.
+    EXPECT_EQ(pasteboard->keptItems(1), std::nullopt);
+    // The second copy was asked only after the third replaced it: the third answered.
+    EXPECT_EQ(pasteboard->keptItems(2), std::nullopt);
+    EXPECT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::transient, {}}}}));
+    EXPECT_TRUE(second->requestedTargets().isEmpty());
+}
+
+// An owner that never answers holds up the copy after it only briefly, not for its time-out.
+TEST_F(X11PasteboardTest, AHungOwnerThatWasReplacedHoldsUpTheNextCopyOnlyBriefly)
+{
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    const auto board = openPasteboard(limits);
+    ASSERT_TRUE(board);
+    const Subscription watching = board->observeChanges([] {});
+    const auto hung = TestSelectionOwner::take({{"UTF8_STRING", "never sent"}},
+                                               TestSelectionOwner::Behaviour::ignoresRequests);
+    ASSERT_TRUE(hung);
+    ASSERT_TRUE(waitUntil([&] { return hung->requestedTargets().contains("TARGETS"); }));
+    const auto fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
+    ASSERT_TRUE(fresh);
+
+    auto keptOfFresh = std::async(std::launch::async, [&] {
+        waitUntil([&] { return board->changeCount() >= 2; });
+        return board->keptItems(2);
+    });
+    ASSERT_EQ(keptOfFresh.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(keptOfFresh.get(), (std::vector<Item>{{{UTI::plainText, "fresh"}}}));
+    EXPECT_EQ(board->keptItems(1), std::nullopt);
 }
 
 TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)

@@ -274,6 +274,34 @@ TEST_F(ImagePreviewPaneTest, LiveTextReadsOnlyAPictureOnScreen)
     EXPECT_EQ(recognizer->lineCalls(), 1);
 }
 
+// While the display image is made, the pane shows the clip's thumbnail in its place: Live Text
+// reads only the display image that follows, never the thumbnail.
+TEST_F(ImagePreviewPaneTest, LiveTextDoesNotReadTheThumbnailStandingInForTheDisplayImage)
+{
+    recognizer->setLines(1200, {RecognizedLine{u"Hello"_qs, QRectF(0.1, 0.4, 0.8, 0.2), 0.9f}});
+    const auto settle = [&] {
+        clock->advance(ImagePreviewCanvas::analysisDelaySeconds);
+        for (int i = 0; i < 10; ++i) {
+            executor->runAll();
+            mainQueue->runPending();
+        }
+    };
+    ImagePreviewInput stand;
+    stand.image = picture(120, 60);
+    stand.pixelSize = QSizeF(2400, 1200);
+    stand.downsampleMaxPixel = 1200;
+    stand.placeholder = true;
+    pane->update(stand);
+    settle();
+    EXPECT_EQ(recognizer->lineCalls(), 0) << "the thumbnail was read";
+    EXPECT_FALSE(canvas().overlay()->analysis());
+
+    showLargePicture();
+    settle();
+    ASSERT_TRUE(canvas().overlay()->analysis());
+    EXPECT_EQ(recognizer->lineCalls(), 1);
+}
+
 TEST_F(ImagePreviewPaneTest, FilePathsGoUnderThePictureThroughTheMaker)
 {
     int made = 0;

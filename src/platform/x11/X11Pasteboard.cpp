@@ -45,6 +45,10 @@ constexpr std::size_t kCopiesKept = 48;
 // While a read on the event thread waits for the owner, it looks for events at least this often:
 // another thread waiting for a reply may have taken them off the connection already.
 constexpr auto kReadPumpSlice = 5ms;
+// Once the next copy has replaced the one being read, the answers its owner was asked for before
+// are still taken, for this long: a live owner answers what it was asked before it was replaced,
+// while one that hangs must not hold up the copies behind it.
+constexpr auto kReplacedOwnerGrace = 250ms;
 // What the first look at an answer takes: a typical text or list of types comes whole with it.
 constexpr qsizetype kFirstLookBytes = 64 * 1024;
 // Room for the request header when data goes into one ChangeProperty.
@@ -199,15 +203,31 @@ struct Engine {
     // the clipboard was first looked at, before the event thread ran, and the owner change (or the
     // stop) that ended a read of the event thread's own.
     std::deque<xcb_support::Owned<xcb_generic_event_t>> pendingEvents;
-    // Event thread only: a read of its own was ended by an event in pendingEvents.
+    // Event thread only: a read of its own was ended by an event in pendingEvents (the stop, an
+    // owner that went, a write of ours).
     bool readInterrupted = false;
+    // Event thread only: during a read of its own, another client took the clipboard (the event
+    // waits in pendingEvents). The read still takes the answers to what it had asked, until
+    // `replacedGraceEnd`, but asks nothing more: a new request would reach the new owner.
+    bool ownerReplaced = false;
+    SteadyClock::time_point replacedGraceEnd;
+    // The last request of ours the display had handled when the new owner took the clipboard: a
+    // request sent after it reached the new owner, whose answer is not the content being read.
+    uint32_t replacedAfterRequest = 0;
+    // Event thread only: the read could not finish before the next copy replaced its content.
+    bool readCutShort = false;
     std::atomic<bool> stopping{false};
     std::atomic<bool> broken{false};
 
     std::mutex countMutex;
     std::atomic<int> changeCount{0};
     // The count of the copy found on the clipboard at opening; 0 when none was counted.
-    int foundAtOpening = 0;
+    std::atomic<int> foundAtOpening{0};
+    // The look at the copy found at opening is the event thread's first work, so that opening
+    // never waits for that copy's owner; the count is read only once it is done.
+    std::mutex openingMutex;
+    std::condition_variable openingChanged;
+    bool openingLooked = false;
     // Moves on every owner change, ours included, and on an owner's exit: a read is reused only
     // within one generation.
     std::atomic<quint64> generation{1};
@@ -240,14 +260,20 @@ struct Engine {
     std::condition_variable readEventsChanged;
     xcb_window_t readWindow = XCB_WINDOW_NONE;
     std::deque<ReadEvent> readEvents;
-    // The request for the types that the event thread sent the moment another client took the
-    // clipboard (while someone watches it), so the owner is asked before any reader has woken up;
-    // the read of that generation takes the transfer over. Its window is the readWindow.
-    struct TypesRequest {
+    // The request the event thread sent the moment another client took the clipboard (while
+    // someone watches it): its types, so that the owner is asked before any reader has woken up
+    // and before the next copy can replace it. Nothing else is asked before the types are known: a
+    // password manager's copy is never asked for its data. The request has a window of its own;
+    // the owner's answer waits here until the read of that generation takes the transfer over.
+    struct AskedAtOnce {
         quint64 generation = 0;
+        xcb_atom_t target = XCB_ATOM_NONE;
         xcb_window_t window = XCB_WINDOW_NONE;
+        // The property the owner answered with (none: refused), once it answered.
+        std::optional<xcb_atom_t> answer;
+        uint32_t request = 0; // the request's sequence number
     };
-    std::optional<TypesRequest> typesRequest;
+    std::vector<AskedAtOnce> askedAtOnce;
 
     // The content of each recent copy by another client, read by the event thread the moment the
     // copy arrived (while someone watches the clipboard), so that it stays readable after the next
@@ -285,9 +311,27 @@ struct Engine {
     Engine& operator=(const Engine&) = delete;
     ~Engine() { stop(); }
 
-    void start()
+    // Starts the event thread, which first looks at the copy found on the clipboard (see
+    // countCopyMadeSince()).
+    void start(double copiesSince, std::chrono::milliseconds openingLookTimeout)
     {
-        eventThread = std::thread([this] { run(); });
+        eventThread = std::thread([this, copiesSince, openingLookTimeout] {
+            t_onEventThread = true;
+            countCopyMadeSince(copiesSince, openingLookTimeout);
+            {
+                std::lock_guard guard(openingMutex);
+                openingLooked = true;
+            }
+            openingChanged.notify_all();
+            notifyIfMoved();
+            run();
+        });
+    }
+
+    void waitForOpeningLook()
+    {
+        std::unique_lock lock(openingMutex);
+        openingChanged.wait(lock, [&] { return openingLooked; });
     }
 
     void stop()
@@ -308,7 +352,6 @@ struct Engine {
 
     void run()
     {
-        t_onEventThread = true;
         while (true) {
             xcb_support::Owned<xcb_generic_event_t> event;
             if (!pendingEvents.empty()) {
@@ -358,7 +401,7 @@ struct Engine {
         return true;
     }
 
-    // ---- the clipboard as found when watching starts (before the event thread runs)
+    // ---- the clipboard as found when watching starts (the event thread's first work)
 
     // Counts the copy already on the clipboard as the first change when it was made at or after
     // `since` (seconds since boot): a copy made while the program was starting is recorded like
@@ -367,9 +410,17 @@ struct Engine {
     // `timeout` keeps its copy out.
     void countCopyMadeSince(double since, std::chrono::milliseconds timeout)
     {
-        const auto owner = xcb_support::take(xcb_get_selection_owner_reply, conn,
-                                             xcb_get_selection_owner(conn, atoms.clipboard));
+        const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(conn, atoms.clipboard);
+        const auto owner = xcb_support::take(xcb_get_selection_owner_reply, conn, asked);
         if (!owner || owner->owner == XCB_WINDOW_NONE || owner->owner == window) return;
+        // An owner that took the clipboard after watching began, before it was asked for here, is
+        // counted by its own change event.
+        while (xcb_generic_event_t* queued = xcb_poll_for_queued_event(conn))
+            pendingEvents.emplace_back(queued);
+        for (const auto& event : pendingEvents)
+            if ((event->response_type & 0x7f) == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY &&
+                static_cast<int32_t>(event->full_sequence - asked.sequence) < 0)
+                return;
         const std::optional<CopyOrigin> origin = originOf(owner->owner);
         bool madeSince = false;
         if (origin && origin->processID > 0) {
@@ -392,8 +443,9 @@ struct Engine {
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
         if (origin) rememberOrigin(count, *origin);
+        // Before the count: whoever sees the count sees which copy it was (see watchFromCount()).
+        foundAtOpening.store(count);
         changeCount.store(count);
-        foundAtOpening = count;
     }
 
     // When the owner says it took the clipboard (its TIMESTAMP target) and the server's time now;
@@ -496,24 +548,23 @@ struct Engine {
             kept.push_back(std::move(read));
         }
         generation.store(next);
-        if (typesRequest) {
-            if (readWindow == typesRequest->window) {
-                readWindow = XCB_WINDOW_NONE;
-                readEvents.clear();
-            }
-            xcb_destroy_window(conn, typesRequest->window);
-            typesRequest.reset();
-        }
+        dropAskedAtOnceLocked();
         if (askTypesAt && !broken) {
             const xcb_window_t requestor = makeRequestor();
-            typesRequest = TypesRequest{next, requestor};
-            readWindow = requestor;
-            readEvents.clear();
-            xcb_convert_selection(conn, requestor, atoms.clipboard, atoms.targets, atoms.readProperty,
-                                  *askTypesAt);
+            const xcb_void_cookie_t request = xcb_convert_selection(
+                conn, requestor, atoms.clipboard, atoms.targets, atoms.readProperty, *askTypesAt);
+            askedAtOnce.push_back({next, atoms.targets, requestor, std::nullopt, request.sequence});
         }
         xcb_flush(conn);
         readEventsChanged.notify_all();
+    }
+
+    // Under readEventsMutex: the requests sent at an owner change that no read took over.
+    void dropAskedAtOnceLocked()
+    {
+        for (const AskedAtOnce& asked : askedAtOnce)
+            xcb_destroy_window(conn, asked.window);
+        askedAtOnce.clear();
     }
 
     // A window for one transfer; its property changes tell when the owner has written.
@@ -578,9 +629,24 @@ struct Engine {
     {
         const ReadContext read{generation.load(), ownerTime.load()};
         readInterrupted = false;
+        ownerReplaced = false;
+        readCutShort = false;
+        // Copies that came while the previous one was read wait in pendingEvents: the next of them
+        // took the clipboard before this copy's owner was asked anything.
+        for (const auto& pending : pendingEvents) {
+            if ((pending->response_type & 0x7f) != xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) continue;
+            if (noteOwnerReplaced(*pending)) break;
+        }
         std::vector<Item> items = readClipboard(read);
-        const bool cutShort = readInterrupted || generation.load() != read.generation;
+        const bool cutShort = readInterrupted || readCutShort || generation.load() != read.generation;
         readInterrupted = false;
+        ownerReplaced = false;
+        readCutShort = false;
+        {
+            std::lock_guard guard(readEventsMutex);
+            dropAskedAtOnceLocked();
+            xcb_flush(conn);
+        }
         {
             std::lock_guard guard(keptMutex);
             const auto found = std::ranges::find(kept, read.generation, &KeptRead::generation);
@@ -757,7 +823,16 @@ struct Engine {
     void pushReadEvent(xcb_window_t requestor, const ReadEvent& event)
     {
         std::lock_guard guard(readEventsMutex);
-        if (requestor == XCB_WINDOW_NONE || requestor != readWindow) return;
+        if (requestor == XCB_WINDOW_NONE) return;
+        if (requestor != readWindow) {
+            // Only the owner's answer matters before a read takes the request over: the property
+            // changes before it are the owner's preparations.
+            const auto asked = std::ranges::find(askedAtOnce, requestor, &AskedAtOnce::window);
+            if (asked != askedAtOnce.end() && event.kind == ReadEvent::Kind::selectionNotify &&
+                event.target == asked->target)
+                asked->answer = event.property;
+            return;
+        }
         readEvents.push_back(event);
         readEventsChanged.notify_all();
     }
@@ -948,6 +1023,13 @@ struct Engine {
         if (t_onEventThread) {
             pumpReadEvents(read, deadline);
             if (readInterrupted) return std::unexpected(ReadFailure::aborted);
+            if (ownerReplaced) {
+                std::lock_guard guard(readEventsMutex);
+                if (readEvents.empty() && SteadyClock::now() >= replacedGraceEnd) {
+                    readCutShort = true;
+                    return std::unexpected(ReadFailure::aborted);
+                }
+            }
         }
         std::unique_lock lock(readEventsMutex);
         const auto ready = [&] {
@@ -977,7 +1059,8 @@ struct Engine {
                     markBroken();
                     return;
                 }
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+                const auto until = ownerReplaced ? std::min(deadline, replacedGraceEnd) : deadline;
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - SteadyClock::now());
                 if (left.count() <= 0) return;
                 pollfd ready{xcb_get_file_descriptor(conn), POLLIN, 0};
                 ::poll(&ready, 1,
@@ -985,17 +1068,39 @@ struct Engine {
                 continue;
             }
             const uint8_t type = event->response_type & 0x7f;
-            const bool ends =
-                type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY ||
-                (type == XCB_CLIENT_MESSAGE && stopping &&
-                 reinterpret_cast<const xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp);
-            if (ends) {
+            if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+                pendingEvents.push_back(std::move(event));
+                // The answers to what was asked before another client took the clipboard still come
+                // from the owner being read. A write of ours, or an owner that went, ends the read.
+                if (!noteOwnerReplaced(*pendingEvents.back())) {
+                    readInterrupted = true;
+                    return;
+                }
+                continue;
+            }
+            if (type == XCB_CLIENT_MESSAGE && stopping &&
+                reinterpret_cast<const xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp) {
                 pendingEvents.push_back(std::move(event));
                 readInterrupted = true;
                 return;
             }
             handle(*event);
         }
+    }
+
+    // Whether an owner-change event tells that another client took the clipboard; the first one
+    // during a read of the event thread's own marks the content being read as replaced.
+    bool noteOwnerReplaced(const xcb_generic_event_t& event)
+    {
+        const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        const bool replaced = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+                              notice.owner != window && notice.owner != XCB_WINDOW_NONE;
+        if (replaced && !ownerReplaced) {
+            ownerReplaced = true;
+            replacedGraceEnd = SteadyClock::now() + kReplacedOwnerGrace;
+            replacedAfterRequest = event.full_sequence;
+        }
+        return replaced;
     }
 
     xcb_support::Owned<xcb_get_property_reply_t> getReadProperty(xcb_window_t requestor, bool remove,
@@ -1017,21 +1122,33 @@ struct Engine {
         if (broken || target == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
         xcb_window_t requestor = XCB_WINDOW_NONE;
         bool asked = false;
+        uint32_t request = 0;
         {
             std::lock_guard guard(readEventsMutex);
             // Checked under the lock the generation moves under: a read that passes owns the
             // transfer until the next owner change.
             if (generation.load() != read.generation) return std::unexpected(ReadFailure::aborted);
-            if (target == atoms.targets && typesRequest && typesRequest->generation == read.generation) {
+            const auto askedBefore = std::ranges::find_if(askedAtOnce, [&](const AskedAtOnce& a) {
+                return a.generation == read.generation && a.target == target;
+            });
+            if (askedBefore != askedAtOnce.end()) {
                 // The event thread asked already; its answer may be here.
-                requestor = typesRequest->window;
-                typesRequest.reset();
+                requestor = askedBefore->window;
+                readEvents.clear();
+                if (askedBefore->answer)
+                    readEvents.push_back({ReadEvent::Kind::selectionNotify, target, *askedBefore->answer});
+                request = askedBefore->request;
+                askedAtOnce.erase(askedBefore);
                 asked = true;
+            } else if (t_onEventThread && ownerReplaced) {
+                // Asked now, the new owner would answer: this content has left the clipboard.
+                readCutShort = true;
+                return std::unexpected(ReadFailure::aborted);
             } else {
                 requestor = makeRequestor();
                 readEvents.clear();
-                readWindow = requestor;
             }
+            readWindow = requestor;
         }
         const auto done = qScopeGuard([&] {
             {
@@ -1047,8 +1164,9 @@ struct Engine {
         });
 
         if (!asked) {
-            xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty,
-                                  read.ownerTime);
+            request = xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty,
+                                            read.ownerTime)
+                          .sequence;
             xcb_flush(conn);
         }
 
@@ -1058,6 +1176,13 @@ struct Engine {
             const auto event = nextReadEvent(read, deadline);
             if (!event) return std::unexpected(event.error());
             if (event->kind != ReadEvent::Kind::selectionNotify || event->target != target) continue;
+            // Owners seldom check the time a request names: one that reached the next owner is
+            // answered with the next copy's content, or refused.
+            if (t_onEventThread && ownerReplaced &&
+                static_cast<int32_t>(request - replacedAfterRequest) > 0) {
+                readCutShort = true;
+                return std::unexpected(ReadFailure::aborted);
+            }
             if (event->property == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
             break;
         }
@@ -1067,6 +1192,12 @@ struct Engine {
         const auto head = getReadProperty(requestor, false, std::min(maxBytes, kFirstLookBytes));
         if (!head || head->type == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
         if (head->type == atoms.incr) {
+            // A chunked transfer goes on with the owner's cooperation, which a replaced owner (one
+            // that quits once replaced, like xclip) may no longer give.
+            if (t_onEventThread && ownerReplaced) {
+                readCutShort = true;
+                return std::unexpected(ReadFailure::aborted);
+            }
             // The announced size is a lower bound of what follows.
             if (head->format == 32 && xcb_get_property_value_length(head.get()) >= 4 &&
                 *static_cast<const uint32_t*>(xcb_get_property_value(head.get())) > maxBytes)
@@ -1158,6 +1289,7 @@ struct Engine {
 
     Items items()
     {
+        waitForOpeningLook();
         std::lock_guard guard(readMutex);
         // The generation first: a time read after it is that owner's or a later one's, and a later
         // one ends this read anyway.
@@ -1194,6 +1326,8 @@ struct Engine {
 
     std::optional<int> write(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible)
     {
+        // Our ownership is counted after the copy found at opening.
+        waitForOpeningLook();
         std::lock_guard writeGuard(writeMutex);
         if (broken) return std::nullopt;
 
@@ -1317,10 +1451,9 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     }
 
     state->connection = std::move(connected->connection);
-    state->countCopyMadeSince(
-        copiesSince ? *copiesSince : ProcessStart::nowSinceBoot() - ProcessStart::secondsSinceOwnStart(),
-        limits.openingLookTimeout);
-    state->start();
+    state->start(copiesSince ? *copiesSince
+                             : ProcessStart::nowSinceBoot() - ProcessStart::secondsSinceOwnStart(),
+                 limits.openingLookTimeout);
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(state)));
 }
 
@@ -1330,13 +1463,17 @@ X11Pasteboard::~X11Pasteboard() = default;
 
 int X11Pasteboard::changeCount() const
 {
+    m_state->waitForOpeningLook();
     return m_state->changeCount.load();
 }
 
 int X11Pasteboard::watchFromCount() const
 {
+    // Needs no wait for the look at the copy found at opening: until it is done nothing counted,
+    // and every count to come is new.
     const int count = m_state->changeCount.load();
-    return count > 0 && count == m_state->foundAtOpening ? count - 1 : count;
+    const int found = m_state->foundAtOpening.load();
+    return count > 0 && count == found ? count - 1 : count;
 }
 
 Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)

@@ -8,10 +8,14 @@
 // thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
 // requests for our content and hands the replies to a waiting reader. While anyone observes the
 // changes, that thread reads each new owner's content itself the moment it takes the clipboard,
-// before anything else, and keeps it for the readers of that copy: a copy is read before any reader
-// has woken up, and stays readable after the next copy replaced it. Meanwhile the thread goes on
-// answering requests for our content. A new owner change ends the read still in flight for the
-// previous owner at once: that read yields nothing. Every member may be called from any thread.
+// before anything else, and keeps it for the readers of that copy: the owner is asked for its
+// types at once, a copy is read before any reader has woken up, and stays readable
+// after the next copy replaced it. Meanwhile the thread goes on answering requests for our
+// content. When the next copy replaces the one being read, that read still takes what the old
+// owner answers to the requests it reached (for a short grace), but asks nothing more: a request
+// now would reach the new owner. A read of any other thread, a write of ours or an owner that went
+// ends the read in flight at once: that read yields nothing. Every member may be called from any
+// thread.
 //
 // The connection is its own, not the shared X11Connection: owner changes (XFixes) must arrive in one
 // stream with the selection events of the transfers (a new owner's notice ends the read in flight,
@@ -55,6 +59,8 @@ public:
     // change when it was made at or after `copiesSince` (seconds since boot, see ProcessStart; by
     // default when this process started): its owner's process started since, or the owner says it
     // took the clipboard since. A copy made before stays out, as does one whose owner cannot tell.
+    // Opening waits for none of this: the event thread looks at that copy first, and the count,
+    // reads and writes wait until it has.
     static std::expected<std::unique_ptr<X11Pasteboard>, X11Error>
     open(const QString& display = {}, const X11PasteboardLimits& limits = {},
          std::optional<double> copiesSince = std::nullopt);
@@ -67,7 +73,8 @@ public:
     // opening when the copy found then counts (see open()). An owner that quits empties the
     // clipboard without moving it: nothing new was copied.
     int changeCount() const override;
-    // The count before the copy found at opening, while that copy is the last one.
+    // The count before the copy found at opening, while that copy is the last one; answers at once,
+    // also while the copy found at opening is still being looked at.
     int watchFromCount() const override;
     // Observers are called on the event thread after the count moved: once for each copy by another
     // client, and once for each write of ours. That thread also answers reads and writes, so an
