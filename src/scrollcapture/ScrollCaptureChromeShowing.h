@@ -34,7 +34,7 @@ public:
     virtual void close() = 0;
     // Whether a window lies over the region (only where the screen leaves no room beside it).
     virtual bool overlapsRegion() const = 0;
-    // Hides the windows that lie over the region while a frame is grabbed, or shows them again.
+    // Hides the windows that lie over the region while its frames are grabbed, or shows them again.
     virtual void setHiddenWhileGrabbing(bool hidden) = 0;
 
 protected:

@@ -116,6 +116,9 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_deps.chrome.show(region, m_hudModel,
                        {m_lifetime.bind([this] { finish(true); }), m_lifetime.bind([this] { finish(false); }),
                         m_lifetime.bind([this] { toggleMode(); })});
+    // The stream reads the region all the time: a window that found no room beside it would be
+    // stitched into the picture, so it stays hidden for the session (the keys still finish it).
+    if (m_deps.chrome.overlapsRegion()) m_deps.chrome.setHiddenWhileGrabbing(true);
     grabKeys();
 
     const std::uint64_t preview = ++m_previewGeneration;

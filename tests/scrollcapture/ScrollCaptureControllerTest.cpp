@@ -98,12 +98,15 @@ public:
         if (onScreen) paused = value;
     }
     void close() override { onScreen = false; }
-    bool overlapsRegion() const override { return false; }
-    void setHiddenWhileGrabbing(bool) override {}
+    bool overlapsRegion() const override { return overlaps; }
+    void setHiddenWhileGrabbing(bool hidden) override { hiddenOverRegion = hidden; }
 
     std::vector<QRectF> shown;
     bool onScreen = false;
     bool paused = false;
+    // Whether the windows found no room beside the region, and whether the session hid them.
+    bool overlaps = false;
+    bool hiddenOverRegion = false;
     Actions actions;
 };
 
@@ -237,6 +240,19 @@ TEST_F(ScrollCaptureControllerTest, TheSessionHoldsItsKeysAndEscapeCancelsWithEv
     run(0.1);
     EXPECT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(script->ingests, 2);
+}
+
+TEST_F(ScrollCaptureControllerTest, WindowsWithoutRoomBesideTheRegionStayHiddenWhileItIsStreamed)
+{
+    for (const bool overlaps : {false, true}) {
+        SCOPED_TRACE(overlaps);
+        chrome.overlaps = overlaps;
+        chrome.hiddenOverRegion = false;
+        ASSERT_TRUE(startSession());
+        EXPECT_EQ(chrome.hiddenOverRegion, overlaps);
+        ASSERT_TRUE(keys.press(ScrollCaptureController::kEscapeGrab));
+        EXPECT_FALSE(chrome.onScreen);
+    }
 }
 
 TEST_F(ScrollCaptureControllerTest, ReturnKeypadEnterAndTheBarFinishWithTheStitchedImage)
