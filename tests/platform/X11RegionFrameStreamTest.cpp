@@ -256,3 +256,60 @@ TEST(X11RegionFrameStreamWithoutServer, SaysWhyItCannotStart)
     EXPECT_TRUE(stream.error().startsWith(u"cannot connect to the X display"_qs))
         << stream.error().toStdString();
 }
+
+// A frame is handed on once two reads in a row agree, so a program's half-drawn scroll step (read
+// between moving the rows and drawing the uncovered ones) never reaches the stitcher.
+TEST(X11RegionFrameStreamSettling, AFrameIsHandedOnOnlyOnceItHoldsStill)
+{
+    const auto frameOf = [](std::uint8_t value) {
+        RegionFrame frame;
+        frame.width = 2;
+        frame.height = 1;
+        frame.bytesPerRow = 8;
+        frame.pixels.assign(8, value);
+        return frame;
+    };
+    constexpr int kLimit = X11RegionFrameStreaming::kSettleReads;
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::uint8_t>> reads;
+        std::optional<std::uint8_t> handedOn;
+        int readsTaken;
+    };
+    std::vector<std::uint8_t> changing;
+    for (int read = 0; read < kLimit + 4; ++read)
+        changing.push_back(std::uint8_t(read));
+    std::vector<std::optional<std::uint8_t>> constantChange(changing.begin(), changing.end());
+    const Case cases[] = {
+        {"still at once", {7, 7, 9}, 7, 2},
+        {"half-drawn, then finished", {1, 2, 2, 5}, 2, 3},
+        {"a failed read ends the stream", {1, std::nullopt, 3}, std::nullopt, 2},
+        {"constant change takes the last read", constantChange, std::uint8_t(kLimit - 1), kLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int taken = 0;
+        const auto frame = X11RegionFrameStreaming::settledFrame(
+            [&]() -> std::optional<RegionFrame> {
+                const auto value = c.reads.at(std::size_t(taken++));
+                if (!value) return std::nullopt;
+                return frameOf(*value);
+            },
+            [] { return true; });
+        EXPECT_EQ(taken, c.readsTaken);
+        ASSERT_EQ(frame.has_value(), c.handedOn.has_value());
+        if (frame) {
+            EXPECT_EQ(frame->pixels, frameOf(*c.handedOn).pixels);
+        }
+    }
+    // A stream that stops while it waits hands nothing on.
+    int taken = 0;
+    const auto stopped = X11RegionFrameStreaming::settledFrame(
+        [&] {
+            ++taken;
+            return std::optional<RegionFrame>(frameOf(std::uint8_t(taken)));
+        },
+        [] { return false; });
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(taken, 1);
+}

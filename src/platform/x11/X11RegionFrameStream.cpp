@@ -26,6 +26,9 @@ constexpr int kMaximumFramesPerSecond = 120;
 // (seen with Xvfb in about one connection of ten made right after a disconnect); a stream that starts
 // right after another ended tries again rather than fail the capture.
 constexpr int kConnectAttempts = 3;
+// Between two reads of a frame that is checked for holding still: long enough for a program to
+// finish drawing a scroll step, short against the frame period.
+constexpr auto kSettlePause = std::chrono::milliseconds(8);
 
 class Stream final : public RegionFrameStream {
 public:
@@ -101,12 +104,20 @@ public:
                 std::unique_lock lock(m_mutex);
                 if (m_wake.wait_until(lock, next, [this] { return m_stopping; })) return;
                 lock.unlock();
-                frame = readFrame();
+                frame = X11RegionFrameStreaming::settledFrame([this] { return readFrame(); },
+                                                              [this] { return pause(kSettlePause); });
             }
         });
     }
 
 private:
+    // Waits `duration`; false when the stream is stopping.
+    bool pause(std::chrono::nanoseconds duration)
+    {
+        std::unique_lock lock(m_mutex);
+        return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
+    }
+
     bool stopping()
     {
         const std::scoped_lock lock(m_mutex);
@@ -148,6 +159,21 @@ X11RegionFrameStreaming::X11RegionFrameStreaming(QString display) : m_display(st
 double X11RegionFrameStreaming::monotonicSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<RegionFrame>
+X11RegionFrameStreaming::settledFrame(const std::function<std::optional<RegionFrame>()>& read,
+                                      const std::function<bool()>& pause)
+{
+    std::optional<RegionFrame> frame = read();
+    for (int reads = 1; frame && reads < kSettleReads; ++reads) {
+        if (!pause()) return std::nullopt;
+        std::optional<RegionFrame> again = read();
+        const bool still = again && again->pixels == frame->pixels;
+        frame = std::move(again);
+        if (still) break;
+    }
+    return frame;
 }
 
 std::expected<std::unique_ptr<RegionFrameStream>, QString>

@@ -17,6 +17,9 @@
 
 #include "platform/RegionFrameStreaming.h"
 
+#include <functional>
+#include <optional>
+
 namespace tulvo {
 
 class X11RegionFrameStreaming final : public RegionFrameStreaming {
@@ -32,6 +35,16 @@ public:
 
     // Reads the monotonic clock the frames are stamped with, in seconds.
     static double monotonicSeconds();
+
+    // A program draws a scroll in steps (it moves what stays on screen, then draws the rows it
+    // uncovered), and the root window shows every step: a frame read in between holds rows that
+    // were never on screen together, and X11 tells nobody when a drawing is finished. So a frame is
+    // handed on only once it holds still: `read` is called again after `pause` until two reads in a
+    // row agree, and after `kSettleReads` reads of constant change the last one is taken as it is.
+    // Nothing when a read fails or `pause` says the stream is stopping.
+    static constexpr int kSettleReads = 12;
+    static std::optional<RegionFrame> settledFrame(const std::function<std::optional<RegionFrame>()>& read,
+                                                   const std::function<bool()>& pause);
 
 private:
     QString m_display;
