@@ -78,21 +78,15 @@ double bandDot(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand band
 } // namespace
 
 std::optional<double> bandMAD(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand band,
-                              std::int64_t delta, std::vector<float>& scratch)
+                              std::int64_t delta)
 {
     if (!band.isUsable(next, prev, delta) || band.height < 1 || next.width < 1) return std::nullopt;
-    const std::int64_t count = next.width * band.height;
-    if (static_cast<std::int64_t>(scratch.size()) < count)
-        scratch.assign(static_cast<std::size_t>(count), 0.0f);
     const float* a = next.row(band.start);
     const float* b = prev.row(band.start + delta);
-    float* diff = scratch.data();
-    for (std::int64_t i = 0; i < count; ++i)
-        diff[i] = std::fabs(a[i] - b[i]);
     double sum = 0;
     for (std::int64_t y = 0; y < band.height; ++y)
-        sum += ScrollRowMath::sum(diff + y * next.width, next.width);
-    return sum / static_cast<double>(count);
+        sum += ScrollRowMath::sumAbsDiff(a + y * next.width, b + y * next.width, next.width);
+    return sum / static_cast<double>(next.width * band.height);
 }
 
 std::vector<std::optional<double>> bandScores(const ScrollPatch& next, const ScrollPatch& prev,
@@ -101,9 +95,8 @@ std::vector<std::optional<double>> bandScores(const ScrollPatch& next, const Scr
     std::vector<std::optional<double>> scores;
     if (deltas.upper < deltas.lower) return scores;
     scores.reserve(static_cast<std::size_t>(deltas.upper - deltas.lower + 1));
-    std::vector<float> scratch;
     for (std::int64_t d = deltas.lower; d <= deltas.upper; ++d)
-        scores.push_back(bandMAD(next, prev, band, d, scratch));
+        scores.push_back(bandMAD(next, prev, band, d));
     return scores;
 }
 
@@ -146,9 +139,8 @@ std::optional<ScrollCandidate> refine(const ScrollPatch& next, const ScrollPatch
     const std::int64_t lo = std::max(bounds.lower, around - window);
     const std::int64_t hi = std::min(bounds.upper, around + window);
     std::optional<ScrollCandidate> best;
-    std::vector<float> scratch;
     for (std::int64_t d = lo; d <= hi; ++d) {
-        const std::optional<double> mad = bandMAD(next, prev, band, d, scratch);
+        const std::optional<double> mad = bandMAD(next, prev, band, d);
         if (mad && (!best || *mad < best->mad)) best = ScrollCandidate{d, *mad};
     }
     return best;
@@ -210,11 +202,11 @@ std::optional<ScrollBand> adjustedBand(ScrollBand band, std::int64_t delta, std:
 
 std::optional<double> adjustedMAD(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand nominal,
                                   std::int64_t delta, std::int64_t regionTop, std::int64_t regionBottom,
-                                  std::int64_t minRows, std::vector<float>& scratch)
+                                  std::int64_t minRows)
 {
     const std::optional<ScrollBand> band = adjustedBand(nominal, delta, regionTop, regionBottom, minRows);
     if (!band) return std::nullopt;
-    return bandMAD(next, prev, *band, delta, scratch);
+    return bandMAD(next, prev, *band, delta);
 }
 
 std::optional<double> adjustedNCC(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand nominal,

@@ -9,7 +9,7 @@
 // pairs row y of `next` with row y + d of `prev`. A band and d are usable when start >= 0,
 // next.height >= end, start + d >= 0 and prev.height >= end + d; scores of unusable combinations are
 // nothing. The MAD operations need patches of equal width (callers guarantee it); the correlations
-// give nothing on a width mismatch. No operation has side effects apart from the caller's scratch.
+// give nothing on a width mismatch. No operation has side effects.
 
 #include "scrollstitch/ScrollPatch.h"
 
@@ -59,10 +59,9 @@ struct ScrollRuns {
 
 namespace ScrollMatcher {
 
-// Mean absolute difference of the band of `next` and the rows d below it in `prev`. `scratch` grows
-// to width x band height floats when shorter and is reused otherwise.
+// Mean absolute difference of the band of `next` and the rows d below it in `prev`.
 std::optional<double> bandMAD(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand band,
-                              std::int64_t delta, std::vector<float>& scratch);
+                              std::int64_t delta);
 // One band MAD per displacement of the range, ascending; nothing entries for unusable ones.
 std::vector<std::optional<double>> bandScores(const ScrollPatch& next, const ScrollPatch& prev,
                                               ScrollBand band, ScrollDeltaRange deltas);
@@ -87,7 +86,7 @@ std::optional<ScrollBand> adjustedBand(ScrollBand band, std::int64_t delta, std:
                                        std::int64_t regionBottom, std::int64_t minRows);
 std::optional<double> adjustedMAD(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand nominal,
                                   std::int64_t delta, std::int64_t regionTop, std::int64_t regionBottom,
-                                  std::int64_t minRows, std::vector<float>& scratch);
+                                  std::int64_t minRows);
 std::optional<double> adjustedNCC(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand nominal,
                                   std::int64_t delta, std::int64_t regionTop, std::int64_t regionBottom,
                                   std::int64_t minRows);

@@ -92,9 +92,8 @@ std::optional<std::pair<std::int64_t, double>> bestRowMatch(const ScrollPatch& p
                                                             const ScrollPatch& window, ScrollBand band)
 {
     std::optional<std::pair<std::int64_t, double>> best;
-    std::vector<float> scratch;
     for (std::int64_t pos = 0; pos + band.height <= window.height; ++pos) {
-        const auto mad = ScrollMatcher::bandMAD(patch, window, band, pos - band.start, scratch);
+        const auto mad = ScrollMatcher::bandMAD(patch, window, band, pos - band.start);
         if (mad && (!best || *mad < best->second)) best = std::pair{pos, *mad};
     }
     return best;

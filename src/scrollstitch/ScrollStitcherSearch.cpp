@@ -92,12 +92,12 @@ bool followsPrevious(std::int64_t delta, std::int64_t previous)
 // The first strictly smallest adjusted band MAD over lo ... hi.
 std::optional<ScrollCandidate> refinedAt(const ScrollPatch& next, const ScrollPatch& prev, ScrollBand band,
                                          std::int64_t lo, std::int64_t hi, std::int64_t regionTop,
-                                         std::int64_t regionBottom, std::vector<float>& scratch)
+                                         std::int64_t regionBottom)
 {
     std::optional<ScrollCandidate> best;
     for (std::int64_t k = lo; k <= hi; ++k) {
         const auto mad =
-            ScrollMatcher::adjustedMAD(next, prev, band, k, regionTop, regionBottom, kMinBandRows, scratch);
+            ScrollMatcher::adjustedMAD(next, prev, band, k, regionTop, regionBottom, kMinBandRows);
         if (mad && (!best || *mad < best->mad)) best = ScrollCandidate{k, *mad};
     }
     return best;
@@ -173,7 +173,6 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
     };
     const std::optional<ScrollBand> midBand = selectMidBand(texture, regionTop, regionBottom, bandH);
 
-    std::vector<float> scratch;
     std::vector<ScrollCandidate> candidates;
     const std::int64_t rs = m_coarseRowScale;
     const bool coarsePath = rows / rs >= kCoarseMinRows && maxOffset / rs >= kCoarseMinRange;
@@ -191,7 +190,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
                 profile.emplace_back();
                 continue;
             }
-            profile.push_back(ScrollMatcher::bandMAD(nextCoarse, prevCoarse, {lo, hi - lo}, s, scratch));
+            profile.push_back(ScrollMatcher::bandMAD(nextCoarse, prevCoarse, {lo, hi - lo}, s));
         }
         std::vector<std::int64_t> centres;
         for (const ScrollCandidate& minimum : ScrollMatcher::localMinima(
@@ -201,7 +200,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         for (const std::int64_t c : centres) {
             const std::int64_t lo = std::max(-maxOffset, c - (rs + 2));
             const std::int64_t hi = std::min(c + rs + 2, maxOffset);
-            if (auto refined = refinedAt(next, prev, topBand, lo, hi, regionTop, regionBottom, scratch))
+            if (auto refined = refinedAt(next, prev, topBand, lo, hi, regionTop, regionBottom))
                 candidates.push_back(*refined);
         }
     } else {
@@ -209,7 +208,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
         profile.reserve(static_cast<std::size_t>(2 * maxOffset + 1));
         for (std::int64_t k = -maxOffset; k <= maxOffset; ++k)
             profile.push_back(ScrollMatcher::adjustedMAD(next, prev, topBand, k, regionTop, regionBottom,
-                                                         kFineMinBandRows, scratch));
+                                                         kFineMinBandRows));
         candidates = ScrollMatcher::localMinima(profile, -maxOffset, m_matchThreshold, kFineMaxMinima,
                                                 kFineSeparation);
     }
@@ -239,9 +238,9 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
                                  : std::nullopt;
         if (mid) {
             if (bandTexture(*mid) < kSearchFlatTexture) continue;
-            const auto refined = refinedAt(
-                next, prev, *midBand, std::max(candidate.delta - kMidRefineWindow, -maxOffset),
-                std::min(candidate.delta + kMidRefineWindow, maxOffset), regionTop, regionBottom, scratch);
+            const auto refined =
+                refinedAt(next, prev, *midBand, std::max(candidate.delta - kMidRefineWindow, -maxOffset),
+                          std::min(candidate.delta + kMidRefineWindow, maxOffset), regionTop, regionBottom);
             if (!refined || std::abs(refined->delta - candidate.delta) > kMidRefineWindow) continue;
             if (refined->mad <= kMidMatchFactor * m_matchThreshold)
                 verified.push_back({candidate.delta, candidate.mad + refined->mad});

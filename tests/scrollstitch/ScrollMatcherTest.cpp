@@ -82,15 +82,11 @@ TEST(ScrollMatcher, BandMADScoresTheTrueDisplacementZero)
     const scrollmatchertest::Views doc{scrolltest::randomPatch(40, 300, 7)};
     const ScrollPatch prev = doc.view(0, 120);
     const ScrollPatch next = doc.view(37, 120); // the content moved up by 37 rows
-    std::vector<float> scratch;
-    EXPECT_EQ(ScrollMatcher::bandMAD(next, prev, {20, 30}, 37, scratch), 0.0);
-    EXPECT_EQ(scratch.size(), 40u * 30u);
-    const auto wrong = ScrollMatcher::bandMAD(next, prev, {20, 30}, 36, scratch);
+    EXPECT_EQ(ScrollMatcher::bandMAD(next, prev, {20, 30}, 37), 0.0);
+    const auto wrong = ScrollMatcher::bandMAD(next, prev, {20, 30}, 36);
     ASSERT_TRUE(wrong);
     EXPECT_GT(*wrong, 50.0); // random rows differ by ~85 on average
-    // A smaller band reuses the scratch as it is.
-    EXPECT_TRUE(ScrollMatcher::bandMAD(next, prev, {0, 10}, 37, scratch));
-    EXPECT_EQ(scratch.size(), 40u * 30u);
+    EXPECT_TRUE(ScrollMatcher::bandMAD(next, prev, {0, 10}, 37));
 
     // Usability: start >= 0, end <= next.height, start + d >= 0, end + d <= prev.height.
     struct Case {
@@ -103,7 +99,7 @@ TEST(ScrollMatcher, BandMADScoresTheTrueDisplacementZero)
         {{5, 10}, -6, false}, {{20, 30}, 70, true}, {{20, 30}, 71, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScrollMatcher::bandMAD(next, prev, c.band, c.delta, scratch).has_value(), c.usable)
+        EXPECT_EQ(ScrollMatcher::bandMAD(next, prev, c.band, c.delta).has_value(), c.usable)
             << c.band.start << "+" << c.band.height << " d " << c.delta;
 }
 
@@ -247,11 +243,10 @@ TEST(ScrollMatcher, AdjustedScoresUseTheAdjustedBand)
     const scrollmatchertest::Views doc{scrolltest::randomPatch(24, 300, 12)};
     const ScrollPatch prev = doc.view(0, 100);
     const ScrollPatch next = doc.view(15, 100);
-    std::vector<float> scratch;
     // The nominal band (80, 20) with d = 15 would read prev rows 95..114; clipped to the region it is
     // (80, 5) and scores the truth perfectly.
-    EXPECT_EQ(ScrollMatcher::adjustedMAD(next, prev, {80, 20}, 15, 0, 100, 5, scratch), 0.0);
-    EXPECT_FALSE(ScrollMatcher::adjustedMAD(next, prev, {80, 20}, 15, 0, 100, 6, scratch));
+    EXPECT_EQ(ScrollMatcher::adjustedMAD(next, prev, {80, 20}, 15, 0, 100, 5), 0.0);
+    EXPECT_FALSE(ScrollMatcher::adjustedMAD(next, prev, {80, 20}, 15, 0, 100, 6));
     const auto r = ScrollMatcher::adjustedNCC(next, prev, {80, 20}, 15, 0, 100, 5);
     ASSERT_TRUE(r);
     EXPECT_NEAR(*r, 1.0, 1e-6);
