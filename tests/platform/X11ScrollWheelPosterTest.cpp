@@ -21,6 +21,10 @@ text.pack(fill='both', expand=True)
 for i in range(2000):
     text.insert('end', 'line %d\n' % i)
 text.configure(yscrollcommand=lambda first, last: print(first, flush=True))
+def ready():
+    text.wait_visibility()
+    print('ready', flush=True)
+root.after(0, ready)
 root.mainloop()
 )";
 
@@ -47,19 +51,34 @@ public:
     // none when none did within a generous time.
     std::optional<double> waitForFraction(const std::function<bool(double)>& test)
     {
-        const QDeadlineTimer deadline(20'000);
-        while (!deadline.hasExpired()) {
-            while (m_process.canReadLine()) {
-                bool ok = false;
-                const double fraction = QString::fromLatin1(m_process.readLine()).trimmed().toDouble(&ok);
-                if (ok && test(fraction)) return fraction;
-            }
-            m_process.waitForReadyRead(100);
-        }
-        return std::nullopt;
+        std::optional<double> found;
+        waitForLine([&](const QString& line) {
+            bool ok = false;
+            const double fraction = line.toDouble(&ok);
+            if (ok && test(fraction)) found = fraction;
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // Waits until the text's own window is on screen, so that a wheel click at it reaches the text.
+    bool waitForReady()
+    {
+        return waitForLine([](const QString& line) { return line == u"ready"_qs; });
     }
 
 private:
+    bool waitForLine(const std::function<bool(const QString&)>& wanted)
+    {
+        const QDeadlineTimer deadline(20'000);
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine())
+                if (wanted(QString::fromLatin1(m_process.readLine()).trimmed())) return true;
+            m_process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
     QProcess m_process;
 };
 
@@ -83,15 +102,13 @@ protected:
         poster = std::make_unique<X11ScrollWheelPoster>(connection, listing);
     }
 
-    // Waits until the target's window is on the list and shows its text.
+    // Waits until the target's window shows its text and is the window at the middle of its area
+    // (the window manager may place it a moment after it first draws).
     bool targetShown(ScrollTarget& target)
     {
-        if (!target.waitForFraction([](double) { return true; })) return false;
-        return waitUntil([&] {
-            for (const WindowDescription& window : listing->onScreenWindows())
-                if (window.ownerPID == std::int64_t{target.pid()}) return true;
-            return false;
-        });
+        if (!target.waitForReady()) return false;
+        return waitUntil(
+            [&] { return poster->targetWindow(target.pid(), kTargetArea.center()).has_value(); });
     }
 
     static inline SuiteXvfbSession x11;
