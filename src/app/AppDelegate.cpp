@@ -487,7 +487,6 @@ bool AppDelegate::makeModules()
         .platform = *m_services.platform,
         .texts = *m_services.localization,
         .settings = *m_settings,
-        .defaults = m_defaults,
         .appearance = *this,
         .compositing = m_services.platform,
     });

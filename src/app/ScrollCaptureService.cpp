@@ -98,7 +98,7 @@ std::unique_ptr<ScrollCaptureService> ScrollCaptureService::open(Deps deps)
         .chrome = *service->m_windows,
         .wheel = *parts.wheel,
         .windows = *parts.windows,
-        .defaults = deps.defaults,
+        .settings = deps.settings,
         .ownPID = static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         .autoScrollOffered = BuildTarget::current().autoScrollCaptureEnabled(),
         .scrollBars = parts.scrollBars,

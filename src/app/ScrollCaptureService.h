@@ -27,7 +27,6 @@ class ScrollCaptureHUDPanel;
 class ScrollCapturePreviewPanel;
 class ScrollCaptureStarting;
 class SettingsService;
-class UserDefaults;
 struct ScrollCapturePlatform;
 
 // The session's windows over the views.
@@ -62,7 +61,6 @@ public:
         PlatformServices& platform;
         const Localizer& texts;
         const SettingsService& settings;
-        const UserDefaults& defaults;
         const DesktopAppearance& appearance;
         std::shared_ptr<DesktopCompositing> compositing;
     };

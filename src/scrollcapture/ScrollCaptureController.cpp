@@ -8,7 +8,8 @@
 #include "scrollcapture/ScrollAXProbe.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
 #include "scrollcapture/ScrollFrameGrabber.h"
-#include "settings/UserDefaults.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
 
 #include <QImage>
 
@@ -21,12 +22,6 @@ namespace tulvo {
 namespace {
 
 namespace tuning = ScrollAutoTuning;
-
-bool boolDefault(const UserDefaults& defaults, const char* key)
-{
-    const std::optional<UserDefaults::Value> value = defaults.objectForKey(QString::fromLatin1(key));
-    return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
-}
 
 // The picture of a stitched piece for the preview, without a copy: valid while `image` lives.
 QImage viewOf(const ScrollImageRef& image)
@@ -95,14 +90,15 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_regionCenter = region.center().toPoint();
     m_captureRect = region;
     m_pointerToRestore.reset();
-    m_forceWarp = boolDefault(m_deps.defaults, kForceWarpKey);
+    const AppSettings& settings = m_deps.settings.current();
+    m_forceWarp = settings.scrollCaptureForcePointerWarp;
     m_targetPID = windowID ? m_targets.ownerPID(*windowID) : std::nullopt;
     if (!m_targetPID) m_targetPID = m_targets.ownerPIDAtPoint(m_regionCenter);
     m_pidDeaf = false;
     m_pidProven = false;
     m_pidSilentNudges = 0;
 
-    const bool preference = boolDefault(m_deps.defaults, kAutoScrollKey);
+    const bool preference = settings.scrollCaptureAutoScroll;
     m_autoAvailable = m_deps.autoScrollOffered && m_injector.canPost();
     m_autoMode = preference && m_autoAvailable;
     // Only a session that starts by hand can discover a sideways scroll.

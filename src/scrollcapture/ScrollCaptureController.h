@@ -53,7 +53,7 @@ class ScrollBarAccess;
 class ScrollCaptureChromeShowing;
 class ScrollFrameGrabber;
 class ScrollWheelPosting;
-class UserDefaults;
+class SettingsService;
 class WindowListing;
 
 class ScrollCaptureController final : public ScrollCaptureStarting {
@@ -89,9 +89,6 @@ public:
     static constexpr double kChunkSettleSeconds = 0.4;
     // The band of rows the finished image is encoded in.
     static constexpr std::int64_t kRowsPerBand = 256;
-    // The settings the session reads straight from the user defaults at every start.
-    static constexpr auto kAutoScrollKey = "scrollCaptureAutoScroll";
-    static constexpr auto kForceWarpKey = "scrollCaptureForcePointerWarp";
 
     // Everything given by reference must outlive the controller.
     struct Deps {
@@ -106,7 +103,8 @@ public:
         ScrollCaptureChromeShowing& chrome;
         ScrollWheelPosting& wheel;
         WindowListing& windows;
-        const UserDefaults& defaults;
+        // Read at every start: automatic scrolling and the forced pointer warp.
+        const SettingsService& settings;
         // This process, whose windows are never scrolled.
         std::int32_t ownPID = 0;
         // Automatic scrolling is offered in this distribution channel.

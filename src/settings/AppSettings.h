@@ -105,6 +105,8 @@ struct AppSettings {
     // The capture windows (card, toasts, toolbars) may show in other programs' captures.
     bool captureProcessVisibleToOtherApps = false;
     bool scrollCaptureAutoScroll = false;
+    // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
+    bool scrollCaptureForcePointerWarp = false;
     std::optional<GlobalHotkeyBinding> recordingHotkey = kDefaultRecordingHotkey;
     std::int64_t recordingFPS = 30;
     std::int64_t recordingGIFFPS = 10;

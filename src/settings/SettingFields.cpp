@@ -68,6 +68,9 @@ constexpr Setting<bool> captureProcessVisibleToOtherApps{
     &AppSettings::captureProcessVisibleToOtherApps};
 constexpr Setting<bool> scrollCaptureAutoScroll{{"scrollCaptureAutoScroll", SettingsGroup::screenCapture},
                                                 &AppSettings::scrollCaptureAutoScroll};
+constexpr Setting<bool> scrollCaptureForcePointerWarp{
+    {"scrollCaptureForcePointerWarp", SettingsGroup::screenCapture},
+    &AppSettings::scrollCaptureForcePointerWarp};
 constexpr Setting<std::optional<GlobalHotkeyBinding>> recordingHotkey{
     {"recordingHotkey", SettingsGroup::hotkeys}, &AppSettings::recordingHotkey};
 constexpr Setting<std::int64_t> recordingFPS{{"recordingFPS", SettingsGroup::screenCapture},

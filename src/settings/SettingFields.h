@@ -65,6 +65,7 @@ extern const Setting<bool> screenshotElementSnap;
 extern const Setting<bool> screenshotDropShadow;
 extern const Setting<bool> captureProcessVisibleToOtherApps;
 extern const Setting<bool> scrollCaptureAutoScroll;
+extern const Setting<bool> scrollCaptureForcePointerWarp;
 extern const Setting<std::optional<GlobalHotkeyBinding>> recordingHotkey;
 extern const Setting<std::int64_t> recordingFPS;
 extern const Setting<std::int64_t> recordingGIFFPS;

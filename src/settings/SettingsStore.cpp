@@ -622,6 +622,7 @@ std::vector<Field> makeFields()
         field<Flag>(setting::screenshotDropShadow, "screenshotDropShadow"),
         field<Flag>(setting::captureProcessVisibleToOtherApps, "captureProcessVisibleToOtherApps"),
         field<Flag, registered>(setting::scrollCaptureAutoScroll, "scrollCaptureAutoScroll"),
+        field<Flag>(setting::scrollCaptureForcePointerWarp, "scrollCaptureForcePointerWarp"),
         hotkey<registered>(setting::recordingHotkey, "recordingHotkeyEnabled", "recordingHotkeyKeyCode",
                            "recordingHotkeyModifiers", toDefault),
         field<Integer, registered>(setting::recordingFPS, "recordingFPS"),

@@ -10,6 +10,9 @@
 #include "fakes/ManualMainQueue.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
 #include <QDir>
@@ -154,7 +157,7 @@ protected:
                 .chrome = chrome,
                 .wheel = wheel,
                 .windows = windows,
-                .defaults = defaults,
+                .settings = settings,
                 .ownPID = 1,
                 .autoScrollOffered = true,
                 .scrollBars = nullptr,
@@ -196,6 +199,8 @@ protected:
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService settings{store};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     ManualExecutor executor;
@@ -433,10 +438,7 @@ TEST_F(ScrollCaptureControllerTest, WithRecordingSwitchedOnEverySessionWritesIts
 
 class ScrollCaptureAutoTest : public ScrollCaptureControllerTest {
 protected:
-    ScrollCaptureAutoTest()
-    {
-        defaults.setBool(QString::fromLatin1(ScrollCaptureController::kAutoScrollKey), true);
-    }
+    ScrollCaptureAutoTest() { settings.set(setting::scrollCaptureAutoScroll, true); }
 
     std::vector<int> deltas() const
     {

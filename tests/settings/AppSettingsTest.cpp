@@ -49,6 +49,7 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_FALSE(d.screenshotDropShadow);
     EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
     EXPECT_FALSE(d.scrollCaptureAutoScroll);
+    EXPECT_FALSE(d.scrollCaptureForcePointerWarp);
     EXPECT_EQ(d.recordingHotkey, (GlobalHotkeyBinding{19, 4608}));
     EXPECT_EQ(d.recordingFPS, 30);
     EXPECT_EQ(d.recordingGIFFPS, 10);

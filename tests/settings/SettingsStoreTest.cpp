@@ -203,6 +203,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"screenshotDropShadow"_qs,
                          u"captureProcessVisibleToOtherApps"_qs,
                          u"scrollCaptureAutoScroll"_qs,
+                         u"scrollCaptureForcePointerWarp"_qs,
                          u"recordingHotkeyEnabled"_qs,
                          u"recordingHotkeyKeyCode"_qs,
                          u"recordingHotkeyModifiers"_qs,
