@@ -7,8 +7,6 @@
 //
 // Main thread.
 
-#include "scrollcapture/ScrollCaptureChromeShowing.h"
-
 #include <memory>
 
 namespace tulvo {
@@ -21,36 +19,11 @@ class GlobalHotKeyGrabbing;
 class Localizer;
 class MainQueue;
 class PlatformServices;
-class ScrollBorderWindow;
 class ScrollCaptureController;
-class ScrollCaptureHUDPanel;
-class ScrollCapturePreviewPanel;
 class ScrollCaptureStarting;
+class ScrollCaptureWindows;
 class SettingsService;
 struct ScrollCapturePlatform;
-
-// The session's windows over the views.
-class ScrollCaptureWindows final : public ScrollCaptureChromeShowing {
-public:
-    // Everything given by reference must outlive the windows.
-    ScrollCaptureWindows(const Localizer& texts, const SettingsService& settings,
-                         const DesktopAppearance& appearance,
-                         std::shared_ptr<DesktopCompositing> compositing);
-    ~ScrollCaptureWindows() override;
-
-    void show(const QRectF& region, ScrollCaptureHUDModel& model, Actions actions) override;
-    void setPaused(bool paused) override;
-    void close() override;
-    bool overlapsRegion() const override;
-    void setHiddenWhileGrabbing(bool hidden) override;
-
-private:
-    std::unique_ptr<ScrollBorderWindow> m_border;
-    std::unique_ptr<ScrollCaptureHUDPanel> m_bar;
-    std::unique_ptr<ScrollCapturePreviewPanel> m_preview;
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
-};
 
 class ScrollCaptureService {
 public:
