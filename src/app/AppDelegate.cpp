@@ -3,6 +3,7 @@
 #include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/ScrollCaptureService.h"
+#include "app/SharedScreenCapture.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "captureview/FloatingToastChrome.h"
@@ -380,6 +381,7 @@ void AppDelegate::applicationWillTerminate()
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
     m_scrollCapture.reset();
+    m_screenCapture.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -480,11 +482,15 @@ bool AppDelegate::makeModules()
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
+    m_screenCapture = std::make_shared<SharedScreenCapture>(
+        m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
+                                                             : SharedScreenCapture::qtScreenScales);
     m_scrollCapture = ScrollCaptureService::open({
         .mainQueue = m_services.mainQueue,
         .executor = *m_services.executor,
         .clock = m_services.clock,
         .platform = *m_services.platform,
+        .screen = *m_screenCapture,
         .texts = *m_services.localization,
         .settings = *m_settings,
         .appearance = *this,
@@ -518,7 +524,7 @@ bool AppDelegate::makeModules()
             .texts = *m_services.localization,
             .settings = *m_settings,
             .commands = *m_services.commands,
-            .desktop = m_services.platform,
+            .desktop = m_screenCapture,
             .compositing = m_services.platform,
             .permissions = m_services.permissions,
             .textRecognizer = m_services.textRecognizer,

@@ -21,6 +21,7 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
+#include "app/SharedScreenCapture.h"
 #include "app/StatusMenu.h"
 #include "core/ApplicationQuitting.h"
 #include "core/Clock.h"
@@ -135,6 +136,8 @@ public:
         std::function<std::unique_ptr<CopySound>()> makeCopySound;
         // The cloud sync engine; the engine of a build without sync when null.
         std::shared_ptr<SyncEngine> syncEngine;
+        // Reads the displays' scales now, for the screen grabbing; Qt's screens' when empty.
+        SharedScreenCapture::ScaleReader readDisplayScales;
     };
 
     // The history's unreferenced files are reclaimed this long after launching.
@@ -310,6 +313,8 @@ private:
     std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
+    // The screen grabbing that screenshots and scrolling capture share.
+    std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;
     // The feature modules, made in the order their declarations give, started at their launch steps.

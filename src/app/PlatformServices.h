@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -42,23 +43,23 @@ class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
 class SystemPermissionPlatform;
-class DisplayCapturing;
-class ElementDetecting;
 class RegionFrameStreaming;
 class ScrollBarAccess;
 class ScrollWheelPosting;
-class WindowListing;
 
-// What scrolling capture needs of the desktop: the displays and the pointer, the window list, the
-// live stream of a region and the wheel poster; the scroll bars under a region where the desktop can
-// tell them (none: no position).
-struct ScrollCapturePlatform {
-    std::shared_ptr<DisplayCapturing> displays;
-    std::shared_ptr<WindowListing> windows;
+// What a scrolling capture session opens of its own when it starts: the live stream of a region and
+// the wheel poster, which posts at the desktop's scale of that moment.
+struct ScrollCaptureSessionPlatform {
     std::shared_ptr<RegionFrameStreaming> streaming;
     std::shared_ptr<ScrollWheelPosting> wheel;
+};
+
+// What scrolling capture needs of the desktop besides the screen grabbing it shares with screenshots:
+// the scroll bars under a region where the desktop can tell them (none: no position), and the opening
+// of a session's own services, or why they cannot be opened, in words for people.
+struct ScrollCapturePlatform {
     std::shared_ptr<ScrollBarAccess> scrollBars;
-    std::shared_ptr<ElementDetecting> elements;
+    std::function<std::expected<ScrollCaptureSessionPlatform, QString>(double desktopScale)> openSession;
 };
 
 // The general clipboard, and who is in front when something is copied (PasteboardOpening).
@@ -101,12 +102,12 @@ public:
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.
     virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
-    // Scrolling capture's desktop services, or why there are none (then it is not offered).
+    // Scrolling capture over the screen grabbing `screen` (the displays, windows and elements it
+    // shares), or why it is not offered. Opens nothing of a session's own: that waits for the session.
     virtual std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue)
+    openScrollCapture(const ScreenCapturePlatform& screen)
     {
-        (void)clock;
-        (void)mainQueue;
+        (void)screen;
         return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
     }
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// Scrolling capture as the application makes it, once: the desktop's region stream, wheel poster,
-// displays and window list, the session's own key grabs, the border, bar and preview windows, and
-// the session over them, which the capture coordinator starts. Made only where the desktop offers
-// the region stream; elsewhere scrolling capture is not offered (no mode key, no tray row).
+// Scrolling capture as the application makes it, once: the session over the screen grabbing shared
+// with screenshots (displays, window list, elements), its own key grabs and its border, bar and
+// preview windows, which the capture coordinator starts. What a session needs of its own (the
+// region's stream and the wheel poster) is opened when a session starts, after the displays' scales
+// are read again, so a scale changed since launch reaches the session. Made only where the desktop
+// offers scrolling capture; elsewhere it is not offered (no mode key, no tray row).
 //
 // Main thread.
+
+#include "capture/ScrollCaptureStarting.h"
 
 #include <memory>
 
@@ -20,38 +24,54 @@ class Localizer;
 class MainQueue;
 class PlatformServices;
 class ScrollCaptureController;
-class ScrollCaptureStarting;
 class ScrollCaptureWindows;
 class SettingsService;
+class SharedScreenCapture;
 struct ScrollCapturePlatform;
+struct ScreenCapturePlatform;
 
-class ScrollCaptureService {
+class ScrollCaptureService final : public ScrollCaptureStarting {
 public:
     struct Deps {
         std::shared_ptr<MainQueue> mainQueue;
         BackgroundExecutor& executor;
         std::shared_ptr<const Clock> clock;
         PlatformServices& platform;
+        // Outlives the service.
+        SharedScreenCapture& screen;
         const Localizer& texts;
         const SettingsService& settings;
         const DesktopAppearance& appearance;
         std::shared_ptr<DesktopCompositing> compositing;
     };
 
-    // None where the desktop cannot stream a region.
+    // None where the screen cannot be grabbed or the desktop offers no scrolling capture.
     static std::unique_ptr<ScrollCaptureService> open(Deps deps);
-    ~ScrollCaptureService();
+    ~ScrollCaptureService() override;
     ScrollCaptureService(const ScrollCaptureService&) = delete;
     ScrollCaptureService& operator=(const ScrollCaptureService&) = delete;
 
+    // ScrollCaptureStarting: reads the displays' scales, opens the session's own services and starts
+    // the session; a session whose services cannot be opened ends at once as one whose region cannot
+    // be streamed.
+    bool start(const QRectF& region, std::optional<std::uint32_t> windowID, ResultHandler onResult) override;
+
     // The session, for the capture coordinator; lent, never owned elsewhere.
-    std::shared_ptr<ScrollCaptureStarting> starter() const;
+    std::shared_ptr<ScrollCaptureStarting> starter();
     ScrollCaptureController& controller() const { return *m_controller; }
 
 private:
-    ScrollCaptureService() = default;
+    class SessionStreaming;
+    class SessionWheel;
 
+    explicit ScrollCaptureService(SharedScreenCapture& screen);
+
+    SharedScreenCapture& m_screen;
+    std::unique_ptr<ScreenCapturePlatform> m_shared;
     std::unique_ptr<ScrollCapturePlatform> m_platform;
+    // Hand the controller the services of the session that runs or ran last.
+    std::unique_ptr<SessionStreaming> m_streaming;
+    std::unique_ptr<SessionWheel> m_wheel;
     std::unique_ptr<GlobalHotKeyGrabbing> m_keys;
     std::unique_ptr<ScrollCaptureWindows> m_windows;
     std::unique_ptr<ScrollCaptureController> m_controller;

@@ -31,30 +31,16 @@
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 
-#include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
 
 namespace tulvo {
 
 namespace x11_platform_detail {
 
-// The element detector with the thread it asks AT-SPI on, which must outlive it: the detector goes
-// first.
+// The element detector and the scroll bars' reader with the thread they ask AT-SPI on, which must
+// outlive them: they go first. The thread connects on its first question.
 struct AtspiElements {
     AtspiElements(std::shared_ptr<SystemPermissionPlatform> permissions, std::shared_ptr<MainQueue> mainQueue)
-        : detector(thread, BuildTarget::current(), std::move(permissions), std::move(mainQueue))
-    {
-    }
-
-    AtspiThread thread;
-    AtspiElementDetector detector;
-};
-
-// Reading scroll bars over AT-SPI on a thread of their own, and having applications expose them.
-struct AtspiScrolling {
-    AtspiScrolling(std::shared_ptr<SystemPermissionPlatform> permissions,
-                   std::shared_ptr<MainQueue> mainQueue)
         : detector(thread, BuildTarget::current(), permissions, std::move(mainQueue)),
           probe(thread, std::move(permissions))
     {
@@ -131,50 +117,38 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
 {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
-    const double desktopScale = scaleOf(QString());
+    // The window list divides by the desktop's scale as it is when the list is read.
+    auto windows = std::make_shared<X11WindowListing>(*display, [scaleOf] { return scaleOf(QString()); });
     auto displays = X11DisplayCapturer::open(*display, std::move(clock), std::move(scaleOf), std::move(log));
     if (!displays) return std::unexpected(worded(displays.error()));
     // The AT-SPI thread connects on its first question, so making it costs nothing until an overlay
     // asks; whether elements are offered at all is the detector's isAvailable().
     auto elements =
         std::make_shared<x11_platform_detail::AtspiElements>(makePermissions(), std::move(mainQueue));
-    return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)),
-                                 std::make_shared<X11WindowListing>(*display, desktopScale),
+    m_atspi = elements;
+    return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)), std::move(windows),
                                  std::make_shared<X11WindowCapturer>(*display),
                                  std::shared_ptr<ElementDetecting>(elements, &elements->detector)};
 }
 
 std::expected<ScrollCapturePlatform, QString>
-X11PlatformServices::openScrollCapture(std::shared_ptr<const Clock> clock,
-                                       std::shared_ptr<MainQueue> mainQueue)
+X11PlatformServices::openScrollCapture(const ScreenCapturePlatform& screen)
 {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
-    // The displays' scales as Qt tells them now.
-    std::map<QString, double> scales;
-    for (QScreen* screen : QGuiApplication::screens())
-        scales[screen->name()] = screen->devicePixelRatio();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
-    auto displays = X11DisplayCapturer::open(
-        *display, std::move(clock),
-        [scales, desktopScale](const QString& name) {
-            const auto found = scales.find(name);
-            return found == scales.end() ? desktopScale : found->second;
-        },
-        [](const QString&) {});
-    if (!displays) return std::unexpected(worded(displays.error()));
-    auto windows = std::make_shared<X11WindowListing>(*display, desktopScale);
-    // The AT-SPI thread connects on its first question: nothing is asked before a session scrolls.
-    auto scrolling =
-        std::make_shared<x11_platform_detail::AtspiScrolling>(makePermissions(), std::move(mainQueue));
+    // The scroll bars are read on the thread the screen's element detector asks on.
+    std::shared_ptr<ScrollBarAccess> scrollBars;
+    if (const auto atspi = m_atspi.lock(); atspi && screen.elements.get() == &atspi->detector)
+        scrollBars = std::shared_ptr<ScrollBarAccess>(atspi, &atspi->probe);
     return ScrollCapturePlatform{
-        .displays = std::shared_ptr<DisplayCapturing>(std::move(*displays)),
-        .windows = windows,
-        .streaming = std::make_shared<X11RegionFrameStreaming>(m_display),
-        .wheel = std::make_shared<X11ScrollWheelPoster>(*display, windows, desktopScale),
-        .scrollBars = std::shared_ptr<ScrollBarAccess>(scrolling, &scrolling->probe),
-        .elements = std::shared_ptr<ElementDetecting>(scrolling, &scrolling->detector),
+        .scrollBars = std::move(scrollBars),
+        .openSession = [connection = *display, name = m_display, windows = screen.windows](
+                           double desktopScale) -> std::expected<ScrollCaptureSessionPlatform, QString> {
+            return ScrollCaptureSessionPlatform{
+                .streaming = std::make_shared<X11RegionFrameStreaming>(name),
+                .wheel = std::make_shared<X11ScrollWheelPoster>(connection, windows, desktopScale),
+            };
+        },
     };
 }
 

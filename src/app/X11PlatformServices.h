@@ -19,6 +19,10 @@
 
 namespace tulvo {
 
+namespace x11_platform_detail {
+struct AtspiElements;
+}
+
 class DesktopEntries;
 class Localizer;
 class LoadedMultimedia;
@@ -66,7 +70,7 @@ public:
     std::shared_ptr<InstalledApplications> installedApplications() override;
     std::shared_ptr<FileWorkspace> makeFileWorkspace() override;
     std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override;
+    openScrollCapture(const ScreenCapturePlatform& screen) override;
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock,
                       std::function<double(const QString& displayName)> scaleOf,
@@ -90,6 +94,8 @@ private:
     const std::shared_ptr<LoadedMultimedia> m_multimedia;
     // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
+    // The AT-SPI thread of the screen grabbing opened last, which scrolling capture reads scroll bars on.
+    std::weak_ptr<x11_platform_detail::AtspiElements> m_atspi;
 };
 
 } // namespace tulvo

@@ -233,20 +233,28 @@ public:
     {
         ++opened["screenCapture"];
         clocks.push_back(clock.get());
-        (void)scaleOf;
+        screenScaleOf = std::move(scaleOf);
         (void)log;
         queues.push_back(mainQueue.get());
         elements = std::make_shared<FakeElementDetector>(std::move(mainQueue));
         return ScreenCapturePlatform{displays, windows, windowImages, elements};
     }
     std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
+    openScrollCapture(const ScreenCapturePlatform& screen) override
     {
         ++opened["scrollCapture"];
-        clocks.push_back(clock.get());
-        queues.push_back(mainQueue.get());
+        scrollCaptureScreen = screen;
         if (!scrollCaptureError.isEmpty()) return std::unexpected(scrollCaptureError);
-        return ScrollCapturePlatform{displays, windows, streaming, wheel, nullptr, nullptr};
+        return ScrollCapturePlatform{
+            .scrollBars = nullptr,
+            .openSession =
+                [this](double desktopScale) -> std::expected<ScrollCaptureSessionPlatform, QString> {
+                ++opened["scrollCaptureSession"];
+                sessionScales.push_back(desktopScale);
+                if (!scrollSessionError.isEmpty()) return std::unexpected(scrollSessionError);
+                return ScrollCaptureSessionPlatform{streaming, wheel};
+            },
+        };
     }
 
     static constexpr std::int32_t kOwnPid = 4242;
@@ -257,6 +265,13 @@ public:
     std::shared_ptr<FakeWindowListing> windows = std::make_shared<FakeWindowListing>();
     // Why scrolling capture cannot run here; empty: it can.
     QString scrollCaptureError;
+    // Why a scrolling capture session cannot open its own services; empty: it can.
+    QString scrollSessionError;
+    // The screen grabbing scrolling capture was given, and the desktop's scale each session opened at.
+    ScreenCapturePlatform scrollCaptureScreen;
+    std::vector<double> sessionScales;
+    // How the screen grabbing answers the displays' scales (as it was opened).
+    std::function<double(const QString&)> screenScaleOf;
     std::shared_ptr<FakeRegionFrameStreaming> streaming = std::make_shared<FakeRegionFrameStreaming>();
     std::shared_ptr<FakeScrollWheelPosting> wheel = std::make_shared<FakeScrollWheelPosting>();
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
@@ -353,6 +368,9 @@ protected:
         environment.platform = platform;
         environment.clock = clock;
         environment.mainQueue = queue;
+        environment.readDisplayScales = [this] {
+            return [scale = displayScale](const QString&) { return scale; };
+        };
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
         delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
@@ -412,6 +430,8 @@ protected:
         std::make_shared<app_graph_test::FakePlatformServices>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    // Every display's scale as the desktop tells it now.
+    double displayScale = 1.0;
     QStringList reports;
     // The clipboard as the process watched it before the delegate was made; none: the delegate
     // watches it itself.

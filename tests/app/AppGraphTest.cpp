@@ -8,6 +8,7 @@
 
 #include "capture/CaptureCardController.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "scrollcapture/ScrollCaptureController.h"
 
 #include <QAction>
 #include <QDir>
@@ -151,6 +152,67 @@ TEST_F(AppGraphTest, ScrollingCaptureIsOfferedOnlyWhereTheDesktopCanStreamARegio
         EXPECT_EQ(delegate->commands().features().has(Feature::scrollingCapture), streams);
         EXPECT_EQ(delegate->commands().find(u"tray.scrollCapture") != nullptr, streams);
     }
+}
+
+TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServicesWhenASessionStarts)
+{
+    platform->displays->setScreens({app_graph_test::oneDisplay()});
+    launch();
+    ASSERT_NE(delegate->scrollCapture(), nullptr);
+    // One opening of the screen grabbing serves screenshots and scrolling capture.
+    EXPECT_EQ(platform->opened["screenCapture"], 1);
+    ASSERT_NE(platform->elements, nullptr);
+    EXPECT_EQ(platform->scrollCaptureScreen.elements, platform->elements);
+    EXPECT_EQ(platform->scrollCaptureScreen.displays, platform->displays);
+    // Launching opens nothing that only a session uses.
+    EXPECT_EQ(platform->opened.count("scrollCaptureSession"), 0u);
+    EXPECT_TRUE(platform->streaming->requests().empty());
+
+    struct Case {
+        const char* name;
+        double scale;
+        QString sessionError;
+        bool streams;
+    };
+    const Case cases[] = {
+        {"the displays' scale changed after launch", 2.0, {}, true},
+        {"the session's services cannot be opened", 1.5, u"no shared memory"_qs, false},
+    };
+    ScrollCaptureService& scrolling = *delegate->scrollCapture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        displayScale = c.scale;
+        platform->scrollSessionError = c.sessionError;
+        const std::size_t streamsBefore = platform->streaming->requests().size();
+        std::vector<ScrollCaptureOutcome> outcomes;
+        EXPECT_TRUE(
+            scrolling.start(QRectF(4, 4, 40, 30), std::nullopt,
+                            [&](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); }));
+        // The session opens its own services at the scale read as it starts, and the screenshots'
+        // grabs answer that scale from then on.
+        ASSERT_FALSE(platform->sessionScales.empty());
+        EXPECT_EQ(platform->sessionScales.back(), c.scale);
+        ASSERT_TRUE(platform->screenScaleOf);
+        EXPECT_EQ(platform->screenScaleOf(QString()), c.scale);
+        EXPECT_EQ(platform->streaming->requests().size(), streamsBefore + (c.streams ? 1 : 0));
+        EXPECT_EQ(scrolling.controller().isActive(), c.streams);
+        if (c.streams) {
+            // A second start while the session runs is refused and opens nothing.
+            const int openings = platform->opened["scrollCaptureSession"];
+            EXPECT_FALSE(
+                scrolling.start(QRectF(4, 4, 40, 30), std::nullopt,
+                                [&](const ScrollCaptureOutcome& outcome) { outcomes.push_back(outcome); }));
+            EXPECT_EQ(platform->opened["scrollCaptureSession"], openings);
+            scrolling.controller().finish(false);
+            ASSERT_TRUE(driveUntil([&] { return !outcomes.empty(); }));
+            EXPECT_TRUE(outcomes.front().canceled);
+        } else {
+            ASSERT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(outcomes.front().problem, ScrollCaptureOutcome::Problem::streamFailed);
+        }
+    }
+    EXPECT_EQ(platform->opened["scrollCaptureSession"], 2);
+    EXPECT_EQ(platform->opened["screenCapture"], 1);
 }
 
 TEST_F(AppGraphTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsNot)

@@ -287,7 +287,12 @@ private:
 } // namespace x11_window_listing_detail
 
 X11WindowListing::X11WindowListing(std::shared_ptr<X11Connection> connection, double scale)
-    : m_connection(std::move(connection)), m_scale(scale)
+    : X11WindowListing(std::move(connection), [scale] { return scale; })
+{
+}
+
+X11WindowListing::X11WindowListing(std::shared_ptr<X11Connection> connection, std::function<double()> scale)
+    : m_connection(std::move(connection)), m_scale(std::move(scale))
 {
 }
 
@@ -297,7 +302,7 @@ WindowList X11WindowListing::onScreenWindows()
     if (!m_connection || m_connection->hasError()) return {};
     std::vector<std::uint32_t> atoms = m_connection->atoms(atomNames());
     if (atoms.size() != atomCount) return {};
-    return Reader(m_connection->get(), m_connection->root(), std::move(atoms), m_scale).read();
+    return Reader(m_connection->get(), m_connection->root(), std::move(atoms), m_scale()).read();
 }
 
 } // namespace tulvo

@@ -12,6 +12,7 @@
 
 #include "platform/WindowListing.h"
 
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -23,12 +24,15 @@ public:
     // `scale`: device pixels per logical pixel (Qt's device pixel ratio of the screens); bounds are
     // divided by it.
     explicit X11WindowListing(std::shared_ptr<X11Connection> connection, double scale = 1.0);
+    // The scale as `scale` tells it at each listing, for displays whose scale changes while the
+    // list is kept; `scale` is called on the listing's thread.
+    X11WindowListing(std::shared_ptr<X11Connection> connection, std::function<double()> scale);
 
     WindowList onScreenWindows() override;
 
 private:
     std::shared_ptr<X11Connection> m_connection;
-    double m_scale;
+    std::function<double()> m_scale;
 };
 
 } // namespace tulvo
