@@ -157,8 +157,8 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     // Without a history nothing can work: nothing after it is built.
-    m_capture =
-        std::make_unique<CaptureServices>(m_services.historyDeps(), m_report, m_environment.dataFolder);
+    m_capture = std::make_unique<CaptureServices>(m_services.historyDeps(), m_report,
+                                                  m_environment.dataFolder, m_environment.openingHistory);
     if (const std::optional<QString>& failure = m_capture->historyFailure()) {
         presentFatalError(*failure);
         return;

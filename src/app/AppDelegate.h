@@ -32,6 +32,7 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
 #include "history/CapturePause.h"
+#include "history/CaptureServices.h"
 #include "panelsettings/FrontmostApplicationAsking.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
@@ -57,7 +58,6 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class CommandRegistry;
-class CaptureServices;
 class ClipboardPanelModule;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
@@ -138,7 +138,13 @@ public:
         std::shared_ptr<SyncEngine> syncEngine;
         // Reads the displays' scales now, for the screen grabbing; Qt's screens' when empty.
         SharedScreenCapture::ScaleReader readDisplayScales;
+        // The history in `dataFolder` as the process began opening it, over `clock` and `executor`;
+        // none: launching opens it.
+        CaptureServices::HistoryOpening openingHistory;
     };
+
+    // The storage's log lines go to the launch log (once per process, from any thread on).
+    static void installStorageDiagnostics();
 
     // The history's unreferenced files are reclaimed this long after launching.
     static constexpr double kOrphanReclaimDelaySeconds = 3.0;
@@ -232,7 +238,6 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    void installStorageDiagnostics();
     // Each of the delegate's own services follows its settings group (capture, pruning, text
     // recognition, text expansion, the login item, the copy sound, the language and the tray menu);
     // the modules follow theirs while they run.

@@ -1,9 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/TrayShell.h"
+#include "core/Clock.h"
 #include "core/FreedMemory.h"
+#include "core/ThreadPoolExecutor.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/QuitOnSignal.h"
+#include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "product/BuildTarget.h"
@@ -28,10 +31,18 @@ int main(int argc, char* argv[])
         watchedClipboard =
             tulvo::watchClipboard(std::shared_ptr<tulvo::GeneralPasteboard>(std::move(*pasteboard)));
 
+    // The history opens on a thread of its own while Qt starts, with the clock and the workers the
+    // application keeps. No organization name: the data folder is $XDG_DATA_HOME/Tulvo, not Tulvo/Tulvo.
+    QApplication::setApplicationName(tulvo::BuildTarget::current().displayName());
+    tulvo::AppDelegate::installStorageDiagnostics();
+    const auto clock = std::make_shared<tulvo::SystemClock>();
+    const auto executor = std::make_shared<tulvo::ThreadPoolExecutor>();
+    const QString dataFolder = tulvo::CaptureServices::defaultDataFolder();
+    tulvo::CaptureServices::HistoryOpening history =
+        tulvo::CaptureServices::openHistoryAhead(dataFolder, clock, executor);
+
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication"));
     QApplication app(argc, argv);
-    // No organization name: the data folder is then $XDG_DATA_HOME/Tulvo, not Tulvo/Tulvo.
-    QApplication::setApplicationName(tulvo::BuildTarget::current().displayName());
     QApplication::setDesktopFileName(tulvo::BuildTarget::current().bundleIdentifier());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tulvo::TrayShell::appIcon());
@@ -44,6 +55,10 @@ int main(int argc, char* argv[])
     };
     tulvo::AppDelegate::Environment environment = tulvo::AppDelegate::standardEnvironment();
     environment.watchedClipboard = std::move(watchedClipboard);
+    environment.clock = clock;
+    environment.executor = executor;
+    environment.dataFolder = dataFolder;
+    environment.openingHistory = std::move(history);
     tulvo::AppDelegate delegate(std::move(environment), report);
     QObject::connect(&delegate, &tulvo::AppDelegate::quitRequested, &app, &QApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

@@ -163,7 +163,18 @@ CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Cl
     return history;
 }
 
-CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& dataFolder)
+CaptureServices::HistoryOpening
+CaptureServices::openHistoryAhead(const QString& dataFolder, std::shared_ptr<const Clock> clock,
+                                  std::shared_ptr<BackgroundExecutor> executor)
+{
+    return std::async(std::launch::async,
+                      [dataFolder, clock = std::move(clock), executor = std::move(executor)] {
+                          return openHistory(dataFolder, clock, executor);
+                      });
+}
+
+CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& dataFolder,
+                                 HistoryOpening opening)
     : m_deps(std::move(deps)), m_report(std::move(report))
 {
     // The clipboard as watched since the services were made (or from here on, when they watch
@@ -180,7 +191,8 @@ CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& data
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
             LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
-            auto opened = openHistory(dataFolder, m_deps.clock, m_deps.executor);
+            auto opened =
+                opening.valid() ? opening.get() : openHistory(dataFolder, m_deps.clock, m_deps.executor);
             if (!opened) return std::unexpected(StartupFailure{opened.error().text(texts)});
             return std::move(*opened);
         });

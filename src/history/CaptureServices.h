@@ -23,6 +23,7 @@
 
 #include <expected>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace tulvo {
@@ -130,10 +131,18 @@ public:
     openHistory(const QString& dataFolder, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
+    // The history as it is being opened on a thread of its own, so the process can do the rest of
+    // its start-up meanwhile.
+    using HistoryOpening = std::shared_future<std::expected<History, HistoryOpenFailure>>;
+    // Starts opening the history in `dataFolder` as openHistory() does, on a thread of its own.
+    static HistoryOpening openHistoryAhead(const QString& dataFolder, std::shared_ptr<const Clock> clock,
+                                           std::shared_ptr<BackgroundExecutor> executor);
+
     // Opens the platform's clipboard first, so that copies are counted from then on, then the
     // history, whose bookmark table becomes the bookmark store of the application's file access
-    // (the launch step "bootstrapStore"). Recording starts with startRecording().
-    CaptureServices(Deps deps, Reporter report, const QString& dataFolder);
+    // (the launch step "bootstrapStore"); with `opening` (of the history in `dataFolder`), the
+    // step waits for it instead. Recording starts with startRecording().
+    CaptureServices(Deps deps, Reporter report, const QString& dataFolder, HistoryOpening opening = {});
     // Opens the history as above, then starts recording copies from the platform's clipboard as
     // `config` says (the launch step "startCapture").
     CaptureServices(Deps deps, Reporter report, const CaptureConfig& config,

@@ -333,6 +333,41 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
         << reports.front().toStdString();
 }
 
+// The history the process began opening on a thread of its own is the one the services take, and
+// a failure of that opening is reported as the services' own would be.
+TEST_F(CaptureServicesTest, AHistoryOpenedAheadIsTheOneTheServicesTake)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        reports.clear();
+        const QString folder = parent.filePath(opens ? u"open/Tulvo"_qs : u"blocked/Tulvo"_qs);
+        if (!opens) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const CaptureServices::HistoryOpening opening =
+            CaptureServices::openHistoryAhead(folder, std::make_shared<SystemClock>(), nullptr);
+        ASSERT_TRUE(opening.valid());
+        CaptureServices services(x11AppServices(u":4242"_qs).historyDeps(), reporter, folder, opening);
+        ASSERT_EQ(opening.get().has_value(), opens);
+        if (opens) {
+            ASSERT_NE(services.store(), nullptr);
+            EXPECT_EQ(services.store(), opening.get()->store);
+            ASSERT_TRUE(services.store()->ingest(capture_services_test::clipWithAttachmentAndThumbnail()));
+            EXPECT_EQ(capture_services_test::clipCount(*services.store()), 1);
+            EXPECT_FALSE(services.historyFailure().has_value());
+        } else {
+            EXPECT_EQ(services.store(), nullptr);
+            ASSERT_TRUE(services.historyFailure().has_value());
+            EXPECT_EQ(*services.historyFailure(), opening.get().error().text(*texts));
+            ASSERT_FALSE(reports.isEmpty());
+            EXPECT_TRUE(reports.front().startsWith(u"The clipboard history is unavailable."_qs))
+                << reports.front().toStdString();
+        }
+    }
+}
+
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
     CaptureServices services(x11AppServices(u":4242"_qs).historyDeps(), reporter, CaptureConfig::defaults(),
