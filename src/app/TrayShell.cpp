@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
@@ -64,7 +65,9 @@ void TrayShell::activate()
 
 QIcon TrayShell::appIcon()
 {
-    return QIcon(QStringLiteral(":/icons/tulvo.png"));
+    // Read as the PNG it is: an icon made from the file name alone has every image format plugin
+    // loaded to guess its format, a good part of the launch.
+    return QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/icons/tulvo.png"), "PNG")));
 }
 
 namespace {
