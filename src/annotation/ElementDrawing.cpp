@@ -195,30 +195,46 @@ bool drawsThroughLayer(const QPainter& painter, const QPainterPath& path, const 
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-// Paints through `paint` into a layer over `bounds` (the painter's coordinates) with `opaque`, the
-// colour made opaque, and lays the layer on the painter at the colour's alpha. The painter's clip
-// applies when the layer is laid, as it would to the outline itself.
+// Paints through `paint` into a clear layer over `bounds` (the painter's coordinates) and returns it,
+// to be laid on the painter at `opacity`. With `throughLayer` the layer is painted in `color` made
+// opaque and laid at the colour's alpha; otherwise it is painted in `color` itself and laid as it is.
 template <typename Paint>
-void paintThroughLayer(QPainter& painter, const QRectF& bounds, const QColor& color, Paint&& paint)
+OutlinePicture outlinePicture(const QPainter& painter, const QRectF& bounds, const QColor& color,
+                              bool throughLayer, Paint&& paint)
 {
     const std::optional<Layer> layer = makeLayer(painter, Rect::fromQt(bounds));
-    if (!layer) return;
+    if (!layer) return {};
     QImage image = layer->image;
-    QColor opaque = color;
-    opaque.setAlpha(255);
+    QColor drawn = color;
+    if (throughLayer) drawn.setAlpha(255);
     {
         QPainter layerPainter(&image);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setWorldTransform(painter.combinedTransform() *
                                        QTransform::fromTranslate(-layer->area.x(), -layer->area.y()));
-        paint(layerPainter, opaque);
+        paint(layerPainter, drawn);
     }
-    painter.save();
-    painter.setWorldTransform(QTransform());
-    painter.setViewTransformEnabled(false);
-    painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(QPointF(layer->area.topLeft()), image);
-    painter.restore();
+    return OutlinePicture{std::move(image), layer->area, throughLayer ? color.alphaF() : 1};
+}
+
+// A pixel more on every side of a filled outline for the antialiased edge.
+QRectF fillReach(const QPainterPath& path)
+{
+    return path.controlPointRect().adjusted(-1, -1, 1, 1);
+}
+
+// The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
+QRectF strokeReach(const QPainterPath& path, const QPen& pen)
+{
+    const double reach =
+        pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
+    return path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+}
+
+bool strokesThroughLayer(const QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    return pen.brush().style() == Qt::SolidPattern && !pen.isCosmetic() &&
+           drawsThroughLayer(painter, path, pen.color());
 }
 
 } // namespace
@@ -378,29 +394,45 @@ void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& colo
         painter.fillPath(path, color);
         return;
     }
-    // A pixel more on every side for the antialiased edge.
-    paintThroughLayer(
-        painter, path.controlPointRect().adjusted(-1, -1, 1, 1), color,
-        [&](QPainter& layerPainter, const QColor& opaque) { layerPainter.fillPath(path, opaque); });
+    layOutlinePicture(painter, fillOutlinePicture(painter, path, color));
 }
 
 void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    const QColor color = pen.color();
-    if (pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() ||
-        !drawsThroughLayer(painter, path, color)) {
+    if (!strokesThroughLayer(painter, path, pen)) {
         painter.strokePath(path, pen);
         return;
     }
-    // The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
-    const double reach =
-        pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
-    paintThroughLayer(painter, path.controlPointRect().adjusted(-reach, -reach, reach, reach), color,
-                      [&](QPainter& layerPainter, const QColor& opaque) {
-                          QPen opaquePen = pen;
-                          opaquePen.setColor(opaque);
-                          layerPainter.strokePath(path, opaquePen);
-                      });
+    layOutlinePicture(painter, strokeOutlinePicture(painter, path, pen));
+}
+
+OutlinePicture fillOutlinePicture(const QPainter& painter, const QPainterPath& path, const QColor& color)
+{
+    return outlinePicture(
+        painter, fillReach(path), color, drawsThroughLayer(painter, path, color),
+        [&](QPainter& layerPainter, const QColor& drawn) { layerPainter.fillPath(path, drawn); });
+}
+
+OutlinePicture strokeOutlinePicture(const QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    return outlinePicture(painter, strokeReach(path, pen), pen.color(),
+                          strokesThroughLayer(painter, path, pen),
+                          [&](QPainter& layerPainter, const QColor& drawn) {
+                              QPen drawnPen = pen;
+                              drawnPen.setColor(drawn);
+                              layerPainter.strokePath(path, drawnPen);
+                          });
+}
+
+void layOutlinePicture(QPainter& painter, const OutlinePicture& picture)
+{
+    if (picture.image.isNull()) return;
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setViewTransformEnabled(false);
+    painter.setOpacity(painter.opacity() * picture.opacity);
+    painter.drawImage(QPointF(picture.area.topLeft()), picture.image);
+    painter.restore();
 }
 
 void strokeLine(QPainter& painter, const AnnotationElement& element)

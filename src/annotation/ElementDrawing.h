@@ -32,6 +32,7 @@ namespace tulvo::annotation {
 
 class AnnotationImageDecodeCache;
 class MosaicEngine;
+struct OutlinePicture;
 
 namespace ElementDrawing {
 
@@ -129,6 +130,16 @@ double lineHaloWidth(const AnnotationStyle& style);
 // brushes and composition modes are drawn directly.
 void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& color);
 void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+// The picture fillOutline and strokeOutline would lay for the outline, to be kept and laid again
+// with layOutlinePicture: the outline painted into a clear layer over its bounds, opaque and laid
+// at the colour's alpha where those lay it so, else in its own colour and laid as it is. Laid on
+// an unclipped painter at full opacity that composites source over, it gives exactly the pixels
+// of fillOutline and strokeOutline. A stroke needs a pen of some width in a plain colour.
+OutlinePicture fillOutlinePicture(const QPainter& painter, const QPainterPath& path, const QColor& color);
+OutlinePicture strokeOutlinePicture(const QPainter& painter, const QPainterPath& path, const QPen& pen);
+// Lays `picture` in the device's own coordinates at the painter's opacity times its own.
+void layOutlinePicture(QPainter& painter, const OutlinePicture& picture);
 
 } // namespace ElementDrawing
 
