@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tulvo::annotation::ElementDrawing {
 
@@ -435,6 +436,80 @@ void layOutlinePicture(QPainter& painter, const OutlinePicture& picture)
     painter.restore();
 }
 
+OutlinePasses::OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept,
+                             Size canvas)
+    : m_painter(painter)
+{
+    if (!kept || !laysExactly()) return;
+    const QPaintDevice* device = painter.device();
+    OutlinePictures& pictures = kept->outlines(ElementLayerState{
+        element, canvas, false, false, false, painter.combinedTransform(), painter.renderHints(),
+        QSize(device->width(), device->height()), device->devicePixelRatio()});
+    if (pictures.complete) {
+        for (const OutlinePicture& picture : pictures.outlines)
+            layOutlinePicture(painter, picture);
+        m_done = true;
+        return;
+    }
+    if (std::exchange(pictures.drawnBefore, true) && !pictures.unkept) m_recording = &pictures;
+}
+
+OutlinePasses::~OutlinePasses()
+{
+    if (m_recording) m_recording->complete = true;
+}
+
+bool OutlinePasses::laysExactly() const
+{
+    return !m_painter.hasClipping() && m_painter.opacity() == 1 &&
+           m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+void OutlinePasses::giveUp()
+{
+    m_recording->outlines.clear();
+    m_recording->unkept = true;
+    m_recording = nullptr;
+}
+
+void OutlinePasses::fill(const QPainterPath& path, const QColor& color, Laying laying)
+{
+    if (m_recording && !laysExactly()) giveUp();
+    if (!m_recording) {
+        if (laying == Laying::asPainted)
+            m_painter.fillPath(path, color);
+        else
+            fillOutline(m_painter, path, color);
+        return;
+    }
+    m_recording->outlines.push_back(laying == Laying::asPainted
+                                        ? outlinePicture(m_painter, fillReach(path), color, false,
+                                                         [&](QPainter& layerPainter, const QColor& drawn) {
+                                                             layerPainter.fillPath(path, drawn);
+                                                         })
+                                        : fillOutlinePicture(m_painter, path, color));
+    layOutlinePicture(m_painter, m_recording->outlines.back());
+}
+
+void OutlinePasses::stroke(const QPainterPath& path, const QPen& pen, Laying laying)
+{
+    if (m_recording && (!laysExactly() || pen.isCosmetic())) giveUp();
+    if (!m_recording) {
+        if (laying == Laying::asPainted)
+            m_painter.strokePath(path, pen);
+        else
+            strokeOutline(m_painter, path, pen);
+        return;
+    }
+    m_recording->outlines.push_back(
+        laying == Laying::asPainted ? outlinePicture(m_painter, strokeReach(path, pen), pen.color(), false,
+                                                     [&](QPainter& layerPainter, const QColor&) {
+                                                         layerPainter.strokePath(path, pen);
+                                                     })
+                                    : strokeOutlinePicture(m_painter, path, pen));
+    layOutlinePicture(m_painter, m_recording->outlines.back());
+}
+
 void strokeLine(QPainter& painter, const AnnotationElement& element)
 {
     const Geometry::Segment* segment = element.geometry.asSegment();
@@ -467,39 +542,36 @@ void strokeLine(QPainter& painter, const AnnotationElement& element)
     painter.restore();
 }
 
-void drawShape(QPainter& painter, const AnnotationElement& element)
+void drawShape(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const std::optional<QPainterPath> path = kindOf(element).shapeOutline(element);
     if (!path) return;
     const AnnotationStyle& style = element.style;
 
-    painter.save();
     QPen pen(QBrush(style.strokeColor.qColor()), style.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     applyLineDash(pen, element);
-    painter.setPen(pen);
-    // Filled and outlined in one pass, the outline over the fill.
-    painter.setBrush(style.fillColor ? QBrush(style.fillColor->qColor()) : QBrush(Qt::NoBrush));
-    painter.drawPath(*path);
-    painter.restore();
+    // The outline over the fill.
+    if (style.fillColor) passes.fill(*path, style.fillColor->qColor(), OutlinePasses::Laying::asPainted);
+    passes.stroke(*path, pen, OutlinePasses::Laying::asPainted);
 }
 
-void drawFreehand(QPainter& painter, const AnnotationElement& element)
+void drawFreehand(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
     const std::vector<Point>* points = element.geometry.asPath();
     if (!points || points->empty()) return;
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const std::vector<Point> samples = SegmentCurve::splineSamples(*points, kFreehandSamplesPerSegment);
     // A single point stays a bare move, which strokes nothing.
     QPainterPath path(points->front().toQt());
     for (std::size_t i = 1; i < samples.size(); ++i)
         path.lineTo(samples[i].toQt());
 
-    painter.save();
     QPen pen = roundPen(element.style.strokeColor.qColor(), element.style.lineWidth);
     applyLineDash(pen, element);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
+    passes.stroke(path, pen, OutlinePasses::Laying::asPainted);
 }
 
 void drawHighlighter(QPainter& painter, const AnnotationElement& element)

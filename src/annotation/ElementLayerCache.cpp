@@ -55,9 +55,9 @@ WatermarkPictures& ElementLayerCache::watermark(const ElementLayerState& state)
     return keptFor(m_watermarks, state);
 }
 
-TextPictures& ElementLayerCache::text(const ElementLayerState& state)
+OutlinePictures& ElementLayerCache::outlines(const ElementLayerState& state)
 {
-    return keptFor(m_texts, state);
+    return keptFor(m_outlines, state);
 }
 
 } // namespace tulvo::annotation

@@ -8,7 +8,8 @@
 //
 // A watermark keeps its tile pictures (one per sub-pixel position) and, where its tiles never touch,
 // the whole pattern laid out over the device; a text keeps the pictures its outlines were laid
-// through. Both are kept the same way, for the same element value and painter.
+// through, as do the plain strokes and fills of other kinds. They are kept the same way, for the same
+// element value and painter.
 //
 // An element's picture depends on the element, the base image (through the mosaic engine that holds
 // this cache, which belongs to one base image), the parts of it hidden for editing and the painter's
@@ -64,7 +65,7 @@ struct WatermarkPictures {
     QImage whole;
 };
 
-// One outline of a text painted through a layer: the picture (null when nothing of it showed), where
+// One outline of an element painted through a layer: the picture (null when nothing of it showed), where
 // it lies in device coordinates and the share of the painter's opacity it is laid with.
 struct OutlinePicture {
     QImage image;
@@ -72,12 +73,14 @@ struct OutlinePicture {
     double opacity = 1;
 };
 
-// The pictures of a text's outlines in drawing order; complete once a whole drawing made them.
-// `drawnBefore` tells that the text was drawn once already for this state.
-struct TextPictures {
+// The pictures of an element's outlines in drawing order; complete once a whole drawing made them.
+// `drawnBefore` tells that the element was drawn once already for this state; `unkept` that one of
+// its outlines cannot be laid from a picture, so none is kept.
+struct OutlinePictures {
     std::vector<OutlinePicture> outlines;
     bool complete = false;
     bool drawnBefore = false;
+    bool unkept = false;
 };
 
 class ElementLayerCache {
@@ -93,8 +96,8 @@ public:
     // The watermark pictures kept for `state`, for the caller to fill as it needs them; emptied first
     // when what was kept for the element was made for another state.
     WatermarkPictures& watermark(const ElementLayerState& state);
-    // The same for the outline pictures of a text.
-    TextPictures& text(const ElementLayerState& state);
+    // The same for the outline pictures of an element.
+    OutlinePictures& outlines(const ElementLayerState& state);
 
 private:
     struct Entry {
@@ -114,7 +117,7 @@ private:
 
     std::unordered_map<QUuid, Entry, IdHash> m_layers;
     KeptById<WatermarkPictures> m_watermarks;
-    KeptById<TextPictures> m_texts;
+    KeptById<OutlinePictures> m_outlines;
 };
 
 } // namespace tulvo::annotation

@@ -166,29 +166,13 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, Element
                                             style.outlineWidth.value_or(detail::kTextHaloWidth)))
             : std::nullopt;
 
-    // The outlines' pictures are kept where laying them again gives the very pixels drawing them
-    // would: on an unclipped painter at full opacity compositing source over, with a halo of some
-    // width. A text drawn once (a flattening) is drawn directly; drawn a second time the same way, its
-    // pictures are made and kept, and later redraws only lay them.
-    TextPictures* pictures = nullptr;
-    if (kept && !painter.hasClipping() && painter.opacity() == 1 &&
-        painter.compositionMode() == QPainter::CompositionMode_SourceOver && !(halo && halo->isCosmetic())) {
-        const QPaintDevice* device = painter.device();
-        pictures = &kept->text(ElementLayerState{
-            element, canvas, false, false, false, painter.combinedTransform(), painter.renderHints(),
-            QSize(device->width(), device->height()), device->devicePixelRatio()});
-        if (pictures->complete) {
-            for (const OutlinePicture& picture : pictures->outlines)
-                layOutlinePicture(painter, picture);
-            return;
-        }
-        if (!std::exchange(pictures->drawnBefore, true)) pictures = nullptr;
-    }
-
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
     const Point anchor = detail::anchorOf(element);
     const double advance = set.line.lineHeight() * (1 + textLineGapRatio);
     const QColor body = style.strokeColor.qColor();
+    constexpr auto laying = OutlinePasses::Laying::longTranslucentThroughLayer;
     painter.save();
     applyBodyRotation(painter, element);
     const QStringList lines = text->split(QLatin1Char('\n'));
@@ -197,20 +181,10 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, Element
         if (lines[i].isEmpty()) continue;
         const QPainterPath outline = set.outline(
             lines[i], QPointF(anchor.x, anchor.y + set.line.ascent + static_cast<double>(i) * advance));
-        if (!pictures) {
-            if (halo) strokeOutline(painter, outline, *halo);
-            fillOutline(painter, outline, body);
-            continue;
-        }
-        if (halo) {
-            pictures->outlines.push_back(strokeOutlinePicture(painter, outline, *halo));
-            layOutlinePicture(painter, pictures->outlines.back());
-        }
-        pictures->outlines.push_back(fillOutlinePicture(painter, outline, body));
-        layOutlinePicture(painter, pictures->outlines.back());
+        if (halo) passes.stroke(outline, *halo, laying);
+        passes.fill(outline, body, laying);
     }
     painter.restore();
-    if (pictures) pictures->complete = true;
 }
 
 std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element)

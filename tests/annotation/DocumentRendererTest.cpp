@@ -256,7 +256,8 @@ TEST(DocumentRendererTest, TheWatermarkTileBeingEditedIsLeftOut)
 namespace kept_pictures {
 
 // Watermarks, the second with tiles so close that their halos overlap; texts drawn directly, with a
-// halo, without one, in a see-through colour, in a long line and turned.
+// halo, without one, in a see-through colour, in a long line and turned; a bordered region, a dashed
+// stroke and a see-through shape drawn directly.
 std::vector<AnnotationElement> elements()
 {
     AnnotationStyle shadowed;
@@ -286,6 +287,11 @@ std::vector<AnnotationElement> elements()
     seeThrough.strokeColor = colors::white.withAlpha(0.6);
     AnnotationStyle leaning = label;
     leaning.rotation = -15;
+    AnnotationStyle dashed;
+    dashed.dashed = true;
+    AnnotationStyle framed;
+    framed.fillColor = colors::green.withAlpha(0.3);
+    framed.strokeColor = colors::blue.withAlpha(0.7);
     return {
         make(AnnotationKind::watermark(QStringLiteral("DRAFT")), Geometry::rect(Rect(0, 0, 400, 300)),
              watermark),
@@ -299,6 +305,9 @@ std::vector<AnnotationElement> elements()
         make(AnnotationKind::text(QStringLiteral("A long see-through line of text")),
              Geometry::point({10, 255}), seeThrough),
         make(AnnotationKind::text(QStringLiteral("Leaning")), Geometry::point({300, 150}), leaning),
+        make(AnnotationKind::freehand(), Geometry::path({{250, 60}, {280, 90}, {300, 70}, {340, 100}}),
+             dashed),
+        make(AnnotationKind::rectangle(), Geometry::rect(Rect(330, 200, 50, 60)), framed),
         make(AnnotationKind::watermark(QStringLiteral("COPY")), Geometry::rect(Rect(0, 0, 400, 300)),
              crowded),
     };
@@ -310,6 +319,8 @@ constexpr std::size_t kHaloText = 6;
 constexpr std::size_t kPlainText = 7;
 constexpr std::size_t kSeeThroughText = 8;
 constexpr std::size_t kLeaningText = 9;
+constexpr std::size_t kStroke = 10;
+constexpr std::size_t kShape = 11;
 
 struct Case {
     const char* what;
@@ -362,6 +373,13 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
         {"a text turned further", [](auto& e) { e[kLeaningText].style.rotation = 30; }},
         {"a text faded", [](auto& e) { e[kLeaningText].style.opacity = 0.5; }},
         {"a text without a halo faded", [](auto& e) { e[kPlainText].style.opacity = 0.5; }},
+        {"a stroke bent",
+         [](auto& e) {
+             e[kStroke].geometry = Geometry::path({{250, 60}, {290, 80}, {340, 100}});
+         }},
+        {"a shape's outline thickened", [](auto& e) { e[kShape].style.lineWidth = 9; }},
+        {"a shape's outline became a hairline", [](auto& e) { e[kShape].style.lineWidth = 0; }},
+        {"a region's border changed colour", [](auto& e) { e[2].style.strokeColor = colors::green; }},
         {"zoomed in", [](auto&) {}, 1.5},
         {"moved by half a pixel", [](auto&) {}, 1, false, false, QPointF(0.5, 0)},
         {"the watermark tile hidden", [](auto&) {}, 1, true},
@@ -384,7 +402,7 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
 }
 
 // What a redraw keeps is what it lays next time: a kept picture spoilt on purpose shows.
-TEST(DocumentRendererTest, ARedrawLaysTheWatermarkAndTextPicturesItKept)
+TEST(DocumentRendererTest, ARedrawLaysTheWatermarkAndOutlinePicturesItKept)
 {
     using namespace kept_pictures;
     const std::vector<AnnotationElement> all = elements();
@@ -406,7 +424,7 @@ TEST(DocumentRendererTest, ARedrawLaysTheWatermarkAndTextPicturesItKept)
     WatermarkPictures& watermark = kept.layers().watermark(stateOf(document.elements[0]));
     ASSERT_FALSE(watermark.whole.isNull());
     watermark.whole.fill(Qt::transparent);
-    TextPictures& text = kept.layers().text(stateOf(document.elements[1]));
+    OutlinePictures& text = kept.layers().outlines(stateOf(document.elements[1]));
     ASSERT_TRUE(text.complete);
     ASSERT_FALSE(text.outlines.empty());
     const QPoint textCorner = text.outlines.front().area.topLeft();

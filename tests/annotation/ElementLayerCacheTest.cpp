@@ -103,20 +103,20 @@ TEST(ElementLayerCacheTest, WatermarkTilesAreKeptUntilTheirStateChanges)
     EXPECT_TRUE(cache.watermark(stateOf(id)).tiles.empty());
 }
 
-TEST(ElementLayerCacheTest, TextPicturesAreKeptUntilTheirStateChanges)
+TEST(ElementLayerCacheTest, OutlinePicturesAreKeptUntilTheirStateChanges)
 {
     const QUuid id = QUuid::createUuid();
     ElementLayerCache cache;
-    TextPictures& kept = cache.text(stateOf(id));
+    OutlinePictures& kept = cache.outlines(stateOf(id));
     kept.outlines.push_back(OutlinePicture{picture(qRgb(1, 2, 3)).image, QRect(0, 0, 4, 4), 0.5});
     kept.complete = true;
-    ASSERT_TRUE(cache.text(stateOf(id)).complete);
-    EXPECT_EQ(cache.text(stateOf(id)).outlines.size(), 1u);
+    ASSERT_TRUE(cache.outlines(stateOf(id)).complete);
+    EXPECT_EQ(cache.outlines(stateOf(id)).outlines.size(), 1u);
 
     ElementLayerState zoomed = stateOf(id);
     zoomed.transform = QTransform::fromScale(2, 2);
-    EXPECT_FALSE(cache.text(zoomed).complete);
-    EXPECT_TRUE(cache.text(zoomed).outlines.empty());
+    EXPECT_FALSE(cache.outlines(zoomed).complete);
+    EXPECT_TRUE(cache.outlines(zoomed).outlines.empty());
     // Texts and watermarks are kept apart, though they share the element's id.
     EXPECT_TRUE(cache.watermark(zoomed).tiles.empty());
 }
