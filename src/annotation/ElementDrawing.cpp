@@ -437,14 +437,15 @@ void layOutlinePicture(QPainter& painter, const OutlinePicture& picture)
 }
 
 OutlinePasses::OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept,
-                             Size canvas)
+                             Size canvas, Hidden hidden)
     : m_painter(painter)
 {
     if (!kept || !laysExactly()) return;
     const QPaintDevice* device = painter.device();
-    OutlinePictures& pictures = kept->outlines(ElementLayerState{
-        element, canvas, false, false, false, painter.combinedTransform(), painter.renderHints(),
-        QSize(device->width(), device->height()), device->devicePixelRatio()});
+    OutlinePictures& pictures = kept->outlines(
+        ElementLayerState{element, canvas, hidden.watermarkCenterTile, hidden.stepBadgeNumber,
+                          hidden.textGlyphs, painter.combinedTransform(), painter.renderHints(),
+                          QSize(device->width(), device->height()), device->devicePixelRatio()});
     if (pictures.complete) {
         for (const OutlinePicture& picture : pictures.outlines)
             layOutlinePicture(painter, picture);
@@ -463,6 +464,11 @@ bool OutlinePasses::laysExactly() const
 {
     return !m_painter.hasClipping() && m_painter.opacity() == 1 &&
            m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+void OutlinePasses::paintDirectly()
+{
+    if (m_recording) giveUp();
 }
 
 void OutlinePasses::giveUp()

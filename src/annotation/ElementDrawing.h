@@ -159,12 +159,17 @@ public:
     // and strokeOutline lay it.
     enum class Laying { asPainted, longTranslucentThroughLayer };
 
-    OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas);
+    // `hidden` names the parts of the element left out of this drawing.
+    OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas,
+                  Hidden hidden = {});
     ~OutlinePasses();
     OutlinePasses(const OutlinePasses&) = delete;
     OutlinePasses& operator=(const OutlinePasses&) = delete;
 
     bool done() const { return m_done; }
+    // Tells that the caller paints something itself, which no picture keeps: nothing of the element
+    // is kept from now on.
+    void paintDirectly();
     void fill(const QPainterPath& path, const QColor& color, Laying laying);
     void stroke(const QPainterPath& path, const QPen& pen, Laying laying);
 

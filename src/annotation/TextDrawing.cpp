@@ -204,8 +204,12 @@ std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element)
     return start;
 }
 
-void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber)
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber,
+                   ElementLayerCache* kept, Size canvas)
 {
+    OutlinePasses passes(painter, element, kept, canvas, Hidden{.stepBadgeNumber = hideNumber});
+    if (passes.done()) return;
+    constexpr auto asPainted = OutlinePasses::Laying::asPainted;
     const AnnotationStyle& style = element.style;
     const Point center = detail::anchorOf(element);
     const double radius = LeaderSupport::badgeRadius(style);
@@ -216,9 +220,10 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
     std::optional<QPainterPath> solidLeader;
     if (const std::optional<Point> start = stepBadgeLeaderStart(element)) {
         if (const std::optional<LeaderRoute> route = leaderRoute(element, *start)) {
-            if (style.dashed)
+            if (style.dashed) {
+                passes.paintDirectly();
                 drawDashedLeader(painter, element, *route);
-            else
+            } else
                 solidLeader = leaderArrowPath(*route);
         }
     }
@@ -233,17 +238,17 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
             QPen pen(halo, 2 * ring);
             pen.setJoinStyle(Qt::RoundJoin);
             pen.setCapStyle(Qt::RoundCap);
-            painter.strokePath(*solidLeader, pen);
-            painter.strokePath(circle, pen);
-            painter.fillPath(*solidLeader, body);
-            painter.fillPath(circle, body);
+            passes.stroke(*solidLeader, pen, asPainted);
+            passes.stroke(circle, pen, asPainted);
+            passes.fill(*solidLeader, body, asPainted);
+            passes.fill(circle, body, asPainted);
         } else {
-            painter.fillPath(circle, body);
-            painter.strokePath(circle, QPen(halo, ring));
+            passes.fill(circle, body, asPainted);
+            passes.stroke(circle, QPen(halo, ring), asPainted);
         }
     } else {
-        if (solidLeader) painter.fillPath(*solidLeader, body);
-        painter.fillPath(circle, body);
+        if (solidLeader) passes.fill(*solidLeader, body, asPainted);
+        passes.fill(circle, body, asPainted);
     }
 
     if (hideNumber || label.isEmpty()) return;
@@ -259,10 +264,9 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
     applyBodyRotation(painter, element);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
-        fillOutline(painter,
-                    set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
+        passes.fill(set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
                                                   firstBaseline + static_cast<double>(i) * lineHeight)),
-                    ink);
+                    ink, OutlinePasses::Laying::longTranslucentThroughLayer);
     }
     painter.restore();
 }

@@ -35,8 +35,9 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, Element
 std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element);
 
 // Draws a step badge: its leader, the circle and, unless `hideNumber`, the label centred in it.
-void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element,
-                   bool hideNumber);
+// `kept` and `canvas` as for OutlinePasses.
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber,
+                   ElementLayerCache* kept = nullptr, Size canvas = {});
 
 // Draws every tile of a watermark over a canvas of `canvas`; `hideCenterTile` leaves out the one tile
 // at the pattern's anchor (while its text is being edited in place). With `kept`, the tile pictures

@@ -257,7 +257,7 @@ namespace kept_pictures {
 
 // Watermarks, the second with tiles so close that their halos overlap; texts drawn directly, with a
 // halo, without one, in a see-through colour, in a long line and turned; a bordered region, a dashed
-// stroke and a see-through shape drawn directly.
+// stroke, a see-through shape and numbered badges, one with a dashed leader, drawn directly.
 std::vector<AnnotationElement> elements()
 {
     AnnotationStyle shadowed;
@@ -289,6 +289,10 @@ std::vector<AnnotationElement> elements()
     leaning.rotation = -15;
     AnnotationStyle dashed;
     dashed.dashed = true;
+    AnnotationStyle pointing;
+    pointing.leaderTip = Point{300, 110};
+    AnnotationStyle dashedPointing = pointing;
+    dashedPointing.dashed = true;
     AnnotationStyle framed;
     framed.fillColor = colors::green.withAlpha(0.3);
     framed.strokeColor = colors::blue.withAlpha(0.7);
@@ -308,6 +312,8 @@ std::vector<AnnotationElement> elements()
         make(AnnotationKind::freehand(), Geometry::path({{250, 60}, {280, 90}, {300, 70}, {340, 100}}),
              dashed),
         make(AnnotationKind::rectangle(), Geometry::rect(Rect(330, 200, 50, 60)), framed),
+        make(AnnotationKind::stepBadge(QStringLiteral("7")), Geometry::point({360, 40}), pointing),
+        make(AnnotationKind::stepBadge(QStringLiteral("8")), Geometry::point({40, 270}), dashedPointing),
         make(AnnotationKind::watermark(QStringLiteral("COPY")), Geometry::rect(Rect(0, 0, 400, 300)),
              crowded),
     };
@@ -321,13 +327,15 @@ constexpr std::size_t kSeeThroughText = 8;
 constexpr std::size_t kLeaningText = 9;
 constexpr std::size_t kStroke = 10;
 constexpr std::size_t kShape = 11;
+constexpr std::size_t kBadge = 12;
 
 struct Case {
     const char* what;
     std::function<void(std::vector<AnnotationElement>&)> change;
     double zoom = 1;
     bool hideWatermarkTile = false;
-    bool hideText = false;
+    // The element whose text is being edited in place.
+    std::optional<std::size_t> editing{};
     QPointF shift{};
 };
 
@@ -340,7 +348,7 @@ QImage draw(const AnnotationDocument& document, MosaicEngine& mosaic, const Case
     painter.translate(c.shift);
     painter.scale(c.zoom, c.zoom);
     DocumentRenderer::draw(document, painter, mosaic, images, c.hideWatermarkTile,
-                           c.hideText ? std::optional(document.elements[kShadowedText].id) : std::nullopt);
+                           c.editing ? std::optional(document.elements[*c.editing].id) : std::nullopt);
     painter.end();
     return canvas;
 }
@@ -381,9 +389,11 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
         {"a shape's outline became a hairline", [](auto& e) { e[kShape].style.lineWidth = 0; }},
         {"a region's border changed colour", [](auto& e) { e[2].style.strokeColor = colors::green; }},
         {"zoomed in", [](auto&) {}, 1.5},
-        {"moved by half a pixel", [](auto&) {}, 1, false, false, QPointF(0.5, 0)},
+        {"moved by half a pixel", [](auto&) {}, 1, false, std::nullopt, QPointF(0.5, 0)},
         {"the watermark tile hidden", [](auto&) {}, 1, true},
-        {"the text hidden while edited", [](auto&) {}, 1, false, true},
+        {"the text hidden while edited", [](auto&) {}, 1, false, kShadowedText},
+        {"the badge's number hidden while edited", [](auto&) {}, 1, false, kBadge},
+        {"a badge's leader turned dashed", [](auto& e) { e[kBadge].style.dashed = true; }},
     };
     MosaicEngine kept(original.base);
     for (const Case& c : cases) {
