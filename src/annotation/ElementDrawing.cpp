@@ -463,6 +463,7 @@ OutlinePasses::~OutlinePasses()
 bool OutlinePasses::laysExactly() const
 {
     return !m_painter.hasClipping() && m_painter.opacity() == 1 &&
+           m_painter.device()->devicePixelRatio() == 1 &&
            m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 

@@ -139,8 +139,9 @@ void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen)
 // The picture fillOutline and strokeOutline would lay for the outline, to be kept and laid again
 // with layOutlinePicture: the outline painted into a clear layer over its bounds, opaque and laid
 // at the colour's alpha where those lay it so, else in its own colour and laid as it is. Laid on
-// an unclipped painter at full opacity that composites source over, it gives exactly the pixels
-// of fillOutline and strokeOutline. A stroke needs a pen of some width in a plain colour.
+// an unclipped painter at full opacity that composites source over onto a device of one pixel per
+// unit, it gives exactly the pixels of fillOutline and strokeOutline. A stroke needs a pen of some
+// width in a plain colour.
 OutlinePicture fillOutlinePicture(const QPainter& painter, const QPainterPath& path, const QColor& color);
 OutlinePicture strokeOutlinePicture(const QPainter& painter, const QPainterPath& path, const QPen& pen);
 // Lays `picture` in the device's own coordinates at the painter's opacity times its own.
@@ -149,10 +150,10 @@ void layOutlinePicture(QPainter& painter, const OutlinePicture& picture);
 // The outlines of one element, filled and stroked one after another onto a painter. With `kept` (the
 // caller's, for a canvas of `canvas`), the pictures they are laid through are kept for the next
 // redraw of the same element through the same painter, wherever laying a picture gives the very
-// pixels drawing would: on an unclipped painter at full opacity compositing source over, with pens
-// of some width. An element drawn once (a flattening) is drawn directly; drawn a second time the same
-// way, its pictures are made and kept; later redraws only lay them, and done() tells the caller that
-// nothing is left to draw.
+// pixels drawing would: on an unclipped painter at full opacity compositing source over onto a device
+// of one pixel per unit, with pens of some width. An element drawn once (a flattening) is drawn directly;
+// drawn a second time the same way, its pictures are made and kept; later redraws only lay them, and done()
+// tells the caller that nothing is left to draw.
 class OutlinePasses {
 public:
     // How an outline goes on when drawn directly: as QPainter fills and strokes it, or as fillOutline

@@ -337,12 +337,15 @@ struct Case {
     // The element whose text is being edited in place.
     std::optional<std::size_t> editing{};
     QPointF shift{};
+    // The canvas's device pixel ratio.
+    int ratio = 1;
 };
 
 QImage draw(const AnnotationDocument& document, MosaicEngine& mosaic, const Case& c)
 {
     AnnotationImageDecodeCache images;
-    QImage canvas = white(400, 300);
+    QImage canvas = white(400 * c.ratio, 300 * c.ratio);
+    canvas.setDevicePixelRatio(c.ratio);
     QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.translate(c.shift);
@@ -390,6 +393,7 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
         {"a region's border changed colour", [](auto& e) { e[2].style.strokeColor = colors::green; }},
         {"zoomed in", [](auto&) {}, 1.5},
         {"moved by half a pixel", [](auto&) {}, 1, false, std::nullopt, QPointF(0.5, 0)},
+        {"on a display of twice the pixels", [](auto&) {}, 1, false, std::nullopt, QPointF(), 2},
         {"the watermark tile hidden", [](auto&) {}, 1, true},
         {"the text hidden while edited", [](auto&) {}, 1, false, kShadowedText},
         {"the badge's number hidden while edited", [](auto&) {}, 1, false, kBadge},
