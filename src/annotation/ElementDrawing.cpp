@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tulvo::annotation::ElementDrawing {
 
@@ -195,30 +196,46 @@ bool drawsThroughLayer(const QPainter& painter, const QPainterPath& path, const 
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-// Paints through `paint` into a layer over `bounds` (the painter's coordinates) with `opaque`, the
-// colour made opaque, and lays the layer on the painter at the colour's alpha. The painter's clip
-// applies when the layer is laid, as it would to the outline itself.
+// Paints through `paint` into a clear layer over `bounds` (the painter's coordinates) and returns it,
+// to be laid on the painter at `opacity`. With `throughLayer` the layer is painted in `color` made
+// opaque and laid at the colour's alpha; otherwise it is painted in `color` itself and laid as it is.
 template <typename Paint>
-void paintThroughLayer(QPainter& painter, const QRectF& bounds, const QColor& color, Paint&& paint)
+OutlinePicture outlinePicture(const QPainter& painter, const QRectF& bounds, const QColor& color,
+                              bool throughLayer, Paint&& paint)
 {
     const std::optional<Layer> layer = makeLayer(painter, Rect::fromQt(bounds));
-    if (!layer) return;
+    if (!layer) return {};
     QImage image = layer->image;
-    QColor opaque = color;
-    opaque.setAlpha(255);
+    QColor drawn = color;
+    if (throughLayer) drawn.setAlpha(255);
     {
         QPainter layerPainter(&image);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setWorldTransform(painter.combinedTransform() *
                                        QTransform::fromTranslate(-layer->area.x(), -layer->area.y()));
-        paint(layerPainter, opaque);
+        paint(layerPainter, drawn);
     }
-    painter.save();
-    painter.setWorldTransform(QTransform());
-    painter.setViewTransformEnabled(false);
-    painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(QPointF(layer->area.topLeft()), image);
-    painter.restore();
+    return OutlinePicture{std::move(image), layer->area, throughLayer ? color.alphaF() : 1};
+}
+
+// A pixel more on every side of a filled outline for the antialiased edge.
+QRectF fillReach(const QPainterPath& path)
+{
+    return path.controlPointRect().adjusted(-1, -1, 1, 1);
+}
+
+// The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
+QRectF strokeReach(const QPainterPath& path, const QPen& pen)
+{
+    const double reach =
+        pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
+    return path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+}
+
+bool strokesThroughLayer(const QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    return pen.brush().style() == Qt::SolidPattern && !pen.isCosmetic() &&
+           drawsThroughLayer(painter, path, pen.color());
 }
 
 } // namespace
@@ -378,29 +395,126 @@ void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& colo
         painter.fillPath(path, color);
         return;
     }
-    // A pixel more on every side for the antialiased edge.
-    paintThroughLayer(
-        painter, path.controlPointRect().adjusted(-1, -1, 1, 1), color,
-        [&](QPainter& layerPainter, const QColor& opaque) { layerPainter.fillPath(path, opaque); });
+    layOutlinePicture(painter, fillOutlinePicture(painter, path, color));
 }
 
 void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    const QColor color = pen.color();
-    if (pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() ||
-        !drawsThroughLayer(painter, path, color)) {
+    if (!strokesThroughLayer(painter, path, pen)) {
         painter.strokePath(path, pen);
         return;
     }
-    // The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
-    const double reach =
-        pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
-    paintThroughLayer(painter, path.controlPointRect().adjusted(-reach, -reach, reach, reach), color,
-                      [&](QPainter& layerPainter, const QColor& opaque) {
-                          QPen opaquePen = pen;
-                          opaquePen.setColor(opaque);
-                          layerPainter.strokePath(path, opaquePen);
-                      });
+    layOutlinePicture(painter, strokeOutlinePicture(painter, path, pen));
+}
+
+OutlinePicture fillOutlinePicture(const QPainter& painter, const QPainterPath& path, const QColor& color)
+{
+    return outlinePicture(
+        painter, fillReach(path), color, drawsThroughLayer(painter, path, color),
+        [&](QPainter& layerPainter, const QColor& drawn) { layerPainter.fillPath(path, drawn); });
+}
+
+OutlinePicture strokeOutlinePicture(const QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    return outlinePicture(painter, strokeReach(path, pen), pen.color(),
+                          strokesThroughLayer(painter, path, pen),
+                          [&](QPainter& layerPainter, const QColor& drawn) {
+                              QPen drawnPen = pen;
+                              drawnPen.setColor(drawn);
+                              layerPainter.strokePath(path, drawnPen);
+                          });
+}
+
+void layOutlinePicture(QPainter& painter, const OutlinePicture& picture)
+{
+    if (picture.image.isNull()) return;
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setViewTransformEnabled(false);
+    painter.setOpacity(painter.opacity() * picture.opacity);
+    painter.drawImage(QPointF(picture.area.topLeft()), picture.image);
+    painter.restore();
+}
+
+OutlinePasses::OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept,
+                             Size canvas, Hidden hidden)
+    : m_painter(painter)
+{
+    if (!kept || !laysExactly()) return;
+    const QPaintDevice* device = painter.device();
+    OutlinePictures& pictures = kept->outlines(
+        ElementLayerState{element, canvas, hidden.watermarkCenterTile, hidden.stepBadgeNumber,
+                          hidden.textGlyphs, painter.combinedTransform(), painter.renderHints(),
+                          QSize(device->width(), device->height()), device->devicePixelRatio()});
+    if (pictures.complete) {
+        for (const OutlinePicture& picture : pictures.outlines)
+            layOutlinePicture(painter, picture);
+        m_done = true;
+        return;
+    }
+    if (std::exchange(pictures.drawnBefore, true) && !pictures.unkept) m_recording = &pictures;
+}
+
+OutlinePasses::~OutlinePasses()
+{
+    if (m_recording) m_recording->complete = true;
+}
+
+bool OutlinePasses::laysExactly() const
+{
+    return !m_painter.hasClipping() && m_painter.opacity() == 1 &&
+           m_painter.device()->devicePixelRatio() == 1 &&
+           m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+void OutlinePasses::paintDirectly()
+{
+    if (m_recording) giveUp();
+}
+
+void OutlinePasses::giveUp()
+{
+    m_recording->outlines.clear();
+    m_recording->unkept = true;
+    m_recording = nullptr;
+}
+
+void OutlinePasses::fill(const QPainterPath& path, const QColor& color, Laying laying)
+{
+    if (m_recording && !laysExactly()) giveUp();
+    if (!m_recording) {
+        if (laying == Laying::asPainted)
+            m_painter.fillPath(path, color);
+        else
+            fillOutline(m_painter, path, color);
+        return;
+    }
+    m_recording->outlines.push_back(laying == Laying::asPainted
+                                        ? outlinePicture(m_painter, fillReach(path), color, false,
+                                                         [&](QPainter& layerPainter, const QColor& drawn) {
+                                                             layerPainter.fillPath(path, drawn);
+                                                         })
+                                        : fillOutlinePicture(m_painter, path, color));
+    layOutlinePicture(m_painter, m_recording->outlines.back());
+}
+
+void OutlinePasses::stroke(const QPainterPath& path, const QPen& pen, Laying laying)
+{
+    if (m_recording && (!laysExactly() || pen.isCosmetic())) giveUp();
+    if (!m_recording) {
+        if (laying == Laying::asPainted)
+            m_painter.strokePath(path, pen);
+        else
+            strokeOutline(m_painter, path, pen);
+        return;
+    }
+    m_recording->outlines.push_back(
+        laying == Laying::asPainted ? outlinePicture(m_painter, strokeReach(path, pen), pen.color(), false,
+                                                     [&](QPainter& layerPainter, const QColor&) {
+                                                         layerPainter.strokePath(path, pen);
+                                                     })
+                                    : strokeOutlinePicture(m_painter, path, pen));
+    layOutlinePicture(m_painter, m_recording->outlines.back());
 }
 
 void strokeLine(QPainter& painter, const AnnotationElement& element)
@@ -435,39 +549,36 @@ void strokeLine(QPainter& painter, const AnnotationElement& element)
     painter.restore();
 }
 
-void drawShape(QPainter& painter, const AnnotationElement& element)
+void drawShape(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const std::optional<QPainterPath> path = kindOf(element).shapeOutline(element);
     if (!path) return;
     const AnnotationStyle& style = element.style;
 
-    painter.save();
     QPen pen(QBrush(style.strokeColor.qColor()), style.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     applyLineDash(pen, element);
-    painter.setPen(pen);
-    // Filled and outlined in one pass, the outline over the fill.
-    painter.setBrush(style.fillColor ? QBrush(style.fillColor->qColor()) : QBrush(Qt::NoBrush));
-    painter.drawPath(*path);
-    painter.restore();
+    // The outline over the fill.
+    if (style.fillColor) passes.fill(*path, style.fillColor->qColor(), OutlinePasses::Laying::asPainted);
+    passes.stroke(*path, pen, OutlinePasses::Laying::asPainted);
 }
 
-void drawFreehand(QPainter& painter, const AnnotationElement& element)
+void drawFreehand(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
     const std::vector<Point>* points = element.geometry.asPath();
     if (!points || points->empty()) return;
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const std::vector<Point> samples = SegmentCurve::splineSamples(*points, kFreehandSamplesPerSegment);
     // A single point stays a bare move, which strokes nothing.
     QPainterPath path(points->front().toQt());
     for (std::size_t i = 1; i < samples.size(); ++i)
         path.lineTo(samples[i].toQt());
 
-    painter.save();
     QPen pen = roundPen(element.style.strokeColor.qColor(), element.style.lineWidth);
     applyLineDash(pen, element);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.restore();
+    passes.stroke(path, pen, OutlinePasses::Laying::asPainted);
 }
 
 void drawHighlighter(QPainter& painter, const AnnotationElement& element)

@@ -31,7 +31,10 @@ class QPen;
 namespace tulvo::annotation {
 
 class AnnotationImageDecodeCache;
+class ElementLayerCache;
 class MosaicEngine;
+struct OutlinePicture;
+struct OutlinePictures;
 
 namespace ElementDrawing {
 
@@ -111,10 +114,13 @@ QPainterPath rotated(const QPainterPath& path, const AnnotationElement& element)
 void strokeLine(QPainter& painter, const AnnotationElement& element);
 // A shape kind's outline (a rectangle rounded by the style's corner radius, at most half its shorter
 // side, or the ellipse inscribed in it): outlined, and filled under the outline when the style has a
-// fill colour. Kinds without an outline draw nothing.
-void drawShape(QPainter& painter, const AnnotationElement& element);
-// A freehand stroke, smoothed through its points. Needs a path of at least one point.
-void drawFreehand(QPainter& painter, const AnnotationElement& element);
+// fill colour. Kinds without an outline draw nothing. `kept` and `canvas` as for OutlinePasses.
+void drawShape(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
+               Size canvas = {});
+// A freehand stroke, smoothed through its points. Needs a path of at least one point. `kept` and
+// `canvas` as for OutlinePasses.
+void drawFreehand(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
+                  Size canvas = {});
 // A highlighter stroke: wide, translucent and multiplied onto what lies under it, through its points
 // as stored. Needs a path of at least one point.
 void drawHighlighter(QPainter& painter, const AnnotationElement& element);
@@ -129,6 +135,55 @@ double lineHaloWidth(const AnnotationStyle& style);
 // brushes and composition modes are drawn directly.
 void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& color);
 void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+// The picture fillOutline and strokeOutline would lay for the outline, to be kept and laid again
+// with layOutlinePicture: the outline painted into a clear layer over its bounds, opaque and laid
+// at the colour's alpha where those lay it so, else in its own colour and laid as it is. Laid on
+// an unclipped painter at full opacity that composites source over onto a device of one pixel per
+// unit, it gives exactly the pixels of fillOutline and strokeOutline. A stroke needs a pen of some
+// width in a plain colour.
+OutlinePicture fillOutlinePicture(const QPainter& painter, const QPainterPath& path, const QColor& color);
+OutlinePicture strokeOutlinePicture(const QPainter& painter, const QPainterPath& path, const QPen& pen);
+// Lays `picture` in the device's own coordinates at the painter's opacity times its own.
+void layOutlinePicture(QPainter& painter, const OutlinePicture& picture);
+
+// The outlines of one element, filled and stroked one after another onto a painter. With `kept` (the
+// caller's, for a canvas of `canvas`), the pictures they are laid through are kept for the next
+// redraw of the same element through the same painter, wherever laying a picture gives the very
+// pixels drawing would: on an unclipped painter at full opacity compositing source over onto a device
+// of one pixel per unit, with pens of some width. An element drawn once (a flattening) is drawn directly;
+// drawn a second time the same way, its pictures are made and kept; later redraws only lay them, and done()
+// tells the caller that nothing is left to draw.
+class OutlinePasses {
+public:
+    // How an outline goes on when drawn directly: as QPainter fills and strokes it, or as fillOutline
+    // and strokeOutline lay it.
+    enum class Laying { asPainted, longTranslucentThroughLayer };
+
+    // `hidden` names the parts of the element left out of this drawing.
+    OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas,
+                  Hidden hidden = {});
+    ~OutlinePasses();
+    OutlinePasses(const OutlinePasses&) = delete;
+    OutlinePasses& operator=(const OutlinePasses&) = delete;
+
+    bool done() const { return m_done; }
+    // Tells that the caller paints something itself, which no picture keeps: nothing of the element
+    // is kept from now on.
+    void paintDirectly();
+    void fill(const QPainterPath& path, const QColor& color, Laying laying);
+    void stroke(const QPainterPath& path, const QPen& pen, Laying laying);
+
+private:
+    // Whether a picture laid on the painter now gives the pixels drawing would.
+    bool laysExactly() const;
+    // Stops keeping the element's pictures, for this drawing and the next.
+    void giveUp();
+
+    QPainter& m_painter;
+    OutlinePictures* m_recording = nullptr;
+    bool m_done = false;
+};
 
 } // namespace ElementDrawing
 

@@ -38,15 +38,26 @@ void ElementLayerCache::store(ElementLayerState state, ElementLayer layer)
     m_layers.insert_or_assign(id, Entry{std::move(state), std::move(layer)});
 }
 
-std::vector<QImage>& ElementLayerCache::watermarkTiles(const ElementLayerState& state)
+template <typename Pictures>
+Pictures& ElementLayerCache::keptFor(KeptById<Pictures>& kept, const ElementLayerState& state)
 {
-    const auto found = m_tiles.find(state.element.id);
-    if (found != m_tiles.end()) {
-        if (!(found->second.state == state)) found->second = Tiles{state, {}};
-        return found->second.images;
+    const auto found = kept.find(state.element.id);
+    if (found != kept.end()) {
+        if (!(found->second.state == state)) found->second = Kept<Pictures>{state, {}};
+        return found->second.pictures;
     }
-    if (m_tiles.size() >= kCapacity) m_tiles.clear();
-    return m_tiles.emplace(state.element.id, Tiles{state, {}}).first->second.images;
+    if (kept.size() >= kCapacity) kept.clear();
+    return kept.emplace(state.element.id, Kept<Pictures>{state, {}}).first->second.pictures;
+}
+
+WatermarkPictures& ElementLayerCache::watermark(const ElementLayerState& state)
+{
+    return keptFor(m_watermarks, state);
+}
+
+OutlinePictures& ElementLayerCache::outlines(const ElementLayerState& state)
+{
+    return keptFor(m_outlines, state);
 }
 
 } // namespace tulvo::annotation

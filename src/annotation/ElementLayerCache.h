@@ -6,8 +6,10 @@
 // is exactly what painting would make, so a redraw from the cache matches a fresh one pixel for
 // pixel.
 //
-// A watermark is not painted offscreen as a whole, but its tile pictures (one per sub-pixel
-// position) are kept here the same way, for the same element value and painter.
+// A watermark keeps its tile pictures (one per sub-pixel position) and, where its tiles never touch,
+// the whole pattern laid out over the device; a text keeps the pictures its outlines were laid
+// through, as do the plain strokes and fills of other kinds. They are kept the same way, for the same
+// element value and painter.
 //
 // An element's picture depends on the element, the base image (through the mosaic engine that holds
 // this cache, which belongs to one base image), the parts of it hidden for editing and the painter's
@@ -57,6 +59,30 @@ struct ElementLayer {
     QPointF shadowPosition;
 };
 
+// A watermark's pictures for one state: the tiles, and the whole pattern over the device once made.
+struct WatermarkPictures {
+    std::vector<QImage> tiles;
+    QImage whole;
+};
+
+// One outline of an element painted through a layer: the picture (null when nothing of it showed), where
+// it lies in device coordinates and the share of the painter's opacity it is laid with.
+struct OutlinePicture {
+    QImage image;
+    QRect area;
+    double opacity = 1;
+};
+
+// The pictures of an element's outlines in drawing order; complete once a whole drawing made them.
+// `drawnBefore` tells that the element was drawn once already for this state; `unkept` that one of
+// its outlines cannot be laid from a picture, so none is kept.
+struct OutlinePictures {
+    std::vector<OutlinePicture> outlines;
+    bool complete = false;
+    bool drawnBefore = false;
+    bool unkept = false;
+};
+
 class ElementLayerCache {
 public:
     static constexpr std::size_t kCapacity = 256;
@@ -67,9 +93,11 @@ public:
     void store(ElementLayerState state, ElementLayer layer);
     std::size_t count() const { return m_layers.size(); }
 
-    // The watermark tile pictures kept for `state`, for the caller to fill as it needs them; emptied
-    // first when what was kept for the element was made for another state.
-    std::vector<QImage>& watermarkTiles(const ElementLayerState& state);
+    // The watermark pictures kept for `state`, for the caller to fill as it needs them; emptied first
+    // when what was kept for the element was made for another state.
+    WatermarkPictures& watermark(const ElementLayerState& state);
+    // The same for the outline pictures of an element.
+    OutlinePictures& outlines(const ElementLayerState& state);
 
 private:
     struct Entry {
@@ -79,12 +107,17 @@ private:
     struct IdHash {
         std::size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
     };
-    struct Tiles {
+    template <typename Pictures> struct Kept {
         ElementLayerState state;
-        std::vector<QImage> images;
+        Pictures pictures;
     };
+    template <typename Pictures> using KeptById = std::unordered_map<QUuid, Kept<Pictures>, IdHash>;
+    template <typename Pictures>
+    static Pictures& keptFor(KeptById<Pictures>& kept, const ElementLayerState& state);
+
     std::unordered_map<QUuid, Entry, IdHash> m_layers;
-    std::unordered_map<QUuid, Tiles, IdHash> m_tiles;
+    KeptById<WatermarkPictures> m_watermarks;
+    KeptById<OutlinePictures> m_outlines;
 };
 
 } // namespace tulvo::annotation

@@ -1,5 +1,6 @@
 #include "annotation/ElementKind.h"
 #include "annotation/HitTesting.h"
+#include "annotation/MosaicEngine.h"
 
 namespace tulvo::annotation {
 
@@ -12,9 +13,9 @@ public:
     {
         return AnnotationKind::ellipse();
     }
-    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawShape(painter, element);
+        ElementDrawing::drawShape(painter, element, &with.mosaic.layers(), with.canvas);
     }
     bool turnsWithPainter() const override { return true; }
     bool needsGroupCompositing(const AnnotationStyle& style) const override

@@ -1,4 +1,5 @@
 #include "annotation/ElementKindFamilies.h"
+#include "annotation/MosaicEngine.h"
 
 namespace tulvo::annotation {
 
@@ -11,9 +12,9 @@ public:
     {
         return AnnotationKind::freehand();
     }
-    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawFreehand(painter, element);
+        ElementDrawing::drawFreehand(painter, element, &with.mosaic.layers(), with.canvas);
     }
     bool turnsWithPainter() const override { return true; }
     bool smoothsPath() const override { return true; }

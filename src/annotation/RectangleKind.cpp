@@ -1,4 +1,5 @@
 #include "annotation/ElementKind.h"
+#include "annotation/MosaicEngine.h"
 
 #include <algorithm>
 
@@ -13,9 +14,9 @@ public:
     {
         return AnnotationKind::rectangle();
     }
-    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawShape(painter, element);
+        ElementDrawing::drawShape(painter, element, &with.mosaic.layers(), with.canvas);
     }
     bool turnsWithPainter() const override { return true; }
     bool needsGroupCompositing(const AnnotationStyle& style) const override

@@ -192,24 +192,35 @@ void drawRegionShadow(QPainter& painter, const AnnotationElement& element)
         castOutlineShadow(painter, *outline, element);
 }
 
+QPen borderPen(const AnnotationStyle& style)
+{
+    QPen pen(style.strokeColor.qColor(), borderWidth(style));
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
 void strokeBorder(QPainter& painter, const QPainterPath& outline, const AnnotationStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(style.strokeColor.qColor(), borderWidth(style));
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
+    painter.strokePath(outline, borderPen(style));
     painter.restore();
 }
 
-void drawRegionBorder(QPainter& painter, const AnnotationElement& element)
+// With `kept`, the border's picture is kept for the next redraw as OutlinePasses keeps it.
+void drawRegionBorder(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr)
 {
     if (!element.style.textOutline) return;
-    if (const std::optional<QPainterPath> outline = regionOutlinePath(element, 0))
-        strokeBorder(painter, *outline, element.style);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        OutlinePasses passes(painter, element, kept, {});
+        if (!passes.done())
+            if (const std::optional<QPainterPath> outline = regionOutlinePath(element, 0))
+                passes.stroke(*outline, borderPen(element.style), OutlinePasses::Laying::asPainted);
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -253,7 +264,7 @@ void drawEffectRegion(QPainter& painter, const AnnotationElement& element, Mosai
     const Size canvas{double(source->width()), double(source->height())};
     drawRegionShadow(painter, element);
     fillWithImage(painter, area, *source, QRectF(0, 0, canvas.width, canvas.height), {});
-    drawRegionBorder(painter, element);
+    drawRegionBorder(painter, element, &mosaic.layers());
 }
 
 void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas)
@@ -316,7 +327,8 @@ void drawSpotlights(const std::vector<AnnotationElement>& spotlights, QPainter& 
                                  std::abs(metrics.offset.y()) + 2;
             QPainterPath outside;
             outside.setFillRule(Qt::OddEvenFill);
-            outside.addRect(QRectF(outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect()));
+            outside.addRect(
+                QRectF(outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect()));
             outside.addPath(outline);
             painter.save();
             painter.setClipPath(outside, Qt::IntersectClip);

@@ -1,5 +1,6 @@
 #include "annotation/ElementKindFamilies.h"
 #include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
 #include "annotation/TextDrawing.h"
 
 namespace tulvo::annotation {
@@ -18,7 +19,8 @@ public:
     void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
         if (const QString* label = element.kind.string())
-            ElementDrawing::drawStepBadge(painter, *label, element, with.hidden.stepBadgeNumber);
+            ElementDrawing::drawStepBadge(painter, *label, element, with.hidden.stepBadgeNumber,
+                                          &with.mosaic.layers(), with.canvas);
     }
     // The square about the badge's centre that holds its circle.
     Rect bodyRect(const AnnotationElement& element) const override

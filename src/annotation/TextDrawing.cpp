@@ -27,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tulvo::annotation::ElementDrawing {
@@ -113,7 +114,30 @@ struct WatermarkTile {
         if (halo) fillOutline(painter, *halo, haloColor);
         fillOutline(painter, text, textColor);
     }
+
+    // The box the tile paints in, about its centre.
+    QRectF bounds() const
+    {
+        return halo ? halo->boundingRect().united(text.boundingRect()) : text.boundingRect();
+    }
 };
+
+// Tiles land within this many device pixels of their outlines' bounds: the antialiased edge, and the
+// quarter pixel a tile picture may lie off its place.
+constexpr double kTileSpillPixels = 2;
+
+// Whether tiles painting in `bounds` (about each centre), laid out `step` apart in the pattern's
+// frame and mapped to the device by `world`, never touch the same device pixel. A distance of d in
+// the pattern's frame is at least d * |det| / |world|_F on the device.
+bool tilesApart(const QRectF& bounds, Size step, const QTransform& world)
+{
+    const double determinant = std::abs(world.m11() * world.m22() - world.m12() * world.m21());
+    const double norm = std::sqrt(world.m11() * world.m11() + world.m12() * world.m12() +
+                                  world.m21() * world.m21() + world.m22() * world.m22());
+    if (!(determinant > 0) || !std::isfinite(norm)) return false;
+    const double spill = kTileSpillPixels * norm / determinant;
+    return bounds.width() + 2 * spill <= step.width && bounds.height() + 2 * spill <= step.height;
+}
 
 Point anchorOf(const AnnotationElement& element)
 {
@@ -131,21 +155,24 @@ double luma(const RGBAColor& color)
 
 namespace detail = text_drawing_detail;
 
-void drawTextGlyphs(QPainter& painter, const AnnotationElement& element)
+void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
     const QString* text = element.kind.string();
     if (!text || text->isEmpty()) return;
     const AnnotationStyle& style = element.style;
-    const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
-    const Point anchor = detail::anchorOf(element);
-    const double advance = set.line.lineHeight() * (1 + textLineGapRatio);
-    const QColor body = style.strokeColor.qColor();
     const std::optional<QPen> halo =
         style.textOutline
             ? std::optional(detail::haloPen(outlineColor(style.strokeColor),
                                             style.outlineWidth.value_or(detail::kTextHaloWidth)))
             : std::nullopt;
 
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
+    const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
+    const Point anchor = detail::anchorOf(element);
+    const double advance = set.line.lineHeight() * (1 + textLineGapRatio);
+    const QColor body = style.strokeColor.qColor();
+    constexpr auto laying = OutlinePasses::Laying::longTranslucentThroughLayer;
     painter.save();
     applyBodyRotation(painter, element);
     const QStringList lines = text->split(QLatin1Char('\n'));
@@ -154,8 +181,8 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element)
         if (lines[i].isEmpty()) continue;
         const QPainterPath outline = set.outline(
             lines[i], QPointF(anchor.x, anchor.y + set.line.ascent + static_cast<double>(i) * advance));
-        if (halo) strokeOutline(painter, outline, *halo);
-        fillOutline(painter, outline, body);
+        if (halo) passes.stroke(outline, *halo, laying);
+        passes.fill(outline, body, laying);
     }
     painter.restore();
 }
@@ -177,8 +204,12 @@ std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element)
     return start;
 }
 
-void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber)
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber,
+                   ElementLayerCache* kept, Size canvas)
 {
+    OutlinePasses passes(painter, element, kept, canvas, Hidden{.stepBadgeNumber = hideNumber});
+    if (passes.done()) return;
+    constexpr auto asPainted = OutlinePasses::Laying::asPainted;
     const AnnotationStyle& style = element.style;
     const Point center = detail::anchorOf(element);
     const double radius = LeaderSupport::badgeRadius(style);
@@ -189,9 +220,10 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
     std::optional<QPainterPath> solidLeader;
     if (const std::optional<Point> start = stepBadgeLeaderStart(element)) {
         if (const std::optional<LeaderRoute> route = leaderRoute(element, *start)) {
-            if (style.dashed)
+            if (style.dashed) {
+                passes.paintDirectly();
                 drawDashedLeader(painter, element, *route);
-            else
+            } else
                 solidLeader = leaderArrowPath(*route);
         }
     }
@@ -206,17 +238,17 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
             QPen pen(halo, 2 * ring);
             pen.setJoinStyle(Qt::RoundJoin);
             pen.setCapStyle(Qt::RoundCap);
-            painter.strokePath(*solidLeader, pen);
-            painter.strokePath(circle, pen);
-            painter.fillPath(*solidLeader, body);
-            painter.fillPath(circle, body);
+            passes.stroke(*solidLeader, pen, asPainted);
+            passes.stroke(circle, pen, asPainted);
+            passes.fill(*solidLeader, body, asPainted);
+            passes.fill(circle, body, asPainted);
         } else {
-            painter.fillPath(circle, body);
-            painter.strokePath(circle, QPen(halo, ring));
+            passes.fill(circle, body, asPainted);
+            passes.stroke(circle, QPen(halo, ring), asPainted);
         }
     } else {
-        if (solidLeader) painter.fillPath(*solidLeader, body);
-        painter.fillPath(circle, body);
+        if (solidLeader) passes.fill(*solidLeader, body, asPainted);
+        passes.fill(circle, body, asPainted);
     }
 
     if (hideNumber || label.isEmpty()) return;
@@ -232,10 +264,9 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
     applyBodyRotation(painter, element);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
-        fillOutline(painter,
-                    set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
+        passes.fill(set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
                                                   firstBaseline + static_cast<double>(i) * lineHeight)),
-                    ink);
+                    ink, OutlinePasses::Laying::longTranslucentThroughLayer);
     }
     painter.restore();
 }
@@ -245,6 +276,26 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
 {
     if (text.isEmpty()) return;
     const AnnotationStyle& style = element.style;
+    const QTransform world = painter.worldTransform();
+    // Kept from the last redraw when it drew the same pattern through the same painter.
+    WatermarkPictures* pictures =
+        kept
+            ? &kept->watermark(ElementLayerState{element, canvas, hideCenterTile, false, false, world,
+                                                 painter.renderHints(),
+                                                 QSize(painter.device()->width(), painter.device()->height()),
+                                                 painter.device()->devicePixelRatio()})
+            : nullptr;
+    // The whole pattern is laid from one picture, which a clip or another way of compositing would
+    // cut or blend otherwise than the tiles themselves.
+    const bool laysWhole = pictures && !painter.hasClipping() &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (laysWhole && !pictures->whole.isNull()) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPointF(0, 0), pictures->whole);
+        painter.restore();
+        return;
+    }
     const std::vector<Point> centers = WatermarkLayout::tileCenters(
         text, style.fontSize, style.watermarkAngle, style.watermarkSpacing, style.watermarkOffset, canvas);
     if (centers.empty()) return;
@@ -276,7 +327,6 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
 
     // Only the tiles on view are drawn: the pattern covers the circle about the anchor that holds
     // the canvas, and on a wide canvas most of it lies off the picture.
-    const QTransform world = painter.worldTransform();
     const QTransform turn = QTransform().rotate(style.watermarkAngle);
     const QTransform linear = turn * QTransform(world.m11(), world.m12(), world.m21(), world.m22(), 0, 0);
     const QRectF reach = linear.mapRect(tile.halo ? tile.halo->boundingRect() : tile.text.boundingRect())
@@ -324,14 +374,11 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
                         static_cast<int>(std::floor(reach.top())));
     const QSize size(static_cast<int>(std::ceil(reach.right())) - corner.x() + 1,
                      static_cast<int>(std::ceil(reach.bottom())) - corner.y() + 1);
-    // Kept from the last redraw when it drew the same pattern through the same painter.
     std::vector<QImage> made;
-    std::vector<QImage>& images =
-        kept ? kept->watermarkTiles(ElementLayerState{
-                   element, canvas, hideCenterTile, false, false, world, painter.renderHints(),
-                   QSize(painter.device()->width(), painter.device()->height()),
-                   painter.device()->devicePixelRatio()})
-             : made;
+    std::vector<QImage>& images = pictures ? pictures->tiles : made;
+    // A pattern drawn once (a flattening for copy or save) gains nothing from a whole picture: it is
+    // made when the same pattern is drawn a second time.
+    const bool drawnBefore = !images.empty();
     images.resize(detail::kTilePhases * detail::kTilePhases);
     const auto phaseOf = [](double coordinate, double& whole) {
         whole = std::floor(coordinate);
@@ -342,6 +389,20 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
         }
         return phase;
     };
+    // Where no two tiles touch a pixel, laying them into a clear picture first and the picture onto
+    // the painter gives the same pixels as laying each onto the painter; the picture is kept and the
+    // next redraw lays it alone.
+    QImage pattern;
+    if (laysWhole && drawnBefore &&
+        detail::tilesApart(tile.bounds(),
+                           WatermarkLayout::tileStep(text, style.fontSize, style.watermarkSpacing), world)) {
+        pattern = QImage(painter.device()->width(), painter.device()->height(),
+                         QImage::Format_ARGB32_Premultiplied);
+        if (!pattern.isNull()) pattern.fill(Qt::transparent);
+    }
+    std::optional<QPainter> patternPainter;
+    if (!pattern.isNull()) patternPainter.emplace(&pattern);
+    bool patternComplete = true;
     painter.save();
     painter.resetTransform();
     for (const OnView& at : onView) {
@@ -364,15 +425,22 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
             }
         }
         if (!image.isNull()) {
-            painter.drawImage(QPointF(x + corner.x(), y + corner.y()), image);
+            (patternPainter ? *patternPainter : painter)
+                .drawImage(QPointF(x + corner.x(), y + corner.y()), image);
             continue;
         }
-        // No memory for the image: this tile is filled directly.
+        // No memory for the image: this tile is filled directly, and the whole picture lacks it.
+        patternComplete = false;
         painter.setTransform(world);
         painter.translate(at.center.x, at.center.y);
         painter.rotate(style.watermarkAngle);
         tile.paint(painter);
         painter.resetTransform();
+    }
+    if (patternPainter) {
+        patternPainter->end();
+        painter.drawImage(QPointF(0, 0), pattern);
+        if (patternComplete) pictures->whole = std::move(pattern);
     }
     painter.restore();
 }

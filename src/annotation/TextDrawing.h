@@ -23,8 +23,11 @@ namespace ElementDrawing {
 
 // Draws the glyphs of a text element (its leader is drawn by drawTextLeader): each line left-aligned
 // at the anchor, the first line's ascent starting there, lines 1.25 line heights apart, with a halo
-// when the text outline is on. An empty text draws nothing.
-void drawTextGlyphs(QPainter& painter, const AnnotationElement& element);
+// when the text outline is on. An empty text draws nothing. With `kept` (the caller's, for a canvas
+// of `canvas`), the pictures the outlines are laid through are kept for the next redraw of the same
+// element through the same painter.
+void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
+                    Size canvas = {});
 
 // Where a step badge's leader begins: where it leaves the circle, pulled back under the circle by the
 // leader's width (8 without one). Nothing when the badge has no leader tip or the tip lies within 1 of
@@ -32,8 +35,9 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element);
 std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element);
 
 // Draws a step badge: its leader, the circle and, unless `hideNumber`, the label centred in it.
-void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element,
-                   bool hideNumber);
+// `kept` and `canvas` as for OutlinePasses.
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber,
+                   ElementLayerCache* kept = nullptr, Size canvas = {});
 
 // Draws every tile of a watermark over a canvas of `canvas`; `hideCenterTile` leaves out the one tile
 // at the pattern's anchor (while its text is being edited in place). With `kept`, the tile pictures

@@ -2,6 +2,7 @@
 #include "annotation/ElementBounds.h"
 #include "annotation/ElementKindFamilies.h"
 #include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
 #include "annotation/Resizing.h"
 #include "annotation/TextDrawing.h"
 
@@ -25,7 +26,8 @@ public:
     void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
         ElementDrawing::drawTextLeader(painter, element);
-        if (!with.hidden.textGlyphs) ElementDrawing::drawTextGlyphs(painter, element);
+        if (!with.hidden.textGlyphs)
+            ElementDrawing::drawTextGlyphs(painter, element, &with.mosaic.layers(), with.canvas);
     }
     // The block the text takes from its anchor (its top-left corner).
     Rect bodyRect(const AnnotationElement& element) const override

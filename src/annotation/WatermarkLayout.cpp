@@ -48,10 +48,9 @@ std::vector<Point> tileCenters(const QString& text, double fontSize, double angl
                                Size offset, Size canvas)
 {
     if (!(canvas.width > 0) || !(canvas.height > 0)) return {};
-    const Size tile = tileSize(text, fontSize);
-    const double gap = fontSize * kGapRatio * std::max(spacing, kMinimumSpacing);
-    const double columnStep = std::max(tile.width + gap, kMinimumStep);
-    const double rowStep = std::max(tile.height + gap, kMinimumStep);
+    const Size step = tileStep(text, fontSize, spacing);
+    const double columnStep = step.width;
+    const double rowStep = step.height;
     const Point center = anchor(canvas, offset);
     double reach = 0;
     for (const Point corner :
@@ -74,6 +73,13 @@ std::vector<Point> tileCenters(const QString& text, double fontSize, double angl
                       angle, center));
     }
     return centers;
+}
+
+Size tileStep(const QString& text, double fontSize, double spacing)
+{
+    const Size tile = tileSize(text, fontSize);
+    const double gap = fontSize * kGapRatio * std::max(spacing, kMinimumSpacing);
+    return {std::max(tile.width + gap, kMinimumStep), std::max(tile.height + gap, kMinimumStep)};
 }
 
 std::array<Point, 4> centerTileCorners(const QString& text, double fontSize, double angleDegrees, Size offset,

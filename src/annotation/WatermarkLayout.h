@@ -27,6 +27,10 @@ Point anchor(Size canvas, Size offset);
 std::vector<Point> tileCenters(const QString& text, double fontSize, double angleDegrees, double spacing,
                                Size offset, Size canvas);
 
+// How far apart neighbouring tile centres lie in the pattern's own frame: along a row (width) and
+// from one row to the next (height).
+Size tileStep(const QString& text, double fontSize, double spacing);
+
 // The corners of the centre tile (the text's box turned about the anchor): top-left, top-right,
 // bottom-right, bottom-left in the tile's own frame.
 std::array<Point, 4> centerTileCorners(const QString& text, double fontSize, double angleDegrees, Size offset,

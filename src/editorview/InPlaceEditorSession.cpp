@@ -23,7 +23,9 @@ InPlaceEditorSession::InPlaceEditorSession(const QImage& regionImage, double sca
     m_canvas->setCommands(toolbar.commands);
     m_toolbar = new editorview::AnnotationToolbar(controller, std::move(toolbar), parent);
     m_images = std::make_unique<annotation::AnnotationImageDecodeCache>();
-    m_elements = documentElements(controller.document.get(), controller.mosaic(), *m_images);
+    m_elements = documentElements(
+        controller.document.get(),
+        [&controller]() -> annotation::MosaicEngine& { return controller.mosaic(); }, *m_images);
     controller.onChange = [canvas = m_canvas] {
         if (canvas) canvas->controllerDidChange();
     };

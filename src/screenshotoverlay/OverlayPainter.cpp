@@ -115,21 +115,22 @@ bool movesHorizontalEdge(annotation::RectHandle handle)
 
 class DocumentElements final : public OverlayElementsDrawing {
 public:
-    DocumentElements(const annotation::AnnotationDocument& document, annotation::MosaicEngine& mosaic,
+    DocumentElements(const annotation::AnnotationDocument& document,
+                     std::function<annotation::MosaicEngine&()> mosaic,
                      annotation::AnnotationImageDecodeCache& images)
-        : m_document(document), m_mosaic(mosaic), m_images(images)
+        : m_document(document), m_mosaic(std::move(mosaic)), m_images(images)
     {
     }
 
     void drawElements(QPainter& painter) const override
     {
-        annotation::DocumentRenderer::drawElements(m_document, painter, m_mosaic, m_images, false,
+        annotation::DocumentRenderer::drawElements(m_document, painter, m_mosaic(), m_images, false,
                                                    std::nullopt);
     }
 
 private:
     const annotation::AnnotationDocument& m_document;
-    annotation::MosaicEngine& m_mosaic;
+    std::function<annotation::MosaicEngine&()> m_mosaic;
     annotation::AnnotationImageDecodeCache& m_images;
 };
 
@@ -137,11 +138,12 @@ private:
 
 using namespace overlay_painter_detail;
 
-std::shared_ptr<const OverlayElementsDrawing> documentElements(const annotation::AnnotationDocument& document,
-                                                               annotation::MosaicEngine& mosaic,
-                                                               annotation::AnnotationImageDecodeCache& images)
+std::shared_ptr<const OverlayElementsDrawing>
+documentElements(const annotation::AnnotationDocument& document,
+                 std::function<annotation::MosaicEngine&()> mosaic,
+                 annotation::AnnotationImageDecodeCache& images)
 {
-    return std::make_shared<DocumentElements>(document, mosaic, images);
+    return std::make_shared<DocumentElements>(document, std::move(mosaic), images);
 }
 
 OverlayPainter::OverlayPainter(RegionChromeDrawing chrome) : m_chrome(std::move(chrome)) {}

@@ -62,9 +62,11 @@ protected:
 };
 
 // The elements of `document` through the annotation renderer, with the editor's own mosaic engine
-// and picture cache (all three outlive the returned object).
+// and picture cache (all outlive the returned object). The engine is asked for at each drawing: the
+// editor makes a new one for a moved region and lets the old one go.
 std::shared_ptr<const OverlayElementsDrawing>
-documentElements(const annotation::AnnotationDocument& document, annotation::MosaicEngine& mosaic,
+documentElements(const annotation::AnnotationDocument& document,
+                 std::function<annotation::MosaicEngine&()> mosaic,
                  annotation::AnnotationImageDecodeCache& images);
 
 // The region's border and its eight handles, which RegionSelectionChrome draws. Either may be left

@@ -2,6 +2,7 @@
 
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationImage.h"
+#include "annotation/ElementLayerCache.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/MosaicEngine.h"
 #include "annotation/WatermarkLayout.h"
@@ -248,10 +249,16 @@ TEST(DocumentRendererTest, TheWatermarkTileBeingEditedIsLeftOut)
     EXPECT_TRUE(tile.boundingRect().adjusted(-4, -4, 4, 4).toAlignedRect().contains(change));
 }
 
-// The editor keeps one engine for its document, so the pictures of shadowed and composited elements
-// and the watermark's tiles survive from one redraw to the next: whatever changed in between, a
-// redraw must show exactly what a first drawing of the same document shows.
-TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
+// The editor keeps one engine for its document, so the pictures of shadowed and composited elements,
+// the watermark's tiles and whole pattern and the pictures of texts' outlines survive from one redraw
+// to the next: whatever changed in between, a redraw must show exactly what a first drawing of the
+// same document shows.
+namespace kept_pictures {
+
+// Watermarks, the second with tiles so close that their halos overlap; texts drawn directly, with a
+// halo, without one, in a see-through colour, in a long line and turned; a bordered region, a dashed
+// stroke, a see-through shape and numbered badges, one with a dashed leader, drawn directly.
+std::vector<AnnotationElement> elements()
 {
     AnnotationStyle shadowed;
     shadowed.shadow = true;
@@ -266,7 +273,30 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
     AnnotationStyle watermark;
     watermark.fontSize = 12;
     watermark.strokeColor = colors::white.withAlpha(0.4);
-    const std::vector<AnnotationElement> elements = {
+    AnnotationStyle crowded = watermark;
+    crowded.strokeColor = colors::black.withAlpha(0.5);
+    crowded.watermarkSpacing = 0.1;
+    crowded.outlineWidth = 8;
+    crowded.watermarkAngle = 20;
+    AnnotationStyle label;
+    label.fontSize = 18;
+    AnnotationStyle plain = label;
+    plain.textOutline = false;
+    plain.strokeColor = colors::blue;
+    AnnotationStyle seeThrough = label;
+    seeThrough.strokeColor = colors::white.withAlpha(0.6);
+    AnnotationStyle leaning = label;
+    leaning.rotation = -15;
+    AnnotationStyle dashed;
+    dashed.dashed = true;
+    AnnotationStyle pointing;
+    pointing.leaderTip = Point{300, 110};
+    AnnotationStyle dashedPointing = pointing;
+    dashedPointing.dashed = true;
+    AnnotationStyle framed;
+    framed.fillColor = colors::green.withAlpha(0.3);
+    framed.strokeColor = colors::blue.withAlpha(0.7);
+    return {
         make(AnnotationKind::watermark(QStringLiteral("DRAFT")), Geometry::rect(Rect(0, 0, 400, 300)),
              watermark),
         make(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 20, 120, 80)), shadowed),
@@ -274,52 +304,154 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
         make(AnnotationKind::ellipse(), Geometry::rect(Rect(60, 150, 100, 70)), halfOpaque),
         make(AnnotationKind::highlighter(), Geometry::path({{200, 200}, {350, 210}}), marker),
         make(AnnotationKind::text(QStringLiteral("Kept")), Geometry::point({230, 240}), shadowed),
+        make(AnnotationKind::text(QStringLiteral("Two lines\nof halo")), Geometry::point({20, 110}), label),
+        make(AnnotationKind::text(QStringLiteral("Plain")), Geometry::point({150, 20}), plain),
+        make(AnnotationKind::text(QStringLiteral("A long see-through line of text")),
+             Geometry::point({10, 255}), seeThrough),
+        make(AnnotationKind::text(QStringLiteral("Leaning")), Geometry::point({300, 150}), leaning),
+        make(AnnotationKind::freehand(), Geometry::path({{250, 60}, {280, 90}, {300, 70}, {340, 100}}),
+             dashed),
+        make(AnnotationKind::rectangle(), Geometry::rect(Rect(330, 200, 50, 60)), framed),
+        make(AnnotationKind::stepBadge(QStringLiteral("7")), Geometry::point({360, 40}), pointing),
+        make(AnnotationKind::stepBadge(QStringLiteral("8")), Geometry::point({40, 270}), dashedPointing),
+        make(AnnotationKind::watermark(QStringLiteral("COPY")), Geometry::rect(Rect(0, 0, 400, 300)),
+             crowded),
     };
-    const AnnotationDocument original(coordinates(400, 300), 1, std::nullopt, elements);
+}
 
-    struct Case {
-        const char* what;
-        std::function<void(std::vector<AnnotationElement>&)> change;
-        double zoom = 1;
-        bool hideWatermarkTile = false;
-        bool hideText = false;
-    };
+constexpr std::size_t kWatermark = 0;
+constexpr std::size_t kShadowedText = 5;
+constexpr std::size_t kHaloText = 6;
+constexpr std::size_t kPlainText = 7;
+constexpr std::size_t kSeeThroughText = 8;
+constexpr std::size_t kLeaningText = 9;
+constexpr std::size_t kStroke = 10;
+constexpr std::size_t kShape = 11;
+constexpr std::size_t kBadge = 12;
+
+struct Case {
+    const char* what;
+    std::function<void(std::vector<AnnotationElement>&)> change;
+    double zoom = 1;
+    bool hideWatermarkTile = false;
+    // The element whose text is being edited in place.
+    std::optional<std::size_t> editing{};
+    QPointF shift{};
+    // The canvas's device pixel ratio.
+    int ratio = 1;
+};
+
+QImage draw(const AnnotationDocument& document, MosaicEngine& mosaic, const Case& c)
+{
+    AnnotationImageDecodeCache images;
+    QImage canvas = white(400 * c.ratio, 300 * c.ratio);
+    canvas.setDevicePixelRatio(c.ratio);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(c.shift);
+    painter.scale(c.zoom, c.zoom);
+    DocumentRenderer::draw(document, painter, mosaic, images, c.hideWatermarkTile,
+                           c.editing ? std::optional(document.elements[*c.editing].id) : std::nullopt);
+    painter.end();
+    return canvas;
+}
+
+} // namespace kept_pictures
+
+TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
+{
+    using namespace kept_pictures;
+    const std::vector<AnnotationElement> all = elements();
+    const AnnotationDocument original(coordinates(400, 300), 1, std::nullopt, all);
     const Case cases[] = {
         {"nothing changed", [](auto&) {}},
-        {"a shape moved", [](auto& all) { all[1].geometry = Geometry::rect(Rect(30, 60, 120, 80)); }},
-        {"a region turned further", [](auto& all) { all[2].style.rotation = 40; }},
-        {"a fill changed colour", [](auto& all) { all[3].style.fillColor = colors::red; }},
-        {"the watermark turned", [](auto& all) { all[0].style.watermarkAngle = 10; }},
+        {"a shape moved", [](auto& e) { e[1].geometry = Geometry::rect(Rect(30, 60, 120, 80)); }},
+        {"a region turned further", [](auto& e) { e[2].style.rotation = 40; }},
+        {"a fill changed colour", [](auto& e) { e[3].style.fillColor = colors::red; }},
+        {"the watermark turned", [](auto& e) { e[kWatermark].style.watermarkAngle = 10; }},
+        {"the watermark's text changed",
+         [](auto& e) { e[kWatermark].kind = AnnotationKind::watermark(QStringLiteral("FINAL")); }},
+        {"the watermark faded", [](auto& e) { e[kWatermark].style.opacity = 0.5; }},
+        {"the watermark's tiles drew apart", [](auto& e) { e[kWatermark].style.watermarkSpacing = 2; }},
         {"the text changed",
-         [](auto& all) { all[5].kind = AnnotationKind::text(QStringLiteral("Changed")); }},
+         [](auto& e) { e[kShadowedText].kind = AnnotationKind::text(QStringLiteral("Changed")); }},
+        {"a text moved",
+         [](auto& e) {
+             e[kHaloText].geometry = Geometry::point({24, 113.5});
+         }},
+        {"a text's halo widened", [](auto& e) { e[kHaloText].style.outlineWidth = 3; }},
+        {"a text changed colour", [](auto& e) { e[kSeeThroughText].style.strokeColor = colors::yellow; }},
+        {"a text turned further", [](auto& e) { e[kLeaningText].style.rotation = 30; }},
+        {"a text faded", [](auto& e) { e[kLeaningText].style.opacity = 0.5; }},
+        {"a text without a halo faded", [](auto& e) { e[kPlainText].style.opacity = 0.5; }},
+        {"a stroke bent",
+         [](auto& e) {
+             e[kStroke].geometry = Geometry::path({{250, 60}, {290, 80}, {340, 100}});
+         }},
+        {"a shape's outline thickened", [](auto& e) { e[kShape].style.lineWidth = 9; }},
+        {"a shape's outline became a hairline", [](auto& e) { e[kShape].style.lineWidth = 0; }},
+        {"a region's border changed colour", [](auto& e) { e[2].style.strokeColor = colors::green; }},
         {"zoomed in", [](auto&) {}, 1.5},
+        {"moved by half a pixel", [](auto&) {}, 1, false, std::nullopt, QPointF(0.5, 0)},
+        {"on a display of twice the pixels", [](auto&) {}, 1, false, std::nullopt, QPointF(), 2},
         {"the watermark tile hidden", [](auto&) {}, 1, true},
-        {"the text hidden while edited", [](auto&) {}, 1, false, true},
-    };
-    const auto draw = [](const AnnotationDocument& document, MosaicEngine& mosaic, const Case& c) {
-        AnnotationImageDecodeCache images;
-        QImage canvas = white(400, 300);
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.scale(c.zoom, c.zoom);
-        DocumentRenderer::draw(document, painter, mosaic, images, c.hideWatermarkTile,
-                               c.hideText ? std::optional(document.elements[5].id) : std::nullopt);
-        painter.end();
-        return canvas;
+        {"the text hidden while edited", [](auto&) {}, 1, false, kShadowedText},
+        {"the badge's number hidden while edited", [](auto&) {}, 1, false, kBadge},
+        {"a badge's leader turned dashed", [](auto& e) { e[kBadge].style.dashed = true; }},
     };
     MosaicEngine kept(original.base);
     for (const Case& c : cases) {
         draw(original, kept, Case{});
-        std::vector<AnnotationElement> changed = elements;
+        std::vector<AnnotationElement> changed = all;
         c.change(changed);
         const AnnotationDocument document(original.base, 1, std::nullopt, changed);
         MosaicEngine fresh(document.base);
         const QImage expected = draw(document, fresh, c);
-        EXPECT_TRUE(differences(draw(document, kept, c), expected).isEmpty()) << c.what;
-        // Twice, so that the second is drawn from what the first kept.
-        EXPECT_TRUE(differences(draw(document, kept, c), expected).isEmpty()) << c.what;
+        // Three times: drawn afresh, then drawn while its pictures are made, then from what was kept.
+        for (int redraw = 0; redraw < 3; ++redraw)
+            EXPECT_TRUE(differences(draw(document, kept, c), expected).isEmpty())
+                << c.what << ", redraw " << redraw;
     }
     EXPECT_GT(kept.layers().count(), 0u);
+}
+
+// What a redraw keeps is what it lays next time: a kept picture spoilt on purpose shows.
+TEST(DocumentRendererTest, ARedrawLaysTheWatermarkAndOutlinePicturesItKept)
+{
+    using namespace kept_pictures;
+    const std::vector<AnnotationElement> all = elements();
+    const AnnotationDocument document(coordinates(400, 300), 1, std::nullopt,
+                                      {all[kWatermark], all[kHaloText], all.back()});
+    MosaicEngine kept(document.base);
+    for (int redraw = 0; redraw < 2; ++redraw)
+        draw(document, kept, Case{});
+    QImage device = white(400, 300);
+    QPainter painter(&device);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const auto stateOf = [&](const AnnotationElement& element) {
+        return ElementLayerState{
+            element,         {400, 300}, false, false, false, QTransform(), painter.renderHints(),
+            QSize(400, 300), 1};
+    };
+    // Tiles that overlap are never laid from one picture.
+    EXPECT_TRUE(kept.layers().watermark(stateOf(document.elements[2])).whole.isNull());
+    WatermarkPictures& watermark = kept.layers().watermark(stateOf(document.elements[0]));
+    ASSERT_FALSE(watermark.whole.isNull());
+    watermark.whole.fill(Qt::transparent);
+    OutlinePictures& text = kept.layers().outlines(stateOf(document.elements[1]));
+    ASSERT_TRUE(text.complete);
+    ASSERT_FALSE(text.outlines.empty());
+    const QPoint textCorner = text.outlines.front().area.topLeft();
+    for (OutlinePicture& outline : text.outlines)
+        outline.image.fill(Qt::transparent);
+    text.outlines.front().image.setPixel(0, 0, qRgb(255, 0, 255));
+    text.outlines.front().opacity = 1;
+
+    // Without the crowded watermark over them, neither the pattern nor the text is left.
+    const AnnotationDocument bare(document.base, 1, std::nullopt, {all[kWatermark], all[kHaloText]});
+    const QImage redrawn = draw(bare, kept, Case{});
+    EXPECT_EQ(redrawn.pixel(textCorner), qRgb(255, 0, 255));
+    EXPECT_EQ(differences(redrawn, document.base), QRect(textCorner, QSize(1, 1)));
 }
 
 TEST(DocumentRendererTest, DrawingLeavesThePaintersStateAsItWas)

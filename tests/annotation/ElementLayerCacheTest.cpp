@@ -88,16 +88,37 @@ TEST(ElementLayerCacheTest, WatermarkTilesAreKeptUntilTheirStateChanges)
 {
     const QUuid id = QUuid::createUuid();
     ElementLayerCache cache;
-    std::vector<QImage>& tiles = cache.watermarkTiles(stateOf(id));
+    std::vector<QImage>& tiles = cache.watermark(stateOf(id)).tiles;
     tiles.assign(4, QImage());
     tiles[2] = picture(qRgb(1, 2, 3)).image;
-    ASSERT_EQ(cache.watermarkTiles(stateOf(id)).size(), 4u);
-    EXPECT_EQ(cache.watermarkTiles(stateOf(id))[2].pixel(0, 0), qRgb(1, 2, 3));
+    cache.watermark(stateOf(id)).whole = picture(qRgb(4, 5, 6)).image;
+    ASSERT_EQ(cache.watermark(stateOf(id)).tiles.size(), 4u);
+    EXPECT_EQ(cache.watermark(stateOf(id)).tiles[2].pixel(0, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(cache.watermark(stateOf(id)).whole.pixel(0, 0), qRgb(4, 5, 6));
 
     ElementLayerState turned = stateOf(id);
     turned.element.style.watermarkAngle = 30;
-    EXPECT_TRUE(cache.watermarkTiles(turned).empty());
-    EXPECT_TRUE(cache.watermarkTiles(stateOf(id)).empty());
+    EXPECT_TRUE(cache.watermark(turned).tiles.empty());
+    EXPECT_TRUE(cache.watermark(turned).whole.isNull());
+    EXPECT_TRUE(cache.watermark(stateOf(id)).tiles.empty());
+}
+
+TEST(ElementLayerCacheTest, OutlinePicturesAreKeptUntilTheirStateChanges)
+{
+    const QUuid id = QUuid::createUuid();
+    ElementLayerCache cache;
+    OutlinePictures& kept = cache.outlines(stateOf(id));
+    kept.outlines.push_back(OutlinePicture{picture(qRgb(1, 2, 3)).image, QRect(0, 0, 4, 4), 0.5});
+    kept.complete = true;
+    ASSERT_TRUE(cache.outlines(stateOf(id)).complete);
+    EXPECT_EQ(cache.outlines(stateOf(id)).outlines.size(), 1u);
+
+    ElementLayerState zoomed = stateOf(id);
+    zoomed.transform = QTransform::fromScale(2, 2);
+    EXPECT_FALSE(cache.outlines(zoomed).complete);
+    EXPECT_TRUE(cache.outlines(zoomed).outlines.empty());
+    // Texts and watermarks are kept apart, though they share the element's id.
+    EXPECT_TRUE(cache.watermark(zoomed).tiles.empty());
 }
 
 } // namespace element_layer_cache_test
