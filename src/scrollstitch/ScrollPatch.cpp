@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tulvo {
 
@@ -36,20 +37,51 @@ void grayRow(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count,
 // and a shift: with m = floor(2^32 / count) + 1 the quotient floor(n m / 2^32) is exact for every
 // n < 2^32 / count, and n stays under 256 count, so counts under 2^12 divide this way; wider ones
 // (a frame squeezed thousands of times over) divide plainly.
+//
+// Spans of up to 8 columns, which is what squeezing a frame into a sample takes, are summed from one
+// 8-byte word: the bytes past the span masked off, then added pairwise into four 16-bit lanes and
+// the lanes into the top one by a multiplication (8 x 255 cannot carry out of a lane). The row
+// being read carries 8 bytes of padding for the word of its last columns.
 struct BoxColumn {
     static constexpr std::uint32_t kMaxReciprocalCount = std::uint32_t{1} << 12;
     static constexpr int kReciprocalShift = 32;
+    static constexpr std::int64_t kWordBytes = 8;
 
     std::int64_t begin = 0;
     std::int64_t count = 1;
     std::uint64_t reciprocal = 0; // 0: divide plainly
+    std::uint64_t wordMask = 0;   // 0: the span is wider than a word
 
     static BoxColumn spanning(std::int64_t begin, std::int64_t count)
     {
         const auto c = static_cast<std::uint64_t>(count);
         const std::uint64_t reciprocal =
             c < kMaxReciprocalCount ? (std::uint64_t{1} << kReciprocalShift) / c + 1 : 0;
-        return {begin, count, reciprocal};
+        std::uint64_t wordMask = 0;
+        if (count <= kWordBytes) {
+            std::array<std::uint8_t, kWordBytes> bytes{};
+            std::fill_n(bytes.begin(), count, std::uint8_t{0xFF});
+            std::memcpy(&wordMask, bytes.data(), sizeof wordMask);
+        }
+        return {begin, count, reciprocal, wordMask};
+    }
+    // The sum of the span's bytes of `row` (padded as above).
+    std::uint32_t sum(const std::uint8_t* row) const
+    {
+        if (wordMask == 0) {
+            std::uint32_t total = 0;
+            for (std::int64_t x = begin; x < begin + count; ++x)
+                total += row[x];
+            return total;
+        }
+        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+        constexpr std::uint64_t kLaneOnes = 0x0001000100010001;
+        constexpr int kTopLane = 48;
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + begin, sizeof word);
+        word &= wordMask;
+        const std::uint64_t pairs = (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        return static_cast<std::uint32_t>((pairs * kLaneOnes) >> kTopLane);
     }
     std::uint32_t roundedMean(std::uint32_t sum) const
     {
@@ -91,18 +123,13 @@ std::optional<std::vector<std::uint8_t>> ScrollPatch::fastGray(const ScrollImage
         const std::int64_t end = std::max(begin + 1, (j + 1) * sourceWidth / width);
         columns[static_cast<std::size_t>(j)] = BoxColumn::spanning(begin, end - begin);
     }
-    std::vector<std::uint8_t> fullRow(static_cast<std::size_t>(sourceWidth));
-    const std::uint8_t* gray = fullRow.data();
+    std::vector<std::uint8_t> fullRow(static_cast<std::size_t>(sourceWidth + BoxColumn::kWordBytes));
+    const BoxColumn* column = columns.data();
     for (std::int64_t y = 0; y < height; ++y) {
         grayRow(image.row(y), fullRow.data(), sourceWidth, weights);
         std::uint8_t* dst = out.data() + y * width;
-        for (std::int64_t j = 0; j < width; ++j) {
-            const BoxColumn& column = columns[static_cast<std::size_t>(j)];
-            std::uint32_t sum = 0;
-            for (std::int64_t x = column.begin; x < column.begin + column.count; ++x)
-                sum += gray[x];
-            dst[j] = static_cast<std::uint8_t>(column.roundedMean(sum));
-        }
+        for (std::int64_t j = 0; j < width; ++j)
+            dst[j] = static_cast<std::uint8_t>(column[j].roundedMean(column[j].sum(fullRow.data())));
     }
     return out;
 }
