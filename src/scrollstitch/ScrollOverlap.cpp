@@ -61,7 +61,6 @@ std::optional<std::vector<double>> blockProfile(const ScrollPatch& next, const S
     if (hi - lo < kProfileMinRows) return std::nullopt;
     const ScrollRowMath::Blocks b = ScrollRowMath::columnBlocks(next.width, blocks);
     std::vector<double> sums(static_cast<std::size_t>(b.count), 0.0);
-    std::vector<float> diff(static_cast<std::size_t>(next.width));
     std::int64_t used = 0;
     for (std::int64_t y = lo; y < hi; ++y) {
         // A region reaching outside either patch has no rows there to compare.
@@ -69,10 +68,9 @@ std::optional<std::vector<double>> blockProfile(const ScrollPatch& next, const S
         if (!textured(texture, y, textureGate)) continue;
         const float* a = next.row(y);
         const float* p = prev.row(y + delta);
-        for (std::int64_t x = 0; x < next.width; ++x)
-            diff[static_cast<std::size_t>(x)] = std::fabs(a[x] - p[x]);
         for (std::int64_t k = 0; k < b.count; ++k)
-            sums[static_cast<std::size_t>(k)] += ScrollRowMath::sum(diff.data() + k * b.width, b.width);
+            sums[static_cast<std::size_t>(k)] +=
+                ScrollRowMath::sumAbsDiff(a + k * b.width, p + k * b.width, b.width);
         ++used;
     }
     if (used < kProfileMinTexturedRows) return std::nullopt;
@@ -163,15 +161,13 @@ std::set<std::int64_t> fixedBlocks(const ScrollPatch& next, const ScrollPatch& p
     const auto count = static_cast<std::size_t>(b.count);
     std::vector<std::int64_t> changedRows(count, 0);
     std::vector<double> textureSums(count, 0.0);
-    std::vector<float> diff(static_cast<std::size_t>(next.width));
     const auto blockWidth = static_cast<float>(b.width);
     for (std::int64_t y = y0; y < y1; ++y) {
         const float* a = next.row(y);
         const float* p = prev.row(y);
-        for (std::int64_t x = 0; x < next.width; ++x)
-            diff[static_cast<std::size_t>(x)] = std::fabs(a[x] - p[x]);
         for (std::size_t k = 0; k < count; ++k)
-            if (ScrollRowMath::sum(diff.data() + k * b.width, b.width) / blockWidth > rowTolerance)
+            if (ScrollRowMath::sumAbsDiff(a + k * b.width, p + k * b.width, b.width) / blockWidth >
+                rowTolerance)
                 ++changedRows[k];
         if (y + 1 < y1) {
             const float* below = next.row(y + 1);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tulvo {
 
@@ -30,6 +32,66 @@ void grayRow(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count,
     }
 }
 
+// One output column of the box filter: `count` gray bytes from `begin`, averaged with rounding to
+// nearest, (sum + count / 2) / count. The division is a multiplication by 2^32 / count rounded up
+// and a shift: with m = floor(2^32 / count) + 1 the quotient floor(n m / 2^32) is exact for every
+// n < 2^32 / count, and n stays under 256 count, so counts under 2^12 divide this way; wider ones
+// (a frame squeezed thousands of times over) divide plainly.
+//
+// Spans of up to 8 columns, which is what squeezing a frame into a sample takes, are summed from one
+// 8-byte word: the bytes past the span masked off, then added pairwise into four 16-bit lanes and
+// the lanes into the top one by a multiplication (8 x 255 cannot carry out of a lane). The row
+// being read carries 8 bytes of padding for the word of its last columns.
+struct BoxColumn {
+    static constexpr std::uint32_t kMaxReciprocalCount = std::uint32_t{1} << 12;
+    static constexpr int kReciprocalShift = 32;
+    static constexpr std::int64_t kWordBytes = 8;
+
+    std::int64_t begin = 0;
+    std::int64_t count = 1;
+    std::uint64_t reciprocal = 0; // 0: divide plainly
+    std::uint64_t wordMask = 0;   // 0: the span is wider than a word
+
+    static BoxColumn spanning(std::int64_t begin, std::int64_t count)
+    {
+        const auto c = static_cast<std::uint64_t>(count);
+        const std::uint64_t reciprocal =
+            c < kMaxReciprocalCount ? (std::uint64_t{1} << kReciprocalShift) / c + 1 : 0;
+        std::uint64_t wordMask = 0;
+        if (count <= kWordBytes) {
+            std::array<std::uint8_t, kWordBytes> bytes{};
+            std::fill_n(bytes.begin(), count, std::uint8_t{0xFF});
+            std::memcpy(&wordMask, bytes.data(), sizeof wordMask);
+        }
+        return {begin, count, reciprocal, wordMask};
+    }
+    // The sum of the span's bytes of `row` (padded as above).
+    std::uint32_t sum(const std::uint8_t* row) const
+    {
+        if (wordMask == 0) {
+            std::uint32_t total = 0;
+            for (std::int64_t x = begin; x < begin + count; ++x)
+                total += row[x];
+            return total;
+        }
+        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+        constexpr std::uint64_t kLaneOnes = 0x0001000100010001;
+        constexpr int kTopLane = 48;
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + begin, sizeof word);
+        word &= wordMask;
+        const std::uint64_t pairs = (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        return static_cast<std::uint32_t>((pairs * kLaneOnes) >> kTopLane);
+    }
+    std::uint32_t roundedMean(std::uint32_t sum) const
+    {
+        const auto c = static_cast<std::uint32_t>(count);
+        const std::uint64_t n = sum + c / 2;
+        if (reciprocal == 0) return static_cast<std::uint32_t>(n / c);
+        return static_cast<std::uint32_t>((n * reciprocal) >> kReciprocalShift);
+    }
+};
+
 } // namespace
 
 std::int64_t ScrollPatch::usableInset(std::int64_t imageWidth, std::int64_t trailingInset)
@@ -51,26 +113,23 @@ std::optional<std::vector<std::uint8_t>> ScrollPatch::fastGray(const ScrollImage
         return out;
     }
 
-    // Box filter: output column j averages source columns first[j] ..< first[j + 1] (at least one,
-    // so widening repeats columns), rounding to nearest.
-    std::vector<std::int64_t> bounds(static_cast<std::size_t>(width) + 1);
-    for (std::int64_t j = 0; j <= width; ++j)
-        bounds[static_cast<std::size_t>(j)] = j * sourceWidth / width;
-    std::vector<std::uint8_t> fullRow(static_cast<std::size_t>(sourceWidth));
-    const std::int64_t* first = bounds.data();
-    const std::uint8_t* gray = fullRow.data();
+    // Box filter: output column j of w averages source columns j W / w ..< (j + 1) W / w (at least
+    // one, so widening repeats columns), rounding to nearest. The columns' spans and divisors are the same
+    // on every row, so they are worked out once; a division per output pixel would cost more than
+    // the rest of the conversion.
+    std::vector<BoxColumn> columns(static_cast<std::size_t>(width));
+    for (std::int64_t j = 0; j < width; ++j) {
+        const std::int64_t begin = j * sourceWidth / width;
+        const std::int64_t end = std::max(begin + 1, (j + 1) * sourceWidth / width);
+        columns[static_cast<std::size_t>(j)] = BoxColumn::spanning(begin, end - begin);
+    }
+    std::vector<std::uint8_t> fullRow(static_cast<std::size_t>(sourceWidth + BoxColumn::kWordBytes));
+    const BoxColumn* column = columns.data();
     for (std::int64_t y = 0; y < height; ++y) {
         grayRow(image.row(y), fullRow.data(), sourceWidth, weights);
         std::uint8_t* dst = out.data() + y * width;
-        for (std::int64_t j = 0; j < width; ++j) {
-            const std::int64_t begin = first[j];
-            const std::int64_t end = std::max(begin + 1, first[j + 1]);
-            std::uint32_t sum = 0;
-            for (std::int64_t x = begin; x < end; ++x)
-                sum += gray[x];
-            const auto count = static_cast<std::uint32_t>(end - begin);
-            dst[j] = static_cast<std::uint8_t>((sum + count / 2) / count);
-        }
+        for (std::int64_t j = 0; j < width; ++j)
+            dst[j] = static_cast<std::uint8_t>(column[j].roundedMean(column[j].sum(fullRow.data())));
     }
     return out;
 }
@@ -129,10 +188,26 @@ double ScrollPatch::changedRowMAD(std::int64_t y, const ScrollPatch& other, std:
     const float* self = row(y);
     const float* inPlace = other.row(y);
     const float* shifted = other.row(r);
-    float sum = 0;
-    for (std::int64_t x = 0; x < width; ++x)
-        if (std::fabs(self[x] - inPlace[x]) > inPlaceThreshold) sum += std::fabs(self[x] - shifted[x]);
-    return static_cast<double>(sum) / static_cast<double>(width);
+    // Partial sums in lanes, as ScrollRowMath adds rows, so that the loop vectorises; on whole gray
+    // levels every sum is exact, in any order. Unchanged columns are masked out rather than skipped:
+    // the compiler turns neither a branch nor a select on a float comparison (which may trap) into
+    // vector code.
+    constexpr int kLanes = ScrollRowMath::kLanes;
+    const auto changedDifference = [&](std::int64_t x) {
+        const float still = std::fabs(self[x] - inPlace[x]);
+        const float moved = std::fabs(self[x] - shifted[x]);
+        const std::uint32_t mask = still > inPlaceThreshold ? ~std::uint32_t{0} : 0;
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(moved) & mask);
+    };
+    float lanes[kLanes] = {};
+    std::int64_t x = 0;
+    for (; x + kLanes <= width; x += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] += changedDifference(x + k);
+    float tail = 0;
+    for (; x < width; ++x)
+        tail += changedDifference(x);
+    return static_cast<double>(ScrollRowMath::combine(lanes, tail)) / static_cast<double>(width);
 }
 
 double ScrollPatch::columnMAD(std::int64_t x, const ScrollPatch& other, std::int64_t c,

@@ -172,11 +172,13 @@ std::optional<ScrollPatch> ScrollStitcher::documentPatch(const Image& image) con
     return ScrollPatch::make(*image, m_sampleColumns, trailingInsetFor(image->width));
 }
 
-void ScrollStitcher::takeReference(const Image& frame, PatchRef patch, PatchRef coarse)
+void ScrollStitcher::takeReference(const Image& frame, PatchRef patch, PatchRef coarse,
+                                   const std::vector<float>& texture)
 {
     m_lastFrame = frame;
     m_lastPatch = std::move(patch);
     m_lastCoarse = std::move(coarse);
+    m_lastTexture = texture;
 }
 
 ScrollStitcher::Result ScrollStitcher::ingest(const Image& frame)
@@ -195,6 +197,8 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     if (!made || made->height < 1 || made->width < m_coarseColScale)
         return Result::lowConfidence(m_totalHeight);
     const auto patch = std::make_shared<const ScrollPatch>(std::move(*made));
+    // Worked out once: the search, the checks and the next frame's search region all read it.
+    const std::vector<float> texture = patch->rowTexture();
 
     if (m_strips.empty()) {
         m_frameWidth = frame->width;
@@ -203,7 +207,7 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
         m_stripDocStarts = {0};
         m_totalHeight = frame->height;
         m_dynRows.assign(static_cast<std::size_t>(patch->height), 0.0f);
-        takeReference(frame, patch, nullptr);
+        takeReference(frame, patch, nullptr, texture);
         return Result::first(m_totalHeight);
     }
     if (frame->width != m_frameWidth || frame->height != m_frameHeight || !m_lastPatch ||
@@ -219,14 +223,14 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     const std::int64_t height = patch->height;
     const ScrollRuns runs = ScrollMatcher::identicalRuns(*m_lastPatch, *patch, m_staticThreshold);
     if (runs.top + runs.bottom >= height) {
-        takeReference(frame, patch, nullptr);
+        takeReference(frame, patch, nullptr, texture);
         return Result::noChange(m_totalHeight, 0);
     }
 
     // The search region: below the header and the identical top run, above the footer and the
     // identical bottom run, with flat rows at the runs' inner ends given back to the search.
     m_pairIdenticalBottom = runs.bottom;
-    const std::vector<float> previousTexture = m_lastPatch->rowTexture();
+    const std::vector<float>& previousTexture = m_lastTexture;
     std::int64_t trimmedTop = runs.top;
     while (trimmedTop > 0 && previousTexture[static_cast<std::size_t>(trimmedTop - 1)] < kIngestFlatTexture)
         --trimmedTop;
@@ -245,7 +249,7 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     const std::int64_t changed = std::min(height - runs.bottom, height - footer) - std::max(runs.top, header);
     const std::int64_t unit = height < kSmallFrameHeight ? kSmallChangeUnit : height / 8;
     if (changed < unit && runs.top + runs.bottom >= height - 2 * unit) {
-        takeReference(frame, patch, nullptr);
+        takeReference(frame, patch, nullptr, texture);
         return Result::noChange(m_totalHeight, 0);
     }
 
@@ -262,18 +266,19 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
             ? m_lastCoarse
             : std::make_shared<const ScrollPatch>(m_lastPatch->coarsened(m_coarseRowScale, m_coarseColScale));
 
-    std::optional<std::int64_t> delta =
-        findDelta(*m_lastPatch, *prevCoarse, *patch, *nextCoarse, regionTop, regionBottom, maxOffset);
-    if (delta && *delta != 0 && !texturesAgree(*m_lastPatch, *patch, *delta, regionTop, regionBottom))
+    std::optional<std::int64_t> delta = findDelta(*m_lastPatch, *prevCoarse, *patch, *nextCoarse, texture,
+                                                  regionTop, regionBottom, maxOffset);
+    if (delta && *delta != 0 && !texturesAgree(m_lastTexture, texture, *delta, regionTop, regionBottom))
         delta.reset();
-    if (!delta) return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
+    if (!delta) return lostFrame(frame, patch, texture, nextCoarse, regionTop, regionBottom);
 
     std::int64_t applied = 0;
     bool force = false;
     if (*delta != 0 && m_seeded) {
-        const Verdict verdict = verifyPlacement(*patch, m_viewDocTop + *delta, regionTop, regionBottom);
+        const Verdict verdict =
+            verifyPlacement(*patch, texture, m_viewDocTop + *delta, regionTop, regionBottom);
         if (verdict.kind == VerdictKind::rejected)
-            return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
+            return lostFrame(frame, patch, texture, nextCoarse, regionTop, regionBottom);
         applied = verdict.kind == VerdictKind::confirmed ? verdict.docTop - m_viewDocTop : *delta;
     } else if (*delta != 0) {
         applied = *delta;
@@ -289,7 +294,7 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     if (!m_seeded && *delta != 0) seed(*m_lastPatch);
 
     if (!m_seeded) {
-        takeReference(frame, patch, nextCoarse);
+        takeReference(frame, patch, nextCoarse, texture);
         return Result::noChange(m_totalHeight, 0);
     }
     // A view whose content starts below the captured rows would leave a gap: the rows in between were
@@ -297,10 +302,10 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     // that does not belong together. Such a frame is not placed.
     if (m_viewDocTop + applied + std::max<std::int64_t>(m_staticTop, 0) > m_capturedDocBottom) {
         *this = before;
-        return lostFrame(frame, patch, nextCoarse, regionTop, regionBottom);
+        return lostFrame(frame, patch, texture, nextCoarse, regionTop, regionBottom);
     }
 
-    takeReference(frame, patch, nextCoarse);
+    takeReference(frame, patch, nextCoarse, texture);
     m_viewDocTop += applied;
     if (applied != 0) m_lastDelta = applied;
     std::optional<Result> result = prependNewRows(frame);
@@ -310,18 +315,19 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
 }
 
 ScrollStitcher::Result ScrollStitcher::lostFrame(const Image& frame, const PatchRef& patch,
+                                                 const std::vector<float>& texture,
                                                  const PatchRef& nextCoarse, std::int64_t regionTop,
                                                  std::int64_t regionBottom)
 {
     m_lostStreak += 1;
     if (!m_seeded || m_lostStreak % m_relocEvery != 0) return Result::lowConfidence(m_totalHeight);
-    const std::optional<std::int64_t> docTop = relocalize(*patch, regionTop, regionBottom);
+    const std::optional<std::int64_t> docTop = relocalize(*patch, texture, regionTop, regionBottom);
     if (!docTop || *docTop + std::max<std::int64_t>(m_staticTop, 0) > m_capturedDocBottom)
         return Result::lowConfidence(m_totalHeight);
     m_lostStreak = 0;
     const std::int64_t applied = *docTop - m_viewDocTop;
     m_viewDocTop = *docTop;
-    takeReference(frame, patch, nextCoarse);
+    takeReference(frame, patch, nextCoarse, texture);
     Result result = appendNewRows(frame, *patch);
     result.delta = applied;
     return result;
@@ -429,12 +435,13 @@ std::optional<std::pair<std::int64_t, double>> bestPlacementIn(const ScrollPatch
 } // namespace
 
 ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch,
+                                                        const std::vector<float>& patchTexture,
                                                         std::int64_t candidateDocTop, std::int64_t regionTop,
                                                         std::int64_t regionBottom) const
 {
     const Verdict unverifiable{VerdictKind::unverifiable, 0};
     const std::int64_t rows = regionBottom - regionTop;
-    const std::vector<float> texture = maskDynamic(patch.rowTexture());
+    const std::vector<float> texture = maskDynamic(patchTexture);
     const std::int64_t b = rows < kVerifyShortRegion ? kVerifyShortBand : std::min(rows / 6, kVerifyMaxBand);
     if (regionTop + b > regionBottom) return unverifiable;
 
@@ -464,14 +471,15 @@ ScrollStitcher::Verdict ScrollStitcher::verifyPlacement(const ScrollPatch& patch
     return placement->second < kVerifyRejectNcc ? Verdict{VerdictKind::rejected, 0} : unverifiable;
 }
 
-std::optional<std::int64_t> ScrollStitcher::relocalize(const ScrollPatch& patch, std::int64_t regionTop,
+std::optional<std::int64_t> ScrollStitcher::relocalize(const ScrollPatch& patch,
+                                                       const std::vector<float>& texture,
+                                                       std::int64_t regionTop,
                                                        std::int64_t regionBottom) const
 {
     if (!m_canvas || m_canvas->height() < kRelocMinCanvasRows) return std::nullopt;
     const std::int64_t rows = regionBottom - regionTop;
     const std::int64_t h = rows < kRelocShortRegion ? kRelocShortProbe : std::min(rows / 3, kRelocMaxProbe);
     if (rows < h + kRelocProbeSpare) return std::nullopt;
-    const std::vector<float> texture = patch.rowTexture();
     const ScrollBand probe = selectMidBand(texture, regionTop, regionBottom, h)
                                  .value_or(ScrollBand{regionTop + (rows - h) / 2, h});
     if (textureSum(texture, probe.start, probe.end()) / static_cast<double>(h) < kRelocProbeTexture)

@@ -149,9 +149,12 @@ private:
 
     Result ingestOriented(const Image& frame);
     using PatchRef = std::shared_ptr<const ScrollPatch>;
-    Result lostFrame(const Image& frame, const PatchRef& patch, const PatchRef& nextCoarse,
-                     std::int64_t regionTop, std::int64_t regionBottom);
-    void takeReference(const Image& frame, PatchRef patch, PatchRef coarse);
+    Result lostFrame(const Image& frame, const PatchRef& patch, const std::vector<float>& texture,
+                     const PatchRef& nextCoarse, std::int64_t regionTop, std::int64_t regionBottom);
+    // The frame becomes the reference, with its gray sample, the sample's row texture and (when made)
+    // its coarse sample.
+    void takeReference(const Image& frame, PatchRef patch, PatchRef coarse,
+                       const std::vector<float>& texture);
     // Scroll-bar columns at the right edge that gray samples leave out.
     static std::int64_t trailingInsetFor(std::int64_t frameWidth);
     std::int64_t bottomExclusion() const;
@@ -166,10 +169,10 @@ private:
     // Displacement search and arbitration.
     std::optional<std::int64_t> findDelta(const ScrollPatch& prev, const ScrollPatch& prevCoarse,
                                           const ScrollPatch& next, const ScrollPatch& nextCoarse,
-                                          std::int64_t regionTop, std::int64_t regionBottom,
-                                          std::int64_t maxOffset);
-    bool texturesAgree(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta,
-                       std::int64_t regionTop, std::int64_t regionBottom) const;
+                                          const std::vector<float>& nextTexture, std::int64_t regionTop,
+                                          std::int64_t regionBottom, std::int64_t maxOffset);
+    bool texturesAgree(const std::vector<float>& prevTexture, const std::vector<float>& nextTexture,
+                       std::int64_t delta, std::int64_t regionTop, std::int64_t regionBottom) const;
     std::optional<ScrollBand> selectMidBand(const std::vector<float>& texture, std::int64_t regionTop,
                                             std::int64_t regionBottom, std::int64_t bandH) const;
     Arbitration arbitrate(const std::vector<ScrollCandidate>& candidates, const ScrollPatch& next,
@@ -194,10 +197,11 @@ private:
     void detectSidebar(const ScrollPatch& prev, const ScrollPatch& next);
 
     // Placement verification and relocalization.
-    Verdict verifyPlacement(const ScrollPatch& patch, std::int64_t candidateDocTop, std::int64_t regionTop,
+    Verdict verifyPlacement(const ScrollPatch& patch, const std::vector<float>& patchTexture,
+                            std::int64_t candidateDocTop, std::int64_t regionTop,
                             std::int64_t regionBottom) const;
-    std::optional<std::int64_t> relocalize(const ScrollPatch& patch, std::int64_t regionTop,
-                                           std::int64_t regionBottom) const;
+    std::optional<std::int64_t> relocalize(const ScrollPatch& patch, const std::vector<float>& texture,
+                                           std::int64_t regionTop, std::int64_t regionBottom) const;
     std::optional<ScrollBand> relocWitnessBand(const std::vector<float>& texture, const ScrollBand& probe,
                                                std::int64_t regionTop, std::int64_t regionBottom) const;
 
@@ -217,6 +221,7 @@ private:
     Image m_lastFrame;
     PatchRef m_lastPatch;
     PatchRef m_lastCoarse;
+    std::vector<float> m_lastTexture; // m_lastPatch->rowTexture()
     Image m_lastAppendedStrip;
     std::int64_t m_staticTop = -1;
     std::int64_t m_staticBottom = -1;

@@ -109,17 +109,17 @@ std::optional<ScrollCandidate> refinedAt(const ScrollPatch& next, const ScrollPa
 // textured rows with flat rows of the reference cannot be right, however well the few blocks it is
 // scored on agree. (A stretch of blank rows in the overlap lets the block scores of such a
 // displacement look good on the blocks that happen to be empty.)
-bool ScrollStitcher::texturesAgree(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta,
+bool ScrollStitcher::texturesAgree(const std::vector<float>& prevTexture,
+                                   const std::vector<float>& nextTexture, std::int64_t delta,
                                    std::int64_t regionTop, std::int64_t regionBottom) const
 {
-    const std::vector<float> nextTexture = maskDynamic(next.rowTexture());
-    const std::vector<float> prevTexture = prev.rowTexture();
+    const std::vector<float> masked = maskDynamic(nextTexture);
     const std::int64_t lo = std::max(regionTop, regionTop - delta);
     const std::int64_t hi = std::min(regionBottom, regionBottom - delta);
     std::int64_t textured = 0;
     std::int64_t paired = 0;
     for (std::int64_t y = lo; y < hi; ++y) {
-        if (nextTexture[static_cast<std::size_t>(y)] < kSearchFlatTexture) continue;
+        if (masked[static_cast<std::size_t>(y)] < kSearchFlatTexture) continue;
         ++textured;
         if (prevTexture[static_cast<std::size_t>(y + delta)] >= kSearchFlatTexture) ++paired;
     }
@@ -154,6 +154,7 @@ std::optional<ScrollBand> ScrollStitcher::selectMidBand(const std::vector<float>
 
 std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, const ScrollPatch& prevCoarse,
                                                       const ScrollPatch& next, const ScrollPatch& nextCoarse,
+                                                      const std::vector<float>& nextTexture,
                                                       std::int64_t regionTop, std::int64_t regionBottom,
                                                       std::int64_t maxOffset)
 {
@@ -162,7 +163,7 @@ std::optional<std::int64_t> ScrollStitcher::findDelta(const ScrollPatch& prev, c
     const std::int64_t band = std::min(rows, bandH);
     const ScrollBand topBand{regionTop, band};
 
-    const std::vector<float> texture = maskDynamic(next.rowTexture());
+    const std::vector<float> texture = maskDynamic(nextTexture);
     std::vector<float> prefix(texture.size() + 1, 0.0f);
     for (std::size_t i = 0; i < texture.size(); ++i)
         prefix[i + 1] = prefix[i] + texture[i];

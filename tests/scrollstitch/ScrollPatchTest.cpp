@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace tulvo;
 
@@ -13,6 +15,27 @@ namespace scrollpatchtest {
 std::uint8_t grayOf(scrolltest::Rgb c)
 {
     return static_cast<std::uint8_t>((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+}
+
+// The box filter written out plainly: output column j averages the gray of source columns
+// j W / w ..< (j + 1) W / w (at least one), (sum + count / 2) / count.
+std::vector<std::uint8_t> plainSqueeze(const ScrollImage& image, std::int64_t sourceWidth, std::int64_t width)
+{
+    const bool bgra = image.order == ScrollPixelOrder::bgra;
+    std::vector<std::uint8_t> out;
+    for (std::int64_t y = 0; y < image.height; ++y)
+        for (std::int64_t j = 0; j < width; ++j) {
+            const std::int64_t begin = j * sourceWidth / width;
+            const std::int64_t end = std::max(begin + 1, (j + 1) * sourceWidth / width);
+            std::uint32_t sum = 0;
+            for (std::int64_t x = begin; x < end; ++x) {
+                const std::uint8_t* p = image.row(y) + 4 * x;
+                sum += grayOf({bgra ? p[2] : p[0], p[1], bgra ? p[0] : p[2]});
+            }
+            const auto count = static_cast<std::uint32_t>(end - begin);
+            out.push_back(static_cast<std::uint8_t>((sum + count / 2) / count));
+        }
+    return out;
 }
 
 } // namespace scrollpatchtest
@@ -67,6 +90,35 @@ TEST(ScrollPatch, FastGraySqueezesColumnsByAveraging)
     ASSERT_TRUE(leading);
     EXPECT_EQ((*leading)[0], 10);
     EXPECT_EQ((*leading)[1], 40);
+}
+
+TEST(ScrollPatch, FastGrayAveragesLikePlainDivisionForAnySqueeze)
+{
+    struct Case {
+        std::int64_t sourceWidth;
+        std::int64_t width;
+    };
+    // A wide frame's sample, uneven spans, widening, and spans either side of 4,096 columns (the
+    // widest averaged without a division) up to a whole row in one column.
+    const Case cases[] = {{2848, 384}, {1408, 384}, {7, 3}, {3, 7}, {8190, 2}, {8192, 2}, {8200, 1}};
+    for (const Case& c : cases) {
+        const ScrollImage noise = scrolltest::randomImage(c.sourceWidth, 3, ScrollPixelOrder::bgra, 9);
+        // White makes the largest sums, where a rounding error would first show.
+        const ScrollImage white =
+            scrolltest::imageOf(c.sourceWidth, 1, ScrollPixelOrder::rgba, [](auto, auto) {
+                return scrolltest::Rgb{255, 255, 255};
+            });
+        // Levels 0 and 1 in runs, so that sums fall just under and on a half.
+        const ScrollImage steps =
+            scrolltest::imageOf(c.sourceWidth, 1, ScrollPixelOrder::bgra, [](std::int64_t x, auto) {
+                const std::uint8_t v = (x / 3) % 2 == 0 ? 1 : 6;
+                return scrolltest::Rgb{v, v, v};
+            });
+        for (const ScrollImage* image : {&noise, &white, &steps})
+            EXPECT_EQ(ScrollPatch::fastGray(*image, c.sourceWidth, c.width),
+                      scrollpatchtest::plainSqueeze(*image, c.sourceWidth, c.width))
+                << c.sourceWidth << " -> " << c.width;
+    }
 }
 
 TEST(ScrollPatch, FastGrayRefusesWhatItCannotRead)
@@ -169,6 +221,30 @@ TEST(ScrollPatch, ChangedRowMADCountsOnlyColumnsThatChangedInPlaceButDividesByTh
     EXPECT_DOUBLE_EQ(self.changedRowMAD(0, other, 1, 3.0f), 10.0);
     EXPECT_DOUBLE_EQ(self.changedRowMAD(0, other, 1, 2.5f), 15.0);
     EXPECT_DOUBLE_EQ(self.changedRowMAD(0, other, 1, 40.0f), 0.0);
+}
+
+TEST(ScrollPatch, ChangedRowMADOverWideRowsMatchesAColumnByColumnSum)
+{
+    // Gray levels as samples have them; widths with and without columns past the last group of 8.
+    for (const std::int64_t width : {8, 19, 384}) {
+        std::mt19937 random(static_cast<std::uint32_t>(width));
+        const auto level = [&] { return static_cast<float>(random() % 256); };
+        ScrollPatch self{width, 1, {}};
+        ScrollPatch other{width, 2, {}};
+        for (std::int64_t x = 0; x < width; ++x)
+            self.pixels.push_back(level());
+        for (std::int64_t x = 0; x < 2 * width; ++x)
+            // Every other column of the in-place row equals `self`, so that both kinds occur.
+            other.pixels.push_back(x < width && x % 2 == 0 ? self.pixels[static_cast<std::size_t>(x)]
+                                                           : level());
+        double expected = 0;
+        for (std::int64_t x = 0; x < width; ++x)
+            if (std::fabs(self.pixels[x] - other.pixels[x]) > 3.0f)
+                expected += std::fabs(self.pixels[x] - other.pixels[width + x]);
+        expected /= static_cast<double>(width);
+        EXPECT_GT(expected, 0.0);
+        EXPECT_EQ(self.changedRowMAD(0, other, 1, 3.0f), expected) << width;
+    }
 }
 
 TEST(ScrollPatch, CoarsenedAveragesWholeBlocks)
