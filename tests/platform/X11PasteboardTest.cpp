@@ -645,6 +645,61 @@ TEST_F(X11PasteboardTest, AHungOwnerThatWasReplacedHoldsUpTheNextCopyOnlyBriefly
     EXPECT_EQ(board->keptItems(1), std::nullopt);
 }
 
+// A copy that comes while the clipboard still waits for what the owner before was asked is not
+// left waiting with it: its owner is asked for its types at once, then for what its read asks
+// first, so that the copy is kept even when the next one replaces it before that read begins. A
+// password manager's copy is still asked for its hint before anything else.
+TEST_F(X11PasteboardTest, ACopyThatComesWhileTheOneBeforeIsReadIsAskedAtOnceAndKeptWhenReplaced)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> offered;
+        QStringList asked;
+        std::vector<Item> kept;
+    };
+    const std::vector<Case> cases{
+        {"a text copy",
+         {{"UTF8_STRING", "second"}},
+         {"TARGETS", "UTF8_STRING"},
+         {{{UTI::plainText, "second"}}}},
+        {"a password manager's copy",
+         {{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
+         {"TARGETS", "x-kde-passwordManagerHint"},
+         {{{UTI::concealed, {}}}}},
+    };
+    // The read of the first copy waits for its owner's answer however long that takes.
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    limits.replacedOwnerGrace = 60s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = openPasteboard(limits);
+        ASSERT_TRUE(board);
+        const Subscription watching = board->observeChanges([] {});
+        const auto first =
+            TestSelectionOwner::take({{"UTF8_STRING", "first"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().contains("UTF8_STRING"); }));
+
+        const auto second = TestSelectionOwner::take(c.offered);
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(waitUntil([&] { return second->requestedTargets() == c.asked; }));
+        const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+        ASSERT_TRUE(third);
+        ASSERT_TRUE(waitUntil([&] { return third->requestedTargets().contains("UTF8_STRING"); }));
+        first->answerHeldRequests();
+
+        ASSERT_TRUE(countReaches(3, board.get()));
+        EXPECT_EQ(board->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+        EXPECT_EQ(board->keptItems(2), c.kept);
+        EXPECT_EQ(board->keptItems(3), (std::vector<Item>{{{UTI::plainText, "third"}}}));
+        // Each owner was asked once for each thing its read wanted, and nothing more.
+        EXPECT_EQ(second->requestedTargets(), c.asked);
+        EXPECT_EQ(third->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
+    }
+}
+
 TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)
 {
     X11PasteboardLimits limits;

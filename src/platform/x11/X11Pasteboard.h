@@ -50,6 +50,10 @@ struct X11PasteboardLimits {
     std::chrono::milliseconds transferTimeLimit{30000};
     // How long the owner of the copy found at opening may take to tell when it took the clipboard.
     std::chrono::milliseconds openingLookTimeout{200};
+    // Once the next copy has replaced the one being read, the answers its owner was asked for before
+    // are still taken, for this long: a live owner answers what it was asked before it was replaced,
+    // while one that hangs must not hold up the copies behind it.
+    std::chrono::milliseconds replacedOwnerGrace{250};
 };
 
 class X11Pasteboard final : public GeneralPasteboard {
