@@ -700,6 +700,52 @@ TEST_F(X11PasteboardTest, ACopyThatComesWhileTheOneBeforeIsReadIsAskedAtOnceAndK
     }
 }
 
+// A read that ends before the owner answered leaves the window it asked through until the answer
+// came: an owner writing into a window that is gone gets an error, which quits many owners (xclip
+// does), and the copy it holds then goes with it.
+TEST_F(X11PasteboardTest, AnOwnerThatAnswersAfterTheReadEndedStillFindsTheWindowItWasAskedThrough)
+{
+    struct Case {
+        const char* name;
+        bool watched;
+    };
+    const std::vector<Case> cases{{"a read of another thread", false},
+                                  {"the clipboard's own read of a watched copy", true}};
+    X11PasteboardLimits limits;
+    limits.replacedOwnerGrace = 0ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = openPasteboard(limits);
+        ASSERT_TRUE(board);
+        Subscription watching;
+        if (c.watched) watching = board->observeChanges([] {});
+        const auto slow =
+            TestSelectionOwner::take({{"UTF8_STRING", "slow"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+        ASSERT_TRUE(slow);
+        ASSERT_TRUE(countReaches(1, board.get()));
+        // A watched copy is read by the clipboard itself; else a reader asks.
+        std::future<Types> pending;
+        if (!c.watched) pending = std::async(std::launch::async, [&] { return board->itemTypes(); });
+        ASSERT_TRUE(waitUntil([&] { return slow->requestedTargets().contains("UTF8_STRING"); }));
+
+        const auto fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
+        ASSERT_TRUE(fresh);
+        // The read ended without the answer.
+        if (c.watched) {
+            EXPECT_EQ(board->keptItems(1), std::nullopt);
+        } else {
+            ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
+            EXPECT_EQ(pending.get(), Types{});
+        }
+        // Reading the next copy takes round trips the display answers only after everything the
+        // clipboard sent before, the end of that read included.
+        ASSERT_TRUE(countReaches(2, board.get()));
+        EXPECT_EQ(board->data(0, UTI::plainText), "fresh");
+        slow->answerHeldRequests();
+        EXPECT_EQ(slow->failedAnswers(), 0);
+    }
+}
+
 TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)
 {
     X11PasteboardLimits limits;

@@ -292,6 +292,15 @@ struct Engine {
         bool followedUp = false;
     };
     std::vector<AskedAtOnce> askedAtOnce;
+    // The windows of transfers that ended before the owner answered. The owner may still write its
+    // answer into one, and a window that is gone would earn it an error, which quits many owners
+    // (xclip does) and takes their copy with them. Each goes once its answer came, or once the
+    // owner had the time a request may take.
+    struct RetiredWindow {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        SteadyClock::time_point until;
+    };
+    std::vector<RetiredWindow> retiredWindows;
 
     // The content of each recent copy by another client, read by the event thread the moment the
     // copy arrived (while someone watches the clipboard), so that it stays readable after the next
@@ -473,8 +482,10 @@ struct Engine {
     ownerAndServerTime(std::chrono::milliseconds timeout)
     {
         const xcb_window_t requestor = makeRequestor();
+        std::optional<bool> answered;
         const auto done = qScopeGuard([&] {
-            xcb_destroy_window(conn, requestor);
+            std::lock_guard guard(readEventsMutex);
+            endTransferLocked(requestor, answered.has_value());
             xcb_flush(conn);
         });
         xcb_convert_selection(conn, requestor, atoms.clipboard, atoms.timestamp, atoms.readProperty,
@@ -484,7 +495,6 @@ struct Engine {
         xcb_flush(conn);
 
         std::optional<xcb_timestamp_t> serverNow;
-        std::optional<bool> answered;
         const auto deadline = SteadyClock::now() + timeout;
         while (!serverNow || !answered) {
             xcb_support::Owned<xcb_generic_event_t> event(xcb_poll_for_event(conn));
@@ -574,7 +584,7 @@ struct Engine {
             std::erase_if(askedAtOnce, [&](AskedAtOnce& asked) {
                 if (asked.generation != 0 || asked.copy != *copy) return false;
                 if (!keeps) {
-                    xcb_destroy_window(conn, asked.window);
+                    endTransferLocked(asked.window, asked.answer.has_value());
                     return true;
                 }
                 asked.generation = next;
@@ -602,9 +612,25 @@ struct Engine {
     {
         std::erase_if(askedAtOnce, [&](const AskedAtOnce& asked) {
             if (asked.generation == 0) return false;
-            xcb_destroy_window(conn, asked.window);
+            endTransferLocked(asked.window, asked.answer.has_value());
             return true;
         });
+    }
+
+    // Under readEventsMutex: the window of a transfer that ended goes at once when its owner
+    // answered, else once it has (see retiredWindows).
+    void endTransferLocked(xcb_window_t requestor, bool answered)
+    {
+        const auto now = SteadyClock::now();
+        std::erase_if(retiredWindows, [&](const RetiredWindow& retired) {
+            if (retired.until > now) return false;
+            xcb_destroy_window(conn, retired.window);
+            return true;
+        });
+        if (answered)
+            xcb_destroy_window(conn, requestor);
+        else
+            retiredWindows.push_back({requestor, now + limits.requestTimeout});
     }
 
     // A window for one transfer; its property changes tell when the owner has written.
@@ -864,6 +890,16 @@ struct Engine {
     {
         std::lock_guard guard(readEventsMutex);
         if (requestor == XCB_WINDOW_NONE) return;
+        if (event.kind == ReadEvent::Kind::selectionNotify) {
+            const auto retired = std::ranges::find(retiredWindows, requestor, &RetiredWindow::window);
+            if (retired != retiredWindows.end()) {
+                // Answered late: nothing more will come, and nobody reads it.
+                xcb_destroy_window(conn, requestor);
+                retiredWindows.erase(retired);
+                xcb_flush(conn);
+                return;
+            }
+        }
         if (requestor != readWindow) {
             // Only the owner's answer matters before a read takes the request over: the property
             // changes before it are the owner's preparations.
@@ -1236,16 +1272,15 @@ struct Engine {
             }
             readWindow = requestor;
         }
+        bool answered = false;
         const auto done = qScopeGuard([&] {
-            {
-                std::lock_guard guard(readEventsMutex);
-                // A new owner's request for types may have the slot already.
-                if (readWindow == requestor) {
-                    readWindow = XCB_WINDOW_NONE;
-                    readEvents.clear();
-                }
+            std::lock_guard guard(readEventsMutex);
+            // A new owner's request for types may have the slot already.
+            if (readWindow == requestor) {
+                readWindow = XCB_WINDOW_NONE;
+                readEvents.clear();
             }
-            xcb_destroy_window(conn, requestor);
+            endTransferLocked(requestor, answered);
             xcb_flush(conn);
         });
 
@@ -1262,6 +1297,7 @@ struct Engine {
             const auto event = nextReadEvent(read, deadline);
             if (!event) return std::unexpected(event.error());
             if (event->kind != ReadEvent::Kind::selectionNotify || event->target != target) continue;
+            answered = true;
             // Owners seldom check the time a request names: one that reached the next owner is
             // answered with the next copy's content, or refused.
             if (t_onEventThread && ownerReplaced &&
