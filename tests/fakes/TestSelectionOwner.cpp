@@ -80,6 +80,7 @@ struct TestSelectionOwner::State {
     bool stopping = false;
     QStringList requested;
     int chunks = 0;
+    int failedAnswers = 0;
     bool answering = false; // with holdsAnswers, once released
     std::vector<xcb_selection_request_event_t> held;
     std::vector<std::shared_ptr<selection_owner_detail::Transfer>> transfers;
@@ -198,17 +199,20 @@ struct TestSelectionOwner::State {
     void answer(const xcb_selection_request_event_t& request)
     {
         bool served = true;
+        std::vector<xcb_void_cookie_t> writes;
         if (request.target == targetsAtom) {
             std::vector<uint32_t> list{targetsAtom};
             list.insert(list.end(), order.begin(), order.end());
-            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                XCB_ATOM_ATOM, 32, uint32_t(list.size()), list.data());
+            writes.push_back(xcb_change_property_checked(conn, XCB_PROP_MODE_REPLACE, request.requestor,
+                                                         request.property, XCB_ATOM_ATOM, 32,
+                                                         uint32_t(list.size()), list.data()));
         } else if (data.contains(request.target) && chunked()) {
             startTransfer(request, data.value(request.target));
         } else if (data.contains(request.target)) {
             const QByteArray bytes = data.value(request.target);
-            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                request.target, 8, uint32_t(bytes.size()), bytes.constData());
+            writes.push_back(xcb_change_property_checked(conn, XCB_PROP_MODE_REPLACE, request.requestor,
+                                                         request.property, request.target, 8,
+                                                         uint32_t(bytes.size()), bytes.constData()));
         } else {
             served = false;
         }
@@ -219,8 +223,20 @@ struct TestSelectionOwner::State {
         buffer.selectionNotify.selection = request.selection;
         buffer.selectionNotify.target = request.target;
         buffer.selectionNotify.property = served ? request.property : xcb_atom_t(XCB_ATOM_NONE);
-        xcb_send_event(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+        writes.push_back(
+            xcb_send_event_checked(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes));
         xcb_flush(conn);
+        bool failed = false;
+        for (const xcb_void_cookie_t write : writes) {
+            if (xcb_generic_error_t* error = xcb_request_check(conn, write)) {
+                std::free(error);
+                failed = true;
+            }
+        }
+        if (failed) {
+            std::lock_guard guard(mutex);
+            ++failedAnswers;
+        }
     }
 
     void run()
@@ -319,6 +335,12 @@ int TestSelectionOwner::chunksSent() const
 {
     std::lock_guard guard(m_state->mutex);
     return m_state->chunks;
+}
+
+int TestSelectionOwner::failedAnswers() const
+{
+    std::lock_guard guard(m_state->mutex);
+    return m_state->failedAnswers;
 }
 
 void TestSelectionOwner::answerHeldRequests()

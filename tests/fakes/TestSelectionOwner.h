@@ -41,6 +41,9 @@ public:
     QStringList requestedTargets() const;
     // The chunks of data sent so far, over all chunked transfers.
     int chunksSent() const;
+    // Answers the display refused because the reader's window was gone: an owner with Xlib's
+    // default error handler (xclip) quits at the first.
+    int failedAnswers() const;
     // With holdsAnswers: answers the requests held so far, and every later one at once.
     void answerHeldRequests();
     // Closes the connection, as an owner that quits.

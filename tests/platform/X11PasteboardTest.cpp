@@ -645,6 +645,107 @@ TEST_F(X11PasteboardTest, AHungOwnerThatWasReplacedHoldsUpTheNextCopyOnlyBriefly
     EXPECT_EQ(board->keptItems(1), std::nullopt);
 }
 
+// A copy that comes while the clipboard still waits for what the owner before was asked is not
+// left waiting with it: its owner is asked for its types at once, then for what its read asks
+// first, so that the copy is kept even when the next one replaces it before that read begins. A
+// password manager's copy is still asked for its hint before anything else.
+TEST_F(X11PasteboardTest, ACopyThatComesWhileTheOneBeforeIsReadIsAskedAtOnceAndKeptWhenReplaced)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> offered;
+        QStringList asked;
+        std::vector<Item> kept;
+    };
+    const std::vector<Case> cases{
+        {"a text copy",
+         {{"UTF8_STRING", "second"}},
+         {"TARGETS", "UTF8_STRING"},
+         {{{UTI::plainText, "second"}}}},
+        {"a password manager's copy",
+         {{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
+         {"TARGETS", "x-kde-passwordManagerHint"},
+         {{{UTI::concealed, {}}}}},
+    };
+    // The read of the first copy waits for its owner's answer however long that takes.
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    limits.replacedOwnerGrace = 60s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = openPasteboard(limits);
+        ASSERT_TRUE(board);
+        const Subscription watching = board->observeChanges([] {});
+        const auto first =
+            TestSelectionOwner::take({{"UTF8_STRING", "first"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(waitUntil([&] { return first->requestedTargets().contains("UTF8_STRING"); }));
+
+        const auto second = TestSelectionOwner::take(c.offered);
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(waitUntil([&] { return second->requestedTargets() == c.asked; }));
+        const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+        ASSERT_TRUE(third);
+        ASSERT_TRUE(waitUntil([&] { return third->requestedTargets().contains("UTF8_STRING"); }));
+        first->answerHeldRequests();
+
+        ASSERT_TRUE(countReaches(3, board.get()));
+        EXPECT_EQ(board->keptItems(1), (std::vector<Item>{{{UTI::plainText, "first"}}}));
+        EXPECT_EQ(board->keptItems(2), c.kept);
+        EXPECT_EQ(board->keptItems(3), (std::vector<Item>{{{UTI::plainText, "third"}}}));
+        // Each owner was asked once for each thing its read wanted, and nothing more.
+        EXPECT_EQ(second->requestedTargets(), c.asked);
+        EXPECT_EQ(third->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
+    }
+}
+
+// A read that ends before the owner answered leaves the window it asked through until the answer
+// came: an owner writing into a window that is gone gets an error, which quits many owners (xclip
+// does), and the copy it holds then goes with it.
+TEST_F(X11PasteboardTest, AnOwnerThatAnswersAfterTheReadEndedStillFindsTheWindowItWasAskedThrough)
+{
+    struct Case {
+        const char* name;
+        bool watched;
+    };
+    const std::vector<Case> cases{{"a read of another thread", false},
+                                  {"the clipboard's own read of a watched copy", true}};
+    X11PasteboardLimits limits;
+    limits.replacedOwnerGrace = 0ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = openPasteboard(limits);
+        ASSERT_TRUE(board);
+        Subscription watching;
+        if (c.watched) watching = board->observeChanges([] {});
+        const auto slow =
+            TestSelectionOwner::take({{"UTF8_STRING", "slow"}}, TestSelectionOwner::Behaviour::holdsAnswers);
+        ASSERT_TRUE(slow);
+        ASSERT_TRUE(countReaches(1, board.get()));
+        // A watched copy is read by the clipboard itself; else a reader asks.
+        std::future<Types> pending;
+        if (!c.watched) pending = std::async(std::launch::async, [&] { return board->itemTypes(); });
+        ASSERT_TRUE(waitUntil([&] { return slow->requestedTargets().contains("UTF8_STRING"); }));
+
+        const auto fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
+        ASSERT_TRUE(fresh);
+        // The read ended without the answer.
+        if (c.watched) {
+            EXPECT_EQ(board->keptItems(1), std::nullopt);
+        } else {
+            ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
+            EXPECT_EQ(pending.get(), Types{});
+        }
+        // Reading the next copy takes round trips the display answers only after everything the
+        // clipboard sent before, the end of that read included.
+        ASSERT_TRUE(countReaches(2, board.get()));
+        EXPECT_EQ(board->data(0, UTI::plainText), "fresh");
+        slow->answerHeldRequests();
+        EXPECT_EQ(slow->failedAnswers(), 0);
+    }
+}
+
 TEST_F(X11PasteboardTest, WhileTheClipboardReadsAHungOwnerItServesOurWritesAndTheWriteEndsTheRead)
 {
     X11PasteboardLimits limits;

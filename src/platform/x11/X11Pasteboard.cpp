@@ -45,10 +45,6 @@ constexpr std::size_t kCopiesKept = 48;
 // While a read on the event thread waits for the owner, it looks for events at least this often:
 // another thread waiting for a reply may have taken them off the connection already.
 constexpr auto kReadPumpSlice = 5ms;
-// Once the next copy has replaced the one being read, the answers its owner was asked for before
-// are still taken, for this long: a live owner answers what it was asked before it was replaced,
-// while one that hangs must not hold up the copies behind it.
-constexpr auto kReplacedOwnerGrace = 250ms;
 // What the first look at an answer takes: a typical text or list of types comes whole with it.
 constexpr qsizetype kFirstLookBytes = 64 * 1024;
 // Room for the request header when data goes into one ChangeProperty.
@@ -94,6 +90,21 @@ enum class ReadFailure {
 
 // Whether this thread is the event thread of a clipboard.
 thread_local bool t_onEventThread = false;
+
+// The owner change of one copy by another client: who took the clipboard, when, and the last
+// request of ours the display had handled then.
+struct CopyNotice {
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    uint32_t sequence = 0;
+
+    static CopyNotice of(const xcb_generic_event_t& event)
+    {
+        const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        return {notice.owner, notice.selection_timestamp, event.full_sequence};
+    }
+    bool operator==(const CopyNotice&) const = default;
+};
 
 // One read of the clipboard, for one owner change.
 struct ReadContext {
@@ -260,20 +271,36 @@ struct Engine {
     std::condition_variable readEventsChanged;
     xcb_window_t readWindow = XCB_WINDOW_NONE;
     std::deque<ReadEvent> readEvents;
-    // The request the event thread sent the moment another client took the clipboard (while
+    // The requests the event thread sent the moment another client took the clipboard (while
     // someone watches it): its types, so that the owner is asked before any reader has woken up
     // and before the next copy can replace it. Nothing else is asked before the types are known: a
-    // password manager's copy is never asked for its data. The request has a window of its own;
-    // the owner's answer waits here until the read of that generation takes the transfer over.
+    // password manager's copy is never asked for its data. A copy that comes while the event thread
+    // still reads the one before is asked for its types as soon as its owner change is taken off the
+    // connection, and once they are known for what its read asks first (see askPendingCopyOnward()).
+    // Each request has a window of its own; the owner's answer waits here until the read of that
+    // generation takes the transfer over.
     struct AskedAtOnce {
+        // 0 while the copy's owner change waits for the event loop; then that change's generation.
         quint64 generation = 0;
+        CopyNotice copy;
         xcb_atom_t target = XCB_ATOM_NONE;
         xcb_window_t window = XCB_WINDOW_NONE;
         // The property the owner answered with (none: refused), once it answered.
         std::optional<xcb_atom_t> answer;
         uint32_t request = 0; // the request's sequence number
+        // A waiting copy's request for types whose answer was looked at for what to ask next.
+        bool followedUp = false;
     };
     std::vector<AskedAtOnce> askedAtOnce;
+    // The windows of transfers that ended before the owner answered. The owner may still write its
+    // answer into one, and a window that is gone would earn it an error, which quits many owners
+    // (xclip does) and takes their copy with them. Each goes once its answer came, or once the
+    // owner had the time a request may take.
+    struct RetiredWindow {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        SteadyClock::time_point until;
+    };
+    std::vector<RetiredWindow> retiredWindows;
 
     // The content of each recent copy by another client, read by the event thread the moment the
     // copy arrived (while someone watches the clipboard), so that it stays readable after the next
@@ -455,8 +482,10 @@ struct Engine {
     ownerAndServerTime(std::chrono::milliseconds timeout)
     {
         const xcb_window_t requestor = makeRequestor();
+        std::optional<bool> answered;
         const auto done = qScopeGuard([&] {
-            xcb_destroy_window(conn, requestor);
+            std::lock_guard guard(readEventsMutex);
+            endTransferLocked(requestor, answered.has_value());
             xcb_flush(conn);
         });
         xcb_convert_selection(conn, requestor, atoms.clipboard, atoms.timestamp, atoms.readProperty,
@@ -466,7 +495,6 @@ struct Engine {
         xcb_flush(conn);
 
         std::optional<xcb_timestamp_t> serverNow;
-        std::optional<bool> answered;
         const auto deadline = SteadyClock::now() + timeout;
         while (!serverNow || !answered) {
             xcb_support::Owned<xcb_generic_event_t> event(xcb_poll_for_event(conn));
@@ -533,15 +561,16 @@ struct Engine {
         }
     }
 
-    // Ends the read in flight, whose content has just left the clipboard. With `askTypesAt`, the
-    // new owner (which took the clipboard at that time) is asked for its types at once, and its
-    // content is to be kept: a reader that finds the new generation finds its kept read too, and
-    // waits for it rather than reading beside it.
-    void moveGeneration(std::optional<xcb_timestamp_t> askTypesAt = std::nullopt)
+    // Ends the read in flight, whose content has just left the clipboard. With `keeps`, the new
+    // owner of `copy` is asked for its types at once (unless it was asked already, while the copy
+    // before was read), and its content is to be kept: a reader that finds the new generation finds
+    // its kept read too, and waits for it rather than reading beside it.
+    void moveGeneration(std::optional<CopyNotice> copy = std::nullopt, bool keeps = false)
     {
         std::lock_guard guard(readEventsMutex);
         const quint64 next = generation.load() + 1;
-        if (askTypesAt && !broken) {
+        keeps = keeps && copy && !broken;
+        if (keeps) {
             std::lock_guard keptGuard(keptMutex);
             KeptRead read;
             read.generation = next;
@@ -549,22 +578,59 @@ struct Engine {
         }
         generation.store(next);
         dropAskedAtOnceLocked();
-        if (askTypesAt && !broken) {
-            const xcb_window_t requestor = makeRequestor();
-            const xcb_void_cookie_t request = xcb_convert_selection(
-                conn, requestor, atoms.clipboard, atoms.targets, atoms.readProperty, *askTypesAt);
-            askedAtOnce.push_back({next, atoms.targets, requestor, std::nullopt, request.sequence});
+        bool typesAsked = false;
+        if (copy) {
+            // What this copy was asked while it waited is its read's now.
+            std::erase_if(askedAtOnce, [&](AskedAtOnce& asked) {
+                if (asked.generation != 0 || asked.copy != *copy) return false;
+                if (!keeps) {
+                    endTransferLocked(asked.window, asked.answer.has_value());
+                    return true;
+                }
+                asked.generation = next;
+                typesAsked = typesAsked || asked.target == atoms.targets;
+                return false;
+            });
         }
+        if (keeps && !typesAsked) askLocked(next, *copy, atoms.targets);
         xcb_flush(conn);
         readEventsChanged.notify_all();
     }
 
-    // Under readEventsMutex: the requests sent at an owner change that no read took over.
+    // Under readEventsMutex: asks the owner of `copy` for `target`, through a window of its own.
+    void askLocked(quint64 forGeneration, const CopyNotice& copy, xcb_atom_t target)
+    {
+        const xcb_window_t requestor = makeRequestor();
+        const xcb_void_cookie_t request =
+            xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty, copy.time);
+        askedAtOnce.push_back({forGeneration, copy, target, requestor, std::nullopt, request.sequence});
+    }
+
+    // Under readEventsMutex: the requests sent for copies already handled that no read took over.
+    // Those of copies whose owner change still waits for the event loop stay.
     void dropAskedAtOnceLocked()
     {
-        for (const AskedAtOnce& asked : askedAtOnce)
-            xcb_destroy_window(conn, asked.window);
-        askedAtOnce.clear();
+        std::erase_if(askedAtOnce, [&](const AskedAtOnce& asked) {
+            if (asked.generation == 0) return false;
+            endTransferLocked(asked.window, asked.answer.has_value());
+            return true;
+        });
+    }
+
+    // Under readEventsMutex: the window of a transfer that ended goes at once when its owner
+    // answered, else once it has (see retiredWindows).
+    void endTransferLocked(xcb_window_t requestor, bool answered)
+    {
+        const auto now = SteadyClock::now();
+        std::erase_if(retiredWindows, [&](const RetiredWindow& retired) {
+            if (retired.until > now) return false;
+            xcb_destroy_window(conn, retired.window);
+            return true;
+        });
+        if (answered)
+            xcb_destroy_window(conn, requestor);
+        else
+            retiredWindows.push_back({requestor, now + limits.requestTimeout});
     }
 
     // A window for one transfer; its property changes tell when the owner has written.
@@ -588,7 +654,7 @@ struct Engine {
         // anything else happens here, so that the read does not wait for the round trips below nor
         // for a reader thread to wake up, and is done before the next copy replaces this one.
         const bool keeps = foreignCopy && !observers->empty();
-        moveGeneration(keeps ? std::optional(notice.selection_timestamp) : std::nullopt);
+        moveGeneration(CopyNotice::of(reinterpret_cast<const xcb_generic_event_t&>(notice)), keeps);
 
         if (setsOwner && notice.owner == window) {
             // Our own write counts itself; hold everything after this notice until it has.
@@ -824,6 +890,16 @@ struct Engine {
     {
         std::lock_guard guard(readEventsMutex);
         if (requestor == XCB_WINDOW_NONE) return;
+        if (event.kind == ReadEvent::Kind::selectionNotify) {
+            const auto retired = std::ranges::find(retiredWindows, requestor, &RetiredWindow::window);
+            if (retired != retiredWindows.end()) {
+                // Answered late: nothing more will come, and nobody reads it.
+                xcb_destroy_window(conn, requestor);
+                retiredWindows.erase(retired);
+                xcb_flush(conn);
+                return;
+            }
+        }
         if (requestor != readWindow) {
             // Only the owner's answer matters before a read takes the request over: the property
             // changes before it are the owner's preparations.
@@ -1076,6 +1152,13 @@ struct Engine {
                     readInterrupted = true;
                     return;
                 }
+                // The new copy waits for this read to end, but its owner is asked for its types now,
+                // before a copy after it can replace it.
+                if (!observers->empty() && !broken) {
+                    std::lock_guard guard(readEventsMutex);
+                    askLocked(0, CopyNotice::of(*pendingEvents.back()), atoms.targets);
+                    xcb_flush(conn);
+                }
                 continue;
             }
             if (type == XCB_CLIENT_MESSAGE && stopping &&
@@ -1085,7 +1168,46 @@ struct Engine {
                 return;
             }
             handle(*event);
+            askPendingCopyOnward();
         }
+    }
+
+    // Once the owner of the newest copy waiting for the event loop told its types, it is asked at
+    // once for what the read of that copy asks first, so that the read finds its answer even when
+    // the next copy replaced it meanwhile. Only the newest: an older one was replaced already, and
+    // what it were asked now would reach the next owner.
+    void askPendingCopyOnward()
+    {
+        CopyNotice copy;
+        xcb_window_t requestor = XCB_WINDOW_NONE;
+        {
+            std::lock_guard guard(readEventsMutex);
+            const auto newest =
+                std::ranges::find_if(askedAtOnce.rbegin(), askedAtOnce.rend(), [&](const AskedAtOnce& a) {
+                    return a.generation == 0 && a.target == atoms.targets;
+                });
+            if (newest == askedAtOnce.rend() || newest->followedUp || !newest->answer) return;
+            newest->followedUp = true;
+            if (*newest->answer == XCB_ATOM_NONE) return;
+            copy = newest->copy;
+            requestor = newest->window;
+        }
+        // Looked at, not taken: the read of the copy takes the list over.
+        const auto list = getReadProperty(requestor, false, kFirstLookBytes);
+        if (!list || list->type == atoms.incr || list->bytes_after > 0) return;
+        const std::optional<QString> first = firstAskAfterTypes(MimeTypeTable::planRead(
+            namesOf(atomsIn(static_cast<const char*>(xcb_get_property_value(list.get())),
+                            xcb_get_property_value_length(list.get())))));
+        if (!first) return;
+        const xcb_atom_t target = atomFor(*first);
+        if (target == XCB_ATOM_NONE) return;
+        std::lock_guard guard(readEventsMutex);
+        const bool waiting = std::ranges::any_of(askedAtOnce, [&](const AskedAtOnce& a) {
+            return a.generation == 0 && a.copy == copy && a.target == atoms.targets;
+        });
+        if (!waiting) return;
+        askLocked(0, copy, target);
+        xcb_flush(conn);
     }
 
     // Whether an owner-change event tells that another client took the clipboard; the first one
@@ -1097,7 +1219,7 @@ struct Engine {
                               notice.owner != window && notice.owner != XCB_WINDOW_NONE;
         if (replaced && !ownerReplaced) {
             ownerReplaced = true;
-            replacedGraceEnd = SteadyClock::now() + kReplacedOwnerGrace;
+            replacedGraceEnd = SteadyClock::now() + limits.replacedOwnerGrace;
             replacedAfterRequest = event.full_sequence;
         }
         return replaced;
@@ -1150,16 +1272,15 @@ struct Engine {
             }
             readWindow = requestor;
         }
+        bool answered = false;
         const auto done = qScopeGuard([&] {
-            {
-                std::lock_guard guard(readEventsMutex);
-                // A new owner's request for types may have the slot already.
-                if (readWindow == requestor) {
-                    readWindow = XCB_WINDOW_NONE;
-                    readEvents.clear();
-                }
+            std::lock_guard guard(readEventsMutex);
+            // A new owner's request for types may have the slot already.
+            if (readWindow == requestor) {
+                readWindow = XCB_WINDOW_NONE;
+                readEvents.clear();
             }
-            xcb_destroy_window(conn, requestor);
+            endTransferLocked(requestor, answered);
             xcb_flush(conn);
         });
 
@@ -1176,6 +1297,7 @@ struct Engine {
             const auto event = nextReadEvent(read, deadline);
             if (!event) return std::unexpected(event.error());
             if (event->kind != ReadEvent::Kind::selectionNotify || event->target != target) continue;
+            answered = true;
             // Owners seldom check the time a request names: one that reached the next owner is
             // answered with the next copy's content, or refused.
             if (t_onEventThread && ownerReplaced &&
@@ -1248,15 +1370,31 @@ struct Engine {
         }
     }
 
+    // The targets in an owner's answer to TARGETS.
+    static std::vector<xcb_atom_t> atomsIn(const char* data, qsizetype size)
+    {
+        std::vector<xcb_atom_t> offered(static_cast<std::size_t>(size) / sizeof(xcb_atom_t));
+        std::memcpy(offered.data(), data, offered.size() * sizeof(xcb_atom_t));
+        std::erase(offered, XCB_ATOM_NONE);
+        return offered;
+    }
+
+    // The target readClipboard() asks for first once the types are known; none for a marked copy.
+    static std::optional<QString> firstAskAfterTypes(const MimeTypeTable::ReadPlan& plan)
+    {
+        if (plan.marker) return std::nullopt;
+        if (plan.readsPasswordHint) return MimeTypeTable::passwordManagerHint;
+        for (const MimeTypeTable::ReadChoice& choice : plan.choices)
+            if (!choice.candidates.empty()) return choice.candidates.front().target;
+        return std::nullopt;
+    }
+
     std::vector<Item> readClipboard(const ReadContext& read)
     {
         const auto targetList = convert(read, atoms.targets, limits.targetBytes);
         if (!targetList) return {};
-        std::vector<xcb_atom_t> offered(static_cast<std::size_t>(targetList->size()) / sizeof(xcb_atom_t));
-        std::memcpy(offered.data(), targetList->constData(), offered.size() * sizeof(xcb_atom_t));
-        std::erase(offered, XCB_ATOM_NONE);
-
-        const MimeTypeTable::ReadPlan plan = MimeTypeTable::planRead(namesOf(offered));
+        const MimeTypeTable::ReadPlan plan =
+            MimeTypeTable::planRead(namesOf(atomsIn(targetList->constData(), targetList->size())));
         // A marked copy is reported by its marker alone; none of its data is read.
         if (plan.marker) return {{Representation{*plan.marker, {}}}};
         if (plan.readsPasswordHint) {

@@ -3,14 +3,15 @@
 // The general clipboard of an X11 display (the CLIPBOARD selection), over a connection of its own.
 //
 // A hidden window of ours serves our own writes; each request for the clipboard's targets or data
-// goes through a window of its own, made for that one transfer and destroyed after it, so nothing an
-// owner sends late or keeps sending can be taken for the answer of a later transfer. One event
-// thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
-// requests for our content and hands the replies to a waiting reader. While anyone observes the
-// changes, that thread reads each new owner's content itself the moment it takes the clipboard,
-// before anything else, and keeps it for the readers of that copy: the owner is asked for its
-// types at once, a copy is read before any reader has woken up, and stays readable
-// after the next copy replaced it. Meanwhile the thread goes on answering requests for our
+// goes through a window of its own, made for that one transfer and destroyed after it (once the
+// owner answered, when the transfer ended before), so nothing an owner sends late or keeps sending
+// can be taken for the answer of a later transfer, and no owner answers into a window that is
+// gone. One event thread watches owner changes (XFixes), notes where each copy came from, tells
+// observers, answers requests for our content and hands the replies to a waiting reader. While
+// anyone observes the changes, that thread reads each new owner's content itself the moment it
+// takes the clipboard, before anything else, and keeps it for the readers of that copy: the owner
+// is asked for its types at once, a copy is read before any reader has woken up, and stays
+// readable after the next copy replaced it. Meanwhile the thread goes on answering requests for our
 // content. When the next copy replaces the one being read, that read still takes what the old
 // owner answers to the requests it reached (for a short grace), but asks nothing more: a request
 // now would reach the new owner. A read of any other thread, a write of ours or an owner that went
@@ -50,6 +51,10 @@ struct X11PasteboardLimits {
     std::chrono::milliseconds transferTimeLimit{30000};
     // How long the owner of the copy found at opening may take to tell when it took the clipboard.
     std::chrono::milliseconds openingLookTimeout{200};
+    // Once the next copy has replaced the one being read, the answers its owner was asked for before
+    // are still taken, for this long: a live owner answers what it was asked before it was replaced,
+    // while one that hangs must not hold up the copies behind it.
+    std::chrono::milliseconds replacedOwnerGrace{250};
 };
 
 class X11Pasteboard final : public GeneralPasteboard {
