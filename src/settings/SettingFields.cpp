@@ -195,5 +195,8 @@ constexpr Setting<std::optional<QString>> settingsWindowFrame{
     {"settingsWindowFrame", SettingsGroup::settingsWindow}, &AppSettings::settingsWindowFrame};
 constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
     {"snippetFolderColumnWidth", SettingsGroup::settingsWindow}, &AppSettings::snippetFolderColumnWidth};
+constexpr Setting<std::int64_t> pinDefaultOpacityPercent{{"pinDefaultOpacityPercent", SettingsGroup::pins},
+                                                         &AppSettings::pinDefaultOpacityPercent};
+constexpr Setting<bool> pinShowsShadow{{"pinShowsShadow", SettingsGroup::pins}, &AppSettings::pinShowsShadow};
 
 } // namespace tulvo::setting

@@ -127,6 +127,8 @@ extern const Setting<bool> blockedAppsSeeded;
 extern const Setting<std::optional<QByteArray>> syncPublishedCategories;
 extern const Setting<std::optional<QString>> settingsWindowFrame;
 extern const Setting<std::optional<double>> snippetFolderColumnWidth;
+extern const Setting<std::int64_t> pinDefaultOpacityPercent;
+extern const Setting<bool> pinShowsShadow;
 
 } // namespace setting
 

@@ -545,6 +545,12 @@ double barHeightOnSave(double value, const double&)
     return AppSettings::clampedBarHeight(value);
 }
 
+// A stored integer is kept within the range; anything else has already read as the default.
+std::int64_t pinOpacityPercentInRange(std::int64_t value, const std::int64_t&)
+{
+    return AppSettings::clampedPinOpacityPercent(value);
+}
+
 // The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
 constexpr std::int64_t kMinCameraSize = 72;
 
@@ -696,6 +702,9 @@ std::vector<Field> makeFields()
         kept<OptionalData>(setting::syncPublishedCategories, "syncPublishedCategories"),
         kept<OptionalText>(setting::settingsWindowFrame, settingsWindowFrameKey().constData()),
         kept<OptionalReal>(setting::snippetFolderColumnWidth, "settings.snippets.folderColumnWidth"),
+        field<ExactInteger>(setting::pinDefaultOpacityPercent, "pin.defaultOpacityPercent",
+                            {.onLoad = pinOpacityPercentInRange, .onSave = pinOpacityPercentInRange}),
+        field<ExactFlag>(setting::pinShowsShadow, "pin.showsShadow"),
     };
 }
 

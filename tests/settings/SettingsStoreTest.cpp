@@ -280,7 +280,9 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"blockedAppsSeededDefaultsV1"_qs,
                          u"syncPublishedCategories"_qs,
                          rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
-                         u"settings.snippets.folderColumnWidth"_qs};
+                         u"settings.snippets.folderColumnWidth"_qs,
+                         u"pin.defaultOpacityPercent"_qs,
+                         u"pin.showsShadow"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
