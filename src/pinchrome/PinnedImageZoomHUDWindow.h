@@ -10,6 +10,7 @@
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "pinsession/PinnedImageZoomHUDPresenting.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -43,7 +44,7 @@ private:
     int m_percent;
 };
 
-class PinnedImageZoomHUDWindow {
+class PinnedImageZoomHUDWindow final : public PinnedImageZoomHUDPresenting {
 public:
     // The capsule's bottom edge stands this far above the point it is shown for, and it leaves this
     // long after the last show.
@@ -52,15 +53,15 @@ public:
 
     // `mainQueue` times the hide; it must outlive the window.
     explicit PinnedImageZoomHUDWindow(std::shared_ptr<MainQueue> mainQueue);
-    ~PinnedImageZoomHUDWindow();
+    ~PinnedImageZoomHUDWindow() override;
     PinnedImageZoomHUDWindow(const PinnedImageZoomHUDWindow&) = delete;
     PinnedImageZoomHUDWindow& operator=(const PinnedImageZoomHUDWindow&) = delete;
 
     // Shows "percent%" centred above `above` (global coordinates, y down) and restarts the one-second
     // timer.
-    void show(int percent, const QPointF& above);
+    void show(int percent, const QPointF& above) override;
     // Cancels the timer and takes the capsule off the screen.
-    void hide();
+    void hide() override;
 
     // The frame of a capsule of `size` shown above `above`: centred on it horizontally, its bottom
     // `gapAbovePoint` above it, the corner rounded to whole points.
