@@ -29,8 +29,8 @@ void activateForUserInteraction(QWidget* window)
 {
     if (!window) return;
     if (auto* pin = dynamic_cast<PinnedKeyWindow*>(window)) pin->keyFocusGate().allowUserInitiatedKey();
-    // Chrome panels refuse the keyboard themselves; asking is then harmless.
-    window->activateWindow();
+    // Chrome panels never take the keyboard: only windows that may are asked.
+    if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) window->activateWindow();
 }
 
 PinnedImageChromeIconButton::PinnedImageChromeIconButton(QString systemName, QString help, bool isActive,

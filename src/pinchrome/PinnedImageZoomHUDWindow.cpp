@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -92,7 +93,16 @@ void PinnedImageZoomHUDWindow::show(int percent, const QPointF& above)
         ++m_measureCount;
     }
     const QRect target = frame(m_renderedSize, above).toRect();
-    if (m_panel->geometry() != target) m_panel->setGeometry(target);
+    if (m_panel->geometry() != target) {
+        if (m_panel->size() != target.size()) {
+            // Cut to the capsule, so that a desktop without compositing shows no dark corners.
+            const double radius = target.height() / 2.0;
+            QPainterPath capsule;
+            capsule.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target.size())), radius, radius);
+            m_panel->setMask(QRegion(capsule.toFillPolygon().toPolygon()));
+        }
+        m_panel->setGeometry(target);
+    }
     if (!m_panel->isVisible()) m_panel->show();
     // Above the pin and its chrome.
     m_panel->raise();
