@@ -15,7 +15,7 @@
 #include "core/ClipItem.h"
 #include "core/Features.h"
 #include "core/FilterCategory.h"
-#include "panel/PinnedContentPayload.h"
+#include "pin/PinnedContentPayload.h"
 #include "pasteboard/PasteboardSource.h"
 #include "quicklook/QuickLookController.h"
 #include "settings/SettingsPlaces.h"

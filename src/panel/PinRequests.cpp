@@ -8,9 +8,13 @@
 #include "panel/ClipFileSaving.h"
 #include "panel/OffMainThread.h"
 #include "panel/PreviewFileExport.h"
+#include "pin/PinnedContentPayloadResolver.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tulvo {
@@ -25,9 +29,12 @@ const QString kCouldNotSave = QStringLiteral("toast.couldNotSave");
 
 PinRequests::PinRequests(PanelState& state, SelectionRules& selection, PanelToasts& toasts,
                          const PanelRequests& requests, ClipFileSaving& fileSaving,
-                         PanelServicesForList services, const Lifetime& lifetime)
+                         PanelServicesForList services,
+                         std::shared_ptr<const SecurityScopedFileAccess> fileAccess, const Lifetime& lifetime)
     : m_state(state), m_selection(selection), m_toasts(toasts), m_requests(requests),
-      m_fileSaving(fileSaving), m_services(std::move(services)), m_lifetime(lifetime)
+      m_fileSaving(fileSaving), m_services(std::move(services)),
+      m_fileAccess(fileAccess ? std::move(fileAccess) : std::make_shared<const SecurityScopedFileAccess>()),
+      m_lifetime(lifetime)
 {
 }
 
@@ -36,15 +43,25 @@ bool PinRequests::canPinOrAnnotate(ClipKind kind)
     return kind != ClipKind::color && kind != ClipKind::other;
 }
 
-void PinRequests::pinPayloads(const std::vector<std::vector<Representation>>& items,
-                              const std::function<void(const std::vector<PinnedContentPayload>&)>& pin)
+void PinRequests::pinPayloads(std::vector<std::vector<Representation>> items,
+                              std::function<void(const std::vector<PinnedContentPayload>&)> pin)
 {
-    const auto payloads = PinnedContentPayload::resolve(items);
-    if (payloads.empty()) {
-        m_toasts.showToastKey(kCouldNotPin);
-        return;
-    }
-    pin(payloads);
+    runOffMain<std::vector<PinnedContentPayload>>(
+        m_services, m_lifetime,
+        [access = m_fileAccess, items = std::move(items)](ClipStore&) {
+            std::vector<PinnedContentPayload> payloads;
+            for (const auto& item : items)
+                std::ranges::move(PinnedContentPayloadResolver::payloads(*access, item),
+                                  std::back_inserter(payloads));
+            return payloads;
+        },
+        [this, pin = std::move(pin)](std::vector<PinnedContentPayload> payloads) {
+            if (payloads.empty()) {
+                m_toasts.showToastKey(kCouldNotPin);
+                return;
+            }
+            pin(payloads);
+        });
 }
 
 void PinRequests::requestPinFromClipboard()
@@ -171,7 +188,8 @@ void PinRequests::decodeFromStore(ClipID id, std::function<void(std::optional<QI
         [id](ClipStore& store) -> std::optional<QImage> {
             const auto representations = store.representations(id);
             if (!representations) return std::nullopt;
-            const Representation* best = bestImageRepresentation(*representations);
+            const Representation* best =
+                PinnedImagePayloadResolver::bestImageRepresentation(*representations);
             if (!best) return std::nullopt;
             // Bounded: a hostile header is refused before any memory is asked for.
             ImageDecodeLimits limits;

@@ -19,12 +19,14 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tulvo {
 
 class ClipFileSaving;
 class Lifetime;
+class SecurityScopedFileAccess;
 
 class PinRequests {
 public:
@@ -32,9 +34,10 @@ public:
     // completion, on the main thread.
     using FullResolutionImage = std::function<void(ClipID, std::function<void(std::optional<QImage>)>)>;
 
+    // `fileAccess` opens the files that clips name; none: the direct channel's plain access.
     PinRequests(PanelState& state, SelectionRules& selection, PanelToasts& toasts,
                 const PanelRequests& requests, ClipFileSaving& fileSaving, PanelServicesForList services,
-                const Lifetime& lifetime);
+                std::shared_ptr<const SecurityScopedFileAccess> fileAccess, const Lifetime& lifetime);
 
     // Pins what the clipboard holds.
     void requestPinFromClipboard();
@@ -59,8 +62,10 @@ public:
     static bool canPinOrAnnotate(ClipKind kind);
 
 private:
-    void pinPayloads(const std::vector<std::vector<Representation>>& items,
-                     const std::function<void(const std::vector<PinnedContentPayload>&)>& pin);
+    // Resolves the payloads of every item, in order, on the background executor (it reads files and
+    // decodes images), then hands them to `pin` on the main thread; none at all is a toast.
+    void pinPayloads(std::vector<std::vector<Representation>> items,
+                     std::function<void(const std::vector<PinnedContentPayload>&)> pin);
     void decodeFromStore(ClipID id, std::function<void(std::optional<QImage>)> done);
 
     PanelState& m_state;
@@ -69,6 +74,7 @@ private:
     const PanelRequests& m_requests;
     ClipFileSaving& m_fileSaving;
     PanelServicesForList m_services;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     const Lifetime& m_lifetime;
     FullResolutionImage m_fullResolutionImage;
 };

@@ -62,7 +62,7 @@ struct Options {
     bool isEditingText = false;
     bool isSelectingImageText = false;
     bool showsShadow = false;
-    std::optional<bool> isVideoPlaying;
+    std::optional<bool> isVideoPlaying = std::nullopt;
 };
 
 // The entries in their fixed order, each only where it applies; "close" always last.

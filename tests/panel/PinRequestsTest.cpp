@@ -16,26 +16,29 @@
 
 namespace tulvo::panel_testing {
 
-TEST(PinnedContentPayloadTest, EachItemPinsAsItsFilesImageLinkOrText)
+// "kind:content" of each pinned payload: an image's type and bytes, a text, a file's path, a link.
+std::vector<std::string> pinned(const std::vector<PinnedContentPayload>& payloads)
 {
-    const QByteArray png = content_testing::encodedImage(2, 2);
-    const std::vector<std::vector<Representation>> items{
-        {{UTI::plainText, "caption"}, {UTI::tiff, "tiff"}, {UTI::png, png}},
-        content_testing::fileURLs({u"/tmp/a.txt"_qs, u"/tmp/b.txt"_qs}),
-        {{UTI::url, "https://example.org/x"}, {UTI::plainText, "https://example.org/x"}},
-        {{UTI::plainText, "hello"}},
-        {{UTI::plainText, "  \n"}},
-        {{UTI::color, "#fff"}},
-    };
-    const std::vector<PinnedContentPayload> expected{
-        {PinnedContentPayload::Image{png, UTI::png}},
-        {PinnedContentPayload::File{u"/tmp/a.txt"_qs}},
-        {PinnedContentPayload::File{u"/tmp/b.txt"_qs}},
-        {PinnedContentPayload::Link{QUrl(u"https://example.org/x"_qs)}},
-        {PinnedContentPayload::Text{u"hello"_qs}},
-    };
-    EXPECT_EQ(PinnedContentPayload::resolve(items), expected);
-    EXPECT_TRUE(PinnedContentPayload::resolve({}).empty());
+    std::vector<std::string> lines;
+    for (const PinnedContentPayload& payload : payloads) {
+        if (const auto* image = payload.as<PinnedImagePayload>())
+            lines.push_back("image:" + image->pasteboardType.toStdString() + ":" +
+                            image->data.toBase64().toStdString());
+        else if (const auto* text = payload.as<PinnedTextPayload>())
+            lines.push_back("text:" + text->text.toStdString());
+        else if (const auto* file = payload.as<PinnedFilePayload>())
+            lines.push_back("file:" + file->path.toStdString());
+        else if (const auto* link = payload.as<PinnedLinkPayload>())
+            lines.push_back("link:" + link->url.toString().toStdString());
+        else
+            lines.push_back("other");
+    }
+    return lines;
+}
+
+std::string imageLine(const QByteArray& png)
+{
+    return "image:" + UTI::png.toStdString() + ":" + png.toBase64().toStdString();
 }
 
 TEST(PreviewFileExportTest, SuggestedNamesCannotActAsPaths)
@@ -100,7 +103,7 @@ TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
     model->requestPinImage();
     settle();
     ASSERT_EQ(requests.pinnedImages.size(), 1u);
-    EXPECT_EQ(requests.pinnedImages[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
+    EXPECT_EQ(pinned(requests.pinnedImages[0]), std::vector<std::string>{imageLine(png)});
     EXPECT_EQ(requests.clipboardWrites.size(), 1u);
     EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_TRUE(shownToasts.empty());
@@ -135,10 +138,40 @@ TEST_F(PinRequestsTest, TwoMultiSelectedClipsArePinnedInListOrder)
     model->requestPinImage();
     settle();
     ASSERT_EQ(requests.pinnedImages.size(), 1u);
-    EXPECT_EQ(requests.pinnedImages[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Text{u"three"_qs}},
-                                                            {PinnedContentPayload::Text{u"one"_qs}}}));
+    EXPECT_EQ(pinned(requests.pinnedImages[0]), (std::vector<std::string>{"text:three", "text:one"}));
     EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(state().selection.selection.multiSelectionOrder.empty());
+}
+
+TEST_F(PinRequestsTest, EachSelectedClipPinsAsItsFilesImageLinkOrText)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(u"a.bin"_qs);
+    const QString second = folder.filePath(u"b.bin"_qs);
+    for (const QString& path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bytes");
+    }
+    const QByteArray png = content_testing::encodedImage(2, 2);
+    addClip(1, ClipKind::image, {{UTI::plainText, "caption"}, {UTI::tiff, "tiff"}, {UTI::png, png}});
+    addClip(2, ClipKind::fileURL,
+            content_testing::fileURLs({first, folder.filePath(u"gone.bin"_qs), second}));
+    addClip(3, ClipKind::link,
+            {{UTI::url, "https://example.org/x"}, {UTI::plainText, "https://example.org/x"}});
+    addClip(4, ClipKind::text, {{UTI::plainText, "hello"}});
+    addClip(5, ClipKind::color, {{UTI::color, "#fff"}});
+    for (std::size_t row = 0; row < 5; ++row)
+        model->navigation().handleModifiedClick(clipAt(row), true, false);
+    model->requestPinImage();
+    settle();
+    ASSERT_EQ(requests.pinnedImages.size(), 1u);
+    EXPECT_EQ(
+        pinned(requests.pinnedImages[0]),
+        (std::vector<std::string>{"text:hello", "link:https://example.org/x", "file:" + first.toStdString(),
+                                  "file:" + second.toStdString(), imageLine(png)}))
+        << "list order (newest first); a file that is gone and a colour pin nothing";
+    EXPECT_TRUE(shownToasts.empty());
 }
 
 TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
@@ -232,8 +265,8 @@ TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
     model->selectionRules().setSelectedID(2);
     model->saveSelectedToFile();
     settle();
-    EXPECT_EQ(shownToasts, (std::vector<QString>{u"toast.saved"_qs, u"toast.couldNotSave"_qs,
-                                                 u"toast.couldNotSave"_qs}));
+    EXPECT_EQ(shownToasts,
+              (std::vector<QString>{u"toast.saved"_qs, u"toast.couldNotSave"_qs, u"toast.couldNotSave"_qs}));
     EXPECT_EQ(dialogs->shown.size(), 2u);
 }
 
@@ -291,11 +324,12 @@ TEST_P(PinRequestsWithoutFeatureTest, TheRequestDoesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PinRequestsWithoutFeatureTest,
-    ::testing::Values(AbsentFeatureCase{"pin_selected_image", Feature::pinning, AbsentAction::pinSelectedImage},
-                      AbsentFeatureCase{"pin_multi_selection", Feature::pinning, AbsentAction::pinMultiSelection},
-                      AbsentFeatureCase{"pin_to_desktop", Feature::pinning, AbsentAction::pinToDesktop},
-                      AbsentFeatureCase{"pin_clipboard", Feature::pinning, AbsentAction::pinClipboard},
-                      AbsentFeatureCase{"annotate", Feature::annotation, AbsentAction::annotate}),
+    ::testing::Values(
+        AbsentFeatureCase{"pin_selected_image", Feature::pinning, AbsentAction::pinSelectedImage},
+        AbsentFeatureCase{"pin_multi_selection", Feature::pinning, AbsentAction::pinMultiSelection},
+        AbsentFeatureCase{"pin_to_desktop", Feature::pinning, AbsentAction::pinToDesktop},
+        AbsentFeatureCase{"pin_clipboard", Feature::pinning, AbsentAction::pinClipboard},
+        AbsentFeatureCase{"annotate", Feature::annotation, AbsentAction::annotate}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace tulvo::panel_testing
