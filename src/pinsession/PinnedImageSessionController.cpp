@@ -39,6 +39,13 @@ int percentOf(double scale)
     return static_cast<int>(std::round(scale * 100.0));
 }
 
+// Viewport rectangles compare exactly: any change, however small, is shown.
+bool sameViewport(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
+{
+    if (!a || !b) return !a && !b;
+    return a->x() == b->x() && a->y() == b->y() && a->width() == b->width() && a->height() == b->height();
+}
+
 QSizeF roundedAtLeastOne(QSizeF size)
 {
     return {std::max(1.0, std::round(size.width())), std::max(1.0, std::round(size.height()))};
@@ -350,7 +357,7 @@ std::optional<QRectF> PinnedImageSessionController::screenFrame(QPointF near) co
 
 void PinnedImageSessionController::setViewportUnitRect(const std::optional<QRectF>& unitRect)
 {
-    if (unitRect != m_viewportUnitRect) {
+    if (!sameViewport(unitRect, m_viewportUnitRect)) {
         m_viewportUnitRect = unitRect;
         Q_EMIT viewportUnitRectChanged(unitRect);
     }

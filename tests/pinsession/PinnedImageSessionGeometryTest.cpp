@@ -360,3 +360,27 @@ TEST(PinnedImageSessionRestore, AdoptingABaseSizeResetsTheTransformButNotTheWind
     EXPECT_EQ(rig.session.scale(), 2.0);
     EXPECT_EQ(rig.window->frame(), frame);
 }
+
+TEST(PinnedImageSessionTransform, TurningWhileZoomedInsideKeepsTheMiddleInView)
+{
+    GeometryRig rig(QRectF(-260, -90, 1800, 900));
+    rig.window->attachedScreens = {kScreen};
+    rig.session.setSupportsViewportZoom(true);
+    rig.session.setScale(5, QPointF(640, 360), PinnedStickerScaleAnimation::immediate); // 9000 x 4500
+    ASSERT_EQ(rig.window->frame(), kScreen.frame);
+
+    rig.session.rotate90DegreesClockwise();
+    // 4500 x 9000 turned, the window capped at 6000 points a side and turned about its centre.
+    EXPECT_EQ(rig.window->frame(), QRectF(-1610, -2640, 4500, 6000));
+    const auto viewport = rig.session.viewportUnitRect();
+    ASSERT_TRUE(viewport);
+    EXPECT_NEAR(viewport->x(), 0, 1e-9);
+    EXPECT_NEAR(viewport->y(), 1.0 / 6, 1e-9);
+    EXPECT_NEAR(viewport->width(), 1, 1e-9);
+    EXPECT_NEAR(viewport->height(), 2.0 / 3, 1e-9);
+
+    // A restore never starts inside the viewport.
+    rig.session.restore(rig.session.restoreState());
+    EXPECT_FALSE(rig.session.viewportUnitRect());
+    EXPECT_NEAR(rig.session.scale(), 6000.0 / 1800, 1e-9);
+}
