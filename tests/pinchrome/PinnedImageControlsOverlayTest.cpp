@@ -258,3 +258,57 @@ TEST_F(PinnedImageControlsOverlayTest, pressingAButtonActsAndMovesNothing)
 }
 
 } // namespace tulvo
+
+namespace tulvo {
+
+TEST_F(PinnedImageControlsOverlayTest, repositionFollowsThePinOnlyWhileVisible)
+{
+    overlay.reposition(kFrame);
+    EXPECT_FALSE(overlay.actionsChrome().isLaidOut()) << "hidden: nothing is placed";
+
+    overlay.reveal(1, kFrame, &pin);
+    const QRectF before = overlay.actionsChrome().frame();
+    overlay.reposition(kFrame.translated(-40, 25));
+    EXPECT_EQ(overlay.actionsChrome().frame(), before.translated(-40, 25));
+
+    overlay.reveal(0, kFrame, &pin);
+    overlay.reposition(kFrame.translated(200, 200));
+    EXPECT_EQ(overlay.actionsChrome().frame(), before) << "hidden again: left where it was";
+}
+
+TEST_F(PinnedImageControlsOverlayTest, pressingTheSliderMovesItNotThePin)
+{
+    overlay.reveal(1, kFrame, &pin);
+    auto& opacity =
+        dynamic_cast<PinnedImageOpacityControlView&>(overlay.opacityChrome()->hostingView().rootView());
+    overlay.opacityChrome()->panel().adjustSize();
+    PinnedChromeSlider& slider = opacity.slider();
+    const QPoint onTrack =
+        slider.mapTo(&overlay.opacityChrome()->hostingView(), QPoint(slider.width() / 4, 10));
+
+    send(overlay.opacityChrome()->hostingView(), QEvent::MouseButtonPress, onTrack, Qt::LeftButton);
+    send(overlay.opacityChrome()->hostingView(), QEvent::MouseMove, onTrack + QPoint(30, 30), Qt::LeftButton);
+    EXPECT_TRUE(drags.empty());
+    EXPECT_EQ(pin.pos(), kFrame.topLeft().toPoint());
+}
+
+TEST(PinnedImageControlsOverlayCompositingTest,
+     withoutCompositingTheStripStaysOffAndPanelsAreCutToTheirCapsule)
+{
+    testing::PinChromeRig rig;
+    testing::FakePinWindow pin;
+    pin.setGeometry(100, 300, 600, 400);
+    const auto nothing = [] {};
+    PinnedImageControlsOverlay overlay({&rig.texts, false, false}, rig.session, nullptr, true, false, false,
+                                       {nothing, nothing, {}, nothing, nothing, nothing, {}, {}});
+    overlay.reveal(1, QRectF(pin.geometry()), &pin);
+
+    EXPECT_FALSE(overlay.dragStripChrome().panel().isVisible());
+    QWidget& actions = overlay.actionsChrome().panel();
+    ASSERT_TRUE(actions.isVisible());
+    const QRegion mask = actions.mask();
+    EXPECT_TRUE(mask.contains(QPoint(actions.width() / 2, actions.height() / 2)));
+    EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "the corner outside the capsule is cut";
+}
+
+} // namespace tulvo
