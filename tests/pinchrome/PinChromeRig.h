@@ -1,7 +1,7 @@
 #pragma once
 
-// What the chrome's panel and overlay tests share: a pin's session state over a zoom display that
-// only counts, and texts that show their keys.
+// What the chrome's panel and overlay tests share: a pin's session state (its zoom display shows
+// nothing), and texts that show their keys.
 
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
@@ -16,7 +16,7 @@
 
 namespace tulvo::testing {
 
-class CountingZoomHUD final : public PinnedImageZoomHUDPresenting {
+class SilentZoomHUD final : public PinnedImageZoomHUDPresenting {
 public:
     void show(int, const QPointF&) override {}
     void hide() override {}
@@ -26,7 +26,7 @@ struct PinChromeRig {
     PinChromeRig() { widgetApplication(); }
 
     KeyLocalizer texts;
-    PinnedImageSessionController session{QSizeF(400, 300), 1.0, std::make_unique<CountingZoomHUD>()};
+    PinnedImageSessionController session{QSizeF(400, 300), 1.0, std::make_unique<SilentZoomHUD>()};
 };
 
 // The symbols, tooltips and highlights of a row of buttons, "symbol|tooltip|active".
