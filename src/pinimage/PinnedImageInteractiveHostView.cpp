@@ -97,6 +97,8 @@ PinnedImageInteractiveHostView::PinnedImageInteractiveHostView(const PinnedImage
         m_liveTextOverlay = new ImageAnalysisOverlayView(services.texts, this);
         m_liveTextOverlay->setPasteboard(services.pasteboard, services.ownWrites);
         m_liveTextOverlay->setGeometry(rect());
+        // Moves the overlay leaves alone reach this view, so pointer nearness keeps reporting.
+        m_liveTextOverlay->setMouseTracking(true);
         m_liveTextOverlay->hide();
     }
 }

@@ -1,8 +1,15 @@
 #include "pinimage/PinnedImageInteractiveHostView.h"
 
+#include "fakes/FakeTextRecognizer.h"
 #include "fakes/KeyLocalizer.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
 #include "fakes/SpinUntil.h"
 #include "fakes/WidgetTestApplication.h"
+#include "livetext/ImageAnalysis.h"
+#include "livetext/ImageAnalysisOverlayView.h"
+#include "livetext/LiveTextImageSupport.h"
 #include "pinsession/PinnedImageTransformAnimating.h"
 
 #include <QApplication>
@@ -284,6 +291,68 @@ TEST(PinnedImageHostLifetimeTest, TheAnimatorRunsOutWithTheViewAndAGoneViewCalls
     EXPECT_TRUE(animator.expired());
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
+}
+
+} // namespace tulvo::pinned_image_host_view_testing
+
+namespace tulvo::pinned_image_host_view_testing {
+
+// Live Text over a recognizer that finds one line in images 40 pixels wide.
+class PinnedImageHostLiveTextTest : public ::testing::Test {
+protected:
+    PinnedImageHostLiveTextTest()
+    {
+        recognizer->setLines(40, {RecognizedLine{QStringLiteral("Hello"), QRectF(0.1, 0.4, 0.8, 0.2), 0.9f}});
+        view = std::make_unique<PinnedImageInteractiveHostView>(
+            PinnedImageViewServices{texts, &support, mainQueue.get(), &executor});
+        view->resize(200, 100);
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        view->setSourceImage(image);
+        view->onPointerMoved = [this](double nearness) { nearnesses.push_back(nearness); };
+    }
+    ~PinnedImageHostLiveTextTest() override
+    {
+        view.reset();
+        clock->close();
+    }
+
+    QApplication* application = testing::widgetApplication();
+    KeyLocalizer texts;
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
+    LiveTextImageSupport support{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr)};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    ManualExecutor executor;
+    std::unique_ptr<PinnedImageInteractiveHostView> view;
+    std::vector<double> nearnesses;
+};
+
+TEST_F(PinnedImageHostLiveTextTest, SelectionShowsTheAnalysedOverlayAndEndingItClearsIt)
+{
+    ImageAnalysisOverlayView* overlay = view->liveTextOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isHidden());
+
+    view->setSelectingImageText(true);
+    executor.setRunsAtOnce(true);
+    executor.runAll();
+    mainQueue->runPending();
+    executor.runAll();
+    mainQueue->runPending();
+    EXPECT_FALSE(overlay->isHidden());
+    ASSERT_TRUE(overlay->analysis().has_value());
+
+    // The pointer over the overlay still reports its nearness to the top.
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 45), QPointF(100, 45), QPointF(100, 45), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(overlay, &move);
+    ASSERT_EQ(nearnesses.size(), 1u);
+    EXPECT_DOUBLE_EQ(nearnesses[0], 0.5);
+
+    view->setSelectingImageText(false);
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_FALSE(overlay->analysis().has_value());
 }
 
 } // namespace tulvo::pinned_image_host_view_testing
