@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,22 @@ public:
 };
 
 constexpr int kSide = 8000;
+
+// CPU seconds of every thread of the process: Qt spreads large draws over its worker threads, so
+// the benchmark's own CPU time shows only part of the work, and a busy machine stretches the wall time.
+double processCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void reportProcessCPU(benchmark::State& state, double startSeconds)
+{
+    state.counters["all_threads_cpu_ms_per_frame"] =
+        (processCPUSeconds() - startSeconds) * 1000 /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
 
 QImage bigImage()
 {
@@ -59,6 +77,7 @@ void BM_PinViewportZoomStep(benchmark::State& state)
     view.setSourceImage(sharedImage());
     QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
     double side = 0.5;
+    const double cpuStart = processCPUSeconds();
     for (auto _ : state) {
         side = side > 0.05 ? side * 0.97 : 0.5;
         view.setViewportUnitRect(QRectF(0.5 - side / 2, 0.5 - side / 2, side, side * 900 / 1440));
@@ -66,6 +85,7 @@ void BM_PinViewportZoomStep(benchmark::State& state)
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    reportProcessCPU(state, cpuStart);
 }
 BENCHMARK(BM_PinViewportZoomStep)->Unit(benchmark::kMillisecond);
 
@@ -81,6 +101,7 @@ void BM_PinTurnedViewportZoomStep(benchmark::State& state)
     view.setFlipHorizontal(true);
     QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
     double side = 0.5;
+    const double cpuStart = processCPUSeconds();
     for (auto _ : state) {
         side = side > 0.05 ? side * 0.97 : 0.5;
         view.setViewportUnitRect(QRectF(0.5 - side / 2, 0.5 - side / 2, side * 900 / 1440, side));
@@ -88,6 +109,7 @@ void BM_PinTurnedViewportZoomStep(benchmark::State& state)
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    reportProcessCPU(state, cpuStart);
 }
 BENCHMARK(BM_PinTurnedViewportZoomStep)->Unit(benchmark::kMillisecond);
 
@@ -100,6 +122,7 @@ void BM_PinPlainZoomStep(benchmark::State& state)
     view.setSourceImage(sharedImage());
     int side = 600;
     QImage frame(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+    const double cpuStart = processCPUSeconds();
     for (auto _ : state) {
         side = side < 1000 ? side + 4 : 600;
         view.resize(side, side);
@@ -107,6 +130,7 @@ void BM_PinPlainZoomStep(benchmark::State& state)
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    reportProcessCPU(state, cpuStart);
 }
 BENCHMARK(BM_PinPlainZoomStep)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "core/MainQueue.h"
 #include "core/RegularFile.h"
 #include "pin/PinnedContentPayload.h"
+#include "pinimage/PinnedImageCropGeometry.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRandomGenerator>
-#include <QTransform>
 
 #include <cerrno>
 
@@ -163,11 +163,7 @@ void PinnedVideoSaver::saveVideo(const QString& path,
 QImage PinnedImageConversion::transformed(const QImage& image, int quarterTurns, bool flipHorizontal,
                                           bool flipVertical)
 {
-    const int turns = quarterTurns & 3;
-    if ((turns == 0 && !flipHorizontal && !flipVertical) || image.isNull()) return image;
-    QImage result = turns == 0 ? image : image.transformed(QTransform().rotate(90.0 * turns));
-    if (flipHorizontal || flipVertical) result = std::move(result).mirrored(flipHorizontal, flipVertical);
-    return result;
+    return PinnedImageCropGeometry::turnedAndMirrored(image, quarterTurns, flipHorizontal, flipVertical);
 }
 
 } // namespace tulvo

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tulvo::PinnedImageCropGeometry {
 
@@ -63,9 +64,33 @@ void drawVisiblePart(QPainter& painter, const QImage& image, int quarterTurns, b
     if (!transform || part.isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(*transform, true);
-    painter.drawImage(part, image, part);
+    const QRectF target = transform->mapRect(part);
+    if ((quarterTurns & 3) == 0 && !flipHorizontal && !flipVertical) {
+        painter.drawImage(target, image, part);
+    } else {
+        // Scaling a turned image samples it pixel by pixel at every angle; scaling the visible part
+        // upright into a frame of the drawn size and turning that is a fraction of the work.
+        const QSizeF upright = displayedSize(target.size(), quarterTurns);
+        QImage frame(std::max(1, int(std::round(upright.width()))),
+                     std::max(1, int(std::round(upright.height()))), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        {
+            QPainter framePainter(&frame);
+            framePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+            framePainter.drawImage(QRectF(frame.rect()), image, part);
+        }
+        painter.drawImage(target, turnedAndMirrored(frame, quarterTurns, flipHorizontal, flipVertical));
+    }
     painter.restore();
+}
+
+QImage turnedAndMirrored(const QImage& image, int quarterTurns, bool flipHorizontal, bool flipVertical)
+{
+    const int turns = quarterTurns & 3;
+    if ((turns == 0 && !flipHorizontal && !flipVertical) || image.isNull()) return image;
+    QImage result = turns == 0 ? image : image.transformed(QTransform().rotate(90.0 * turns));
+    if (flipHorizontal || flipVertical) result = std::move(result).mirrored(flipHorizontal, flipVertical);
+    return result;
 }
 
 QRectF fittedRect(QSizeF imageSize, const QRectF& bounds)

@@ -7,13 +7,13 @@
 //
 // Coordinates are y-down throughout; image coordinates are the image's pixels. Pure; any thread.
 
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
 
 #include <optional>
 
-class QImage;
 class QPainter;
 
 namespace tulvo::PinnedImageCropGeometry {
@@ -38,6 +38,10 @@ QRectF visibleSourceRect(QSizeF imageSize, int quarterTurns, bool flipHorizontal
 // Draws that part of `image` over `bounds` with smooth scaling; draws nothing when it is empty.
 void drawVisiblePart(QPainter& painter, const QImage& image, int quarterTurns, bool flipHorizontal,
                      bool flipVertical, const QRectF& unitRect, const QRectF& bounds);
+
+// The image turned clockwise by `quarterTurns` (taken modulo 4, negative values included), then
+// mirrored in the turned orientation. No turn and no mirror: the very same image.
+QImage turnedAndMirrored(const QImage& image, int quarterTurns, bool flipHorizontal, bool flipVertical);
 
 // Where the plain display draws an image of `imageSize`: scaled to fit `bounds` (up or down), keeping
 // its proportions, centred.

@@ -461,7 +461,6 @@ void PinnedImageInteractiveHostView::animateRotation90Clockwise(const QRectF& ta
         if (onSpinFinished) onSpinFinished();
         if (completion) completion();
     };
-    if (!isWindow() && !window()) return finishAtOnce();
     if (m_sourceImage.isNull() || width() <= 0 || height() <= 0) return finishAtOnce();
     const QPixmap snapshot = grab();
     if (snapshot.isNull()) return finishAtOnce();
