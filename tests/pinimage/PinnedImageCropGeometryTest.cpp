@@ -104,6 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"E", "F"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PinnedImageCropScaledDrawTest, ATurnedMirroredPictureScalesEachBlockWhole)
+{
+    // Twice the size: every block covers two by two reading points.
+    QImage view(2 * 2 * kBlock, 2 * 3 * kBlock, QImage::Format_ARGB32_Premultiplied);
+    view.fill(Qt::transparent);
+    {
+        QPainter painter(&view);
+        PinnedImageCropGeometry::drawVisiblePart(painter, blocks(), 1, true, false, kWhole,
+                                                 QRectF(view.rect()));
+    }
+    EXPECT_EQ(readBlocks(view), (std::vector<std::string>{"AADD", "AADD", "BBEE", "BBEE", "CCFF", "CCFF"}));
+}
+
 TEST(PinnedImageCropSourceRectTest, OnlyTheVisiblePartOfTheImageIsDrawn)
 {
     const QSizeF image(30, 20);
