@@ -9,7 +9,8 @@ namespace tulvo {
 
 class PinnedImageZoomHUDWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing::widgetApplication(); }
+    // The display below is a member: the application must exist before the fixture is made.
+    static void SetUpTestSuite() { testing::widgetApplication(); }
     void TearDown() override { clock->close(); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();

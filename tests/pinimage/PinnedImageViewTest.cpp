@@ -21,9 +21,11 @@ namespace tulvo::pinned_image_view_testing {
 // A view of a red 40 x 20 image over its session, in a frameless window.
 class PinnedImageViewTest : public ::testing::Test {
 protected:
+    // The window below is a member: the application must exist before the fixture is made.
+    static void SetUpTestSuite() { testing::widgetApplication(); }
+
     PinnedImageViewTest()
     {
-        testing::widgetApplication();
         QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         window.setWindowFlags(Qt::FramelessWindowHint);
