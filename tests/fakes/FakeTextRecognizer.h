@@ -55,7 +55,10 @@ public:
         return m_lineCalls;
     }
 
-    OCROutcome recognizeText(const QByteArray& imageData) override
+    using TextRecognizing::recognizeLines;
+    using TextRecognizing::recognizeText;
+
+    OCROutcome recognizeText(const QByteArray& imageData, const RecognitionRequest&) override
     {
         std::function<void()> hook;
         OCROutcome outcome =
@@ -71,7 +74,7 @@ public:
         return outcome;
     }
 
-    std::vector<RecognizedLine> recognizeLines(const QImage& image) override
+    std::vector<RecognizedLine> recognizeLines(const QImage& image, const RecognitionRequest&) override
     {
         std::function<void()> hook;
         std::vector<RecognizedLine> lines;
