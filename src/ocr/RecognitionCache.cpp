@@ -57,10 +57,17 @@ void RecognitionCache::insertLocked(const QString& key, Lines lines)
 }
 
 std::optional<RecognitionCache::Lines> RecognitionCache::find(const RecognitionKey& picture,
-                                                              const QStringList& languages)
+                                                              const QStringList& languages,
+                                                              const std::stop_token& stop)
 {
-    std::lock_guard guard(m_lock);
-    const Lines* lines = findLocked(keyOf(picture, languages));
+    const QString key = keyOf(picture, languages);
+    std::unique_lock guard(m_lock);
+    if (m_reading.contains(key)) {
+        ++m_waiters;
+        m_readingEnded.wait(guard, stop, [&] { return !m_reading.contains(key); });
+        --m_waiters;
+    }
+    const Lines* lines = findLocked(key);
     if (!lines) return std::nullopt;
     return *lines;
 }

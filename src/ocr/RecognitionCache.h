@@ -43,8 +43,10 @@ public:
     RecognitionCache(const RecognitionCache&) = delete;
     RecognitionCache& operator=(const RecognitionCache&) = delete;
 
-    // The lines kept for the picture read in these languages, if any.
-    std::optional<Lines> find(const RecognitionKey& picture, const QStringList& languages);
+    // The lines kept for the picture read in these languages, if any. While a reading of the picture
+    // is under way it waits for that first (unless `stop` is requested).
+    std::optional<Lines> find(const RecognitionKey& picture, const QStringList& languages,
+                              const std::stop_token& stop = {});
 
     // The lines of the picture: kept ones, else those of a reading of it under way (waited for), else
     // those `read` gives now, kept when it succeeds. `cancelled` when `stop` is requested first.

@@ -102,7 +102,7 @@ TextRecognizer::Lines TextRecognizer::read(const QImage& image, const QStringLis
     if (!pictures || !picture || picture->contentHash.isEmpty() || picture->pixelSize.isEmpty())
         return engineRead();
     if (image.size() != picture->pixelSize) {
-        if (auto kept = pictures->find(*picture, languages)) return std::move(*kept);
+        if (auto kept = pictures->find(*picture, languages, request.stop)) return std::move(*kept);
         return engineRead();
     }
     return pictures->lines(*picture, languages, engineRead, request.stop);

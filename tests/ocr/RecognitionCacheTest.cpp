@@ -203,4 +203,26 @@ TEST(RecognitionCacheTest, AWaiterReadsForItselfWhenTheReadingUnderWayGivesNothi
     EXPECT_EQ(cache.find(picture(u"aa"_qs), kEnglish), std::optional<Lines>(linesOf(u"second try"_qs)));
 }
 
+TEST(RecognitionCacheTest, LookingUpAPictureUnderWayWaitsForItsReading)
+{
+    RecognitionCache cache;
+    std::promise<void> started;
+    std::promise<void> release;
+    auto reading = std::async(std::launch::async, [&] {
+        return cache.lines(picture(u"aa"_qs), kEnglish,
+                           [&]() -> Result {
+                               started.set_value();
+                               release.get_future().wait();
+                               return linesOf(u"read"_qs);
+                           },
+                           {});
+    });
+    started.get_future().wait();
+    auto lookup = std::async(std::launch::async, [&] { return cache.find(picture(u"aa"_qs), kEnglish); });
+    waitForWaiters(cache, 1);
+    release.set_value();
+    EXPECT_EQ(lookup.get(), std::optional<Lines>(linesOf(u"read"_qs)));
+    EXPECT_EQ(reading.get(), Result(linesOf(u"read"_qs)));
+}
+
 } // namespace tulvo::testing
