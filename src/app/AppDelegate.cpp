@@ -26,6 +26,7 @@
 #include "multimedia/LoadedMultimedia.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionCache.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -413,6 +414,8 @@ void AppDelegate::startTextRecognition()
 {
     TextRecognizerEnvironment environment;
     environment.languages = std::make_shared<RecognitionLanguages>(*m_settings);
+    // The history's text recognition and Live Text read a clip's picture once between them.
+    environment.pictures = std::make_shared<RecognitionCache>();
     auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
                                                        std::nullopt, environment);
     m_services.textRecognizer = recognizer;

@@ -10,12 +10,15 @@ ImageAnalysisEngine::ImageAnalysisEngine(std::shared_ptr<TextRecognizing> recogn
 {
 }
 
-std::optional<ImageAnalysis> ImageAnalysisEngine::analyze(const QImage& image) const
+std::optional<ImageAnalysis> ImageAnalysisEngine::analyze(const QImage& image,
+                                                          const std::optional<RecognitionKey>& picture) const
 {
     if (image.isNull() || !m_recognizer) return std::nullopt;
     ImageAnalysis analysis;
     if (m_codes) analysis.codes = m_codes->detectCodes(image);
-    analysis.lines = m_recognizer->recognizeLines(image);
+    RecognitionRequest request;
+    request.picture = picture;
+    analysis.lines = m_recognizer->recognizeLines(image, request);
     // The modules of a QR code often read as a line of nonsense letters; the code already stands for
     // that area.
     std::erase_if(analysis.lines, [&](const RecognizedLine& line) {

@@ -33,8 +33,11 @@ public:
     ImageAnalysisEngine(std::shared_ptr<TextRecognizing> recognizer, std::shared_ptr<CodeDetecting> codes);
 
     // The analysis of `image`; nothing when the image is empty (it has no pixels to analyse).
-    // Text that lies inside a code (the code's own pattern read as letters) is left out.
-    std::optional<ImageAnalysis> analyze(const QImage& image) const;
+    // Text that lies inside a code (the code's own pattern read as letters) is left out. `picture`
+    // names the clip's picture the image shows (possibly reduced): its text is then shared with the
+    // history's text recognition.
+    std::optional<ImageAnalysis> analyze(const QImage& image,
+                                         const std::optional<RecognitionKey>& picture = std::nullopt) const;
 
     // The boxes of every recognised line of `image`, in the recognizer's order, unfiltered; empty
     // for an empty image.

@@ -28,7 +28,7 @@ int LiveTextImageAnalyzer::generation() const
 }
 
 void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayView* overlay,
-                                    std::function<void()> onAnalysis)
+                                    std::function<void()> onAnalysis, std::optional<RecognitionKey> picture)
 {
     if (!m_state->engine) return;
     const int request = m_state->generation + 1;
@@ -40,7 +40,7 @@ void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayVie
     QPointer<ImageAnalysisOverlayView> weakOverlay(overlay);
 
     auto apply = m_lifetime.bind([this, task, request, weakOverlay,
-                                 onAnalysis = std::move(onAnalysis)](std::optional<ImageAnalysis> analysis) {
+                                  onAnalysis = std::move(onAnalysis)](std::optional<ImageAnalysis> analysis) {
         const bool current = !task->isCancelled() && m_state->generation == request;
         if (analysis && current && weakOverlay) {
             weakOverlay->setAnalysis(std::move(analysis));
@@ -48,18 +48,21 @@ void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayVie
         }
         task->finish();
     });
-    startAfter(*m_state->mainQueue, std::move(previous), m_lifetime.bind([this, task, request, image, apply] {
-        if (task->isCancelled() || m_state->generation != request) {
-            task->finish();
-            return;
-        }
-        // The analysis holds what it needs; only its result comes back to the analyzer.
-        m_state->executor->post([engine = m_state->engine, mainQueue = m_state->mainQueue, image, apply] {
-            auto analysis = engine->analyze(image);
-            mainQueue->async(
-                [apply, analysis = std::move(analysis)]() mutable { apply(std::move(analysis)); });
-        });
-    }));
+    startAfter(*m_state->mainQueue, std::move(previous),
+               m_lifetime.bind([this, task, request, image, apply, picture] {
+                   if (task->isCancelled() || m_state->generation != request) {
+                       task->finish();
+                       return;
+                   }
+                   // The analysis holds what it needs; only its result comes back to the analyzer.
+                   m_state->executor->post(
+                       [engine = m_state->engine, mainQueue = m_state->mainQueue, image, apply, picture] {
+                           auto analysis = engine->analyze(image, picture);
+                           mainQueue->async([apply, analysis = std::move(analysis)]() mutable {
+                               apply(std::move(analysis));
+                           });
+                       });
+               }));
 }
 
 void LiveTextImageAnalyzer::clear(ImageAnalysisOverlayView* overlay)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
@@ -41,9 +42,10 @@ public:
 
     // Analyses `image` for `overlay`, whose current analysis is removed at once. `onAnalysis` is
     // called once the overlay holds the new analysis; never when the analysis was dropped or failed.
-    // When image analysis is unsupported, nothing at all changes.
+    // When image analysis is unsupported, nothing at all changes. `picture` names the clip's picture
+    // that `image` shows, so that a picture read once is not read again.
     void analyze(const QImage& image, ImageAnalysisOverlayView* overlay,
-                 std::function<void()> onAnalysis = {});
+                 std::function<void()> onAnalysis = {}, std::optional<RecognitionKey> picture = std::nullopt);
 
     // Removes the overlay's analysis and drops any analysis under way.
     void clear(ImageAnalysisOverlayView* overlay);

@@ -22,9 +22,13 @@ OCRCoordinator::OCRCoordinator(std::shared_ptr<ClipStore> store, std::shared_ptr
 {
 }
 
-// The members go in reverse order: the lifetime first (no result is applied any more), then the
-// observation, then the worker, which lets a recognition under way finish.
-OCRCoordinator::~OCRCoordinator() = default;
+// The recognition under way is stopped first; then the members go in reverse order: the lifetime (no
+// result is applied any more), the observation, then the worker, which waits for the stopped
+// recognition to wind down (a quit must not wait for a large picture to be read).
+OCRCoordinator::~OCRCoordinator()
+{
+    m_stop.request_stop();
+}
 
 void OCRCoordinator::start()
 {
@@ -109,16 +113,18 @@ void OCRCoordinator::processClip(std::vector<std::int64_t> ids, std::size_t inde
             processClip(std::move(ids), index + 1, progress || result == ClipResult::written);
         });
     m_worker->async([store = m_store, recognizer = m_recognizer, isAvailable = m_isRecognizerAvailable,
-                     recognized = std::move(recognized), &mainQueue = m_mainQueue, id]() mutable {
-        const ClipResult result = recognizeClip(*store, *recognizer, isAvailable, id);
+                     recognized = std::move(recognized), &mainQueue = m_mainQueue, id,
+                     stop = m_stop.get_token()]() mutable {
+        const ClipResult result = recognizeClip(*store, *recognizer, isAvailable, id, stop);
         mainQueue.async([recognized = std::move(recognized), result]() mutable { recognized(result); });
     });
 }
 
 OCRCoordinator::ClipResult OCRCoordinator::recognizeClip(ClipStore& store, TextRecognizing& recognizer,
                                                          const AvailabilityCheck& isAvailable,
-                                                         std::int64_t id)
+                                                         std::int64_t id, const std::stop_token& stop)
 {
+    if (stop.stop_requested()) return ClipResult::leftPending;
     // A failed read counts as no representations: the clip stays pending.
     auto representations = store.representations(id);
     if (!representations || representations->empty()) return ClipResult::leftPending;
@@ -131,7 +137,14 @@ OCRCoordinator::ClipResult OCRCoordinator::recognizeClip(ClipStore& store, TextR
     // Without an engine or a language the clip is not the problem: it waits for a later drain.
     if (isAvailable && !isAvailable()) return ClipResult::unavailable;
 
-    const OCROutcome outcome = recognizer.recognizeText(*data);
+    RecognitionRequest request;
+    request.stop = stop;
+    // Without the clip's hash the picture is read all the same, only not shared.
+    if (const auto clip = store.item(id); clip && *clip && !(*clip)->contentHash.isEmpty())
+        request.picture = RecognitionKey{(*clip)->contentHash, {}};
+    const OCROutcome outcome = recognizer.recognizeText(*data, request);
+    // A stopped recognition says nothing about the clip: it stays pending for the next run.
+    if (stop.stop_requested()) return ClipResult::leftPending;
     StoreResult<void> written;
     if (outcome.kind == OCROutcome::Kind::recognized) {
         if (outcome.text.trimmed().isEmpty())

@@ -12,6 +12,9 @@
 // the recognizer is unavailable, stays pending and is tried again by a later drain. A drain ends when no
 // pending clip is left, when a fetch fails, when recognition is unavailable, when it is switched off, or
 // after a pass that changed no clip.
+//
+// A clip's picture is read under its content hash, so a picture Live Text has read already is not
+// read again, and the lines read here serve Live Text later (TextRecognizer's picture cache).
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -44,7 +48,8 @@ public:
     OCRCoordinator(std::shared_ptr<ClipStore> store, std::shared_ptr<TextRecognizing> recognizer,
                    bool isEnabled, MainQueue& mainQueue, BackgroundExecutor& executor,
                    AvailabilityCheck isRecognizerAvailable = {});
-    // Stops following the store; a recognition under way finishes, nothing more is written.
+    // Stops following the store and stops a recognition under way (it leaves its clip pending);
+    // returns once the worker is idle, nothing more is written.
     ~OCRCoordinator();
     OCRCoordinator(const OCRCoordinator&) = delete;
     OCRCoordinator& operator=(const OCRCoordinator&) = delete;
@@ -72,7 +77,8 @@ private:
     void processClip(std::vector<std::int64_t> ids, std::size_t index, bool progress);
     void endDrain();
     static ClipResult recognizeClip(ClipStore& store, TextRecognizing& recognizer,
-                                    const AvailabilityCheck& isAvailable, std::int64_t id);
+                                    const AvailabilityCheck& isAvailable, std::int64_t id,
+                                    const std::stop_token& stop);
 
     std::shared_ptr<ClipStore> m_store;
     std::shared_ptr<TextRecognizing> m_recognizer;
@@ -81,6 +87,8 @@ private:
     bool m_draining = false;
     MainQueue& m_mainQueue;
     AvailabilityCheck m_isRecognizerAvailable;
+    // Requested when the coordinator goes: the recognition under way ends early.
+    std::stop_source m_stop;
     std::unique_ptr<SerialQueue> m_worker;
     Subscription m_observation;
     // Results that arrive after the coordinator is gone are dropped.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "media/BoundedImageDecoder.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionCache.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace tulvo {
 
@@ -76,7 +79,36 @@ QRectF TextRecognizer::normalizedBox(const QRect& pixelBox, const QSize& imageSi
     return QRectF(left, bottom, std::max(0.0, right - left), std::max(0.0, top - bottom));
 }
 
-OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData)
+TextRecognizer::Lines TextRecognizer::readWithEngine(const QImage& image, const QStringList& languages,
+                                                     const std::stop_token& stop) const
+{
+    auto read = m_engine->recognize(image, languages, stop);
+    if (!read) return std::unexpected(read.error());
+    std::vector<RecognizedLine> lines;
+    lines.reserve(read->size());
+    for (const OCREngineLine& line : *read) {
+        lines.push_back(RecognizedLine{line.text, normalizedBox(line.box, image.size()),
+                                       text_recognizer_detail::unitConfidence(line.confidence)});
+    }
+    return lines;
+}
+
+TextRecognizer::Lines TextRecognizer::read(const QImage& image, const QStringList& languages,
+                                           const RecognitionRequest& request,
+                                           const std::function<Lines()>& engineRead) const
+{
+    RecognitionCache* pictures = m_environment.pictures.get();
+    const std::optional<RecognitionKey>& picture = request.picture;
+    if (!pictures || !picture || picture->contentHash.isEmpty() || picture->pixelSize.isEmpty())
+        return engineRead();
+    if (image.size() != picture->pixelSize) {
+        if (auto kept = pictures->find(*picture, languages, request.stop)) return std::move(*kept);
+        return engineRead();
+    }
+    return pictures->lines(*picture, languages, engineRead, request.stop);
+}
+
+OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData, const RecognitionRequest& request)
 {
     const QStringList languages = engineLanguages();
     if (languages.isEmpty()) return OCROutcome::failed();
@@ -85,47 +117,61 @@ OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData)
         BoundedImageDecoder::decode(imageData, ImageDecodeLimits{});
     if (!decoded) return OCROutcome::failed();
     const QImage& image = decoded->image;
-    const auto lines = m_engine->recognize(image, languages);
+    // The bytes are the picture itself, at the size they decode to.
+    RecognitionRequest own = request;
+    if (own.picture) own.picture->pixelSize = image.size();
+    const Lines lines =
+        read(image, languages, own, [&] { return readWithEngine(image, languages, request.stop); });
     if (!lines) return OCROutcome::failed();
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines->size()));
-    for (const OCREngineLine& line : *lines)
+    for (const RecognizedLine& line : *lines)
         texts.append(line.text);
     return OCROutcome::recognized(texts.join(u'\n'));
 }
 
-std::vector<RecognizedLine> TextRecognizer::recognizeLines(const QImage& image)
+std::vector<RecognizedLine> TextRecognizer::recognizeLines(const QImage& image,
+                                                           const RecognitionRequest& request)
 {
     const Clock& clock = *m_clock;
     const double queuedAt = clock.uptime();
     const qsizetype languageCount = languagesInForce().size();
     const QStringList languages = engineLanguages();
-
-    const double startedAt = clock.uptime();
-    std::vector<RecognizedLine> lines;
-    if (!languages.isEmpty() && !image.isNull()) {
-        if (auto read = m_engine->recognize(image, languages)) {
-            lines.reserve(read->size());
-            for (const OCREngineLine& line : *read) {
-                lines.push_back(RecognizedLine{line.text, normalizedBox(line.box, image.size()),
-                                               text_recognizer_detail::unitConfidence(line.confidence)});
-            }
-        }
+    if (languages.isEmpty() || image.isNull()) {
+        logLines(queuedAt, queuedAt, clock.uptime(), image.size(), languageCount, 0);
+        return {};
     }
-    const double endedAt = clock.uptime();
 
+    // Timed only when the engine reads: a picture read before costs nothing worth logging.
+    std::optional<std::pair<double, double>> performed;
+    const auto engineRead = [&] {
+        const double startedAt = clock.uptime();
+        Lines lines = readWithEngine(image, languages, request.stop);
+        performed = std::pair(startedAt, clock.uptime());
+        return lines;
+    };
+    Lines lines = read(image, languages, request, engineRead);
+    std::vector<RecognizedLine> found = lines ? std::move(*lines) : std::vector<RecognizedLine>{};
+    if (performed)
+        logLines(queuedAt, performed->first, performed->second, image.size(), languageCount,
+                 static_cast<int>(found.size()));
+    return found;
+}
+
+void TextRecognizer::logLines(double queuedAt, double startedAt, double endedAt, QSize size,
+                              qsizetype languageCount, int lineCount) const
+{
     char message[256];
     std::snprintf(
         message, sizeof message,
         "Tesseract recognizeLines: queued %.0fms + perform %.0fms (%dx%d, %d language(s), %d line(s))",
-        (startedAt - queuedAt) * 1000.0, (endedAt - startedAt) * 1000.0, image.width(), image.height(),
-        static_cast<int>(languageCount), static_cast<int>(lines.size()));
+        (startedAt - queuedAt) * 1000.0, (endedAt - startedAt) * 1000.0, size.width(), size.height(),
+        static_cast<int>(languageCount), lineCount);
     const QString line = QStringLiteral("note  ") + QString::fromUtf8(message);
     if (m_environment.diagnosticsFolder.isEmpty())
         TranslationDiagnostics::write(line);
     else
-        TranslationDiagnostics::write(line, m_environment.diagnosticsFolder, clock);
-    return lines;
+        TranslationDiagnostics::write(line, m_environment.diagnosticsFolder, *m_clock);
 }
 
 } // namespace tulvo

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -36,14 +39,38 @@ struct RecognizedLine {
     bool operator==(const RecognizedLine&) const = default;
 };
 
+// A clip's own picture, as everyone who reads it names it: the clip's content hash and the picture's
+// full pixel size. A recognition of it is shared by the history's text and Live Text.
+struct RecognitionKey {
+    QString contentHash;
+    QSize pixelSize;
+
+    bool operator==(const RecognitionKey&) const = default;
+};
+
+// What comes with one recognition besides the image.
+struct RecognitionRequest {
+    // The clip's picture the image shows, when it shows one: what was read of it before is used, and
+    // what is read now is kept for the next reader. None: the image is read for this caller alone.
+    // For encoded bytes the picture's size is the size they decode to.
+    std::optional<RecognitionKey> picture;
+    // Once requested, the recognition ends soon and gives nothing.
+    std::stop_token stop;
+};
+
 class TextRecognizing {
 public:
     virtual ~TextRecognizing() = default;
 
     // The text of encoded image bytes (PNG, JPEG, ...).
-    virtual OCROutcome recognizeText(const QByteArray& imageData) = 0;
+    virtual OCROutcome recognizeText(const QByteArray& imageData, const RecognitionRequest& request) = 0;
     // The lines of a bitmap, in reading order.
-    virtual std::vector<RecognizedLine> recognizeLines(const QImage& image) = 0;
+    virtual std::vector<RecognizedLine> recognizeLines(const QImage& image,
+                                                       const RecognitionRequest& request) = 0;
+
+    // The same for an image read once, for its caller alone, to its end.
+    OCROutcome recognizeText(const QByteArray& imageData) { return recognizeText(imageData, {}); }
+    std::vector<RecognizedLine> recognizeLines(const QImage& image) { return recognizeLines(image, {}); }
     // Whether recognition can run now; asking may load the engine.
     virtual bool isAvailable() const = 0;
 

@@ -100,7 +100,8 @@ PreviewRoute previewContent(const PreviewSnapshot& snapshot, const PreviewConten
     if (snapshot.previewGIFData)
         return preview_route::AnimatedImage{*snapshot.previewGIFData, filePathFooter(snapshot)};
     if ((item.kind == ClipKind::image || item.kind == ClipKind::fileURL) && snapshot.previewImage)
-        return preview_route::Image{*snapshot.previewImage, paths, item.id, 2560};
+        return preview_route::Image{*snapshot.previewImage, paths, item.id, 2560,
+                                    item.kind == ClipKind::image ? item.contentHash : QString()};
     if (showsFilePathsPreview(snapshot)) return preview_route::FilePaths{paths, FilePathsStyle::list};
     if (item.showsColorTile()) {
         if (auto color = resolvedColor(snapshot)) return preview_route::Color{*color};

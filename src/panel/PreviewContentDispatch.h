@@ -88,6 +88,9 @@ struct Image {
     std::vector<QString> filePaths;
     std::int64_t itemID = 0;
     int downsampleMaxPixel = 2560;
+    // The clip's content hash when the image is the clip's own picture (an image clip): what is read
+    // of it is shared with the history's text recognition. Empty for a file's image.
+    QString pictureHash;
 };
 
 // A colour with its notations; copying one goes through PreviewActions::copyColorFormat.

@@ -31,6 +31,7 @@ ImagePreviewInput imageInput(const Image& route, const PreviewActions& actions)
     input.image = route.image.image;
     input.pixelSize = route.image.size;
     input.placeholder = route.image.placeholder;
+    input.pictureHash = route.pictureHash;
     input.filePaths = route.filePaths;
     input.onCopyPath = actions.copyPath;
     input.onNavigate = actions.closePanel;

@@ -20,11 +20,11 @@ std::optional<QStringList> ModuleOCREngine::installedLanguages()
 }
 
 std::expected<std::vector<OCREngineLine>, OCREngineError>
-ModuleOCREngine::recognize(const QImage& image, const QStringList& languages)
+ModuleOCREngine::recognize(const QImage& image, const QStringList& languages, std::stop_token stop)
 {
     OCREngine* engine = m_engine.get();
     if (!engine) return std::unexpected(OCREngineError::unavailable);
-    return engine->recognize(image, languages);
+    return engine->recognize(image, languages, std::move(stop));
 }
 
 } // namespace tulvo

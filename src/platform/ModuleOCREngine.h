@@ -17,7 +17,7 @@ public:
 
     std::optional<QStringList> installedLanguages() override;
     std::expected<std::vector<OCREngineLine>, OCREngineError>
-    recognize(const QImage& image, const QStringList& languages) override;
+    recognize(const QImage& image, const QStringList& languages, std::stop_token stop) override;
 
 private:
     ModuleObject<OCREngine> m_engine;

@@ -15,6 +15,7 @@
 
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -33,11 +34,13 @@ struct OCREngineLine {
 enum class OCREngineError {
     unavailable, // the engine or a requested language could not be loaded
     failed,      // the engine could not read the image
+    cancelled,   // the caller stopped the recognition before it ended
 };
 
 inline constexpr auto kOCREngineErrorNames = makeNameTable<OCREngineError>({
     {OCREngineError::unavailable, u"unavailable"},
     {OCREngineError::failed, u"failed"},
+    {OCREngineError::cancelled, u"cancelled"},
 });
 constexpr const auto& nameTable(std::type_identity<OCREngineError>)
 {
@@ -52,9 +55,10 @@ public:
     // when the engine cannot be asked at all.
     virtual std::optional<QStringList> installedLanguages() = 0;
     // The lines of the image in reading order, read in the given languages (engine names, the first
-    // one primary; never empty). Lines without text are left out.
+    // one primary; never empty). Lines without text are left out. Once `stop` is requested the
+    // recognition ends soon, wherever it is, with `cancelled`.
     virtual std::expected<std::vector<OCREngineLine>, OCREngineError>
-    recognize(const QImage& image, const QStringList& languages) = 0;
+    recognize(const QImage& image, const QStringList& languages, std::stop_token stop) = 0;
 
 protected:
     OCREngine() = default;

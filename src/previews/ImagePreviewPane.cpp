@@ -6,6 +6,7 @@
 #include "livetext/LiveTextImageAnalyzer.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localizer.h"
+#include "ocr/TextRecognizing.h"
 #include "previews/CheckerboardBackground.h"
 #include "previews/PreviewServices.h"
 
@@ -99,15 +100,18 @@ ImagePreviewCanvas::~ImagePreviewCanvas()
 }
 
 void ImagePreviewCanvas::setPicture(const QImage& image, QSizeF pixelSize, FullResolutionLoader loader,
-                                    int downsampleMaxPixel, bool placeholder)
+                                    int downsampleMaxPixel, bool placeholder, const QString& pictureHash)
 {
     const QSizeF size = pixelSize.isEmpty() ? QSizeF(image.size()) : pixelSize;
     m_loader = std::move(loader);
     m_downsampleMaxPixel = downsampleMaxPixel;
-    if (image.cacheKey() == m_image.cacheKey() && size == m_pixelSize && placeholder == m_placeholder) return;
+    if (image.cacheKey() == m_image.cacheKey() && size == m_pixelSize && placeholder == m_placeholder &&
+        pictureHash == m_pictureHash)
+        return;
     resetFullResolution();
     m_image = image;
     m_placeholder = placeholder;
+    m_pictureHash = pictureHash;
     m_pixelSize = size;
     m_zoom.setImagePixelSize(size);
     zoomChanged();
@@ -201,15 +205,20 @@ void ImagePreviewCanvas::analyze()
             m_analysisWaitsForShow = true;
             return;
         }
-        m_analyzer->analyze(m_image, m_overlay, [this, generation] {
-            if (generation != m_analysisGeneration || !m_overlay->analysis()) return;
-            m_textRegions.clear();
-            m_textRegionsBounds = QRectF();
-            for (const RecognizedLine& line : m_overlay->analysis()->lines) {
-                m_textRegions.push_back(line.normalizedBox);
-                m_textRegionsBounds = m_textRegionsBounds.united(line.normalizedBox);
-            }
-        });
+        std::optional<RecognitionKey> picture;
+        if (!m_pictureHash.isEmpty()) picture = RecognitionKey{m_pictureHash, m_pixelSize.toSize()};
+        m_analyzer->analyze(
+            m_image, m_overlay,
+            [this, generation] {
+                if (generation != m_analysisGeneration || !m_overlay->analysis()) return;
+                m_textRegions.clear();
+                m_textRegionsBounds = QRectF();
+                for (const RecognizedLine& line : m_overlay->analysis()->lines) {
+                    m_textRegions.push_back(line.normalizedBox);
+                    m_textRegionsBounds = m_textRegionsBounds.united(line.normalizedBox);
+                }
+            },
+            std::move(picture));
     });
 }
 
@@ -463,7 +472,7 @@ void ImagePreviewPane::setFilePathsFooterMaker(FooterMaker maker)
 void ImagePreviewPane::update(const ImagePreviewInput& input)
 {
     m_canvas->setPicture(input.image, input.pixelSize, input.loadFullResolution, input.downsampleMaxPixel,
-                         input.placeholder);
+                         input.placeholder, input.pictureHash);
     if (input.filePaths == m_filePaths && (m_footer || input.filePaths.empty() || !m_footerMaker)) return;
     m_filePaths = input.filePaths;
     delete m_footer;

@@ -58,6 +58,9 @@ struct ImagePreviewInput {
     int downsampleMaxPixel = 2560;
     // The bitmap stands in (a thumbnail) until the display image comes: Live Text does not read it.
     bool placeholder = false;
+    // The clip's content hash when the bitmap shows the clip's own picture (of `pixelSize`): Live Text
+    // then shares its reading with the history's text recognition. Empty: read for the preview alone.
+    QString pictureHash;
 };
 
 // The zoomable picture itself (the pane's upper part).
@@ -76,9 +79,10 @@ public:
     ~ImagePreviewCanvas() override;
 
     // A different picture (by image identity or size) starts over; the same one changes nothing
-    // but the loader. A placeholder is shown but not read for text.
+    // but the loader. A placeholder is shown but not read for text. `pictureHash`: as
+    // ImagePreviewInput's.
     void setPicture(const QImage& image, QSizeF pixelSize, FullResolutionLoader loader,
-                    int downsampleMaxPixel, bool placeholder = false);
+                    int downsampleMaxPixel, bool placeholder = false, const QString& pictureHash = {});
 
     const ImageZoomController& zoom() const { return m_zoom; }
     // The percentage badge, in widget coordinates.
@@ -130,6 +134,7 @@ private:
     // The picture's Live Text waits for the canvas to be shown: only a picture someone looks at is read.
     bool m_analysisWaitsForShow = false;
     bool m_placeholder = false; // the picture is a stand-in, not read for text
+    QString m_pictureHash;
     ImageAnalysisOverlayView* m_overlay = nullptr;
     std::unique_ptr<LiveTextImageAnalyzer> m_analyzer;
     std::vector<QRectF> m_textRegions;

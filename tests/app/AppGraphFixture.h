@@ -74,8 +74,8 @@ public:
         ++questions;
         return QStringList{u"eng"_qs};
     }
-    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&,
-                                                                        const QStringList&) override
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&, const QStringList&,
+                                                                        std::stop_token) override
     {
         ++questions;
         return m_lines;

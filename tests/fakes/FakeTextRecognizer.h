@@ -1,8 +1,9 @@
 #pragma once
 
 // An in-memory text recognizer that answers from tables the test fills: text by the encoded image
-// bytes, lines by the bitmap's width. It records what it was asked and may run a hook inside each
-// recognition (on the calling thread). Safe to call from any thread.
+// bytes, lines by the bitmap's width. It records what it was asked (and which picture a line
+// recognition named) and may run a hook inside each recognition (on the calling thread). Safe to call
+// from any thread.
 
 #include "ocr/TextRecognizing.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,7 +57,17 @@ public:
         return m_lineCalls;
     }
 
-    OCROutcome recognizeText(const QByteArray& imageData) override
+    // The picture each line recognition named, in order.
+    std::vector<std::optional<RecognitionKey>> linePictures() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_linePictures;
+    }
+
+    using TextRecognizing::recognizeLines;
+    using TextRecognizing::recognizeText;
+
+    OCROutcome recognizeText(const QByteArray& imageData, const RecognitionRequest&) override
     {
         std::function<void()> hook;
         OCROutcome outcome =
@@ -71,13 +83,15 @@ public:
         return outcome;
     }
 
-    std::vector<RecognizedLine> recognizeLines(const QImage& image) override
+    std::vector<RecognizedLine> recognizeLines(const QImage& image,
+                                               const RecognitionRequest& request) override
     {
         std::function<void()> hook;
         std::vector<RecognizedLine> lines;
         {
             std::scoped_lock lock(m_mutex);
             ++m_lineCalls;
+            m_linePictures.push_back(request.picture);
             hook = m_onRecognize;
             if (const auto found = m_lines.find(image.width()); found != m_lines.end()) lines = found->second;
         }
@@ -112,6 +126,7 @@ private:
     std::function<void()> m_onRecognize;
     std::vector<QByteArray> m_seen;
     int m_lineCalls = 0;
+    std::vector<std::optional<RecognitionKey>> m_linePictures;
 };
 
 } // namespace tulvo

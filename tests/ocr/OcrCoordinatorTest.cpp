@@ -6,12 +6,19 @@
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "ocr/TextRecognizer.h"
 #include "ocr/TextRecognizing.h"
+#include "platform/OCREngine.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -25,6 +32,49 @@ struct Write {
     OCRStatus status;
     bool operator==(const Write&) const = default;
 };
+
+// An engine that reads until its caller stops it, or until the test lets it go.
+class EngineReadingUntilStopped final : public OCREngine {
+public:
+    std::optional<QStringList> installedLanguages() override { return QStringList{u"eng"_qs}; }
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&, const QStringList&,
+                                                                        std::stop_token stop) override
+    {
+        started.set_value();
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, stop, [this] { return m_released; });
+        sawStop = stop.stop_requested();
+        if (sawStop) return std::unexpected(OCREngineError::cancelled);
+        return std::vector<OCREngineLine>{};
+    }
+    void release()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+    std::promise<void> started;
+    std::atomic<bool> sawStop = false;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable_any m_wake;
+    bool m_released = false;
+};
+
+QByteArray blankPng(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace ocr_coordinator_test
 
@@ -429,8 +479,11 @@ TEST_F(OcrCoordinatorTest, ReleasedCoordinatorWritesNothingMore)
     EXPECT_EQ(store->activeObservationCount(), 0);
     runAll();
 
-    // The recognition already handed to the background finishes; nothing starts after it.
-    EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{3, 2}));
+    // The clip already handed to the background is not read: it stays pending for the next run, and
+    // nothing starts after it.
+    EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{3}));
+    EXPECT_EQ(store->ocrStatus(2), std::optional<OCRStatus>(OCRStatus::pending));
+    EXPECT_EQ(recognizer->seen().size(), 1u);
     EXPECT_EQ(fetches(), 1);
 
     // A change after the coordinator is gone starts nothing either.
@@ -455,6 +508,33 @@ TEST_F(OcrCoordinatorTest, RecognisesOffTheCallingThreadOnARealExecutor)
     EXPECT_FALSE(coordinator.isDraining());
     EXPECT_EQ(writtenIDs(), std::vector<ClipID>{1});
     EXPECT_NE(recognitionThread, testThread);
+}
+
+TEST_F(OcrCoordinatorTest, ReleasingTheCoordinatorStopsTheRecognitionUnderWayAndLeavesItsClipPending)
+{
+    addImage(1, blankPng({8, 8}));
+    QTemporaryDir logs;
+    auto engine = std::make_shared<EngineReadingUntilStopped>();
+    auto reader =
+        std::make_shared<TextRecognizer>(engine, std::make_shared<ManualClock>(), QStringList{u"en-US"_qs},
+                                         TextRecognizerEnvironment{nullptr, logs.path(), nullptr});
+    ThreadPoolExecutor realExecutor(2, "test.pool");
+    auto coordinator = std::make_unique<OCRCoordinator>(store, reader, true, mainQueue, realExecutor);
+    coordinator->start();
+    std::future<void> started = engine->started.get_future();
+    while (started.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        mainQueue.runPending();
+
+    // The engine ends only when stopped; should the coordinator not stop it, the test lets it go
+    // after a long while so that it fails instead of hanging.
+    auto released = std::async(std::launch::async, [&] { coordinator.reset(); });
+    const bool promptly = released.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!promptly) engine->release();
+    released.get();
+    EXPECT_TRUE(promptly);
+    EXPECT_TRUE(engine->sawStop);
+    EXPECT_EQ(store->ocrStatus(1), std::optional<OCRStatus>(OCRStatus::pending));
+    EXPECT_TRUE(writes().empty());
 }
 
 } // namespace tulvo::testing

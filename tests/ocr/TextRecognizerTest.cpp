@@ -1,6 +1,7 @@
 #include "ocr/TextRecognizer.h"
 #include "fakes/ManualClock.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/RecognitionCache.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
@@ -29,8 +30,8 @@ namespace text_recognizer_test {
 class FakeEngine final : public OCREngine {
 public:
     std::optional<QStringList> installedLanguages() override { return installed; }
-    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image,
-                                                                        const QStringList& languages) override
+    std::expected<std::vector<OCREngineLine>, OCREngineError>
+    recognize(const QImage& image, const QStringList& languages, std::stop_token) override
     {
         std::lock_guard lock(mutex);
         requests.push_back(languages);
@@ -66,8 +67,9 @@ class TextRecognizerTest : public ::testing::Test {
 protected:
     TextRecognizer recognizer(std::optional<QStringList> languages = std::nullopt)
     {
-        return TextRecognizer(engine, clock, std::move(languages),
-                              TextRecognizerEnvironment{settingsLanguages, folder.filePath(u"logs"_qs)});
+        return TextRecognizer(
+            engine, clock, std::move(languages),
+            TextRecognizerEnvironment{settingsLanguages, folder.filePath(u"logs"_qs), pictures});
     }
 
     QStringList logLines() const
@@ -88,6 +90,8 @@ protected:
         std::make_shared<RecognitionLanguages>(settings);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
+    // None: every request reads its image.
+    std::shared_ptr<RecognitionCache> pictures;
 };
 
 TEST_F(TextRecognizerTest, AsksTheEngineForTheInstalledLanguagesInForce)
@@ -256,6 +260,100 @@ TEST(OcrTranslationDiagnostics, LinesOfConcurrentWritersStayWhole)
     const QRegularExpression whole(u"^\\S+ \\S+ (writer (\\d) line (\\d+) )\\1{19}$"_qs);
     for (const QString& line : lines)
         EXPECT_TRUE(whole.match(line).hasMatch()) << line.left(80).toStdString();
+}
+
+// The history's text recognition names the clip's picture by its hash and reads the encoded bytes;
+// Live Text names it by hash and full size and reads a bitmap, the picture itself or a reduced copy.
+class TextRecognizerPictureTest : public TextRecognizerTest {
+protected:
+    TextRecognizerPictureTest()
+    {
+        pictures = std::make_shared<RecognitionCache>();
+        // A 40x20 picture: one line in its upper half.
+        engine->lines = {{u"Hello"_qs, QRect(0, 0, 40, 10), 0.8f}, {u"World"_qs, QRect(0, 10, 20, 10), 0.6f}};
+    }
+
+    static QImage bitmap(QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    static RecognitionRequest request(const QString& hash, QSize size = {})
+    {
+        RecognitionRequest request;
+        request.picture = RecognitionKey{hash, size};
+        return request;
+    }
+    std::size_t reads()
+    {
+        std::lock_guard lock(engine->mutex);
+        return engine->requests.size();
+    }
+
+    const QSize full{40, 20};
+    const QByteArray png = pngOf(full);
+    const std::vector<RecognizedLine> expectedLines{{u"Hello"_qs, QRectF(0, 0.5, 1, 0.5), 0.8f},
+                                                    {u"World"_qs, QRectF(0, 0, 0.5, 0.5), 0.6f}};
+};
+
+TEST_F(TextRecognizerPictureTest, APictureIsReadOnceWhetherTheHistoryOrLiveTextAsksFirst)
+{
+    for (const bool historyFirst : {true, false}) {
+        SCOPED_TRACE(historyFirst ? "history first" : "Live Text first");
+        const QString hash = historyFirst ? u"aa01"_qs : u"bb02"_qs;
+        const std::size_t before = reads();
+        OCROutcome text;
+        std::vector<RecognizedLine> lines;
+        if (historyFirst) {
+            text = recognizer().recognizeText(png, request(hash));
+            lines = recognizer().recognizeLines(bitmap(full), request(hash, full));
+        } else {
+            lines = recognizer().recognizeLines(bitmap(full), request(hash, full));
+            text = recognizer().recognizeText(png, request(hash));
+        }
+        EXPECT_EQ(reads(), before + 1);
+        EXPECT_EQ(text, OCROutcome::recognized(u"Hello\nWorld"_qs));
+        EXPECT_EQ(lines, expectedLines);
+    }
+    // Only the reading the engine did is in the log.
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(TextRecognizerPictureTest, OtherLanguagesOtherPicturesAndUnnamedImagesAreReadAgain)
+{
+    recognizer().recognizeText(png, request(u"aa01"_qs));
+    ASSERT_EQ(reads(), 1u);
+
+    recognizer(QStringList{u"en-US"_qs}).recognizeLines(bitmap(full), request(u"aa01"_qs, full));
+    EXPECT_EQ(reads(), 2u) << "other languages";
+    recognizer().recognizeLines(bitmap(full), request(u"cc03"_qs, full));
+    EXPECT_EQ(reads(), 3u) << "another picture";
+    recognizer().recognizeLines(bitmap(full));
+    EXPECT_EQ(reads(), 4u) << "no picture named";
+
+    // Without a picture cache nothing is shared.
+    pictures.reset();
+    recognizer().recognizeText(png, request(u"aa01"_qs));
+    EXPECT_EQ(reads(), 5u);
+}
+
+TEST_F(TextRecognizerPictureTest, AReducedCopyTakesThePicturesReadingButItsOwnIsNotKeptForThePicture)
+{
+    recognizer().recognizeText(png, request(u"aa01"_qs));
+    ASSERT_EQ(reads(), 1u);
+    // Unit boxes fit any size the picture is shown at.
+    EXPECT_EQ(recognizer().recognizeLines(bitmap({20, 10}), request(u"aa01"_qs, full)), expectedLines);
+    EXPECT_EQ(reads(), 1u);
+
+    // A copy of a picture nobody has read yet is read for the preview; the history's recognition
+    // still reads the picture itself.
+    recognizer().recognizeLines(bitmap({20, 10}), request(u"dd04"_qs, full));
+    EXPECT_EQ(reads(), 2u);
+    EXPECT_EQ(engine->imageSizes.back(), QSize(20, 10));
+    recognizer().recognizeText(png, request(u"dd04"_qs));
+    EXPECT_EQ(reads(), 3u);
+    EXPECT_EQ(engine->imageSizes.back(), full);
 }
 
 } // namespace tulvo::testing

@@ -261,6 +261,20 @@ TEST(PreviewContentDispatch, RoutesCarryTheirArguments)
     EXPECT_EQ(i.itemID, 7);
     EXPECT_EQ(i.downsampleMaxPixel, 2560);
 
+    // An image clip's picture is named by its hash, so that its text is read once; a file's image is
+    // not the clip's own picture and is not named.
+    ClipItem imageClip = clip(ClipKind::image);
+    imageClip.contentHash = QStringLiteral("ab12");
+    auto named = PreviewSnapshot::empty(imageClip);
+    named.previewImage = image();
+    EXPECT_EQ(std::get<preview_route::Image>(previewContent(named, inputs())).pictureHash, u"ab12"_qs);
+    ClipItem fileClip = clip(ClipKind::fileURL);
+    fileClip.contentHash = QStringLiteral("cd34");
+    auto file = PreviewSnapshot::empty(fileClip);
+    file.previewImage = image();
+    file.previewFilePaths = {QStringLiteral("/p.png")};
+    EXPECT_EQ(std::get<preview_route::Image>(previewContent(file, inputs())).pictureHash, QString());
+
     // Rich text: the document, the clip as reset token, the needle and the appearance.
     auto rich = PreviewSnapshot::empty(clip(ClipKind::richText));
     rich.previewAttributed = document();

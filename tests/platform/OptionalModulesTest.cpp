@@ -71,7 +71,7 @@ TEST(OptionalModules, TheRealModulesAreLoadedByTheFirstQuestionAndAnswerIt)
     ASSERT_TRUE(languages.has_value());
     ASSERT_TRUE(languages->contains(u"eng"_qs));
     EXPECT_EQ(loader->loadedModules(), QStringList{QString::fromLatin1(optional_modules::textRecognition)});
-    const auto lines = engine.recognize(omt::textImage(u"Harvest moon"_qs), {u"eng"_qs});
+    const auto lines = engine.recognize(omt::textImage(u"Harvest moon"_qs), {u"eng"_qs}, {});
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 1u);
     EXPECT_EQ(lines->front().text, u"Harvest moon"_qs);
@@ -100,7 +100,7 @@ TEST(OptionalModules, WithoutTheModulesRecognitionIsUnavailableAndImagesHaveNoCo
     LogCapture log(u"tulvo.modules"_qs);
 
     EXPECT_EQ(engine.installedLanguages(), std::nullopt);
-    const auto lines = engine.recognize(omt::textImage(u"Harvest moon"_qs), {u"eng"_qs});
+    const auto lines = engine.recognize(omt::textImage(u"Harvest moon"_qs), {u"eng"_qs}, {});
     ASSERT_FALSE(lines.has_value());
     EXPECT_EQ(lines.error(), OCREngineError::unavailable);
     EXPECT_TRUE(detector.detectCodes(omt::qrImage(L"https://tulvo.app/m")).empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
@@ -47,6 +48,9 @@ struct Journal {
     }
 };
 
+// An image this wide is read until its caller stops the recognition.
+constexpr int kReadUntilStopped = 21;
+
 // Reads "<languages>:<image width>", so a result shows which model read which image.
 class FakeModel final : public RecognitionModel {
 public:
@@ -62,9 +66,19 @@ public:
         m_journal.events.push_back(u"unload "_qs + m_languages.join(u'+'));
     }
 
-    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image) override
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image,
+                                                                        std::stop_token stop) override
     {
         m_gate.wait();
+        if (image.width() == kReadUntilStopped) {
+            m_journal.record(u"start reading until stopped"_qs);
+            std::mutex lock;
+            std::condition_variable_any stopped;
+            std::unique_lock guard(lock);
+            stopped.wait(guard, stop, [] { return false; });
+            m_journal.record(u"stopped"_qs);
+            return std::unexpected(OCREngineError::cancelled);
+        }
         if (image.width() == 13) throw std::runtime_error("unreadable");
         const QString text = m_languages.join(u'+') + u':' + QString::number(image.width());
         {
@@ -306,6 +320,42 @@ TEST_F(RecognitionThreadTest, StoppingCancelsTheIdleTimerAndAThreadNeverUsedLoad
     // Time passing after the thread has gone touches nothing of it.
     clock->advance(kIdle * 2);
     EXPECT_EQ(journal.snapshot().back(), "unload eng");
+}
+
+TEST_F(RecognitionThreadTest, AStoppedCallerLeavesTheQueueAtOnceAndTheRecognitionUnderWayIsAskedToEnd)
+{
+    opener.set_value();
+    auto thread = makeThread();
+    std::stop_source running;
+    auto underWay = std::async(std::launch::async, [&] {
+        return textOf(thread->recognize(imageOfWidth(kReadUntilStopped), english, running.get_token()));
+    });
+    ASSERT_TRUE(eventually([&] {
+        const auto events = journal.snapshot();
+        return !events.empty() && events.back() == "start reading until stopped";
+    }));
+
+    std::stop_source waiting;
+    auto queued = std::async(std::launch::async, [&] {
+        return textOf(thread->recognize(imageOfWidth(22), english, waiting.get_token()));
+    });
+    ASSERT_TRUE(eventually([&] { return thread->waitingCount() == 1; }));
+    // Answered while the recognition ahead of it still runs (it ends only when stopped).
+    waiting.request_stop();
+    EXPECT_EQ(queued.get(), u"error cancelled"_qs);
+    EXPECT_EQ(thread->waitingCount(), 0);
+    EXPECT_EQ(journal.snapshot().back(), "start reading until stopped");
+
+    running.request_stop();
+    EXPECT_EQ(underWay.get(), u"error cancelled"_qs);
+    // A caller stopped before it asks is not queued at all; the thread reads on for the others.
+    EXPECT_EQ(textOf(thread->recognize(imageOfWidth(23), english, running.get_token())),
+              u"error cancelled"_qs);
+    EXPECT_EQ(textOf(thread->recognize(imageOfWidth(5), english)), u"eng:5"_qs);
+    thread.reset();
+    EXPECT_EQ(journal.snapshot(),
+              (std::vector<std::string>{"load eng", "start reading until stopped", "stopped",
+                                        "release memory", "read eng:5", "release memory", "unload eng"}));
 }
 
 } // namespace tulvo::testing

@@ -129,7 +129,7 @@ TEST_F(TesseractEngineTest, ReadsTwoEnglishLinesWithTheirBoxes)
     const RenderedText rendered = render({u"Hello Tulvo"_qs, u"2026"_qs}, latinFont());
     QTemporaryDir logs;
     TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs},
-                              TextRecognizerEnvironment{nullptr, logs.path()});
+                              TextRecognizerEnvironment{nullptr, logs.path(), nullptr});
 
     EXPECT_EQ(recognizer.recognizeText(png(rendered.image)), OCROutcome::recognized(u"Hello Tulvo\n2026"_qs));
 
@@ -191,9 +191,9 @@ TEST_F(TesseractEngineTest, APageOutlastingItsTimeLimitFails)
 
     // The limit is far shorter than reading even one word takes.
     TesseractEngine hurried({}, clock, 0.001);
-    EXPECT_EQ(hurried.recognize(page, english), std::unexpected(OCREngineError::failed));
+    EXPECT_EQ(hurried.recognize(page, english, {}), std::unexpected(OCREngineError::failed));
     // With the program's limit the same page is read whole.
-    const auto read = engine->recognize(page, english);
+    const auto read = engine->recognize(page, english, {});
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->size(), 16u);
 }

@@ -302,6 +302,41 @@ TEST_F(ImagePreviewPaneTest, LiveTextDoesNotReadTheThumbnailStandingInForTheDisp
     EXPECT_EQ(recognizer->lineCalls(), 1);
 }
 
+// An image clip's picture is named by its hash and full size, so that Live Text shares its reading
+// with the history's text recognition; a picture without a hash is read for the preview alone.
+TEST_F(ImagePreviewPaneTest, LiveTextNamesTheClipsPictureAtItsFullSize)
+{
+    struct Case {
+        const char* name;
+        QString hash;
+        std::optional<RecognitionKey> named;
+    };
+    const Case cases[] = {
+        {"image clip", u"ab12"_qs, RecognitionKey{u"ab12"_qs, QSize(2400, 1200)}},
+        {"file's image", QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto shown = std::make_unique<ImagePreviewPane>(services);
+        shown->resize(600, 400);
+        shown->show();
+        ImagePreviewInput input;
+        input.image = picture(1200, 600);
+        input.pixelSize = QSizeF(2400, 1200);
+        input.downsampleMaxPixel = 1200;
+        input.pictureHash = c.hash;
+        shown->update(input);
+        const std::size_t before = recognizer->linePictures().size();
+        clock->advance(ImagePreviewCanvas::analysisDelaySeconds);
+        for (int i = 0; i < 10 && !shown->canvas()->overlay()->analysis(); ++i) {
+            executor->runAll();
+            mainQueue->runPending();
+        }
+        const auto named = recognizer->linePictures();
+        ASSERT_EQ(named.size(), before + 1) << c.name;
+        EXPECT_EQ(named.back(), c.named) << c.name;
+    }
+}
+
 TEST_F(ImagePreviewPaneTest, FilePathsGoUnderThePictureThroughTheMaker)
 {
     int made = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,8 +19,11 @@ namespace tulvo {
 namespace recognition_thread_detail {
 
 struct Job {
+    // Tells the job apart in the queue, for a caller that withdraws it.
+    std::uint64_t ticket = 0;
     QImage image;
     QStringList languages;
+    std::stop_token stop;
     std::promise<RecognitionThread::Lines> result;
 };
 
@@ -37,6 +41,7 @@ struct RecognitionThread::State {
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<Job> queue;
+    std::uint64_t lastTicket = 0;
     bool stopping = false;
     std::thread thread;
     // Recognitions performed so far; a release asked for after the n-th applies only while no other
@@ -51,6 +56,8 @@ struct RecognitionThread::State {
 
     void run(const std::weak_ptr<State>& weak);
     Lines perform(const Job& job);
+    // Takes the job out of the queue unless it has started, and answers it as cancelled.
+    void withdraw(std::uint64_t ticket);
 };
 
 RecognitionThread::RecognitionThread(ModelLoader load, std::shared_ptr<const Clock> clock, double idleSeconds,
@@ -77,14 +84,18 @@ RecognitionThread::~RecognitionThread()
     if (m_state->thread.joinable()) m_state->thread.join();
 }
 
-RecognitionThread::Lines RecognitionThread::recognize(const QImage& image, const QStringList& languages)
+RecognitionThread::Lines RecognitionThread::recognize(const QImage& image, const QStringList& languages,
+                                                      std::stop_token stop)
 {
+    if (stop.stop_requested()) return std::unexpected(OCREngineError::cancelled);
     std::future<Lines> result;
+    std::uint64_t ticket = 0;
     Cancellable timer;
     {
         std::lock_guard guard(m_state->lock);
         if (m_state->stopping) return std::unexpected(OCREngineError::unavailable);
-        Job& job = m_state->queue.emplace_back(Job{image, languages, {}});
+        ticket = ++m_state->lastTicket;
+        Job& job = m_state->queue.emplace_back(Job{ticket, image, languages, stop, {}});
         result = job.result.get_future();
         timer = std::exchange(m_state->releaseTimer, Cancellable());
         if (!m_state->thread.joinable())
@@ -93,7 +104,24 @@ RecognitionThread::Lines RecognitionThread::recognize(const QImage& image, const
     }
     timer.cancel();
     m_state->wake.notify_one();
+    // A stop while the job waits behind others answers at once; once it runs, the model sees the
+    // job's token. Made outside the lock: it runs at once when the stop came already.
+    const std::stop_callback withdraw(std::move(stop),
+                                      [state = m_state.get(), ticket] { state->withdraw(ticket); });
     return result.get();
+}
+
+void RecognitionThread::State::withdraw(std::uint64_t ticket)
+{
+    std::promise<Lines> answer;
+    {
+        std::lock_guard guard(lock);
+        const auto job = std::ranges::find(queue, ticket, &Job::ticket);
+        if (job == queue.end()) return; // under way or done
+        answer = std::move(job->result);
+        queue.erase(job);
+    }
+    answer.set_value(std::unexpected(OCREngineError::cancelled));
 }
 
 int RecognitionThread::waitingCount() const
@@ -165,6 +193,8 @@ void RecognitionThread::State::run(const std::weak_ptr<State>& weak)
 
 RecognitionThread::Lines RecognitionThread::State::perform(const Job& job)
 {
+    // Stopped between leaving the queue and starting: not worth loading a model for.
+    if (job.stop.stop_requested()) return std::unexpected(OCREngineError::cancelled);
     try {
         if (!model || modelLanguages != job.languages) {
             // The old model goes before the new one loads: both together would hold twice the memory.
@@ -176,7 +206,7 @@ RecognitionThread::Lines RecognitionThread::State::perform(const Job& job)
             model = std::move(*loaded);
             modelLanguages = job.languages;
         }
-        return model->recognize(job.image);
+        return model->recognize(job.image, job.stop);
     } catch (...) {
         // The thread must live on: callers wait for it.
         model.reset();

@@ -8,6 +8,9 @@
 // queue runs empty (the end of a batch) the memory freed meanwhile is given back to the system, and
 // a model that then reads nothing for the idle time is let go as well.
 //
+// A caller may stop its recognition: while it waits in the queue it leaves at once without being
+// read, and once under way the model is asked to end it (a quit must not wait for a large page).
+//
 // The thread starts with the first recognition. Destroying the object stops and joins it; it must
 // not happen while a recognition is waiting (the callers hold the engine that owns it).
 
@@ -19,6 +22,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,8 +35,10 @@ class RecognitionModel {
 public:
     virtual ~RecognitionModel() = default;
 
-    // The lines of the image in reading order, as OCREngine::recognize describes them.
-    virtual std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image) = 0;
+    // The lines of the image in reading order, as OCREngine::recognize describes them; `cancelled`
+    // soon after `stop` is requested.
+    virtual std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image,
+                                                                                std::stop_token stop) = 0;
 
 protected:
     RecognitionModel() = default;
@@ -59,8 +65,9 @@ public:
 
     // Reads the image on the recognition thread and waits for the lines. Recognitions asked for from
     // several threads at once run one after another, in the order they arrived. A model that cannot
-    // be loaded gives its error; the next recognition tries to load it again.
-    Lines recognize(const QImage& image, const QStringList& languages);
+    // be loaded gives its error; the next recognition tries to load it again. Once `stop` is
+    // requested the call returns `cancelled` without waiting for the recognitions ahead of it.
+    Lines recognize(const QImage& image, const QStringList& languages, std::stop_token stop = {});
 
     // Recognitions handed over and not yet started.
     int waitingCount() const;

@@ -70,14 +70,16 @@ public:
 
     ~TesseractModel() override { m_api.End(); }
 
-    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image) override;
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image,
+                                                                        std::stop_token stop) override;
 
 private:
     tesseract::TessBaseAPI m_api;
     double m_pageTimeLimit = TesseractEngine::kPageTimeLimit;
 };
 
-std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recognize(const QImage& image)
+std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recognize(const QImage& image,
+                                                                                    std::stop_token stop)
 {
     // Tesseract shares the work of a recognition among OpenMP threads, one per core, that spin while
     // they wait for each other. Next to other busy threads (another program) the team mostly waits for
@@ -103,7 +105,14 @@ std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recogn
     // Past the limit Tesseract stops reading words and reports the page as failed.
     tesseract::ETEXT_DESC monitor;
     monitor.set_deadline_msecs(static_cast<std::int32_t>(std::clamp(m_pageTimeLimit * 1000.0, 1.0, 1e9)));
-    if (m_api.Recognize(&monitor) != 0) return std::unexpected(OCREngineError::failed);
+    // Asked between words: a stopped recognition ends there.
+    monitor.cancel_this = &stop;
+    monitor.cancel = [](void* token, int) {
+        return static_cast<const std::stop_token*>(token)->stop_requested();
+    };
+    const bool read = m_api.Recognize(&monitor) == 0;
+    if (stop.stop_requested()) return std::unexpected(OCREngineError::cancelled);
+    if (!read) return std::unexpected(OCREngineError::failed);
 
     std::vector<OCREngineLine> lines;
     std::unique_ptr<tesseract::ResultIterator> iterator(m_api.GetIterator());
@@ -156,11 +165,11 @@ std::optional<QStringList> TesseractEngine::installedLanguages()
 }
 
 std::expected<std::vector<OCREngineLine>, OCREngineError>
-TesseractEngine::recognize(const QImage& image, const QStringList& languages)
+TesseractEngine::recognize(const QImage& image, const QStringList& languages, std::stop_token stop)
 {
     if (languages.isEmpty()) return std::unexpected(OCREngineError::unavailable);
     if (image.isNull()) return std::unexpected(OCREngineError::failed);
-    return m_thread->recognize(image, languages);
+    return m_thread->recognize(image, languages, std::move(stop));
 }
 
 } // namespace tulvo

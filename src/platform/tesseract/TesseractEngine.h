@@ -5,8 +5,9 @@
 // a thread of its own (RecognitionThread) and every recognition, from whichever thread it is asked,
 // runs there; calls from several threads wait for each other. The model is loaded on first use,
 // loaded anew when the languages change, and let go once no image was read for `kModelIdleRelease`
-// seconds. The language data are found where Tesseract looks for them (TESSDATA_PREFIX, else the
-// library's built-in folder) unless a folder is given.
+// seconds. A recognition whose caller stops it ends within a word or so of Tesseract's reading (its
+// progress monitor asks), not at the end of the page. The language data are found where Tesseract looks for
+// them (TESSDATA_PREFIX, else the library's built-in folder) unless a folder is given.
 
 #include "platform/OCREngine.h"
 
@@ -35,7 +36,7 @@ public:
 
     std::optional<QStringList> installedLanguages() override;
     std::expected<std::vector<OCREngineLine>, OCREngineError>
-    recognize(const QImage& image, const QStringList& languages) override;
+    recognize(const QImage& image, const QStringList& languages, std::stop_token stop) override;
 
 private:
     QString m_dataPath;
