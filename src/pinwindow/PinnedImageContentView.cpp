@@ -49,7 +49,8 @@ void PinnedImageContentView::paintEvent(QPaintEvent*)
                                 PinnedStickerTransparentRevealAppearance::kCornerRadius);
         return;
     }
-    if (m_translucent) painter.setOpacity(PinnedStickerTransparentRevealPolicy::hostViewOpacity(opacity, revealing));
+    if (m_translucent)
+        painter.setOpacity(PinnedStickerTransparentRevealPolicy::hostViewOpacity(opacity, revealing));
 
     // Zoomed inside the pin, the view shows a part of the displayed (turned and mirrored) image:
     // the whole displayed image is laid out larger, around the view, and clipped to it.
@@ -78,8 +79,7 @@ void PinnedImageContentView::mousePressEvent(QMouseEvent* event)
         if (onRightClick) onRightClick(event->globalPosition().toPoint());
         return;
     }
-    if (event->button() == Qt::LeftButton)
-        m_dragOffset = event->globalPosition() - QPointF(window()->pos());
+    if (event->button() == Qt::LeftButton) m_dragOffset = event->globalPosition() - QPointF(window()->pos());
 }
 
 void PinnedImageContentView::mouseMoveEvent(QMouseEvent* event)

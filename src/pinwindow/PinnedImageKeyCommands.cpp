@@ -32,7 +32,7 @@ Action sharedKey(QChar typed, const PinFacts& facts)
     case 'o': return Action::makeOpaque;
     case 'e':
         return facts.isStillImage && facts.supportsImageText ? Action::toggleImageTextSelection
-                                                              : Action::pass;
+                                                             : Action::pass;
     case 'r': return facts.isStillImage ? Action::rotate : Action::pass;
     case 'h': return facts.isStillImage ? Action::flipHorizontally : Action::pass;
     case 'v': return facts.isStillImage ? Action::flipVertically : Action::pass;
@@ -81,8 +81,8 @@ Outcome route(const KeyPress& press, const PinFacts& facts)
         return {Action::toggleAllVisibility};
 
     if (!facts.isEditingText) {
-        if (isReturn(press.key) && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                             Qt::MetaModifier))) {
+        if (isReturn(press.key) &&
+            !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             // In-place annotation of an image is opened from the pin's chrome; here Return edits text.
             if (facts.isText) return {Action::toggleTextEditing};
         }

@@ -112,7 +112,8 @@ public:
     {
         std::vector<PinnedStickerScreenBounds> bounds;
         if (m_owner)
-            for (const PinnedScreen& screen : m_owner->screens()) bounds.push_back(screen.bounds);
+            for (const PinnedScreen& screen : m_owner->screens())
+                bounds.push_back(screen.bounds);
         return bounds;
     }
 
@@ -169,9 +170,9 @@ private:
     std::function<void()> m_pendingCompletion;
 };
 
-std::optional<PinnedScreen> PinnedImageWindowController::targetScreen(const std::vector<PinnedScreen>& screens,
-                                                                      QPointF pointer,
-                                                                      std::optional<QRectF> sourceWindowFrame)
+std::optional<PinnedScreen>
+PinnedImageWindowController::targetScreen(const std::vector<PinnedScreen>& screens, QPointF pointer,
+                                          std::optional<QRectF> sourceWindowFrame)
 {
     for (const PinnedScreen& screen : screens)
         if (screen.bounds.frame.contains(pointer)) return screen;
@@ -207,7 +208,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
 
     // The kinds without a view here get a window that is never shown (see show()).
-    InitialLayout layout{QRectF(QPointF(0, 0), m_payload.minimumStickerSize()), m_payload.minimumStickerSize(), 1};
+    InitialLayout layout{QRectF(QPointF(0, 0), m_payload.minimumStickerSize()),
+                         m_payload.minimumStickerSize(), 1};
     if (image) layout = imageLayout(QSizeF(image->image.size()), image->displayPointSize, screen);
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
@@ -239,9 +241,9 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     const bool browsable = m_payload.as<PinnedPDFPayload>() || m_payload.as<PinnedLinkPayload>() ||
                            m_payload.as<PinnedDocumentPayload>();
     m_overlay = std::make_unique<PinnedImageControlsOverlay>(
-        PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()}, *m_session,
-        nullptr, m_payload.allowsImageTransforms(), m_payload.as<PinnedTextPayload>() != nullptr, browsable,
-        std::move(actions));
+        PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()},
+        *m_session, nullptr, m_payload.allowsImageTransforms(), m_payload.as<PinnedTextPayload>() != nullptr,
+        browsable, std::move(actions));
     m_overlay->onPointerMoved = m_lifetime.bind([this] { updateChromeReveal(1); });
     m_overlay->onDragStateChanged = m_lifetime.bind([this](bool active) {
         m_chromeDragActive = active;
@@ -258,9 +260,9 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_deps.levels->add(m_panel.get(), pinnedStickerWindowLevel, [this] {
         PinnedImageControlsOverlay& overlay = *m_overlay;
         std::vector<QWidget*> companions;
-        for (PinnedImageChromePanel* chrome : {&overlay.dragStripChrome(), overlay.rotateChrome(),
-                                               overlay.opacityChrome(), overlay.fontSizeChrome(),
-                                               &overlay.actionsChrome()})
+        for (PinnedImageChromePanel* chrome :
+             {&overlay.dragStripChrome(), overlay.rotateChrome(), overlay.opacityChrome(),
+              overlay.fontSizeChrome(), &overlay.actionsChrome()})
             if (chrome) companions.push_back(&chrome->panel());
         return companions;
     });
@@ -417,7 +419,8 @@ void PinnedImageWindowController::windowWillClose()
     m_pointerHoverWatch.reset();
     m_pointerInsideTransparentSticker = false;
     m_controlWatch.reset();
-    if (m_session->isCommandRevealingTransparentSticker()) m_session->setCommandRevealingTransparentSticker(false);
+    if (m_session->isCommandRevealingTransparentSticker())
+        m_session->setCommandRevealingTransparentSticker(false);
     m_deps.levels->remove(m_panel.get());
     // The manager takes the last snapshot while the window is still there.
     if (m_callbacks.onClose) m_callbacks.onClose();
@@ -523,7 +526,8 @@ void PinnedImageWindowController::syncTransparentRevealState(double opacity)
 void PinnedImageWindowController::updateControlReveal(bool held)
 {
     if (!PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) {
-        if (m_session->isCommandRevealingTransparentSticker()) m_session->setCommandRevealingTransparentSticker(false);
+        if (m_session->isCommandRevealingTransparentSticker())
+            m_session->setCommandRevealingTransparentSticker(false);
         return;
     }
     const bool wanted = held || m_pointerOnControls;
@@ -620,7 +624,8 @@ bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
 {
     if (m_closed || !m_panel->isVisible()) return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier))
+    if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
+        mods.testFlag(Qt::MetaModifier))
         return false;
     // Precise deltas come in pixels from touchpads; a wheel's come in eighths of a degree, 15 degrees
     // a notch (one line). Some desktops turn a wheel with Shift held sideways.
@@ -666,8 +671,9 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
     options.showsShadow = m_showsShadow;
 
     auto menu = std::make_unique<QMenu>();
-    const std::vector<PinnedStickerExtraMenuItem> extras =
-        m_callbacks.contextMenuExtras ? m_callbacks.contextMenuExtras() : std::vector<PinnedStickerExtraMenuItem>{};
+    const std::vector<PinnedStickerExtraMenuItem> extras = m_callbacks.contextMenuExtras
+                                                               ? m_callbacks.contextMenuExtras()
+                                                               : std::vector<PinnedStickerExtraMenuItem>{};
     for (const PinnedImageContextMenu::Item& item : PinnedImageContextMenu::items(options, *m_deps.texts)) {
         if (item.action == Action::copyAllImageText) continue;
         if (item.action == Action::close) {

@@ -54,12 +54,12 @@ struct PinnedScreen {
 
 // What every pin window is made with. The pointers must outlive every controller made with them.
 struct PinnedImageWindowDeps {
-    const Localizer* texts = nullptr;                 // required
-    const AppSettings* settings = nullptr;            // required: default opacity and shadow
-    std::shared_ptr<MainQueue> mainQueue;             // required
-    PinnedWindowLevels* levels = nullptr;             // required
-    GeneralPasteboard* pasteboard = nullptr;          // required: copying a pin
-    OwnPasteboardLedger* ledger = nullptr;            // required: copying a pin
+    const Localizer* texts = nullptr;        // required
+    const AppSettings* settings = nullptr;   // required: default opacity and shadow
+    std::shared_ptr<MainQueue> mainQueue;    // required
+    PinnedWindowLevels* levels = nullptr;    // required
+    GeneralPasteboard* pasteboard = nullptr; // required: copying a pin
+    OwnPasteboardLedger* ledger = nullptr;   // required: copying a pin
     // Whether the desktop composites windows; none: it does not, and pins stay opaque.
     DesktopCompositing* compositing = nullptr;
     // Ctrl and pointer motion anywhere; none: a transparent pin is found only through its chrome.

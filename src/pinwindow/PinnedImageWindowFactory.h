@@ -13,10 +13,9 @@ public:
     // See PinnedImageWindowDeps for what must be given and outlive the factory's windows.
     explicit PinnedImageWindowFactory(PinnedImageWindowDeps deps);
 
-    std::unique_ptr<PinnedImageWindowControlling> makeController(const PinnedContentPayload& payload,
-                                                                 std::optional<QRectF> sourceWindowFrame,
-                                                                 std::optional<QRectF> preferredFrame,
-                                                                 PinnedImageWindowCallbacks callbacks) override;
+    std::unique_ptr<PinnedImageWindowControlling>
+    makeController(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+                   std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks) override;
 
 private:
     PinnedImageWindowDeps m_deps;

@@ -67,7 +67,8 @@ std::vector<QWidget*> PinnedWindowLevels::raiseOrder() const
     // Stable: within a level the later arrival stays above.
     std::ranges::stable_sort(raised, {}, &Entry::level);
     std::vector<QWidget*> order;
-    for (const Entry* entry : raised) appendWithCompanions(*entry, order);
+    for (const Entry* entry : raised)
+        appendWithCompanions(*entry, order);
     return order;
 }
 
@@ -86,7 +87,8 @@ namespace {
 // own flags would hide and map it again.
 void setStaysOnTop(QWidget* window, bool onTop)
 {
-    if (QWindow* handle = window->windowHandle(); handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+    if (QWindow* handle = window->windowHandle();
+        handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 

@@ -28,7 +28,8 @@ std::optional<Subscription> joined(std::optional<Subscription> watched, std::sha
 
 } // namespace
 
-X11PinRevealInputWatcher::X11PinRevealInputWatcher(X11InputWatcher& watcher, std::shared_ptr<MainQueue> mainQueue)
+X11PinRevealInputWatcher::X11PinRevealInputWatcher(X11InputWatcher& watcher,
+                                                   std::shared_ptr<MainQueue> mainQueue)
     : m_watcher(watcher), m_mainQueue(std::move(mainQueue))
 {
 }
@@ -57,17 +58,18 @@ std::optional<Subscription> X11PinRevealInputWatcher::watchPointerMotion(std::fu
     // Raw motion comes many times a frame: one delivery at a time is queued, the next motion after it
     // has run queues the next.
     auto queued = std::make_shared<std::atomic_bool>(false);
-    return joined(m_watcher.subscribe(X11InputWatcher::motion,
-                                      [bound, queued, mainQueue = m_mainQueue](const X11InputWatcher::RawInput& input,
-                                                                              const X11InputWatcher::Keyboard&) {
-                                          if (input.type != X11InputWatcher::RawInput::Type::motion) return;
-                                          if (queued->exchange(true)) return;
-                                          mainQueue->async([bound, queued]() mutable {
-                                              queued->store(false);
-                                              bound();
-                                          });
-                                      }),
-                  lifetime);
+    return joined(
+        m_watcher.subscribe(X11InputWatcher::motion,
+                            [bound, queued, mainQueue = m_mainQueue](const X11InputWatcher::RawInput& input,
+                                                                     const X11InputWatcher::Keyboard&) {
+                                if (input.type != X11InputWatcher::RawInput::Type::motion) return;
+                                if (queued->exchange(true)) return;
+                                mainQueue->async([bound, queued]() mutable {
+                                    queued->store(false);
+                                    bound();
+                                });
+                            }),
+        lifetime);
 }
 
 } // namespace tulvo
