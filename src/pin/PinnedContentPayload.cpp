@@ -4,6 +4,7 @@
 #include "platform/GeneralPasteboard.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringList>
@@ -15,7 +16,8 @@ namespace tulvo {
 
 template <typename Tag> QString PinnedPathPayload<Tag>::title() const
 {
-    return QFileInfo(url().path()).fileName();
+    // A folder's path may end in a slash; its name is still its last component.
+    return QFileInfo(QDir::cleanPath(path)).fileName();
 }
 
 template struct PinnedPathPayload<pinned_payload_tag::File>;

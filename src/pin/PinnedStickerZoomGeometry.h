@@ -69,7 +69,7 @@ std::optional<PinnedImageResizeEdge> edge(const QRectF& bounds, QPointF point, b
 
 namespace PinnedTextResizeEdgeHitTester {
 // The edge of a text pin's window at a screen point: left, right, top, bottom within `threshold`
-// (a horizontal edge wins at a corner); none outside the frame grown by `threshold`.
+// (left or right wins at a corner); none outside the frame grown by `threshold`.
 std::optional<PinnedImageResizeEdge> edge(const QRectF& windowFrame, QPointF screenPoint, double threshold);
 } // namespace PinnedTextResizeEdgeHitTester
 

@@ -78,6 +78,7 @@ TEST(PinnedContentPayloadTest, TitlesSizesAndAllowedOperationsFollowTheKind)
          false,
          false},
         {"pdf", PinnedPDFPayload{u"/tmp/a.pdf"_qs}, u"a.pdf"_qs, {160, 90}, false, false, false},
+        {"folder", PinnedFilePayload{u"/tmp/Projects/"_qs}, u"Projects"_qs, {160, 90}, false, false, false},
         {"audio", PinnedAudioPayload{u"/tmp/song.ogg"_qs}, u"song.ogg"_qs, {240, 96}, false, false, false},
         {"document", PinnedDocumentPayload{u"/tmp/d.key"_qs}, u"d.key"_qs, {160, 90}, false, false, false},
         {"link",

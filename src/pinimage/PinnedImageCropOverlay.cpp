@@ -1,0 +1,244 @@
+#include "pinimage/PinnedImageCropOverlay.h"
+
+#include "editorview/CanvasCursors.h"
+#include "screenshotoverlay/RegionSelectionChrome.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo {
+
+namespace {
+
+QColor accentColor(const QWidget& widget)
+{
+    return widget.palette().color(QPalette::Highlight);
+}
+
+} // namespace
+
+PinnedImageCropChromeView::PinnedImageCropChromeView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+}
+
+void PinnedImageCropChromeView::setRects(const QRectF& imageRect, const QRectF& cropRect)
+{
+    m_imageRect = imageRect;
+    m_cropRect = cropRect;
+    update();
+}
+
+void PinnedImageCropChromeView::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius) return;
+    m_cornerRadius = radius;
+    update();
+}
+
+void PinnedImageCropChromeView::setHoverHandle(std::optional<RectHandle> handle)
+{
+    if (handle == m_hoverHandle) return;
+    m_hoverHandle = handle;
+    update();
+}
+
+void PinnedImageCropChromeView::setRadiusHovered(bool hovered)
+{
+    if (hovered == m_radiusHovered) return;
+    m_radiusHovered = hovered;
+    update();
+}
+
+QPointF PinnedImageCropChromeView::gripCentre() const
+{
+    const QRectF crop = cropViewRect();
+    const double inset =
+        std::min(std::max(kGripInset, m_cornerRadius), std::min(crop.width(), crop.height()) / 2);
+    return crop.topLeft() + QPointF(inset, inset);
+}
+
+bool PinnedImageCropChromeView::isGripHit(QPointF local) const
+{
+    const QPointF grip = gripCentre();
+    return std::abs(local.x() - grip.x()) <= kGripReach && std::abs(local.y() - grip.y()) <= kGripReach;
+}
+
+std::optional<PinnedImageCropChromeView::RectHandle> PinnedImageCropChromeView::handleAt(QPointF local) const
+{
+    return RegionSelectionChrome::handleHit(cropViewRect(), local, kHandleTolerance, kHandleLeg);
+}
+
+void PinnedImageCropChromeView::paintEvent(QPaintEvent*)
+{
+    if (m_imageRect.width() <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF crop = cropViewRect();
+    const double radius = RegionSelectionChrome::borderRadius(crop, m_cornerRadius);
+
+    QPainterPath dimmed;
+    dimmed.setFillRule(Qt::OddEvenFill);
+    dimmed.addRect(imageViewRect());
+    if (radius > 0)
+        dimmed.addRoundedRect(crop, radius, radius);
+    else
+        dimmed.addRect(crop);
+    painter.fillPath(dimmed, QColor::fromRgbF(0, 0, 0, 0.5f));
+
+    const QColor accent = accentColor(*this);
+    RegionSelectionChrome::strokeBorder(painter, crop, radius, accent);
+    RegionSelectionChrome::drawHandles(painter, crop, m_activeHandle ? m_activeHandle : m_hoverHandle,
+                                       accent);
+
+    const bool highlighted = m_radiusHovered || m_radiusDragBase.has_value();
+    const double gripRadius = highlighted ? 5.5 : 4;
+    painter.setPen(QPen(highlighted ? QColor(Qt::white) : accent, 1));
+    painter.setBrush(highlighted ? accent : QColor(Qt::white));
+    painter.drawEllipse(gripCentre(), gripRadius, gripRadius);
+}
+
+void PinnedImageCropChromeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF p = event->position();
+    // The grip is tested first: near a corner it wins over the corner's handle.
+    if (isGripHit(p)) {
+        m_radiusDragBase = RadiusDragBase{m_cornerRadius, gripCentre()};
+        setRadiusHovered(true);
+        setCursor(editorview::CanvasCursors().cornerRadiusCursor());
+        if (onDragStateChanged) onDragStateChanged(true);
+        return;
+    }
+    m_activeHandle = handleAt(p);
+    setHoverHandle(m_activeHandle);
+    if (!m_activeHandle) return;
+    setCursor(RegionSelectionChrome::cursorShape(*m_activeHandle));
+    if (onDragStateChanged) onDragStateChanged(true);
+}
+
+void PinnedImageCropChromeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_radiusDragBase)
+        dragGrip(event->position());
+    else if (m_activeHandle)
+        dragHandle(event->position());
+}
+
+void PinnedImageCropChromeView::dragGrip(QPointF p)
+{
+    // Moving into the crop (right or down) rounds the corner more; moving out, less.
+    const double dx = p.x() - m_radiusDragBase->grip.x();
+    const double dy = p.y() - m_radiusDragBase->grip.y();
+    const QRectF crop = cropViewRect();
+    double radius =
+        std::min(m_radiusDragBase->radius + std::min(dx, dy), std::min(crop.width(), crop.height()) / 2);
+    radius = std::max(radius, 0.0);
+    if (std::isnan(radius)) radius = 0;
+    setCornerRadius(radius);
+    if (onCornerRadiusChanged) onCornerRadiusChanged(m_cornerRadius);
+}
+
+void PinnedImageCropChromeView::dragHandle(QPointF p)
+{
+    using enum annotation::RectHandle;
+    const RectHandle handle = *m_activeHandle;
+    const QRectF image = imageViewRect();
+    p.setX(std::clamp(p.x(), image.left(), std::max(image.left(), image.right())));
+    p.setY(std::clamp(p.y(), image.top(), std::max(image.top(), image.bottom())));
+    const QRectF crop = cropViewRect();
+    double minX = crop.left(), minY = crop.top(), maxX = crop.right(), maxY = crop.bottom();
+    if (handle == topLeft || handle == left || handle == bottomLeft)
+        minX = std::min(p.x(), maxX - kMinimumCropSide);
+    if (handle == topLeft || handle == top || handle == topRight)
+        minY = std::min(p.y(), maxY - kMinimumCropSide);
+    if (handle == topRight || handle == right || handle == bottomRight)
+        maxX = std::max(p.x(), minX + kMinimumCropSide);
+    if (handle == bottomLeft || handle == bottom || handle == bottomRight)
+        maxY = std::max(p.y(), minY + kMinimumCropSide);
+    m_cropRect = QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).translated(-kMargin, -kMargin);
+    update();
+    if (onCropRectChanged) onCropRectChanged(m_cropRect);
+}
+
+void PinnedImageCropChromeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF p = event->position();
+    if (m_radiusDragBase) {
+        m_radiusDragBase.reset();
+        m_radiusHovered = isGripHit(p);
+        update();
+        if (onDragStateChanged) onDragStateChanged(false);
+        return;
+    }
+    if (!m_activeHandle) return;
+    m_activeHandle.reset();
+    setHoverHandle(handleAt(p));
+    update();
+    if (onDragStateChanged) onDragStateChanged(false);
+}
+
+PinnedImageCropOverlay::PinnedImageCropOverlay()
+    : m_panel(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                     Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus))
+{
+    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_panel->resize(10, 10);
+    m_view = new PinnedImageCropChromeView(m_panel.get());
+    setHandleInteractive(false);
+}
+
+PinnedImageCropOverlay::~PinnedImageCropOverlay() = default;
+
+void PinnedImageCropOverlay::reposition(const QWidget& pinWindow)
+{
+    const int margin = int(PinnedImageCropChromeView::kMargin);
+    const QRect frame = pinWindow.geometry().adjusted(-margin, -margin, margin, margin);
+    m_panel->setGeometry(frame);
+    m_view->setGeometry(QRect(QPoint(0, 0), frame.size()));
+}
+
+void PinnedImageCropOverlay::show(const QWidget& pinWindow)
+{
+    reposition(pinWindow);
+    if (!m_panel->isVisible()) m_panel->show();
+    m_panel->raise();
+}
+
+void PinnedImageCropOverlay::update(const QRectF& imageRect, const QRectF& cropRect)
+{
+    m_view->setRects(imageRect, cropRect);
+}
+
+std::optional<annotation::RectHandle> PinnedImageCropOverlay::handle(QPointF screen) const
+{
+    return m_view->handleAt(screen - QPointF(m_panel->pos()));
+}
+
+bool PinnedImageCropOverlay::isRadiusGrip(QPointF screen) const
+{
+    return m_view->isGripHit(screen - QPointF(m_panel->pos()));
+}
+
+void PinnedImageCropOverlay::setHandleInteractive(bool interactive)
+{
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+    m_view->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+    if (QWindow* window = m_panel->windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, !interactive);
+}
+
+void PinnedImageCropOverlay::hide()
+{
+    m_panel->hide();
+}
+
+} // namespace tulvo
