@@ -48,7 +48,33 @@ void PinnedImagePanel::setContent(QWidget* content)
     if (!content) return;
     content->setParent(this);
     content->setGeometry(rect());
+    content->installEventFilter(this);
+    for (QWidget* child : content->findChildren<QWidget*>())
+        child->installEventFilter(this);
     content->show();
+}
+
+void PinnedImagePanel::userPressed()
+{
+    // Pressed by the user: from now on the pin may take the keyboard.
+    m_gate.allowUserInitiatedKey();
+    activateIfAllowed();
+    if (onUserPress) onUserPress();
+}
+
+bool PinnedImagePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: userPressed(); break;
+    case QEvent::KeyPress:
+        if (onKeyPressed && onKeyPressed(static_cast<QKeyEvent&>(*event))) return true;
+        break;
+    case QEvent::Wheel:
+        if (onWheel && onWheel(static_cast<QWheelEvent&>(*event))) return true;
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PinnedImagePanel::event(QEvent* event)
@@ -66,10 +92,7 @@ bool PinnedImagePanel::event(QEvent* event)
     case QEvent::WindowDeactivate:
         if (onResignedKey) onResignedKey();
         break;
-    case QEvent::MouseButtonPress:
-        // Pressed by the user: from now on the pin may take the keyboard.
-        m_gate.allowUserInitiatedKey();
-        break;
+    case QEvent::MouseButtonPress: userPressed(); break;
     default: break;
     }
     return QWidget::event(event);

@@ -31,7 +31,8 @@ public:
     // Lets clicks, scrolls and drags through to whatever lies beneath.
     void setTransparentForInput(bool transparent);
     bool isTransparentForInput() const;
-    // Places the content view, which fills the window.
+    // Places the content view, which fills the window. Its presses, keys and wheel turns pass the
+    // window's own handlers first, as the window's input monitors.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
@@ -41,6 +42,8 @@ public:
     // A pinch of the touchpad: the change of magnification and the global position.
     std::function<bool(double magnification, QPointF global)> onPinch;
     std::function<void()> onGeometryChanged;
+    // The user pressed a mouse button in the window (the key-focus gate is lifted already).
+    std::function<void()> onUserPress;
     // The window lost the keyboard.
     std::function<void()> onResignedKey;
     // The window is about to close (every way it can close passes here once).
@@ -48,6 +51,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -55,6 +59,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void userPressed();
+
     PinnedContentKeyFocusGate m_gate;
     QWidget* m_content = nullptr;
     bool m_closing = false;

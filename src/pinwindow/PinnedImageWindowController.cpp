@@ -4,9 +4,9 @@
 #include "pin/PinnedStickerPreferences.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
+#include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
-#include "pinwindow/PinnedImageContentView.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
@@ -283,19 +283,22 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     if (defaultOpacity < 1) m_session->setOpacity(defaultOpacity);
 
     if (image) {
-        auto* view = new PinnedImageContentView(image->image, *m_session, composites());
-        view->onPointerMoved = m_lifetime.bind([this] { updateChromeReveal(1); });
-        view->onHoverEnded = m_lifetime.bind([this] { hideTransientUIIfPointerOutside(); });
-        view->onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
-        view->onUserPress = m_lifetime.bind([this] {
-            m_panel->keyFocusGate().allowUserInitiatedKey();
-            m_panel->activateIfAllowed();
-            m_deps.levels->bringToFront(m_panel.get());
+        PinnedImageView::Callbacks viewCallbacks;
+        viewCallbacks.onClose = m_lifetime.bind([this] { close(); });
+        viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
         });
-        m_panel->setContent(view);
+        viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
+        viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        m_panel->setContent(new PinnedImageView(
+            image->image, nullptr, m_showsShadow, *m_session,
+            PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(), m_deps.executor,
+                                    m_deps.pasteboard, m_deps.ledger},
+            std::move(viewCallbacks)));
         m_hasContent = true;
     }
 
+    m_panel->onUserPress = [this] { m_deps.levels->bringToFront(m_panel.get()); };
     m_panel->onKeyPressed = [this](QKeyEvent& event) { return handleKey(event); };
     m_panel->onWheel = [this](QWheelEvent& event) { return handleWheel(event); };
     m_panel->onPinch = [this](double magnification, QPointF global) {
@@ -311,6 +314,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
 
 PinnedImageWindowController::~PinnedImageWindowController()
 {
+    m_panel->onUserPress = {};
     m_panel->onKeyPressed = {};
     m_panel->onWheel = {};
     m_panel->onPinch = {};
@@ -763,9 +767,10 @@ void PinnedImageWindowController::resetZoom()
 
 void PinnedImageWindowController::toggleShadow()
 {
-    // Frameless windows get no shadow from the window manager; the flag is what the pin's image view
-    // draws from.
+    // Frameless windows get no shadow from the window manager: the image view draws it.
     m_showsShadow = !m_showsShadow;
+    if (auto* view = qobject_cast<PinnedImageView*>(m_panel->content()))
+        view->hostView().setShadowVisible(m_showsShadow);
 }
 
 } // namespace tulvo

@@ -37,8 +37,10 @@ class QWidget;
 namespace tulvo {
 
 struct AppSettings;
+class BackgroundExecutor;
 class DesktopCompositing;
 class GeneralPasteboard;
+class LiveTextImageSupport;
 class Localizer;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
@@ -64,8 +66,11 @@ struct PinnedImageWindowDeps {
     DesktopCompositing* compositing = nullptr;
     // Ctrl and pointer motion anywhere; none: a transparent pin is found only through its chrome.
     PinRevealInputWatching* revealInput = nullptr;
-    // Whether the desktop can read text in images (offers Live Text selection).
+    // Whether the desktop can read text in images (offers Live Text selection), and how an image
+    // pin reads it; none: no Live Text.
     bool supportsImageTextSelection = false;
+    const LiveTextImageSupport* liveText = nullptr;
+    BackgroundExecutor* executor = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // The pointer's global position; empty: the cursor's.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QTest>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -362,10 +363,12 @@ TEST(PinnedImageWindowControllerTest, ContextMenuEntriesActOnThePin)
     PinnedImageSessionController& session = controller->sessionController();
     const auto menu = controller->buildContextMenu();
 
+    // Turns and mirrors are animated by the image view.
     entry(*menu, "sticker.rotate90")->trigger();
-    EXPECT_EQ(session.rotationQuarterTurns(), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return session.rotationQuarterTurns() == 1 && !session.isAnimatingTransform(); }));
     entry(*menu, "sticker.flipHorizontal")->trigger();
-    EXPECT_TRUE(session.flipHorizontal());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.flipHorizontal() && !session.isAnimatingTransform(); }));
     const double before = session.scale();
     entry(*menu, "sticker.zoomIn")->trigger();
     EXPECT_GT(session.scale(), before);
