@@ -148,6 +148,23 @@ TEST(PinnedImageWindowControllerTest, ShownWithoutKeyStaysBehindTheGateUntilClic
     EXPECT_TRUE(controller->panel().keyFocusGate().canBecomeKey());
 }
 
+TEST(PinnedImageWindowControllerTest, LosingTheKeyboardEndsLiveTextSelectionOfThatPinOnly)
+{
+    PinWindowRig rig;
+    const auto first = rig.make(PinWindowRig::image({40, 40}));
+    const auto second = rig.make(PinWindowRig::image({40, 40}));
+    first->show(true);
+    second->show(true);
+    first->sessionController().beginImageTextSelection();
+    second->sessionController().beginImageTextSelection();
+    ASSERT_TRUE(first->sessionController().isSelectingImageText());
+
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&first->panel(), &deactivate);
+    EXPECT_FALSE(first->sessionController().isSelectingImageText());
+    EXPECT_TRUE(second->sessionController().isSelectingImageText());
+}
+
 // ---- click-through and reveal
 
 TEST(PinnedImageWindowControllerTest, ClickThroughExactlyAtTheTransparencyThreshold)
