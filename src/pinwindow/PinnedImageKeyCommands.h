@@ -1,0 +1,75 @@
+#pragma once
+
+// What a key typed into a pin window does, by the pin's kind and mode. The pin window asks this for
+// every key press it receives and performs the answer; a key answered `pass` goes on to the focused
+// view (a text pin's editor takes its plain keys, Delete and the arrows that way).
+//
+// Modifiers in the desktop's names: Ctrl is the shortcut modifier (Ctrl+W, Ctrl+=), Super+H hides or
+// shows every pin, Shift makes an arrow move ten pixels. Pure.
+
+#include <QPointF>
+#include <QString>
+#include <Qt>
+
+namespace tulvo {
+
+namespace PinnedImageKeyCommands {
+
+enum class Action {
+    pass,
+    close,
+    finishTextEditing,
+    finishImageTextSelection,
+    // Moves the pin by `Outcome::offset` (global coordinates, y down).
+    move,
+    toggleAllVisibility,
+    toggleTextEditing,
+    zoomIn,
+    zoomOut,
+    resetZoom,
+    makeOpaque,
+    toggleShadow,
+    save,
+    toggleImageTextSelection,
+    rotate,
+    flipHorizontally,
+    flipVertically,
+    toggleVideoPlayback,
+};
+
+struct KeyPress {
+    int key = 0; // Qt::Key
+    Qt::KeyboardModifiers modifiers;
+    // What the key types, as Qt reports it.
+    QString text;
+};
+
+// What the pin is and what it can do now.
+struct PinFacts {
+    bool isBrowsing = false;
+    bool isEditingText = false;
+    bool isSelectingImageText = false;
+    // An image without a video.
+    bool isStillImage = false;
+    bool isImage = false;
+    bool isText = false;
+    // The pin has a player for its video.
+    bool hasVideoPlayer = false;
+    // The desktop can read text in images.
+    bool supportsImageText = false;
+    // The pin's content can be saved to a file here.
+    bool canSave = false;
+};
+
+struct Outcome {
+    Outcome(Action action = Action::pass, QPointF offset = {}) : action(action), offset(offset) {}
+    Action action;
+    QPointF offset;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome route(const KeyPress& press, const PinFacts& facts);
+
+} // namespace PinnedImageKeyCommands
+
+} // namespace tulvo

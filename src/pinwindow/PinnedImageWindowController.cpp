@@ -1,0 +1,776 @@
+#include "pinwindow/PinnedImageWindowController.h"
+
+#include "pin/PinnedStickerAppearance.h"
+#include "pin/PinnedStickerPreferences.h"
+#include "pinchrome/PinnedImageControlsOverlay.h"
+#include "pinchrome/PinnedImageZoomHUDWindow.h"
+#include "pinimage/PinnedImageView.h"
+#include "pinsession/PinWindowHandle.h"
+#include "pinsession/PinnedImageSessionController.h"
+#include "pinwindow/PinnedImagePanel.h"
+#include "pinwindow/PinnedWindowLevels.h"
+#include "platform/PinRevealInputWatching.h"
+#include "ui/DesktopCompositing.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace tulvo {
+
+namespace {
+
+// The visible frame used for every size rule when there is no screen at all.
+const QRectF kNoScreenVisibleFrame(0, 0, 960, 640);
+// Nearly invisible chrome is taken off.
+constexpr double kHiddenChromeAlpha = 0.001;
+constexpr double kControlsHideDelaySeconds = 1.0;
+
+QRect rounded(const QRectF& frame)
+{
+    return QRect(static_cast<int>(std::round(frame.x())), static_cast<int>(std::round(frame.y())),
+                 static_cast<int>(std::round(frame.width())), static_cast<int>(std::round(frame.height())));
+}
+
+QRectF frameOf(const QWidget& window)
+{
+    return QRectF(window.geometry());
+}
+
+} // namespace
+
+// The pin window as the session state and the manager drive it. It outlives nothing: once the
+// window is closed or the controller is gone it answers as a window that is not there.
+class PinnedImageWindowController::Handle final : public PinWindowHandle {
+public:
+    explicit Handle(PinnedImageWindowController& owner) : m_owner(&owner), m_panel(owner.m_panel.get()) {}
+
+    void detach()
+    {
+        m_owner = nullptr;
+        if (m_animation) m_animation->stop();
+    }
+
+    QRectF frame() const override { return m_panel ? frameOf(*m_panel) : QRectF(); }
+
+    void setFrame(const QRectF& frame, PinnedStickerScaleAnimation animation,
+                  std::function<void()> completion) override
+    {
+        if (!m_panel) return;
+        // A newer frame wins over one still on its way; the older one's waiter is told it is over.
+        if (m_animation) {
+            auto superseded = std::exchange(m_pendingCompletion, {});
+            m_animation->stop();
+            delete m_animation;
+            if (superseded) superseded();
+        }
+        const double seconds = duration(animation);
+        if (seconds <= 0) {
+            m_panel->setGeometry(rounded(frame));
+            if (completion) completion();
+            return;
+        }
+        m_pendingCompletion = std::move(completion);
+        auto* running = new QVariantAnimation(m_panel);
+        m_animation = running;
+        running->setDuration(static_cast<int>(std::round(seconds * 1000)));
+        running->setEasingCurve(QEasingCurve::OutCubic);
+        running->setStartValue(frameOf(*m_panel));
+        running->setEndValue(frame);
+        QObject::connect(running, &QVariantAnimation::valueChanged, m_panel,
+                         [panel = m_panel](const QVariant& value) {
+                             if (panel) panel->setGeometry(rounded(value.toRectF()));
+                         });
+        QObject::connect(running, &QVariantAnimation::finished, m_panel, [this, running, frame] {
+            if (m_panel) m_panel->setGeometry(rounded(frame));
+            running->deleteLater();
+            if (auto done = std::exchange(m_pendingCompletion, {})) done();
+        });
+        running->start();
+    }
+
+    qreal backingScaleFactor() const override
+    {
+        if (const auto screen = screenOf()) return screen->backingScale;
+        return m_panel ? m_panel->devicePixelRatioF() : 1.0;
+    }
+
+    std::optional<QRectF> currentScreenFrame() const override
+    {
+        if (const auto screen = screenOf()) return screen->bounds.frame;
+        return std::nullopt;
+    }
+
+    std::vector<PinnedStickerScreenBounds> screens() const override
+    {
+        std::vector<PinnedStickerScreenBounds> bounds;
+        if (m_owner)
+            for (const PinnedScreen& screen : m_owner->screens())
+                bounds.push_back(screen.bounds);
+        return bounds;
+    }
+
+    QPointF cursorPosition() const override { return m_owner ? m_owner->cursor() : QCursor::pos(); }
+    bool isVisible() const override { return m_panel && m_panel->isVisible(); }
+
+    void orderOut() override
+    {
+        if (m_panel) m_panel->hide();
+    }
+
+    void orderFrontRegardless() override
+    {
+        if (!m_panel || !m_owner) return;
+        m_panel->show();
+        m_owner->m_deps.levels->bringToFront(m_panel);
+    }
+
+    void setLevel(int level) override
+    {
+        if (m_panel && m_owner) m_owner->m_deps.levels->setLevel(m_panel, level);
+    }
+
+    int level() const override
+    {
+        if (!m_panel || !m_owner) return pinnedStickerWindowLevel;
+        return m_owner->m_deps.levels->level(m_panel).value_or(pinnedStickerWindowLevel);
+    }
+
+    void suppressPassiveKeyRestoration() override
+    {
+        if (m_panel) m_panel->keyFocusGate().suppressPassiveKeyRestoration();
+    }
+
+    void close() override
+    {
+        if (m_panel) m_panel->close();
+    }
+
+private:
+    // The screen that holds the middle of the window, if any.
+    std::optional<PinnedScreen> screenOf() const
+    {
+        if (!m_panel || !m_owner) return std::nullopt;
+        const QPointF middle = frameOf(*m_panel).center();
+        for (const PinnedScreen& screen : m_owner->screens())
+            if (screen.bounds.frame.contains(middle)) return screen;
+        return std::nullopt;
+    }
+
+    PinnedImageWindowController* m_owner;
+    QPointer<PinnedImagePanel> m_panel;
+    QPointer<QVariantAnimation> m_animation;
+    std::function<void()> m_pendingCompletion;
+};
+
+std::optional<PinnedScreen>
+PinnedImageWindowController::targetScreen(const std::vector<PinnedScreen>& screens, QPointF pointer,
+                                          std::optional<QRectF> sourceWindowFrame)
+{
+    for (const PinnedScreen& screen : screens)
+        if (screen.bounds.frame.contains(pointer)) return screen;
+    if (sourceWindowFrame)
+        for (const PinnedScreen& screen : screens)
+            if (screen.bounds.frame.contains(sourceWindowFrame->center())) return screen;
+    if (!screens.empty()) return screens.front();
+    return std::nullopt;
+}
+
+PinnedImageWindowController::InitialLayout
+PinnedImageWindowController::imageLayout(QSizeF imageSize, std::optional<QSizeF> displaySize,
+                                         const std::optional<PinnedScreen>& screen)
+{
+    const QSizeF original =
+        displaySize ? *displaySize
+                    : PinnedImageReferenceSize::inPoints(imageSize, screen ? screen->backingScale : 1.0);
+    const QRectF visible = screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame;
+    const PinnedImageInitialLayout fitted = PinnedImageInitialLayout::fit(original, visible);
+    return {fitted.frame, original, fitted.scale};
+}
+
+PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayload& payload,
+                                                         std::optional<QRectF> sourceWindowFrame,
+                                                         std::optional<QRectF> preferredFrame,
+                                                         PinnedImageWindowCallbacks callbacks,
+                                                         const PinnedImageWindowDeps& deps)
+    : m_payload(payload), m_callbacks(std::move(callbacks)), m_deps(deps),
+      m_showsShadow(PinnedStickerPreferences::showsShadow(*deps.settings))
+{
+    const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    const bool stillImage = image && !image->videoPath;
+    const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
+
+    // The kinds without a view here get a window that is never shown (see show()).
+    InitialLayout layout{QRectF(QPointF(0, 0), m_payload.minimumStickerSize()),
+                         m_payload.minimumStickerSize(), 1};
+    if (image) layout = imageLayout(QSizeF(image->image.size()), image->displayPointSize, screen);
+    QRectF frame = layout.frame;
+    if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
+
+    m_session = std::make_unique<PinnedImageSessionController>(
+        layout.initialSize, layout.scale, std::make_unique<PinnedImageZoomHUDWindow>(m_deps.mainQueue));
+    m_session->setMinimumResizeSize(m_payload.minimumStickerSize());
+    m_session->setSupportsViewportZoom(stillImage && !PinnedImageFrameCount::isMultiFrame(image->data));
+    m_session->setImageGeometry(image != nullptr);
+
+    m_panel = std::make_unique<PinnedImagePanel>(composites());
+    m_panel->setWindowTitle(m_payload.title());
+    m_panel->setGeometry(rounded(frame));
+    m_handle = std::make_shared<Handle>(*this);
+    m_session->setWindow(m_handle);
+
+    PinnedImageControlsActions actions;
+    actions.onCopy = m_lifetime.bind([this] { copy(); });
+    actions.onClose = m_lifetime.bind([this] { close(); });
+    actions.onRotate = m_lifetime.bind([this] { m_session->rotate90DegreesClockwise(); });
+    actions.onToggleTextEditing = m_lifetime.bind([this] { m_session->toggleTextEditing(); });
+    actions.onToggleImageTextSelection = m_lifetime.bind([this] { m_session->toggleImageTextSelection(); });
+    actions.onToggleBrowsing =
+        m_lifetime.bind([this] { m_session->setBrowsingContent(!m_session->isBrowsingContent()); });
+    actions.onToggleFontSizeSlider = m_lifetime.bind([this] {
+        m_session->setShowsFontSizeSlider(!m_session->showsFontSizeSlider());
+        m_deps.mainQueue->async(m_lifetime, [this] { repositionControlsIfNeeded(); });
+    });
+    const bool browsable = m_payload.as<PinnedPDFPayload>() || m_payload.as<PinnedLinkPayload>() ||
+                           m_payload.as<PinnedDocumentPayload>();
+    m_overlay = std::make_unique<PinnedImageControlsOverlay>(
+        PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()},
+        *m_session, nullptr, m_payload.allowsImageTransforms(), m_payload.as<PinnedTextPayload>() != nullptr,
+        browsable, std::move(actions));
+    m_overlay->onPointerMoved = m_lifetime.bind([this] { updateChromeReveal(1); });
+    m_overlay->onDragStateChanged = m_lifetime.bind([this](bool active) {
+        m_chromeDragActive = active;
+        if (!active) hideTransientUIIfPointerOutside();
+    });
+    m_overlay->onPointerPresenceChanged = m_lifetime.bind([this](bool inside) {
+        m_pointerOnControls = inside;
+        updateControlReveal(controlHeld());
+        if (inside)
+            updateChromeReveal(1);
+        else
+            hideTransientUIIfPointerOutside();
+    });
+    m_deps.levels->add(m_panel.get(), pinnedStickerWindowLevel, [this] {
+        PinnedImageControlsOverlay& overlay = *m_overlay;
+        std::vector<QWidget*> companions;
+        for (PinnedImageChromePanel* chrome :
+             {&overlay.dragStripChrome(), overlay.rotateChrome(), overlay.opacityChrome(),
+              overlay.fontSizeChrome(), &overlay.actionsChrome()})
+            if (chrome) companions.push_back(&chrome->panel());
+        return companions;
+    });
+
+    m_session->onFrameDidChange = m_lifetime.bind([this] { repositionControlsIfNeeded(); });
+    m_session->onTransformAnimationWillStart = m_lifetime.bind([this] {
+        cancelControlsHide();
+        m_session->zoomHUD().hide();
+        m_overlay->hide();
+    });
+    m_session->onTransformAnimationDidFinish = m_lifetime.bind([this] { scheduleControlsHide(); });
+    m_session->onOpacityDidChange = m_lifetime.bind([this](double opacity) {
+        syncTransparentRevealState(opacity);
+        updateMouseEventPassthrough(opacity);
+    });
+
+    const double defaultOpacity = PinnedStickerPreferences::defaultOpacity(*m_deps.settings);
+    if (defaultOpacity < 1) m_session->setOpacity(defaultOpacity);
+
+    if (image) {
+        PinnedImageView::Callbacks viewCallbacks;
+        viewCallbacks.onClose = m_lifetime.bind([this] { close(); });
+        viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
+        });
+        viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
+        viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        m_panel->setContent(new PinnedImageView(
+            image->image, nullptr, m_showsShadow, *m_session,
+            PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(), m_deps.executor,
+                                    m_deps.pasteboard, m_deps.ledger},
+            std::move(viewCallbacks)));
+        m_hasContent = true;
+    }
+
+    m_panel->onUserPress = [this] { m_deps.levels->bringToFront(m_panel.get()); };
+    m_panel->onKeyPressed = [this](QKeyEvent& event) { return handleKey(event); };
+    m_panel->onWheel = [this](QWheelEvent& event) { return handleWheel(event); };
+    m_panel->onPinch = [this](double magnification, QPointF global) {
+        return handleMagnify(magnification, global);
+    };
+    m_panel->onGeometryChanged = [this] { repositionControlsIfNeeded(); };
+    m_panel->onResignedKey = [this] { resignedKey(); };
+    m_panel->onWillClose = [this] { windowWillClose(); };
+
+    updateMouseEventPassthrough(m_session->opacity());
+    syncTransparentRevealState(m_session->opacity());
+}
+
+PinnedImageWindowController::~PinnedImageWindowController()
+{
+    m_panel->onUserPress = {};
+    m_panel->onKeyPressed = {};
+    m_panel->onWheel = {};
+    m_panel->onPinch = {};
+    m_panel->onGeometryChanged = {};
+    m_panel->onResignedKey = {};
+    m_panel->onWillClose = {};
+    m_lifetime.end();
+    m_controlWatch.reset();
+    m_pointerHoverWatch.reset();
+    cancelControlsHide();
+    m_handle->detach();
+    m_overlay->hide();
+    m_deps.levels->remove(m_panel.get());
+    m_session->setWindow({});
+}
+
+std::shared_ptr<PinWindowHandle> PinnedImageWindowController::window() const
+{
+    if (m_closed) return nullptr;
+    return m_handle;
+}
+
+bool PinnedImageWindowController::hasContentView() const
+{
+    return m_hasContent;
+}
+
+QPointF PinnedImageWindowController::cursor() const
+{
+    return m_deps.cursorPosition ? m_deps.cursorPosition() : QPointF(QCursor::pos());
+}
+
+std::vector<PinnedScreen> PinnedImageWindowController::screens() const
+{
+    if (m_deps.screens) return m_deps.screens();
+    std::vector<PinnedScreen> attached;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const PinnedScreen entry{{QRectF(screen->geometry()), QRectF(screen->availableGeometry())},
+                                 screen->devicePixelRatio()};
+        if (screen == primary)
+            attached.insert(attached.begin(), entry);
+        else
+            attached.push_back(entry);
+    }
+    return attached;
+}
+
+bool PinnedImageWindowController::controlHeld() const
+{
+    if (m_deps.isControlHeld) return m_deps.isControlHeld();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool PinnedImageWindowController::composites() const
+{
+    return m_deps.compositing && m_deps.compositing->desktopComposites();
+}
+
+void PinnedImageWindowController::show(bool allowsInitialKey)
+{
+    if (m_closed) return;
+    if (!m_hasContent) {
+        // Nothing here can show this kind: the pin closes at once and its manager is told.
+        close();
+        return;
+    }
+    if (!allowsInitialKey) m_panel->keyFocusGate().suppressPassiveKeyRestoration();
+    m_panel->show();
+    m_deps.levels->bringToFront(m_panel.get());
+    if (allowsInitialKey) m_panel->activateIfAllowed();
+    m_session->resolveAnimationHost = {};
+    if (!m_controlWatch && m_deps.revealInput)
+        if (auto watch = m_deps.revealInput->watchControlKey(
+                m_lifetime.bind([this](bool held) { updateControlReveal(held); })))
+            m_controlWatch = std::move(*watch);
+}
+
+void PinnedImageWindowController::hideChrome()
+{
+    cancelControlsHide();
+    m_overlay->hide();
+}
+
+void PinnedImageWindowController::setVideoWindowVisible(bool)
+{
+    // No pin plays its video here yet: the first frame is shown still.
+}
+
+void PinnedImageWindowController::beginEditing()
+{
+    // In-place annotation of a pin is not available in this window yet.
+}
+
+void PinnedImageWindowController::close()
+{
+    if (!m_closed) m_panel->close();
+}
+
+void PinnedImageWindowController::windowWillClose()
+{
+    if (m_closed) return;
+    cancelControlsHide();
+    m_overlay->hide();
+    m_session->zoomHUD().hide();
+    m_pointerHoverWatch.reset();
+    m_pointerInsideTransparentSticker = false;
+    m_controlWatch.reset();
+    if (m_session->isCommandRevealingTransparentSticker())
+        m_session->setCommandRevealingTransparentSticker(false);
+    m_deps.levels->remove(m_panel.get());
+    // The manager takes the last snapshot while the window is still there.
+    if (m_callbacks.onClose) m_callbacks.onClose();
+    m_closed = true;
+}
+
+void PinnedImageWindowController::resignedKey()
+{
+    if (m_closed) return;
+    if (PinnedContentFocusRouter::windowDidResignKeyAction(m_session->isEditingText(),
+                                                           m_session->isSelectingImageText()) ==
+        PinnedContentFocusRouter::WindowDidResignKeyAction::none)
+        return;
+    if (m_session->isEditingText()) m_session->finishTextEditing();
+    if (m_session->isSelectingImageText()) m_session->finishImageTextSelection();
+}
+
+// ---- chrome reveal and transparency
+
+void PinnedImageWindowController::cancelControlsHide()
+{
+    if (m_hideControlsTask) m_hideControlsTask->cancel();
+    m_hideControlsTask.reset();
+}
+
+void PinnedImageWindowController::repositionControlsIfNeeded()
+{
+    if (m_closed || m_session->isAnimatingTransform() || !m_overlay->isVisible()) return;
+    m_overlay->reposition(frameOf(*m_panel));
+}
+
+void PinnedImageWindowController::scheduleControlsHide()
+{
+    cancelControlsHide();
+    m_hideControlsTask = m_deps.mainQueue->after(kControlsHideDelaySeconds, m_lifetime, [this] {
+        m_hideControlsTask.reset();
+        if (!m_pointerOnControls && !m_chromeDragActive) m_overlay->hide();
+    });
+}
+
+void PinnedImageWindowController::revealControlsTransiently()
+{
+    if (m_closed) return;
+    if (m_session->isAnimatingTransform()) {
+        cancelControlsHide();
+        m_overlay->hide();
+        return;
+    }
+    cancelControlsHide();
+    m_overlay->show(frameOf(*m_panel), m_panel.get());
+    m_deps.levels->restack();
+    scheduleControlsHide();
+}
+
+void PinnedImageWindowController::updateChromeReveal(double alpha)
+{
+    if (m_closed) return;
+    cancelControlsHide();
+    if (m_session->isAnimatingTransform()) {
+        m_overlay->hide();
+        return;
+    }
+    if (alpha <= kHiddenChromeAlpha) {
+        if (!m_pointerOnControls) m_overlay->hide();
+        return;
+    }
+    const bool wasVisible = m_overlay->isVisible();
+    m_overlay->reveal(alpha, frameOf(*m_panel), m_panel.get());
+    if (!wasVisible) m_deps.levels->restack();
+}
+
+void PinnedImageWindowController::hideTransientUIIfPointerOutside()
+{
+    if (m_chromeDragActive || m_closed) return;
+    if (m_overlay->interactionFrame(frameOf(*m_panel)).contains(cursor())) return;
+    cancelControlsHide();
+    m_overlay->hide();
+    m_session->zoomHUD().hide();
+    m_pointerInsideTransparentSticker = false;
+}
+
+void PinnedImageWindowController::updateMouseEventPassthrough(double opacity)
+{
+    const bool interactive = !PinnedStickerMousePassthroughPolicy::shouldIgnoreMouseEvents(
+        opacity, m_session->isCommandRevealingTransparentSticker());
+    m_panel->setTransparentForInput(!interactive);
+    if (interactive) {
+        m_pointerHoverWatch.reset();
+        m_pointerInsideTransparentSticker = false;
+    } else {
+        installPointerHoverMonitor();
+    }
+}
+
+void PinnedImageWindowController::syncTransparentRevealState(double opacity)
+{
+    if (PinnedStickerOpacityRange::isFullyTransparent(opacity))
+        updateControlReveal(controlHeld());
+    else if (m_session->isCommandRevealingTransparentSticker())
+        m_session->setCommandRevealingTransparentSticker(false);
+}
+
+void PinnedImageWindowController::updateControlReveal(bool held)
+{
+    if (!PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) {
+        if (m_session->isCommandRevealingTransparentSticker())
+            m_session->setCommandRevealingTransparentSticker(false);
+        return;
+    }
+    const bool wanted = held || m_pointerOnControls;
+    if (wanted == m_session->isCommandRevealingTransparentSticker()) return;
+    m_session->setCommandRevealingTransparentSticker(wanted);
+    updateMouseEventPassthrough(m_session->opacity());
+    if (wanted)
+        revealControlsTransiently();
+    else
+        hideTransientUIIfPointerOutside();
+}
+
+void PinnedImageWindowController::installPointerHoverMonitor()
+{
+    if (m_pointerHoverWatch || !m_deps.revealInput) return;
+    if (auto watch = m_deps.revealInput->watchPointerMotion(
+            m_lifetime.bind([this] { handleTransparentStickerPointerHover(); })))
+        m_pointerHoverWatch = std::move(*watch);
+}
+
+void PinnedImageWindowController::handleTransparentStickerPointerHover()
+{
+    if (m_closed || !m_panel->isVisible()) return;
+    if (!PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return;
+    const QRectF frame = frameOf(*m_panel);
+    const QRectF hitArea = m_overlay->isVisible() ? m_overlay->interactionFrame(frame) : frame;
+    if (hitArea.contains(cursor())) {
+        m_pointerInsideTransparentSticker = true;
+        revealControlsTransiently();
+    } else if (m_pointerInsideTransparentSticker) {
+        m_pointerInsideTransparentSticker = false;
+        hideTransientUIIfPointerOutside();
+    }
+}
+
+// ---- keyboard, scroll and pinch
+
+PinnedImageKeyCommands::PinFacts PinnedImageWindowController::keyFacts() const
+{
+    const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    PinnedImageKeyCommands::PinFacts facts;
+    facts.isBrowsing = m_session->isBrowsingContent();
+    facts.isEditingText = m_session->isEditingText();
+    facts.isSelectingImageText = m_session->isSelectingImageText();
+    facts.isImage = image != nullptr;
+    facts.isStillImage = image && !image->videoPath;
+    facts.isText = m_payload.as<PinnedTextPayload>() != nullptr;
+    facts.supportsImageText = m_deps.supportsImageTextSelection;
+    return facts;
+}
+
+bool PinnedImageWindowController::handleKey(const QKeyEvent& event)
+{
+    if (m_closed) return false;
+    const auto outcome =
+        PinnedImageKeyCommands::route({event.key(), event.modifiers(), event.text()}, keyFacts());
+    if (outcome.action == PinnedImageKeyCommands::Action::pass) return false;
+    performKey(outcome);
+    return true;
+}
+
+void PinnedImageWindowController::performKey(const PinnedImageKeyCommands::Outcome& outcome)
+{
+    using Action = PinnedImageKeyCommands::Action;
+    switch (outcome.action) {
+    case Action::pass: return;
+    case Action::close: close(); return;
+    case Action::finishTextEditing: m_session->finishTextEditing(); return;
+    case Action::finishImageTextSelection: m_session->finishImageTextSelection(); return;
+    case Action::move:
+        m_panel->move(m_panel->pos() + outcome.offset.toPoint());
+        repositionControlsIfNeeded();
+        return;
+    case Action::toggleAllVisibility:
+        if (m_callbacks.onToggleAllVisibilityRequested) m_callbacks.onToggleAllVisibilityRequested();
+        return;
+    case Action::toggleTextEditing: m_session->toggleTextEditing(); return;
+    case Action::zoomIn: m_session->zoomIn(); return;
+    case Action::zoomOut: m_session->zoomOut(); return;
+    case Action::resetZoom: resetZoom(); return;
+    case Action::makeOpaque: m_session->setOpacity(1); return;
+    case Action::toggleShadow: toggleShadow(); return;
+    case Action::toggleImageTextSelection: m_session->toggleImageTextSelection(); return;
+    case Action::rotate: m_session->rotate90DegreesClockwise(); return;
+    case Action::flipHorizontally: m_session->flipHorizontally(); return;
+    case Action::flipVertically: m_session->flipVertically(); return;
+    // Neither saving nor a player is offered to the key table here (PinFacts says so).
+    case Action::save:
+    case Action::toggleVideoPlayback: return;
+    }
+}
+
+bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
+{
+    if (m_closed || !m_panel->isVisible()) return false;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
+        mods.testFlag(Qt::MetaModifier))
+        return false;
+    // Precise deltas come in pixels from touchpads; a wheel's come in eighths of a degree, 15 degrees
+    // a notch (one line). Some desktops turn a wheel with Shift held sideways.
+    const bool precise = !event.pixelDelta().isNull();
+    const QPoint raw = precise ? event.pixelDelta() : event.angleDelta();
+    const double delta = (raw.y() != 0 ? raw.y() : raw.x()) / (precise ? 1.0 : 120.0);
+    if (delta == 0) return false;
+    if (mods.testFlag(Qt::ShiftModifier)) {
+        m_session->applyOpacityScroll(delta, precise);
+        revealControlsTransiently();
+        return true;
+    }
+    if (PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return false;
+    m_session->applyScroll(delta, precise, event.globalPosition());
+    return true;
+}
+
+bool PinnedImageWindowController::handleMagnify(double magnification, QPointF global)
+{
+    if (m_closed || !m_panel->isVisible()) return false;
+    if (PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return false;
+    if (!frameOf(*m_panel).contains(global) || magnification == 0) return false;
+    m_session->applyMagnify(magnification, global);
+    return true;
+}
+
+// ---- context menu and actions
+
+std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
+{
+    using Action = PinnedImageContextMenu::Action;
+    PinnedImageContextMenu::Options options;
+    options.allowsImageTransforms = m_payload.allowsImageTransforms();
+    options.allowsTextEditing = m_payload.as<PinnedTextPayload>() != nullptr;
+    options.allowsImageTextSelection = m_payload.allowsImageTransforms() && m_deps.supportsImageTextSelection;
+    // Not offered by this window yet: in-place annotation, saving, translation and reading all the
+    // text of an image.
+    options.allowsAnnotationEditing = false;
+    options.allowsSaveToFile = false;
+    options.allowsTranslation = false;
+    options.isEditingText = m_session->isEditingText();
+    options.isSelectingImageText = m_session->isSelectingImageText();
+    options.showsShadow = m_showsShadow;
+
+    auto menu = std::make_unique<QMenu>();
+    const std::vector<PinnedStickerExtraMenuItem> extras = m_callbacks.contextMenuExtras
+                                                               ? m_callbacks.contextMenuExtras()
+                                                               : std::vector<PinnedStickerExtraMenuItem>{};
+    for (const PinnedImageContextMenu::Item& item : PinnedImageContextMenu::items(options, *m_deps.texts)) {
+        if (item.action == Action::copyAllImageText) continue;
+        if (item.action == Action::close) {
+            menu->addSeparator();
+            if (!extras.empty()) {
+                for (const PinnedStickerExtraMenuItem& extra : extras) {
+                    QAction* added = menu->addAction(extra.title);
+                    QObject::connect(added, &QAction::triggered, menu.get(), [action = extra.action](bool) {
+                        if (action) action();
+                    });
+                }
+                menu->addSeparator();
+            }
+        }
+        if (item.action == Action::toggleShadow || item.action == Action::zoomIn ||
+            item.action == Action::rotate90DegreesClockwise)
+            menu->addSeparator();
+        // The shortcut is shown after a tab, as menus show a shortcut they do not own.
+        QString text = item.title;
+        if (item.shortcut) text += QLatin1Char('\t') + *item.shortcut;
+        QAction* added = menu->addAction(text);
+        added->setCheckable(item.isChecked);
+        added->setChecked(item.isChecked);
+        added->setData(static_cast<int>(item.action));
+        QObject::connect(added, &QAction::triggered, menu.get(),
+                         m_lifetime.bind([this, action = item.action](bool) { perform(action); }));
+    }
+    return menu;
+}
+
+void PinnedImageWindowController::showContextMenu(QPoint global)
+{
+    if (m_closed) return;
+    if (m_session->isEditingText()) m_session->finishTextEditing();
+    if (m_session->isSelectingImageText()) m_session->finishImageTextSelection();
+    const std::unique_ptr<QMenu> menu = buildContextMenu();
+    menu->exec(global);
+    updateControlReveal(controlHeld());
+}
+
+void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
+{
+    using Action = PinnedImageContextMenu::Action;
+    const bool stillImage = m_payload.allowsImageTransforms();
+    switch (action) {
+    case Action::copy: copy(); return;
+    case Action::close: close(); return;
+    case Action::hideAll:
+        if (m_callbacks.onHideAllRequested) m_callbacks.onHideAllRequested();
+        return;
+    case Action::toggleShadow: toggleShadow(); return;
+    case Action::toggleTextEditing: m_session->toggleTextEditing(); return;
+    case Action::toggleImageTextSelection: m_session->toggleImageTextSelection(); return;
+    case Action::zoomIn: m_session->zoomIn(); return;
+    case Action::zoomOut: m_session->zoomOut(); return;
+    case Action::resetZoom: resetZoom(); return;
+    case Action::rotate90DegreesClockwise:
+        if (stillImage) m_session->rotate90DegreesClockwise();
+        return;
+    case Action::flipHorizontally:
+        if (stillImage) m_session->flipHorizontally();
+        return;
+    case Action::flipVertically:
+        if (stillImage) m_session->flipVertically();
+        return;
+    // Not offered by this window's menu (see buildContextMenu).
+    case Action::editAnnotation:
+    case Action::saveToFile:
+    case Action::copyAllImageText:
+    case Action::translate:
+    case Action::toggleVideoPlayback: return;
+    }
+}
+
+void PinnedImageWindowController::copy()
+{
+    m_payload.copyToPasteboard(*m_deps.pasteboard, *m_deps.ledger);
+}
+
+void PinnedImageWindowController::resetZoom()
+{
+    const QRectF frame = frameOf(*m_panel);
+    const QPointF pointer = cursor();
+    m_session->setScale(1.0, frame.contains(pointer) ? pointer : frame.center(),
+                        PinnedStickerScaleAnimation::discrete);
+}
+
+void PinnedImageWindowController::toggleShadow()
+{
+    // Frameless windows get no shadow from the window manager: the image view draws it.
+    m_showsShadow = !m_showsShadow;
+    if (auto* view = qobject_cast<PinnedImageView*>(m_panel->content()))
+        view->hostView().setShadowVisible(m_showsShadow);
+}
+
+} // namespace tulvo

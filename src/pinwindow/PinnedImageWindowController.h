@@ -1,0 +1,195 @@
+#pragma once
+
+// The controller of one pin on screen: it owns the pin's window (PinnedImagePanel), the window's
+// content view for the payload's kind, the pin's session state, its chrome (the controls overlay and
+// the zoom display) and its input watchers, and it is the window the session state moves and
+// resizes. The pin manager makes it through PinnedImageWindowFactory and forgets it when its window
+// closes.
+//
+// X11 has no child windows that follow their parent: every move and resize of the pin window, by any
+// means, repositions the chrome here. A fully transparent pin (opacity at most 0.0001) lets clicks
+// through to the window beneath until Ctrl is held or the pointer rests on its chrome.
+//
+// Main thread.
+
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "core/Subscription.h"
+#include "pin/PinnedContentPayload.h"
+#include "pin/PinnedImageContextMenu.h"
+#include "pin/PinnedImagePlacement.h"
+#include "pinsession/PinnedImageWindowControlling.h"
+#include "pinwindow/PinnedImageKeyCommands.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QKeyEvent;
+class QWheelEvent;
+class QWidget;
+
+namespace tulvo {
+
+struct AppSettings;
+class BackgroundExecutor;
+class DesktopCompositing;
+class GeneralPasteboard;
+class LiveTextImageSupport;
+class Localizer;
+class OwnPasteboardLedger;
+class PinRevealInputWatching;
+class PinnedImageControlsOverlay;
+class PinnedImagePanel;
+class PinnedWindowLevels;
+
+// One attached screen and its device pixels per logical pixel.
+struct PinnedScreen {
+    PinnedStickerScreenBounds bounds;
+    double backingScale = 1;
+};
+
+// What every pin window is made with. The pointers must outlive every controller made with them.
+struct PinnedImageWindowDeps {
+    const Localizer* texts = nullptr;        // required
+    const AppSettings* settings = nullptr;   // required: default opacity and shadow
+    std::shared_ptr<MainQueue> mainQueue;    // required
+    PinnedWindowLevels* levels = nullptr;    // required
+    GeneralPasteboard* pasteboard = nullptr; // required: copying a pin
+    OwnPasteboardLedger* ledger = nullptr;   // required: copying a pin
+    // Whether the desktop composites windows; none: it does not, and pins stay opaque.
+    DesktopCompositing* compositing = nullptr;
+    // Ctrl and pointer motion anywhere; none: a transparent pin is found only through its chrome.
+    PinRevealInputWatching* revealInput = nullptr;
+    // Whether the desktop can read text in images (offers Live Text selection), and how an image
+    // pin reads it; none: no Live Text.
+    bool supportsImageTextSelection = false;
+    const LiveTextImageSupport* liveText = nullptr;
+    BackgroundExecutor* executor = nullptr;
+    // The attached screens, primary first; empty: Qt's screens.
+    std::function<std::vector<PinnedScreen>()> screens;
+    // The pointer's global position; empty: the cursor's.
+    std::function<QPointF()> cursorPosition;
+    // Whether a Ctrl key is held now; empty: asked from the keyboard.
+    std::function<bool()> isControlHeld;
+};
+
+class PinnedImageWindowController final : public PinnedImageWindowControlling {
+public:
+    // The window's first frame, the content's size at scale 1 and the scale it opens at.
+    struct InitialLayout {
+        QRectF frame;
+        QSizeF initialSize;
+        double scale = 1;
+        bool operator==(const InitialLayout&) const = default;
+    };
+
+    // Builds the window and its content without showing it.
+    PinnedImageWindowController(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+                                std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks,
+                                const PinnedImageWindowDeps& deps);
+    ~PinnedImageWindowController() override;
+    PinnedImageWindowController(const PinnedImageWindowController&) = delete;
+    PinnedImageWindowController& operator=(const PinnedImageWindowController&) = delete;
+
+    // The screen a pin opens on: the first whose frame holds the pointer, else the one holding the
+    // middle of `sourceWindowFrame`, else the first; none without screens.
+    static std::optional<PinnedScreen> targetScreen(const std::vector<PinnedScreen>& screens, QPointF pointer,
+                                                    std::optional<QRectF> sourceWindowFrame);
+    // The initial layout of an image of `imageSize` pixels (or `displaySize` logical pixels when
+    // known) on `screen`: at its own size, shrunk to fit the visible frame, never enlarged, centred.
+    static InitialLayout imageLayout(QSizeF imageSize, std::optional<QSizeF> displaySize,
+                                     const std::optional<PinnedScreen>& screen);
+
+    std::shared_ptr<PinWindowHandle> window() const override;
+    const PinnedContentPayload& payload() const override { return m_payload; }
+    PinnedImageSessionController& sessionController() const override { return *m_session; }
+    void show(bool allowsInitialKey) override;
+    void hideChrome() override;
+    void setVideoWindowVisible(bool visible) override;
+    bool isEditing() const override { return false; }
+    void setEditAnnotateOrigin(bool origin) override { m_editAnnotateOrigin = origin; }
+    void setEditOnResult(std::function<void(const AnnotationResult&)> onResult) override
+    {
+        m_editOnResult = std::move(onResult);
+    }
+    void beginEditing() override;
+    std::optional<bool> editorTranslateMode() const override { return std::nullopt; }
+    void toggleEditorTranslate() override {}
+
+    // Whether the payload's kind has a view here; a pin without one closes as soon as it is shown.
+    bool hasContentView() const;
+    PinnedImagePanel& panel() const { return *m_panel; }
+    PinnedImageControlsOverlay& controlsOverlay() const { return *m_overlay; }
+    bool showsShadow() const { return m_showsShadow; }
+
+    // The context menu for the pin's current state, its entries bound to the actions below.
+    std::unique_ptr<QMenu> buildContextMenu();
+    // Ends text editing and Live Text selection, then shows the menu at `global` until it closes.
+    void showContextMenu(QPoint global);
+    void perform(PinnedImageContextMenu::Action action);
+    // A key typed into the pin window; whether it was handled.
+    bool handleKey(const QKeyEvent& event);
+    // Ctrl+wheel zooms the pin (as a pinch does), Ctrl+Shift+wheel changes its opacity.
+    bool handleWheel(const QWheelEvent& event);
+    // A pinch with `magnification` at `global`.
+    bool handleMagnify(double magnification, QPointF global);
+
+    // Ctrl went down or up (`held`), anywhere.
+    void updateControlReveal(bool held);
+
+private:
+    class Handle;
+
+    QPointF cursor() const;
+    std::vector<PinnedScreen> screens() const;
+    bool controlHeld() const;
+    bool composites() const;
+    PinnedImageKeyCommands::PinFacts keyFacts() const;
+    void performKey(const PinnedImageKeyCommands::Outcome& outcome);
+    void copy();
+    void resetZoom();
+    void toggleShadow();
+    void close();
+    void windowWillClose();
+    void resignedKey();
+
+    void repositionControlsIfNeeded();
+    void scheduleControlsHide();
+    void revealControlsTransiently();
+    void updateChromeReveal(double alpha);
+    void hideTransientUIIfPointerOutside();
+    void updateMouseEventPassthrough(double opacity);
+    void syncTransparentRevealState(double opacity);
+    void installPointerHoverMonitor();
+    void handleTransparentStickerPointerHover();
+    void cancelControlsHide();
+
+    PinnedContentPayload m_payload;
+    PinnedImageWindowCallbacks m_callbacks;
+    PinnedImageWindowDeps m_deps;
+    bool m_showsShadow = false;
+    std::unique_ptr<PinnedImageSessionController> m_session;
+    std::unique_ptr<PinnedImagePanel> m_panel;
+    std::shared_ptr<Handle> m_handle;
+    std::unique_ptr<PinnedImageControlsOverlay> m_overlay;
+    bool m_hasContent = false;
+    bool m_editAnnotateOrigin = false;
+    std::function<void(const AnnotationResult&)> m_editOnResult;
+    std::optional<Cancellable> m_hideControlsTask;
+    bool m_pointerOnControls = false;
+    bool m_chromeDragActive = false;
+    bool m_pointerInsideTransparentSticker = false;
+    bool m_closed = false;
+    std::optional<Subscription> m_controlWatch;
+    std::optional<Subscription> m_pointerHoverWatch;
+    // Ends first: deferred work and callbacks are bound to it.
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,120 @@
+#include "pinwindow/PinnedImageKeyCommands.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo {
+
+namespace pin_key_commands_test {
+
+using namespace PinnedImageKeyCommands;
+
+enum class Mode { normal, textEditing, imageTextSelection, browsing };
+enum class Kind { stillImage, video, text };
+
+PinFacts factsOf(Kind kind, Mode mode)
+{
+    PinFacts facts;
+    facts.isImage = kind != Kind::text;
+    facts.isStillImage = kind == Kind::stillImage;
+    facts.isText = kind == Kind::text;
+    facts.supportsImageText = true;
+    facts.isEditingText = mode == Mode::textEditing;
+    facts.isSelectingImageText = mode == Mode::imageTextSelection;
+    facts.isBrowsing = mode == Mode::browsing;
+    return facts;
+}
+
+struct Case {
+    const char* name;
+    Kind kind;
+    Mode mode;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    Action action;
+    QPointF offset = {};
+};
+
+constexpr auto Ctrl = Qt::ControlModifier;
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Super = Qt::MetaModifier;
+constexpr auto None = Qt::NoModifier;
+
+// Qt reports what a key types; with Ctrl held a letter types a control character.
+const Case kCases[] = {
+    {"escapeCloses", Kind::stillImage, Mode::normal, Qt::Key_Escape, None, "\x1b", Action::close},
+    {"escapeEndsTextEditing", Kind::text, Mode::textEditing, Qt::Key_Escape, None, "\x1b",
+     Action::finishTextEditing},
+    {"escapeEndsSelection", Kind::stillImage, Mode::imageTextSelection, Qt::Key_Escape, Shift, "",
+     Action::finishImageTextSelection},
+    {"deleteCloses", Kind::stillImage, Mode::normal, Qt::Key_Backspace, None, "\b", Action::close},
+    {"forwardDeleteCloses", Kind::stillImage, Mode::normal, Qt::Key_Delete, None, "\x7f", Action::close},
+    {"deleteGoesToTheEditor", Kind::text, Mode::textEditing, Qt::Key_Backspace, None, "\b", Action::pass},
+    {"deleteKeepsSelection", Kind::stillImage, Mode::imageTextSelection, Qt::Key_Delete, None, "",
+     Action::pass},
+    {"rightMovesOne", Kind::stillImage, Mode::normal, Qt::Key_Right, None, "", Action::move, {1, 0}},
+    {"shiftUpMovesTenUp", Kind::stillImage, Mode::normal, Qt::Key_Up, Shift, "", Action::move, {0, -10}},
+    {"ctrlDownMovesOne", Kind::stillImage, Mode::normal, Qt::Key_Down, Ctrl, "", Action::move, {0, 1}},
+    {"arrowsGoToTheEditor", Kind::text, Mode::textEditing, Qt::Key_Left, None, "", Action::pass},
+    {"superHTogglesAll", Kind::text, Mode::textEditing, Qt::Key_H, Super, "h", Action::toggleAllVisibility},
+    {"ctrlSuperHIsCtrlH", Kind::stillImage, Mode::normal, Qt::Key_H, Super | Ctrl, "\x08",
+     Action::flipHorizontally},
+    {"returnEditsText", Kind::text, Mode::normal, Qt::Key_Return, None, "\r", Action::toggleTextEditing},
+    {"shiftReturnPasses", Kind::text, Mode::normal, Qt::Key_Return, Shift, "\r", Action::pass},
+    {"returnOnImagePasses", Kind::stillImage, Mode::normal, Qt::Key_Return, None, "\r", Action::pass},
+    {"plusZoomsIn", Kind::stillImage, Mode::normal, Qt::Key_Plus, Shift, "+", Action::zoomIn},
+    {"minusZoomsOut", Kind::video, Mode::normal, Qt::Key_Minus, None, "-", Action::zoomOut},
+    {"oneResets", Kind::text, Mode::normal, Qt::Key_1, None, "1", Action::resetZoom},
+    {"ctrlOneResets", Kind::stillImage, Mode::normal, Qt::Key_1, Ctrl, "1", Action::resetZoom},
+    {"oMakesOpaque", Kind::stillImage, Mode::normal, Qt::Key_O, None, "o", Action::makeOpaque},
+    {"sTogglesShadow", Kind::stillImage, Mode::normal, Qt::Key_S, None, "s", Action::toggleShadow},
+    {"ctrlSOnTextTogglesShadow", Kind::text, Mode::normal, Qt::Key_S, Ctrl, "\x13", Action::toggleShadow},
+    {"ctrlSOnImageWithoutSavingPasses", Kind::stillImage, Mode::normal, Qt::Key_S, Ctrl, "\x13",
+     Action::pass},
+    {"eSelectsText", Kind::stillImage, Mode::normal, Qt::Key_E, None, "e", Action::toggleImageTextSelection},
+    {"eOnVideoPasses", Kind::video, Mode::normal, Qt::Key_E, None, "e", Action::pass},
+    {"rRotates", Kind::stillImage, Mode::normal, Qt::Key_R, None, "r", Action::rotate},
+    {"capitalRRotates", Kind::stillImage, Mode::normal, Qt::Key_R, Shift, "R", Action::rotate},
+    {"rOnVideoPasses", Kind::video, Mode::normal, Qt::Key_R, None, "r", Action::pass},
+    {"hFlips", Kind::stillImage, Mode::normal, Qt::Key_H, None, "h", Action::flipHorizontally},
+    {"ctrlVFlips", Kind::stillImage, Mode::normal, Qt::Key_V, Ctrl, "\x16", Action::flipVertically},
+    {"spaceWithoutPlayerPasses", Kind::video, Mode::normal, Qt::Key_Space, None, " ", Action::pass},
+    {"ctrlWCloses", Kind::text, Mode::textEditing, Qt::Key_W, Ctrl, "\x17", Action::close},
+    {"ctrlVGoesToTheEditor", Kind::text, Mode::textEditing, Qt::Key_V, Ctrl, "\x16", Action::pass},
+    {"ctrlZGoesToTheEditor", Kind::text, Mode::textEditing, Qt::Key_Z, Ctrl | Shift, "\x1a", Action::pass},
+    {"ctrlPlusWhileEditing", Kind::text, Mode::textEditing, Qt::Key_Equal, Ctrl, "=", Action::zoomIn},
+    {"plainKeysGoToTheEditor", Kind::text, Mode::textEditing, Qt::Key_R, None, "r", Action::pass},
+    {"selectionKeepsNormalKeys", Kind::stillImage, Mode::imageTextSelection, Qt::Key_R, None, "r",
+     Action::rotate},
+    {"browsingTakesNothing", Kind::text, Mode::browsing, Qt::Key_Escape, None, "\x1b", Action::pass},
+    {"unknownCtrlKeyPasses", Kind::stillImage, Mode::normal, Qt::Key_Q, Ctrl, "\x11", Action::pass},
+    {"altKeyPasses", Kind::stillImage, Mode::normal, Qt::Key_R, Qt::AltModifier, "r", Action::pass},
+};
+
+TEST(PinnedImageKeyCommandsTest, KeyByKindAndMode)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome =
+            route({c.key, c.modifiers, QString::fromLatin1(c.text)}, factsOf(c.kind, c.mode));
+        EXPECT_EQ(static_cast<int>(outcome.action), static_cast<int>(c.action));
+        EXPECT_EQ(outcome.offset, c.offset);
+    }
+}
+
+TEST(PinnedImageKeyCommandsTest, SavingAndPlayingAnswerOnlyWhereOffered)
+{
+    PinFacts facts = factsOf(Kind::stillImage, Mode::normal);
+    facts.canSave = true;
+    EXPECT_EQ(route({Qt::Key_S, Ctrl, "\x13"}, facts).action, Action::save);
+    facts = factsOf(Kind::video, Mode::normal);
+    facts.hasVideoPlayer = true;
+    EXPECT_EQ(route({Qt::Key_Space, None, " "}, facts).action, Action::toggleVideoPlayback);
+    PinFacts unsupported = factsOf(Kind::stillImage, Mode::normal);
+    unsupported.supportsImageText = false;
+    EXPECT_EQ(route({Qt::Key_E, None, "e"}, unsupported).action, Action::pass);
+}
+
+} // namespace pin_key_commands_test
+
+} // namespace tulvo
