@@ -131,33 +131,28 @@ void PinnedCardBackingView::leaveEvent(QEvent* event)
 
 void PinnedCardBackingView::mousePressEvent(QMouseEvent* event)
 {
-    if (!takesPoint(event->position())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (event->button() == Qt::RightButton) {
-        activateForUserInteraction(window());
-        if (onRightClick) onRightClick(*event);
-        return;
-    }
-    if (event->button() == Qt::LeftButton) leftPress(*event, 1);
+    press(*event, 1);
 }
 
 void PinnedCardBackingView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!takesPoint(event->position())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (event->button() == Qt::RightButton) {
-        activateForUserInteraction(window());
-        if (onRightClick) onRightClick(*event);
-        return;
-    }
     // Qt reports the second press of a double click here.
-    if (event->button() == Qt::LeftButton) leftPress(*event, 2);
+    press(*event, 2);
+}
+
+void PinnedCardBackingView::press(QMouseEvent& event, int clickCount)
+{
+    if (!takesPoint(event.position())) {
+        event.ignore();
+        return;
+    }
+    event.accept();
+    if (event.button() == Qt::RightButton) {
+        activateForUserInteraction(window());
+        if (onRightClick) onRightClick(event);
+        return;
+    }
+    if (event.button() == Qt::LeftButton) leftPress(event, clickCount);
 }
 
 void PinnedCardBackingView::leftPress(QMouseEvent& event, int clickCount)

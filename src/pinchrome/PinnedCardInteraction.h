@@ -96,6 +96,8 @@ private:
     };
 
     std::optional<PinnedImageResizeEdge> edgeAt(const QPointF& point) const;
+    // A press of the `clickCount`th click: outside the card's own area it passes through.
+    void press(QMouseEvent& event, int clickCount);
     void leftPress(QMouseEvent& event, int clickCount);
     void updateMask();
 
