@@ -198,10 +198,11 @@ TEST_F(X11RegionFrameStreamTest, StreamsTheRegionLiveAsOpaqueBGRA)
     const std::size_t afterStop = frames.count();
     const auto taken = frames.taken();
     EXPECT_GE(taken.front().timestamp, before);
-    for (std::size_t i = 1; i < taken.size(); ++i) {
-        // At most 30 a second: a frame period apart at least, give or take the timer's slack.
-        EXPECT_GT(taken[i].timestamp - taken[i - 1].timestamp, 0.025) << i;
-    }
+    // At most 30 a second over the run. Two frames may come closer than a period when the one before
+    // was read late (a loaded machine), because a late frame does not shift the schedule; the rate
+    // over the run still holds, give or take the first and last frame.
+    const double span = taken.back().timestamp - taken.front().timestamp;
+    EXPECT_LE(double(taken.size() - 1), span * 30 + 2) << taken.size() << " frames in " << span << " s";
     EXPECT_FALSE(stoppedByItself);
     // The thread is gone: nothing more arrives, whatever the screen does.
     painter.recolour(blue, kBlue);
