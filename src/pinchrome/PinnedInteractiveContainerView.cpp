@@ -247,8 +247,7 @@ bool PinnedInteractiveContainerView::eventFilter(QObject* watched, QEvent* event
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != window()) return QWidget::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (key.key() != Qt::Key_Escape || key.modifiers() != Qt::NoModifier)
-        return QWidget::eventFilter(watched, event);
+    if (key.key() != Qt::Key_Escape) return QWidget::eventFilter(watched, event);
     event->accept();
     // Escape is claimed before any shortcut, then leaves browsing when it is pressed.
     if (type == QEvent::KeyPress) setBrowsing(false);

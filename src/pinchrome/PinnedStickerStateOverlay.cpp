@@ -95,7 +95,8 @@ PinnedStickerStateOverlay::PinnedStickerStateOverlay(PinnedStickerStateOverlayDe
 
 PinnedStickerStateOverlay::~PinnedStickerStateOverlay()
 {
-    m_hintWork.cancel();
+    m_hintAppearance.cancel();
+    m_hintFadeOut.cancel();
 }
 
 QAbstractScrollArea* PinnedStickerStateOverlay::scrollableDescendant(QWidget* view)
@@ -140,8 +141,8 @@ void PinnedStickerStateOverlay::press(QMouseEvent& event, int clickCount)
     event.accept();
     activateForUserInteraction(window());
     // A second click cancels the first one's hint before it appears.
-    m_hintWork.cancel();
-    m_hintWork = {};
+    m_hintAppearance.cancel();
+    m_hintAppearance = {};
     m_pressClickCount = clickCount;
     if (clickCount < 2) {
         m_didDrag = false;
@@ -180,7 +181,7 @@ void PinnedStickerStateOverlay::mouseReleaseEvent(QMouseEvent* event)
     setCursor(Qt::OpenHandCursor);
     if (dragged || m_pressClickCount != 1) return;
     const double interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
-    m_hintWork = m_deps.mainQueue->after(interval, m_lifetime, [this] { showBrowseHint(); });
+    m_hintAppearance = m_deps.mainQueue->after(interval, m_lifetime, [this] { showBrowseHint(); });
 }
 
 void PinnedStickerStateOverlay::wheelEvent(QWheelEvent* event)
@@ -247,7 +248,7 @@ void PinnedStickerStateOverlay::showBrowseHint()
     placeHint();
     hint->show();
     fadeHint(*hint, 1, hintFadeInSeconds, {});
-    m_hintWork = m_deps.mainQueue->after(hintVisibleSeconds, m_lifetime, [this, hint = QPointer(hint)] {
+    m_hintFadeOut = m_deps.mainQueue->after(hintVisibleSeconds, m_lifetime, [this, hint = QPointer(hint)] {
         if (!hint) return;
         fadeHint(*hint, 0, hintFadeOutSeconds, m_lifetime.bind([this, hint] {
             if (!hint) return;
@@ -260,12 +261,12 @@ void PinnedStickerStateOverlay::showBrowseHint()
 
 void PinnedStickerStateOverlay::dismissHint()
 {
-    m_hintWork.cancel();
-    m_hintWork = {};
-    if (m_hintView) {
-        m_hintView->hide();
-        m_hintView->deleteLater();
-    }
+    m_hintAppearance.cancel();
+    m_hintAppearance = {};
+    m_hintFadeOut.cancel();
+    m_hintFadeOut = {};
+    // Never called from the pill's own fades, so it can go at once.
+    delete m_hintView.data();
     m_hintView = nullptr;
 }
 

@@ -6,7 +6,8 @@
 //   - a press and drag moves the pin window (the window follows from the first drag event; a press
 //     that travels 2 points or less still counts as a click);
 //   - a single click shows a hint pill ("double-click to browse") once the double-click interval has
-//     passed without a second click; the pill fades in, stays 1.6 s and fades out;
+//     passed without a second click; the pill fades in, stays 1.6 s and fades out (a press while it
+//     is shown does not keep it there);
 //   - a double click (or more) removes the pill and asks to browse (onDoubleClick);
 //   - a right click asks for the pin's menu (onRightClick).
 //
@@ -125,8 +126,10 @@ private:
     bool m_didDrag = false;
     int m_pressClickCount = 0;
     QPointer<PinnedStickerBrowseHint> m_hintView;
-    // The hint's pending step: its appearance after a click, or its fade-out.
-    Cancellable m_hintWork;
+    // The hint's pending steps: its appearance after a click, and the fade-out of the pill on screen.
+    // A press stops only the appearance: a pill already shown still fades out in its time.
+    Cancellable m_hintAppearance;
+    Cancellable m_hintFadeOut;
     // Ends first: the hint's delayed steps are bound to it.
     Lifetime m_lifetime;
 };

@@ -193,6 +193,20 @@ TEST_F(PinnedInteractiveContainerViewTest, aClickShowsTheHintOnlyOnceTheDoubleCl
     EXPECT_TRUE(browsingChanges.empty());
 }
 
+TEST_F(PinnedInteractiveContainerViewTest, aClickWhileTheHintIsShownReplacesIt)
+{
+    click({200, 150});
+    clock->advance(doubleClickSeconds());
+    const QPointer<PinnedStickerBrowseHint> first = container->overlay().hintView();
+    ASSERT_NE(first, nullptr);
+
+    click({100, 100});
+    clock->advance(doubleClickSeconds());
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(container->overlay().hintView(), nullptr);
+    EXPECT_EQ(container->overlay().findChildren<PinnedStickerBrowseHint*>().size(), 1);
+}
+
 TEST_F(PinnedInteractiveContainerViewTest, aDoubleClickBrowsesAndShowsNoHint)
 {
     doubleClick({200, 150});
@@ -242,10 +256,11 @@ TEST_F(PinnedInteractiveContainerViewTest, draggingMovesThePinAndAShortDragIsSti
     dragTo(startGlobal + QPoint(40, 30));
     release(startGlobal + QPoint(40, 30) - window.pos());
     EXPECT_EQ(window.pos(), QPoint(342, 230));
-    // The press cancelled the visible pill's fade-out; a drag schedules no new one.
-    PinnedStickerBrowseHint* shown = container->overlay().hintView();
-    clock->advance(doubleClickSeconds() + PinnedStickerStateOverlay::hintVisibleSeconds);
-    EXPECT_EQ(container->overlay().hintView(), shown);
+    // The pill on screen still fades out in its time, and a drag asks for no new one.
+    clock->advance(PinnedStickerStateOverlay::hintVisibleSeconds);
+    EXPECT_TRUE(testing::spinUntil([this] { return container->overlay().hintView() == nullptr; }));
+    clock->advance(doubleClickSeconds());
+    EXPECT_EQ(container->overlay().hintView(), nullptr);
     EXPECT_TRUE(resizes.empty());
     EXPECT_TRUE(browsingChanges.empty());
 }
