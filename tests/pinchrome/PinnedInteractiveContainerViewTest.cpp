@@ -155,16 +155,17 @@ protected:
     KeyLocalizer texts;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
-    testing::FakePinWindow window;
-    FakeLiveContent* content = nullptr;
-    PinnedInteractiveContainerView* container = nullptr;
-    std::unique_ptr<EventRecorder> textMouse;
-    std::unique_ptr<EventRecorder> textKeys;
+    // What the callbacks record outlives the window: closing it may still end browsing.
     std::vector<Resize> resizes;
     std::vector<bool> browsingChanges;
     std::vector<Zoom> zooms;
     int rightClicks = 0;
     int pointerMoves = 0;
+    testing::FakePinWindow window;
+    FakeLiveContent* content = nullptr;
+    PinnedInteractiveContainerView* container = nullptr;
+    std::unique_ptr<EventRecorder> textMouse;
+    std::unique_ptr<EventRecorder> textKeys;
 };
 
 TEST_F(PinnedInteractiveContainerViewTest, aClickShowsTheHintOnlyOnceTheDoubleClickIntervalHasPassed)
