@@ -146,7 +146,7 @@ void PinnedImageInPlaceEditing::beginEditing()
     canvas->setFocus(Qt::OtherFocusReason);
     m_lastWindowGeometry = panel.geometry();
 
-    m_cropOverlay = std::make_unique<PinnedImageCropOverlay>();
+    m_cropOverlay = std::make_unique<PinnedImageCropOverlay>(m_host.composites);
     PinnedImageCropChromeView& chrome = m_cropOverlay->chrome();
     chrome.onCropRectChanged = m_lifetime.bind([this](const QRectF& crop) {
         if (m_canvas && m_canvas->isCropRegionMode) m_canvas->setCropRect(crop);

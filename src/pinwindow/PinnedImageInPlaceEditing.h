@@ -98,6 +98,8 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         GeneralPasteboard* pasteboard = nullptr;
         OwnPasteboardLedger* ledger = nullptr;
+        // Whether the desktop composites windows (the crop overlay's dimming needs it).
+        bool composites = true;
         // Pointer motion anywhere; none: only over our own windows.
         PinRevealInputWatching* pointerWatch = nullptr;
     };

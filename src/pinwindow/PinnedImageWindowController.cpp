@@ -310,6 +310,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         host.mainQueue = m_deps.mainQueue;
         host.pasteboard = m_deps.pasteboard;
         host.ledger = m_deps.ledger;
+        host.composites = composites();
         host.pointerWatch = m_deps.revealInput;
         m_editing = std::make_unique<PinnedImageInPlaceEditing>(std::move(host), *m_deps.editing);
     }

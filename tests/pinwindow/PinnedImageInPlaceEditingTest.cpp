@@ -414,6 +414,36 @@ TEST_F(PinnedImageInPlaceEditingTest, ThePointerOverACropHandleMakesTheOverlayTa
     EXPECT_FALSE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(PinnedImageInPlaceEditingTest, WithoutCompositingTheCropOverlayIsCutToItsBorderHandlesAndGrip)
+{
+    for (const bool composites : {true, false}) {
+        SCOPED_TRACE(composites ? "composited" : "not composited");
+        rig.compositing.composites = composites;
+        auto pin = make(imagePayload(coordinateImage(300, 200)));
+        pin->show(true);
+        pin->beginEditing();
+        PinnedImageCropOverlay& overlay = *editingOf(*pin).cropOverlay();
+        const QRegion mask = overlay.panel().mask();
+        if (composites) {
+            EXPECT_TRUE(mask.isEmpty());
+            EXPECT_TRUE(overlay.panel().testAttribute(Qt::WA_TranslucentBackground));
+            continue;
+        }
+        EXPECT_FALSE(overlay.panel().testAttribute(Qt::WA_TranslucentBackground));
+        // Panel coordinates: the pin starts 16 pixels in.
+        EXPECT_TRUE(mask.contains(QPoint(16 + 150, 16)));        // the top edge and its handle
+        EXPECT_TRUE(mask.contains(QPoint(16 + 299, 16 + 199)));  // a corner
+        EXPECT_TRUE(mask.contains(QPoint(16 + 14, 16 + 14)));    // the grip
+        EXPECT_FALSE(mask.contains(QPoint(16 + 150, 16 + 100))); // the picture inside the crop
+        EXPECT_FALSE(mask.contains(QPoint(2, 2)));               // the margin around the pin
+
+        // The shape follows the crop.
+        overlay.chrome().setRects(QRectF(0, 0, 300, 200), QRectF(50, 40, 100, 80));
+        EXPECT_TRUE(overlay.panel().mask().contains(QPoint(16 + 100, 16 + 40)));
+        EXPECT_FALSE(overlay.panel().mask().contains(QPoint(16 + 150, 16)));
+    }
+}
+
 class PinnedImageEditingOCRTest : public PinnedImageInPlaceEditingTest {
 protected:
     PinnedImageEditingOCRTest()
