@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,9 @@ void AnnotationEditToolbarPanel::show(QWidget& pinWindow)
 {
     m_pinWindow = &pinWindow;
     reflow();
+    // Kept above the pin by the window manager, also when the pin is raised by being activated.
+    m_panel->winId();
+    if (QWindow* pin = pinWindow.windowHandle()) m_panel->windowHandle()->setTransientParent(pin);
     m_panel->setWindowOpacity(0);
     m_panel->show();
     m_panel->raise();
@@ -114,6 +118,7 @@ void AnnotationEditToolbarPanel::hide()
 {
     m_pinWindow = nullptr;
     m_panel->hide();
+    if (QWindow* window = m_panel->windowHandle()) window->setTransientParent(nullptr);
 }
 
 void AnnotationEditToolbarPanel::reflow()

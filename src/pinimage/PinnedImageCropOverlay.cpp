@@ -32,6 +32,7 @@ void PinnedImageCropChromeView::setRects(const QRectF& imageRect, const QRectF& 
 {
     m_imageRect = imageRect;
     m_cropRect = cropRect;
+    updateShape();
     update();
 }
 
@@ -39,7 +40,41 @@ void PinnedImageCropChromeView::setCornerRadius(double radius)
 {
     if (radius == m_cornerRadius) return;
     m_cornerRadius = radius;
+    updateShape();
     update();
+}
+
+void PinnedImageCropChromeView::setShaped(bool shaped)
+{
+    m_shaped = shaped;
+    if (!shaped) window()->clearMask();
+    updateShape();
+    update();
+}
+
+QRegion PinnedImageCropChromeView::chromeRegion() const
+{
+    const QRectF crop = cropViewRect();
+    const double radius = RegionSelectionChrome::borderRadius(crop, m_cornerRadius);
+    QPainterPath outline;
+    // The handles run along the square rectangle, the border along the rounded one.
+    outline.addRect(crop);
+    if (radius > 0) outline.addRoundedRect(crop, radius, radius);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * kShapeReach);
+    QPainterPath kept = stroker.createStroke(outline);
+    kept.addEllipse(gripCentre(), kGripReach, kGripReach);
+    QRegion region;
+    for (const QPolygonF& part : kept.toFillPolygons())
+        region += QRegion(part.toPolygon(), Qt::WindingFill);
+    return region;
+}
+
+void PinnedImageCropChromeView::updateShape()
+{
+    if (!m_shaped || m_imageRect.width() <= 0) return;
+    // The view fills its panel, so its coordinates are the panel's.
+    window()->setMask(chromeRegion());
 }
 
 void PinnedImageCropChromeView::setHoverHandle(std::optional<RectHandle> handle)
@@ -83,14 +118,16 @@ void PinnedImageCropChromeView::paintEvent(QPaintEvent*)
     const QRectF crop = cropViewRect();
     const double radius = RegionSelectionChrome::borderRadius(crop, m_cornerRadius);
 
-    QPainterPath dimmed;
-    dimmed.setFillRule(Qt::OddEvenFill);
-    dimmed.addRect(imageViewRect());
-    if (radius > 0)
-        dimmed.addRoundedRect(crop, radius, radius);
-    else
-        dimmed.addRect(crop);
-    painter.fillPath(dimmed, QColor::fromRgbF(0, 0, 0, 0.5f));
+    if (!m_shaped) {
+        QPainterPath dimmed;
+        dimmed.setFillRule(Qt::OddEvenFill);
+        dimmed.addRect(imageViewRect());
+        if (radius > 0)
+            dimmed.addRoundedRect(crop, radius, radius);
+        else
+            dimmed.addRect(crop);
+        painter.fillPath(dimmed, QColor::fromRgbF(0, 0, 0, 0.5f));
+    }
 
     const QColor accent = accentColor(*this);
     RegionSelectionChrome::strokeBorder(painter, crop, radius, accent);
@@ -163,6 +200,7 @@ void PinnedImageCropChromeView::dragHandle(QPointF p)
     if (handle == bottomLeft || handle == bottom || handle == bottomRight)
         maxY = std::max(p.y(), minY + kMinimumCropSide);
     m_cropRect = QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).translated(-kMargin, -kMargin);
+    updateShape();
     update();
     if (onCropRectChanged) onCropRectChanged(m_cropRect);
 }
@@ -185,14 +223,16 @@ void PinnedImageCropChromeView::mouseReleaseEvent(QMouseEvent* event)
     if (onDragStateChanged) onDragStateChanged(false);
 }
 
-PinnedImageCropOverlay::PinnedImageCropOverlay()
+PinnedImageCropOverlay::PinnedImageCropOverlay(bool translucent)
     : m_panel(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
                                                      Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus))
 {
-    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager a translucent window is drawn black over the pin.
+    if (translucent) m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->resize(10, 10);
     m_view = new PinnedImageCropChromeView(m_panel.get());
+    m_view->setShaped(!translucent);
     setHandleInteractive(false);
 }
 
@@ -209,6 +249,10 @@ void PinnedImageCropOverlay::reposition(const QWidget& pinWindow)
 void PinnedImageCropOverlay::show(const QWidget& pinWindow)
 {
     reposition(pinWindow);
+    // The window manager keeps a window above the one it is transient for, also when the pin is
+    // raised by being activated.
+    m_panel->winId();
+    if (QWindow* pin = pinWindow.windowHandle()) m_panel->windowHandle()->setTransientParent(pin);
     if (!m_panel->isVisible()) m_panel->show();
     m_panel->raise();
 }
@@ -239,6 +283,7 @@ void PinnedImageCropOverlay::setHandleInteractive(bool interactive)
 void PinnedImageCropOverlay::hide()
 {
     m_panel->hide();
+    if (QWindow* window = m_panel->windowHandle()) window->setTransientParent(nullptr);
 }
 
 } // namespace tulvo

@@ -13,6 +13,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +41,17 @@ public:
     // Half the side of the grip's hit square.
     static constexpr double kGripReach = 8;
 
+    // Reach of the window's shape around the border and the grip without translucency.
+    static constexpr double kShapeReach = 4;
+
     explicit PinnedImageCropChromeView(QWidget* parent = nullptr);
+
+    // Without a compositing manager the panel cannot be translucent: it is cut to the border, the
+    // handles and the grip instead, and the image outside the crop is not dimmed.
+    void setShaped(bool shaped);
+    bool isShaped() const { return m_shaped; }
+    // The parts of this view the shaped panel keeps.
+    QRegion chromeRegion() const;
 
     QRectF imageRect() const { return m_imageRect; }
     QRectF cropRect() const { return m_cropRect; }
@@ -75,6 +86,7 @@ private:
 
     void dragHandle(QPointF local);
     void dragGrip(QPointF local);
+    void updateShape();
 
     QRectF m_imageRect;
     QRectF m_cropRect;
@@ -83,11 +95,13 @@ private:
     bool m_radiusHovered = false;
     std::optional<RectHandle> m_activeHandle;
     std::optional<RadiusDragBase> m_radiusDragBase;
+    bool m_shaped = false;
 };
 
 class PinnedImageCropOverlay {
 public:
-    PinnedImageCropOverlay();
+    // `translucent`: the desktop composites windows (see PinnedImageCropChromeView::setShaped).
+    explicit PinnedImageCropOverlay(bool translucent = true);
     ~PinnedImageCropOverlay();
     PinnedImageCropOverlay(const PinnedImageCropOverlay&) = delete;
     PinnedImageCropOverlay& operator=(const PinnedImageCropOverlay&) = delete;

@@ -7,6 +7,7 @@
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
+#include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
@@ -264,6 +265,9 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
              {&overlay.dragStripChrome(), overlay.rotateChrome(), overlay.opacityChrome(),
               overlay.fontSizeChrome(), &overlay.actionsChrome()})
             if (chrome) companions.push_back(&chrome->panel());
+        if (m_editing)
+            for (QWidget* editingWindow : m_editing->companions())
+                companions.push_back(editingWindow);
         return companions;
     });
 
@@ -283,19 +287,32 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     if (defaultOpacity < 1) m_session->setOpacity(defaultOpacity);
 
     if (image) {
-        PinnedImageView::Callbacks viewCallbacks;
-        viewCallbacks.onClose = m_lifetime.bind([this] { close(); });
-        viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
-            if (!inside) hideTransientUIIfPointerOutside();
-        });
-        viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
-        viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
-        m_panel->setContent(new PinnedImageView(
-            image->image, nullptr, m_showsShadow, *m_session,
-            PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(), m_deps.executor,
-                                    m_deps.pasteboard, m_deps.ledger},
-            std::move(viewCallbacks)));
+        m_panel->setContent(makeImageView(*image));
         m_hasContent = true;
+    }
+    if (stillImage && m_deps.editing) {
+        PinnedImageInPlaceEditing::Host host;
+        host.panel = m_panel.get();
+        host.session = m_session.get();
+        host.payload = [this]() -> const PinnedContentPayload& { return m_payload; };
+        host.replacePayload = [this](const PinnedContentPayload& payload) { m_payload = payload; };
+        host.backingScale = [this] { return m_handle->backingScaleFactor(); };
+        host.hideChrome = [this] {
+            hideChrome();
+            m_session->zoomHUD().hide();
+        };
+        host.restoreContent = [this] { restoreContentAfterEditing(); };
+        host.closeWindow = [this] { close(); };
+        host.cursor = [this] { return cursor(); };
+        host.onWillPresentModal = m_callbacks.onWillPresentModal;
+        host.onDidDismissModal = m_callbacks.onDidDismissModal;
+        host.texts = m_deps.texts;
+        host.mainQueue = m_deps.mainQueue;
+        host.pasteboard = m_deps.pasteboard;
+        host.ledger = m_deps.ledger;
+        host.composites = composites();
+        host.pointerWatch = m_deps.revealInput;
+        m_editing = std::make_unique<PinnedImageInPlaceEditing>(std::move(host), *m_deps.editing);
     }
 
     m_panel->onUserPress = [this] { m_deps.levels->bringToFront(m_panel.get()); };
@@ -304,7 +321,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_panel->onPinch = [this](double magnification, QPointF global) {
         return handleMagnify(magnification, global);
     };
-    m_panel->onGeometryChanged = [this] { repositionControlsIfNeeded(); };
+    m_panel->onGeometryChanged = [this] {
+        repositionControlsIfNeeded();
+        if (m_editing) m_editing->windowGeometryChanged();
+    };
     m_panel->onResignedKey = [this] { resignedKey(); };
     m_panel->onWillClose = [this] { windowWillClose(); };
 
@@ -322,6 +342,7 @@ PinnedImageWindowController::~PinnedImageWindowController()
     m_panel->onResignedKey = {};
     m_panel->onWillClose = {};
     m_lifetime.end();
+    m_editing.reset();
     m_controlWatch.reset();
     m_pointerHoverWatch.reset();
     cancelControlsHide();
@@ -404,9 +425,51 @@ void PinnedImageWindowController::setVideoWindowVisible(bool)
     // No pin plays its video here yet: the first frame is shown still.
 }
 
+bool PinnedImageWindowController::isEditing() const
+{
+    return m_editing && m_editing->isEditing();
+}
+
+void PinnedImageWindowController::setEditAnnotateOrigin(bool origin)
+{
+    if (m_editing) m_editing->setAnnotateOrigin(origin);
+}
+
+void PinnedImageWindowController::setEditOnResult(std::function<void(const AnnotationResult&)> onResult)
+{
+    if (m_editing) m_editing->setOnResult(std::move(onResult));
+}
+
 void PinnedImageWindowController::beginEditing()
 {
-    // In-place annotation of a pin is not available in this window yet.
+    if (m_closed || !m_editing) return;
+    m_editing->beginEditing();
+    if (m_editing->isEditing()) m_deps.levels->restack();
+}
+
+PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePayload& image)
+{
+    PinnedImageView::Callbacks viewCallbacks;
+    viewCallbacks.onClose = m_lifetime.bind([this] { close(); });
+    viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+        if (!inside) hideTransientUIIfPointerOutside();
+    });
+    viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
+    viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+    return new PinnedImageView(image.image, nullptr, m_showsShadow, *m_session,
+                               PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(),
+                                                       m_deps.executor, m_deps.pasteboard, m_deps.ledger},
+                               std::move(viewCallbacks));
+}
+
+void PinnedImageWindowController::restoreContentAfterEditing()
+{
+    if (const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>())
+        m_panel->setContent(makeImageView(*image));
+    m_session->setAnimationHost(m_session->resolveAnimationHost ? m_session->resolveAnimationHost()
+                                                                : nullptr);
+    updateMouseEventPassthrough(m_session->opacity());
+    syncTransparentRevealState(m_session->opacity());
 }
 
 void PinnedImageWindowController::close()
@@ -418,6 +481,7 @@ void PinnedImageWindowController::windowWillClose()
 {
     if (m_closed) return;
     cancelControlsHide();
+    if (m_editing) m_editing->windowWillClose();
     m_overlay->hide();
     m_session->zoomHUD().hide();
     m_pointerHoverWatch.reset();
@@ -481,7 +545,7 @@ void PinnedImageWindowController::revealControlsTransiently()
 
 void PinnedImageWindowController::updateChromeReveal(double alpha)
 {
-    if (m_closed) return;
+    if (m_closed || isEditing()) return;
     cancelControlsHide();
     if (m_session->isAnimatingTransform()) {
         m_overlay->hide();
@@ -508,6 +572,11 @@ void PinnedImageWindowController::hideTransientUIIfPointerOutside()
 
 void PinnedImageWindowController::updateMouseEventPassthrough(double opacity)
 {
+    // The editor's canvas always takes the pointer.
+    if (isEditing()) {
+        m_panel->setTransparentForInput(false);
+        return;
+    }
     const bool interactive = !PinnedStickerMousePassthroughPolicy::shouldIgnoreMouseEvents(
         opacity, m_session->isCommandRevealingTransparentSticker());
     m_panel->setTransparentForInput(!interactive);
@@ -554,7 +623,7 @@ void PinnedImageWindowController::installPointerHoverMonitor()
 
 void PinnedImageWindowController::handleTransparentStickerPointerHover()
 {
-    if (m_closed || !m_panel->isVisible()) return;
+    if (m_closed || isEditing() || !m_panel->isVisible()) return;
     if (!PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return;
     const QRectF frame = frameOf(*m_panel);
     const QRectF hitArea = m_overlay->isVisible() ? m_overlay->interactionFrame(frame) : frame;
@@ -586,6 +655,7 @@ PinnedImageKeyCommands::PinFacts PinnedImageWindowController::keyFacts() const
 bool PinnedImageWindowController::handleKey(const QKeyEvent& event)
 {
     if (m_closed) return false;
+    if (isEditing()) return m_editing->handleEditingKey(event);
     const auto outcome =
         PinnedImageKeyCommands::route({event.key(), event.modifiers(), event.text()}, keyFacts());
     if (outcome.action == PinnedImageKeyCommands::Action::pass) return false;
@@ -626,7 +696,7 @@ void PinnedImageWindowController::performKey(const PinnedImageKeyCommands::Outco
 
 bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
 {
-    if (m_closed || !m_panel->isVisible()) return false;
+    if (m_closed || isEditing() || !m_panel->isVisible()) return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
     if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
         mods.testFlag(Qt::MetaModifier))
@@ -649,7 +719,7 @@ bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
 
 bool PinnedImageWindowController::handleMagnify(double magnification, QPointF global)
 {
-    if (m_closed || !m_panel->isVisible()) return false;
+    if (m_closed || isEditing() || !m_panel->isVisible()) return false;
     if (PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return false;
     if (!frameOf(*m_panel).contains(global) || magnification == 0) return false;
     m_session->applyMagnify(magnification, global);

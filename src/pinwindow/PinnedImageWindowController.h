@@ -45,7 +45,10 @@ class Localizer;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
 class PinnedImageControlsOverlay;
+class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
+class PinnedImageView;
+struct PinnedImageEditingDeps;
 class PinnedWindowLevels;
 
 // One attached screen and its device pixels per logical pixel.
@@ -73,6 +76,8 @@ struct PinnedImageWindowDeps {
     BackgroundExecutor* executor = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
+    // Marking a still image pin up in place; none: pins are not edited in place.
+    const PinnedImageEditingDeps* editing = nullptr;
     // The pointer's global position; empty: the cursor's.
     std::function<QPointF()> cursorPosition;
     // Whether a Ctrl key is held now; empty: asked from the keyboard.
@@ -112,12 +117,9 @@ public:
     void show(bool allowsInitialKey) override;
     void hideChrome() override;
     void setVideoWindowVisible(bool visible) override;
-    bool isEditing() const override { return false; }
-    void setEditAnnotateOrigin(bool origin) override { m_editAnnotateOrigin = origin; }
-    void setEditOnResult(std::function<void(const AnnotationResult&)> onResult) override
-    {
-        m_editOnResult = std::move(onResult);
-    }
+    bool isEditing() const override;
+    void setEditAnnotateOrigin(bool origin) override;
+    void setEditOnResult(std::function<void(const AnnotationResult&)> onResult) override;
     void beginEditing() override;
     std::optional<bool> editorTranslateMode() const override { return std::nullopt; }
     void toggleEditorTranslate() override {}
@@ -126,6 +128,8 @@ public:
     bool hasContentView() const;
     PinnedImagePanel& panel() const { return *m_panel; }
     PinnedImageControlsOverlay& controlsOverlay() const { return *m_overlay; }
+    // The in-place editing of a still image pin; null for other pins or without editing services.
+    PinnedImageInPlaceEditing* inPlaceEditing() const { return m_editing.get(); }
     bool showsShadow() const { return m_showsShadow; }
 
     // The context menu for the pin's current state, its entries bound to the actions below.
@@ -169,6 +173,8 @@ private:
     void installPointerHoverMonitor();
     void handleTransparentStickerPointerHover();
     void cancelControlsHide();
+    PinnedImageView* makeImageView(const PinnedImagePayload& image);
+    void restoreContentAfterEditing();
 
     PinnedContentPayload m_payload;
     PinnedImageWindowCallbacks m_callbacks;
@@ -179,8 +185,8 @@ private:
     std::shared_ptr<Handle> m_handle;
     std::unique_ptr<PinnedImageControlsOverlay> m_overlay;
     bool m_hasContent = false;
-    bool m_editAnnotateOrigin = false;
-    std::function<void(const AnnotationResult&)> m_editOnResult;
+    // Made after the panel and gone before it: the editor's canvas lives in the panel meanwhile.
+    std::unique_ptr<PinnedImageInPlaceEditing> m_editing;
     std::optional<Cancellable> m_hideControlsTask;
     bool m_pointerOnControls = false;
     bool m_chromeDragActive = false;
