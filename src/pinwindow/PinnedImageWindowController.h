@@ -38,6 +38,7 @@ namespace tulvo {
 
 struct AppSettings;
 class BackgroundExecutor;
+class DesktopAppearance;
 class DesktopCompositing;
 class GeneralPasteboard;
 class LiveTextImageSupport;
@@ -71,6 +72,8 @@ struct PinnedImageWindowDeps {
     bool supportsImageTextSelection = false;
     const LiveTextImageSupport* liveText = nullptr;
     BackgroundExecutor* executor = nullptr;
+    // Whether the desktop looks dark, which text pins follow; none: light.
+    const DesktopAppearance* appearance = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // The pointer's global position; empty: the cursor's.
