@@ -25,12 +25,38 @@ QFont font(double points, bool isCode)
     return made;
 }
 
+namespace {
+
+// A long paragraph is laid out from its start first: its first lines break as the whole paragraph's
+// do, and the height limit is usually passed within them, so a huge paragraph is not shaped whole.
+constexpr qsizetype kParagraphPrefix = 8192;
+
+// The height of one paragraph's lines, stopping once `height` passes `limit`; whether it stopped.
+bool addParagraphHeight(const QString& paragraph, const QFont& font, double lineWidth, double limit,
+                        double& height)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(lineWidth);
+        height += line.height();
+        if (height > limit) break;
+    }
+    layout.endLayout();
+    return height > limit;
+}
+
+} // namespace
+
 double wrappedHeight(const QString& text, const QFont& font, double width, double limit)
 {
     if (text.isEmpty()) return 0;
     const double lineWidth = std::max(1.0, width);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const double emptyLine = QFontMetricsF(font).lineSpacing();
     double height = 0;
     qsizetype start = 0;
@@ -43,17 +69,14 @@ double wrappedHeight(const QString& text, const QFont& font, double width, doubl
         if (paragraph.isEmpty() || (paragraph.size() == 1 && paragraph[0] == u'\r')) {
             height += emptyLine;
         } else {
-            QTextLayout layout(paragraph.toString(), font);
-            layout.setTextOption(option);
-            layout.setCacheEnabled(false);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid() && height <= limit;
-                 line = layout.createLine()) {
-                line.setLeadingIncluded(true);
-                line.setLineWidth(lineWidth);
-                height += line.height();
-            }
-            layout.endLayout();
+            double withPrefix = height;
+            const bool passed = paragraph.size() > kParagraphPrefix &&
+                                addParagraphHeight(paragraph.first(kParagraphPrefix).toString(), font,
+                                                   lineWidth, limit, withPrefix);
+            if (passed)
+                height = withPrefix;
+            else
+                addParagraphHeight(paragraph.toString(), font, lineWidth, limit, height);
         }
         // A line feed at the very end opens no further line to measure.
         if (end >= text.size() - 1) break;
