@@ -85,12 +85,12 @@ TEST_F(PinnedTextStickerMetricsTest, ALongTextStopsAtEightHundredOrSevenTenthsOf
 TEST_F(PinnedTextStickerMetricsTest, MeasuringStopsOncePastTheLimit)
 {
     const QFont font = Metrics::font(13, true);
-    const QString manyLines = QStringLiteral("x\n").repeated(10000);
+    const QString manyLines = QStringLiteral("x\n").repeated(2000);
     const double lineSpacing = QFontMetricsF(font).lineSpacing();
     const double capped = Metrics::wrappedHeight(manyLines, font, 400, 100);
     EXPECT_GT(capped, 100);
     EXPECT_LT(capped, 100 + 2 * lineSpacing);
-    EXPECT_NEAR(Metrics::wrappedHeight(manyLines, font, 400, 1e9), 10000 * lineSpacing, 10000.0);
+    EXPECT_NEAR(Metrics::wrappedHeight(manyLines, font, 400, 1e9), 2000 * lineSpacing, 2000.0);
 }
 
 TEST_F(PinnedTextStickerMetricsTest, CodeIsMonospacedAndProseIsNot)
