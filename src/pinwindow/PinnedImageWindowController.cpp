@@ -7,6 +7,9 @@
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
+#include "pintext/PinnedCodeHighlightProvider.h"
+#include "pintext/PinnedTextStickerMetrics.h"
+#include "pintext/PinnedTextView.h"
 #include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedWindowLevels.h"
@@ -205,6 +208,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
       m_showsShadow(PinnedStickerPreferences::showsShadow(*deps.settings))
 {
     const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>();
     const bool stillImage = image && !image->videoPath;
     const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
 
@@ -212,6 +216,11 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     InitialLayout layout{QRectF(QPointF(0, 0), m_payload.minimumStickerSize()),
                          m_payload.minimumStickerSize(), 1};
     if (image) layout = imageLayout(QSizeF(image->image.size()), image->displayPointSize, screen);
+    if (text) {
+        const QRectF textFrame = PinnedTextStickerMetrics::initialFrame(
+            text->text, text->isCode, screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame);
+        layout = {textFrame, textFrame.size(), 1};
+    }
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
 
@@ -220,6 +229,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_session->setMinimumResizeSize(m_payload.minimumStickerSize());
     m_session->setSupportsViewportZoom(stillImage && !PinnedImageFrameCount::isMultiFrame(image->data));
     m_session->setImageGeometry(image != nullptr);
+    if (text) m_session->setInitialText(text->text, text->isCode);
 
     m_panel = std::make_unique<PinnedImagePanel>(composites());
     m_panel->setWindowTitle(m_payload.title());
@@ -288,6 +298,20 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
 
     if (image) {
         m_panel->setContent(makeImageView(*image));
+        m_hasContent = true;
+    } else if (text) {
+        PinnedTextView::Callbacks textCallbacks;
+        textCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
+        });
+        textCallbacks.onPointerMoved = m_lifetime.bind([this] { revealControlsTransiently(); });
+        textCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        std::shared_ptr<PinnedCodeHighlightProvider> codeHighlight;
+        if (m_deps.executor)
+            codeHighlight = std::make_shared<PinnedCodeHighlightProvider>(*m_deps.executor, m_deps.mainQueue);
+        m_panel->setContent(new PinnedTextView(
+            *m_session, {*m_deps.texts, m_deps.mainQueue, m_deps.appearance, std::move(codeHighlight)},
+            std::move(textCallbacks)));
         m_hasContent = true;
     }
     if (stillImage && m_deps.editing) {
@@ -698,8 +722,11 @@ bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
 {
     if (m_closed || isEditing() || !m_panel->isVisible()) return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
-        mods.testFlag(Qt::MetaModifier))
+    // Alt+wheel zooms a text pin; an image pin zooms with the plain wheel in its own view.
+    const bool textZoom = mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) &&
+                          !mods.testFlag(Qt::MetaModifier) && m_payload.as<PinnedTextPayload>();
+    if (!textZoom && (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
+                      mods.testFlag(Qt::MetaModifier)))
         return false;
     // Precise deltas come in pixels from touchpads; a wheel's come in eighths of a degree, 15 degrees
     // a notch (one line). Some desktops turn a wheel with Shift held sideways.
@@ -707,6 +734,11 @@ bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
     const QPoint raw = precise ? event.pixelDelta() : event.angleDelta();
     const double delta = (raw.y() != 0 ? raw.y() : raw.x()) / (precise ? 1.0 : 120.0);
     if (delta == 0) return false;
+    if (textZoom) {
+        m_session->applyScroll(delta, precise, event.globalPosition());
+        revealControlsTransiently();
+        return true;
+    }
     if (mods.testFlag(Qt::ShiftModifier)) {
         m_session->applyOpacityScroll(delta, precise);
         revealControlsTransiently();
@@ -824,6 +856,13 @@ void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
 
 void PinnedImageWindowController::copy()
 {
+    // A text pin copies its text as it stands now, edits included.
+    if (const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>()) {
+        PinnedTextPayload current = *text;
+        current.text = m_session->textContent();
+        PinnedContentPayload(std::move(current)).copyToPasteboard(*m_deps.pasteboard, *m_deps.ledger);
+        return;
+    }
     m_payload.copyToPasteboard(*m_deps.pasteboard, *m_deps.ledger);
 }
 

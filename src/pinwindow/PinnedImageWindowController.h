@@ -38,6 +38,7 @@ namespace tulvo {
 
 struct AppSettings;
 class BackgroundExecutor;
+class DesktopAppearance;
 class DesktopCompositing;
 class GeneralPasteboard;
 class LiveTextImageSupport;
@@ -74,6 +75,8 @@ struct PinnedImageWindowDeps {
     bool supportsImageTextSelection = false;
     const LiveTextImageSupport* liveText = nullptr;
     BackgroundExecutor* executor = nullptr;
+    // Whether the desktop looks dark, which text pins follow; none: light.
+    const DesktopAppearance* appearance = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // Marking a still image pin up in place; none: pins are not edited in place.

@@ -111,9 +111,7 @@ TEST(PinnedImageWindowControllerTest, SessionMovesAndResizesTheWindow)
 TEST(PinnedImageWindowControllerTest, KindWithoutViewClosesWhenShownAndTellsTheManager)
 {
     PinWindowRig rig;
-    PinnedTextPayload text;
-    text.text = QStringLiteral("hello");
-    const auto controller = rig.make(text);
+    const auto controller = rig.make(PinnedDocumentPayload{QStringLiteral("/tmp/slides.key")});
     EXPECT_FALSE(controller->hasContentView());
     controller->show(true);
     EXPECT_EQ(rig.closes, 1);
