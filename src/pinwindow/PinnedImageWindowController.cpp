@@ -4,6 +4,8 @@
 #include "pin/PinnedStickerPreferences.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
+#include "pincolor/PinnedColorStickerMetrics.h"
+#include "pincolor/PinnedColorView.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
@@ -195,6 +197,18 @@ PinnedImageWindowController::imageLayout(QSizeF imageSize, std::optional<QSizeF>
     return {fitted.frame, original, fitted.scale};
 }
 
+QRectF PinnedImageWindowController::centeredInitialFrame(QSizeF size,
+                                                         const std::optional<PinnedScreen>& screen)
+{
+    const QRectF visible = screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame;
+    // Each side on its own: the proportions give way on a small screen.
+    const QSizeF clamped(std::min(size.width(), 0.9 * visible.width()),
+                         std::min(size.height(), 0.9 * visible.height()));
+    return {QPointF(std::round(visible.center().x() - clamped.width() / 2),
+                    std::round(visible.center().y() - clamped.height() / 2)),
+            clamped};
+}
+
 PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayload& payload,
                                                          std::optional<QRectF> sourceWindowFrame,
                                                          std::optional<QRectF> preferredFrame,
@@ -211,6 +225,12 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     InitialLayout layout{QRectF(QPointF(0, 0), m_payload.minimumStickerSize()),
                          m_payload.minimumStickerSize(), 1};
     if (image) layout = imageLayout(QSizeF(image->image.size()), image->displayPointSize, screen);
+    const PinnedColorPayload* colors = m_payload.as<PinnedColorPayload>();
+    if (colors) {
+        const QRectF centred =
+            centeredInitialFrame(PinnedColorStickerMetrics::initialSize(int(colors->colors.size())), screen);
+        layout = {centred, centred.size(), 1};
+    }
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
 
@@ -294,6 +314,18 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
             image->image, nullptr, m_showsShadow, *m_session,
             PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(), m_deps.executor,
                                     m_deps.pasteboard, m_deps.ledger},
+            std::move(viewCallbacks)));
+        m_hasContent = true;
+    } else if (colors) {
+        PinnedColorView::Callbacks viewCallbacks;
+        viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
+        });
+        viewCallbacks.onPointerMoved = m_lifetime.bind([this] { revealControlsTransiently(); });
+        viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        m_panel->setContent(new PinnedColorView(
+            *colors, *m_session,
+            PinnedColorViewServices{*m_deps.texts, *m_deps.mainQueue, *m_deps.pasteboard, *m_deps.ledger},
             std::move(viewCallbacks)));
         m_hasContent = true;
     }
