@@ -4,6 +4,8 @@
 #include "pin/PinnedStickerPreferences.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
+#include "pincolor/PinnedColorStickerMetrics.h"
+#include "pincolor/PinnedColorView.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
@@ -199,6 +201,18 @@ PinnedImageWindowController::imageLayout(QSizeF imageSize, std::optional<QSizeF>
     return {fitted.frame, original, fitted.scale};
 }
 
+QRectF PinnedImageWindowController::centeredInitialFrame(QSizeF size,
+                                                         const std::optional<PinnedScreen>& screen)
+{
+    const QRectF visible = screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame;
+    // Each side on its own: the proportions give way on a small screen.
+    const QSizeF clamped(std::min(size.width(), 0.9 * visible.width()),
+                         std::min(size.height(), 0.9 * visible.height()));
+    return {QPointF(std::round(visible.center().x() - clamped.width() / 2),
+                    std::round(visible.center().y() - clamped.height() / 2)),
+            clamped};
+}
+
 PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayload& payload,
                                                          std::optional<QRectF> sourceWindowFrame,
                                                          std::optional<QRectF> preferredFrame,
@@ -209,6 +223,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
 {
     const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
     const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>();
+    const PinnedColorPayload* colors = m_payload.as<PinnedColorPayload>();
     const bool stillImage = image && !image->videoPath;
     const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
 
@@ -220,6 +235,11 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         const QRectF textFrame = PinnedTextStickerMetrics::initialFrame(
             text->text, text->isCode, screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame);
         layout = {textFrame, textFrame.size(), 1};
+    }
+    if (colors) {
+        const QRectF centred =
+            centeredInitialFrame(PinnedColorStickerMetrics::initialSize(int(colors->colors.size())), screen);
+        layout = {centred, centred.size(), 1};
     }
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
@@ -312,6 +332,18 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         m_panel->setContent(new PinnedTextView(
             *m_session, {*m_deps.texts, m_deps.mainQueue, m_deps.appearance, std::move(codeHighlight)},
             std::move(textCallbacks)));
+        m_hasContent = true;
+    } else if (colors) {
+        PinnedColorView::Callbacks viewCallbacks;
+        viewCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
+        });
+        viewCallbacks.onPointerMoved = m_lifetime.bind([this] { revealControlsTransiently(); });
+        viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        m_panel->setContent(new PinnedColorView(
+            *colors, *m_session,
+            PinnedColorViewServices{*m_deps.texts, *m_deps.mainQueue, *m_deps.pasteboard, *m_deps.ledger},
+            std::move(viewCallbacks)));
         m_hasContent = true;
     }
     if (stillImage && m_deps.editing) {

@@ -113,6 +113,8 @@ public:
     // known) on `screen`: at its own size, shrunk to fit the visible frame, never enlarged, centred.
     static InitialLayout imageLayout(QSizeF imageSize, std::optional<QSizeF> displaySize,
                                      const std::optional<PinnedScreen>& screen);
+    // A frame of `size` centred on the visible frame of `screen`, each side no more than 90 % of it.
+    static QRectF centeredInitialFrame(QSizeF size, const std::optional<PinnedScreen>& screen);
 
     std::shared_ptr<PinWindowHandle> window() const override;
     const PinnedContentPayload& payload() const override { return m_payload; }
