@@ -46,6 +46,7 @@ class OwnPasteboardLedger;
 class PinRevealInputWatching;
 class PinnedImageControlsOverlay;
 class PinnedImagePanel;
+class PinnedStickerMagnifyEventRouter;
 class PinnedWindowLevels;
 
 // One attached screen and its device pixels per logical pixel.
@@ -71,6 +72,9 @@ struct PinnedImageWindowDeps {
     bool supportsImageTextSelection = false;
     const LiveTextImageSupport* liveText = nullptr;
     BackgroundExecutor* executor = nullptr;
+    // Where touchpad pinches are routed; a shown pin takes those over its window. None: pins do not
+    // follow pinches (Ctrl+wheel still zooms).
+    PinnedStickerMagnifyEventRouter* magnifyRouter = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // The pointer's global position; empty: the cursor's.
@@ -137,7 +141,8 @@ public:
     bool handleKey(const QKeyEvent& event);
     // Ctrl+wheel zooms the pin (as a pinch does), Ctrl+Shift+wheel changes its opacity.
     bool handleWheel(const QWheelEvent& event);
-    // A pinch with `magnification` at `global`.
+    // A pinch step with `magnification` at `global`, addressed to the pin's window; not taken during
+    // in-place editing, while the pin is hidden or fully transparent, or outside its frame.
     bool handleMagnify(double magnification, QPointF global);
 
     // Ctrl went down or up (`held`), anywhere.
@@ -152,6 +157,7 @@ private:
     bool composites() const;
     PinnedImageKeyCommands::PinFacts keyFacts() const;
     void performKey(const PinnedImageKeyCommands::Outcome& outcome);
+    void installMagnifyMonitor();
     void copy();
     void resetZoom();
     void toggleShadow();
