@@ -141,8 +141,8 @@ public:
     bool handleKey(const QKeyEvent& event);
     // Ctrl+wheel zooms the pin (as a pinch does), Ctrl+Shift+wheel changes its opacity.
     bool handleWheel(const QWheelEvent& event);
-    // A pinch step with `magnification` at `global`, addressed to the pin's window; not taken during
-    // in-place editing, while the pin is hidden or fully transparent, or outside its frame.
+    // A pinch step with `magnification` at `global`; not taken during in-place editing, while the pin
+    // is hidden or fully transparent, or outside its frame.
     bool handleMagnify(double magnification, QPointF global);
 
     // Ctrl went down or up (`held`), anywhere.
