@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -80,15 +79,6 @@ bool PinnedImagePanel::eventFilter(QObject* watched, QEvent* event)
 bool PinnedImagePanel::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::NativeGesture: {
-        auto& gesture = static_cast<QNativeGestureEvent&>(*event);
-        if (gesture.gestureType() == Qt::ZoomNativeGesture && onPinch &&
-            onPinch(gesture.value(), gesture.globalPosition())) {
-            event->accept();
-            return true;
-        }
-        break;
-    }
     case QEvent::WindowDeactivate:
         if (onResignedKey) onResignedKey();
         break;

@@ -39,8 +39,6 @@ public:
     // Each returns whether it handled the event; unhandled events go on as usual.
     std::function<bool(QKeyEvent&)> onKeyPressed;
     std::function<bool(QWheelEvent&)> onWheel;
-    // A pinch of the touchpad: the change of magnification and the global position.
-    std::function<bool(double magnification, QPointF global)> onPinch;
     std::function<void()> onGeometryChanged;
     // The user pressed a mouse button in the window (the key-focus gate is lifted already).
     std::function<void()> onUserPress;

@@ -17,15 +17,18 @@
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QNativeGestureEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -374,9 +377,6 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_panel->onUserPress = [this] { m_deps.levels->bringToFront(m_panel.get()); };
     m_panel->onKeyPressed = [this](QKeyEvent& event) { return handleKey(event); };
     m_panel->onWheel = [this](QWheelEvent& event) { return handleWheel(event); };
-    m_panel->onPinch = [this](double magnification, QPointF global) {
-        return handleMagnify(magnification, global);
-    };
     m_panel->onGeometryChanged = [this] {
         repositionControlsIfNeeded();
         if (m_editing) m_editing->windowGeometryChanged();
@@ -390,10 +390,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
 
 PinnedImageWindowController::~PinnedImageWindowController()
 {
+    if (m_deps.magnifyRouter) m_deps.magnifyRouter->unregisterOwner(m_panel.get());
     m_panel->onUserPress = {};
     m_panel->onKeyPressed = {};
     m_panel->onWheel = {};
-    m_panel->onPinch = {};
     m_panel->onGeometryChanged = {};
     m_panel->onResignedKey = {};
     m_panel->onWillClose = {};
@@ -464,6 +464,7 @@ void PinnedImageWindowController::show(bool allowsInitialKey)
     m_deps.levels->bringToFront(m_panel.get());
     if (allowsInitialKey) m_panel->activateIfAllowed();
     m_session->resolveAnimationHost = {};
+    installMagnifyMonitor();
     if (!m_controlWatch && m_deps.revealInput)
         if (auto watch = m_deps.revealInput->watchControlKey(
                 m_lifetime.bind([this](bool held) { updateControlReveal(held); })))
@@ -543,6 +544,7 @@ void PinnedImageWindowController::windowWillClose()
     m_pointerHoverWatch.reset();
     m_pointerInsideTransparentSticker = false;
     m_controlWatch.reset();
+    if (m_deps.magnifyRouter) m_deps.magnifyRouter->unregisterOwner(m_panel.get());
     if (m_session->isCommandRevealingTransparentSticker())
         m_session->setCommandRevealingTransparentSticker(false);
     m_deps.levels->remove(m_panel.get());
@@ -779,6 +781,18 @@ bool PinnedImageWindowController::handleWheel(const QWheelEvent& event)
     if (PinnedStickerOpacityRange::isFullyTransparent(m_session->opacity())) return false;
     m_session->applyScroll(delta, precise, event.globalPosition());
     return true;
+}
+
+void PinnedImageWindowController::installMagnifyMonitor()
+{
+    if (!m_deps.magnifyRouter) return;
+    // The pin's window is the owner: it lives exactly as long as this controller. A pinch is the
+    // pin's only when the server sent it to the pin's own window, the one under the pointer.
+    m_deps.magnifyRouter->registerOwner(m_panel.get(),
+                                        [this](const QNativeGestureEvent& pinch, QWindow* target) {
+                                            return target && target == m_panel->windowHandle() &&
+                                                   handleMagnify(pinch.value(), pinch.globalPosition());
+                                        });
 }
 
 bool PinnedImageWindowController::handleMagnify(double magnification, QPointF global)

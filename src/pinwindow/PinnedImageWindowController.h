@@ -50,6 +50,7 @@ class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
 class PinnedImageView;
 struct PinnedImageEditingDeps;
+class PinnedStickerMagnifyEventRouter;
 class PinnedWindowLevels;
 
 // One attached screen and its device pixels per logical pixel.
@@ -77,6 +78,9 @@ struct PinnedImageWindowDeps {
     BackgroundExecutor* executor = nullptr;
     // Whether the desktop looks dark, which text pins follow; none: light.
     const DesktopAppearance* appearance = nullptr;
+    // Where touchpad pinches are routed; a shown pin takes those over its window. None: pins do not
+    // follow pinches (Ctrl+wheel still zooms).
+    PinnedStickerMagnifyEventRouter* magnifyRouter = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // Marking a still image pin up in place; none: pins are not edited in place.
@@ -146,7 +150,8 @@ public:
     bool handleKey(const QKeyEvent& event);
     // Ctrl+wheel zooms the pin (as a pinch does), Ctrl+Shift+wheel changes its opacity.
     bool handleWheel(const QWheelEvent& event);
-    // A pinch with `magnification` at `global`.
+    // A pinch step with `magnification` at `global`; not taken during in-place editing, while the pin
+    // is hidden or fully transparent, or outside its frame.
     bool handleMagnify(double magnification, QPointF global);
 
     // Ctrl went down or up (`held`), anywhere.
@@ -161,6 +166,7 @@ private:
     bool composites() const;
     PinnedImageKeyCommands::PinFacts keyFacts() const;
     void performKey(const PinnedImageKeyCommands::Outcome& outcome);
+    void installMagnifyMonitor();
     void copy();
     void resetZoom();
     void toggleShadow();

@@ -13,6 +13,7 @@
 #include "platform/PinRevealInputWatching.h"
 #include "settings/AppSettings.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QImage>
 
@@ -58,6 +59,7 @@ struct PinWindowRig {
         made.ledger = &ledger;
         made.compositing = &compositing;
         made.revealInput = &revealInput;
+        made.magnifyRouter = &magnifyRouter;
         made.screens = [this] { return screens; };
         made.cursorPosition = [this] { return pointer; };
         made.isControlHeld = [this] { return controlHeld; };
@@ -93,6 +95,7 @@ struct PinWindowRig {
     OwnPasteboardLedger ledger;
     FixedCompositing compositing;
     FakeRevealInput revealInput;
+    PinnedStickerMagnifyEventRouter magnifyRouter;
     // One 1440 x 900 screen with a 25 pixel bar at the top.
     std::vector<PinnedScreen> screens{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}, 1.0}};
     QPointF pointer{10, 10};

@@ -288,19 +288,53 @@ TEST(PinnedImageWindowControllerTest, CtrlWheelZoomsAndCtrlShiftWheelFades)
     }
 }
 
-TEST(PinnedImageWindowControllerTest, PinchZoomsOnlyOverAVisiblePin)
+// Counts the gestures that reach the pin's widgets: the sentinel that a pinch was left to the window.
+class WidgetGestureCounter final : public QObject {
+public:
+    explicit WidgetGestureCounter(QWidget& window)
+    {
+        window.installEventFilter(this);
+        for (QWidget* child : window.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int gestures = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::NativeGesture) ++gestures;
+        return false;
+    }
+};
+
+// A pinch step as the application hands the server's gestures on: to the window they were sent to.
+void pinch(QWidget& window, QPointF global, double magnification)
+{
+    const QPointF local = global - QPointF(window.geometry().topLeft());
+    QNativeGestureEvent step(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, local, local,
+                             global, magnification, {});
+    QCoreApplication::sendEvent(window.windowHandle(), &step);
+}
+
+TEST(PinnedImageWindowControllerTest, APinchZoomsThePinOnlyWhenItIsTheVisibleWindowUnderThePointer)
 {
     struct Case {
         const char* name;
         double magnification;
         bool inside;
         double opacity;
-        double scale;
+        bool hidden;
+        double scale; // after, from 1
     };
     const Case cases[] = {
-        {"pinchOut", 0.1, true, 1, 1.2},    {"pinchIn", -0.2, true, 1, 0.6},
-        {"outsideFrame", 0.1, false, 1, 1}, {"transparentPin", 0.1, true, 0, 1},
-        {"noChange", 0, true, 1, 1},
+        {"pinchOut", 0.1, true, 1, false, 1.2},
+        {"pinchIn", -0.2, true, 1, false, 0.6},
+        // Never a negative factor: the session's own limits then apply.
+        {"deepPinchIn", -0.6, true, 1, false, PinnedImageSessionController::minimumScale},
+        {"outsideFrame", 0.1, false, 1, false, 1},
+        {"transparentPin", 0.1, true, 0, false, 1},
+        {"hiddenPin", 0.1, true, 1, true, 1},
+        {"noChange", 0, true, 1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,13 +342,61 @@ TEST(PinnedImageWindowControllerTest, PinchZoomsOnlyOverAVisiblePin)
         const auto controller = rig.make(PinWindowRig::image({200, 100}));
         controller->show(false);
         controller->sessionController().setOpacity(c.opacity);
+        if (c.hidden) controller->panel().hide();
+        ASSERT_NEAR(controller->sessionController().scale(), 1, 1e-9);
         const QRectF frame = controller->window()->frame();
         const QPointF at = c.inside ? frame.center() : frame.bottomRight() + QPointF(20, 20);
-        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
-                                  at - frame.topLeft(), at - frame.topLeft(), at, c.magnification, {});
-        QApplication::sendEvent(&controller->panel(), &pinch);
+        WidgetGestureCounter reached(controller->panel());
+
+        pinch(controller->panel(), at, c.magnification);
+        const bool zoomed = c.scale != 1;
         EXPECT_NEAR(controller->sessionController().scale(), c.scale, 1e-6);
+        // An unused pinch reaches the widget under the pointer and goes up to its parents.
+        EXPECT_EQ(reached.gestures > 0, !zoomed) << "a used pinch is kept from the window";
     }
+}
+
+TEST(PinnedImageWindowControllerTest, APinchGoesToThePinWhoseWindowWasUnderThePointer)
+{
+    PinWindowRig rig;
+    const auto below = rig.make(PinWindowRig::image({200, 100}));
+    below->show(false);
+    const QRectF belowFrame = below->window()->frame();
+    const auto above = rig.make(PinWindowRig::image({200, 100}), std::nullopt, belowFrame.translated(50, 30));
+    above->show(false);
+    const QPointF overlap = belowFrame.center() + QPointF(50, 20);
+    ASSERT_TRUE(above->window()->frame().contains(overlap));
+
+    // The server sends the pinch to the window on top at the pointer: the pin below is not asked.
+    pinch(above->panel(), overlap, 0.1);
+    EXPECT_NEAR(above->sessionController().scale(), 1.2, 1e-6);
+    EXPECT_NEAR(below->sessionController().scale(), 1, 1e-6);
+
+    // Sent straight to a pin's widget, a pinch does nothing: the router is the one way in.
+    QNativeGestureEvent direct(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, {5, 5},
+                               {5, 5}, belowFrame.topLeft() + QPointF(5, 5), 0.1, {});
+    QApplication::sendEvent(&below->panel(), &direct);
+    EXPECT_NEAR(below->sessionController().scale(), 1, 1e-6);
+}
+
+TEST(PinnedImageWindowControllerTest, PinsListenForPinchesFromShowingUntilTheirWindowsClose)
+{
+    PinWindowRig rig;
+    const auto first = rig.make(PinWindowRig::image({200, 100}));
+    const auto second = rig.make(PinWindowRig::image({200, 100}));
+    EXPECT_TRUE(rig.magnifyRouter.owners().empty()) << "built, not shown";
+    first->show(false);
+    second->show(false);
+    first->show(false);
+    EXPECT_EQ(rig.magnifyRouter.owners().size(), 2u);
+
+    first->window()->close();
+    EXPECT_EQ(rig.magnifyRouter.owners(), std::vector<QObject*>{&second->panel()});
+    second->window()->close();
+    EXPECT_TRUE(rig.magnifyRouter.owners().empty());
+    const std::size_t seen = rig.magnifyRouter.pinchesSeen();
+    pinch(second->panel(), second->panel().geometry().center(), 0.1);
+    EXPECT_EQ(rig.magnifyRouter.pinchesSeen(), seen) << "the last close removed the listener";
 }
 
 // ---- context menu
