@@ -95,7 +95,9 @@ public:
     QWidget& panel() const { return *m_panel; }
     PinnedImageCropChromeView& chrome() const { return *m_view; }
 
-    // Places the panel around the pin window (its frame grown by the margin) and shows it above.
+    // Places the panel around the pin window (its frame grown by the margin) and shows it above; from
+    // then until hide() the panel moves and grows with the pin window, which must outlive the overlay
+    // or be hidden from first.
     void show(const QWidget& pinWindow);
     // Only the placement of show(); the pin window calls it when it moves.
     void reposition(const QWidget& pinWindow);
@@ -110,8 +112,11 @@ public:
     void hide();
 
 private:
+    class Follower;
+
     std::unique_ptr<QWidget> m_panel;
     PinnedImageCropChromeView* m_view = nullptr;
+    std::unique_ptr<Follower> m_follower;
 };
 
 } // namespace tulvo
