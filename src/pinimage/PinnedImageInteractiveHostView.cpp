@@ -331,6 +331,7 @@ void PinnedImageInteractiveHostView::clearPress()
 
 void PinnedImageInteractiveHostView::mousePressEvent(QMouseEvent* event)
 {
+    m_dismissedByFirstClick = false;
     if (m_isSelectingImageText) {
         event->ignore();
         return;
@@ -359,7 +360,9 @@ void PinnedImageInteractiveHostView::mousePressEvent(QMouseEvent* event)
 
 void PinnedImageInteractiveHostView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_isSelectingImageText || event->button() != Qt::LeftButton) {
+    // The second click of a double click whose first one dismissed Live Text does not close the pin.
+    if (m_isSelectingImageText || event->button() != Qt::LeftButton ||
+        std::exchange(m_dismissedByFirstClick, false)) {
         event->ignore();
         return;
     }
@@ -443,8 +446,10 @@ bool PinnedImageInteractiveHostView::eventFilter(QObject* watched, QEvent* event
     if (watched == m_watchedWindow && (event->type() == QEvent::WindowStateChange ||
                                        event->type() == QEvent::Show || event->type() == QEvent::Hide))
         reportWindowVisibility();
-    if (watched == m_liveTextOverlay && trackLiveTextClick(*event) && onLiveTextHighlightDismissed)
-        onLiveTextHighlightDismissed();
+    if (watched == m_liveTextOverlay && trackLiveTextClick(*event)) {
+        m_dismissedByFirstClick = true;
+        if (onLiveTextHighlightDismissed) onLiveTextHighlightDismissed();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -224,6 +224,8 @@ private:
     // A press on the overlay that dismisses the highlight when it ends as a click: on no text, with
     // nothing selected.
     std::optional<QPointF> m_liveTextDismissPress;
+    // The last click dismissed the highlight: a double click it starts closes nothing.
+    bool m_dismissedByFirstClick = false;
 };
 
 } // namespace tulvo

@@ -369,7 +369,11 @@ TEST_F(PinnedImageHostLiveTextTest, OnlyAClickOnNoTextWithNothingSelectedDismiss
     mainQueue->runPending();
     ASSERT_TRUE(overlay->analysis().has_value());
     int dismissals = 0;
-    view->onLiveTextHighlightDismissed = [&] { ++dismissals; };
+    // As the pin does: dismissing ends the selection mode.
+    view->onLiveTextHighlightDismissed = [&] {
+        ++dismissals;
+        view->setSelectingImageText(false);
+    };
 
     const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button) {
         const Qt::MouseButtons held =
@@ -398,11 +402,20 @@ TEST_F(PinnedImageHostLiveTextTest, OnlyAClickOnNoTextWithNothingSelectedDismiss
     EXPECT_EQ(dismissals, 0) << "a click that only ends the selection";
     EXPECT_FALSE(overlay->hasActiveTextSelection());
 
+    int closes = 0;
+    view->onDoubleClick = [&] { ++closes; };
     gesture(empty, empty + QPointF(1, 0));
     EXPECT_EQ(dismissals, 1) << "a click on no text with nothing selected";
+    // The overlay has gone: the second click of that double click reaches the view, and closes nothing.
+    QMouseEvent second(QEvent::MouseButtonDblClick, empty, empty, empty, Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &second);
+    EXPECT_EQ(closes, 0);
+    QApplication::sendEvent(view.get(), &second);
+    EXPECT_EQ(closes, 1) << "a later double click closes as ever";
 
     // Out of the selection mode a click dismisses nothing.
-    view->setSelectingImageText(false);
+    ASSERT_FALSE(view->isSelectingImageText());
     gesture(empty, empty);
     EXPECT_EQ(dismissals, 1);
 }
