@@ -95,4 +95,18 @@ std::optional<QString> PinnedImageContextMenuPresentation::keyEquivalentDisplayO
     return std::nullopt;
 }
 
+std::optional<QString> PinnedImageContextMenuPresentation::shownShortcut(const Item& item)
+{
+    if (item.shortcut) return item.shortcut;
+    const QString key = keyEquivalent(item.action);
+    if (key.isEmpty()) return std::nullopt;
+    const Qt::KeyboardModifiers modifiers = keyEquivalentModifiers(item.action);
+    QString shown;
+    if (modifiers.testFlag(Qt::ControlModifier)) shown += QStringLiteral("Ctrl+");
+    if (modifiers.testFlag(Qt::MetaModifier)) shown += QStringLiteral("Super+");
+    if (modifiers.testFlag(Qt::AltModifier)) shown += QStringLiteral("Alt+");
+    if (modifiers.testFlag(Qt::ShiftModifier)) shown += QStringLiteral("Shift+");
+    return shown + key.toUpper();
+}
+
 } // namespace tulvo

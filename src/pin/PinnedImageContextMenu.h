@@ -80,6 +80,9 @@ QString keyEquivalent(PinnedImageContextMenu::Action action);
 Qt::KeyboardModifiers keyEquivalentModifiers(PinnedImageContextMenu::Action action);
 // "Esc" for close, shown in place of the Escape character; none for every other entry.
 std::optional<QString> keyEquivalentDisplayOverride(const PinnedImageContextMenu::Item& item);
+// What the menu shows beside the entry: its shortcut text, else its key with the key's modifiers in
+// the desktop's names ("Ctrl+S", "Super+H"); none for an entry without a key.
+std::optional<QString> shownShortcut(const PinnedImageContextMenu::Item& item);
 
 } // namespace PinnedImageContextMenuPresentation
 

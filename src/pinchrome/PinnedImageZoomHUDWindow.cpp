@@ -3,9 +3,11 @@
 #include "pinchrome/PinnedChromeWindow.h"
 #include "ui/PanelFont.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
 #include <QVBoxLayout>
 
@@ -61,6 +63,35 @@ void PinnedZoomHUD::paintEvent(QPaintEvent*)
     painter.drawText(bounds, Qt::AlignCenter, text());
 }
 
+// Watches the followed pin window's moves and resizes.
+class PinnedImageZoomHUDWindow::Follower final : public QObject {
+public:
+    Follower(PinnedImageZoomHUDWindow& owner, QWidget& pinWindow) : m_owner(owner), m_pinWindow(&pinWindow)
+    {
+        pinWindow.installEventFilter(this);
+    }
+    ~Follower() override
+    {
+        if (m_pinWindow) m_pinWindow->removeEventFilter(this);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+    QWidget* pinWindow() const { return m_pinWindow; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pinWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            m_owner.pinWindowChanged();
+        return false;
+    }
+
+private:
+    PinnedImageZoomHUDWindow& m_owner;
+    QPointer<QWidget> m_pinWindow;
+};
+
 PinnedImageZoomHUDWindow::PinnedImageZoomHUDWindow(std::shared_ptr<MainQueue> mainQueue)
     : m_mainQueue(std::move(mainQueue)), m_panel(std::make_unique<QWidget>())
 {
@@ -78,6 +109,13 @@ PinnedImageZoomHUDWindow::~PinnedImageZoomHUDWindow()
     m_hideTask.cancel();
 }
 
+void PinnedImageZoomHUDWindow::follow(QWidget* pinWindow)
+{
+    m_follower.reset();
+    m_anchorInPin.reset();
+    if (pinWindow) m_follower = std::make_unique<Follower>(*this, *pinWindow);
+}
+
 QRectF PinnedImageZoomHUDWindow::frame(const QSizeF& size, const QPointF& above)
 {
     return {std::round(above.x() - size.width() / 2), std::round(above.y() - gapAbovePoint - size.height()),
@@ -92,6 +130,33 @@ void PinnedImageZoomHUDWindow::show(int percent, const QPointF& above)
         m_renderedSize = QSizeF(m_hostingView->sizeHint());
         ++m_measureCount;
     }
+    m_anchorInPin.reset();
+    if (const QWidget* pin = m_follower ? m_follower->pinWindow() : nullptr) {
+        const QRectF pinFrame(pin->geometry());
+        if (pinFrame.width() > 0 && pinFrame.height() > 0)
+            m_anchorInPin = QPointF((above.x() - pinFrame.x()) / pinFrame.width(),
+                                    (above.y() - pinFrame.y()) / pinFrame.height());
+    }
+    place(above);
+    if (!m_panel->isVisible()) m_panel->show();
+    // Above the pin and its chrome.
+    m_panel->raise();
+
+    m_hideTask.cancel();
+    m_hideTask = m_mainQueue->after(hideDelaySeconds, m_lifetime, [this] { hide(); });
+}
+
+void PinnedImageZoomHUDWindow::pinWindowChanged()
+{
+    const QWidget* pin = m_follower ? m_follower->pinWindow() : nullptr;
+    if (!pin || !m_anchorInPin || !m_panel->isVisible()) return;
+    const QRectF pinFrame(pin->geometry());
+    place(pinFrame.topLeft() +
+          QPointF(m_anchorInPin->x() * pinFrame.width(), m_anchorInPin->y() * pinFrame.height()));
+}
+
+void PinnedImageZoomHUDWindow::place(const QPointF& above)
+{
     const QRect target = frame(m_renderedSize, above).toRect();
     if (m_panel->geometry() != target) {
         if (m_panel->size() != target.size()) {
@@ -103,12 +168,6 @@ void PinnedImageZoomHUDWindow::show(int percent, const QPointF& above)
         }
         m_panel->setGeometry(target);
     }
-    if (!m_panel->isVisible()) m_panel->show();
-    // Above the pin and its chrome.
-    m_panel->raise();
-
-    m_hideTask.cancel();
-    m_hideTask = m_mainQueue->after(hideDelaySeconds, m_lifetime, [this] { hide(); });
 }
 
 void PinnedImageZoomHUDWindow::hide()

@@ -6,7 +6,9 @@
 // the keyboard, and it stays above the pin and its chrome.
 //
 // The capsule is measured again only when the percentage changes, and its window moved only when the
-// frame changes: the pin's state shows it on every step of a zoom. Main thread.
+// frame changes: the pin's state shows it on every step of a zoom. X11 has no child windows that
+// follow their parent: given the pin's window, the capsule keeps to the same place of the pin while
+// the pin moves or is resized under it. Main thread.
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -19,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+
+class QObject;
 
 namespace tulvo {
 
@@ -63,6 +67,10 @@ public:
     // Cancels the timer and takes the capsule off the screen.
     void hide() override;
 
+    // The pin window the capsule moves with (not owned; it must outlive the display or be unset
+    // first); null: the capsule stays where it was shown.
+    void follow(QWidget* pinWindow);
+
     // The frame of a capsule of `size` shown above `above`: centred on it horizontally, its bottom
     // `gapAbovePoint` above it, the corner rounded to whole points.
     static QRectF frame(const QSizeF& size, const QPointF& above);
@@ -76,6 +84,11 @@ public:
     int measureCount() const { return m_measureCount; }
 
 private:
+    class Follower;
+
+    void place(const QPointF& above);
+    void pinWindowChanged();
+
     std::shared_ptr<MainQueue> m_mainQueue;
     std::unique_ptr<QWidget> m_panel;
     PinnedZoomHUD* m_hostingView = nullptr;
@@ -83,6 +96,9 @@ private:
     std::optional<int> m_renderedPercent;
     QSizeF m_renderedSize;
     int m_measureCount = 0;
+    std::unique_ptr<Follower> m_follower;
+    // Where the capsule was last shown, as a fraction of the followed window's width and height.
+    std::optional<QPointF> m_anchorInPin;
     Lifetime m_lifetime;
 };
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -223,6 +224,37 @@ void PinnedImageCropChromeView::mouseReleaseEvent(QMouseEvent* event)
     if (onDragStateChanged) onDragStateChanged(false);
 }
 
+// Moves the panel with the pin window it was shown over: X11 has no child windows that follow their
+// parent.
+class PinnedImageCropOverlay::Follower final : public QObject {
+public:
+    Follower(PinnedImageCropOverlay& owner, const QWidget& pinWindow)
+        : m_owner(owner), m_pinWindow(&pinWindow)
+    {
+        const_cast<QWidget&>(pinWindow).installEventFilter(this);
+    }
+    ~Follower() override
+    {
+        if (m_pinWindow) const_cast<QWidget*>(m_pinWindow.data())->removeEventFilter(this);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+    const QWidget* pinWindow() const { return m_pinWindow; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pinWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            m_owner.reposition(*m_pinWindow);
+        return false;
+    }
+
+private:
+    PinnedImageCropOverlay& m_owner;
+    QPointer<const QWidget> m_pinWindow;
+};
+
 PinnedImageCropOverlay::PinnedImageCropOverlay(bool translucent)
     : m_panel(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
                                                      Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus))
@@ -248,6 +280,8 @@ void PinnedImageCropOverlay::reposition(const QWidget& pinWindow)
 
 void PinnedImageCropOverlay::show(const QWidget& pinWindow)
 {
+    if (!m_follower || m_follower->pinWindow() != &pinWindow)
+        m_follower = std::make_unique<Follower>(*this, pinWindow);
     reposition(pinWindow);
     // The window manager keeps a window above the one it is transient for, also when the pin is
     // raised by being activated.
@@ -282,6 +316,7 @@ void PinnedImageCropOverlay::setHandleInteractive(bool interactive)
 
 void PinnedImageCropOverlay::hide()
 {
+    m_follower.reset();
     m_panel->hide();
     if (QWindow* window = m_panel->windowHandle()) window->setTransientParent(nullptr);
 }

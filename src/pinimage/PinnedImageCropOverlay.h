@@ -109,9 +109,11 @@ public:
     QWidget& panel() const { return *m_panel; }
     PinnedImageCropChromeView& chrome() const { return *m_view; }
 
-    // Places the panel around the pin window (its frame grown by the margin) and shows it above.
+    // Places the panel around the pin window (its frame grown by the margin) and shows it above; from
+    // then until hide() the panel moves and grows with the pin window, which must outlive the overlay
+    // or be hidden from first.
     void show(const QWidget& pinWindow);
-    // Only the placement of show(); the pin window calls it when it moves.
+    // Only the placement of show(), which the panel repeats whenever the pin window moves or grows.
     void reposition(const QWidget& pinWindow);
     void update(const QRectF& imageRect, const QRectF& cropRect);
     // The handle or grip under a global point.
@@ -124,8 +126,11 @@ public:
     void hide();
 
 private:
+    class Follower;
+
     std::unique_ptr<QWidget> m_panel;
     PinnedImageCropChromeView* m_view = nullptr;
+    std::unique_ptr<Follower> m_follower;
 };
 
 } // namespace tulvo

@@ -7,6 +7,7 @@
 #include "pinimage/PinnedImageCropGeometry.h"
 #include "pinsession/PinnedImageTransformAnimating.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -99,6 +100,7 @@ PinnedImageInteractiveHostView::PinnedImageInteractiveHostView(const PinnedImage
         m_liveTextOverlay->setGeometry(rect());
         // Moves the overlay leaves alone reach this view, so pointer nearness keeps reporting.
         m_liveTextOverlay->setMouseTracking(true);
+        m_liveTextOverlay->installEventFilter(this);
         m_liveTextOverlay->hide();
     }
 }
@@ -329,6 +331,7 @@ void PinnedImageInteractiveHostView::clearPress()
 
 void PinnedImageInteractiveHostView::mousePressEvent(QMouseEvent* event)
 {
+    m_dismissedByFirstClick = false;
     if (m_isSelectingImageText) {
         event->ignore();
         return;
@@ -357,7 +360,9 @@ void PinnedImageInteractiveHostView::mousePressEvent(QMouseEvent* event)
 
 void PinnedImageInteractiveHostView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_isSelectingImageText || event->button() != Qt::LeftButton) {
+    // The second click of a double click whose first one dismissed Live Text does not close the pin.
+    if (m_isSelectingImageText || event->button() != Qt::LeftButton ||
+        std::exchange(m_dismissedByFirstClick, false)) {
         event->ignore();
         return;
     }
@@ -441,7 +446,45 @@ bool PinnedImageInteractiveHostView::eventFilter(QObject* watched, QEvent* event
     if (watched == m_watchedWindow && (event->type() == QEvent::WindowStateChange ||
                                        event->type() == QEvent::Show || event->type() == QEvent::Hide))
         reportWindowVisibility();
+    if (watched == m_liveTextOverlay && trackLiveTextClick(*event)) {
+        m_dismissedByFirstClick = true;
+        if (onLiveTextHighlightDismissed) onLiveTextHighlightDismissed();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool PinnedImageInteractiveHostView::trackLiveTextClick(const QEvent& event)
+{
+    const auto type = event.type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const QPointF at = mouse.position();
+    if (type == QEvent::MouseButtonPress) {
+        m_liveTextDismissPress.reset();
+        const std::optional<ImageAnalysis>& analysis = m_liveTextOverlay->analysis();
+        if (!m_isSelectingImageText || mouse.button() != Qt::LeftButton || !analysis ||
+            m_liveTextOverlay->hasActiveTextSelection())
+            return false;
+        const auto covers = [&](const QRectF& unitBox) {
+            return m_liveTextOverlay->toWidget(unitBox).contains(at);
+        };
+        for (const RecognizedLine& line : analysis->lines)
+            if (covers(line.normalizedBox)) return false;
+        for (const DetectedCode& code : analysis->codes)
+            if (covers(code.normalizedBox)) return false;
+        m_liveTextDismissPress = at;
+        return false;
+    }
+    if (!m_liveTextDismissPress) return false;
+    // A press that moves as far as a drag selects instead.
+    if ((at - *m_liveTextDismissPress).manhattanLength() >= QApplication::startDragDistance()) {
+        m_liveTextDismissPress.reset();
+        return false;
+    }
+    if (type != QEvent::MouseButtonRelease || mouse.button() != Qt::LeftButton) return false;
+    m_liveTextDismissPress.reset();
+    return m_isSelectingImageText;
 }
 
 void PinnedImageInteractiveHostView::reportWindowVisibility()

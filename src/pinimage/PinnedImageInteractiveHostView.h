@@ -12,7 +12,8 @@
 // (reach 8) or a corner (reach 12) resizes, the wheel zooms, a double click closes, a secondary click
 // asks for the context menu, a click that moved at most 2 pixels toggles a video. The view decides
 // none of these; it measures the gesture and reports it through its callbacks. While Live Text
-// selection is on, the Live Text overlay on top takes the pointer instead.
+// selection is on, the Live Text overlay on top takes the pointer instead; a click there on no text
+// while nothing is selected dismisses the text's highlight, which ends the selection mode.
 //
 // It also animates quarter turns (a spinning snapshot in a window grown to hold it) and mirrors on
 // behalf of the pin's session state, through animator().
@@ -137,6 +138,8 @@ public:
     std::function<void(double nearness)> onPointerMoved;
     std::function<void()> onToggleVideoPlayback;
     std::function<void(QPoint screen)> onRightClick;
+    // While Live Text selection is on, the user dismissed the highlight of the image's text.
+    std::function<void()> onLiveTextHighlightDismissed;
 
     // The session state's animation requests.
     void animateRotation90Clockwise(const QRectF& targetWindowFrame, std::function<void()> onSpinFinished,
@@ -176,6 +179,8 @@ private:
     void watchWindow();
     void reportWindowVisibility();
     void clearPress();
+    // Follows a click on the Live Text overlay; true when it dismissed the highlight.
+    bool trackLiveTextClick(const QEvent& event);
 
     class Animator;
 
@@ -216,6 +221,11 @@ private:
 
     ImageAnalysisOverlayView* m_liveTextOverlay = nullptr;
     std::unique_ptr<LiveTextImageAnalyzer> m_liveTextAnalyzer;
+    // A press on the overlay that dismisses the highlight when it ends as a click: on no text, with
+    // nothing selected.
+    std::optional<QPointF> m_liveTextDismissPress;
+    // The last click dismissed the highlight: a double click it starts closes nothing.
+    bool m_dismissedByFirstClick = false;
 };
 
 } // namespace tulvo

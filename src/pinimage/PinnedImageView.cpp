@@ -97,6 +97,10 @@ PinnedImageView::PinnedImageView(const QImage& image, MediaPlayback* videoPlayba
     m_host->onHoverChanged = std::move(callbacks.onHoverChanged);
     m_host->onPointerMoved = std::move(callbacks.onPointerMoved);
     m_host->onRightClick = std::move(callbacks.onRightClick);
+    // Dismissing the highlight of the image's text ends the selection mode.
+    m_host->onLiveTextHighlightDismissed = [session] {
+        if (session->isSelectingImageText()) session->finishImageTextSelection();
+    };
     if (videoPlayback) {
         QPointer<MediaPlayback> playback(videoPlayback);
         m_host->onToggleVideoPlayback = [playback] {

@@ -5,9 +5,9 @@
 // alone shows of a fully transparent pin while Ctrl reveals it. It follows the pin's session state
 // (opacity, turns, mirrors, viewport, selection, reveal), registers its picture as the session's
 // animation host, and turns the picture's gestures into session operations: wheel zoom, viewport
-// pan, edge resize, hiding the zoom display when a drag starts, closing on a double click, and
-// pausing or playing a video on a click. Hover, pointer nearness and secondary clicks go to the
-// window through the callbacks given.
+// pan, edge resize, hiding the zoom display when a drag starts, closing on a double click, pausing
+// or playing a video on a click, and ending Live Text selection when its highlight is dismissed. Hover,
+// pointer nearness and secondary clicks go to the window through the callbacks given.
 //
 // GUI thread only.
 

@@ -254,7 +254,6 @@ void PinnedImageInPlaceEditing::windowGeometryChanged()
     const QPoint moved = now.topLeft() - m_lastWindowGeometry.topLeft();
     m_lastWindowGeometry = now;
     if (!m_isEditing) return;
-    if (m_cropOverlay) m_cropOverlay->reposition(*m_host.panel);
     // The toolbar keeps its place beside the pin: it moves with it, and a resize leaves it be.
     if (m_toolbar && !moved.isNull()) m_toolbar->panel().move(m_toolbar->panel().pos() + moved);
 }

@@ -97,6 +97,9 @@ Outcome route(const KeyPress& press, const PinFacts& facts)
     if (typed.toLower() == QChar('w')) return {Action::close};
     // While text is edited, Ctrl+X, C, V, A and Z belong to the editor.
     if (facts.isEditingText && QStringLiteral("xcvaz").contains(typed.toLower())) return {};
+    if (typed.toLower() == QChar('c'))
+        return {facts.isSelectingImageText && facts.hasImageTextSelection ? Action::copyImageTextSelection
+                                                                          : Action::copy};
     if (typed.toLower() == QChar('s')) {
         if (!facts.isImage) return {Action::toggleShadow};
         return facts.canSave ? Outcome{Action::save} : Outcome{};

@@ -5,7 +5,9 @@
 // view (a text pin's editor takes its plain keys, Delete and the arrows that way).
 //
 // Modifiers in the desktop's names: Ctrl is the shortcut modifier (Ctrl+W, Ctrl+=), Super+H hides or
-// shows every pin, Shift makes an arrow move ten pixels. Pure.
+// shows every pin, Shift makes an arrow move ten pixels. Ctrl+C copies the text selected in an image
+// while there is some, else the pin's content; while a text pin is edited, Ctrl+X, C, V, A and Z are
+// its editor's. Pure.
 
 #include <QPointF>
 #include <QString>
@@ -35,6 +37,10 @@ enum class Action {
     flipHorizontally,
     flipVertically,
     toggleVideoPlayback,
+    // Copies the pin's content, as its Copy entry does.
+    copy,
+    // Copies the text selected in the image.
+    copyImageTextSelection,
 };
 
 struct KeyPress {
@@ -59,6 +65,8 @@ struct PinFacts {
     bool supportsImageText = false;
     // The pin's content can be saved to a file here.
     bool canSave = false;
+    // Text is selected in the image (selection on, and the selection covers some text).
+    bool hasImageTextSelection = false;
 };
 
 struct Outcome {

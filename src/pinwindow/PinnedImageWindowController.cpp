@@ -1,11 +1,19 @@
 #include "pinwindow/PinnedImageWindowController.h"
 
+#include "annotation/AnnotationFileSaver.h"
+#include "core/BackgroundExecutor.h"
+#include "core/ToastShowing.h"
+#include "livetext/LiveTextSelectionCopy.h"
+#include "localization/Localizer.h"
+#include "ocr/TextRecognizing.h"
+#include "pasteboard/OwnPasteboard.h"
 #include "pin/PinnedStickerAppearance.h"
 #include "pin/PinnedStickerPreferences.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 #include "pincolor/PinnedColorView.h"
+#include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
@@ -19,6 +27,7 @@
 #include "ui/DesktopCompositing.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -41,6 +50,9 @@ const QRectF kNoScreenVisibleFrame(0, 0, 960, 640);
 // Nearly invisible chrome is taken off.
 constexpr double kHiddenChromeAlpha = 0.001;
 constexpr double kControlsHideDelaySeconds = 1.0;
+// How long the message of a failed save stays.
+constexpr double kSaveFailedToastSeconds = 2.4;
+const QString kSaveFailedKey = QStringLiteral("sticker.saveFailed");
 
 QRect rounded(const QRectF& frame)
 {
@@ -247,8 +259,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
 
-    m_session = std::make_unique<PinnedImageSessionController>(
-        layout.initialSize, layout.scale, std::make_unique<PinnedImageZoomHUDWindow>(m_deps.mainQueue));
+    auto zoomHUD = std::make_unique<PinnedImageZoomHUDWindow>(m_deps.mainQueue);
+    PinnedImageZoomHUDWindow& zoomHUDWindow = *zoomHUD;
+    m_session =
+        std::make_unique<PinnedImageSessionController>(layout.initialSize, layout.scale, std::move(zoomHUD));
     m_session->setMinimumResizeSize(m_payload.minimumStickerSize());
     m_session->setSupportsViewportZoom(stillImage && !PinnedImageFrameCount::isMultiFrame(image->data));
     m_session->setImageGeometry(image != nullptr);
@@ -257,6 +271,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_panel = std::make_unique<PinnedImagePanel>(composites());
     m_panel->setWindowTitle(m_payload.title());
     m_panel->setGeometry(rounded(frame));
+    zoomHUDWindow.follow(m_panel.get());
     m_handle = std::make_shared<Handle>(*this);
     m_session->setWindow(m_handle);
 
@@ -291,7 +306,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         else
             hideTransientUIIfPointerOutside();
     });
-    m_deps.levels->add(m_panel.get(), pinnedStickerWindowLevel, [this] {
+    m_deps.levels->add(m_panel.get(), pinnedStickerWindowLevel, [this, hud = &zoomHUDWindow] {
         PinnedImageControlsOverlay& overlay = *m_overlay;
         std::vector<QWidget*> companions;
         for (PinnedImageChromePanel* chrome :
@@ -301,6 +316,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         if (m_editing)
             for (QWidget* editingWindow : m_editing->companions())
                 companions.push_back(editingWindow);
+        // The zoom display stands above its pin's chrome.
+        companions.push_back(&hud->panel());
         return companions;
     });
 
@@ -707,6 +724,9 @@ PinnedImageKeyCommands::PinFacts PinnedImageWindowController::keyFacts() const
     facts.isStillImage = image && !image->videoPath;
     facts.isText = m_payload.as<PinnedTextPayload>() != nullptr;
     facts.supportsImageText = m_deps.supportsImageTextSelection;
+    facts.canSave = canSave();
+    facts.hasImageTextSelection =
+        facts.isSelectingImageText && LiveTextSelectionCopy::copySelection(m_panel->content()).has_value();
     return facts;
 }
 
@@ -746,8 +766,10 @@ void PinnedImageWindowController::performKey(const PinnedImageKeyCommands::Outco
     case Action::rotate: m_session->rotate90DegreesClockwise(); return;
     case Action::flipHorizontally: m_session->flipHorizontally(); return;
     case Action::flipVertically: m_session->flipVertically(); return;
-    // Neither saving nor a player is offered to the key table here (PinFacts says so).
-    case Action::save:
+    case Action::copy: copy(); return;
+    case Action::copyImageTextSelection: copyImageTextSelection(); return;
+    case Action::save: saveToFile(); return;
+    // No player is offered to the key table here (PinFacts says so).
     case Action::toggleVideoPlayback: return;
     }
 }
@@ -813,10 +835,9 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
     options.allowsImageTransforms = m_payload.allowsImageTransforms();
     options.allowsTextEditing = m_payload.as<PinnedTextPayload>() != nullptr;
     options.allowsImageTextSelection = m_payload.allowsImageTransforms() && m_deps.supportsImageTextSelection;
-    // Not offered by this window yet: in-place annotation, saving, translation and reading all the
-    // text of an image.
+    // Not offered by this window yet: in-place annotation and translation.
     options.allowsAnnotationEditing = false;
-    options.allowsSaveToFile = false;
+    options.allowsSaveToFile = canSave();
     options.allowsTranslation = false;
     options.isEditingText = m_session->isEditingText();
     options.isSelectingImageText = m_session->isSelectingImageText();
@@ -827,7 +848,7 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
                                                                ? m_callbacks.contextMenuExtras()
                                                                : std::vector<PinnedStickerExtraMenuItem>{};
     for (const PinnedImageContextMenu::Item& item : PinnedImageContextMenu::items(options, *m_deps.texts)) {
-        if (item.action == Action::copyAllImageText) continue;
+        if (item.action == Action::copyAllImageText && !canCopyAllImageText()) continue;
         if (item.action == Action::close) {
             menu->addSeparator();
             if (!extras.empty()) {
@@ -845,7 +866,8 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
             menu->addSeparator();
         // The shortcut is shown after a tab, as menus show a shortcut they do not own.
         QString text = item.title;
-        if (item.shortcut) text += QLatin1Char('\t') + *item.shortcut;
+        if (const auto shortcut = PinnedImageContextMenuPresentation::shownShortcut(item))
+            text += QLatin1Char('\t') + *shortcut;
         QAction* added = menu->addAction(text);
         added->setCheckable(item.isChecked);
         added->setChecked(item.isChecked);
@@ -877,8 +899,14 @@ void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
         if (m_callbacks.onHideAllRequested) m_callbacks.onHideAllRequested();
         return;
     case Action::toggleShadow: toggleShadow(); return;
-    case Action::toggleTextEditing: m_session->toggleTextEditing(); return;
-    case Action::toggleImageTextSelection: m_session->toggleImageTextSelection(); return;
+    case Action::toggleTextEditing:
+        if (m_payload.as<PinnedTextPayload>()) m_session->toggleTextEditing();
+        return;
+    case Action::toggleImageTextSelection:
+        if (stillImage && m_deps.supportsImageTextSelection) m_session->toggleImageTextSelection();
+        return;
+    case Action::copyAllImageText: copyAllImageText(); return;
+    case Action::saveToFile: saveToFile(); return;
     case Action::zoomIn: m_session->zoomIn(); return;
     case Action::zoomOut: m_session->zoomOut(); return;
     case Action::resetZoom: resetZoom(); return;
@@ -893,11 +921,21 @@ void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
         return;
     // Not offered by this window's menu (see buildContextMenu).
     case Action::editAnnotation:
-    case Action::saveToFile:
-    case Action::copyAllImageText:
     case Action::translate:
     case Action::toggleVideoPlayback: return;
     }
+}
+
+bool PinnedImageWindowController::canSave() const
+{
+    const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    if (!image || !m_deps.toast) return false;
+    return image->videoPath ? m_deps.videoSaver != nullptr : m_deps.imageSaver != nullptr;
+}
+
+bool PinnedImageWindowController::canCopyAllImageText() const
+{
+    return m_payload.as<PinnedImagePayload>() && m_deps.textRecognizer && m_deps.executor;
 }
 
 void PinnedImageWindowController::copy()
@@ -910,6 +948,58 @@ void PinnedImageWindowController::copy()
         return;
     }
     m_payload.copyToPasteboard(*m_deps.pasteboard, *m_deps.ledger);
+}
+
+void PinnedImageWindowController::copyImageTextSelection()
+{
+    LiveTextSelectionCopy::copySelection(m_panel->content(), *m_deps.pasteboard,
+                                         m_deps.pasteboard->isGeneral() ? m_deps.ledger : nullptr);
+}
+
+void PinnedImageWindowController::copyAllImageText()
+{
+    const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    if (!image || !canCopyAllImageText()) return;
+    QByteArray encoded = image->data;
+    if (encoded.isEmpty()) {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (image->image.isNull() || !image->image.save(&buffer, "PNG")) return;
+    }
+    // Reading takes a while: it runs in the background and the text comes back here, unless the pin
+    // closed meanwhile. An image without text, or a failed reading, leaves the clipboard alone.
+    auto write = onMainThread<QString>(m_deps.mainQueue, m_lifetime, [this](const QString& text) {
+        OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_deps.pasteboard,
+                                   m_deps.pasteboard->isGeneral() ? m_deps.ledger : nullptr);
+    });
+    m_deps.executor->post([recognizer = m_deps.textRecognizer, encoded, write = std::move(write)] {
+        const OCROutcome outcome = recognizer->recognizeText(encoded);
+        if (outcome.kind != OCROutcome::Kind::recognized) return;
+        const QString text = outcome.text.trimmed();
+        if (!text.isEmpty()) write(text);
+    });
+}
+
+void PinnedImageWindowController::saveToFile()
+{
+    const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
+    if (!image || !canSave() || m_saving) return;
+    m_saving = true;
+    // The pins go below the dialog until it is answered, and come back even when this pin has closed
+    // by then; a failure is told whether or not the pin is still there.
+    if (m_callbacks.onWillPresentModal) m_callbacks.onWillPresentModal();
+    auto done = [dismissed = m_callbacks.onDidDismissModal, toast = m_deps.toast, texts = m_deps.texts,
+                 finished = m_lifetime.bind([this] { m_saving = false; })](
+                    const PinnedContentSaver::Outcome& outcome) mutable {
+        finished();
+        if (dismissed) dismissed();
+        if (outcome.kind == PinnedContentSaver::Outcome::Kind::failed)
+            toast->show(texts->text(kSaveFailedKey), kSaveFailedToastSeconds);
+    };
+    if (image->videoPath)
+        m_deps.videoSaver->saveVideo(*image->videoPath, std::move(done));
+    else
+        PinnedContentSaver::savePNG(*image, *m_deps.imageSaver, std::move(done));
 }
 
 void PinnedImageWindowController::resetZoom()

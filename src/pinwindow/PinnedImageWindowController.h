@@ -37,6 +37,7 @@ class QWidget;
 namespace tulvo {
 
 struct AppSettings;
+class AnnotationFileSaver;
 class BackgroundExecutor;
 class DesktopAppearance;
 class DesktopCompositing;
@@ -51,7 +52,10 @@ class PinnedImagePanel;
 class PinnedImageView;
 struct PinnedImageEditingDeps;
 class PinnedStickerMagnifyEventRouter;
+class PinnedVideoSaver;
 class PinnedWindowLevels;
+class TextRecognizing;
+class ToastShowing;
 
 // One attached screen and its device pixels per logical pixel.
 struct PinnedScreen {
@@ -81,6 +85,15 @@ struct PinnedImageWindowDeps {
     // Where touchpad pinches are routed; a shown pin takes those over its window. None: pins do not
     // follow pinches (Ctrl+wheel still zooms).
     PinnedStickerMagnifyEventRouter* magnifyRouter = nullptr;
+    // Saving an image pin to a file the user picks: a still image as PNG, a movie as a copy of its
+    // file; none: pins of that kind offer no saving. A failed save is told through `toast`, which
+    // is required with either saver.
+    AnnotationFileSaver* imageSaver = nullptr;
+    PinnedVideoSaver* videoSaver = nullptr;
+    ToastShowing* toast = nullptr;
+    // Reads all the text of an image pin for its Copy All Text entry (with `executor`); none: the
+    // entry is not offered.
+    TextRecognizing* textRecognizer = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // Marking a still image pin up in place; none: pins are not edited in place.
@@ -167,7 +180,12 @@ private:
     PinnedImageKeyCommands::PinFacts keyFacts() const;
     void performKey(const PinnedImageKeyCommands::Outcome& outcome);
     void installMagnifyMonitor();
+    bool canSave() const;
+    bool canCopyAllImageText() const;
     void copy();
+    void copyImageTextSelection();
+    void copyAllImageText();
+    void saveToFile();
     void resetZoom();
     void toggleShadow();
     void close();
@@ -203,6 +221,8 @@ private:
     bool m_chromeDragActive = false;
     bool m_pointerInsideTransparentSticker = false;
     bool m_closed = false;
+    // A save dialog of this pin is open: another save waits until it is answered.
+    bool m_saving = false;
     std::optional<Subscription> m_controlWatch;
     std::optional<Subscription> m_pointerHoverWatch;
     // Ends first: deferred work and callbacks are bound to it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,28 @@ TEST(PinnedImageContextMenuTest, EveryActionHasItsKeyAndModifiers)
     EXPECT_EQ(PinnedImageContextMenuPresentation::keyEquivalentDisplayOverride(items.front()), std::nullopt)
         << "only close shows its shortcut in place of the key";
     EXPECT_EQ(PinnedImageContextMenuPresentation::title(items.front()), u"sticker.edit"_qs);
+}
+
+// Beside each entry the menu shows its shortcut text, or else the key that is bound to it, in the
+// desktop's names.
+TEST(PinnedImageContextMenuTest, EntriesShowTheirShortcutOrTheirKey)
+{
+    const std::vector<Item> items = PinnedImageContextMenu::items({.allowsImageTransforms = true,
+                                                                   .allowsImageTextSelection = true,
+                                                                   .allowsAnnotationEditing = true,
+                                                                   .allowsSaveToFile = true,
+                                                                   .allowsTranslation = true},
+                                                                  KeyLocalizer());
+    std::map<Action, std::optional<QString>> shown;
+    for (const Item& item : items)
+        shown[item.action] = PinnedImageContextMenuPresentation::shownShortcut(item);
+    EXPECT_EQ(shown.at(Action::saveToFile), u"Ctrl+S"_qs);
+    EXPECT_EQ(shown.at(Action::hideAll), u"Super+H"_qs);
+    EXPECT_EQ(shown.at(Action::translate), u"Shift+T"_qs);
+    EXPECT_EQ(shown.at(Action::close), u"Esc"_qs);
+    EXPECT_EQ(shown.at(Action::zoomIn), u"="_qs);
+    EXPECT_EQ(shown.at(Action::copy), std::nullopt);
+    EXPECT_EQ(shown.at(Action::copyAllImageText), std::nullopt);
 }
 
 TEST(PinnedContentKeyRoutingTest, EscapeAndLosingFocusEndTheModeFirst)

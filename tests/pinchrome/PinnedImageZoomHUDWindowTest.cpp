@@ -102,3 +102,38 @@ TEST_F(PinnedImageZoomHUDWindowTest, droppingTheWindowDropsItsPendingHide)
 }
 
 } // namespace tulvo
+
+namespace tulvo {
+
+// The capsule keeps to the same place of the pin it is shown over while that pin moves or is
+// resized, without showing itself again or restarting its timer.
+TEST_F(PinnedImageZoomHUDWindowTest, followsThePinWindowItWasShownOver)
+{
+    QWidget pin(nullptr, Qt::FramelessWindowHint);
+    pin.setGeometry(100, 100, 200, 100);
+    pin.show();
+    hud.follow(&pin);
+    // A quarter of the way across the pin, halfway down.
+    hud.show(130, QPointF(150, 150));
+    const QRect shown = hud.panel().geometry();
+
+    pin.move(130, 140);
+    EXPECT_EQ(hud.panel().geometry(), shown.translated(30, 40));
+    pin.setGeometry(130, 140, 400, 200);
+    EXPECT_EQ(hud.panel().geometry(), shown.translated(30 + 50, 40 + 50)) << "the same place of the pin";
+    EXPECT_EQ(hud.measureCount(), 1);
+
+    // A hidden capsule stays hidden, and the hide was not put off by the moves.
+    clock->advance(1.0);
+    ASSERT_FALSE(hud.panel().isVisible());
+    pin.move(0, 0);
+    EXPECT_FALSE(hud.panel().isVisible());
+
+    // Unfollowed, it stays where it was shown.
+    hud.show(130, QPointF(150, 150));
+    hud.follow(nullptr);
+    pin.move(60, 60);
+    EXPECT_EQ(hud.panel().geometry(), shown);
+}
+
+} // namespace tulvo

@@ -128,4 +128,30 @@ TEST(PinnedImageCropOverlayPanelTest, ThePanelReachesTheMarginBeyondThePinWindow
     EXPECT_TRUE(overlay.isRadiusGrip(QPointF(124, 104)));
 }
 
+// X11 has no child windows: the shown panel moves and grows with the pin window by itself, until it
+// is hidden.
+TEST(PinnedImageCropOverlayPanelTest, TheShownPanelFollowsThePinWindowUntilHidden)
+{
+    testing::widgetApplication();
+    QWidget pin(nullptr, Qt::FramelessWindowHint);
+    pin.setGeometry(100, 80, 300, 200);
+    pin.show();
+    PinnedImageCropOverlay overlay;
+    overlay.show(pin);
+    ASSERT_EQ(overlay.panel().geometry(), QRect(84, 64, 332, 232));
+
+    pin.move(150, 90);
+    EXPECT_EQ(overlay.panel().geometry(), QRect(134, 74, 332, 232));
+    pin.resize(320, 210);
+    EXPECT_EQ(overlay.panel().geometry(), QRect(134, 74, 352, 242));
+
+    overlay.hide();
+    pin.move(0, 0);
+    EXPECT_EQ(overlay.panel().geometry(), QRect(134, 74, 352, 242));
+    // Shown again, it follows again.
+    overlay.show(pin);
+    pin.move(10, 10);
+    EXPECT_EQ(overlay.panel().geometry(), QRect(-6, -6, 352, 242));
+}
+
 } // namespace tulvo::pinned_image_crop_overlay_testing

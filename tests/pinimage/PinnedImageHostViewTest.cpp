@@ -355,4 +355,69 @@ TEST_F(PinnedImageHostLiveTextTest, SelectionShowsTheAnalysedOverlayAndEndingItC
     EXPECT_FALSE(overlay->analysis().has_value());
 }
 
+// A click on the overlay where no text is, while nothing is selected, dismisses the highlight; any
+// other gesture leaves the selection mode on.
+TEST_F(PinnedImageHostLiveTextTest, OnlyAClickOnNoTextWithNothingSelectedDismissesTheHighlight)
+{
+    ImageAnalysisOverlayView* overlay = view->liveTextOverlay();
+    ASSERT_NE(overlay, nullptr);
+    view->setSelectingImageText(true);
+    executor.setRunsAtOnce(true);
+    executor.runAll();
+    mainQueue->runPending();
+    executor.runAll();
+    mainQueue->runPending();
+    ASSERT_TRUE(overlay->analysis().has_value());
+    int dismissals = 0;
+    // As the pin does: dismissing ends the selection mode.
+    view->onLiveTextHighlightDismissed = [&] {
+        ++dismissals;
+        view->setSelectingImageText(false);
+    };
+
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(overlay, &event);
+    };
+    const auto gesture = [&](QPointF from, QPointF to, Qt::MouseButton button = Qt::LeftButton) {
+        send(QEvent::MouseButtonPress, from, button);
+        if (to != from) send(QEvent::MouseMove, to, button);
+        send(QEvent::MouseButtonRelease, to, button);
+    };
+    // The image fills the view; its one line covers y 40...60 between x 20 and 180.
+    const QPointF empty(100, 10);
+    const QPointF onText(100, 50);
+
+    gesture(onText, onText);
+    EXPECT_EQ(dismissals, 0) << "a click on the text";
+    gesture(empty, empty, Qt::RightButton);
+    EXPECT_EQ(dismissals, 0) << "a secondary click";
+    gesture(empty, empty + QPointF(0, 30));
+    EXPECT_EQ(dismissals, 0) << "a drag from where no text is";
+    ASSERT_TRUE(overlay->hasActiveTextSelection());
+    gesture(empty, empty);
+    EXPECT_EQ(dismissals, 0) << "a click that only ends the selection";
+    EXPECT_FALSE(overlay->hasActiveTextSelection());
+
+    int closes = 0;
+    view->onDoubleClick = [&] { ++closes; };
+    gesture(empty, empty + QPointF(1, 0));
+    EXPECT_EQ(dismissals, 1) << "a click on no text with nothing selected";
+    // The overlay has gone: the second click of that double click reaches the view, and closes nothing.
+    QMouseEvent second(QEvent::MouseButtonDblClick, empty, empty, empty, Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &second);
+    EXPECT_EQ(closes, 0);
+    QApplication::sendEvent(view.get(), &second);
+    EXPECT_EQ(closes, 1) << "a later double click closes as ever";
+
+    // Out of the selection mode a click dismisses nothing.
+    ASSERT_FALSE(view->isSelectingImageText());
+    gesture(empty, empty);
+    EXPECT_EQ(dismissals, 1);
+}
+
 } // namespace tulvo::pinned_image_host_view_testing

@@ -99,6 +99,12 @@ TEST_F(PinnedImageViewTest, SessionChangesReachThePicture)
     EXPECT_TRUE(view->hostView().isSelectingImageText());
     session.finishImageTextSelection();
     EXPECT_FALSE(view->hostView().isSelectingImageText());
+    // Dismissing the highlight of the image's text ends the selection mode of the pin.
+    session.beginImageTextSelection();
+    ASSERT_TRUE(view->hostView().onLiveTextHighlightDismissed);
+    view->hostView().onLiveTextHighlightDismissed();
+    EXPECT_FALSE(session.isSelectingImageText());
+    EXPECT_FALSE(view->hostView().isSelectingImageText());
     session.setOpacity(0.5);
     EXPECT_DOUBLE_EQ(view->hostView().contentOpacity(), 0.5);
     EXPECT_FALSE(view->toolTip().isEmpty());

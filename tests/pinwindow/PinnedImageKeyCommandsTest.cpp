@@ -8,7 +8,8 @@ namespace pin_key_commands_test {
 
 using namespace PinnedImageKeyCommands;
 
-enum class Mode { normal, textEditing, imageTextSelection, browsing };
+// `imageTextSelected`: selecting, and the selection covers some text.
+enum class Mode { normal, textEditing, imageTextSelection, imageTextSelected, browsing };
 enum class Kind { stillImage, video, text };
 
 PinFacts factsOf(Kind kind, Mode mode)
@@ -19,7 +20,8 @@ PinFacts factsOf(Kind kind, Mode mode)
     facts.isText = kind == Kind::text;
     facts.supportsImageText = true;
     facts.isEditingText = mode == Mode::textEditing;
-    facts.isSelectingImageText = mode == Mode::imageTextSelection;
+    facts.isSelectingImageText = mode == Mode::imageTextSelection || mode == Mode::imageTextSelected;
+    facts.hasImageTextSelection = mode == Mode::imageTextSelected;
     facts.isBrowsing = mode == Mode::browsing;
     return facts;
 }
@@ -89,6 +91,23 @@ const Case kCases[] = {
     {"browsingTakesNothing", Kind::text, Mode::browsing, Qt::Key_Escape, None, "\x1b", Action::pass},
     {"unknownCtrlKeyPasses", Kind::stillImage, Mode::normal, Qt::Key_Q, Ctrl, "\x11", Action::pass},
     {"altKeyPasses", Kind::stillImage, Mode::normal, Qt::Key_R, Qt::AltModifier, "r", Action::pass},
+    // Ctrl+C: the selected text of the image while there is some, else the pin itself.
+    {"ctrlCCopiesSelectedText", Kind::stillImage, Mode::imageTextSelected, Qt::Key_C, Ctrl, "\x03",
+     Action::copyImageTextSelection},
+    {"ctrlCWithoutSelectedTextCopiesThePin", Kind::stillImage, Mode::imageTextSelection, Qt::Key_C, Ctrl,
+     "\x03", Action::copy},
+    {"ctrlCCopiesThePin", Kind::stillImage, Mode::normal, Qt::Key_C, Ctrl, "\x03", Action::copy},
+    {"ctrlShiftCCopiesToo", Kind::video, Mode::normal, Qt::Key_C, Ctrl | Shift, "\x03", Action::copy},
+    {"ctrlCCopiesAReadOnlyText", Kind::text, Mode::normal, Qt::Key_C, Ctrl, "\x03", Action::copy},
+    {"ctrlCGoesToTheEditor", Kind::text, Mode::textEditing, Qt::Key_C, Ctrl, "\x03", Action::pass},
+    {"plainCPasses", Kind::stillImage, Mode::imageTextSelected, Qt::Key_C, None, "c", Action::pass},
+    // Translation is not offered: its keys pass.
+    {"tPasses", Kind::stillImage, Mode::normal, Qt::Key_T, None, "t", Action::pass},
+    {"shiftTPasses", Kind::stillImage, Mode::normal, Qt::Key_T, Shift, "T", Action::pass},
+    {"ctrlTPasses", Kind::stillImage, Mode::normal, Qt::Key_T, Ctrl, "\x14", Action::pass},
+    // Space plays and pauses a video only; a still image has nothing to preview.
+    {"spaceOnStillImagePasses", Kind::stillImage, Mode::normal, Qt::Key_Space, None, " ", Action::pass},
+    {"ctrlSpaceOnStillImagePasses", Kind::stillImage, Mode::normal, Qt::Key_Space, Ctrl, " ", Action::pass},
 };
 
 TEST(PinnedImageKeyCommandsTest, KeyByKindAndMode)
@@ -105,6 +124,12 @@ TEST(PinnedImageKeyCommandsTest, KeyByKindAndMode)
 TEST(PinnedImageKeyCommandsTest, SavingAndPlayingAnswerOnlyWhereOffered)
 {
     PinFacts facts = factsOf(Kind::stillImage, Mode::normal);
+    facts.canSave = true;
+    EXPECT_EQ(route({Qt::Key_S, Ctrl, "\x13"}, facts).action, Action::save);
+    EXPECT_EQ(route({Qt::Key_S, Ctrl | Shift, "\x13"}, facts).action, Action::save);
+    // Plain S stays the shadow, saving or not.
+    EXPECT_EQ(route({Qt::Key_S, None, "s"}, facts).action, Action::toggleShadow);
+    facts = factsOf(Kind::video, Mode::normal);
     facts.canSave = true;
     EXPECT_EQ(route({Qt::Key_S, Ctrl, "\x13"}, facts).action, Action::save);
     facts = factsOf(Kind::video, Mode::normal);

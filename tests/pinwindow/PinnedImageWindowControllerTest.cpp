@@ -432,7 +432,7 @@ TEST(PinnedImageWindowControllerTest, ContextMenuListsTheImagePinsEntriesWithThe
     const auto menu = controller.buildContextMenu();
     const QStringList entries = describe(*menu);
     const QStringList expected{"menu.copy",
-                               "menu.hideStickers",
+                               "menu.hideStickers\tSuper+H",
                                "--",
                                "sticker.showShadow\tS *",
                                "--",
