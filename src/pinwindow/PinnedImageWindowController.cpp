@@ -5,12 +5,14 @@
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
 #include "pinimage/PinnedImageView.h"
+#include "pinimage/PinnedVideoView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/MediaPlayback.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -226,6 +228,15 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_handle = std::make_shared<Handle>(*this);
     m_session->setWindow(m_handle);
 
+    // A video pin's player, made before the chrome so its transport controls follow it.
+    PinnedVideoView::Problem videoProblem = PinnedVideoView::Problem::none;
+    if (image && image->videoPath) {
+        PinnedVideoView::Playback video =
+            PinnedVideoView::makePlayback(*image->videoPath, m_deps.players, m_deps.fileAccess);
+        m_videoPlayback = std::move(video.playback);
+        videoProblem = video.problem;
+    }
+
     PinnedImageControlsActions actions;
     actions.onCopy = m_lifetime.bind([this] { copy(); });
     actions.onClose = m_lifetime.bind([this] { close(); });
@@ -242,8 +253,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
                            m_payload.as<PinnedDocumentPayload>();
     m_overlay = std::make_unique<PinnedImageControlsOverlay>(
         PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()},
-        *m_session, nullptr, m_payload.allowsImageTransforms(), m_payload.as<PinnedTextPayload>() != nullptr,
-        browsable, std::move(actions));
+        *m_session, m_videoPlayback.get(), m_payload.allowsImageTransforms(),
+        m_payload.as<PinnedTextPayload>() != nullptr, browsable, std::move(actions));
     m_overlay->onPointerMoved = m_lifetime.bind([this] { updateChromeReveal(1); });
     m_overlay->onDragStateChanged = m_lifetime.bind([this](bool active) {
         m_chromeDragActive = active;
@@ -277,6 +288,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_session->onOpacityDidChange = m_lifetime.bind([this](double opacity) {
         syncTransparentRevealState(opacity);
         updateMouseEventPassthrough(opacity);
+        if (m_videoPlayback)
+            m_videoPlayback->setContentVisible(!PinnedStickerOpacityRange::isFullyTransparent(opacity));
     });
 
     const double defaultOpacity = PinnedStickerPreferences::defaultOpacity(*m_deps.settings);
@@ -290,11 +303,15 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         });
         viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
         viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
-        m_panel->setContent(new PinnedImageView(
-            image->image, nullptr, m_showsShadow, *m_session,
-            PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(), m_deps.executor,
-                                    m_deps.pasteboard, m_deps.ledger},
-            std::move(viewCallbacks)));
+        const PinnedImageViewServices services{*m_deps.texts,   m_deps.liveText,   m_deps.mainQueue.get(),
+                                               m_deps.executor, m_deps.pasteboard, m_deps.ledger};
+        if (image->videoPath)
+            m_panel->setContent(new PinnedVideoView(image->image, m_videoPlayback.get(), videoProblem,
+                                                    m_showsShadow, *m_session, services,
+                                                    std::move(viewCallbacks)));
+        else
+            m_panel->setContent(new PinnedImageView(image->image, nullptr, m_showsShadow, *m_session,
+                                                    services, std::move(viewCallbacks)));
         m_hasContent = true;
     }
 
@@ -385,6 +402,7 @@ void PinnedImageWindowController::show(bool allowsInitialKey)
     if (!allowsInitialKey) m_panel->keyFocusGate().suppressPassiveKeyRestoration();
     m_panel->show();
     m_deps.levels->bringToFront(m_panel.get());
+    setVideoWindowVisible(true);
     if (allowsInitialKey) m_panel->activateIfAllowed();
     m_session->resolveAnimationHost = {};
     if (!m_controlWatch && m_deps.revealInput)
@@ -399,9 +417,12 @@ void PinnedImageWindowController::hideChrome()
     m_overlay->hide();
 }
 
-void PinnedImageWindowController::setVideoWindowVisible(bool)
+void PinnedImageWindowController::setVideoWindowVisible(bool visible)
 {
-    // No pin plays its video here yet: the first frame is shown still.
+    // A window that is not on screen never plays, whatever the caller says.
+    if (m_videoPlayback)
+        m_videoPlayback->setWindowVisible(visible && !m_closed && m_panel->isVisible() &&
+                                          !m_panel->isMinimized());
 }
 
 void PinnedImageWindowController::beginEditing()
@@ -426,6 +447,8 @@ void PinnedImageWindowController::windowWillClose()
     if (m_session->isCommandRevealingTransparentSticker())
         m_session->setCommandRevealingTransparentSticker(false);
     m_deps.levels->remove(m_panel.get());
+    // The player stops now and goes with the controller, which the manager releases right after.
+    if (m_videoPlayback) m_videoPlayback->setWindowVisible(false);
     // The manager takes the last snapshot while the window is still there.
     if (m_callbacks.onClose) m_callbacks.onClose();
     m_closed = true;

@@ -42,11 +42,14 @@ class DesktopCompositing;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class Localizer;
+class MediaPlayback;
+class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
 class PinnedImageControlsOverlay;
 class PinnedImagePanel;
 class PinnedWindowLevels;
+class SecurityScopedFileAccess;
 
 // One attached screen and its device pixels per logical pixel.
 struct PinnedScreen {
@@ -71,6 +74,10 @@ struct PinnedImageWindowDeps {
     bool supportsImageTextSelection = false;
     const LiveTextImageSupport* liveText = nullptr;
     BackgroundExecutor* executor = nullptr;
+    // How a video pin plays its movie; without either, it shows the movie's first frame and says that
+    // videos cannot be played here.
+    MediaPlayerMaking* players = nullptr;
+    const SecurityScopedFileAccess* fileAccess = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // The pointer's global position; empty: the cursor's.
@@ -127,6 +134,8 @@ public:
     PinnedImagePanel& panel() const { return *m_panel; }
     PinnedImageControlsOverlay& controlsOverlay() const { return *m_overlay; }
     bool showsShadow() const { return m_showsShadow; }
+    // The player of a video pin; none for every other pin and for a movie that cannot be played.
+    MediaPlayback* videoPlayback() const { return m_videoPlayback.get(); }
 
     // The context menu for the pin's current state, its entries bound to the actions below.
     std::unique_ptr<QMenu> buildContextMenu();
@@ -174,6 +183,8 @@ private:
     PinnedImageWindowCallbacks m_callbacks;
     PinnedImageWindowDeps m_deps;
     bool m_showsShadow = false;
+    // Outlives the panel and the chrome, which watch it.
+    std::unique_ptr<MediaPlayback> m_videoPlayback;
     std::unique_ptr<PinnedImageSessionController> m_session;
     std::unique_ptr<PinnedImagePanel> m_panel;
     std::shared_ptr<Handle> m_handle;
