@@ -447,8 +447,6 @@ void PinnedImageWindowController::windowWillClose()
     if (m_session->isCommandRevealingTransparentSticker())
         m_session->setCommandRevealingTransparentSticker(false);
     m_deps.levels->remove(m_panel.get());
-    // The player stops now and goes with the controller, which the manager releases right after.
-    if (m_videoPlayback) m_videoPlayback->setWindowVisible(false);
     // The manager takes the last snapshot while the window is still there.
     if (m_callbacks.onClose) m_callbacks.onClose();
     m_closed = true;
