@@ -83,8 +83,8 @@ Outcome route(const KeyPress& press, const PinFacts& facts)
     if (!facts.isEditingText) {
         if (isReturn(press.key) &&
             !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            // In-place annotation of an image is opened from the pin's chrome; here Return edits text.
             if (facts.isText) return {Action::toggleTextEditing};
+            if (facts.canEditImage) return {Action::beginImageEditing};
         }
         // Plain keys, Shift allowed.
         if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !typed.isNull()) {

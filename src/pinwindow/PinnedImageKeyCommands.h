@@ -37,6 +37,8 @@ enum class Action {
     flipHorizontally,
     flipVertically,
     toggleVideoPlayback,
+    // Marks a still image up in place.
+    beginImageEditing,
     // Copies the pin's content, as its Copy entry does.
     copy,
     // Copies the text selected in the image.
@@ -61,6 +63,8 @@ struct PinFacts {
     bool isText = false;
     // The pin has a player for its video.
     bool hasVideoPlayer = false;
+    // The still image can be marked up in place.
+    bool canEditImage = false;
     // The desktop can read text in images.
     bool supportsImageText = false;
     // The pin's content can be saved to a file here.

@@ -15,6 +15,7 @@
 #include "pincolor/PinnedColorView.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageView.h"
+#include "pinimage/PinnedVideoView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pintext/PinnedCodeHighlightProvider.h"
@@ -25,6 +26,7 @@
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/MediaPlayback.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QBuffer>
@@ -275,9 +277,19 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_handle = std::make_shared<Handle>(*this);
     m_session->setWindow(m_handle);
 
+    // A video pin's player, made before the chrome so its transport controls follow it.
+    PinnedVideoView::Problem videoProblem = PinnedVideoView::Problem::none;
+    if (image && image->videoPath) {
+        PinnedVideoView::Playback video =
+            PinnedVideoView::makePlayback(*image->videoPath, m_deps.players, m_deps.fileAccess);
+        m_videoPlayback = std::move(video.playback);
+        videoProblem = video.problem;
+    }
+
     PinnedImageControlsActions actions;
     actions.onCopy = m_lifetime.bind([this] { copy(); });
     actions.onClose = m_lifetime.bind([this] { close(); });
+    if (stillImage && m_deps.editing) actions.onEdit = m_lifetime.bind([this] { beginEditing(); });
     actions.onRotate = m_lifetime.bind([this] { m_session->rotate90DegreesClockwise(); });
     actions.onToggleTextEditing = m_lifetime.bind([this] { m_session->toggleTextEditing(); });
     actions.onToggleImageTextSelection = m_lifetime.bind([this] { m_session->toggleImageTextSelection(); });
@@ -291,8 +303,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
                            m_payload.as<PinnedDocumentPayload>();
     m_overlay = std::make_unique<PinnedImageControlsOverlay>(
         PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()},
-        *m_session, nullptr, m_payload.allowsImageTransforms(), m_payload.as<PinnedTextPayload>() != nullptr,
-        browsable, std::move(actions));
+        *m_session, m_videoPlayback.get(), m_payload.allowsImageTransforms(),
+        m_payload.as<PinnedTextPayload>() != nullptr, browsable, std::move(actions));
     m_overlay->onPointerMoved = m_lifetime.bind([this] { updateChromeReveal(1); });
     m_overlay->onDragStateChanged = m_lifetime.bind([this](bool active) {
         m_chromeDragActive = active;
@@ -331,13 +343,15 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     m_session->onOpacityDidChange = m_lifetime.bind([this](double opacity) {
         syncTransparentRevealState(opacity);
         updateMouseEventPassthrough(opacity);
+        if (m_videoPlayback)
+            m_videoPlayback->setContentVisible(!PinnedStickerOpacityRange::isFullyTransparent(opacity));
     });
 
     const double defaultOpacity = PinnedStickerPreferences::defaultOpacity(*m_deps.settings);
     if (defaultOpacity < 1) m_session->setOpacity(defaultOpacity);
 
     if (image) {
-        m_panel->setContent(makeImageView(*image));
+        m_panel->setContent(makeImageView(*image, videoProblem));
         m_hasContent = true;
     } else if (text) {
         PinnedTextView::Callbacks textCallbacks;
@@ -479,6 +493,7 @@ void PinnedImageWindowController::show(bool allowsInitialKey)
     if (!allowsInitialKey) m_panel->keyFocusGate().suppressPassiveKeyRestoration();
     m_panel->show();
     m_deps.levels->bringToFront(m_panel.get());
+    setVideoWindowVisible(true);
     if (allowsInitialKey) m_panel->activateIfAllowed();
     m_session->resolveAnimationHost = {};
     installMagnifyMonitor();
@@ -494,9 +509,12 @@ void PinnedImageWindowController::hideChrome()
     m_overlay->hide();
 }
 
-void PinnedImageWindowController::setVideoWindowVisible(bool)
+void PinnedImageWindowController::setVideoWindowVisible(bool visible)
 {
-    // No pin plays its video here yet: the first frame is shown still.
+    // A window that is not on screen never plays, whatever the caller says.
+    if (m_videoPlayback)
+        m_videoPlayback->setWindowVisible(visible && !m_closed && m_panel->isVisible() &&
+                                          !m_panel->isMinimized());
 }
 
 bool PinnedImageWindowController::isEditing() const
@@ -521,7 +539,8 @@ void PinnedImageWindowController::beginEditing()
     if (m_editing->isEditing()) m_deps.levels->restack();
 }
 
-PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePayload& image)
+PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePayload& image,
+                                                            PinnedVideoView::Problem videoProblem)
 {
     PinnedImageView::Callbacks viewCallbacks;
     viewCallbacks.onClose = m_lifetime.bind([this] { close(); });
@@ -530,16 +549,19 @@ PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePay
     });
     viewCallbacks.onPointerMoved = m_lifetime.bind([this](double alpha) { updateChromeReveal(alpha); });
     viewCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
-    return new PinnedImageView(image.image, nullptr, m_showsShadow, *m_session,
-                               PinnedImageViewServices{*m_deps.texts, m_deps.liveText, m_deps.mainQueue.get(),
-                                                       m_deps.executor, m_deps.pasteboard, m_deps.ledger},
+    const PinnedImageViewServices services{*m_deps.texts,   m_deps.liveText,   m_deps.mainQueue.get(),
+                                           m_deps.executor, m_deps.pasteboard, m_deps.ledger};
+    if (image.videoPath)
+        return new PinnedVideoView(image.image, m_videoPlayback.get(), videoProblem, m_showsShadow,
+                                   *m_session, services, std::move(viewCallbacks));
+    return new PinnedImageView(image.image, nullptr, m_showsShadow, *m_session, services,
                                std::move(viewCallbacks));
 }
 
 void PinnedImageWindowController::restoreContentAfterEditing()
 {
     if (const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>())
-        m_panel->setContent(makeImageView(*image));
+        m_panel->setContent(makeImageView(*image, PinnedVideoView::Problem::none));
     m_session->setAnimationHost(m_session->resolveAnimationHost ? m_session->resolveAnimationHost()
                                                                 : nullptr);
     updateMouseEventPassthrough(m_session->opacity());
@@ -725,6 +747,8 @@ PinnedImageKeyCommands::PinFacts PinnedImageWindowController::keyFacts() const
     facts.isText = m_payload.as<PinnedTextPayload>() != nullptr;
     facts.supportsImageText = m_deps.supportsImageTextSelection;
     facts.canSave = canSave();
+    facts.hasVideoPlayer = m_videoPlayback != nullptr;
+    facts.canEditImage = m_editing != nullptr;
     facts.hasImageTextSelection =
         facts.isSelectingImageText && LiveTextSelectionCopy::copySelection(m_panel->content()).has_value();
     return facts;
@@ -769,8 +793,10 @@ void PinnedImageWindowController::performKey(const PinnedImageKeyCommands::Outco
     case Action::copy: copy(); return;
     case Action::copyImageTextSelection: copyImageTextSelection(); return;
     case Action::save: saveToFile(); return;
-    // No player is offered to the key table here (PinFacts says so).
-    case Action::toggleVideoPlayback: return;
+    case Action::toggleVideoPlayback:
+        if (m_videoPlayback) m_videoPlayback->togglePlayPause();
+        return;
+    case Action::beginImageEditing: beginEditing(); return;
     }
 }
 
@@ -835,12 +861,13 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
     options.allowsImageTransforms = m_payload.allowsImageTransforms();
     options.allowsTextEditing = m_payload.as<PinnedTextPayload>() != nullptr;
     options.allowsImageTextSelection = m_payload.allowsImageTransforms() && m_deps.supportsImageTextSelection;
-    // Not offered by this window yet: in-place annotation and translation.
-    options.allowsAnnotationEditing = false;
+    options.allowsAnnotationEditing = m_editing != nullptr;
+    // Not offered by this window yet: translation.
     options.allowsSaveToFile = canSave();
     options.allowsTranslation = false;
     options.isEditingText = m_session->isEditingText();
     options.isSelectingImageText = m_session->isSelectingImageText();
+    if (m_videoPlayback) options.isVideoPlaying = m_videoPlayback->isPlaying();
     options.showsShadow = m_showsShadow;
 
     auto menu = std::make_unique<QMenu>();
@@ -919,10 +946,12 @@ void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
     case Action::flipVertically:
         if (stillImage) m_session->flipVertically();
         return;
+    case Action::editAnnotation: beginEditing(); return;
+    case Action::toggleVideoPlayback:
+        if (m_videoPlayback) m_videoPlayback->togglePlayPause();
+        return;
     // Not offered by this window's menu (see buildContextMenu).
-    case Action::editAnnotation:
-    case Action::translate:
-    case Action::toggleVideoPlayback: return;
+    case Action::translate: return;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "pin/PinnedContentPayload.h"
 #include "pin/PinnedImageContextMenu.h"
 #include "pin/PinnedImagePlacement.h"
+#include "pinimage/PinnedVideoView.h"
 #include "pinsession/PinnedImageWindowControlling.h"
 #include "pinwindow/PinnedImageKeyCommands.h"
 
@@ -44,6 +45,8 @@ class DesktopCompositing;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class Localizer;
+class MediaPlayback;
+class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
 class PinnedImageControlsOverlay;
@@ -56,6 +59,7 @@ class PinnedVideoSaver;
 class PinnedWindowLevels;
 class TextRecognizing;
 class ToastShowing;
+class SecurityScopedFileAccess;
 
 // One attached screen and its device pixels per logical pixel.
 struct PinnedScreen {
@@ -94,6 +98,10 @@ struct PinnedImageWindowDeps {
     // Reads all the text of an image pin for its Copy All Text entry (with `executor`); none: the
     // entry is not offered.
     TextRecognizing* textRecognizer = nullptr;
+    // How a video pin plays its movie; without either, it shows the movie's first frame and says that
+    // videos cannot be played here.
+    MediaPlayerMaking* players = nullptr;
+    const SecurityScopedFileAccess* fileAccess = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // Marking a still image pin up in place; none: pins are not edited in place.
@@ -153,6 +161,8 @@ public:
     // The in-place editing of a still image pin; null for other pins or without editing services.
     PinnedImageInPlaceEditing* inPlaceEditing() const { return m_editing.get(); }
     bool showsShadow() const { return m_showsShadow; }
+    // The player of a video pin; none for every other pin and for a movie that cannot be played.
+    MediaPlayback* videoPlayback() const { return m_videoPlayback.get(); }
 
     // The context menu for the pin's current state, its entries bound to the actions below.
     std::unique_ptr<QMenu> buildContextMenu();
@@ -202,13 +212,16 @@ private:
     void installPointerHoverMonitor();
     void handleTransparentStickerPointerHover();
     void cancelControlsHide();
-    PinnedImageView* makeImageView(const PinnedImagePayload& image);
+    // The view of an image pin; a movie gets its player, or says why it has none (`videoProblem`).
+    PinnedImageView* makeImageView(const PinnedImagePayload& image, PinnedVideoView::Problem videoProblem);
     void restoreContentAfterEditing();
 
     PinnedContentPayload m_payload;
     PinnedImageWindowCallbacks m_callbacks;
     PinnedImageWindowDeps m_deps;
     bool m_showsShadow = false;
+    // Outlives the panel and the chrome, which watch it.
+    std::unique_ptr<MediaPlayback> m_videoPlayback;
     std::unique_ptr<PinnedImageSessionController> m_session;
     std::unique_ptr<PinnedImagePanel> m_panel;
     std::shared_ptr<Handle> m_handle;

@@ -22,11 +22,13 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -365,6 +367,34 @@ TEST_F(PinnedImageInPlaceEditingTest, TheEditingKeysFinishCancelOrGoToTheEditor)
     rig.queue->runPending();
     EXPECT_FALSE(pin->isEditing());
     EXPECT_EQ(rig.pasteboard.writes(), 1);
+}
+
+TEST_F(PinnedImageInPlaceEditingTest, ReturnAndTheMenusEditStartEditingOnlyWhereItIsOffered)
+{
+    const auto menuOffersEdit = [](PinnedImageWindowController& pin) {
+        const std::unique_ptr<QMenu> menu = pin.buildContextMenu();
+        const QList<QAction*> actions = menu->actions();
+        return std::any_of(actions.begin(), actions.end(),
+                           [](const QAction* action) { return action->text() == u"sticker.edit"_qs; });
+    };
+    const QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+
+    auto pin = make(imagePayload(coordinateImage(120, 80)));
+    EXPECT_TRUE(menuOffersEdit(*pin));
+    EXPECT_TRUE(pin->handleKey(returnKey));
+    EXPECT_TRUE(pin->isEditing());
+    editingOf(*pin).cancelEditing();
+    ASSERT_FALSE(pin->isEditing());
+    pin->perform(PinnedImageContextMenu::Action::editAnnotation);
+    EXPECT_TRUE(pin->isEditing());
+
+    // Without the editor's services nothing offers editing, and Return is left to others.
+    auto plain =
+        std::make_unique<PinnedImageWindowController>(imagePayload(coordinateImage(120, 80)), std::nullopt,
+                                                      std::nullopt, PinnedImageWindowCallbacks{}, rig.deps());
+    EXPECT_FALSE(menuOffersEdit(*plain));
+    EXPECT_FALSE(plain->handleKey(returnKey));
+    EXPECT_FALSE(plain->isEditing());
 }
 
 TEST_F(PinnedImageInPlaceEditingTest, TheCropOverlayAndToolbarFollowThePinAndGoWithIt)

@@ -138,6 +138,11 @@ TEST(PinnedImageKeyCommandsTest, SavingAndPlayingAnswerOnlyWhereOffered)
     PinFacts unsupported = factsOf(Kind::stillImage, Mode::normal);
     unsupported.supportsImageText = false;
     EXPECT_EQ(route({Qt::Key_E, None, "e"}, unsupported).action, Action::pass);
+    // Return marks a still image up where that is offered; Shift+Return never does.
+    PinFacts editable = factsOf(Kind::stillImage, Mode::normal);
+    editable.canEditImage = true;
+    EXPECT_EQ(route({Qt::Key_Return, None, "\r"}, editable).action, Action::beginImageEditing);
+    EXPECT_EQ(route({Qt::Key_Return, Shift, "\r"}, editable).action, Action::pass);
 }
 
 } // namespace pin_key_commands_test
