@@ -374,8 +374,9 @@ TEST_F(PinnedImageInPlaceEditingTest, ReturnAndTheMenusEditStartEditingOnlyWhere
     const auto menuOffersEdit = [](PinnedImageWindowController& pin) {
         const std::unique_ptr<QMenu> menu = pin.buildContextMenu();
         const QList<QAction*> actions = menu->actions();
-        return std::any_of(actions.begin(), actions.end(),
-                           [](const QAction* action) { return action->text() == u"sticker.edit"_qs; });
+        return std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text().section(u'\t', 0, 0) == u"sticker.edit"_qs;
+        });
     };
     const QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
 
