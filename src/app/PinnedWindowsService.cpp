@@ -1,0 +1,161 @@
+#include "app/PinnedWindowsService.h"
+
+#include "capture/CaptureCardItems.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/MainQueue.h"
+#include "core/ToastShowing.h"
+#include "core/TrayCommands.h"
+#include "livetext/LiveTextImageSupport.h"
+#include "localization/Localizer.h"
+#include "pin/PinnedContentPayloadResolver.h"
+#include "pin/PinnedContentViews.h"
+#include "pinsession/PinnedStickerVisibilityMenuState.h"
+#include "platform/GeneralPasteboard.h"
+#include "platform/PinRevealInputWatching.h"
+#include "system/SecurityScopedFileAccess.h"
+#include "ui/DesktopCompositing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+
+const QString kCouldNotPinKey = QStringLiteral("toast.couldNotPin");
+constexpr double kToastSeconds = 1.6;
+
+} // namespace
+
+PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps)) {}
+
+PinnedWindowsService::~PinnedWindowsService()
+{
+    m_lifetime.end();
+    stop();
+}
+
+void PinnedWindowsService::start()
+{
+    if (m_manager) return;
+    PinnedImageWindowDeps windows;
+    windows.texts = &m_deps.texts;
+    windows.settings = &m_deps.settings;
+    windows.mainQueue = m_deps.mainQueue;
+    windows.levels = &m_levels;
+    windows.pasteboard = m_deps.pasteboard.get();
+    windows.ledger = m_deps.ledger.get();
+    windows.compositing = m_deps.compositing;
+    windows.revealInput = m_deps.revealInput.get();
+    windows.liveText = m_deps.liveText.get();
+    windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
+    windows.executor = &m_deps.executor;
+    m_factory = std::make_unique<PinnedImageWindowFactory>(std::move(windows));
+    m_manager = std::make_unique<PinnedImageManager>(*m_factory, *m_deps.mainQueue);
+    m_registrations.push_back(m_deps.commands.provide(Feature::pinning));
+    m_registrations.push_back(m_deps.commands.add(commands()));
+}
+
+void PinnedWindowsService::stop()
+{
+    m_registrations.clear();
+    // Closing unregisters each pin; the controllers go on the main queue once their close unwound.
+    if (m_manager) m_manager->closeAll();
+}
+
+std::vector<Command> PinnedWindowsService::commands()
+{
+    Command toggle;
+    toggle.id = tray_command::toggleAllStickers.toString();
+    toggle.scope = CommandScope::tray;
+    toggle.feature = Feature::pinning;
+    toggle.labelKey = QStringLiteral("menu.hideStickers");
+    toggle.run = [this] { toggleAllPinsHidden(); };
+    // Read from the manager whenever the menu is built: hiding and showing do not announce themselves.
+    toggle.enabled = [this] {
+        return PinnedStickerVisibilityMenuState::item(m_manager->visibilityState()).isEnabled;
+    };
+    toggle.checked = [this] {
+        return PinnedStickerVisibilityMenuState::item(m_manager->visibilityState()).isChecked;
+    };
+    std::vector<Command> list;
+    list.push_back(std::move(toggle));
+    return list;
+}
+
+bool PinnedWindowsService::hasPinnedView(const ClipItem& clip) const
+{
+    return PinnedContentViews::showsClip(clip.kind, clip.subkind);
+}
+
+void PinnedWindowsService::pinImages(const std::vector<PinnedContentPayload>& payloads)
+{
+    pin(payloads, true);
+}
+
+void PinnedWindowsService::pinToDesktop(const std::vector<PinnedContentPayload>& payloads)
+{
+    pin(payloads, false);
+}
+
+void PinnedWindowsService::pinClipboardContent()
+{
+    // The clipboard is read and its images decoded off the main thread.
+    auto done =
+        m_lifetime.bind([this](const std::vector<PinnedContentPayload>& payloads) { pinImages(payloads); });
+    m_deps.executor.post([pasteboard = m_deps.pasteboard, access = m_deps.fileAccess,
+                          mainQueue = m_deps.mainQueue, done = std::move(done)]() mutable {
+        std::vector<PinnedContentPayload> payloads;
+        if (pasteboard && access) payloads = PinnedContentPayloadResolver::payloads(*access, *pasteboard);
+        mainQueue->async(
+            [done = std::move(done), payloads = std::move(payloads)]() mutable { done(payloads); });
+    });
+}
+
+void PinnedWindowsService::toggleAllPinsHidden()
+{
+    if (m_manager) m_manager->toggleAllVisibility();
+}
+
+void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost)
+{
+    if (!m_manager) return;
+    std::vector<PinnedContentPayload> shown;
+    std::ranges::copy_if(payloads, std::back_inserter(shown), &PinnedContentViews::shows);
+    if (shown.empty()) {
+        m_deps.toast.show(m_deps.texts.text(kCouldNotPinKey), kToastSeconds);
+        return;
+    }
+    const bool panelWasVisible = m_deps.isPanelVisible();
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        PinnedImageManager::PinOptions options;
+        // The last pin takes the keyboard, unless the panel keeps it.
+        options.allowsInitialKey = index + 1 == shown.size() && !panelWasVisible;
+        options.cascadeOffset = kCascadeStep * static_cast<double>(index);
+        m_manager->pin(shown[index], options);
+    }
+    if (notifyHost && panelWasVisible) m_deps.hidePanel();
+}
+
+void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)
+{
+    if (!m_manager) return;
+    PinnedImagePayload image;
+    image.image = pin.image;
+    image.data = pin.data;
+    image.pasteboardType = pin.pasteboardType;
+    image.title = pin.title;
+    if (pin.sourceFile)
+        image.source = PinnedImagePayload::ImageFile{*pin.sourceFile};
+    else
+        image.source = PinnedImagePayload::ImageData{};
+    image.videoPath = pin.videoPath;
+    image.displayPointSize = pin.displayPointSize;
+    PinnedImageManager::PinOptions options;
+    options.allowsInitialKey = true;
+    options.preferredFrame = pin.preferredFrame;
+    m_manager->pin(PinnedContentPayload(std::move(image)), options);
+}
+
+} // namespace tulvo
