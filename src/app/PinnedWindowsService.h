@@ -13,6 +13,7 @@
 // Main thread. The payloads of the clipboard are read and decoded on the background executor.
 
 #include "capture/CapturePinning.h"
+#include "core/Command.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"

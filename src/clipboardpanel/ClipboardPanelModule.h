@@ -123,10 +123,10 @@ public:
         PasteQueueModule* pasteQueue = nullptr;
         // Required when the annotation editor runs.
         ImageAnnotating* annotating = nullptr;
-        // Required when pins run: the panel's Pin, the pin shortcut and hiding all pins.
-        PinRequesting* pinning = nullptr;
         // What runs captures, which the open panel steps aside for; none: captures do not wait for it.
         CaptureObstructions* captures = nullptr;
+        // Required when pins run: the panel's Pin, the pin shortcut and hiding all pins.
+        PinRequesting* pinning = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
     };
