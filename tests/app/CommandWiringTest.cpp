@@ -1002,7 +1002,10 @@ protected:
     static void hidesAndShowsEveryPin(CommandWiringTest& test, const Command& command)
     {
         if (command.scope == CommandScope::panel) test.panelUp();
-        test.delegate->pins()->pinToDesktop({PinnedImagePayload{clipPicture(), {}, UTI::png, u"pin"_qs}});
+        PinnedImagePayload picture;
+        picture.image = clipPicture();
+        picture.pasteboardType = UTI::png;
+        test.delegate->pins()->pinToDesktop({PinnedContentPayload(picture)});
         ASSERT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::someVisible);
         test.trigger(command);
         EXPECT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::allHidden);

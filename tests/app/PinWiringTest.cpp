@@ -6,14 +6,19 @@
 #include "core/TrayCommands.h"
 #include "fakes/PNGBuilder.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "localization/Localization.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ClipRowMenuModel.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "screenshotoverlay/OverlayKeyboard.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
+#include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +28,22 @@
 #include <algorithm>
 
 namespace tulvo::testing {
+
+namespace pin_wiring_test {
+
+// A picture as a pin payload of its own bytes.
+inline PinnedContentPayload picturePayload(const QImage& picture, const QString& title)
+{
+    PinnedImagePayload payload;
+    payload.image = picture;
+    payload.pasteboardType = UTI::png;
+    payload.title = title;
+    return payload;
+}
+
+} // namespace pin_wiring_test
+
+using pin_wiring_test::picturePayload;
 
 // Pins reach the user from the capture card, the selection overlay, the panel and the tray, over the
 // real application graph.
@@ -145,8 +166,12 @@ TEST_F(PinWiringTest, TheOverlaysPinOpensThePickedRegionWhereItWas)
         const ScreenshotOverlayView* overlay = overlayView();
         return overlay && overlay->state().hasFrozen();
     }));
+    // The last region, taken at once (Tab).
     const QRectF region(8, 6, 30, 20);
-    overlayView()->state().commitSelection(region);
+    delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
+        edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
+    });
+    overlayView()->state().perform(OverlayKeyAction::takeLastRegion);
     // The region is marked up in place; the toolbar's pin finishes it.
     QAbstractButton* pin = nullptr;
     ASSERT_TRUE(driveUntil([&] {
@@ -241,7 +266,7 @@ TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
     cardUp();
     ASSERT_TRUE(delegate->commands().trigger(u"captureCard.pin"));
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
-    delegate->pins()->pinToDesktop({PinnedImagePayload{displayPicture, {}, UTI::png, u"second"_qs}});
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"second"_qs)});
     ASSERT_EQ(pins().stickerCount(), 2);
 
     row = pinsRow();
@@ -270,8 +295,8 @@ TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
 
 TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
 {
-    delegate->pins()->pinToDesktop({PinnedImagePayload{displayPicture, {}, UTI::png, u"one"_qs},
-                                    PinnedImagePayload{displayPicture, {}, UTI::png, u"two"_qs}});
+    delegate->pins()->pinToDesktop(
+        {picturePayload(displayPicture, u"one"_qs), picturePayload(displayPicture, u"two"_qs)});
     ASSERT_EQ(pins().stickerCount(), 2);
     ASSERT_EQ(pinWindows().size(), 2u);
     PinnedImagePanel* first = pinWindows().front();
@@ -288,7 +313,7 @@ TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
 
 TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
 {
-    delegate->pins()->pinToDesktop({PinnedImagePayload{displayPicture, {}, UTI::png, u"one"_qs}});
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
     ASSERT_EQ(pinWindows().size(), 1u);
     QWidget* pin = pinWindows().front();
     PinnedWindowLevels& levels = delegate->pins()->levels();
