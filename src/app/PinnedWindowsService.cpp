@@ -28,7 +28,56 @@ constexpr double kToastSeconds = 1.6;
 
 } // namespace
 
-PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps)) {}
+// The main queue as the manager uses it: each piece of work keeps the pins' shared parts alive until
+// it has run or has been dropped, the work itself (a closed pin's controller) going first.
+class PinnedWindowsService::KeepingQueue final : public MainQueue {
+public:
+    KeepingQueue(std::shared_ptr<MainQueue> queue, std::shared_ptr<Shared> shared)
+        : m_queue(std::move(queue)), m_shared(std::move(shared))
+    {
+    }
+
+    ~KeepingQueue() override { m_lifetime.end(); }
+
+    using MainQueue::async;
+    void async(std::function<void()> work) override { m_queue->async(kept(std::move(work))); }
+
+protected:
+    Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
+    {
+        return m_queue->after(seconds, m_lifetime, kept(std::move(work)));
+    }
+
+private:
+    std::function<void()> kept(std::function<void()> work) const
+    {
+        struct Kept {
+            std::shared_ptr<Shared> shared;
+            std::function<void()> work;
+            Kept(std::shared_ptr<Shared> keeping, std::function<void()> running)
+                : shared(std::move(keeping)), work(std::move(running))
+            {
+            }
+            Kept(const Kept&) = delete;
+            Kept& operator=(const Kept&) = delete;
+            ~Kept() { work = nullptr; }
+        };
+        auto held = std::make_shared<Kept>(m_shared, std::move(work));
+        return [held] {
+            if (held->work) held->work();
+            held->work = nullptr;
+        };
+    }
+
+    std::shared_ptr<MainQueue> m_queue;
+    std::shared_ptr<Shared> m_shared;
+    Lifetime m_lifetime;
+};
+
+PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps))
+{
+    m_shared->revealInput = m_deps.revealInput;
+}
 
 PinnedWindowsService::~PinnedWindowsService()
 {
@@ -43,16 +92,17 @@ void PinnedWindowsService::start()
     windows.texts = &m_deps.texts;
     windows.settings = &m_deps.settings;
     windows.mainQueue = m_deps.mainQueue;
-    windows.levels = &m_levels;
+    windows.levels = &m_shared->levels;
     windows.pasteboard = m_deps.pasteboard.get();
     windows.ledger = m_deps.ledger.get();
     windows.compositing = m_deps.compositing;
-    windows.revealInput = m_deps.revealInput.get();
+    windows.revealInput = m_shared->revealInput.get();
     windows.liveText = m_deps.liveText.get();
     windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
     windows.executor = &m_deps.executor;
-    m_factory = std::make_unique<PinnedImageWindowFactory>(std::move(windows));
-    m_manager = std::make_unique<PinnedImageManager>(*m_factory, *m_deps.mainQueue);
+    m_shared->factory = std::make_unique<PinnedImageWindowFactory>(std::move(windows));
+    m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);
+    m_manager = std::make_unique<PinnedImageManager>(*m_shared->factory, *m_queue);
     m_registrations.push_back(m_deps.commands.provide(Feature::pinning));
     m_registrations.push_back(m_deps.commands.add(commands()));
 }

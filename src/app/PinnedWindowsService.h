@@ -8,13 +8,17 @@
 // pinned (PinnedContentViews); whatever else a request brings is left out.
 //
 // start() makes pinning a running feature with its commands; stop() closes every pin. Pins are
-// lowered beneath our own modal dialogs while they run (withPinsLowered).
+// lowered beneath our own modal dialogs while they run (withPinsLowered). A closed pin's window goes
+// on the main queue once its close has unwound, which may be after the service is gone (the program
+// quits with pins open): the stacking keeper and the window factory live as long as such a release
+// is waiting.
 //
 // Main thread. The payloads of the clipboard are read and decoded on the background executor.
 
 #include "capture/CapturePinning.h"
 #include "core/Command.h"
 #include "core/Lifetime.h"
+#include "core/MainQueue.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "pinsession/PinnedImageManager.h"
@@ -82,7 +86,7 @@ public:
 
     // Null before start.
     PinnedImageManager* manager() const { return m_manager.get(); }
-    PinnedWindowLevels& levels() { return m_levels; }
+    PinnedWindowLevels& levels() { return m_shared->levels; }
 
     // Runs `work` (a modal dialog of ours) with every pin beneath ordinary windows.
     template <typename Work> auto withPinsLowered(Work work) -> decltype(work())
@@ -101,14 +105,22 @@ public:
     void pinCapture(const CaptureCardPin& pin) override;
 
 private:
+    // What the pin windows use after a close: kept by the service and by every waiting release.
+    struct Shared {
+        PinnedWindowLevels levels;
+        std::shared_ptr<PinRevealInputWatching> revealInput;
+        std::unique_ptr<PinnedImageWindowFactory> factory;
+    };
+    class KeepingQueue;
+
     // Opens one pin per payload a pin can show, cascaded; `notifyHost`: a visible panel is hidden.
     // Nothing to show is a toast.
     void pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost);
     std::vector<Command> commands();
 
     Deps m_deps;
-    PinnedWindowLevels m_levels;
-    std::unique_ptr<PinnedImageWindowFactory> m_factory;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    std::unique_ptr<KeepingQueue> m_queue;
     std::unique_ptr<PinnedImageManager> m_manager;
     std::vector<Subscription> m_registrations;
     Lifetime m_lifetime;
