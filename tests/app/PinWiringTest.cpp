@@ -306,9 +306,14 @@ TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
     EXPECT_FALSE(pinsRow()->checked);
     EXPECT_TRUE(pinsRow()->enabled);
 
+    // Quitting with a pin open: its window goes once its close has unwound, which here is after the
+    // whole application graph is gone (the sanitizers catch a release into freed parts).
     delegate->applicationWillTerminate();
-    EXPECT_TRUE(driveUntil([&] { return pinWindows().empty(); }));
+    EXPECT_TRUE(pinWindows().empty());
     EXPECT_FALSE(delegate->commands().features().has(Feature::pinning));
+    delegate.reset();
+    queue->runPending();
+    EXPECT_TRUE(pinWindows().empty());
 }
 
 TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
