@@ -1,5 +1,6 @@
 #include "panelview/ClipRowContextMenu.h"
 #include "core/CommandRegistry.h"
+#include "core/UTI.h"
 #include "fakes/WidgetTestApplication.h"
 #include "panel/PanelCommands.h"
 #include "panel/PanelFeatureFixture.h"
@@ -8,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -311,6 +314,13 @@ protected:
         // Clip 4 is an image, which pins can show; the others are texts, which they cannot yet.
         for (ClipID id = 1; id <= 5; ++id)
             store->add(clip(id, id == 4 ? ClipKind::image : ClipKind::text));
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        store->setRepresentations(4, {{UTI::png, png}});
         makeModel();
     }
 
