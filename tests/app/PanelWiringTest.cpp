@@ -335,10 +335,14 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
         ASSERT_NE(command, nullptr) << row.title.toStdString();
         EXPECT_TRUE(delegate->commands().features().has(command->feature)) << row.title.toStdString();
     }
+    // Translation is not built: its shortcut stays with other applications. Pins run: theirs is taken.
+    const auto translate = static_cast<std::uint32_t>(HotkeyAction::translateRegion);
+    EXPECT_FALSE(platform->hotKeys->held().contains(translate))
+        << "Alt+Shift+2 stays with other applications";
+    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
-    EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";
-    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
-    EXPECT_FALSE(delegate->hotkeys()->isPinDoubleTapActive());
+    EXPECT_TRUE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P pins";
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
 }
 
 TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage)
