@@ -87,7 +87,8 @@ PinnedWindowsService::~PinnedWindowsService()
 
 void PinnedWindowsService::start()
 {
-    if (m_manager) return;
+    // A pin copies itself to the clipboard: without one, nothing offers pins.
+    if (m_manager || !m_deps.pasteboard) return;
     PinnedImageWindowDeps windows;
     windows.texts = &m_deps.texts;
     windows.settings = &m_deps.settings;

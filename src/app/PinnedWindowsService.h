@@ -57,8 +57,9 @@ public:
         // The settings in effect (the pins' default opacity and shadow).
         const AppSettings& settings;
         CommandRegistry& commands;
-        // The clipboard pins copy to and the clipboard pin reads, with the ledger of our own writes.
-        std::shared_ptr<GeneralPasteboard> pasteboard;
+        // The clipboard pins copy to and the clipboard pin reads (opened when recording starts, after
+        // the service is made; none: no clipboard), with the ledger of our own writes.
+        const std::shared_ptr<GeneralPasteboard>& pasteboard;
         std::shared_ptr<OwnPasteboardLedger> ledger;
         std::shared_ptr<SecurityScopedFileAccess> fileAccess;
         ToastShowing& toast;
@@ -79,7 +80,8 @@ public:
     PinnedWindowsService& operator=(const PinnedWindowsService&) = delete;
 
     // Pinning runs from now on: the window factory is made over the services as they are now (Live
-    // Text is set up by then), and the feature and the tray's row are registered.
+    // Text is set up by then), and the feature and the tray's row are registered. Nothing without a
+    // clipboard.
     void start();
     // Closes every pin and takes the feature and its row away.
     void stop();
