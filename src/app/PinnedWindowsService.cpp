@@ -85,25 +85,35 @@ PinnedWindowsService::~PinnedWindowsService()
     stop();
 }
 
+std::unique_ptr<PinnedImageWindowControlling> PinnedWindowsService::Shared::makeController(
+    const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+    std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks)
+{
+    if (!factory) factory = std::make_unique<PinnedImageWindowFactory>(windowDeps());
+    return factory->makeController(payload, sourceWindowFrame, preferredFrame, std::move(callbacks));
+}
+
 void PinnedWindowsService::start()
 {
     // A pin copies itself to the clipboard: without one, nothing offers pins.
     if (m_manager || !m_deps.pasteboard) return;
-    PinnedImageWindowDeps windows;
-    windows.texts = &m_deps.texts;
-    windows.settings = &m_deps.settings;
-    windows.mainQueue = m_deps.mainQueue;
-    windows.levels = &m_shared->levels;
-    windows.pasteboard = m_deps.pasteboard.get();
-    windows.ledger = m_deps.ledger.get();
-    windows.compositing = m_deps.compositing;
-    windows.revealInput = m_shared->revealInput.get();
-    windows.liveText = m_deps.liveText.get();
-    windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
-    windows.executor = &m_deps.executor;
-    m_shared->factory = std::make_unique<PinnedImageWindowFactory>(std::move(windows));
+    m_shared->windowDeps = [this, shared = m_shared.get()] {
+        PinnedImageWindowDeps windows;
+        windows.texts = &m_deps.texts;
+        windows.settings = &m_deps.settings;
+        windows.mainQueue = m_deps.mainQueue;
+        windows.levels = &shared->levels;
+        windows.pasteboard = m_deps.pasteboard.get();
+        windows.ledger = m_deps.ledger.get();
+        windows.compositing = m_deps.compositing;
+        windows.revealInput = shared->revealInput.get();
+        windows.liveText = m_deps.liveText.get();
+        windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
+        windows.executor = &m_deps.executor;
+        return windows;
+    };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);
-    m_manager = std::make_unique<PinnedImageManager>(*m_shared->factory, *m_queue);
+    m_manager = std::make_unique<PinnedImageManager>(*m_shared, *m_queue);
     m_registrations.push_back(m_deps.commands.provide(Feature::pinning));
     m_registrations.push_back(m_deps.commands.add(commands()));
 }

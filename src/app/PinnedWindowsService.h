@@ -108,10 +108,17 @@ public:
 
 private:
     // What the pin windows use after a close: kept by the service and by every waiting release.
-    struct Shared {
+    // The window factory is made with the first pin: whether Live Text works is asked then, not
+    // while the program starts.
+    struct Shared final : PinnedImageWindowControllerMaking {
         PinnedWindowLevels levels;
         std::shared_ptr<PinRevealInputWatching> revealInput;
+        std::function<PinnedImageWindowDeps()> windowDeps;
         std::unique_ptr<PinnedImageWindowFactory> factory;
+
+        std::unique_ptr<PinnedImageWindowControlling>
+        makeController(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+                       std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks) override;
     };
     class KeepingQueue;
 

@@ -112,7 +112,10 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsZoomsFadesToAClickThroughAndCloses)
     backdrop.setProcessEnvironment(environment());
     backdrop.start(u"python3"_qs, {u"-c"_qs, tkScript(home.filePath(u"clicks.txt"_qs))});
     ASSERT_TRUE(backdrop.waitForStarted(10000));
-    const QString backdropWindow = visibleWindowOf(backdrop.processId());
+    // Tk names no process on its window: it is found by its title.
+    const ChildRun found = runChild(
+        u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"pin-backdrop"_qs});
+    const QString backdropWindow = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
     ASSERT_FALSE(backdropWindow.isEmpty());
     ASSERT_TRUE(activateWindow(backdropWindow));
 
