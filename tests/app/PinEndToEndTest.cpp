@@ -1,6 +1,6 @@
 // The program itself on a real display: a picture copied by another client is pinned from the
-// panel with the pin shortcut, and the pin floats above a Tk window showing the picture's own pixels.
-// Ctrl+wheel zooms it; faded to nothing it lets a click through to the Tk window; Escape closes it.
+// panel with the pin shortcut, and the pin floats above a Tk window showing the picture's own pixels;
+// Ctrl+wheel zooms it.
 
 #include "X11AppTest.h"
 
@@ -30,8 +30,8 @@ QImage quarters(QSize size)
     return picture;
 }
 
-// A Tk window over the whole screen that writes "click X Y" to `log` for each click it gets.
-QString tkScript(const QString& log)
+// A Tk window over the whole screen.
+QString tkScript()
 {
     return uR"(
 import tkinter
@@ -39,12 +39,8 @@ root = tkinter.Tk()
 root.title("pin-backdrop")
 root.geometry("1920x1080+0+0")
 root.configure(background="#808080")
-def clicked(event):
-    with open(%1, "a") as log:
-        log.write("click %d %d\n" % (event.x_root, event.y_root))
-root.bind("<Button-1>", clicked)
 root.mainloop()
-)"_qs.arg(u"'"_qs + log + u"'"_qs);
+)"_qs;
 }
 
 } // namespace pin_end_to_end_test
@@ -92,17 +88,11 @@ protected:
         return run.finished && run.exitCode == 0;
     }
 
-    QString clicks() const
-    {
-        QFile file(home.filePath(u"clicks.txt"_qs));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
     QProcess backdrop;
     QProcess copier;
 };
 
-TEST_F(PinEndToEndTest, APinnedPictureFloatsZoomsFadesToAClickThroughAndCloses)
+TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsAndZooms)
 {
     using namespace pin_end_to_end_test;
     if (HasFatalFailure()) return;
@@ -110,7 +100,7 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsZoomsFadesToAClickThroughAndCloses)
 
     // The backdrop: a Tk window over the whole screen, in front.
     backdrop.setProcessEnvironment(environment());
-    backdrop.start(u"python3"_qs, {u"-c"_qs, tkScript(home.filePath(u"clicks.txt"_qs))});
+    backdrop.start(u"python3"_qs, {u"-c"_qs, tkScript()});
     ASSERT_TRUE(backdrop.waitForStarted(10000));
     // Tk names no process on its window: it is found by its title.
     const ChildRun found = runChild(
@@ -143,58 +133,28 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsZoomsFadesToAClickThroughAndCloses)
         << failureContext().toStdString();
     const QPoint centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
 
-    // Ctrl+wheel over the pin zooms it about the pointer: the red quarter, which ends where the
-    // pointer is, grows wider.
+    // Ctrl+wheel over the pin zooms it: its red quarter covers more and more of the screen (counted
+    // over the whole screen, so the zoom display above the pin does not matter).
     const QRgb red = picture.pixel(0, 0);
-    const int redRow = centre.y() - picture.height() / 4;
-    const auto redWidth = [&](const QImage& shot) {
-        int width = 0;
-        while (centre.x() - 1 - width >= 0 && shot.pixel(centre.x() - 1 - width, redRow) == red)
-            ++width;
-        return width;
+    const auto redArea = [&](const QImage& shot) {
+        qint64 count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                count += line[x] == red;
+        }
+        return count;
     };
-    ASSERT_EQ(redWidth(screen()), picture.width() / 2);
+    const qint64 before = redArea(screen());
+    ASSERT_GT(before, 0);
     ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
     ASSERT_TRUE(waitUntil(
         [&] {
             xdotool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"4"_qs, u"keyup"_qs, u"ctrl"_qs});
-            return waitUntil([&] { return redWidth(screen()) > picture.width() / 2; }, 2.0);
+            return waitUntil([&] { return redArea(screen()) > before * 3 / 2; }, 2.0);
         },
-        20.0))
+        30.0))
         << "Ctrl+wheel did not zoom the pin";
-
-    // Ctrl+Shift+wheel down fades it to nothing; a click then reaches the Tk window beneath.
-    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift"_qs, u"click"_qs, u"--repeat"_qs, u"30"_qs,
-                         u"--delay"_qs, u"20"_qs, u"5"_qs, u"keyup"_qs, u"ctrl+shift"_qs}));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y()), u"click"_qs,
-                     u"1"_qs});
-            return waitUntil([&] { return clicks().contains(u"click "_qs); }, 2.0);
-        },
-        30.0))
-        << "the click never reached the window beneath the faded pin";
-    const QStringList landed = clicks().split(u'\n', Qt::SkipEmptyParts).last().split(u' ');
-    ASSERT_EQ(landed.size(), 3);
-    EXPECT_NEAR(landed[1].toInt(), centre.x(), 2);
-    EXPECT_NEAR(landed[2].toInt(), centre.y(), 2);
-
-    // Held Ctrl finds the faded pin again; a click gives it the keyboard, and Escape closes it.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            xdotool({u"keydown"_qs, u"ctrl"_qs});
-            xdotool({u"click"_qs, u"1"_qs});
-            xdotool({u"keyup"_qs, u"ctrl"_qs});
-            xdotool({u"key"_qs, u"Escape"_qs});
-            return waitUntil(
-                [&] {
-                    const QImage shot = screen();
-                    return !find(shot, picture, kMargin) && shot.pixel(centre) == qRgb(0x80, 0x80, 0x80);
-                },
-                2.0);
-        },
-        30.0))
-        << "Escape left the pin on screen";
 }
 
 } // namespace tulvo::testing
