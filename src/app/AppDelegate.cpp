@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/ModuleSettings.h"
+#include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SharedScreenCapture.h"
@@ -203,6 +204,10 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
+    // Before the modules that open pins start, so they offer them.
+    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
+        if (m_pins) m_pins->start();
+    });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"),
                             [&] { m_modules->start<ScreenCaptureModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
@@ -381,6 +386,9 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    // Every pin closes with the program; the panel and screen capture no longer open any.
+    if (m_pins) m_pins->stop();
+    m_pins.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -499,6 +507,29 @@ bool AppDelegate::makeModules()
         .appearance = *this,
         .compositing = m_services.platform,
     });
+    m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
+        .mainQueue = m_services.mainQueue,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .settings = settings(),
+        .commands = commands(),
+        .pasteboard = m_capture->pasteboard(),
+        .ledger = m_services.ownPasteboardWrites,
+        .fileAccess = m_services.fileAccess,
+        .toast = *m_floatingToast,
+        .compositing = m_services.platform.get(),
+        .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
+        .liveText = m_services.liveText,
+        .isPanelVisible =
+            [this] {
+                const PanelWindowController* window = panelWindow();
+                return window && window->isPanelVisible();
+            },
+        .hidePanel =
+            [this] {
+                if (PanelWindowController* window = panelWindow()) window->hide();
+            },
+    });
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
@@ -540,6 +571,7 @@ bool AppDelegate::makeModules()
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
+            .pinning = m_pins.get(),
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
@@ -569,6 +601,7 @@ bool AppDelegate::makeModules()
             .pasteQueue = resolved.want<PasteQueueModule>(),
             .annotating = resolved.want<ImageAnnotating>(),
             .captures = resolved.want<CaptureObstructions>(),
+            .pinning = m_pins.get(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
         });
     });
@@ -843,6 +876,13 @@ void AppDelegate::setupCapturePause()
 }
 
 std::optional<QString> AppDelegate::askPauseMinutes()
+{
+    // The pins go beneath the dialog while it asks, so they cannot cover it.
+    if (m_pins) return m_pins->withPinsLowered([this] { return askPauseMinutesNow(); });
+    return askPauseMinutesNow();
+}
+
+std::optional<QString> AppDelegate::askPauseMinutesNow()
 {
     if (askCustomPauseMinutes) return askCustomPauseMinutes();
     const LocalizationManager& texts = *m_services.localization;

@@ -75,6 +75,7 @@ class PanelWindowController;
 class PasteQueueModule;
 class PasteRoad;
 class PasteServices;
+class PinnedWindowsService;
 class PlatformServices;
 class ScreenCaptureModule;
 class SerialQueue;
@@ -227,6 +228,8 @@ public:
     ScreenCaptureModule* screenCapture() const;
     // Scrolling capture's session; null before the modules are made and where it is not offered.
     ScrollCaptureService* scrollCapture() const { return m_scrollCapture.get(); }
+    // The pins, made with the modules; they run from the launch step "setupPins" on.
+    PinnedWindowsService* pins() const { return m_pins.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
@@ -270,6 +273,7 @@ private:
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;
+    std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
     void setupActivationTracking();
@@ -322,6 +326,8 @@ private:
     std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;
+    // The pins of the process, which screen capture and the panel open; they outlive the modules.
+    std::unique_ptr<PinnedWindowsService> m_pins;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

@@ -42,6 +42,7 @@ class KeyEventMonitoring;
 class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
+class PinRevealInputWatching;
 class SystemPermissionPlatform;
 class RegionFrameStreaming;
 class ScrollBarAccess;
@@ -86,6 +87,14 @@ public:
     void showOnAllDesktops(std::uint64_t windowID) override { (void)windowID; }
     // DesktopCompositing: none without a display.
     bool desktopComposites() override { return false; }
+
+    // Ctrl and the pointer's motion whoever has the focus, which finds a fully transparent pin again;
+    // reports come back through `mainQueue`. None where the desktop cannot tell them.
+    virtual std::shared_ptr<PinRevealInputWatching> makePinRevealInput(std::shared_ptr<MainQueue> mainQueue)
+    {
+        (void)mainQueue;
+        return nullptr;
+    }
 
     // The desktop's dark or light preference, followed while the application runs.
     virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;

@@ -24,6 +24,7 @@
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11PinRevealInputWatcher.h"
 #include "platform/x11/X11RegionFrameStream.h"
 #include "platform/x11/X11ScrollWheelPoster.h"
 #include "platform/x11/X11WindowCapturer.h"
@@ -159,6 +160,39 @@ std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices:
     auto control = X11ApplicationControl::open(*display, m_entries);
     if (!control) return std::unexpected(worded(control.error()));
     return std::unique_ptr<ApplicationControl>(std::move(*control));
+}
+
+namespace {
+
+// The pins' watcher keeps the display's one input watcher alive for as long as it is kept.
+class KeptPinRevealInput final : public PinRevealInputWatching {
+public:
+    KeptPinRevealInput(std::shared_ptr<X11InputWatcher> watcher, std::shared_ptr<MainQueue> mainQueue)
+        : m_watcher(std::move(watcher)), m_reveal(*m_watcher, std::move(mainQueue))
+    {
+    }
+    std::optional<Subscription> watchControlKey(std::function<void(bool held)> onChange) override
+    {
+        return m_reveal.watchControlKey(std::move(onChange));
+    }
+    std::optional<Subscription> watchPointerMotion(std::function<void()> onMoved) override
+    {
+        return m_reveal.watchPointerMotion(std::move(onMoved));
+    }
+
+private:
+    std::shared_ptr<X11InputWatcher> m_watcher;
+    X11PinRevealInputWatcher m_reveal;
+};
+
+} // namespace
+
+std::shared_ptr<PinRevealInputWatching>
+X11PlatformServices::makePinRevealInput(std::shared_ptr<MainQueue> mainQueue)
+{
+    std::shared_ptr<X11InputWatcher> watcher = inputWatcher();
+    if (!watcher) return nullptr;
+    return std::make_shared<KeptPinRevealInput>(std::move(watcher), std::move(mainQueue));
 }
 
 std::shared_ptr<X11InputWatcher> X11PlatformServices::inputWatcher()

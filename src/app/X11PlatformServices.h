@@ -63,6 +63,7 @@ public:
                                                            std::shared_ptr<const Clock> clock) override;
     void showOnAllDesktops(std::uint64_t windowID) override;
     bool desktopComposites() override;
+    std::shared_ptr<PinRevealInputWatching> makePinRevealInput(std::shared_ptr<MainQueue> mainQueue) override;
     std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override;
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override;
     std::shared_ptr<OCREngine> makeOCREngine() override;

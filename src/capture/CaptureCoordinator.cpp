@@ -11,6 +11,7 @@
 #include "capture/ScreenshotDropShadow.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
+#include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localizer.h"
 #include "media/VideoThumbnailMaker.h"
@@ -35,11 +36,19 @@ const QString kScrollStreamFailedKey = QStringLiteral("scroll.toast.streamFailed
 
 CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
 {
-    return {deps.card.cards, deps.card.desktop, deps.settings, requests, deps.card.pasteboard,
-            deps.card.ownWrites, deps.card.files, deps.card.recognizer, deps.mainQueue, deps.executor,
+    return {deps.card.cards,
+            deps.card.desktop,
+            deps.settings,
+            requests,
+            deps.card.pasteboard,
+            deps.card.ownWrites,
+            deps.card.files,
+            deps.card.recognizer,
+            deps.mainQueue,
+            deps.executor,
             deps.texts,
-            // Pins are not part of this program yet.
-            FeatureSet{Feature::annotation}};
+            deps.pinning ? FeatureSet{Feature::annotation, Feature::pinning}
+                         : FeatureSet{Feature::annotation}};
 }
 
 } // namespace
@@ -312,15 +321,16 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
     const bool shadow = ScreenshotDropShadow::applies(
         action, ScreenshotDropShadow::isEnabled(m_deps.settings.current()), freshCapture);
     if (!shadow && !finished.png.isEmpty()) {
-        deliver(finished.png, action, finished.picture);
+        deliver(finished.png, action, finished.picture, pinFrame);
         return;
     }
     std::optional<double> shadowScale;
     if (shadow)
         shadowScale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
-    finishPicture(
-        finished.png, finished.picture, shadowScale,
-        [this, action](const QByteArray& png, const QImage& picture) { deliver(png, action, picture); });
+    finishPicture(finished.png, finished.picture, shadowScale,
+                  [this, action, pinFrame](const QByteArray& png, const QImage& picture) {
+                      deliver(png, action, picture, pinFrame);
+                  });
 }
 
 void CaptureCoordinator::finishPicture(const QByteArray& png, const QImage& picture,
@@ -368,16 +378,37 @@ void CaptureCoordinator::finishPicture(const QByteArray& png, const QImage& pict
     });
 }
 
-void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action, const QImage& picture)
+void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action, const QImage& picture,
+                                 const std::optional<QRectF>& pinFrame)
 {
     m_deps.sink.deliver(png, action == AnnotationAction::copy, picture);
     switch (action) {
     case AnnotationAction::copy: break;
     case AnnotationAction::save: saveToFile(png); break;
-    case AnnotationAction::pin:
-        // Pins are not part of this program yet: the capture stays in the history.
-        break;
+    case AnnotationAction::pin: pinCapture(png, picture, pinFrame); break;
     }
+}
+
+void CaptureCoordinator::pinCapture(const QByteArray& png, const QImage& picture,
+                                    const std::optional<QRectF>& frame)
+{
+    // Without pins the capture stays in the history only.
+    if (!m_deps.pinning) return;
+    CaptureCardPin pin;
+    pin.image = picture.isNull() ? QImage::fromData(png, "PNG") : picture;
+    if (pin.image.isNull()) {
+        m_deps.feedback.beep();
+        return;
+    }
+    pin.data = png;
+    pin.pasteboardType = UTI::png;
+    pin.title = m_deps.texts.text(QStringLiteral("menu.screenshot"));
+    // The pin opens where the region was, at the region's size.
+    if (frame && frame->isValid()) {
+        pin.displayPointSize = frame->size();
+        pin.preferredFrame = *frame;
+    }
+    m_deps.pinning->pinCapture(pin);
 }
 
 void CaptureCoordinator::saveToFile(const QByteArray& png)
@@ -440,10 +471,13 @@ void CaptureCoordinator::annotate(const QImage& image, double scale, bool, bool 
         std::move(prepareSave));
 }
 
-void CaptureCoordinator::pin(const CaptureCardPin&)
+void CaptureCoordinator::pin(const CaptureCardPin& pin)
 {
-    // Never asked: the cards offer no pin while there are no pins.
-    m_deps.feedback.beep();
+    // Asked only with pins: the cards offer none without them.
+    if (m_deps.pinning)
+        m_deps.pinning->pinCapture(pin);
+    else
+        m_deps.feedback.beep();
 }
 
 void CaptureCoordinator::trash(const QUrl& file, std::function<void(bool moved)> completion)

@@ -11,15 +11,17 @@
 // program's own chrome is off the screen from each grab to the end of its still capture. The
 // selection overlays' own state lives in the sessions object.
 //
-// Offered here: copy and save of a capture, and scrolling capture where the application gives a
-// session to run it (ScrollCaptureStarting). Pins, translation and recording are not part of this
-// program yet: their entry points do not exist, and the cards do not offer translate or pin.
+// Offered here: copy and save of a capture, scrolling capture where the application gives a session
+// to run it (ScrollCaptureStarting), and pins of captures where it gives pins (CapturePinning).
+// Translation and recording are not part of this program yet: their entry points do not exist, and
+// the cards do not offer translate.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
 #include "annotation/AnnotationAction.h"
 #include "capture/CaptureCardItems.h"
 #include "capture/CaptureDeletion.h"
+#include "capture/CapturePinning.h"
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
@@ -100,6 +102,9 @@ public:
         CardDeps card;
         // Runs scrolling captures; none: scrolling capture is not in this build and nothing offers it.
         ScrollCaptureStarting* scrollCapture = nullptr;
+        // Opens the pins of the cards and of the overlay's pin; none: no card offers a pin, and an
+        // overlay's pin keeps the capture in the history only.
+        CapturePinning* pinning = nullptr;
     };
 
     explicit CaptureCoordinator(Deps deps);
@@ -194,7 +199,10 @@ private:
     void finishPicture(const QByteArray& png, const QImage& picture, std::optional<double> shadowScale,
                        FinishedPicture then);
     // Delivers the (final) PNG and carries out the action.
-    void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {});
+    void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {},
+                 const std::optional<QRectF>& pinFrame = std::nullopt);
+    // The overlay's pin: the capture opens as a pin over the region it came from.
+    void pinCapture(const QByteArray& png, const QImage& picture, const std::optional<QRectF>& frame);
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
     void saveToFile(const QByteArray& png);
 

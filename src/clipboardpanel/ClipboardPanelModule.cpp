@@ -119,6 +119,7 @@ PanelRequests ClipboardPanelModule::requests()
     requests.quickLook = m_quickLook.get();
     if (requests.features.has(Feature::settingsWindow)) requests.settings = this;
     if (requests.features.has(Feature::annotation) && m_deps.annotating) requests.annotation = this;
+    if (requests.features.has(Feature::pinning)) requests.pinning = m_deps.pinning;
     return requests;
 }
 
@@ -400,6 +401,16 @@ std::vector<Command> ClipboardPanelModule::commands()
     for (Command& command : list) {
         command.feature = Feature::clipboardPanel;
         command.run = toggle;
+    }
+    // The pin shortcut pins the panel's selection, or the clipboard's content while the panel is closed.
+    if (m_viewModel && m_viewModel->requests().pinning) {
+        Command pin;
+        pin.id = QStringLiteral("pinning.pinFirstItem");
+        pin.scope = CommandScope::global;
+        pin.feature = Feature::pinning;
+        pin.labelKey = QStringLiteral("panel.pinToDesktop");
+        pin.run = [this] { pinFirstItem(); };
+        list.push_back(std::move(pin));
     }
     return list;
 }

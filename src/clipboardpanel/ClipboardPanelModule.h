@@ -125,6 +125,8 @@ public:
         ImageAnnotating* annotating = nullptr;
         // What runs captures, which the open panel steps aside for; none: captures do not wait for it.
         CaptureObstructions* captures = nullptr;
+        // Required when pins run: the panel's Pin, the pin shortcut and hiding all pins.
+        PinRequesting* pinning = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
     };

@@ -15,8 +15,8 @@
 #include "core/ClipItem.h"
 #include "core/Features.h"
 #include "core/FilterCategory.h"
-#include "pin/PinnedContentPayload.h"
 #include "pasteboard/PasteboardSource.h"
+#include "pin/PinnedContentPayload.h"
 #include "quicklook/QuickLookController.h"
 #include "settings/SettingsPlaces.h"
 
@@ -106,6 +106,8 @@ public:
     virtual void pinClipboardContent() = 0;
     // Hides every pinned window, or shows them again when all are hidden.
     virtual void toggleAllPinsHidden() = 0;
+    // Whether a pin can show the clip's content; Pin is offered only for such clips.
+    virtual bool hasPinnedView(const ClipItem& clip) const = 0;
 };
 
 class AnnotationRequesting {

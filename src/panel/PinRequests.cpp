@@ -78,7 +78,8 @@ void PinRequests::requestPinImage()
         return;
     }
     const ClipItem* selected = m_selection.selected();
-    if (!selected || !canPinOrAnnotate(selected->kind)) return;
+    if (!selected || !canPinOrAnnotate(selected->kind) || !m_requests.pinning->hasPinnedView(*selected))
+        return;
     runOffMain<StoreResult<std::vector<Representation>>>(
         m_services, m_lifetime, [id = selected->id](ClipStore& store) { return store.representations(id); },
         [this, id = selected->id](StoreResult<std::vector<Representation>> representations) {
@@ -126,7 +127,7 @@ void PinRequests::pinSelection()
 
 void PinRequests::pinClip(const ClipItem& clip)
 {
-    if (!m_requests.pinning) return;
+    if (!m_requests.pinning || !m_requests.pinning->hasPinnedView(clip)) return;
     runOffMain<StoreResult<std::vector<Representation>>>(
         m_services, m_lifetime, [id = clip.id](ClipStore& store) { return store.representations(id); },
         [this](StoreResult<std::vector<Representation>> representations) {
@@ -142,6 +143,10 @@ void PinRequests::pinClip(const ClipItem& clip)
 
 void PinRequests::canPinToDesktop(const ClipItem& clip, std::function<void(bool)> answer)
 {
+    if (!m_requests.pinning || !m_requests.pinning->hasPinnedView(clip)) {
+        answer(false);
+        return;
+    }
     if (clip.kind != ClipKind::fileURL) {
         answer(canPinOrAnnotate(clip.kind));
         return;

@@ -46,10 +46,12 @@ public:
     void requestPinImage();
     // Pins the listed multi-selected clips, in list order, and ends the multi-selection.
     void pinSelection();
-    // Pins one clip, leaving the clipboard and the clip's place in the history alone.
+    // Pins one clip, leaving the clipboard and the clip's place in the history alone; nothing when
+    // pins have no view for its content.
     void pinClip(const ClipItem& clip);
-    // Whether the clip can be pinned: a file clip only when one of its files still exists. The
-    // answer comes on the main thread, at once for every other kind.
+    // Whether the clip can be pinned: never without pins or when they have no view for the clip's
+    // content, a file clip only when one of its files still exists. The answer comes on the main
+    // thread, at once for every other kind.
     void canPinToDesktop(const ClipItem& clip, std::function<void(bool)> answer);
     // Opens the selected clip's image in the annotation editor.
     void requestAnnotateImage();

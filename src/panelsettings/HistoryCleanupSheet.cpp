@@ -71,10 +71,12 @@ QString kindSymbol(ClipKind kind)
     return QStringLiteral("doc");
 }
 
-// Colours and other clips that cannot become a window on the desktop have no pin button.
-bool canPin(const ClipItem& clip)
+// Colours and other clips that cannot become a window on the desktop have no pin button, nor has
+// anything the application's pins cannot show (or a build without pins).
+bool canPin(const ClipItem& clip, const PinRequesting* pinning)
 {
-    return clip.kind != ClipKind::color && clip.kind != ClipKind::other;
+    return clip.kind != ClipKind::color && clip.kind != ClipKind::other && pinning &&
+           pinning->hasPinnedView(clip);
 }
 
 QString createdText(TimePoint createdAt)
@@ -180,7 +182,7 @@ struct SizeRowGeometry {
     QRect size;
     std::optional<QRect> pin;
 
-    SizeRowGeometry(const QRect& row, const ClipItem& clip, const QString& sizeText)
+    SizeRowGeometry(const QRect& row, const QString& sizeText, bool pinnable)
     {
         const int middle = row.center().y();
         int x = row.left() + kRowLeading;
@@ -189,7 +191,7 @@ struct SizeRowGeometry {
         kind = QRect(x, middle - kMarkSize / 2, kKindIconWidth, kMarkSize);
         x += kKindIconWidth + kRowSpacing;
         int right = row.right() - kRowLeading;
-        if (canPin(clip)) {
+        if (pinnable) {
             right -= kPinTrailing;
             pin = QRect(right - kPinSize, middle - kPinSize / 2, kPinSize, kPinSize);
             right -= kPinSize + kPinLeading;
@@ -279,9 +281,9 @@ class SizeRowDelegate : public QStyledItemDelegate {
 public:
     SizeRowDelegate(const LargeClipListModel& model, const Localizer& texts, QListView& view,
                     std::function<void(const LargeClipEntry&, bool)> tapped,
-                    std::function<void(const LargeClipEntry&)> pinned)
+                    std::function<void(const LargeClipEntry&)> pinned, const PinRequesting* pinning)
         : QStyledItemDelegate(&view), m_model(model), m_texts(texts), m_view(view),
-          m_tapped(std::move(tapped)), m_pinned(std::move(pinned))
+          m_tapped(std::move(tapped)), m_pinned(std::move(pinned)), m_pinning(pinning)
     {
     }
 
@@ -299,7 +301,7 @@ public:
         const ClipItem& clip = entry->item;
         const QWidget& widget = m_view;
         const QString sizeText = ByteCount::format(clip.byteSize);
-        const SizeRowGeometry geometry(option.rect, clip, sizeText);
+        const SizeRowGeometry geometry(option.rect, sizeText, canPin(clip, m_pinning));
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (m_view.hasFocus() && m_view.currentIndex() == index) {
@@ -359,7 +361,8 @@ public:
         if (mouse->button() != Qt::LeftButton) return false;
         const LargeClipEntry* entry = m_model.entry(index);
         if (!entry) return false;
-        const SizeRowGeometry geometry(option.rect, entry->item, ByteCount::format(entry->item.byteSize));
+        const SizeRowGeometry geometry(option.rect, ByteCount::format(entry->item.byteSize),
+                                       canPin(entry->item, m_pinning));
         // Copies: the call may reload the rows the entry lives in.
         const LargeClipEntry row = *entry;
         if (geometry.pin && geometry.pin->adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint()))
@@ -374,7 +377,8 @@ public:
     {
         const LargeClipEntry* entry = m_model.entry(index);
         if (!entry || event->type() != QEvent::ToolTip) return false;
-        const SizeRowGeometry geometry(option.rect, entry->item, ByteCount::format(entry->item.byteSize));
+        const SizeRowGeometry geometry(option.rect, ByteCount::format(entry->item.byteSize),
+                                       canPin(entry->item, m_pinning));
         if (geometry.pin && geometry.pin->contains(event->pos())) {
             QToolTip::showText(event->globalPos(), m_texts.string(QStringLiteral("historyCleanup.size.pin")),
                                view);
@@ -390,6 +394,7 @@ private:
     QListView& m_view;
     std::function<void(const LargeClipEntry&, bool)> m_tapped;
     std::function<void(const LargeClipEntry&)> m_pinned;
+    const PinRequesting* m_pinning;
 };
 
 // The list's hover, for the preview, and Space for a tap from the keyboard.
@@ -607,7 +612,8 @@ QWidget* HistoryCleanupSheet::makeSizeTab()
     m_sizeList->viewport()->setAutoFillBackground(false);
     const auto tapped = [this](const LargeClipEntry& row, bool shift) { handleTap(row.item.id, shift); };
     m_sizeList->setItemDelegate(new cleanup_sheet::SizeRowDelegate(
-        *m_sizeModel, m_texts, *m_sizeList, tapped, [this](const LargeClipEntry& row) { pin(row.item); }));
+        *m_sizeModel, m_texts, *m_sizeList, tapped, [this](const LargeClipEntry& row) { pin(row.item); },
+        m_model.requests().pinning));
     m_sizeWatcher = new cleanup_sheet::SizeListWatcher(
         *m_sizeList, *m_sizeModel,
         [this](const LargeClipEntry& row, QRect anchor) {
@@ -892,7 +898,7 @@ void HistoryCleanupSheet::bulkDelete()
 
 void HistoryCleanupSheet::pin(const ClipItem& clip)
 {
-    if (!cleanup_sheet::canPin(clip)) return;
+    if (!cleanup_sheet::canPin(clip, m_model.requests().pinning)) return;
     m_preview.cancel();
     m_model.pinClip(clip);
 }

@@ -115,6 +115,8 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     facts.clip = clip;
     const auto& selected = state.selection.multiSelectedIDs;
     facts.inMultiSelection = selected.size() >= 2 && selected.contains(clip.id);
+    if (const PinRequesting* pinning = model.requests().pinning)
+        facts.hasPinnedView = pinning->hasPinnedView(clip);
     const AppSettings& settings = model.settings();
     facts.pinHotkey = settings.pinFirstItemHotkey;
     for (const FilterCategory& category : settings.categories)
@@ -135,7 +137,7 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts, const CommandRegi
     add(menu, registry, id::copy);
     add(menu, registry, id::rename);
     menu.push_back(ClipMenuEntry::separator());
-    if (canPin(facts.clip.kind)) {
+    if (canPin(facts.clip.kind) && facts.hasPinnedView) {
         if (auto pin = item(registry, id::pin)) {
             // The pin shows the global key that pins the newest clip.
             if (pin->shortcut.isEmpty()) pin->shortcut = pinShortcut(facts.pinHotkey);

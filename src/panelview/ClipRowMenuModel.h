@@ -65,6 +65,8 @@ struct ClipMenuFacts {
     ClipItem clip;
     // The clip is one of at least two selected.
     bool inMultiSelection = false;
+    // The application's pins have a view for the clip's content: only then is Pin offered.
+    bool hasPinnedView = false;
     std::optional<GlobalHotkeyBinding> pinHotkey;
     std::vector<FilterCategory> manualCategories;
     // Sync badges are on and the clip's original is on its way up.
@@ -92,7 +94,8 @@ void tidySeparators(std::vector<ClipMenuEntry>& entries);
 // is not a menu shortcut), else none.
 QKeySequence pinShortcut(const std::optional<GlobalHotkeyBinding>& binding);
 
-// Whether the clip's kind can be pinned to the desktop.
+// Whether the panel pins clips of this kind at all (never colours or unknown content); Pin is
+// offered only where the application's pins also have a view for the clip.
 bool canPin(ClipKind kind);
 
 } // namespace ClipRowMenuModel

@@ -269,6 +269,8 @@ void PreviewBottomBar::rebuildButtons()
         };
         facts.pinningAvailable = offered(panel_command::pin);
         facts.annotationAvailable = offered(panel_command::annotate);
+        if (const PinRequesting* pinning = m_model->requests().pinning)
+            facts.hasPinnedView = pinning->hasPinnedView(*m_clip);
         facts.kind = m_clip->kind;
         facts.subkind = m_clip->subkind;
         facts.isSnippet = m_clip->isSnippet;

@@ -43,7 +43,7 @@ bool annotatable(const PreviewBarFacts& facts)
 std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
 {
     std::vector<PreviewBarButton> row;
-    if (facts.pinningAvailable && ClipRowMenuModel::canPin(facts.kind)) {
+    if (facts.pinningAvailable && facts.hasPinnedView && ClipRowMenuModel::canPin(facts.kind)) {
         PreviewBarButton pin;
         pin.role = PreviewBarButtonRole::pin;
         pin.symbol = QStringLiteral("pin");

@@ -43,6 +43,8 @@ struct PreviewBarFacts {
     // enabled: the build pins content on the desktop, and has the annotation editor.
     bool pinningAvailable = false;
     bool annotationAvailable = false;
+    // The application's pins have a view for the clip's content: only then is the pin shown.
+    bool hasPinnedView = false;
     ClipKind kind = ClipKind::other;
     ClipSubkind subkind = ClipSubkind::none;
     bool isSnippet = false;

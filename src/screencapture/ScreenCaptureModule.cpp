@@ -342,6 +342,7 @@ void ScreenCaptureModule::start()
             CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.history.pasteboard(),
                                          *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
         .scrollCapture = m_deps.scrollCapture.get(),
+        .pinning = m_deps.pinning,
     });
     running->coordinator->start();
     m_running = std::move(running);

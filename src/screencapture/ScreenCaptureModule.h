@@ -29,6 +29,7 @@ class CaptureCardController;
 class CaptureChrome;
 class CaptureCoordinator;
 class CaptureServices;
+class CapturePinning;
 class ClipboardCaptureSink;
 class Clock;
 class CommandRegistry;
@@ -88,6 +89,8 @@ public:
         const DesktopAppearance& appearance;
         // Runs scrolling captures; none: scrolling capture is not offered (no mode key, no tray row).
         std::shared_ptr<ScrollCaptureStarting> scrollCapture = nullptr;
+        // Opens the pins of captures; none: the cards and the overlay offer no pin.
+        CapturePinning* pinning = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);

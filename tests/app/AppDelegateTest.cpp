@@ -707,6 +707,7 @@ TEST_F(AppDelegateTest, LaunchesStepByStepInItsOrderAndRecordsTheEnd)
         u"setupScreenshot"_qs,
         u"pruneHistory"_qs,
         u"setupOCR"_qs,
+        u"setupPins"_qs,
         u"setupScreenCapture"_qs,
         u"setupHotKey"_qs,
         u"setupUpdater"_qs,

@@ -10,6 +10,7 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
+#include "app/PinnedWindowsService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
@@ -952,6 +953,90 @@ protected:
         test.putAway(Surface::panel);
     }
 
+    // ---- Checks: the pins
+
+    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+
+    // The picture the first open pin shows.
+    QImage firstPinnedPicture()
+    {
+        const std::vector<PinnedStickerSnapshot> open = pins().snapshots();
+        if (open.empty()) return {};
+        const auto* image = open.front().payload.as<PinnedImagePayload>();
+        return image ? image->image.convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+
+    // Every pin closes, so the next check starts without one.
+    void closeEveryPin()
+    {
+        pins().closeAll();
+        ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0; }));
+    }
+
+    // While the panel is closed, the picture on the clipboard opens as a pin.
+    static void pinsTheClipboardPicture(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        const QSize size = clipPicture().size();
+        test.platform->pasteboard->setItems({{Representation{
+            UTI::png, png_builder::blankPNG(quint32(size.width()), quint32(size.height()))}}});
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pins().stickerCount() == 1; }));
+        EXPECT_EQ(test.firstPinnedPicture().size(), size);
+        test.closeEveryPin();
+    }
+
+    // The selected picture clip opens as a pin, which takes the panel's place.
+    static void pinsThePictureClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectImage();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pins().stickerCount() == 1; }));
+        EXPECT_EQ(test.firstPinnedPicture().size(), clipPicture().size());
+        EXPECT_TRUE(test.driveUntil([&] { return !test.window().isPanelVisible(); }));
+        test.closeEveryPin();
+    }
+
+    // Every open pin hides, then shows again on the second trigger.
+    static void hidesAndShowsEveryPin(CommandWiringTest& test, const Command& command)
+    {
+        if (command.scope == CommandScope::panel) test.panelUp();
+        PinnedImagePayload picture;
+        picture.image = clipPicture();
+        picture.pasteboardType = UTI::png;
+        test.delegate->pins()->pinToDesktop({PinnedContentPayload(picture)});
+        ASSERT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::someVisible);
+        test.trigger(command);
+        EXPECT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::allHidden);
+        test.trigger(command);
+        EXPECT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::someVisible);
+        test.closeEveryPin();
+    }
+
+    // The capture opens as a pin, and the card leaves.
+    static void pinsTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.cardUp();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pins().stickerCount() == 1; }));
+        EXPECT_EQ(test.firstPinnedPicture(), test.displayPicture);
+        EXPECT_TRUE(
+            test.driveUntil([&] { return test.delegate->screenCapture()->cards()->visibleCount() == 0; }));
+        test.closeEveryPin();
+    }
+
+    // The picture in the editor opens as a pin, and the editor closes.
+    static void pinsTheMarkedUpPicture(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pins().stickerCount() == 1; }));
+        EXPECT_EQ(test.firstPinnedPicture().size(), clipPicture().size());
+        EXPECT_TRUE(test.driveUntil([&] { return test.editorWindow() == nullptr; }));
+        test.closeEveryPin();
+    }
+
     // ---- Checks: a capture's card
 
     // The capture's picture goes to the clipboard, and the toast says so.
@@ -1465,6 +1550,12 @@ protected:
                      EXPECT_TRUE(test.copyIsRecorded(u"resumed"_qs));
                  }},
                 {u"tray.quit"_qs, &quits},
+                {u"pinning.pinFirstItem"_qs, &pinsTheClipboardPicture},
+                {u"tray.toggleAllStickers"_qs, &hidesAndShowsEveryPin},
+                {u"panel.pin"_qs, &pinsThePictureClip},
+                {u"panel.toggleAllPins"_qs, &hidesAndShowsEveryPin},
+                {u"captureCard.pin"_qs, &pinsTheCapture},
+                {u"editor.pin"_qs, &pinsTheMarkedUpPicture},
 
                 {u"panel.paste"_qs, &pastesTheSelectedClip},
                 {u"panel.pasteAsText"_qs, &pastesTheSelectedClip},
@@ -1637,20 +1728,20 @@ TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
 TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
 {
     const FeatureSet features = delegate->commands().features();
-    for (const Feature built : {Feature::history, Feature::clipboardPanel, Feature::quickLook,
-                                Feature::settingsWindow, Feature::clipboardSettings, Feature::screenCapture,
-                                Feature::annotation, Feature::textCapture, Feature::scrollingCapture})
+    for (const Feature built :
+         {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
+          Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture,
+          Feature::scrollingCapture, Feature::pinning})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation,
-                                 Feature::screenRecording, Feature::audioRecording, Feature::presentation})
+    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording,
+                                 Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
-    EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";
-    EXPECT_FALSE(delegate->hotkeys()->isPinDoubleTapActive());
+    EXPECT_TRUE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P pins, now that pins run";
 
     // The modules stop: their commands and features go, and their keys are let go.
     delegate->applicationWillTerminate();

@@ -137,15 +137,17 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation,
-                                 Feature::screenRecording, Feature::audioRecording, Feature::presentation})
+    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording,
+                                 Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     // Screenshots: the region and full-screen captures, the text of a region, scrolling capture.
     EXPECT_TRUE(features.has(Feature::screenCapture));
     EXPECT_TRUE(features.has(Feature::scrollingCapture));
     EXPECT_TRUE(features.has(Feature::textCapture));
-    // The editor marks up captures and image clips.
+    // The editor marks up captures and image clips; pins show them above every window.
     EXPECT_TRUE(features.has(Feature::annotation));
+    EXPECT_TRUE(features.has(Feature::pinning));
+    EXPECT_NE(model->requests().pinning, nullptr);
     EXPECT_TRUE(features.has(Feature::quickLook));
     EXPECT_TRUE(features.has(Feature::settingsWindow));
     // The settings window's clipboard section offers the categories page Manage… leads to.
@@ -163,7 +165,8 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
                                          model->commands().registry());
     };
     const std::set<QString> shown = menuActions(entriesFor(clip));
-    EXPECT_FALSE(shown.contains(panel_command::pin.toString())) << "pinning is not built";
+    ASSERT_EQ(clip.kind, ClipKind::text);
+    EXPECT_FALSE(shown.contains(panel_command::pin.toString())) << "pins cannot show a text yet";
 
     struct Case {
         QStringView action;
@@ -230,11 +233,11 @@ TEST_F(PanelWiringTest, CtrlCCopiesTheSelectedClipAndSaysSo)
     EXPECT_EQ(clipCount(), 2);
 }
 
-TEST_F(PanelWiringTest, KeyCommandsOfAbsentFeaturesPassThroughAndViewOpensThePreview)
+TEST_F(PanelWiringTest, KeyCommandsOfRunningFeaturesAreTakenAndViewOpensThePreview)
 {
     const ClipItem clip = select(0);
-    // Annotation is not built: its key is not taken.
-    EXPECT_FALSE(press(Qt::Key_H, Qt::MetaModifier));
+    // Pins run: Super+H hides or shows them all (what it does to pins is checked with the pins).
+    EXPECT_TRUE(press(Qt::Key_H, Qt::MetaModifier));
     // Ctrl+I shows the selected clip in the preview window.
     EXPECT_TRUE(press(Qt::Key_I, Qt::ControlModifier));
     ASSERT_TRUE(driveUntil([&] { return previewShows(clip); }));
@@ -247,20 +250,26 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
         panel_wiring_test::menuActions(PreviewMoreMenuModel::entries(model->commands().registry()));
     EXPECT_TRUE(more.contains(panel_command::quickLook.toString()));
     EXPECT_TRUE(more.contains(panel_command::copy.toString()));
-    // An image, a file and a text: no pin button; Annotate for the image only (it opens the editor,
-    // below).
+    // An image, a file and a text: a pin button for the image only, the one content pins can show
+    // now; Annotate for the image only (it opens the editor, below).
     EXPECT_NE(model->requests().annotation, nullptr);
+    ASSERT_NE(model->requests().pinning, nullptr);
     for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text}) {
+        ClipItem clip;
+        clip.kind = kind;
         PreviewBarFacts facts;
         facts.pinningAvailable = model->hasFeature(Feature::pinning);
         facts.annotationAvailable = model->hasFeature(Feature::annotation);
+        facts.hasPinnedView = model->requests().pinning->hasPinnedView(clip);
         facts.kind = kind;
         facts.pinnableToDesktop = true;
         bool annotates = false;
+        bool pins = false;
         for (const PreviewBarButton& button : PreviewBottomBarRules::buttons(facts)) {
-            EXPECT_NE(button.role, PreviewBarButtonRole::pin);
+            pins = pins || button.role == PreviewBarButtonRole::pin;
             annotates = annotates || button.role == PreviewBarButtonRole::annotate;
         }
+        EXPECT_EQ(pins, kind == ClipKind::image) << rawName(kind).toStdString();
         EXPECT_EQ(annotates, kind == ClipKind::image) << rawName(kind).toStdString();
     }
 }
@@ -326,10 +335,14 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
         ASSERT_NE(command, nullptr) << row.title.toStdString();
         EXPECT_TRUE(delegate->commands().features().has(command->feature)) << row.title.toStdString();
     }
+    // Translation is not built: its shortcut stays with other applications. Pins run: theirs is taken.
+    const auto translate = static_cast<std::uint32_t>(HotkeyAction::translateRegion);
+    EXPECT_FALSE(platform->hotKeys->held().contains(translate))
+        << "Alt+Shift+2 stays with other applications";
+    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
-    EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";
-    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
-    EXPECT_FALSE(delegate->hotkeys()->isPinDoubleTapActive());
+    EXPECT_TRUE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P pins";
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
 }
 
 TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage)

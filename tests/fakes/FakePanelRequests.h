@@ -6,6 +6,7 @@
 
 #include "core/MainQueue.h"
 #include "panel/PanelRequests.h"
+#include "pin/PinnedContentViews.h"
 
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,11 @@ public:
     }
     void pinClipboardContent() override { ++clipboardPins; }
     void toggleAllPinsHidden() override { ++pinVisibilityToggles; }
+    // The application's answer: the kinds a pin window has a view for.
+    bool hasPinnedView(const ClipItem& clip) const override
+    {
+        return PinnedContentViews::showsClip(clip.kind, clip.subkind);
+    }
 
     void annotate(const QImage& image) override { annotatedImages.push_back(image); }
 

@@ -82,10 +82,12 @@ protected:
         adjustServices = [this](PanelServices& services) { services.fileDialogs = dialogs; };
         makeFeedbackModel();
     }
-    ClipItem addClip(ClipID id, ClipKind kind, std::vector<Representation> representations)
+    ClipItem addClip(ClipID id, ClipKind kind, std::vector<Representation> representations,
+                     ClipSubkind subkind = ClipSubkind::none)
     {
         ClipItem clip = newestClip(id);
         clip.kind = kind;
+        clip.subkind = subkind;
         clip.lastUsedAt = 1000.0 + static_cast<double>(id);
         store->add(clip);
         store->setRepresentations(id, std::move(representations));
@@ -120,7 +122,16 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
     EXPECT_TRUE(store->calls().empty());
 
+    // Pins cannot show a text yet: it is ignored the same way.
     addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
+    store->clearCalls();
+    model->requestPinImage();
+    settle();
+    EXPECT_TRUE(requests.pinnedImages.empty());
+    EXPECT_TRUE(shownToasts.empty());
+    EXPECT_TRUE(store->calls().empty());
+
+    addClip(3, ClipKind::image, {{UTI::png, content_testing::encodedImage(2, 2)}});
     store->setFailing(Operation::representations);
     model->requestPinImage();
     settle();
@@ -176,12 +187,14 @@ TEST_F(PinRequestsTest, EachSelectedClipPinsAsItsFilesImageLinkOrText)
 
 TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
 {
-    const ClipItem clip = addClip(1, ClipKind::text, {{UTI::plainText, "one"}});
+    const ClipItem clip = addClip(1, ClipKind::image, {{UTI::png, content_testing::encodedImage(2, 2)}});
     const ClipItem elsewhere = addClip(2, ClipKind::image, {});
+    const ClipItem text = addClip(3, ClipKind::text, {{UTI::plainText, "three"}});
     model->pinClip(clip);
     model->pinClip(elsewhere);
+    model->pinClip(text);
     settle();
-    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
+    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u) << "the text is not pinned: pins cannot show it yet";
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
@@ -199,9 +212,10 @@ TEST_F(PinRequestsTest, PinningFromTheClipboardIsTheApplicationsToDo)
 TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
 {
     QTemporaryDir files;
-    const std::vector<QString> paths{files.filePath(u"a"_qs), files.filePath(u"b"_qs),
-                                     files.filePath(u"c"_qs)};
-    const ClipItem clip = addClip(1, ClipKind::fileURL, content_testing::fileURLs(paths));
+    const std::vector<QString> paths{files.filePath(u"a.png"_qs), files.filePath(u"b.png"_qs),
+                                     files.filePath(u"c.png"_qs)};
+    const ClipItem clip =
+        addClip(1, ClipKind::fileURL, content_testing::fileURLs(paths), ClipSubkind::imageFile);
     const auto answer = [&] {
         std::optional<bool> result;
         model->canPinToDesktop(clip, [&](bool can) { result = can; });
@@ -219,6 +233,14 @@ TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
     colorClip.kind = ClipKind::color;
     model->canPinToDesktop(colorClip, [&](bool can) { color = can; });
     EXPECT_EQ(color, false);
+
+    // Files that are no pictures become file cards, which pins cannot show yet.
+    std::optional<bool> card;
+    ClipItem cardClip = clip;
+    cardClip.subkind = ClipSubkind::documentFile;
+    model->canPinToDesktop(cardClip, [&](bool can) { card = can; });
+    settle();
+    EXPECT_EQ(card, false);
 }
 
 TEST_F(PinRequestsTest, AnnotationNeedsADecodableImage)

@@ -8,8 +8,10 @@
 #include "core/ByteCount.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -426,27 +428,38 @@ TEST_F(HistoryCleanupSheetTest, HoveringARowShowsItsPreviewAndLeavingTheListHide
     EXPECT_EQ(preview->panel(), nullptr);
 }
 
-TEST_F(HistoryCleanupSheetTest, PinningHidesThePreviewAndColoursCannotBePinned)
+TEST_F(HistoryCleanupSheetTest, PinningHidesThePreviewAndOnlyWhatPinsCanShowIsPinned)
 {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    store->setRepresentations(picture, {{QStringLiteral("public.png"), png}});
     store->setRepresentations(big, {{QStringLiteral("public.utf8-plain-text"), QByteArray("big text")}});
     auto sheet = makeSheet();
     sheet->setTab(HistoryCleanupSheet::Tab::size);
     settle();
-    const ClipItem bigClip = sheet->largeClips()[1].item;
-    ASSERT_EQ(bigClip.id, big);
-    preview->requestShow(bigClip, QRect(100, 100, 300, 40), sheet->palette());
+    const ClipItem pictureClip = sheet->largeClips()[0].item;
+    ASSERT_EQ(pictureClip.id, picture);
+    preview->requestShow(pictureClip, QRect(100, 100, 300, 40), sheet->palette());
     clock->advance(CleanupPreviewController::kShowDelay);
     ASSERT_NE(preview->panel(), nullptr);
 
-    sheet->pin(bigClip);
+    sheet->pin(pictureClip);
     EXPECT_EQ(preview->panel(), nullptr);
     settle();
     EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
     EXPECT_EQ(listed(*sheet).size(), 5u);
 
+    // A colour is never pinned, and a text not while pins cannot show one.
     const ClipItem swatchClip = sheet->largeClips().back().item;
     ASSERT_EQ(swatchClip.kind, ClipKind::color);
+    const ClipItem bigClip = sheet->largeClips()[1].item;
+    ASSERT_EQ(bigClip.id, big);
     sheet->pin(swatchClip);
+    sheet->pin(bigClip);
     settle();
     EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
 }

@@ -1,12 +1,16 @@
 #include "panelview/ClipRowContextMenu.h"
 #include "core/CommandRegistry.h"
+#include "core/UTI.h"
 #include "fakes/WidgetTestApplication.h"
 #include "panel/PanelCommands.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/ClipRowMenuModel.h"
+#include "pin/PinnedContentViews.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -73,17 +77,29 @@ std::unique_ptr<MenuCommands> menuCommands(std::set<QStringView> missing = {}, b
     return commands;
 }
 
-ClipMenuFacts singleText()
+// One clip of `kind`, with the application's answer whether its pins have a view for it.
+ClipMenuFacts single(ClipKind kind)
 {
     ClipMenuFacts facts;
     facts.clip.id = 7;
-    facts.clip.kind = ClipKind::text;
+    facts.clip.kind = kind;
+    facts.hasPinnedView = PinnedContentViews::showsClip(kind, facts.clip.subkind);
     return facts;
+}
+
+ClipMenuFacts singleText()
+{
+    return single(ClipKind::text);
+}
+
+ClipMenuFacts singleImage()
+{
+    return single(ClipKind::image);
 }
 
 ClipMenuFacts inSelectionOfThree()
 {
-    ClipMenuFacts facts = singleText();
+    ClipMenuFacts facts = singleImage();
     facts.inMultiSelection = true;
     return facts;
 }
@@ -122,12 +138,18 @@ TEST(ClipRowMenuModelTest, TheLayoutShowsTheRegisteredCommandsOnly)
     };
     std::vector<Case> cases;
 
-    cases.push_back({"a single text clip",
-                     singleText(),
+    cases.push_back({"a single image clip",
+                     singleImage(),
                      {},
                      with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.pin",
                                  "panel.toggleSnippet", "panel.editAbbreviation", categories,
                                  "panel.quickLook", "panel.save", "-", "panel.delete"})});
+    cases.push_back({"a text clip, which pins cannot show yet",
+                     singleText(),
+                     {},
+                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet",
+                                 "panel.editAbbreviation", categories, "panel.quickLook", "panel.save", "-",
+                                 "panel.delete"})});
     cases.push_back({"one of three selected clips: the queue, no abbreviation",
                      inSelectionOfThree(),
                      {},
@@ -140,8 +162,9 @@ TEST(ClipRowMenuModelTest, TheLayoutShowsTheRegisteredCommandsOnly)
                       panel_command::editAbbreviation},
                      with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet",
                                  categories, "panel.save", "-", "panel.delete"})});
-    ClipMenuFacts color = singleText();
-    color.clip.kind = ClipKind::color;
+    // The panel never pins a colour, even where the pins could show one.
+    ClipMenuFacts color = single(ClipKind::color);
+    color.hasPinnedView = true;
     cases.push_back({"a colour is not pinned",
                      color,
                      {},
@@ -173,7 +196,7 @@ TEST(ClipRowMenuModelTest, TheLayoutShowsTheRegisteredCommandsOnly)
 
 TEST(ClipRowMenuModelTest, ThePinShowsTheGlobalPinKey)
 {
-    ClipMenuFacts facts = singleText();
+    ClipMenuFacts facts = singleImage();
     facts.pinHotkey = GlobalHotkeyBinding{kKeyP, GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kShift};
     const auto commands = menuCommands();
     bool found = false;
@@ -288,8 +311,16 @@ protected:
     void SetUp() override
     {
         testing::widgetApplication();
+        // Clip 4 is an image, which pins can show; the others are texts, which they cannot yet.
         for (ClipID id = 1; id <= 5; ++id)
-            store->add(clip(id, ClipKind::text));
+            store->add(clip(id, id == 4 ? ClipKind::image : ClipKind::text));
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        store->setRepresentations(4, {{UTI::png, png}});
         makeModel();
     }
 
@@ -409,6 +440,19 @@ TEST_F(ClipRowContextMenuTest, ViewAndPinFollowTheBuildsFeatures)
             }
         }
     }
+}
+
+// Pin is offered only for content the application's pins have a view for.
+TEST_F(ClipRowContextMenuTest, PinIsOfferedOnlyWhereAPinCanShowTheClip)
+{
+    const auto offersPin = [&](ClipID id) {
+        const auto menu = ClipRowContextMenu::make(*model, listed(id));
+        return actionNamed(*menu, QStringLiteral("panel.pinToDesktop")) != nullptr;
+    };
+    EXPECT_TRUE(offersPin(4)) << "an image";
+    EXPECT_FALSE(offersPin(3)) << "a text";
+    EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(4)).hasPinnedView);
+    EXPECT_FALSE(ClipRowMenuModel::facts(*model, listed(3)).hasPinnedView);
 }
 
 TEST_F(ClipRowContextMenuTest, PasteIsAPlainClickAndEndsTheMultiSelection)

@@ -6,6 +6,7 @@
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/PreviewBottomBarRules.h"
 #include "panelview/PreviewMoreMenu.h"
+#include "pin/PinnedContentViews.h"
 #include "ui/PanelButtons.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,8 @@ PreviewBarFacts factsOf(ClipKind kind, ClipSubkind subkind = ClipSubkind::none)
     facts.pinnableToDesktop = true;
     facts.pinningAvailable = true;
     facts.annotationAvailable = true;
+    // What the application answers: whether its pins have a view for such a clip.
+    facts.hasPinnedView = PinnedContentViews::showsClip(kind, subkind);
     return facts;
 }
 
@@ -66,10 +69,10 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
     editing.isEditingPreviewContent = true;
     PreviewBarFacts snippet = factsOf(ClipKind::link);
     snippet.isSnippet = true;
-    PreviewBarFacts missingFiles = factsOf(ClipKind::fileURL);
+    PreviewBarFacts missingFiles = factsOf(ClipKind::fileURL, ClipSubkind::imageFile);
     missingFiles.pinnableToDesktop = false;
     missingFiles.pinHotkeyName = QStringLiteral("Ctrl+Shift+P");
-    PreviewBarFacts withHotkey = factsOf(ClipKind::html);
+    PreviewBarFacts withHotkey = factsOf(ClipKind::image);
     withHotkey.pinHotkeyName = QStringLiteral("Ctrl+Shift+P");
     PreviewBarFacts imageWithoutPins = factsOf(ClipKind::image);
     imageWithoutPins.pinningAvailable = false;
@@ -79,9 +82,9 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
     textWithoutEither.pinningAvailable = false;
     textWithoutEither.annotationAvailable = false;
     const std::vector<Case> cases{
-        {"text",
+        {"text: pins cannot show it yet",
          factsOf(ClipKind::text),
-         {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
+         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"image",
          factsOf(ClipKind::image),
@@ -96,21 +99,26 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
          factsOf(ClipKind::fileURL, ClipSubkind::imageFile),
          {"pin pin panel.pinToDesktop 45deg", "annotate pencil.tip.crop.circle [Ctrl+E] preview.annotate",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
-        {"other file whose files are gone: no hotkey shown while the pin is off",
+        {"image file whose file is gone: no hotkey shown while the pin is off",
          missingFiles,
-         {"pin pin preview.pin.unavailable off 45deg", "snippet star [Ctrl+S] preview.addToSnippets"}},
+         {"pin pin preview.pin.unavailable off 45deg",
+          "annotate pencil.tip.crop.circle [Ctrl+E] preview.annotate",
+          "snippet star [Ctrl+S] preview.addToSnippets"}},
+        {"other file: pins cannot show it yet",
+         factsOf(ClipKind::fileURL),
+         {"snippet star [Ctrl+S] preview.addToSnippets"}},
         {"pinnable with a pin hotkey",
          withHotkey,
          {"pin pin [Ctrl+Shift+P] panel.pinToDesktop 45deg",
-          "edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
+          "annotate pencil.tip.crop.circle [Ctrl+E] preview.annotate",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"editor open",
          editing,
-         {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit off",
+         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit off",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
-        {"snippet link",
+        {"snippet link: pins cannot show it yet",
          snippet,
-         {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
+         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
           "snippet star.fill [Ctrl+S] preview.removeFromSnippets selected"}},
         {"image, no pinning in this build",
          imageWithoutPins,
@@ -269,19 +277,21 @@ protected:
 TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned)
 {
     QTemporaryDir files;
-    const QString present = files.filePath(QStringLiteral("a.txt"));
+    const QString present = files.filePath(QStringLiteral("a.png"));
     {
         QFile file(present);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(300, 'x'));
     }
-    addClip(1, ClipKind::text);
-    addClip(2, ClipKind::fileURL, content_testing::fileURLs({present}));
-    addClip(3, ClipKind::fileURL, content_testing::fileURLs({files.filePath(QStringLiteral("gone.txt"))}));
+    addClip(1, ClipKind::image, {{UTI::png, content_testing::encodedImage(2, 2)}});
+    addClip(2, ClipKind::fileURL, content_testing::fileURLs({present}), ClipSubkind::imageFile);
+    addClip(3, ClipKind::fileURL, content_testing::fileURLs({files.filePath(QStringLiteral("gone.png"))}),
+            ClipSubkind::imageFile);
+    addClip(4, ClipKind::text);
     const auto bar = makeBar();
 
     select(1);
-    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::edit, Role::snippet}));
+    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::annotate, Role::snippet}));
     settle();
     EXPECT_TRUE(bar->pinnableToDesktop());
     EXPECT_TRUE(bar->button(Role::pin)->isActionEnabled());
@@ -293,7 +303,7 @@ TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned
     EXPECT_TRUE(bar->pinnableToDesktop());
     EXPECT_EQ(bar->fileByteSize(), 300);
     EXPECT_TRUE(bar->metaText().endsWith(formattedByteCount(300))) << bar->metaText().toStdString();
-    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::snippet}));
+    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::annotate, Role::snippet}));
 
     select(3);
     settle();
@@ -303,6 +313,12 @@ TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned
               true);
     EXPECT_EQ(bar->fileByteSize(), std::nullopt);
     EXPECT_FALSE(bar->metaText().contains(formattedByteCount(300)));
+
+    // Pins cannot show a text yet: no pin, and the answer is no.
+    select(4);
+    settle();
+    EXPECT_FALSE(bar->pinnableToDesktop());
+    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::edit, Role::snippet}));
 }
 
 TEST_F(PreviewBottomBarTest, AnswersForAClipNoLongerShownAreDropped)

@@ -1,0 +1,222 @@
+#include "app/PinnedWindowsService.h"
+
+#include "capture/CaptureCardItems.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/MainQueue.h"
+#include "core/ToastShowing.h"
+#include "core/TrayCommands.h"
+#include "livetext/LiveTextImageSupport.h"
+#include "localization/Localizer.h"
+#include "pin/PinnedContentPayloadResolver.h"
+#include "pin/PinnedContentViews.h"
+#include "pinsession/PinnedStickerVisibilityMenuState.h"
+#include "platform/GeneralPasteboard.h"
+#include "platform/PinRevealInputWatching.h"
+#include "system/SecurityScopedFileAccess.h"
+#include "ui/DesktopCompositing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+
+const QString kCouldNotPinKey = QStringLiteral("toast.couldNotPin");
+constexpr double kToastSeconds = 1.6;
+
+} // namespace
+
+// The main queue as the manager uses it: each piece of work keeps the pins' shared parts alive until
+// it has run or has been dropped, the work itself (a closed pin's controller) going first.
+class PinnedWindowsService::KeepingQueue final : public MainQueue {
+public:
+    KeepingQueue(std::shared_ptr<MainQueue> queue, std::shared_ptr<Shared> shared)
+        : m_queue(std::move(queue)), m_shared(std::move(shared))
+    {
+    }
+
+    ~KeepingQueue() override { m_lifetime.end(); }
+
+    using MainQueue::async;
+    void async(std::function<void()> work) override { m_queue->async(kept(std::move(work))); }
+
+protected:
+    Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
+    {
+        return m_queue->after(seconds, m_lifetime, kept(std::move(work)));
+    }
+
+private:
+    std::function<void()> kept(std::function<void()> work) const
+    {
+        struct Kept {
+            std::shared_ptr<Shared> shared;
+            std::function<void()> work;
+            Kept(std::shared_ptr<Shared> keeping, std::function<void()> running)
+                : shared(std::move(keeping)), work(std::move(running))
+            {
+            }
+            Kept(const Kept&) = delete;
+            Kept& operator=(const Kept&) = delete;
+            ~Kept() { work = nullptr; }
+        };
+        auto held = std::make_shared<Kept>(m_shared, std::move(work));
+        return [held] {
+            if (held->work) held->work();
+            held->work = nullptr;
+        };
+    }
+
+    std::shared_ptr<MainQueue> m_queue;
+    std::shared_ptr<Shared> m_shared;
+    Lifetime m_lifetime;
+};
+
+PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps))
+{
+    m_shared->revealInput = m_deps.revealInput;
+}
+
+PinnedWindowsService::~PinnedWindowsService()
+{
+    m_lifetime.end();
+    stop();
+}
+
+std::unique_ptr<PinnedImageWindowControlling> PinnedWindowsService::Shared::makeController(
+    const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+    std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks)
+{
+    if (!factory) factory = std::make_unique<PinnedImageWindowFactory>(windowDeps());
+    return factory->makeController(payload, sourceWindowFrame, preferredFrame, std::move(callbacks));
+}
+
+void PinnedWindowsService::start()
+{
+    // A pin copies itself to the clipboard: without one, nothing offers pins.
+    if (m_manager || !m_deps.pasteboard) return;
+    m_shared->windowDeps = [this, shared = m_shared.get()] {
+        PinnedImageWindowDeps windows;
+        windows.texts = &m_deps.texts;
+        windows.settings = &m_deps.settings;
+        windows.mainQueue = m_deps.mainQueue;
+        windows.levels = &shared->levels;
+        windows.pasteboard = m_deps.pasteboard.get();
+        windows.ledger = m_deps.ledger.get();
+        windows.compositing = m_deps.compositing;
+        windows.revealInput = shared->revealInput.get();
+        windows.liveText = m_deps.liveText.get();
+        windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
+        windows.executor = &m_deps.executor;
+        return windows;
+    };
+    m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);
+    m_manager = std::make_unique<PinnedImageManager>(*m_shared, *m_queue);
+    m_registrations.push_back(m_deps.commands.provide(Feature::pinning));
+    m_registrations.push_back(m_deps.commands.add(commands()));
+}
+
+void PinnedWindowsService::stop()
+{
+    m_registrations.clear();
+    // Closing unregisters each pin; the controllers go on the main queue once their close unwound.
+    if (m_manager) m_manager->closeAll();
+}
+
+std::vector<Command> PinnedWindowsService::commands()
+{
+    Command toggle;
+    toggle.id = tray_command::toggleAllStickers.toString();
+    toggle.scope = CommandScope::tray;
+    toggle.feature = Feature::pinning;
+    toggle.labelKey = QStringLiteral("menu.hideStickers");
+    toggle.run = [this] { toggleAllPinsHidden(); };
+    // Read from the manager whenever the menu is built: hiding and showing do not announce themselves.
+    toggle.enabled = [this] {
+        return PinnedStickerVisibilityMenuState::item(m_manager->visibilityState()).isEnabled;
+    };
+    toggle.checked = [this] {
+        return PinnedStickerVisibilityMenuState::item(m_manager->visibilityState()).isChecked;
+    };
+    std::vector<Command> list;
+    list.push_back(std::move(toggle));
+    return list;
+}
+
+bool PinnedWindowsService::hasPinnedView(const ClipItem& clip) const
+{
+    return PinnedContentViews::showsClip(clip.kind, clip.subkind);
+}
+
+void PinnedWindowsService::pinImages(const std::vector<PinnedContentPayload>& payloads)
+{
+    pin(payloads, true);
+}
+
+void PinnedWindowsService::pinToDesktop(const std::vector<PinnedContentPayload>& payloads)
+{
+    pin(payloads, false);
+}
+
+void PinnedWindowsService::pinClipboardContent()
+{
+    // The clipboard is read and its images decoded off the main thread.
+    auto done =
+        m_lifetime.bind([this](const std::vector<PinnedContentPayload>& payloads) { pinImages(payloads); });
+    m_deps.executor.post([pasteboard = m_deps.pasteboard, access = m_deps.fileAccess,
+                          mainQueue = m_deps.mainQueue, done = std::move(done)]() mutable {
+        std::vector<PinnedContentPayload> payloads;
+        if (pasteboard && access) payloads = PinnedContentPayloadResolver::payloads(*access, *pasteboard);
+        mainQueue->async(
+            [done = std::move(done), payloads = std::move(payloads)]() mutable { done(payloads); });
+    });
+}
+
+void PinnedWindowsService::toggleAllPinsHidden()
+{
+    if (m_manager) m_manager->toggleAllVisibility();
+}
+
+void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost)
+{
+    if (!m_manager) return;
+    std::vector<PinnedContentPayload> shown;
+    std::ranges::copy_if(payloads, std::back_inserter(shown), &PinnedContentViews::shows);
+    if (shown.empty()) {
+        m_deps.toast.show(m_deps.texts.text(kCouldNotPinKey), kToastSeconds);
+        return;
+    }
+    const bool panelWasVisible = m_deps.isPanelVisible();
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        PinnedImageManager::PinOptions options;
+        // The last pin takes the keyboard, unless the panel keeps it.
+        options.allowsInitialKey = index + 1 == shown.size() && !panelWasVisible;
+        options.cascadeOffset = kCascadeStep * static_cast<double>(index);
+        m_manager->pin(shown[index], options);
+    }
+    if (notifyHost && panelWasVisible) m_deps.hidePanel();
+}
+
+void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)
+{
+    if (!m_manager) return;
+    PinnedImagePayload image;
+    image.image = pin.image;
+    image.data = pin.data;
+    image.pasteboardType = pin.pasteboardType;
+    image.title = pin.title;
+    if (pin.sourceFile)
+        image.source = PinnedImagePayload::ImageFile{*pin.sourceFile};
+    else
+        image.source = PinnedImagePayload::ImageData{};
+    image.videoPath = pin.videoPath;
+    image.displayPointSize = pin.displayPointSize;
+    PinnedImageManager::PinOptions options;
+    options.allowsInitialKey = true;
+    options.preferredFrame = pin.preferredFrame;
+    m_manager->pin(PinnedContentPayload(std::move(image)), options);
+}
+
+} // namespace tulvo

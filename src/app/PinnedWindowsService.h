@@ -1,0 +1,138 @@
+#pragma once
+
+// The application's pins: the one stacking keeper, window factory and pin manager of the process,
+// and the answers to everything that opens, hides or shows pins. The capture cards and the selection
+// overlay pin captures (CapturePinning); the clipboard panel pins clips and the clipboard's content
+// and hides or shows them all (PinRequesting); the tray's row hides or shows every pin, its check
+// mark read from the manager each time the menu is built. Only content a pin has a view for is
+// pinned (PinnedContentViews); whatever else a request brings is left out.
+//
+// start() makes pinning a running feature with its commands; stop() closes every pin. Pins are
+// lowered beneath our own modal dialogs while they run (withPinsLowered). A closed pin's window goes
+// on the main queue once its close has unwound, which may be after the service is gone (the program
+// quits with pins open): the stacking keeper and the window factory live as long as such a release
+// is waiting.
+//
+// Main thread. The payloads of the clipboard are read and decoded on the background executor.
+
+#include "capture/CapturePinning.h"
+#include "core/Command.h"
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "core/Subscription.h"
+#include "panel/PanelRequests.h"
+#include "pinsession/PinnedImageManager.h"
+#include "pinwindow/PinnedImageWindowFactory.h"
+#include "pinwindow/PinnedWindowLevels.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tulvo {
+
+struct AppSettings;
+class BackgroundExecutor;
+class CommandRegistry;
+class DesktopCompositing;
+class GeneralPasteboard;
+class LiveTextImageSupport;
+class Localizer;
+class MainQueue;
+class OwnPasteboardLedger;
+class PinRevealInputWatching;
+class SecurityScopedFileAccess;
+class ToastShowing;
+
+class PinnedWindowsService final : public PinRequesting, public CapturePinning {
+public:
+    // How far each further pin of one request opens right of and below the one before.
+    static constexpr double kCascadeStep = 28.0;
+
+    // Every reference must outlive the service.
+    struct Deps {
+        std::shared_ptr<MainQueue> mainQueue;
+        BackgroundExecutor& executor;
+        const Localizer& texts;
+        // The settings in effect (the pins' default opacity and shadow).
+        const AppSettings& settings;
+        CommandRegistry& commands;
+        // The clipboard pins copy to and the clipboard pin reads (opened when recording starts, after
+        // the service is made; none: no clipboard), with the ledger of our own writes.
+        const std::shared_ptr<GeneralPasteboard>& pasteboard;
+        std::shared_ptr<OwnPasteboardLedger> ledger;
+        std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+        ToastShowing& toast;
+        // Whether the desktop composites; none: pins stay opaque.
+        DesktopCompositing* compositing = nullptr;
+        // Ctrl and the pointer anywhere; none: a transparent pin is found only through its chrome.
+        std::shared_ptr<PinRevealInputWatching> revealInput;
+        // Reading text in images (made at its launch step, after the service; none: no Live Text).
+        const std::shared_ptr<LiveTextImageSupport>& liveText;
+        // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.
+        std::function<bool()> isPanelVisible;
+        std::function<void()> hidePanel;
+    };
+
+    explicit PinnedWindowsService(Deps deps);
+    ~PinnedWindowsService() override;
+    PinnedWindowsService(const PinnedWindowsService&) = delete;
+    PinnedWindowsService& operator=(const PinnedWindowsService&) = delete;
+
+    // Pinning runs from now on: the window factory is made over the services as they are now (Live
+    // Text is set up by then), and the feature and the tray's row are registered. Nothing without a
+    // clipboard.
+    void start();
+    // Closes every pin and takes the feature and its row away.
+    void stop();
+
+    // Null before start.
+    PinnedImageManager* manager() const { return m_manager.get(); }
+    PinnedWindowLevels& levels() { return m_shared->levels; }
+
+    // Runs `work` (a modal dialog of ours) with every pin beneath ordinary windows.
+    template <typename Work> auto withPinsLowered(Work work) -> decltype(work())
+    {
+        if (!m_manager) return work();
+        return m_manager->withStickersLowered(std::move(work));
+    }
+
+    // PinRequesting
+    void pinImages(const std::vector<PinnedContentPayload>& payloads) override;
+    void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) override;
+    void pinClipboardContent() override;
+    void toggleAllPinsHidden() override;
+    bool hasPinnedView(const ClipItem& clip) const override;
+    // CapturePinning: one pin where the capture was, keyboard focus allowed.
+    void pinCapture(const CaptureCardPin& pin) override;
+
+private:
+    // What the pin windows use after a close: kept by the service and by every waiting release.
+    // The window factory is made with the first pin: whether Live Text works is asked then, not
+    // while the program starts.
+    struct Shared final : PinnedImageWindowControllerMaking {
+        PinnedWindowLevels levels;
+        std::shared_ptr<PinRevealInputWatching> revealInput;
+        std::function<PinnedImageWindowDeps()> windowDeps;
+        std::unique_ptr<PinnedImageWindowFactory> factory;
+
+        std::unique_ptr<PinnedImageWindowControlling>
+        makeController(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
+                       std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks) override;
+    };
+    class KeepingQueue;
+
+    // Opens one pin per payload a pin can show, cascaded; `notifyHost`: a visible panel is hidden.
+    // Nothing to show is a toast.
+    void pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost);
+    std::vector<Command> commands();
+
+    Deps m_deps;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    std::unique_ptr<KeepingQueue> m_queue;
+    std::unique_ptr<PinnedImageManager> m_manager;
+    std::vector<Subscription> m_registrations;
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,160 @@
+// The program itself on a real display: a picture copied by another client is pinned from the
+// panel with the pin shortcut, and the pin floats above a Tk window showing the picture's own pixels;
+// Ctrl+wheel zooms it.
+
+#include "X11AppTest.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <optional>
+
+namespace tulvo::testing {
+
+namespace pin_end_to_end_test {
+
+// Four coloured quarters, so a shifted or scaled copy cannot pass for the picture.
+QImage quarters(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    const int halfWidth = size.width() / 2;
+    const int halfHeight = size.height() / 2;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool right = x >= halfWidth;
+            const bool bottom = y >= halfHeight;
+            picture.setPixel(x, y,
+                             right ? (bottom ? qRgb(240, 200, 20) : qRgb(30, 90, 220))
+                                   : (bottom ? qRgb(20, 170, 80) : qRgb(210, 40, 50)));
+        }
+    return picture;
+}
+
+// A Tk window over the whole screen.
+QString tkScript()
+{
+    return uR"(
+import tkinter
+root = tkinter.Tk()
+root.title("pin-backdrop")
+root.geometry("1920x1080+0+0")
+root.configure(background="#808080")
+root.mainloop()
+)"_qs;
+}
+
+} // namespace pin_end_to_end_test
+
+class PinEndToEndTest : public X11AppProcessTest {
+protected:
+    void TearDown() override
+    {
+        for (QProcess* process : {&backdrop, &copier}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        X11AppProcessTest::TearDown();
+    }
+
+    // The whole screen as the X server has it now.
+    static QImage screen()
+    {
+        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
+        if (!grabbed.finished || grabbed.exitCode != 0) return {};
+        return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Where `picture` shows on `shot` at its own size, compared inside a margin that leaves out
+    // rounded corners and outlines; none when it does not show.
+    static std::optional<QPoint> find(const QImage& shot, const QImage& picture, int margin)
+    {
+        const QRgb corner = picture.pixel(margin, margin);
+        for (int y = 0; y + picture.height() <= shot.height(); ++y)
+            for (int x = 0; x + picture.width() <= shot.width(); ++x) {
+                if (shot.pixel(x + margin, y + margin) != corner) continue;
+                bool same = true;
+                for (int py = margin; same && py < picture.height() - margin; ++py)
+                    for (int px = margin; same && px < picture.width() - margin; ++px)
+                        same = shot.pixel(x + px, y + py) == picture.pixel(px, py);
+                if (same) return QPoint(x, y);
+            }
+        return std::nullopt;
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+
+    QProcess backdrop;
+    QProcess copier;
+};
+
+TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsAndZooms)
+{
+    using namespace pin_end_to_end_test;
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    // The backdrop: a Tk window over the whole screen, in front.
+    backdrop.setProcessEnvironment(environment());
+    backdrop.start(u"python3"_qs, {u"-c"_qs, tkScript()});
+    ASSERT_TRUE(backdrop.waitForStarted(10000));
+    // Tk names no process on its window: it is found by its title.
+    const ChildRun found = runChild(
+        u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"pin-backdrop"_qs});
+    const QString backdropWindow = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+    ASSERT_FALSE(backdropWindow.isEmpty());
+    ASSERT_TRUE(activateWindow(backdropWindow));
+
+    // Another client copies a picture; the history records it.
+    const QImage picture = quarters(QSize(240, 160));
+    const QString file = home.filePath(u"picture.png"_qs);
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    copier.setProcessEnvironment(environment());
+    copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs, file});
+    ASSERT_TRUE(copier.waitForStarted(10000));
+
+    // The panel opens (Ctrl+Shift+V) on the picture, the newest clip, and the pin shortcut
+    // (Ctrl+Shift+P) pins it. The picture may reach the history after the panel opened: the
+    // shortcut is pressed again until the pin shows.
+    constexpr int kMargin = 12;
+    std::optional<QPoint> at;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
+            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
+            return waitUntil([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 3.0);
+        },
+        60.0))
+        << "the pin never showed the picture's pixels\n"
+        << failureContext().toStdString();
+    const QPoint centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
+
+    // Ctrl+wheel over the pin zooms it: its red quarter covers more and more of the screen (counted
+    // over the whole screen, so the zoom display above the pin does not matter).
+    const QRgb red = picture.pixel(0, 0);
+    const auto redArea = [&](const QImage& shot) {
+        qint64 count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                count += line[x] == red;
+        }
+        return count;
+    };
+    const qint64 before = redArea(screen());
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"4"_qs, u"keyup"_qs, u"ctrl"_qs});
+            return waitUntil([&] { return redArea(screen()) > before * 3 / 2; }, 2.0);
+        },
+        30.0))
+        << "Ctrl+wheel did not zoom the pin";
+}
+
+} // namespace tulvo::testing

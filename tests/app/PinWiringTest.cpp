@@ -1,0 +1,337 @@
+#include "AppGraphFixture.h"
+#include "app/PinnedWindowsService.h"
+#include "app/StatusMenu.h"
+#include "capture/CaptureCardController.h"
+#include "core/CommandRegistry.h"
+#include "core/TrayCommands.h"
+#include "fakes/PNGBuilder.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "localization/Localization.h"
+#include "panel/PanelCommands.h"
+#include "panelview/ClipRowMenuModel.h"
+#include "pinsession/PinWindowHandle.h"
+#include "pinwindow/PinnedImagePanel.h"
+#include "screencapture/ScreenCaptureModule.h"
+#include "screenshotoverlay/OverlayKeyboard.h"
+#include "screenshotoverlay/ScreenshotOverlayState.h"
+#include "screenshotoverlay/ScreenshotOverlayView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
+#include "shell/PanelWindow.h"
+#include "ui/FloatingToast.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace tulvo::testing {
+
+namespace pin_wiring_test {
+
+// A picture as a pin payload of its own bytes.
+inline PinnedContentPayload picturePayload(const QImage& picture, const QString& title)
+{
+    PinnedImagePayload payload;
+    payload.image = picture;
+    payload.pasteboardType = UTI::png;
+    payload.title = title;
+    return payload;
+}
+
+} // namespace pin_wiring_test
+
+using pin_wiring_test::picturePayload;
+
+// Pins reach the user from the capture card, the selection overlay, the panel and the tray, over the
+// real application graph.
+class PinWiringTest : public AppGraphTest {
+protected:
+    void SetUp() override
+    {
+        AppGraphTest::SetUp();
+        const CaptureScreen screen = app_graph_test::oneDisplay();
+        platform->displays->setScreens({screen});
+        displayPicture = QImage(64, 48, QImage::Format_RGB32);
+        displayPicture.fill(Qt::darkCyan);
+        platform->displays->setImage(screen.displayID, displayPicture);
+        launch();
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(delegate->pins(), nullptr);
+        ASSERT_NE(delegate->pins()->manager(), nullptr) << "pins run from launch on";
+    }
+
+    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+
+    // The picture the pin `index` (in the order they were opened) shows.
+    QImage pinnedPicture(std::size_t index)
+    {
+        const std::vector<PinnedStickerSnapshot> open = pins().snapshots();
+        if (index >= open.size()) return {};
+        const auto* image = open[index].payload.as<PinnedImagePayload>();
+        return image ? image->image.convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+
+    // The windows of the pins on screen.
+    static std::vector<PinnedImagePanel*> pinWindows()
+    {
+        std::vector<PinnedImagePanel*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* pin = qobject_cast<PinnedImagePanel*>(widget); pin && pin->isVisible())
+                windows.push_back(pin);
+        return windows;
+    }
+
+    ScreenshotOverlayView* overlayView() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    // A picture clip from another application, listed in the open panel and selected.
+    ClipItem panelWithPictureClip(const QImage& picture)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&buffer, "PNG"));
+        EXPECT_TRUE(copyIsRecorded(u"a text before the picture"_qs));
+        platform->pasteboard->setItems({{Representation{UTI::png, png}}});
+        pollClipboard();
+        PanelWindowController& window = *delegate->panelWindow();
+        platform->applications->bringToFront(platform->editor.processID);
+        window.openPanel();
+        EXPECT_TRUE(comesOnScreen(window));
+        ClipboardPanelViewModel& model = *delegate->viewModel();
+        EXPECT_TRUE(driveUntil([&] { return model.items().size() == 2; }));
+        const auto image = std::ranges::find(model.items(), ClipKind::image, &ClipItem::kind);
+        EXPECT_NE(image, model.items().end());
+        if (image == model.items().end()) return {};
+        model.selectionRules().setSelectedID(image->id);
+        return *image;
+    }
+
+    // Presses the global pin shortcut through the desktop's grab.
+    void pressPinShortcut()
+    {
+        const std::vector<QStringView> ids = GlobalHotkeys::commandIDs();
+        const auto found = std::ranges::find(ids, QStringView(u"pinning.pinFirstItem"));
+        ASSERT_NE(found, ids.end());
+        const auto grab = static_cast<std::uint32_t>(found - ids.begin()) + 1;
+        ASSERT_TRUE(platform->hotKeys->held().contains(grab)) << "the pin shortcut is not grabbed";
+        ASSERT_TRUE(platform->hotKeys->press(grab));
+    }
+
+    // The tray's row that hides and shows every pin, as the menu is built now.
+    std::optional<StatusMenuEntry> pinsRow()
+    {
+        const StatusMenuState state{delegate->settings(), BuildTarget::current()};
+        for (const StatusMenuEntry& entry :
+             StatusMenu::entries(state, delegate->commands(), delegate->localization()))
+            if (entry.command == tray_command::toggleAllStickers) return entry;
+        return std::nullopt;
+    }
+
+    // A capture's card on screen.
+    void cardUp()
+    {
+        ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
+        ScreenCaptureModule& capture = *delegate->screenCapture();
+        ASSERT_TRUE(driveUntil([&] { return capture.cards() && capture.cards()->visibleCount() == 1; }));
+    }
+
+    QImage displayPicture;
+};
+
+TEST_F(PinWiringTest, TheCapturesCardPinsTheCaptureAndLeaves)
+{
+    cardUp();
+    const Command* pin = delegate->commands().find(u"captureCard.pin");
+    ASSERT_NE(pin, nullptr) << "the card offers its pin now that pins run";
+    ASSERT_TRUE(delegate->commands().trigger(u"captureCard.pin"));
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1 && pinWindows().size() == 1; }));
+    EXPECT_EQ(pinnedPicture(0), displayPicture);
+    EXPECT_TRUE(driveUntil([&] { return delegate->screenCapture()->cards()->visibleCount() == 0; }));
+}
+
+TEST_F(PinWiringTest, TheOverlaysPinOpensThePickedRegionWhereItWas)
+{
+    const std::int64_t before = clipCount();
+    ASSERT_TRUE(delegate->commands().trigger(u"capture.region"));
+    ASSERT_TRUE(driveUntil([&] {
+        const ScreenshotOverlayView* overlay = overlayView();
+        return overlay && overlay->state().hasFrozen();
+    }));
+    // The last region, taken at once (Tab).
+    const QRectF region(8, 6, 30, 20);
+    delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
+        edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
+    });
+    overlayView()->state().perform(OverlayKeyAction::takeLastRegion);
+    // The region is marked up in place; the toolbar's pin finishes it.
+    QAbstractButton* pin = nullptr;
+    ASSERT_TRUE(driveUntil([&] {
+        ScreenshotOverlayView* overlay = overlayView();
+        pin = overlay ? overlay->findChild<QAbstractButton*>(u"pin"_qs) : nullptr;
+        return pin && pin->isVisible();
+    })) << "the overlay offers no pin";
+    pin->click();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    EXPECT_TRUE(driveUntil([&] { return overlayView() == nullptr; }));
+    const QImage pinned = pinnedPicture(0);
+    EXPECT_EQ(pinned.size(), region.size().toSize());
+    EXPECT_EQ(pinned.pixelColor(5, 5), QColor(Qt::darkCyan));
+    // The capture is in the history as well.
+    EXPECT_TRUE(driveUntil([&] { return clipCount() == before + 1; }));
+}
+
+TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinTheSelectedPictureOnly)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 90));
+    const ClipItem image = panelWithPictureClip(picture);
+    ASSERT_EQ(image.kind, ClipKind::image);
+    ClipboardPanelViewModel& model = *delegate->viewModel();
+    const auto rowOffersPin = [&](const ClipItem& clip) {
+        const PanelCommands::Subject scope(model.commands(), clip);
+        for (const ClipMenuEntry& entry :
+             ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip), model.commands().registry()))
+            if (entry.commandID == panel_command::pin) return true;
+        return false;
+    };
+    EXPECT_TRUE(rowOffersPin(image));
+
+    // A text: no Pin in its menu, and the shortcut pins nothing for it. The picture pinned next is
+    // the sentinel: when it is there, the text's turn is long over.
+    const auto text = std::ranges::find(model.items(), ClipKind::text, &ClipItem::kind);
+    ASSERT_NE(text, model.items().end());
+    EXPECT_FALSE(rowOffersPin(*text));
+    model.selectionRules().setSelectedID(text->id);
+    pressPinShortcut();
+    model.selectionRules().setSelectedID(image.id);
+    pressPinShortcut();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() >= 1; }));
+    EXPECT_EQ(pins().stickerCount(), 1) << "the text was pinned too";
+    EXPECT_EQ(pinnedPicture(0), picture);
+    // The pin takes the panel's place.
+    EXPECT_TRUE(driveUntil([&] { return !delegate->panelWindow()->isPanelVisible(); }));
+
+    // The row menu's Pin pins the clip again.
+    delegate->panelWindow()->openPanel();
+    ASSERT_TRUE(comesOnScreen(*delegate->panelWindow()));
+    model.selectionRules().setSelectedID(image.id);
+    {
+        const PanelCommands::Subject scope(model.commands(), image);
+        ASSERT_TRUE(model.commands().registry().trigger(panel_command::pin));
+    }
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 2; }));
+    EXPECT_EQ(pinnedPicture(1), picture);
+}
+
+TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)
+{
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    platform->pasteboard->setItems({{Representation{UTI::png, png}}});
+    ASSERT_FALSE(delegate->panelWindow()->isPanelVisible());
+    pressPinShortcut();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    EXPECT_EQ(pinnedPicture(0), picture);
+
+    // A text on the clipboard: nothing to pin, and the toast says so.
+    platform->pasteboard->setItems({{Representation{UTI::plainText, "words"}}});
+    pressPinShortcut();
+    EXPECT_TRUE(driveUntil([&] {
+        return delegate->floatingToast()->visibleText() ==
+               delegate->localization().text(u"toast.couldNotPin"_qs);
+    }));
+    EXPECT_EQ(pins().stickerCount(), 1);
+}
+
+TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
+{
+    std::optional<StatusMenuEntry> row = pinsRow();
+    ASSERT_TRUE(row.has_value()) << "the tray offers the row while pins run";
+    EXPECT_FALSE(row->enabled) << "no pin yet";
+    EXPECT_FALSE(row->checked);
+
+    cardUp();
+    ASSERT_TRUE(delegate->commands().trigger(u"captureCard.pin"));
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"second"_qs)});
+    ASSERT_EQ(pins().stickerCount(), 2);
+
+    row = pinsRow();
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->enabled);
+    EXPECT_FALSE(row->checked);
+
+    // Hiding tells nobody: the row is read again as the menu is built.
+    ASSERT_TRUE(delegate->commands().trigger(tray_command::toggleAllStickers));
+    EXPECT_EQ(pins().visibilityState(), PinnedStickerVisibilityState::allHidden);
+    EXPECT_TRUE(pinWindows().empty());
+    row = pinsRow();
+    EXPECT_TRUE(row->enabled);
+    EXPECT_TRUE(row->checked);
+
+    ASSERT_TRUE(delegate->commands().trigger(tray_command::toggleAllStickers));
+    EXPECT_EQ(pins().visibilityState(), PinnedStickerVisibilityState::someVisible);
+    EXPECT_EQ(pinWindows().size(), 2u);
+    EXPECT_FALSE(pinsRow()->checked);
+
+    // The panel's Super+H does the same.
+    ASSERT_TRUE(delegate->viewModel());
+    ASSERT_TRUE(delegate->viewModel()->commands().registry().trigger(panel_command::toggleAllPins));
+    EXPECT_EQ(pins().visibilityState(), PinnedStickerVisibilityState::allHidden);
+}
+
+TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
+{
+    delegate->pins()->pinToDesktop(
+        {picturePayload(displayPicture, u"one"_qs), picturePayload(displayPicture, u"two"_qs)});
+    ASSERT_EQ(pins().stickerCount(), 2);
+    ASSERT_EQ(pinWindows().size(), 2u);
+    PinnedImagePanel* first = pinWindows().front();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(first, &escape);
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1 && pinWindows().size() == 1; }));
+    EXPECT_FALSE(pinsRow()->checked);
+    EXPECT_TRUE(pinsRow()->enabled);
+
+    // Quitting with a pin open: its window goes once its close has unwound, which here is after the
+    // whole application graph is gone (the sanitizers catch a release into freed parts).
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(pinWindows().empty());
+    EXPECT_FALSE(delegate->commands().features().has(Feature::pinning));
+    delegate.reset();
+    queue->runPending();
+    EXPECT_TRUE(pinWindows().empty());
+}
+
+TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
+{
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
+    ASSERT_EQ(pinWindows().size(), 1u);
+    QWidget* pin = pinWindows().front();
+    PinnedWindowLevels& levels = delegate->pins()->levels();
+    ASSERT_EQ(levels.level(pin), pinnedStickerWindowLevel);
+    std::optional<int> levelWhileAsking;
+    delegate->askCustomPauseMinutes = [&]() -> std::optional<QString> {
+        levelWhileAsking = levels.level(pin);
+        return std::nullopt;
+    };
+    ASSERT_TRUE(delegate->commands().trigger(u"tray.pauseCustom"));
+    ASSERT_TRUE(driveUntil([&] { return levelWhileAsking.has_value(); }));
+    EXPECT_EQ(levelWhileAsking, pinnedStickerLoweredWindowLevel);
+    EXPECT_EQ(levels.level(pin), pinnedStickerWindowLevel) << "back above once the dialog is gone";
+}
+
+} // namespace tulvo::testing
