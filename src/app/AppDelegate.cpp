@@ -509,6 +509,7 @@ bool AppDelegate::makeModules()
     });
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
         .executor = *m_services.executor,
         .texts = *m_services.localization,
         .settings = settings(),
@@ -520,6 +521,9 @@ bool AppDelegate::makeModules()
         .compositing = m_services.platform.get(),
         .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
         .liveText = m_services.liveText,
+        .textRecognizer = m_services.textRecognizer,
+        .players = m_services.players,
+        .appearance = this,
         .isPanelVisible =
             [this] {
                 const PanelWindowController* window = panelWindow();

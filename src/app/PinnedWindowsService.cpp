@@ -1,5 +1,6 @@
 #include "app/PinnedWindowsService.h"
 
+#include "annotation/AnnotationFileSaver.h"
 #include "capture/CaptureCardItems.h"
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
@@ -10,11 +11,15 @@
 #include "localization/Localizer.h"
 #include "pin/PinnedContentPayloadResolver.h"
 #include "pin/PinnedContentViews.h"
+#include "pinimage/PinnedContentSaver.h"
+#include "pinimage/QtPinnedVideoSaveDialog.h"
 #include "pinsession/PinnedStickerVisibilityMenuState.h"
 #include "platform/GeneralPasteboard.h"
 #include "platform/PinRevealInputWatching.h"
+#include "product/BuildTarget.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/QtAnnotationSaveDialog.h"
 
 #include <algorithm>
 #include <utility>
@@ -74,6 +79,9 @@ private:
     Lifetime m_lifetime;
 };
 
+PinnedWindowsService::Shared::Shared() = default;
+PinnedWindowsService::Shared::~Shared() = default;
+
 PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps))
 {
     m_shared->revealInput = m_deps.revealInput;
@@ -97,6 +105,14 @@ void PinnedWindowsService::start()
 {
     // A pin copies itself to the clipboard: without one, nothing offers pins.
     if (m_manager || !m_deps.pasteboard) return;
+    const QString saveTitle = m_deps.texts.text(QStringLiteral("sticker.saveToFile"));
+    m_shared->imageSaveDialog = std::make_unique<QtAnnotationSaveDialog>(saveTitle);
+    m_shared->imageSaver = std::make_unique<AnnotationFileSaver>(
+        AnnotationFileSaver::Deps{*m_shared->imageSaveDialog, m_deps.clock, m_deps.executor, m_deps.mainQueue,
+                                  BuildTarget::current().displayName(), QString()});
+    m_shared->videoSaveDialog = std::make_unique<QtPinnedVideoSaveDialog>(saveTitle);
+    m_shared->videoSaver = std::make_unique<PinnedVideoSaver>(
+        PinnedVideoSaver::Deps{*m_shared->videoSaveDialog, m_deps.executor, m_deps.mainQueue});
     m_shared->windowDeps = [this, shared = m_shared.get()] {
         PinnedImageWindowDeps windows;
         windows.texts = &m_deps.texts;
@@ -110,6 +126,14 @@ void PinnedWindowsService::start()
         windows.liveText = m_deps.liveText.get();
         windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
         windows.executor = &m_deps.executor;
+        windows.appearance = m_deps.appearance;
+        windows.magnifyRouter = &shared->magnifyRouter;
+        windows.imageSaver = shared->imageSaver.get();
+        windows.videoSaver = shared->videoSaver.get();
+        windows.toast = &m_deps.toast;
+        windows.textRecognizer = m_deps.textRecognizer.get();
+        windows.players = m_deps.players.get();
+        windows.fileAccess = m_deps.fileAccess.get();
         return windows;
     };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);

@@ -24,6 +24,7 @@
 #include "pinsession/PinnedImageManager.h"
 #include "pinwindow/PinnedImageWindowFactory.h"
 #include "pinwindow/PinnedWindowLevels.h"
+#include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,16 @@
 
 namespace tulvo {
 
+class AnnotationFileSaver;
 struct AppSettings;
 class BackgroundExecutor;
+class Clock;
+class DesktopAppearance;
+class MediaPlayerMaking;
+class PinnedVideoSaver;
+class QtAnnotationSaveDialog;
+class QtPinnedVideoSaveDialog;
+class TextRecognizing;
 class CommandRegistry;
 class DesktopCompositing;
 class GeneralPasteboard;
@@ -52,6 +61,7 @@ public:
     // Every reference must outlive the service.
     struct Deps {
         std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<const Clock> clock;
         BackgroundExecutor& executor;
         const Localizer& texts;
         // The settings in effect (the pins' default opacity and shadow).
@@ -69,6 +79,13 @@ public:
         std::shared_ptr<PinRevealInputWatching> revealInput;
         // Reading text in images (made at its launch step, after the service; none: no Live Text).
         const std::shared_ptr<LiveTextImageSupport>& liveText;
+        // Reading all the text of an image pin (made at its launch step, after the service; none:
+        // not offered).
+        const std::shared_ptr<TextRecognizing>& textRecognizer;
+        // Playing a movie pin; none: it shows its first frame and says why.
+        std::shared_ptr<MediaPlayerMaking> players;
+        // Whether the desktop looks dark now (text pins follow it); none: light.
+        const DesktopAppearance* appearance = nullptr;
         // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.
         std::function<bool()> isPanelVisible;
         std::function<void()> hidePanel;
@@ -111,8 +128,19 @@ private:
     // The window factory is made with the first pin: whether Live Text works is asked then, not
     // while the program starts.
     struct Shared final : PinnedImageWindowControllerMaking {
+        Shared();
+        ~Shared() override;
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+
         PinnedWindowLevels levels;
+        PinnedStickerMagnifyEventRouter magnifyRouter;
         std::shared_ptr<PinRevealInputWatching> revealInput;
+        // Saving a pin to a file the user picks: a picture as PNG, a movie as a copy.
+        std::unique_ptr<QtAnnotationSaveDialog> imageSaveDialog;
+        std::unique_ptr<AnnotationFileSaver> imageSaver;
+        std::unique_ptr<QtPinnedVideoSaveDialog> videoSaveDialog;
+        std::unique_ptr<PinnedVideoSaver> videoSaver;
         std::function<PinnedImageWindowDeps()> windowDeps;
         std::unique_ptr<PinnedImageWindowFactory> factory;
 

@@ -6,9 +6,8 @@
 
 #include "pinimage/PinnedContentSaver.h"
 
+#include <QFileDialog>
 #include <QPointer>
-
-class QFileDialog;
 
 namespace tulvo {
 
