@@ -99,7 +99,7 @@ protected:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         EXPECT_TRUE(picture.save(&buffer, "PNG"));
-        EXPECT_TRUE(copyIsRecorded(u"a text before the picture"_qs));
+        EXPECT_TRUE(copyIsRecorded(u"https://example.com/before-the-picture"_qs));
         platform->pasteboard->setItems({{Representation{UTI::png, png}}});
         pollClipboard();
         PanelWindowController& window = *delegate->panelWindow();
@@ -189,7 +189,7 @@ TEST_F(PinWiringTest, TheOverlaysPinOpensThePickedRegionWhereItWas)
     EXPECT_TRUE(driveUntil([&] { return clipCount() == before + 1; }));
 }
 
-TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinTheSelectedPictureOnly)
+TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
 {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 90));
@@ -205,17 +205,17 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinTheSelectedPictureOnly)
     };
     EXPECT_TRUE(rowOffersPin(image));
 
-    // A text: no Pin in its menu, and the shortcut pins nothing for it. The picture pinned next is
-    // the sentinel: when it is there, the text's turn is long over.
-    const auto text = std::ranges::find(model.items(), ClipKind::text, &ClipItem::kind);
-    ASSERT_NE(text, model.items().end());
-    EXPECT_FALSE(rowOffersPin(*text));
-    model.selectionRules().setSelectedID(text->id);
+    // A link (no pin shows web pages yet): no Pin in its menu, and the shortcut pins nothing for it.
+    // The picture pinned next is the sentinel: when it is there, the link's turn is long over.
+    const auto link = std::ranges::find(model.items(), ClipKind::link, &ClipItem::kind);
+    ASSERT_NE(link, model.items().end());
+    EXPECT_FALSE(rowOffersPin(*link));
+    model.selectionRules().setSelectedID(link->id);
     pressPinShortcut();
     model.selectionRules().setSelectedID(image.id);
     pressPinShortcut();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() >= 1; }));
-    EXPECT_EQ(pins().stickerCount(), 1) << "the text was pinned too";
+    EXPECT_EQ(pins().stickerCount(), 1) << "the link was pinned too";
     EXPECT_EQ(pinnedPicture(0), picture);
     // The pin takes the panel's place.
     EXPECT_TRUE(driveUntil([&] { return !delegate->panelWindow()->isPanelVisible(); }));
@@ -246,8 +246,8 @@ TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_EQ(pinnedPicture(0), picture);
 
-    // A text on the clipboard: nothing to pin, and the toast says so.
-    platform->pasteboard->setItems({{Representation{UTI::plainText, "words"}}});
+    // A link on the clipboard: nothing a pin shows yet, and the toast says so.
+    platform->pasteboard->setItems({{Representation{UTI::plainText, "https://example.com/page"}}});
     pressPinShortcut();
     EXPECT_TRUE(driveUntil([&] {
         return delegate->floatingToast()->visibleText() ==
