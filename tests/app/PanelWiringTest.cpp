@@ -10,6 +10,7 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 
+#include "app/PinnedWindowsService.h"
 #include "app/StatusMenu.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
@@ -22,6 +23,7 @@
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PreviewBottomBarRules.h"
 #include "panelview/PreviewMoreMenu.h"
+#include "pinsession/PinnedImageManager.h"
 #include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"
 
@@ -166,7 +168,7 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
     };
     const std::set<QString> shown = menuActions(entriesFor(clip));
     ASSERT_EQ(clip.kind, ClipKind::text);
-    EXPECT_FALSE(shown.contains(panel_command::pin.toString())) << "pins cannot show a text yet";
+    EXPECT_TRUE(shown.contains(panel_command::pin.toString())) << "a text pins as a text";
 
     struct Case {
         QStringView action;
@@ -186,6 +188,11 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
          [&] { return model->state().editing.abbreviationEditingItemID == clip.id; }},
         {panel_command::newCategoryWithSelection, "new category",
          [&] { return model->state().categories.categoryCreatePrompt.has_value(); }},
+        {panel_command::pin, "pin",
+         [&] {
+             const PinnedImageManager* pins = delegate->pins()->manager();
+             return pins && pins->stickerCount() == 1;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,8 +257,8 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
         panel_wiring_test::menuActions(PreviewMoreMenuModel::entries(model->commands().registry()));
     EXPECT_TRUE(more.contains(panel_command::quickLook.toString()));
     EXPECT_TRUE(more.contains(panel_command::copy.toString()));
-    // An image, a file and a text: a pin button for the image only, the one content pins can show
-    // now; Annotate for the image only (it opens the editor, below).
+    // An image, a file and a text: a pin button for the image and the text, the content pins can
+    // show now; Annotate for the image only (it opens the editor, below).
     EXPECT_NE(model->requests().annotation, nullptr);
     ASSERT_NE(model->requests().pinning, nullptr);
     for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text}) {
@@ -269,7 +276,7 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
             pins = pins || button.role == PreviewBarButtonRole::pin;
             annotates = annotates || button.role == PreviewBarButtonRole::annotate;
         }
-        EXPECT_EQ(pins, kind == ClipKind::image) << rawName(kind).toStdString();
+        EXPECT_EQ(pins, kind != ClipKind::fileURL) << rawName(kind).toStdString();
         EXPECT_EQ(annotates, kind == ClipKind::image) << rawName(kind).toStdString();
     }
 }

@@ -122,8 +122,8 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
     EXPECT_TRUE(store->calls().empty());
 
-    // Pins cannot show a text yet: it is ignored the same way.
-    addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
+    // No pin shows a web page yet: a link is ignored the same way.
+    addClip(2, ClipKind::link, {{UTI::plainText, "https://example.com/two"}});
     store->clearCalls();
     model->requestPinImage();
     settle();
@@ -189,12 +189,12 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
 {
     const ClipItem clip = addClip(1, ClipKind::image, {{UTI::png, content_testing::encodedImage(2, 2)}});
     const ClipItem elsewhere = addClip(2, ClipKind::image, {});
-    const ClipItem text = addClip(3, ClipKind::text, {{UTI::plainText, "three"}});
+    const ClipItem link = addClip(3, ClipKind::link, {{UTI::plainText, "https://example.com/three"}});
     model->pinClip(clip);
     model->pinClip(elsewhere);
-    model->pinClip(text);
+    model->pinClip(link);
     settle();
-    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u) << "the text is not pinned: pins cannot show it yet";
+    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u) << "the link is not pinned: no pin shows a web page yet";
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());

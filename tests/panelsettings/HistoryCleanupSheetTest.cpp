@@ -453,15 +453,17 @@ TEST_F(HistoryCleanupSheetTest, PinningHidesThePreviewAndOnlyWhatPinsCanShowIsPi
     EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
     EXPECT_EQ(listed(*sheet).size(), 5u);
 
-    // A colour is never pinned, and a text not while pins cannot show one.
+    // A colour is never pinned (no colour clip becomes a swatch pin); a text pins as a text.
     const ClipItem swatchClip = sheet->largeClips().back().item;
     ASSERT_EQ(swatchClip.kind, ClipKind::color);
     const ClipItem bigClip = sheet->largeClips()[1].item;
     ASSERT_EQ(bigClip.id, big);
     sheet->pin(swatchClip);
-    sheet->pin(bigClip);
     settle();
     EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
+    sheet->pin(bigClip);
+    settle();
+    EXPECT_EQ(requests.pinnedToDesktop.size(), 2u);
 }
 
 TEST_F(HistoryCleanupSheetTest, EscapeClosesTheSheetAndLeavingTheSizeTabRemovesThePreview)

@@ -144,12 +144,12 @@ TEST(ClipRowMenuModelTest, TheLayoutShowsTheRegisteredCommandsOnly)
                      with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.pin",
                                  "panel.toggleSnippet", "panel.editAbbreviation", categories,
                                  "panel.quickLook", "panel.save", "-", "panel.delete"})});
-    cases.push_back({"a text clip, which pins cannot show yet",
+    cases.push_back({"a single text clip",
                      singleText(),
                      {},
-                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet",
-                                 "panel.editAbbreviation", categories, "panel.quickLook", "panel.save", "-",
-                                 "panel.delete"})});
+                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.pin",
+                                 "panel.toggleSnippet", "panel.editAbbreviation", categories,
+                                 "panel.quickLook", "panel.save", "-", "panel.delete"})});
     cases.push_back({"one of three selected clips: the queue, no abbreviation",
                      inSelectionOfThree(),
                      {},
@@ -311,7 +311,7 @@ protected:
     void SetUp() override
     {
         testing::widgetApplication();
-        // Clip 4 is an image, which pins can show; the others are texts, which they cannot yet.
+        // Clip 4 is an image; the others are texts.
         for (ClipID id = 1; id <= 5; ++id)
             store->add(clip(id, id == 4 ? ClipKind::image : ClipKind::text));
         QImage picture(3, 2, QImage::Format_RGB32);
@@ -450,9 +450,15 @@ TEST_F(ClipRowContextMenuTest, PinIsOfferedOnlyWhereAPinCanShowTheClip)
         return actionNamed(*menu, QStringLiteral("panel.pinToDesktop")) != nullptr;
     };
     EXPECT_TRUE(offersPin(4)) << "an image";
-    EXPECT_FALSE(offersPin(3)) << "a text";
+    EXPECT_TRUE(offersPin(3)) << "a text";
     EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(4)).hasPinnedView);
-    EXPECT_FALSE(ClipRowMenuModel::facts(*model, listed(3)).hasPinnedView);
+    EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(3)).hasPinnedView);
+    // No pin shows a web page yet.
+    ClipItem link = listed(3);
+    link.kind = ClipKind::link;
+    EXPECT_FALSE(ClipRowMenuModel::facts(*model, link).hasPinnedView);
+    EXPECT_EQ(actionNamed(*ClipRowContextMenu::make(*model, link), QStringLiteral("panel.pinToDesktop")),
+              nullptr);
 }
 
 TEST_F(ClipRowContextMenuTest, PasteIsAPlainClickAndEndsTheMultiSelection)

@@ -82,9 +82,9 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
     textWithoutEither.pinningAvailable = false;
     textWithoutEither.annotationAvailable = false;
     const std::vector<Case> cases{
-        {"text: pins cannot show it yet",
+        {"text",
          factsOf(ClipKind::text),
-         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
+         {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"image",
          factsOf(ClipKind::image),
@@ -114,7 +114,7 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
           "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"editor open",
          editing,
-         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit off",
+         {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit off",
           "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"snippet link: pins cannot show it yet",
          snippet,
@@ -314,11 +314,11 @@ TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned
     EXPECT_EQ(bar->fileByteSize(), std::nullopt);
     EXPECT_FALSE(bar->metaText().contains(formattedByteCount(300)));
 
-    // Pins cannot show a text yet: no pin, and the answer is no.
+    // A text pins as a text.
     select(4);
     settle();
-    EXPECT_FALSE(bar->pinnableToDesktop());
-    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::edit, Role::snippet}));
+    EXPECT_TRUE(bar->pinnableToDesktop());
+    EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::edit, Role::snippet}));
 }
 
 TEST_F(PreviewBottomBarTest, AnswersForAClipNoLongerShownAreDropped)
