@@ -254,6 +254,16 @@ TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)
                delegate->localization().text(u"toast.couldNotPin"_qs);
     }));
     EXPECT_EQ(pins().stickerCount(), 1);
+
+    // A text pins as a text.
+    platform->pasteboard->setItems({{Representation{UTI::plainText, "words to keep in view"}}});
+    pressPinShortcut();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 2; }));
+    const std::vector<PinnedStickerSnapshot> open = pins().snapshots();
+    EXPECT_TRUE(std::ranges::any_of(open, [](const PinnedStickerSnapshot& pin) {
+        const PinnedTextPayload* text = pin.payload.as<PinnedTextPayload>();
+        return text && text->text == u"words to keep in view";
+    }));
 }
 
 TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
