@@ -1,6 +1,6 @@
 // The program itself on a real display: a picture copied by another client is pinned from the
 // panel with the pin shortcut, and the pin floats above a Tk window showing the picture's own pixels;
-// Ctrl+wheel zooms it.
+// Ctrl+wheel zooms it, and faded to nothing it lets clicks through to the Tk window.
 
 #include "X11AppTest.h"
 
@@ -30,15 +30,18 @@ QImage quarters(QSize size)
     return picture;
 }
 
-// A Tk window over the whole screen.
+// A Tk window over the whole screen that prints "clicked X Y" for every click it gets.
 QString tkScript()
 {
     return uR"(
-import tkinter
+import sys, tkinter
 root = tkinter.Tk()
 root.title("pin-backdrop")
 root.geometry("1920x1080+0+0")
 root.configure(background="#808080")
+def clicked(event):
+    print("clicked", event.x_root, event.y_root, flush=True)
+root.bind("<Button-1>", clicked)
 root.mainloop()
 )"_qs;
 }
@@ -92,7 +95,7 @@ protected:
     QProcess copier;
 };
 
-TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsAndZooms)
+TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsAndFadesToLetClicksThrough)
 {
     using namespace pin_end_to_end_test;
     if (HasFatalFailure()) return;
@@ -155,6 +158,38 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsAndZoo
         },
         30.0))
         << "Ctrl+wheel did not zoom the pin";
+
+    // While it shows, the pin takes a click at its centre: of that click and one beside the pin, only
+    // the second reaches the Tk window (which answers in order, so when the second is told, the first
+    // would have been told before it).
+    QByteArray told;
+    const auto tellsClickAt = [&](QPoint point) {
+        backdrop.waitForReadyRead(50);
+        told += backdrop.readAllStandardOutput();
+        return told.contains(QStringLiteral("clicked %1 %2").arg(point.x()).arg(point.y()).toUtf8());
+    };
+    const QPoint beside(4, screen().height() - 4);
+    ASSERT_TRUE(xdotool({u"click"_qs, u"1"_qs}));
+    ASSERT_TRUE(
+        xdotool({u"mousemove"_qs, QString::number(beside.x()), QString::number(beside.y()), u"click"_qs,
+                 u"1"_qs, u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
+    ASSERT_TRUE(waitUntil([&] { return tellsClickAt(beside); }, 10.0)) << told.toStdString();
+    EXPECT_FALSE(tellsClickAt(centre)) << "a click went through the pin while it showed";
+
+    // Ctrl+Shift+wheel fades it; at 0 % a click passes through it into the Tk window beneath. A
+    // wheel notch fades by half a percent, so each round turns more notches than a whole fade
+    // takes. The clicks of two rounds are seconds apart: never a double-click, which closes a pin.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({u"keydown"_qs, u"ctrl"_qs, u"keydown"_qs, u"shift"_qs, u"click"_qs, u"--repeat"_qs,
+                     u"220"_qs, u"--delay"_qs, u"1"_qs, u"5"_qs, u"keyup"_qs, u"shift"_qs, u"keyup"_qs,
+                     u"ctrl"_qs});
+            xdotool({u"click"_qs, u"1"_qs});
+            return waitUntil([&] { return tellsClickAt(centre); }, 3.0);
+        },
+        60.0))
+        << "a click on the faded pin never reached the window beneath\n"
+        << failureContext().toStdString();
 }
 
 } // namespace tulvo::testing
