@@ -65,42 +65,43 @@ void PinnedImageTransformControlsView::refresh()
               m_texts, m_onToggleImageTextSelection);
 }
 
-PinnedTextEditView::PinnedTextEditView(PinnedImageSessionController& sessionController,
-                                       const Localizer& texts, std::function<void()> onToggleEdit,
-                                       QWidget* parent)
-    : PinnedChromeCapsule(parent), m_sessionController(sessionController), m_texts(texts),
-      m_onToggleEdit(std::move(onToggleEdit)), m_button(addButton(row(), this))
+PinnedModeToggleView::PinnedModeToggleView(PinnedImageSessionController& sessionController,
+                                           const Localizer& texts, Mode mode, std::function<void()> onToggle,
+                                           QWidget* parent)
+    : PinnedChromeCapsule(parent), m_sessionController(sessionController), m_texts(texts), m_mode(mode),
+      m_onToggle(std::move(onToggle)), m_button(addButton(row(), this))
 {
-    connect(&m_sessionController, &PinnedImageSessionController::isEditingTextChanged, this,
-            [this] { refresh(); });
+    connect(&m_sessionController, m_mode.changed, this, [this] { refresh(); });
     refresh();
 }
 
-void PinnedTextEditView::refresh()
+void PinnedModeToggleView::refresh()
 {
     apply(*m_button,
-          modeLook(m_sessionController.isEditingText(), "square.and.pencil", "sticker.editText.help",
-                   "sticker.finishEditing.help"),
-          m_texts, m_onToggleEdit);
+          modeLook((m_sessionController.*m_mode.isOn)(), m_mode.symbol, m_mode.offHelpKey, m_mode.onHelpKey),
+          m_texts, m_onToggle);
+}
+
+PinnedTextEditView::PinnedTextEditView(PinnedImageSessionController& sessionController,
+                                       const Localizer& texts, std::function<void()> onToggleEdit,
+                                       QWidget* parent)
+    : PinnedModeToggleView(sessionController, texts,
+                           {&PinnedImageSessionController::isEditingText,
+                            &PinnedImageSessionController::isEditingTextChanged, "square.and.pencil",
+                            "sticker.editText.help", "sticker.finishEditing.help"},
+                           std::move(onToggleEdit), parent)
+{
 }
 
 PinnedBrowseToggleView::PinnedBrowseToggleView(PinnedImageSessionController& sessionController,
                                                const Localizer& texts, std::function<void()> onToggle,
                                                QWidget* parent)
-    : PinnedChromeCapsule(parent), m_sessionController(sessionController), m_texts(texts),
-      m_onToggle(std::move(onToggle)), m_button(addButton(row(), this))
+    : PinnedModeToggleView(sessionController, texts,
+                           {&PinnedImageSessionController::isBrowsingContent,
+                            &PinnedImageSessionController::isBrowsingContentChanged, "cursorarrow.click.2",
+                            "sticker.browse.help", "sticker.finishBrowsing.help"},
+                           std::move(onToggle), parent)
 {
-    connect(&m_sessionController, &PinnedImageSessionController::isBrowsingContentChanged, this,
-            [this] { refresh(); });
-    refresh();
-}
-
-void PinnedBrowseToggleView::refresh()
-{
-    apply(*m_button,
-          modeLook(m_sessionController.isBrowsingContent(), "cursorarrow.click.2", "sticker.browse.help",
-                   "sticker.finishBrowsing.help"),
-          m_texts, m_onToggle);
 }
 
 PinnedFontSizeToggleButton::PinnedFontSizeToggleButton(PinnedImageSessionController& sessionController,

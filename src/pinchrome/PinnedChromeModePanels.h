@@ -43,32 +43,42 @@ private:
     PinnedImageChromeIconButton* m_selectText = nullptr;
 };
 
-class PinnedTextEditView final : public PinnedChromeCapsule {
+// A capsule with one button that turns a mode of the pin on and off, its look following the mode.
+class PinnedModeToggleView : public PinnedChromeCapsule {
 public:
-    PinnedTextEditView(PinnedImageSessionController& sessionController, const Localizer& texts,
-                       std::function<void()> onToggleEdit, QWidget* parent = nullptr);
+    struct Mode {
+        bool (PinnedImageSessionController::*isOn)() const;
+        void (PinnedImageSessionController::*changed)(bool);
+        const char* symbol;
+        const char* offHelpKey;
+        const char* onHelpKey;
+    };
+
+    PinnedModeToggleView(PinnedImageSessionController& sessionController, const Localizer& texts, Mode mode,
+                         std::function<void()> onToggle, QWidget* parent);
 
 private:
     void refresh();
 
     PinnedImageSessionController& m_sessionController;
     const Localizer& m_texts;
-    std::function<void()> m_onToggleEdit;
+    Mode m_mode;
+    std::function<void()> m_onToggle;
     PinnedImageChromeIconButton* m_button;
 };
 
-class PinnedBrowseToggleView final : public PinnedChromeCapsule {
+// Editing a text pin's text.
+class PinnedTextEditView final : public PinnedModeToggleView {
+public:
+    PinnedTextEditView(PinnedImageSessionController& sessionController, const Localizer& texts,
+                       std::function<void()> onToggleEdit, QWidget* parent = nullptr);
+};
+
+// Browsing a pin's live content.
+class PinnedBrowseToggleView final : public PinnedModeToggleView {
 public:
     PinnedBrowseToggleView(PinnedImageSessionController& sessionController, const Localizer& texts,
                            std::function<void()> onToggle, QWidget* parent = nullptr);
-
-private:
-    void refresh();
-
-    PinnedImageSessionController& m_sessionController;
-    const Localizer& m_texts;
-    std::function<void()> m_onToggle;
-    PinnedImageChromeIconButton* m_button;
 };
 
 class PinnedFontSizeToggleButton final : public PinnedImageChromeIconButton {
