@@ -253,7 +253,7 @@ void drawDashedLeader(QPainter& painter, const AnnotationElement& element, const
     painter.fillPath(head, style.strokeColor.qColor());
 }
 
-void drawTextLeader(QPainter& painter, const AnnotationElement& element)
+void drawTextLeader(QPainter& painter, const AnnotationElement& element, OutlinePasses* passes)
 {
     if (element.kind.kind() != AnnotationKind::Case::text) return;
     const std::optional<Point> start = LeaderSupport::leaderStart(element);
@@ -262,17 +262,26 @@ void drawTextLeader(QPainter& painter, const AnnotationElement& element)
     if (!route) return;
     const AnnotationStyle& style = element.style;
     if (style.dashed) {
+        if (passes) passes->paintDirectly();
         drawDashedLeader(painter, element, *route);
         return;
     }
     const std::optional<QPainterPath> path = leaderArrowPath(*route);
     if (!path) return;
+    constexpr auto asPainted = OutlinePasses::Laying::asPainted;
     if (style.textOutline) {
         const double haloWidth = style.outlineWidth.value_or(
             std::max(detail::kSolidLeaderHaloPerWidth * route->width, detail::kSolidLeaderMinimumHalo));
-        painter.strokePath(*path, detail::roundPen(outlineColor(style.strokeColor), 2 * haloWidth));
+        const QPen halo = detail::roundPen(outlineColor(style.strokeColor), 2 * haloWidth);
+        if (passes)
+            passes->stroke(*path, halo, asPainted);
+        else
+            painter.strokePath(*path, halo);
     }
-    painter.fillPath(*path, style.strokeColor.qColor());
+    if (passes)
+        passes->fill(*path, style.strokeColor.qColor(), asPainted);
+    else
+        painter.fillPath(*path, style.strokeColor.qColor());
 }
 
 std::optional<ArrowShape> arrowShape(const AnnotationElement& element)
@@ -363,8 +372,11 @@ QPainterPath arrowOutline(const ArrowShape& shape)
 
 namespace tulvo::annotation::ElementDrawing {
 
-void drawArrow(QPainter& painter, const AnnotationElement& element)
+void drawArrow(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
+    constexpr auto asPainted = OutlinePasses::Laying::asPainted;
     const std::optional<ArrowShape> shape = arrowShape(element);
     if (!shape) return;
     const AnnotationStyle& style = element.style;
@@ -379,9 +391,9 @@ void drawArrow(QPainter& painter, const AnnotationElement& element)
         if (style.outline) {
             QPen pen(halo, 2 * haloWidth);
             pen.setJoinStyle(Qt::RoundJoin);
-            painter.strokePath(outline, pen);
+            passes.stroke(outline, pen, asPainted);
         }
-        painter.fillPath(outline, body);
+        passes.fill(outline, body, asPainted);
         return;
     }
 
@@ -403,15 +415,15 @@ void drawArrow(QPainter& painter, const AnnotationElement& element)
     if (style.outline) {
         QPen shaftHalo = detail::roundPen(halo, shape->shaftWidth + 2 * haloWidth);
         applyLineDash(shaftHalo, element);
-        painter.strokePath(shaft, shaftHalo);
-        painter.strokePath(head, detail::roundPen(halo, 2 * haloWidth));
+        passes.stroke(shaft, shaftHalo, asPainted);
+        passes.stroke(head, detail::roundPen(halo, 2 * haloWidth), asPainted);
     }
     QPen shaftPen(body, shape->shaftWidth);
     shaftPen.setCapStyle(Qt::RoundCap);
     shaftPen.setJoinStyle(Qt::MiterJoin);
     applyLineDash(shaftPen, element);
-    painter.strokePath(shaft, shaftPen);
-    painter.fillPath(head, body);
+    passes.stroke(shaft, shaftPen, asPainted);
+    passes.fill(head, body, asPainted);
 }
 
 } // namespace tulvo::annotation::ElementDrawing

@@ -21,8 +21,11 @@ class QPainter;
 namespace tulvo::annotation {
 
 struct AnnotationElement;
+class ElementLayerCache;
 
 namespace ElementDrawing {
+
+class OutlinePasses;
 
 // ---- Leaders ----
 
@@ -75,8 +78,11 @@ std::optional<QPainterPath> leaderArrowPath(const LeaderRoute& route);
 void drawDashedLeader(QPainter& painter, const AnnotationElement& element, const LeaderRoute& route);
 
 // Draws the leader of a text element (before its glyphs). Nothing without a leader tip, or when the
-// whole leader lies inside the text.
-void drawTextLeader(QPainter& painter, const AnnotationElement& element);
+// whole leader lies inside the text. With `passes` (the element's, on the same painter), a solid
+// leader goes through them, so its pictures are kept with the glyphs'; a dashed one is painted
+// directly, and nothing of the element is kept.
+void drawTextLeader(QPainter& painter, const AnnotationElement& element,
+                    ElementDrawing::OutlinePasses* passes = nullptr);
 
 // ---- Arrows ----
 
@@ -112,8 +118,10 @@ std::optional<ArrowShape> arrowShape(const AnnotationElement& element);
 // The closed outline of a solid arrow: the tapering shaft with its round tail, and the head.
 QPainterPath arrowOutline(const ArrowShape& shape);
 
-// Draws an arrow element; every arrow has a head, whatever its style's head field says.
-void drawArrow(QPainter& painter, const AnnotationElement& element);
+// Draws an arrow element; every arrow has a head, whatever its style's head field says. `kept` and
+// `canvas` as for OutlinePasses.
+void drawArrow(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
+               Size canvas = {});
 
 } // namespace ElementDrawing
 

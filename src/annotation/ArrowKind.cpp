@@ -1,5 +1,6 @@
 #include "annotation/ArrowDrawing.h"
 #include "annotation/ElementKindFamilies.h"
+#include "annotation/MosaicEngine.h"
 
 namespace tulvo::annotation {
 
@@ -12,9 +13,9 @@ public:
     {
         return AnnotationKind::arrow();
     }
-    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawArrow(painter, element);
+        ElementDrawing::drawArrow(painter, element, &with.mosaic.layers(), with.canvas);
     }
 };
 

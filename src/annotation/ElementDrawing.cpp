@@ -437,15 +437,21 @@ void layOutlinePicture(QPainter& painter, const OutlinePicture& picture)
 }
 
 OutlinePasses::OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept,
-                             Size canvas, Hidden hidden)
+                             Size canvas, Hidden hidden, Part part)
     : m_painter(painter)
 {
     if (!kept || !laysExactly()) return;
     const QPaintDevice* device = painter.device();
-    OutlinePictures& pictures = kept->outlines(
-        ElementLayerState{element, canvas, hidden.watermarkCenterTile, hidden.stepBadgeNumber,
-                          hidden.textGlyphs, painter.combinedTransform(), painter.renderHints(),
-                          QSize(device->width(), device->height()), device->devicePixelRatio()});
+    const ElementLayerState state{element,
+                                  canvas,
+                                  hidden.watermarkCenterTile,
+                                  hidden.stepBadgeNumber,
+                                  hidden.textGlyphs,
+                                  painter.combinedTransform(),
+                                  painter.renderHints(),
+                                  QSize(device->width(), device->height()),
+                                  device->devicePixelRatio()};
+    OutlinePictures& pictures = part == Part::shadow ? kept->shadows(state) : kept->outlines(state);
     if (pictures.complete) {
         for (const OutlinePicture& picture : pictures.outlines)
             layOutlinePicture(painter, picture);
@@ -517,10 +523,25 @@ void OutlinePasses::stroke(const QPainterPath& path, const QPen& pen, Laying lay
     layOutlinePicture(m_painter, m_recording->outlines.back());
 }
 
-void strokeLine(QPainter& painter, const AnnotationElement& element)
+void OutlinePasses::paint(const QRectF& reach, const std::function<void(QPainter&)>& paint)
+{
+    if (m_recording && !laysExactly()) giveUp();
+    if (!m_recording) {
+        paint(m_painter);
+        return;
+    }
+    m_recording->outlines.push_back(
+        outlinePicture(m_painter, reach, Qt::black, false,
+                       [&](QPainter& layerPainter, const QColor&) { paint(layerPainter); }));
+    layOutlinePicture(m_painter, m_recording->outlines.back());
+}
+
+void strokeLine(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
 {
     const Geometry::Segment* segment = element.geometry.asSegment();
     if (!segment) return;
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (passes.done()) return;
     const AnnotationStyle& style = element.style;
 
     QPainterPath path(segment->from.toQt());
@@ -536,17 +557,13 @@ void strokeLine(QPainter& painter, const AnnotationElement& element)
         path.lineTo(segment->to.toQt());
     }
 
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
     const auto stroke = [&](const QColor& color, double width) {
         QPen pen = roundPen(color, width);
         applyLineDash(pen, element);
-        painter.setPen(pen);
-        painter.drawPath(path);
+        passes.stroke(path, pen, OutlinePasses::Laying::asPainted);
     };
     if (style.outline) stroke(outlineColor(style.strokeColor), style.lineWidth + 2 * lineHaloWidth(style));
     stroke(style.strokeColor.qColor(), style.lineWidth);
-    painter.restore();
 }
 
 void drawShape(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)

@@ -23,6 +23,7 @@
 #include <QPointF>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -110,8 +111,10 @@ void applyBodyRotation(QPainter& painter, const AnnotationElement& element);
 QPainterPath rotated(const QPainterPath& path, const AnnotationElement& element);
 
 // A line: its segment straight, bent by its curvature or through its mid points, with round ends,
-// over a wider halo when its style asks for an outline. Other geometries draw nothing.
-void strokeLine(QPainter& painter, const AnnotationElement& element);
+// over a wider halo when its style asks for an outline. Other geometries draw nothing. `kept` and
+// `canvas` as for OutlinePasses.
+void strokeLine(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
+                Size canvas = {});
 // A shape kind's outline (a rectangle rounded by the style's corner radius, at most half its shorter
 // side, or the ellipse inscribed in it): outlined, and filled under the outline when the style has a
 // fill colour. Kinds without an outline draw nothing. `kept` and `canvas` as for OutlinePasses.
@@ -159,10 +162,13 @@ public:
     // How an outline goes on when drawn directly: as QPainter fills and strokes it, or as fillOutline
     // and strokeOutline lay it.
     enum class Laying { asPainted, longTranslucentThroughLayer };
+    // What of the element the passes draw: its body, or the soft shadow a region casts, which is kept
+    // apart from the region's border.
+    enum class Part { body, shadow };
 
     // `hidden` names the parts of the element left out of this drawing.
     OutlinePasses(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas,
-                  Hidden hidden = {});
+                  Hidden hidden = {}, Part part = Part::body);
     ~OutlinePasses();
     OutlinePasses(const OutlinePasses&) = delete;
     OutlinePasses& operator=(const OutlinePasses&) = delete;
@@ -173,6 +179,9 @@ public:
     void paintDirectly();
     void fill(const QPainterPath& path, const QColor& color, Laying laying);
     void stroke(const QPainterPath& path, const QPen& pen, Laying laying);
+    // Any single drawing call through `paint`, which touches nothing outside `reach` (the painter's
+    // coordinates) and goes on as painted.
+    void paint(const QRectF& reach, const std::function<void(QPainter&)>& paint);
 
 private:
     // Whether a picture laid on the painter now gives the pixels drawing would.

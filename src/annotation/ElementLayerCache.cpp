@@ -60,4 +60,9 @@ OutlinePictures& ElementLayerCache::outlines(const ElementLayerState& state)
     return keptFor(m_outlines, state);
 }
 
+OutlinePictures& ElementLayerCache::shadows(const ElementLayerState& state)
+{
+    return keptFor(m_shadows, state);
+}
+
 } // namespace tulvo::annotation

@@ -8,8 +8,8 @@
 //
 // A watermark keeps its tile pictures (one per sub-pixel position) and, where its tiles never touch,
 // the whole pattern laid out over the device; a text keeps the pictures its outlines were laid
-// through, as do the plain strokes and fills of other kinds. They are kept the same way, for the same
-// element value and painter.
+// through, as do the plain strokes and fills of other kinds, and a region's soft shadow the pieces it is
+// laid from. They are kept the same way, for the same element value and painter.
 //
 // An element's picture depends on the element, the base image (through the mosaic engine that holds
 // this cache, which belongs to one base image), the parts of it hidden for editing and the painter's
@@ -98,6 +98,8 @@ public:
     WatermarkPictures& watermark(const ElementLayerState& state);
     // The same for the outline pictures of an element.
     OutlinePictures& outlines(const ElementLayerState& state);
+    // The same for the pieces of the shadow a region casts, kept apart from its outlines.
+    OutlinePictures& shadows(const ElementLayerState& state);
 
 private:
     struct Entry {
@@ -118,6 +120,7 @@ private:
     std::unordered_map<QUuid, Entry, IdHash> m_layers;
     KeptById<WatermarkPictures> m_watermarks;
     KeptById<OutlinePictures> m_outlines;
+    KeptById<OutlinePictures> m_shadows;
 };
 
 } // namespace tulvo::annotation

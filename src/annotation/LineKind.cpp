@@ -1,4 +1,5 @@
 #include "annotation/ElementKindFamilies.h"
+#include "annotation/MosaicEngine.h"
 
 namespace tulvo::annotation {
 
@@ -11,9 +12,9 @@ public:
     {
         return AnnotationKind::line();
     }
-    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting&) const override
+    void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::strokeLine(painter, element);
+        ElementDrawing::strokeLine(painter, element, &with.mosaic.layers(), with.canvas);
     }
 };
 

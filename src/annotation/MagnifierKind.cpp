@@ -15,7 +15,8 @@ public:
     }
     void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawMagnifier(painter, with.mosaic.baseImage(), element, with.canvas);
+        ElementDrawing::drawMagnifier(painter, with.mosaic.baseImage(), element, with.canvas,
+                                      &with.mosaic.layers());
     }
     // The box's handles and the lens dial that pans and zooms it.
     std::vector<HandlePoint> boxHandles(const AnnotationElement& element, const Rect& box) const override

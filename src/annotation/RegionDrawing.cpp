@@ -120,9 +120,14 @@ ShadowSlices slicesFor(double length, double corner)
 // The soft shadow an opaque fill of `outline`, turned with the element, would cast; without the
 // fill, which the region drawn next covers. Casting a whole screen-sized region's shadow would blur
 // every pixel under it on every redraw: only a copy with the corners and short edges is cast, and
-// its edges are stretched to the outline's length.
-void castOutlineShadow(QPainter& painter, const Outline& outline, const AnnotationElement& element)
+// its edges are stretched to the outline's length. With `kept`, the pieces are kept for the next
+// redraw as OutlinePasses keeps them, so a region that stays as it was is neither blurred nor
+// stretched again.
+void castOutlineShadow(QPainter& painter, const Outline& outline, const AnnotationElement& element,
+                       ElementLayerCache* kept = nullptr)
 {
+    OutlinePasses passes(painter, element, kept, {}, {}, OutlinePasses::Part::shadow);
+    if (passes.done()) return;
     const ShadowMetrics metrics = shadowMetrics(element.style, effectShadowBlur);
     const int spread = shadowSpread(metrics.blur);
     const QRectF& rect = outline.rect;
@@ -136,7 +141,8 @@ void castOutlineShadow(QPainter& painter, const Outline& outline, const Annotati
     const QRectF shortRect(phase, QSizeF(rect.width() - across.repeat, rect.height() - down.repeat));
     QImage source(static_cast<int>(std::ceil(shortRect.right())),
                   static_cast<int>(std::ceil(shortRect.bottom())), QImage::Format_ARGB32_Premultiplied);
-    if (source.isNull()) return;
+    // Without memory for the shadow nothing is drawn, and nothing is kept that would stand for it.
+    if (source.isNull()) return passes.paintDirectly();
     source.fill(Qt::transparent);
     {
         QPainter fill(&source);
@@ -144,7 +150,7 @@ void castOutlineShadow(QPainter& painter, const Outline& outline, const Annotati
         fill.fillPath(roundedRect(shortRect, outline.radius), Qt::black);
     }
     const std::optional<ShadowImage> shadow = castShadow(source, metrics.blur, shadowColor.qColor());
-    if (!shadow) return;
+    if (!shadow) return passes.paintDirectly();
 
     painter.save();
     painter.translate(metrics.offset);
@@ -172,24 +178,29 @@ void castOutlineShadow(QPainter& painter, const Outline& outline, const Annotati
     for (const auto& column : pieces(image.width(), across))
         for (const auto& row : pieces(image.height(), down)) {
             const QRectF target(column.at, row.at, column.drawnLength, row.drawnLength);
+            // A pixel more around the piece for its smoothed edge.
+            const QRectF reach = target.adjusted(-1, -1, 1, 1);
             // Stretched both ways, a single pixel: one colour, filled rather than scaled.
-            if (column.length == 1 && row.length == 1)
-                painter.fillRect(target,
-                                 QColor::fromRgba(qUnpremultiply(image.pixel(column.from, row.from))));
-            else
-                painter.drawImage(target, image, QRectF(column.from, row.from, column.length, row.length));
+            if (column.length == 1 && row.length == 1) {
+                const QColor color = QColor::fromRgba(qUnpremultiply(image.pixel(column.from, row.from)));
+                passes.paint(reach, [&](QPainter& p) { p.fillRect(target, color); });
+            } else {
+                const QRectF from(column.from, row.from, column.length, row.length);
+                passes.paint(reach, [&](QPainter& p) { p.drawImage(target, image, from); });
+            }
         }
     painter.restore();
 }
 
-void drawRegionShadow(QPainter& painter, const AnnotationElement& element)
+// With `kept`, the shadow's pieces are kept for the next redraw.
+void drawRegionShadow(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr)
 {
     const AnnotationStyle& style = element.style;
     if (!style.shadow) return;
     // A border reaches half its width beyond the outline, and casts its shadow too.
     const double grown = style.textOutline ? borderWidth(style) / 2 : 0;
     if (const std::optional<Outline> outline = outlineOf(element, grown))
-        castOutlineShadow(painter, *outline, element);
+        castOutlineShadow(painter, *outline, element, kept);
 }
 
 QPen borderPen(const AnnotationStyle& style)
@@ -262,14 +273,15 @@ void drawEffectRegion(QPainter& painter, const AnnotationElement& element, Mosai
     if (!source || source->isNull()) return;
     // The sources are copies of the base image, so they cover the canvas exactly.
     const Size canvas{double(source->width()), double(source->height())};
-    drawRegionShadow(painter, element);
+    drawRegionShadow(painter, element, &mosaic.layers());
     fillWithImage(painter, area, *source, QRectF(0, 0, canvas.width, canvas.height), {});
     drawRegionBorder(painter, element, &mosaic.layers());
 }
 
-void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas)
+void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas,
+                   ElementLayerCache* kept)
 {
-    drawRegionShadow(painter, element);
+    drawRegionShadow(painter, element, kept);
     if (!base.isNull() && canvas.width > 0 && canvas.height > 0) {
         const AnnotationStyle& style = element.style;
         const double zoom =

@@ -23,6 +23,7 @@ class QPainter;
 namespace tulvo::annotation {
 
 class AnnotationImageDecodeCache;
+class ElementLayerCache;
 class MosaicEngine;
 
 namespace ElementDrawing {
@@ -46,8 +47,10 @@ void drawEffectRegion(QPainter& painter, const AnnotationElement& element, Mosai
 
 // A magnifier: `base` (the engine's base image, shown over the canvas) enlarged about the point the
 // style's offset names from the lens centre, inside the lens, with its shadow and border. The
-// content stays upright when the lens is rotated.
-void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas);
+// content stays upright when the lens is rotated. With `kept` (the engine's), the shadow's pieces are
+// kept for the next redraw as OutlinePasses keeps them.
+void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas,
+                   ElementLayerCache* kept = nullptr);
 
 // Every spotlight of a document at once: the canvas darkened with the first spotlight's fill colour
 // except inside the holes (overlapping holes stay clear), then each hole's shadow (outside the hole

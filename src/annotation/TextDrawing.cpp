@@ -155,7 +155,10 @@ double luma(const RGBAColor& color)
 
 namespace detail = text_drawing_detail;
 
-void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
+namespace {
+
+// The glyphs through the element's passes.
+void drawGlyphs(QPainter& painter, const AnnotationElement& element, OutlinePasses& passes)
 {
     const QString* text = element.kind.string();
     if (!text || text->isEmpty()) return;
@@ -166,8 +169,6 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, Element
                                             style.outlineWidth.value_or(detail::kTextHaloWidth)))
             : std::nullopt;
 
-    OutlinePasses passes(painter, element, kept, canvas);
-    if (passes.done()) return;
     const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
     const Point anchor = detail::anchorOf(element);
     const double advance = set.line.lineHeight() * (1 + textLineGapRatio);
@@ -185,6 +186,23 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, Element
         passes.fill(outline, body, laying);
     }
     painter.restore();
+}
+
+} // namespace
+
+void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas)
+{
+    OutlinePasses passes(painter, element, kept, canvas);
+    if (!passes.done()) drawGlyphs(painter, element, passes);
+}
+
+void drawText(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas,
+              bool hideGlyphs)
+{
+    OutlinePasses passes(painter, element, kept, canvas, Hidden{.textGlyphs = hideGlyphs});
+    if (passes.done()) return;
+    drawTextLeader(painter, element, &passes);
+    if (!hideGlyphs) drawGlyphs(painter, element, passes);
 }
 
 std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element)

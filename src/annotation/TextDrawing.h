@@ -28,6 +28,10 @@ namespace ElementDrawing {
 // element through the same painter.
 void drawTextGlyphs(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept = nullptr,
                     Size canvas = {});
+// A text element whole: its leader, then its glyphs unless `hideGlyphs` (they are being edited in
+// place). With `kept`, the pictures of a solid leader are kept with those of the glyphs.
+void drawText(QPainter& painter, const AnnotationElement& element, ElementLayerCache* kept, Size canvas,
+              bool hideGlyphs);
 
 // Where a step badge's leader begins: where it leaves the circle, pulled back under the circle by the
 // leader's width (8 without one). Nothing when the badge has no leader tip or the tip lies within 1 of

@@ -25,9 +25,8 @@ public:
     }
     void paint(QPainter& painter, const AnnotationElement& element, const KindPainting& with) const override
     {
-        ElementDrawing::drawTextLeader(painter, element);
-        if (!with.hidden.textGlyphs)
-            ElementDrawing::drawTextGlyphs(painter, element, &with.mosaic.layers(), with.canvas);
+        ElementDrawing::drawText(painter, element, &with.mosaic.layers(), with.canvas,
+                                 with.hidden.textGlyphs);
     }
     // The block the text takes from its anchor (its top-left corner).
     Rect bodyRect(const AnnotationElement& element) const override

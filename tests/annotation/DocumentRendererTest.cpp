@@ -257,7 +257,9 @@ namespace kept_pictures {
 
 // Watermarks, the second with tiles so close that their halos overlap; texts drawn directly, with a
 // halo, without one, in a see-through colour, in a long line and turned; a bordered region, a dashed
-// stroke, a see-through shape and numbered badges, one with a dashed leader, drawn directly.
+// stroke, a see-through shape and numbered badges, one with a dashed leader, drawn directly; regions
+// and a lens casting their own shadows, upright and turned; a solid and a dashed arrow and a bent line,
+// all with halos.
 std::vector<AnnotationElement> elements()
 {
     AnnotationStyle shadowed;
@@ -293,6 +295,13 @@ std::vector<AnnotationElement> elements()
     pointing.leaderTip = Point{300, 110};
     AnnotationStyle dashedPointing = pointing;
     dashedPointing.dashed = true;
+    AnnotationStyle outlined;
+    outlined.outline = true;
+    outlined.strokeColor = colors::red.withAlpha(0.8);
+    AnnotationStyle dashedOutlined = outlined;
+    dashedOutlined.dashed = true;
+    AnnotationStyle bent = outlined;
+    bent.curvature = 0.4;
     AnnotationStyle framed;
     framed.fillColor = colors::green.withAlpha(0.3);
     framed.strokeColor = colors::blue.withAlpha(0.7);
@@ -314,6 +323,11 @@ std::vector<AnnotationElement> elements()
         make(AnnotationKind::rectangle(), Geometry::rect(Rect(330, 200, 50, 60)), framed),
         make(AnnotationKind::stepBadge(QStringLiteral("7")), Geometry::point({360, 40}), pointing),
         make(AnnotationKind::stepBadge(QStringLiteral("8")), Geometry::point({40, 270}), dashedPointing),
+        make(AnnotationKind::mosaic(), Geometry::rect(Rect(150, 120, 140, 60)), shadowed),
+        make(AnnotationKind::magnifier(), Geometry::rect(Rect(20, 180, 70, 60)), turned),
+        make(AnnotationKind::arrow(), Geometry::segment({170, 280}, {260, 190}), outlined),
+        make(AnnotationKind::arrow(), Geometry::segment({380, 290}, {330, 140}), dashedOutlined),
+        make(AnnotationKind::line(), Geometry::segment({100, 20}, {190, 110}), bent),
         make(AnnotationKind::watermark(QStringLiteral("COPY")), Geometry::rect(Rect(0, 0, 400, 300)),
              crowded),
     };
@@ -328,6 +342,12 @@ constexpr std::size_t kLeaningText = 9;
 constexpr std::size_t kStroke = 10;
 constexpr std::size_t kShape = 11;
 constexpr std::size_t kBadge = 12;
+constexpr std::size_t kTurnedRegion = 2;
+constexpr std::size_t kUprightRegion = 14;
+constexpr std::size_t kLens = 15;
+constexpr std::size_t kArrow = 16;
+constexpr std::size_t kDashedArrow = 17;
+constexpr std::size_t kLine = 18;
 
 struct Case {
     const char* what;
@@ -398,6 +418,45 @@ TEST(DocumentRendererTest, ARedrawWithAKeptEngineMatchesAFirstDrawing)
         {"the text hidden while edited", [](auto&) {}, 1, false, kShadowedText},
         {"the badge's number hidden while edited", [](auto&) {}, 1, false, kBadge},
         {"a badge's leader turned dashed", [](auto& e) { e[kBadge].style.dashed = true; }},
+        {"a region's shadow fell farther",
+         [](auto& e) {
+             e[kTurnedRegion].style.shadowOffset = Size{6, -9};
+         }},
+        {"a region's shadow softened", [](auto& e) { e[kUprightRegion].style.shadowRadius = 14; }},
+        {"a region grew",
+         [](auto& e) { e[kUprightRegion].geometry = Geometry::rect(Rect(150, 120, 190, 75)); }},
+        {"a region's corners rounded", [](auto& e) { e[kUprightRegion].style.cornerRadius = 12; }},
+        {"a region lost its shadow", [](auto& e) { e[kUprightRegion].style.shadow = false; }},
+        {"a region faded", [](auto& e) { e[kUprightRegion].style.opacity = 0.5; }},
+        {"the lens turned back", [](auto& e) { e[kLens].style.rotation = 0; }},
+        {"a text pointed somewhere",
+         [](auto& e) {
+             e[kHaloText].style.leaderTip = Point{200, 280};
+         }},
+        {"a plain text pointed somewhere",
+         [](auto& e) {
+             e[kPlainText].style.leaderTip = Point{60, 60};
+         }},
+        {"a text pointed with dashes",
+         [](auto& e) {
+             e[kHaloText].style.leaderTip = Point{200, 280};
+             e[kHaloText].style.dashed = true;
+         }},
+        {"an arrow turned",
+         [](auto& e) {
+             e[kArrow].geometry = Geometry::segment({170, 280}, {280, 230});
+         }},
+        {"an arrow lost its halo", [](auto& e) { e[kArrow].style.outline = false; }},
+        {"an arrow's dashes lengthened", [](auto& e) { e[kDashedArrow].style.dashLength = 14; }},
+        {"a line bent further", [](auto& e) { e[kLine].style.curvature = -0.7; }},
+        {"a line thinned to a hairline", [](auto& e) { e[kLine].style.lineWidth = 0; }},
+        {"a pointing text edited in place",
+         [](auto& e) {
+             e[kHaloText].style.leaderTip = Point{200, 280};
+         },
+         1, false, kHaloText},
+        {"the lens moved by a fraction of a pixel",
+         [](auto& e) { e[kLens].geometry = Geometry::rect(Rect(20.25, 180.5, 70, 60)); }},
     };
     MosaicEngine kept(original.base);
     for (const Case& c : cases) {
@@ -452,6 +511,75 @@ TEST(DocumentRendererTest, ARedrawLaysTheWatermarkAndOutlinePicturesItKept)
     const QImage redrawn = draw(bare, kept, Case{});
     EXPECT_EQ(redrawn.pixel(textCorner), qRgb(255, 0, 255));
     EXPECT_EQ(differences(redrawn, document.base), QRect(textCorner, QSize(1, 1)));
+}
+
+// A region's shadow is laid from the pieces kept last time: with them spoilt on purpose, the region
+// shows without its shadow.
+TEST(DocumentRendererTest, ARedrawLaysTheRegionShadowsItKept)
+{
+    using namespace kept_pictures;
+    const std::vector<AnnotationElement> all = elements();
+    // The hints the canvas's painter draws with, the ones of a new painter among them.
+    QImage device = white(400, 300);
+    QPainter painter(&device);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QPainter::RenderHints hints = painter.renderHints();
+    painter.end();
+    for (const std::size_t index : {kTurnedRegion, kUprightRegion, kLens}) {
+        const AnnotationDocument document(coordinates(400, 300), 1, std::nullopt, {all[index]});
+        MosaicEngine kept(document.base);
+        for (int redraw = 0; redraw < 2; ++redraw)
+            draw(document, kept, Case{});
+        const ElementLayerState state{document.elements.front(), {}, false, false, false, QTransform(), hints,
+                                      QSize(400, 300),           1};
+        OutlinePictures& shadow = kept.layers().shadows(state);
+        ASSERT_TRUE(shadow.complete) << index;
+        ASSERT_FALSE(shadow.outlines.empty()) << index;
+        for (OutlinePicture& piece : shadow.outlines)
+            piece.image.fill(Qt::transparent);
+
+        std::vector<AnnotationElement> unshadowed{all[index]};
+        unshadowed.front().style.shadow = false;
+        MosaicEngine fresh(document.base);
+        const QImage expected =
+            draw(AnnotationDocument(document.base, 1, std::nullopt, unshadowed), fresh, Case{});
+        ASSERT_FALSE(differences(draw(document, fresh, Case{}), expected).isEmpty()) << index;
+        EXPECT_TRUE(differences(draw(document, kept, Case{}), expected).isEmpty()) << index;
+    }
+}
+
+// Arrows, lines and a pointing text are laid from the pictures kept last time, leader and glyphs
+// alike: with them cleared on purpose, nothing of the element shows.
+TEST(DocumentRendererTest, ARedrawLaysTheStrokePicturesItKept)
+{
+    using namespace kept_pictures;
+    std::vector<AnnotationElement> all = elements();
+    all[kHaloText].style.leaderTip = Point{200, 280};
+    QImage device = white(400, 300);
+    QPainter painter(&device);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QPainter::RenderHints hints = painter.renderHints();
+    painter.end();
+    for (const std::size_t index : {kArrow, kDashedArrow, kLine, kHaloText}) {
+        const AnnotationDocument document(coordinates(400, 300), 1, std::nullopt, {all[index]});
+        MosaicEngine kept(document.base);
+        for (int redraw = 0; redraw < 2; ++redraw)
+            draw(document, kept, Case{});
+        ASSERT_FALSE(differences(draw(document, kept, Case{}), document.base).isEmpty()) << index;
+        OutlinePictures& pictures = kept.layers().outlines(ElementLayerState{document.elements.front(),
+                                                                             {400, 300},
+                                                                             false,
+                                                                             false,
+                                                                             false,
+                                                                             QTransform(),
+                                                                             hints,
+                                                                             QSize(400, 300),
+                                                                             1});
+        ASSERT_TRUE(pictures.complete) << index;
+        for (OutlinePicture& picture : pictures.outlines)
+            picture.image.fill(Qt::transparent);
+        EXPECT_TRUE(differences(draw(document, kept, Case{}), document.base).isEmpty()) << index;
+    }
 }
 
 TEST(DocumentRendererTest, DrawingLeavesThePaintersStateAsItWas)

@@ -112,6 +112,9 @@ TEST(ElementLayerCacheTest, OutlinePicturesAreKeptUntilTheirStateChanges)
     kept.complete = true;
     ASSERT_TRUE(cache.outlines(stateOf(id)).complete);
     EXPECT_EQ(cache.outlines(stateOf(id)).outlines.size(), 1u);
+    // A region's shadow is kept apart from its outlines, and asking for it leaves them alone.
+    EXPECT_FALSE(cache.shadows(stateOf(id)).complete);
+    EXPECT_TRUE(cache.outlines(stateOf(id)).complete);
 
     ElementLayerState zoomed = stateOf(id);
     zoomed.transform = QTransform::fromScale(2, 2);
