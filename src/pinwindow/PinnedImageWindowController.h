@@ -49,6 +49,7 @@ class MediaPlayback;
 class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
+class PinnedLinkContentMaking;
 class PinnedImageControlsOverlay;
 class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
@@ -104,6 +105,8 @@ struct PinnedImageWindowDeps {
     const SecurityScopedFileAccess* fileAccess = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
+    // What a link pin shows; none: a link pin is never shown.
+    PinnedLinkContentMaking* links = nullptr;
     // Marking a still image pin up in place; none: pins are not edited in place.
     const PinnedImageEditingDeps* editing = nullptr;
     // The pointer's global position; empty: the cursor's.
