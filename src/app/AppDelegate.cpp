@@ -524,7 +524,8 @@ bool AppDelegate::makeModules()
     linkPreviews.linkTitles = m_linkTitles.get();
     linkPreviews.linkIcons = m_linkIcons.get();
     m_pinnedLinks =
-        std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews), this);
+        std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
+                                            static_cast<const DesktopAppearance*>(this));
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,

@@ -19,8 +19,9 @@ inline constexpr char entry[] = "tulvo_webengine_functions";
 
 struct Functions {
     // A view loading `url` at once in the module's one off-the-record profile (no cookies, cache or
-    // storage kept on disk). `onFailed` is called on the main thread, at most once, when the page's
-    // renderer ends abnormally; the caller then shows something else in its place. Main thread.
+    // storage kept on disk), or none where the engine cannot draw (no GL context can be made).
+    // `onFailed` is called on the main thread, at most once, when the page's renderer ends
+    // abnormally; the caller then shows something else in its place. Main thread.
     QWidget* (*makePage)(const QUrl& url, std::function<void()> onFailed);
 };
 

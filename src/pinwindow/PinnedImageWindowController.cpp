@@ -17,6 +17,7 @@
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinimage/PinnedVideoView.h"
+#include "pinlink/PinnedLinkContentView.h"
 #include "pinpdf/PinnedPdfStickerMetrics.h"
 #include "pinpdf/PinnedPdfView.h"
 #include "pinsession/PinWindowHandle.h"
@@ -54,6 +55,8 @@ namespace {
 
 // The visible frame used for every size rule when there is no screen at all.
 const QRectF kNoScreenVisibleFrame(0, 0, 960, 640);
+// A link pin opens at this size (centred, within the screen).
+const QSizeF kLinkStickerSize(560, 720);
 // Nearly invisible chrome is taken off.
 constexpr double kHiddenChromeAlpha = 0.001;
 constexpr double kControlsHideDelaySeconds = 1.0;
@@ -322,6 +325,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>();
     const PinnedColorPayload* colors = m_payload.as<PinnedColorPayload>();
     const PinnedPDFPayload* pdf = m_payload.as<PinnedPDFPayload>();
+    const PinnedLinkPayload* link = m_payload.as<PinnedLinkPayload>();
     const bool stillImage = image && !image->videoPath;
     const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
 
@@ -345,6 +349,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
                                      PinnedPdfStickerMetrics::firstPageSize(pdf->path, m_deps.fileAccess),
                                      screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame),
                                  screen);
+        layout = {centred, centred.size(), 1};
+    }
+    if (link) {
+        const QRectF centred = centeredInitialFrame(kLinkStickerSize, screen);
         layout = {centred, centred.size(), 1};
     }
     QRectF frame = layout.frame;
@@ -473,6 +481,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
             new PinnedPdfView(pdf->path, {*m_deps.executor, m_deps.mainQueue, *m_deps.texts,
                                           m_deps.fileAccess, m_deps.appearance}));
         container.setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.pdf")));
+    } else if (link && m_deps.links) {
+        PinnedInteractiveContainerView& container =
+            hostInteractiveContent(new PinnedLinkContentView(*link, *m_deps.links, *m_deps.mainQueue));
+        container.setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.link")));
     }
     if (stillImage && m_deps.editing) {
         PinnedImageInPlaceEditing::Host host;
