@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/ModuleSettings.h"
+#include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
 #include "app/ScrollCaptureService.h"
@@ -19,6 +20,8 @@
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeysModule.h"
+#include "linkpreview/LinkIconCache.h"
+#include "linkpreview/LinkPreviewProvider.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
@@ -389,6 +392,9 @@ void AppDelegate::applicationWillTerminate()
     // Every pin closes with the program; the panel and screen capture no longer open any.
     if (m_pins) m_pins->stop();
     m_pins.reset();
+    m_pinnedLinks.reset();
+    m_linkIcons.reset();
+    m_linkTitles.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -507,6 +513,19 @@ bool AppDelegate::makeModules()
         .appearance = *this,
         .compositing = m_services.platform,
     });
+    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
+    m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
+    PreviewServices linkPreviews;
+    linkPreviews.mainQueue = m_services.mainQueue;
+    linkPreviews.executor = m_services.executor;
+    linkPreviews.clock = m_services.clock;
+    linkPreviews.texts = m_services.localization.get();
+    linkPreviews.workspace = m_services.files.get();
+    linkPreviews.linkTitles = m_linkTitles.get();
+    linkPreviews.linkIcons = m_linkIcons.get();
+    m_pinnedLinks =
+        std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
+                                            static_cast<const DesktopAppearance*>(this));
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -524,6 +543,7 @@ bool AppDelegate::makeModules()
         .textRecognizer = m_services.textRecognizer,
         .players = m_services.players,
         .appearance = this,
+        .links = m_pinnedLinks.get(),
         .isPanelVisible =
             [this] {
                 const PanelWindowController* window = panelWindow();
@@ -591,6 +611,8 @@ bool AppDelegate::makeModules()
             .thumbnails = m_services.thumbnails,
             .files = m_services.files,
             .players = m_services.players,
+            .linkTitles = *m_linkTitles,
+            .linkIcons = *m_linkIcons,
             .liveText = m_services.liveText,
             .quickLook = m_services.quickLookWindow,
             .clickWatching = *m_services.platform,

@@ -75,6 +75,9 @@ class PanelWindowController;
 class PasteQueueModule;
 class PasteRoad;
 class PasteServices;
+class LinkIconCache;
+class LinkPreviewProvider;
+class PinnedLinkContent;
 class PinnedWindowsService;
 class PlatformServices;
 class ScreenCaptureModule;
@@ -326,6 +329,11 @@ private:
     std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;
+    // The titles of linked pages and the icons of their sites, for the panel's previews and the link
+    // pins' cards, and what link pins show.
+    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
+    std::unique_ptr<LinkIconCache> m_linkIcons;
+    std::unique_ptr<PinnedLinkContent> m_pinnedLinks;
     // The pins of the process, which screen capture and the panel open; they outlive the modules.
     std::unique_ptr<PinnedWindowsService> m_pins;
     // The feature modules, made in the order their declarations give, started at their launch steps.

@@ -127,6 +127,7 @@ void PinnedWindowsService::start()
         windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
         windows.executor = &m_deps.executor;
         windows.appearance = m_deps.appearance;
+        windows.links = m_deps.links;
         windows.magnifyRouter = &shared->magnifyRouter;
         windows.imageSaver = shared->imageSaver.get();
         windows.videoSaver = shared->videoSaver.get();

@@ -50,6 +50,7 @@ class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
+class PinnedLinkContentMaking;
 class SecurityScopedFileAccess;
 class ToastShowing;
 
@@ -86,6 +87,8 @@ public:
         std::shared_ptr<MediaPlayerMaking> players;
         // Whether the desktop looks dark now (text pins follow it); none: light.
         const DesktopAppearance* appearance = nullptr;
+        // What link pins show; none: links are not pinned.
+        PinnedLinkContentMaking* links = nullptr;
         // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.
         std::function<bool()> isPanelVisible;
         std::function<void()> hidePanel;

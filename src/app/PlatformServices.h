@@ -40,6 +40,7 @@ class FileWorkspace;
 class InstalledApplications;
 class KeyEventMonitoring;
 class LoadedMultimedia;
+class LoadedWebPages;
 class MainQueue;
 class OCREngine;
 class PinRevealInputWatching;
@@ -107,6 +108,8 @@ public:
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
+    // The live pages of link pins, loaded on first use; none: link pins show cards.
+    virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

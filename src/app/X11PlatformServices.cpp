@@ -2,6 +2,8 @@
 
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
+#include "pinlink/LoadedWebPages.h"
+#include "pinlink/PinnedWebPageRules.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/atspi/AtspiElementDetector.h"
@@ -66,6 +68,7 @@ X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts,
       m_modules(modules ? std::move(modules)
                         : std::make_shared<ModuleLoader>(ModuleLoader::executableFolder())),
       m_multimedia(std::make_shared<LoadedMultimedia>(m_modules)),
+      m_webPages(std::make_shared<LoadedWebPages>(m_modules, PinnedWebPageRules::canStartWebEngine())),
       m_ownKeyEvents(std::make_unique<OwnKeyEvents>())
 {
 }
@@ -292,6 +295,11 @@ std::shared_ptr<CodeDetecting> X11PlatformServices::makeCodeDetector()
 std::shared_ptr<LoadedMultimedia> X11PlatformServices::multimedia()
 {
     return m_multimedia;
+}
+
+std::shared_ptr<LoadedWebPages> X11PlatformServices::webPages()
+{
+    return m_webPages;
 }
 
 std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()

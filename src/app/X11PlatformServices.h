@@ -26,6 +26,7 @@ struct AtspiElements;
 class DesktopEntries;
 class Localizer;
 class LoadedMultimedia;
+class LoadedWebPages;
 class ModuleLoader;
 class OwnKeyEvents;
 class X11Connection;
@@ -77,6 +78,7 @@ public:
                       std::function<double(const QString& displayName)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override;
     std::shared_ptr<LoadedMultimedia> multimedia() override;
+    std::shared_ptr<LoadedWebPages> webPages() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).
@@ -93,6 +95,7 @@ private:
     const std::shared_ptr<InstalledApplications> m_installedApplications;
     const std::shared_ptr<ModuleLoader> m_modules;
     const std::shared_ptr<LoadedMultimedia> m_multimedia;
+    const std::shared_ptr<LoadedWebPages> m_webPages;
     // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
     // The AT-SPI thread of the screen grabbing opened last, which scrolling capture reads scroll bars on.

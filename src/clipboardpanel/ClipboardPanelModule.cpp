@@ -9,8 +9,6 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/PasteServices.h"
 #include "history/CaptureServices.h"
-#include "linkpreview/LinkIconCache.h"
-#include "linkpreview/LinkPreviewProvider.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -134,8 +132,8 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.fileAccess = m_deps.fileAccess;
     previews.thumbnails = m_deps.thumbnails;
     previews.workspace = m_deps.files.get();
-    previews.linkTitles = m_linkTitles.get();
-    previews.linkIcons = m_linkIcons.get();
+    previews.linkTitles = &m_deps.linkTitles;
+    previews.linkIcons = &m_deps.linkIcons;
     previews.players = m_deps.players;
     previews.liveText = m_deps.liveText;
     previews.pasteboard = m_deps.capture.pasteboard().get();
@@ -156,9 +154,6 @@ void ClipboardPanelModule::buildWindow()
                                 {QIcon::themeName(), QStringLiteral("Adwaita")},
                                 m_deps.executor.get(),
                                 m_deps.mainQueue});
-    // What the preview's content views share: made once, kept as long as the panel.
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_deps.mainQueue, m_deps.executor);
-    m_linkIcons = std::make_unique<LinkIconCache>(m_deps.mainQueue, m_deps.executor);
     m_window = std::make_unique<PanelWindowController>(PanelWindowController::Deps{
         .viewModel = *m_viewModel,
         .mainQueue = m_deps.mainQueue,
@@ -223,8 +218,6 @@ void ClipboardPanelModule::stop()
     m_sync = nullptr;
     if (m_unavailablePasting) m_unavailablePasting->attach(nullptr);
     m_viewModel.reset();
-    m_linkIcons.reset();
-    m_linkTitles.reset();
     m_appIcons.reset();
     m_unavailablePasting.reset();
     m_quickLook.reset();

@@ -51,8 +51,8 @@ class FileWorkspace;
 class ImageAnnotating;
 class InstalledApplications;
 class KeyEventMonitoring;
-class LinkIconCache;
-class LinkPreviewProvider;
+class LinkIconSource;
+class LinkTitleSource;
 class LiveTextImageSupport;
 class LocalizationManager;
 class MainQueue;
@@ -103,6 +103,9 @@ public:
         std::shared_ptr<QuickLookThumbnailCache> thumbnails;
         std::shared_ptr<FileWorkspace> files;
         std::shared_ptr<MediaPlayerMaking> players;
+        // The titles of linked pages and the icons of their sites.
+        LinkTitleSource& linkTitles;
+        LinkIconSource& linkIcons;
         const std::shared_ptr<LiveTextImageSupport>& liveText;
         // The application's one preview window.
         std::shared_ptr<SharedQuickLookWindow> quickLook;
@@ -226,8 +229,6 @@ private:
     std::unique_ptr<AppQuickLook> m_quickLook;
     // What the preview's content views and the cards share; they outlive the window.
     std::unique_ptr<SourceAppIcon> m_appIcons;
-    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
-    std::unique_ptr<LinkIconCache> m_linkIcons;
     std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
     // The panel's own watcher of clicks elsewhere; outlives the window.
     std::unique_ptr<KeyEventMonitoring> m_clickWatcher;

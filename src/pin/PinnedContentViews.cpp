@@ -22,6 +22,8 @@ bool showsClip(ClipKind kind, ClipSubkind subkind)
         case ClipSubkind::videoFile:
         case ClipSubkind::screenshot:
         case ClipSubkind::recording: return hasView<PinnedImagePayload>;
+        // A document may be a PDF, which has a view of its own.
+        case ClipSubkind::documentFile: return hasView<PinnedFilePayload> || hasView<PinnedPDFPayload>;
         default: return hasView<PinnedFilePayload>;
         }
     case ClipKind::link: return hasView<PinnedLinkPayload>;

@@ -13,6 +13,8 @@ namespace tulvo::PinnedContentViews {
 template <typename Record> inline constexpr bool hasView = false;
 template <> inline constexpr bool hasView<PinnedImagePayload> = true;
 template <> inline constexpr bool hasView<PinnedTextPayload> = true;
+template <> inline constexpr bool hasView<PinnedLinkPayload> = true;
+template <> inline constexpr bool hasView<PinnedPDFPayload> = true;
 
 // Whether a pin can show `payload`.
 bool shows(const PinnedContentPayload& payload);

@@ -11,11 +11,15 @@
 #include "pin/PinnedStickerPreferences.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
+#include "pinchrome/PinnedInteractiveContainerView.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 #include "pincolor/PinnedColorView.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinimage/PinnedVideoView.h"
+#include "pinlink/PinnedLinkContentView.h"
+#include "pinpdf/PinnedPdfStickerMetrics.h"
+#include "pinpdf/PinnedPdfView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pintext/PinnedCodeHighlightProvider.h"
@@ -31,10 +35,12 @@
 
 #include <QBuffer>
 #include <QCursor>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QVariantAnimation>
@@ -49,6 +55,8 @@ namespace {
 
 // The visible frame used for every size rule when there is no screen at all.
 const QRectF kNoScreenVisibleFrame(0, 0, 960, 640);
+// A link pin opens at this size (centred, within the screen).
+const QSizeF kLinkStickerSize(560, 720);
 // Nearly invisible chrome is taken off.
 constexpr double kHiddenChromeAlpha = 0.001;
 constexpr double kControlsHideDelaySeconds = 1.0;
@@ -66,6 +74,81 @@ QRectF frameOf(const QWidget& window)
 {
     return QRectF(window.geometry());
 }
+
+// The content of a PDF, link or document pin: its browse container at the pin's opacity, and over it
+// the outline that marks a fully transparent pin while it is revealed (its content is hidden then).
+class InteractiveContentHost final : public QWidget {
+public:
+    InteractiveContentHost(PinnedInteractiveContainerView& container, PinnedImageSessionController& session)
+        : m_container(container), m_session(session)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_container.setParent(this);
+        m_outline = new Outline(*this);
+        using Session = PinnedImageSessionController;
+        connect(&session, &Session::opacityChanged, this, [this] { sync(); });
+        connect(&session, &Session::isCommandRevealingTransparentStickerChanged, this, [this] { sync(); });
+        sync();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_container.setGeometry(rect());
+        m_outline->setGeometry(rect());
+        m_outline->raise();
+    }
+
+private:
+    class Outline final : public QWidget {
+    public:
+        explicit Outline(QWidget& parent) : QWidget(&parent)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setAttribute(Qt::WA_TranslucentBackground);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            namespace Look = PinnedStickerTransparentRevealAppearance;
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor accent = palette().color(QPalette::Highlight);
+            accent.setAlphaF(float(Look::kBorderOpacity));
+            painter.setPen(QPen(accent, Look::kBorderWidth));
+            painter.setBrush(Qt::NoBrush);
+            const double half = Look::kBorderWidth / 2;
+            painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), Look::kCornerRadius,
+                                    Look::kCornerRadius);
+        }
+    };
+
+    void sync()
+    {
+        const double opacity = m_session.opacity();
+        const bool revealing = m_session.isCommandRevealingTransparentSticker();
+        m_container.setContentHidden(PinnedStickerTransparentRevealPolicy::hidesContent(opacity, revealing));
+        m_outline->setVisible(
+            PinnedStickerTransparentRevealPolicy::shouldShowRevealBorder(opacity, revealing));
+        const double shown = PinnedStickerTransparentRevealPolicy::hostViewOpacity(opacity, revealing);
+        // An effect redraws the container off screen: it is there only while the pin is faded.
+        if (shown >= 1) {
+            m_container.setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_container.graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(&m_container);
+            m_container.setGraphicsEffect(effect);
+        }
+        effect->setOpacity(shown);
+    }
+
+    PinnedInteractiveContainerView& m_container;
+    PinnedImageSessionController& m_session;
+    Outline* m_outline;
+};
 
 } // namespace
 
@@ -241,6 +324,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
     const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>();
     const PinnedColorPayload* colors = m_payload.as<PinnedColorPayload>();
+    const PinnedPDFPayload* pdf = m_payload.as<PinnedPDFPayload>();
+    const PinnedLinkPayload* link = m_payload.as<PinnedLinkPayload>();
     const bool stillImage = image && !image->videoPath;
     const std::optional<PinnedScreen> screen = targetScreen(screens(), cursor(), sourceWindowFrame);
 
@@ -256,6 +341,18 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
     if (colors) {
         const QRectF centred =
             centeredInitialFrame(PinnedColorStickerMetrics::initialSize(int(colors->colors.size())), screen);
+        layout = {centred, centred.size(), 1};
+    }
+    if (pdf) {
+        const QRectF centred =
+            centeredInitialFrame(PinnedPdfStickerMetrics::initialSize(
+                                     PinnedPdfStickerMetrics::firstPageSize(pdf->path, m_deps.fileAccess),
+                                     screen ? screen->bounds.visibleFrame : kNoScreenVisibleFrame),
+                                 screen);
+        layout = {centred, centred.size(), 1};
+    }
+    if (link) {
+        const QRectF centred = centeredInitialFrame(kLinkStickerSize, screen);
         layout = {centred, centred.size(), 1};
     }
     QRectF frame = layout.frame;
@@ -379,6 +476,15 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
             PinnedColorViewServices{*m_deps.texts, *m_deps.mainQueue, *m_deps.pasteboard, *m_deps.ledger},
             std::move(viewCallbacks)));
         m_hasContent = true;
+    } else if (pdf && m_deps.executor) {
+        PinnedInteractiveContainerView& container = hostInteractiveContent(
+            new PinnedPdfView(pdf->path, {*m_deps.executor, m_deps.mainQueue, *m_deps.texts,
+                                          m_deps.fileAccess, m_deps.appearance}));
+        container.setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.pdf")));
+    } else if (link && m_deps.links) {
+        PinnedInteractiveContainerView& container =
+            hostInteractiveContent(new PinnedLinkContentView(*link, *m_deps.links, *m_deps.mainQueue));
+        container.setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.link")));
     }
     if (stillImage && m_deps.editing) {
         PinnedImageInPlaceEditing::Host host;
@@ -556,6 +662,35 @@ PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePay
                                    *m_session, services, std::move(viewCallbacks));
     return new PinnedImageView(image.image, nullptr, m_showsShadow, *m_session, services,
                                std::move(viewCallbacks));
+}
+
+PinnedInteractiveContainerView& PinnedImageWindowController::hostInteractiveContent(QWidget* content)
+{
+    auto* container = new PinnedInteractiveContainerView(content, {m_deps.texts, m_deps.mainQueue});
+    m_interactiveContainer = container;
+    container->onResizeEdge = m_lifetime.bind([this](const QRectF& startFrame, PinnedImageResizeEdge edge,
+                                                     QPointF startScreen, QPointF currentScreen) {
+        m_session->resizeFrameFromEdge(startFrame, edge, startScreen, currentScreen);
+    });
+    container->setOnZoomScroll(m_lifetime.bind([this](double delta, bool precise, QPointF global) {
+        m_session->applyScroll(delta, precise, global);
+    }));
+    container->onHoverChanged = m_lifetime.bind([this](bool inside) {
+        if (!inside) hideTransientUIIfPointerOutside();
+    });
+    container->onPointerMoved = m_lifetime.bind([this] { revealControlsTransiently(); });
+    container->onRightClick = m_lifetime.bind(
+        [this](const QMouseEvent& event) { showContextMenu(event.globalPosition().toPoint()); });
+    // Both ways: each side changes only on a change, so the echo ends there.
+    container->onBrowsingChanged = m_lifetime.bind([this](bool browsing) {
+        if (m_session->isBrowsingContent() != browsing) m_session->setBrowsingContent(browsing);
+    });
+    QObject::connect(m_session.get(), &PinnedImageSessionController::isBrowsingContentChanged, container,
+                     [container](bool browsing) { container->setBrowsing(browsing); });
+    container->setBrowsing(m_session->isBrowsingContent());
+    m_panel->setContent(new InteractiveContentHost(*container, *m_session));
+    m_hasContent = true;
+    return *container;
 }
 
 void PinnedImageWindowController::restoreContentAfterEditing()

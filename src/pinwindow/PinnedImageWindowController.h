@@ -49,10 +49,12 @@ class MediaPlayback;
 class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
+class PinnedLinkContentMaking;
 class PinnedImageControlsOverlay;
 class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
 class PinnedImageView;
+class PinnedInteractiveContainerView;
 struct PinnedImageEditingDeps;
 class PinnedStickerMagnifyEventRouter;
 class PinnedVideoSaver;
@@ -104,6 +106,8 @@ struct PinnedImageWindowDeps {
     const SecurityScopedFileAccess* fileAccess = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
+    // What a link pin shows; none: a link pin is never shown.
+    PinnedLinkContentMaking* links = nullptr;
     // Marking a still image pin up in place; none: pins are not edited in place.
     const PinnedImageEditingDeps* editing = nullptr;
     // The pointer's global position; empty: the cursor's.
@@ -163,6 +167,8 @@ public:
     bool showsShadow() const { return m_showsShadow; }
     // The player of a video pin; none for every other pin and for a movie that cannot be played.
     MediaPlayback* videoPlayback() const { return m_videoPlayback.get(); }
+    // The browse container around the live content of a PDF, link or document pin; null for others.
+    PinnedInteractiveContainerView* interactiveContainer() const { return m_interactiveContainer; }
 
     // The context menu for the pin's current state, its entries bound to the actions below.
     std::unique_ptr<QMenu> buildContextMenu();
@@ -215,6 +221,13 @@ private:
     // The view of an image pin; a movie gets its player, or says why it has none (`videoProblem`).
     PinnedImageView* makeImageView(const PinnedImagePayload& image, PinnedVideoView::Problem videoProblem);
     void restoreContentAfterEditing();
+    // Makes `content` (the live view of a PDF, link or document pin) the pin's content inside a browse
+    // container: it behaves as a sticker (drag moves, edges resize, a double click browses, a right
+    // click opens the pin's menu) until it browses; the container's state and the session's
+    // isBrowsingContent follow each other both ways. The container follows the pin's opacity and
+    // draws the outline of a revealed transparent pin.
+    // Returns the container, the panel's.
+    PinnedInteractiveContainerView& hostInteractiveContent(QWidget* content);
 
     PinnedContentPayload m_payload;
     PinnedImageWindowCallbacks m_callbacks;
@@ -227,6 +240,8 @@ private:
     std::shared_ptr<Handle> m_handle;
     std::unique_ptr<PinnedImageControlsOverlay> m_overlay;
     bool m_hasContent = false;
+    // Owned by the panel's content.
+    PinnedInteractiveContainerView* m_interactiveContainer = nullptr;
     // Made after the panel and gone before it: the editor's canvas lives in the panel meanwhile.
     std::unique_ptr<PinnedImageInPlaceEditing> m_editing;
     std::optional<Cancellable> m_hideControlsTask;

@@ -94,8 +94,8 @@ protected:
         }
     }
 
-    // The display's environment with the test's home as the user's.
-    QProcessEnvironment environment() const
+    // The display's environment with the test's home as the user's; a test may add to it.
+    virtual QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = displayEnvironment();
         environment.insert(u"HOME"_qs, home.path());
