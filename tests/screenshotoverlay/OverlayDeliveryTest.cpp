@@ -386,7 +386,7 @@ TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesItsPixelsUnencodedAndTheyEncod
     };
     const std::vector<Case> cases{{2, 0}, {2, 10}, {1, 7.3}, {1, 49.6}, {2, 60}, {1.5, 0.4}, {1, 0.6}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", radius " << c.radius);
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", radius " << c.radius);
         make(c.scale);
         delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
         const auto flattened = annotation::DocumentRenderer::render(editor().document());
