@@ -28,6 +28,17 @@ void applyLayerFrame(QPainter& painter, const CanvasDocumentLayers::Frame& frame
     painter.scale(frame.scale, frame.scale);
 }
 
+// Whether the base image's pixels fall one to one on whole device pixels: then a picture of the base
+// alone would hold the very pixels the base holds.
+bool baseOnDevicePixels(const CanvasDocumentLayers::Frame& frame, QSize base)
+{
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+    const double dpr = frame.devicePixelRatio;
+    return std::abs(frame.scale * dpr - 1) < 1e-9 && whole(frame.content.x() * dpr) &&
+           whole(frame.content.y() * dpr) && std::abs(frame.content.width() * dpr - base.width()) < 1e-6 &&
+           std::abs(frame.content.height() * dpr - base.height()) < 1e-6;
+}
+
 } // namespace
 
 void CanvasDocumentLayers::clear()
@@ -88,10 +99,26 @@ void CanvasDocumentLayers::draw(QPainter& painter, const QRect& dirty,
         m_above.valid = false;
         m_key = key;
     }
-    refresh(m_below, {begin, begin + long(belowEnd)}, true, document, frame, mosaic, images);
+    // Nothing below the edited elements but the base, lying on whole device pixels: the base is
+    // drawn where it lies rather than kept in a picture of its own as large (an in-place region of
+    // an 8K display is up to 133 MB).
+    const bool baseAlone = belowEnd == 0 && baseOnDevicePixels(frame, document.base.size());
+    if (baseAlone)
+        m_below = {};
+    else
+        refresh(m_below, {begin, begin + long(belowEnd)}, true, document, frame, mosaic, images);
     refresh(m_above, {begin + long(aboveBegin), elements.end()}, false, document, frame, mosaic, images);
 
-    blit(painter, dirty, m_below.picture, frame.devicePixelRatio);
+    if (baseAlone) {
+        painter.save();
+        painter.setClipRect(dirty);
+        applyLayerFrame(painter, frame);
+        const QRectF pixels(QPointF(0, 0), document.base.size());
+        painter.drawImage(pixels, document.base, pixels);
+        painter.restore();
+    } else {
+        blit(painter, dirty, m_below.picture, frame.devicePixelRatio);
+    }
     if (anyLive) {
         const annotation::AnnotationDocument edited(document.base, document.scale(), std::nullopt,
                                                     {begin + long(first), begin + long(last) + 1});

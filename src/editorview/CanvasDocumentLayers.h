@@ -3,7 +3,9 @@
 // The annotated image as the canvas draws it, kept between redraws as two pictures in device
 // pixels: the base image with the elements below the ones being edited, and the elements above
 // them. While an element is dragged only it is drawn again; the pictures are redrawn when anything
-// else they hold changes (another element, the view's size or zoom, the base image).
+// else they hold changes (another element, the view's size or zoom, the base image). Where nothing
+// lies below the edited elements and the base image falls one to one on whole device pixels (the
+// editor laid over a region of the screen), no picture of the base is kept: it is drawn where it lies.
 //
 // The elements being edited must be one run in drawing order and none of them a spotlight (all
 // spotlights share one dimming), and the spotlights must lie on one side of them; otherwise the

@@ -8,10 +8,12 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tulvo {
@@ -51,6 +53,57 @@ QImage regionOf(const QImage& frozen, const QRect& area)
     region.setDotsPerMeterX(frozen.dotsPerMeterX());
     region.setDotsPerMeterY(frozen.dotsPerMeterY());
     return region;
+}
+
+// `image` with its corners cut round (transparent outside) by `cornerRadius` pixels: the renderer's
+// rounded picture, pixel for pixel, made in the image's own pixels instead of in a second picture as
+// large (a region of an 8K display is up to 133 MB). Only the rows the curves touch, a band at the top
+// and one at the bottom, are drawn again, as rounded() draws them; the rows between keep their pixels,
+// which is what rounded() copies there. A picture this cannot write where it lies (another format, a
+// pixel ratio, shared with another holder) goes through rounded(); where no rounded picture can be
+// made, the picture stays square.
+QImage roundedInPlace(QImage image, double cornerRadius)
+{
+    const auto throughRenderer = [&image, cornerRadius] {
+        return annotation::DocumentRenderer::rounded(image, cornerRadius).value_or(image);
+    };
+    // rounded() leaves a picture square up to half a pixel.
+    if (!(cornerRadius > 0.5) || image.isNull()) return image;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1 ||
+        !image.isDetached())
+        return throughRenderer();
+    const int width = image.width();
+    const int height = image.height();
+    const QRectF bounds(0, 0, width, height);
+    const double radius = std::min(std::min(bounds.width(), bounds.height()) / 2, cornerRadius);
+    QPainterPath corners;
+    corners.addRoundedRect(bounds, radius, radius);
+    // A band one row deeper than the curves; bands that would meet are one band of every row.
+    int band = int(std::ceil(radius)) + 1;
+    std::vector<int> tops{0};
+    if (2 * band < height)
+        tops.push_back(height - band);
+    else
+        band = height;
+    // Both bands' pixels as they were, and the picture a band is drawn into, made before any
+    // pixel changes: nothing after that can fail.
+    std::vector<QImage> originals;
+    for (const int top : tops)
+        originals.push_back(image.copy(0, top, width, band));
+    QImage drawn(width, band, QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull() || std::ranges::any_of(originals, &QImage::isNull)) return throughRenderer();
+    const auto rowBytes = std::size_t(width) * 4;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(corners.translated(0, -tops[i]), QBrush(originals[i]));
+        }
+        for (int y = 0; y < band; ++y)
+            std::memcpy(image.scanLine(tops[i] + y), drawn.constScanLine(y), rowBytes);
+    }
+    return image;
 }
 
 } // namespace
@@ -471,13 +524,11 @@ void OverlayDelivery::finish(AnnotationAction action)
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
-    const std::optional<QImage> flattened =
-        annotation::DocumentRenderer::render(m_session->editor().document());
+    // One picture as large as the region: the flattened one, its corners then cut where it lies.
+    std::optional<QImage> picture = annotation::DocumentRenderer::render(m_session->editor().document());
     const double radius = m_region.cornerRadius();
-    std::optional<QImage> picture = flattened;
-    if (flattened && radius > roundedCornerThreshold)
-        if (const auto cut = annotation::DocumentRenderer::rounded(*flattened, radius * m_setup.scale))
-            picture = cut;
+    if (picture && radius > roundedCornerThreshold)
+        picture = roundedInPlace(std::move(*picture), radius * m_setup.scale);
     if (!picture) {
         log(QStringLiteral("overlay: the annotated region could not be rendered"));
         report(AnnotationResult::cancelled(), std::nullopt);

@@ -245,6 +245,68 @@ TEST_F(CanvasDrawTest, ADraggedElementIsDrawnOverPicturesThatTheDragLeavesAlone)
     EXPECT_LE(differs(layered(layers, document, apart), direct(document)), 2);
 }
 
+TEST_F(CanvasDrawTest, ABaseOnWholeDevicePixelsIsDrawnWhereItLiesWithoutAPictureOfItsOwn)
+{
+    // An editor laid over a screen region: the base falls one to one on device pixels, so a picture
+    // of it would only double it (133 MB for a region of an 8K display). Elsewhere it is kept.
+    const QImage base = editor_testing::plainImage(300, 200, QColor(30, 90, 160));
+    AnnotationStyle filled;
+    filled.fillColor = colors::yellow;
+    const std::vector<AnnotationElement> elements{rectangleAt(Rect(40, 30, 120, 80), filled),
+                                                  arrowFrom({20, 180}, {250, 40})};
+    struct Case {
+        const char* name;
+        QRectF content;
+        double scale;
+        QSize viewSize;
+        double devicePixelRatio;
+        bool keepsBase;
+    };
+    const std::vector<Case> cases{
+        {"one to one", QRectF(0, 0, 300, 200), 1, {300, 200}, 1, false},
+        {"one to one beside a margin", QRectF(10, 5, 300, 200), 1, {320, 210}, 1, false},
+        {"two device pixels a point", QRectF(0, 0, 150, 100), 0.5, {150, 100}, 2, false},
+        {"scaled down", QRectF(0, 0, 150, 100), 0.5, {150, 100}, 1, true},
+        {"off whole pixels", QRectF(0.5, 0, 300, 200), 1, {301, 200}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasDocumentLayers::Frame frame;
+        frame.content = c.content;
+        frame.scale = c.scale;
+        frame.viewSize = c.viewSize;
+        frame.devicePixelRatio = c.devicePixelRatio;
+        const QSize pixels = (QSizeF(c.viewSize) * c.devicePixelRatio).toSize();
+        const auto drawn = [&](const AnnotationDocument& document, CanvasDocumentLayers* layers) {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.devicePixelRatio);
+            image.fill(Qt::transparent);
+            MosaicEngine mosaic(base);
+            AnnotationImageDecodeCache images;
+            QPainter painter(&image);
+            if (layers) {
+                layers->draw(painter, QRect(QPoint(0, 0), c.viewSize), document, {elements[0].id}, frame,
+                             mosaic, images);
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.translate(c.content.topLeft());
+                painter.scale(c.scale, c.scale);
+                DocumentRenderer::draw(document, painter, mosaic, images, false, std::nullopt);
+            }
+            return image;
+        };
+        for (const auto& shown : {std::vector<AnnotationElement>{}, elements}) {
+            const AnnotationDocument document(base, 1, std::nullopt, shown);
+            CanvasDocumentLayers layers;
+            EXPECT_LE(worstDifference(drawn(document, &layers), drawn(document, nullptr)), 2);
+            // The edited element lies at the bottom: below it is the base alone; above it, the arrow.
+            const int pictures = (c.keepsBase ? 1 : 0) + (shown.size() > 1 ? 1 : 0);
+            EXPECT_EQ(layers.redrawCount(), pictures) << shown.size() << " elements";
+        }
+    }
+}
+
 TEST_F(CanvasDrawTest, EveryKindShowsItsChromeInLightAndDark)
 {
     baseImage = editor_testing::plainImage(1000, 800, QColor(200, 210, 225));

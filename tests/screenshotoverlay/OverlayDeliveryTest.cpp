@@ -377,20 +377,25 @@ TEST_F(OverlayDeliveryTest, FinishingRendersTheDocumentAndReportsTheRegionOnTheD
 
 TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesItsPixelsUnencodedAndTheyEncodeToTheRenderersPNG)
 {
-    make(2);
-    delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
-    const auto flattened = annotation::DocumentRenderer::render(editor().document());
-    ASSERT_TRUE(flattened);
+    // The corners are cut in the flattened picture's own pixels: the result must be the renderer's
+    // rounded picture to the byte, for curves of every size, up to bands of rows that meet.
     struct Case {
+        double scale;
+        // In points; the picture's radius is in pixels.
         double radius;
-        std::optional<QByteArray> png;
     };
-    const std::vector<Case> cases{{0, annotation::DocumentRenderer::renderPNG(editor().document())},
-                                  // The radius in points, the picture's in pixels.
-                                  {10, annotation::DocumentRenderer::roundedPNG(*flattened, 20)}};
+    const std::vector<Case> cases{{2, 0}, {2, 10}, {1, 7.3}, {1, 49.6}, {2, 60}, {1.5, 0.4}, {1, 0.6}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.radius);
-        ASSERT_TRUE(c.png);
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", radius " << c.radius);
+        make(c.scale);
+        delivery->completeSelection(QRectF(100, 50, 200, 100), std::nullopt);
+        const auto flattened = annotation::DocumentRenderer::render(editor().document());
+        ASSERT_TRUE(flattened);
+        // A radius of half a point or less leaves the region square.
+        const std::optional<QByteArray> png =
+            c.radius > 0.5 ? annotation::DocumentRenderer::roundedPNG(*flattened, c.radius * c.scale)
+                           : annotation::DocumentRenderer::renderPNG(editor().document());
+        ASSERT_TRUE(png);
         delivery->region().setCornerRadius(c.radius);
         outcomes.clear();
         delivery->finish(AnnotationAction::copy);
@@ -399,7 +404,7 @@ TEST_F(OverlayDeliveryTest, AFinishedRegionCarriesItsPixelsUnencodedAndTheyEncod
         const AnnotationResult::Finished& finished = *outcomes[0].result.finished;
         // Nothing is encoded here; the pixels make the very PNG the renderer would have made.
         EXPECT_TRUE(finished.png.isEmpty());
-        EXPECT_EQ(annotation::DocumentRenderer::encodePNG(finished.picture), *c.png);
+        EXPECT_EQ(annotation::DocumentRenderer::encodePNG(finished.picture), *png);
     }
 }
 
