@@ -2,12 +2,14 @@
 
 #include "core/ProcessStart.h"
 #include "core/UTI.h"
+#include "fakes/LogCapture.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -618,6 +620,42 @@ TEST_F(X11PasteboardTest, AnAnswerOfTheOwnerThatReplacedACopyIsNeverKeptAsThatCo
     EXPECT_EQ(pasteboard->keptItems(2), std::nullopt);
     EXPECT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::transient, {}}}}));
     EXPECT_TRUE(second->requestedTargets().isEmpty());
+}
+
+// Each copy the clipboard could not keep says so in a debug line of its own: its count and why,
+// never its content. A copy that was kept has no line.
+TEST_F(X11PasteboardTest, ACopyThatCouldNotBeKeptIsLoggedWithItsCountAndWhy)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("tulvo.clipboard.debug=true"));
+    const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+    const LogCapture log(QStringLiteral("tulvo.clipboard"));
+
+    // As above: the event thread waits in the first notification while two more copies are made.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> notifications{0};
+    const Subscription watching = pasteboard->observeChanges([&] {
+        if (notifications++ == 0) released.wait();
+    });
+    const auto first = TestSelectionOwner::take({{"UTF8_STRING", "first secret"}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return notifications.load() >= 1; }));
+    const auto second = TestSelectionOwner::take({{"UTF8_STRING", "second secret"}});
+    ASSERT_TRUE(second);
+    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+    ASSERT_TRUE(third);
+    release.set_value();
+    ASSERT_TRUE(countReaches(3));
+    ASSERT_EQ(pasteboard->keptItems(3), (std::vector<Item>{{{UTI::plainText, "third"}}}));
+
+    const std::vector<QString> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u) << QStringList(lines.begin(), lines.end()).join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("copy 1 not kept after ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("copy 2 not kept after ")) << lines[1].toStdString();
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.contains(": replaced")) << line.toStdString();
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+    }
 }
 
 // An owner that never answers holds up the copy after it only briefly, not for its time-out.

@@ -6,6 +6,7 @@
 #include "platform/x11/XcbSupport.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <xcb/res.h>
@@ -27,6 +28,10 @@
 #include <unistd.h>
 
 namespace tulvo {
+
+// Why a copy's content could not be kept, one debug line per copy, never its content
+// ("tulvo.clipboard.debug=true" in QT_LOGGING_RULES shows them).
+Q_LOGGING_CATEGORY(x11PasteboardLog, "tulvo.clipboard", QtInfoMsg)
 
 namespace x11_pasteboard_detail {
 
@@ -227,6 +232,8 @@ struct Engine {
     uint32_t replacedAfterRequest = 0;
     // Event thread only: the read could not finish before the next copy replaced its content.
     bool readCutShort = false;
+    // Event thread only: why the read in flight ended without the copy's content, for the log.
+    const char* lossReason = nullptr;
     std::atomic<bool> stopping{false};
     std::atomic<bool> broken{false};
 
@@ -697,6 +704,8 @@ struct Engine {
         readInterrupted = false;
         ownerReplaced = false;
         readCutShort = false;
+        lossReason = nullptr;
+        const auto readStart = SteadyClock::now();
         // Copies that came while the previous one was read wait in pendingEvents: the next of them
         // took the clipboard before this copy's owner was asked anything.
         for (const auto& pending : pendingEvents) {
@@ -718,6 +727,12 @@ struct Engine {
             const auto found = std::ranges::find(kept, read.generation, &KeptRead::generation);
             if (found != kept.end()) {
                 if (cutShort) {
+                    qCDebug(x11PasteboardLog).nospace()
+                        << "copy " << found->changeCount << " not kept after "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() -
+                                                                                 readStart)
+                               .count()
+                        << " ms: " << (lossReason ? lossReason : "a write of ours ended the read");
                     kept.erase(found);
                 } else {
                     found->done = true;
@@ -1102,6 +1117,7 @@ struct Engine {
             if (ownerReplaced) {
                 std::lock_guard guard(readEventsMutex);
                 if (readEvents.empty() && SteadyClock::now() >= replacedGraceEnd) {
+                    lossReason = "replaced, and its owner did not answer within the grace";
                     readCutShort = true;
                     return std::unexpected(ReadFailure::aborted);
                 }
@@ -1149,6 +1165,7 @@ struct Engine {
                 // The answers to what was asked before another client took the clipboard still come
                 // from the owner being read. A write of ours, or an owner that went, ends the read.
                 if (!noteOwnerReplaced(*pendingEvents.back())) {
+                    lossReason = "a write of ours or its owner's exit ended the read";
                     readInterrupted = true;
                     return;
                 }
@@ -1164,6 +1181,7 @@ struct Engine {
             if (type == XCB_CLIENT_MESSAGE && stopping &&
                 reinterpret_cast<const xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp) {
                 pendingEvents.push_back(std::move(event));
+                lossReason = "the clipboard closed";
                 readInterrupted = true;
                 return;
             }
@@ -1264,6 +1282,9 @@ struct Engine {
                 asked = true;
             } else if (t_onEventThread && ownerReplaced) {
                 // Asked now, the new owner would answer: this content has left the clipboard.
+                lossReason = target == atoms.targets
+                                 ? "replaced before it was asked for its types"
+                                 : "replaced before its types came, so its data was never asked";
                 readCutShort = true;
                 return std::unexpected(ReadFailure::aborted);
             } else {
@@ -1302,6 +1323,7 @@ struct Engine {
             // answered with the next copy's content, or refused.
             if (t_onEventThread && ownerReplaced &&
                 static_cast<int32_t>(request - replacedAfterRequest) > 0) {
+                lossReason = "replaced before what it was asked reached it";
                 readCutShort = true;
                 return std::unexpected(ReadFailure::aborted);
             }
@@ -1317,6 +1339,7 @@ struct Engine {
             // A chunked transfer goes on with the owner's cooperation, which a replaced owner (one
             // that quits once replaced, like xclip) may no longer give.
             if (t_onEventThread && ownerReplaced) {
+                lossReason = "replaced during a chunked transfer";
                 readCutShort = true;
                 return std::unexpected(ReadFailure::aborted);
             }
