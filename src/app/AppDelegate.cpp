@@ -13,6 +13,7 @@
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -389,6 +390,8 @@ void AppDelegate::applicationWillTerminate()
     // Every pin closes with the program; the panel and screen capture no longer open any.
     if (m_pins) m_pins->stop();
     m_pins.reset();
+    // Every editor is gone now, the pins' included.
+    m_services.annotationEditor.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -507,6 +510,18 @@ bool AppDelegate::makeModules()
         .appearance = *this,
         .compositing = m_services.platform,
     });
+    m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .ownPasteboardWrites = m_services.ownPasteboardWrites,
+        .settings = *m_settings,
+        .pasteboard = m_capture->pasteboard(),
+        .appearance = *this,
+        .commands = commands(),
+        .textRecognition = m_services.screenshotText,
+    });
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -522,6 +537,8 @@ bool AppDelegate::makeModules()
         .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
         .liveText = m_services.liveText,
         .textRecognizer = m_services.textRecognizer,
+        .screenshotText = m_services.screenshotText,
+        .editorServices = m_services.annotationEditor.get(),
         .players = m_services.players,
         .appearance = this,
         .isPanelVisible =
@@ -574,6 +591,7 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
+            .editorServices = *m_services.annotationEditor,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
             .pinning = m_pins.get(),
         });
