@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -197,7 +198,11 @@ protected:
                 menu->close();
             }
         });
-        QTest::mouseClick(picture, Qt::RightButton, {}, picture->rect().center());
+        // Only the press: the picture gives way to the editor's canvas before any release.
+        const QPointF at = picture->rect().center();
+        QMouseEvent rightPress(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::RightButton,
+                               Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &rightPress);
         EXPECT_TRUE(*picked) << "the menu has no " << labelKey.toStdString();
     }
 
@@ -415,20 +420,19 @@ TEST_F(PinWiringTest, ReturnTheMenusEditAndTheChromesButtonMarkAPinUpWhereItStan
 {
     struct Case {
         const char* name;
-        std::function<void(PinWiringTest&, PinnedImagePanel&)> begin;
+        std::function<void(PinnedImagePanel&)> begin;
     };
     const Case cases[] = {
         // First: no chrome of an earlier pin is left to be mistaken for this one's.
         {"the chrome's edit button",
-         [](PinWiringTest&, PinnedImagePanel&) {
+         [](PinnedImagePanel&) {
              PinnedImageChromeIconButton* edit = chromeEditButton();
              ASSERT_NE(edit, nullptr) << "the chrome offers no edit";
              ASSERT_TRUE(edit->onClick());
              edit->onClick()();
          }},
-        {"Return", [](PinWiringTest&, PinnedImagePanel& pin) { press(&pin, Qt::Key_Return); }},
-        {"the menu's Edit", [](PinWiringTest& test,
-                               PinnedImagePanel& pin) { test.pickFromContextMenu(pin, u"sticker.edit"_qs); }},
+        {"Return", [](PinnedImagePanel& pin) { press(&pin, Qt::Key_Return); }},
+        {"the menu's Edit", [this](PinnedImagePanel& pin) { pickFromContextMenu(pin, u"sticker.edit"_qs); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,15 +441,15 @@ TEST_F(PinWiringTest, ReturnTheMenusEditAndTheChromesButtonMarkAPinUpWhereItStan
         PinnedImagePanel* pin = pinWindows().front();
         ASSERT_EQ(editingCanvas(*pin), nullptr);
 
-        c.begin(*this, *pin);
+        c.begin(*pin);
         ASSERT_TRUE(driveUntil([&] { return editingCanvas(*pin) && editingToolbar(); }))
             << "no canvas and toolbar over the pin";
         EXPECT_TRUE(editingCanvas(*pin)->isVisible());
 
         // Escape puts the pin back as it was; a second one closes it.
         press(pin, Qt::Key_Escape);
-        EXPECT_EQ(editingCanvas(*pin), nullptr);
-        EXPECT_TRUE(driveUntil([] { return editingToolbar() == nullptr; }));
+        ASSERT_TRUE(
+            driveUntil([&] { return editingCanvas(*pin) == nullptr && editingToolbar() == nullptr; }));
         EXPECT_EQ(pinnedPicture(0), displayPicture.convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(pins().stickerCount(), 1);
         press(pin, Qt::Key_Escape);
