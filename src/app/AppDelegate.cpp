@@ -14,6 +14,7 @@
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -395,6 +396,8 @@ void AppDelegate::applicationWillTerminate()
     m_pinnedLinks.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
+    // Every editor is gone now, the pins' included.
+    m_services.annotationEditor.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -526,6 +529,18 @@ bool AppDelegate::makeModules()
     m_pinnedLinks =
         std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
                                             static_cast<const DesktopAppearance*>(this));
+    m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .ownPasteboardWrites = m_services.ownPasteboardWrites,
+        .settings = *m_settings,
+        .pasteboard = m_capture->pasteboard(),
+        .appearance = *this,
+        .commands = commands(),
+        .textRecognition = m_services.screenshotText,
+    });
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -541,6 +556,8 @@ bool AppDelegate::makeModules()
         .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
         .liveText = m_services.liveText,
         .textRecognizer = m_services.textRecognizer,
+        .screenshotText = m_services.screenshotText,
+        .editorServices = m_services.annotationEditor.get(),
         .players = m_services.players,
         .appearance = this,
         .links = m_pinnedLinks.get(),
@@ -594,6 +611,7 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
+            .editorServices = *m_services.annotationEditor,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
             .pinning = m_pins.get(),
         });

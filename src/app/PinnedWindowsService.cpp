@@ -7,6 +7,8 @@
 #include "core/MainQueue.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
+#include "editorview/AnnotationEditorServices.h"
+#include "editorview/ToolbarContext.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localizer.h"
 #include "pin/PinnedContentPayloadResolver.h"
@@ -14,6 +16,7 @@
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/QtPinnedVideoSaveDialog.h"
 #include "pinsession/PinnedStickerVisibilityMenuState.h"
+#include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "platform/GeneralPasteboard.h"
 #include "platform/PinRevealInputWatching.h"
 #include "product/BuildTarget.h"
@@ -97,6 +100,11 @@ std::unique_ptr<PinnedImageWindowControlling> PinnedWindowsService::Shared::make
     const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
     std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks)
 {
+    if (editing) {
+        // Each pin's editor takes the program's look as it is when the pin opens.
+        editing->services = editorServices->editorServices();
+        editing->toolbar = editorServices->toolbarContext();
+    }
     if (!factory) factory = std::make_unique<PinnedImageWindowFactory>(windowDeps());
     return factory->makeController(payload, sourceWindowFrame, preferredFrame, std::move(callbacks));
 }
@@ -110,6 +118,14 @@ void PinnedWindowsService::start()
     m_shared->imageSaver = std::make_unique<AnnotationFileSaver>(
         AnnotationFileSaver::Deps{*m_shared->imageSaveDialog, m_deps.clock, m_deps.executor, m_deps.mainQueue,
                                   BuildTarget::current().displayName(), QString()});
+    if (m_deps.editorServices) {
+        // The pins' saver and the program's text reading serve the editor too.
+        m_shared->editorServices = m_deps.editorServices;
+        m_shared->editing = std::make_unique<PinnedImageEditingDeps>();
+        m_shared->editing->textRecognition = m_deps.screenshotText.get();
+        m_shared->editing->saver = m_shared->imageSaver.get();
+        m_shared->editing->shared = m_deps.editorServices;
+    }
     m_shared->videoSaveDialog = std::make_unique<QtPinnedVideoSaveDialog>(saveTitle);
     m_shared->videoSaver = std::make_unique<PinnedVideoSaver>(
         PinnedVideoSaver::Deps{*m_shared->videoSaveDialog, m_deps.executor, m_deps.mainQueue});
@@ -135,6 +151,7 @@ void PinnedWindowsService::start()
         windows.textRecognizer = m_deps.textRecognizer.get();
         windows.players = m_deps.players.get();
         windows.fileAccess = m_deps.fileAccess.get();
+        windows.editing = shared->editing.get();
         return windows;
     };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);
@@ -222,6 +239,11 @@ void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads
         m_manager->pin(shown[index], options);
     }
     if (notifyHost && panelWasVisible) m_deps.hidePanel();
+}
+
+Subscription PinnedWindowsService::lowerPinsBeneathDialog()
+{
+    return m_manager ? m_manager->lowerAll() : Subscription();
 }
 
 void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)

@@ -8,7 +8,9 @@
 // pinned (PinnedContentViews); whatever else a request brings is left out.
 //
 // start() makes pinning a running feature with its commands; stop() closes every pin. Pins are
-// lowered beneath our own modal dialogs while they run (withPinsLowered). A closed pin's window goes
+// lowered beneath our own modal dialogs while they run (withPinsLowered), and beneath capture's save
+// dialog while it asks (lowerPinsBeneathDialog). A still image pin is marked up in place with the
+// editor services every editor of the program shares. A closed pin's window goes
 // on the main queue once its close has unwound, which may be after the service is gone (the program
 // quits with pins open): the stacking keeper and the window factory live as long as such a release
 // is waiting.
@@ -32,6 +34,7 @@
 
 namespace tulvo {
 
+class AnnotationEditorServices;
 class AnnotationFileSaver;
 struct AppSettings;
 class BackgroundExecutor;
@@ -39,6 +42,8 @@ class Clock;
 class DesktopAppearance;
 class MediaPlayerMaking;
 class PinnedVideoSaver;
+struct PinnedImageEditingDeps;
+class ScreenshotTextRecognition;
 class QtAnnotationSaveDialog;
 class QtPinnedVideoSaveDialog;
 class TextRecognizing;
@@ -83,6 +88,11 @@ public:
         // Reading all the text of an image pin (made at its launch step, after the service; none:
         // not offered).
         const std::shared_ptr<TextRecognizing>& textRecognizer;
+        // Reading a picture's text for the editor's OCR mode while a pin is marked up (made at its
+        // launch step, after the service; none: the mode is not offered).
+        const std::shared_ptr<ScreenshotTextRecognition>& screenshotText;
+        // The editor services a pin is marked up in place with; none: pins are not marked up.
+        AnnotationEditorServices* editorServices = nullptr;
         // Playing a movie pin; none: it shows its first frame and says why.
         std::shared_ptr<MediaPlayerMaking> players;
         // Whether the desktop looks dark now (text pins follow it); none: light.
@@ -113,8 +123,8 @@ public:
     // Runs `work` (a modal dialog of ours) with every pin beneath ordinary windows.
     template <typename Work> auto withPinsLowered(Work work) -> decltype(work())
     {
-        if (!m_manager) return work();
-        return m_manager->withStickersLowered(std::move(work));
+        const Subscription lowered = lowerPinsBeneathDialog();
+        return work();
     }
 
     // PinRequesting
@@ -125,6 +135,8 @@ public:
     bool hasPinnedView(const ClipItem& clip) const override;
     // CapturePinning: one pin where the capture was, keyboard focus allowed.
     void pinCapture(const CaptureCardPin& pin) override;
+    // Every pin beneath ordinary windows until the subscription ends (nothing before start).
+    Subscription lowerPinsBeneathDialog() override;
 
 private:
     // What the pin windows use after a close: kept by the service and by every waiting release.
@@ -144,6 +156,9 @@ private:
         std::unique_ptr<AnnotationFileSaver> imageSaver;
         std::unique_ptr<QtPinnedVideoSaveDialog> videoSaveDialog;
         std::unique_ptr<PinnedVideoSaver> videoSaver;
+        // Marking a still image up in place (used while pins are made); none without editor services.
+        AnnotationEditorServices* editorServices = nullptr;
+        std::unique_ptr<PinnedImageEditingDeps> editing;
         std::function<PinnedImageWindowDeps()> windowDeps;
         std::unique_ptr<PinnedImageWindowFactory> factory;
 

@@ -59,10 +59,8 @@ PinnedImageManager::Made PinnedImageManager::makeController(const PinnedContentP
     callbacks.onHideAllRequested = withManager([](PinnedImageManager& manager) { manager.hideAll(); });
     callbacks.onToggleAllVisibilityRequested =
         withManager([](PinnedImageManager& manager) { manager.toggleAllVisibility(); });
-    callbacks.onWillPresentModal = withManager(
-        [](PinnedImageManager& manager) { manager.setAllLevels(pinnedStickerLoweredWindowLevel); });
-    callbacks.onDidDismissModal =
-        withManager([](PinnedImageManager& manager) { manager.setAllLevels(pinnedStickerWindowLevel); });
+    callbacks.onWillPresentModal = withManager([](PinnedImageManager& manager) { manager.beginLowering(); });
+    callbacks.onDidDismissModal = withManager([](PinnedImageManager& manager) { manager.endLowering(); });
     callbacks.contextMenuExtras = [weak, id]() -> std::vector<PinnedStickerExtraMenuItem> {
         const auto self = weak.lock();
         if (!self || !(*self)->extraContextMenuItems) return {};
@@ -259,6 +257,26 @@ void PinnedImageManager::suppressPassiveKeyRestorationForVisiblePinnedWindows()
         const auto window = made->window();
         if (window && window->isVisible()) window->suppressPassiveKeyRestoration();
     }
+}
+
+Subscription PinnedImageManager::lowerAll()
+{
+    beginLowering();
+    return Subscription([weak = std::weak_ptr<PinnedImageManager*>(m_self)] {
+        if (const auto self = weak.lock(); self && *self) (*self)->endLowering();
+    });
+}
+
+void PinnedImageManager::beginLowering()
+{
+    if (m_lowerings++ == 0) setAllLevels(pinnedStickerLoweredWindowLevel);
+}
+
+void PinnedImageManager::endLowering()
+{
+    // A dismissal without its presentation changes nothing.
+    if (m_lowerings == 0) return;
+    if (--m_lowerings == 0) setAllLevels(pinnedStickerWindowLevel);
 }
 
 void PinnedImageManager::setAllLevels(int level)

@@ -8,6 +8,7 @@
 //
 // A pin is unregistered only through its window's close, whoever starts it. GUI thread only.
 
+#include "core/Subscription.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageWindowControlling.h"
 #include "pinsession/PinnedStickerSnapshot.h"
@@ -70,13 +71,13 @@ public:
     // Runs `work` with every pin at the normal window level, then puts them back above.
     template <typename Work> auto withStickersLowered(Work work) -> decltype(work())
     {
-        setAllLevels(pinnedStickerLoweredWindowLevel);
-        struct Raise {
-            PinnedImageManager* manager;
-            ~Raise() { manager->setAllLevels(pinnedStickerWindowLevel); }
-        } raise{this};
+        const Subscription lowered = lowerAll();
         return work();
     }
+    // Every pin at the normal window level until the subscription ends; they go back above when the
+    // last of the overlapping holds (a dialog of ours, a pin's save dialog) has ended. The
+    // subscription may end after the manager is gone.
+    [[nodiscard]] Subscription lowerAll();
 
     void showSticker(const QUuid& id);
     void hideSticker(const QUuid& id);
@@ -106,11 +107,15 @@ private:
     PinnedImageWindowControlling* controller(const QUuid& id) const;
     void hideController(PinnedImageWindowControlling& controller);
     void setAllLevels(int level);
+    void beginLowering();
+    void endLowering();
 
     PinnedImageWindowControllerMaking& m_factory;
     MainQueue& m_mainQueue;
     std::map<QUuid, std::unique_ptr<PinnedImageWindowControlling>> m_controllers;
     std::vector<QUuid> m_creationOrder;
+    // How many holds keep the pins lowered now.
+    int m_lowerings = 0;
     // Tells the controllers' callbacks whether the manager is still there.
     std::shared_ptr<PinnedImageManager*> m_self;
 };

@@ -5,6 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/UTI.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "editorview/CanvasCursors.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/ScreenshotTextRecognition.h"
@@ -102,6 +103,7 @@ void PinnedImageInPlaceEditing::beginEditing()
 
     annotation::AnnotationDocument document(shown, 1.0, annotation::Rect(0, 0, shown.width(), shown.height()),
                                             {});
+    if (m_deps.shared) m_clipboardFollowed = m_deps.shared->editorOpened();
     m_editController = std::make_unique<editor::AnnotationEditorController>(
         std::move(document), m_deps.services, std::nullopt, true);
     editor::AnnotationEditorController& editorModel = *m_editController;
@@ -268,6 +270,7 @@ void PinnedImageInPlaceEditing::windowWillClose()
     if (m_cropOverlay) m_cropOverlay->hide();
     m_cropOverlay.reset();
     removeCropHandleMonitor();
+    m_clipboardFollowed.cancel();
 }
 
 std::optional<QByteArray> PinnedImageInPlaceEditing::flattenedEditPNG() const
@@ -324,6 +327,7 @@ void PinnedImageInPlaceEditing::teardownEditing()
     m_cropCornerRadius = 0;
     m_cropDragging = false;
     m_isEditing = false;
+    m_clipboardFollowed.cancel();
     // The pin's own view takes the canvas's place; the canvas goes before its editor.
     if (m_host.restoreContent) m_host.restoreContent();
     delete m_canvas.data();

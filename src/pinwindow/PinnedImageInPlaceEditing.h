@@ -40,6 +40,7 @@ class QWidget;
 namespace tulvo {
 
 class AnnotationEditToolbarPanel;
+class AnnotationEditorServices;
 class AnnotationFileSaver;
 class GeneralPasteboard;
 class ImageAnalysisOverlayView;
@@ -67,6 +68,9 @@ struct PinnedImageEditingDeps {
     const ScreenshotTextRecognition* textRecognition = nullptr;
     // Saves a finished picture where the user picks.
     AnnotationFileSaver* saver = nullptr;
+    // Keeps the editor's clipboard reading the desktop's while the pin is marked up (so a copied
+    // picture pastes); none: the clipboard is left as it is.
+    AnnotationEditorServices* shared = nullptr;
 };
 
 class PinnedImageInPlaceEditing final : public QObject {
@@ -191,6 +195,8 @@ private:
     bool m_cropDragging = false;
     bool m_cropHandleMonitor = false;
     std::optional<Subscription> m_globalCropHandleMonitor;
+    // The editor's clipboard follows the desktop's while editing.
+    Subscription m_clipboardFollowed;
     QRect m_lastWindowGeometry;
     Lifetime m_lifetime; // last: ends first
 };

@@ -8,6 +8,7 @@
 #include "capture/CaptureDeletion.h"
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
+#include "capture/CapturePinning.h"
 #include "capture/CaptureSaveFolder.h"
 #include "capture/CaptureSessionDriver.h"
 #include "capture/ClipboardCaptureSink.h"
@@ -134,6 +135,38 @@ private:
     Lifetime m_lifetime;
 };
 
+// The save dialog with every pin beneath it from the moment it asks until it is answered, or until
+// a newer question or the module's end takes it away unanswered.
+class PinsLoweringSaveDialog final : public AnnotationSaveDialog {
+public:
+    PinsLoweringSaveDialog(AnnotationSaveDialog& dialog, CapturePinning* pins)
+        : m_dialog(dialog), m_pins(pins)
+    {
+    }
+
+    void askForPNGPath(const QString& folder, const QString& suggestedName,
+                       std::function<void(std::optional<QString>)> done) override
+    {
+        // A dialog still up goes unanswered: its hold is handed on to the new one.
+        Subscription lowered = m_pins ? m_pins->lowerPinsBeneathDialog() : Subscription();
+        m_lowered = std::move(lowered);
+        const std::uint64_t asking = ++m_asked;
+        m_dialog.askForPNGPath(
+            folder, suggestedName,
+            m_lifetime.bind([this, asking, done = std::move(done)](std::optional<QString> path) {
+                if (asking == m_asked) m_lowered.cancel();
+                if (done) done(std::move(path));
+            }));
+    }
+
+private:
+    AnnotationSaveDialog& m_dialog;
+    CapturePinning* m_pins;
+    Subscription m_lowered;
+    std::uint64_t m_asked = 0;
+    Lifetime m_lifetime; // last: ends first
+};
+
 } // namespace screen_capture_module_detail
 
 struct ScreenCaptureModule::Running {
@@ -144,6 +177,7 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<screen_capture_module_detail::AppCaptureFeedback> feedback;
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<QtAnnotationSaveDialog> saveDialog;
+    std::unique_ptr<screen_capture_module_detail::PinsLoweringSaveDialog> loweringDialog;
     std::unique_ptr<AnnotationFileSaver> saver;
     // Before the overlays: their in-place editors come from it.
     std::unique_ptr<EditorModule> editor;
@@ -231,21 +265,14 @@ void ScreenCaptureModule::start()
             return PanelTheme::forSettings(settings.appearanceMode, settings.accentColor,
                                            m_deps.appearance.systemIsDark());
         });
+    // The pins go beneath the dialog while it asks, so they cannot cover it.
+    running->loweringDialog = std::make_unique<screen_capture_module_detail::PinsLoweringSaveDialog>(
+        *running->saveDialog, m_deps.pinning);
     running->saver = std::make_unique<AnnotationFileSaver>(
-        AnnotationFileSaver::Deps{*running->saveDialog, m_deps.clock, *m_deps.executor, m_deps.mainQueue,
+        AnnotationFileSaver::Deps{*running->loweringDialog, m_deps.clock, *m_deps.executor, m_deps.mainQueue,
                                   BuildTarget::current().displayName(), QString()});
-    running->editor =
-        std::make_unique<EditorModule>(EditorModule::Deps{.mainQueue = m_deps.mainQueue,
-                                                          .clock = m_deps.clock,
-                                                          .executor = *m_deps.executor,
-                                                          .texts = m_deps.texts,
-                                                          .ownPasteboardWrites = m_deps.ownPasteboardWrites,
-                                                          .settings = m_deps.settings,
-                                                          .pasteboard = m_deps.history.pasteboard(),
-                                                          .saver = *running->saver,
-                                                          .feedback = m_deps.toast,
-                                                          .appearance = m_deps.appearance,
-                                                          .commands = m_deps.commands});
+    running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
+        .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
     running->overlayCommands =
         std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr);
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(

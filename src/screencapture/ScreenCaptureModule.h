@@ -24,6 +24,7 @@
 
 namespace tulvo {
 
+class AnnotationEditorServices;
 class BackgroundExecutor;
 class CaptureCardController;
 class CaptureChrome;
@@ -87,9 +88,12 @@ public:
         CaptureChrome& toastChrome;
         // Whether the desktop looks dark now (the cards' and the editor's look).
         const DesktopAppearance& appearance;
+        // The clipboards, colours, bubbles and commands the editors share with every other editor.
+        AnnotationEditorServices& editorServices;
         // Runs scrolling captures; none: scrolling capture is not offered (no mode key, no tray row).
         std::shared_ptr<ScrollCaptureStarting> scrollCapture = nullptr;
-        // Opens the pins of captures; none: the cards and the overlay offer no pin.
+        // Opens the pins of captures and puts them beneath the save dialog while it asks; none: the
+        // cards and the overlay offer no pin.
         CapturePinning* pinning = nullptr;
     };
 

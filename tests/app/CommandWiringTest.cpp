@@ -1115,6 +1115,18 @@ protected:
         EXPECT_TRUE(test.driveUntil([&] { return test.editorWindow() == nullptr; }));
     }
 
+    // The OCR mode is for editors that read their picture's text (a pin marked up in place): the
+    // capture's editor window neither shows nor enters it.
+    static void offersNoOCRInTheCaptureEditor(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        EXPECT_FALSE(command.enabled && command.enabled());
+        EXPECT_FALSE(test.delegate->commands().trigger(command.id));
+        EXPECT_FALSE(test.editorController().ocrMode());
+        const QAbstractButton* ocr = test.editorWindow()->findChild<QAbstractButton*>(u"ocr"_qs);
+        EXPECT_TRUE(ocr == nullptr || !ocr->isVisible());
+    }
+
     // A save dialog asks where, and the picture is written there as PNG.
     static void savesThePicture(CommandWiringTest& test, const Command& command)
     {
@@ -1589,6 +1601,7 @@ protected:
 
                 {u"editor.copy"_qs, &copiesTheMarkedUpPicture},
                 {u"editor.save"_qs, &savesThePicture},
+                {u"editor.ocr"_qs, &offersNoOCRInTheCaptureEditor},
                 {u"editor.cancel"_qs, &closesTheEditorUnsaved},
 
                 {u"editor.undo"_qs, leavesElements(1, 0)},

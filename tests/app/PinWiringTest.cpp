@@ -4,11 +4,16 @@
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationToolbar.h"
+#include "editorview/EditorCommands.h"
 #include "fakes/PNGBuilder.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "localization/Localization.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ClipRowMenuModel.h"
+#include "pinchrome/PinnedImageChromeIconButton.h"
+#include "pinimage/PinnedImageInteractiveHostView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -23,7 +28,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -142,6 +152,68 @@ protected:
         ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
         ScreenCaptureModule& capture = *delegate->screenCapture();
         ASSERT_TRUE(driveUntil([&] { return capture.cards() && capture.cards()->visibleCount() == 1; }));
+    }
+
+    // The floating toolbar of a pin marked up in place; null when none is on screen.
+    static editorview::AnnotationToolbar* editingToolbar()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            if (auto* toolbar = widget->findChild<editorview::AnnotationToolbar*>();
+                toolbar && toolbar->isVisible())
+                return toolbar;
+        }
+        return nullptr;
+    }
+
+    // The canvas the pin window shows while it is marked up; null otherwise.
+    static editorview::AnnotationCanvasView* editingCanvas(const PinnedImagePanel& pin)
+    {
+        return qobject_cast<editorview::AnnotationCanvasView*>(pin.content());
+    }
+
+    static void press(QWidget* window, Qt::Key key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+
+    // Picks `labelKey`'s entry of the pin's context menu, opened by a right click on its picture.
+    void pickFromContextMenu(PinnedImagePanel& pin, const QString& labelKey)
+    {
+        auto* picture = pin.findChild<PinnedImageInteractiveHostView*>();
+        ASSERT_NE(picture, nullptr);
+        const QString label = delegate->localization().text(labelKey);
+        const auto picked = std::make_shared<bool>(false);
+        // The menu runs a loop of its own: the entry is picked from inside it.
+        QTimer::singleShot(0, [label, picked] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* menu = qobject_cast<QMenu*>(widget);
+                if (!menu || !menu->isVisible()) continue;
+                for (QAction* action : menu->actions())
+                    if (!*picked && action->text().section(u'\t', 0, 0) == label) {
+                        *picked = true;
+                        action->trigger();
+                    }
+                menu->close();
+            }
+        });
+        // Only the press: the picture gives way to the editor's canvas before any release.
+        const QPointF at = picture->rect().center();
+        QMouseEvent rightPress(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::RightButton,
+                               Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &rightPress);
+        EXPECT_TRUE(*picked) << "the menu has no " << labelKey.toStdString();
+    }
+
+    // The chrome's edit button, as the chrome shows it over the pin.
+    static PinnedImageChromeIconButton* chromeEditButton()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* button = qobject_cast<PinnedImageChromeIconButton*>(widget);
+                button && button->systemSymbolName() == u"pencil.tip.crop.circle")
+                return button;
+        return nullptr;
     }
 
     QImage displayPicture;
@@ -342,6 +414,139 @@ TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
     ASSERT_TRUE(driveUntil([&] { return levelWhileAsking.has_value(); }));
     EXPECT_EQ(levelWhileAsking, pinnedStickerLoweredWindowLevel);
     EXPECT_EQ(levels.level(pin), pinnedStickerWindowLevel) << "back above once the dialog is gone";
+}
+
+TEST_F(PinWiringTest, ReturnTheMenusEditAndTheChromesButtonMarkAPinUpWhereItStands)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PinnedImagePanel&)> begin;
+    };
+    const Case cases[] = {
+        // First: no chrome of an earlier pin is left to be mistaken for this one's.
+        {"the chrome's edit button",
+         [](PinnedImagePanel&) {
+             PinnedImageChromeIconButton* edit = chromeEditButton();
+             ASSERT_NE(edit, nullptr) << "the chrome offers no edit";
+             ASSERT_TRUE(edit->onClick());
+             edit->onClick()();
+         }},
+        {"Return", [](PinnedImagePanel& pin) { press(&pin, Qt::Key_Return); }},
+        {"the menu's Edit", [this](PinnedImagePanel& pin) { pickFromContextMenu(pin, u"sticker.edit"_qs); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->pins()->pinToDesktop({picturePayload(displayPicture, QString::fromLatin1(c.name))});
+        ASSERT_EQ(pinWindows().size(), 1u);
+        PinnedImagePanel* pin = pinWindows().front();
+        ASSERT_EQ(editingCanvas(*pin), nullptr);
+
+        c.begin(*pin);
+        ASSERT_TRUE(driveUntil([&] { return editingCanvas(*pin) && editingToolbar(); }))
+            << "no canvas and toolbar over the pin";
+        EXPECT_TRUE(editingCanvas(*pin)->isVisible());
+
+        // Escape puts the pin back as it was; a second one closes it.
+        press(pin, Qt::Key_Escape);
+        ASSERT_TRUE(
+            driveUntil([&] { return editingCanvas(*pin) == nullptr && editingToolbar() == nullptr; }));
+        EXPECT_EQ(pinnedPicture(0), displayPicture.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(pins().stickerCount(), 1);
+        press(pin, Qt::Key_Escape);
+        ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0 && pinWindows().empty(); }));
+    }
+}
+
+TEST_F(PinWiringTest, APinMarkedUpAndCopiedShowsTheResultAndPutsItsPNGOnTheClipboard)
+{
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    delegate->pins()->pinToDesktop({picturePayload(picture, u"marked"_qs)});
+    ASSERT_EQ(pinWindows().size(), 1u);
+    PinnedImagePanel* pin = pinWindows().front();
+    press(pin, Qt::Key_Return);
+    ASSERT_TRUE(driveUntil([&] { return editingCanvas(*pin) && editingToolbar(); }));
+
+    // The editor's commands reach the pin's editor: its rectangle tool, dragged across the picture.
+    ASSERT_TRUE(delegate->commands().trigger(
+        editorview::EditorCommands::toolCommandId(annotation::AnnotationTool::rectangle)));
+    editorview::AnnotationCanvasView* canvas = editingCanvas(*pin);
+    ASSERT_EQ(canvas->controller().tool(), annotation::AnnotationTool::rectangle);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(canvas, QPoint(60, 50));
+    QTest::mouseMove(canvas, QPoint(100, 70));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(100, 70));
+    ASSERT_EQ(canvas->controller().document().elements.size(), 1u) << "the drag drew nothing";
+
+    const std::int64_t writesBefore = platform->pasteboard->changeCount();
+    QAbstractButton* copy = editingToolbar()->findChild<QAbstractButton*>(u"copy"_qs);
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    ASSERT_TRUE(driveUntil([&] { return editingCanvas(*pin) == nullptr; }));
+    EXPECT_TRUE(driveUntil([] { return editingToolbar() == nullptr; }));
+
+    ASSERT_GT(platform->pasteboard->changeCount(), writesBefore);
+    const std::vector<GeneralPasteboard::Item> items = platform->pasteboard->items();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_FALSE(items.front().empty());
+    EXPECT_EQ(items.front().front().uti, UTI::png);
+    const QImage copied =
+        QImage::fromData(items.front().front().data, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), picture.size());
+    EXPECT_NE(copied, picture) << "the rectangle is not in the copy";
+    EXPECT_EQ(copied.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(pinnedPicture(0), copied) << "the pin does not show what was copied";
+}
+
+TEST_F(PinWiringTest, QuittingWhileAPinIsMarkedUpLeavesNothingBehind)
+{
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"editing"_qs)});
+    ASSERT_EQ(pinWindows().size(), 1u);
+    PinnedImagePanel* pin = pinWindows().front();
+    press(pin, Qt::Key_Return);
+    ASSERT_TRUE(driveUntil([&] { return editingCanvas(*pin) && editingToolbar(); }));
+
+    // The pin's release runs after the whole graph is gone (the sanitizers catch a use of freed parts).
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(pinWindows().empty());
+    EXPECT_EQ(editingToolbar(), nullptr);
+    delegate.reset();
+    queue->runPending();
+    EXPECT_TRUE(pinWindows().empty());
+    EXPECT_EQ(editingToolbar(), nullptr);
+}
+
+TEST_F(PinWiringTest, PinsGoBeneathCapturesSaveDialogUntilItIsAnswered)
+{
+    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
+    ASSERT_EQ(pinWindows().size(), 1u);
+    QWidget* pin = pinWindows().front();
+    PinnedWindowLevels& levels = delegate->pins()->levels();
+    ASSERT_EQ(levels.level(pin), pinnedStickerWindowLevel);
+
+    // The editor of a capture saves: its dialog asks where.
+    delegate->screenCapture()->annotateImage(displayPicture);
+    ASSERT_TRUE(driveUntil([&] {
+        return delegate->commands().find(editorview::EditorCommandIds::save) &&
+               delegate->commands().trigger(editorview::EditorCommandIds::save);
+    }));
+    const auto saveDialog = []() -> QFileDialog* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    ASSERT_TRUE(driveUntil([&] { return saveDialog() != nullptr; })) << "no save dialog";
+    EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel) << "a pin covers the dialog";
+
+    // Another of our dialogs comes and goes meanwhile: the pin stays beneath the save dialog.
+    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(); };
+    ASSERT_TRUE(delegate->commands().trigger(u"tray.pauseCustom"));
+    EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel);
+
+    saveDialog()->reject();
+    EXPECT_TRUE(driveUntil([&] { return levels.level(pin) == pinnedStickerWindowLevel; }))
+        << "the pin stays beneath once the dialog is answered";
 }
 
 } // namespace tulvo::testing

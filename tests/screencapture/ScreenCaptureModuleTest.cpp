@@ -10,6 +10,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "fakes/FakeDesktopAppearance.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
@@ -105,6 +106,19 @@ protected:
 
     std::unique_ptr<ScreenCaptureModule> makeModule()
     {
+        if (!editorServices)
+            editorServices = std::make_unique<AnnotationEditorServices>(AnnotationEditorServices::Deps{
+                .mainQueue = mainQueue,
+                .clock = clock,
+                .executor = *executor,
+                .texts = *texts,
+                .ownPasteboardWrites = ownWrites,
+                .settings = *settings.service,
+                .pasteboard = history->pasteboard(),
+                .appearance = appearance,
+                .commands = commands,
+                .textRecognition = textRecognition,
+            });
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = clock,
             .mainQueue = mainQueue,
@@ -124,6 +138,7 @@ protected:
             .toast = toasts,
             .toastChrome = toastChrome,
             .appearance = appearance,
+            .editorServices = *editorServices,
         });
     }
 
@@ -149,6 +164,7 @@ protected:
     screen_capture_module_test::Toasts toasts;
     QStringList reports;
     std::unique_ptr<CaptureServices> history;
+    std::unique_ptr<AnnotationEditorServices> editorServices;
 };
 
 TEST_F(ScreenCaptureModuleTest, EveryEntryPointTellsWhyCaptureIsUnavailable)

@@ -1,0 +1,97 @@
+#include "editorview/AnnotationEditorServices.h"
+
+#include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationElementClipboard.h"
+#include "editor/PasteboardEditorClipboard.h"
+#include "editor/RecentAnnotationColors.h"
+#include "editorview/AnnotationColorPanel.h"
+#include "editorview/AnnotationTooltip.h"
+#include "editorview/EditorCommands.h"
+#include "editorview/ToolbarContext.h"
+#include "localization/Localization.h"
+#include "settings/Appearance.h"
+#include "settings/CaptureProcessVisibility.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+namespace tulvo {
+
+struct AnnotationEditorServices::Parts {
+    // Shared with the editors' close hooks, which may run after the services are gone (an overlay
+    // marking up in place is deleted later than the module that made its editor).
+    std::shared_ptr<editor::PasteboardEditorClipboard> clipboard;
+    std::unique_ptr<editor::AnnotationElementClipboard> elements;
+    std::unique_ptr<editor::RecentAnnotationColors> recentColors;
+    std::unique_ptr<editorview::AnnotationTooltip> tooltip;
+    std::unique_ptr<editorview::AnnotationColorPanel> colorPanel;
+    std::unique_ptr<editorview::EditorCommands> commands;
+};
+
+AnnotationEditorServices::AnnotationEditorServices(Deps deps) : m_deps(std::move(deps)) {}
+
+AnnotationEditorServices::~AnnotationEditorServices() = default;
+
+AnnotationEditorServices::Parts& AnnotationEditorServices::parts()
+{
+    if (m_parts) return *m_parts;
+    auto made = std::make_unique<Parts>();
+    made->clipboard = std::make_shared<editor::PasteboardEditorClipboard>(
+        m_deps.pasteboard, m_deps.ownPasteboardWrites, m_deps.executor, m_deps.mainQueue);
+    made->elements = std::make_unique<editor::AnnotationElementClipboard>();
+    made->recentColors = std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.mainQueue);
+    // Whether other programs may capture the editor's floating bubbles, as the settings say now.
+    made->tooltip = std::make_unique<editorview::AnnotationTooltip>(
+        editorview::makeQtPointerScreens(), [&settings = m_deps.settings] {
+            return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+        });
+    made->colorPanel = std::make_unique<editorview::AnnotationColorPanel>();
+    // The OCR command is there when text can be read; an editor that reads none hides its button.
+    made->commands =
+        std::make_unique<editorview::EditorCommands>(m_deps.commands, m_deps.textRecognition != nullptr);
+    m_parts = std::move(made);
+    return *m_parts;
+}
+
+editor::EditorServices AnnotationEditorServices::editorServices()
+{
+    Parts& shared = parts();
+    return {.mainQueue = m_deps.mainQueue,
+            .clock = m_deps.clock,
+            .settings = &m_deps.settings,
+            .clipboard = shared.clipboard.get(),
+            .elementClipboard = shared.elements.get(),
+            .recentColors = shared.recentColors.get(),
+            .doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0};
+}
+
+editorview::ToolbarContext AnnotationEditorServices::toolbarContext()
+{
+    Parts& shared = parts();
+    return {.texts = &m_deps.texts,
+            .tooltip = shared.tooltip.get(),
+            .colorPanel = shared.colorPanel.get(),
+            .recentColors = shared.recentColors.get(),
+            .mainQueue = m_deps.mainQueue,
+            .commands = shared.commands.get(),
+            .dark = looksDark()};
+}
+
+Subscription AnnotationEditorServices::editorOpened()
+{
+    const std::shared_ptr<editor::PasteboardEditorClipboard>& clipboard = parts().clipboard;
+    clipboard->editorOpened();
+    return Subscription([weak = std::weak_ptr(clipboard)] {
+        if (const auto open = weak.lock()) open->editorClosed();
+    });
+}
+
+bool AnnotationEditorServices::looksDark() const
+{
+    // The program's appearance setting decides; "system" follows the desktop.
+    return resolvedIsDark(m_deps.settings.current().appearanceMode, m_deps.appearance.systemIsDark());
+}
+
+} // namespace tulvo
