@@ -1,6 +1,7 @@
 // The program itself on a real display: a picture copied by another client is pinned from the
 // panel with the pin shortcut, and the pin floats above a Tk window showing the picture's own pixels;
-// Ctrl+wheel zooms it, and faded to nothing it lets clicks through to the Tk window.
+// Ctrl+wheel zooms it, a click gives it the keyboard and Escape then closes it, and pinned again and
+// faded to nothing it lets clicks through to the Tk window.
 
 #include "X11AppTest.h"
 
@@ -124,17 +125,20 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
     // (Ctrl+Shift+P) pins it. The picture may reach the history after the panel opened: the
     // shortcut is pressed again until the pin shows.
     constexpr int kMargin = 12;
-    std::optional<QPoint> at;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-            return waitUntil([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 3.0);
-        },
-        60.0))
-        << "the pin never showed the picture's pixels\n"
-        << failureContext().toStdString();
-    const QPoint centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
+    const auto pinPicture = [&]() -> std::optional<QPoint> {
+        std::optional<QPoint> at;
+        waitUntil(
+            [&] {
+                xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
+                xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
+                return waitUntil([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 3.0);
+            },
+            60.0);
+        return at;
+    };
+    std::optional<QPoint> at = pinPicture();
+    ASSERT_TRUE(at) << "the pin never showed the picture's pixels\n" << failureContext().toStdString();
+    QPoint centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
 
     // Ctrl+wheel over the pin zooms it: its red quarter covers more and more of the screen (counted
     // over the whole screen, so the zoom display above the pin does not matter).
@@ -175,6 +179,31 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
                  u"1"_qs, u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
     ASSERT_TRUE(waitUntil([&] { return tellsClickAt(beside); }, 10.0)) << told.toStdString();
     EXPECT_FALSE(tellsClickAt(centre)) << "a click went through the pin while it showed";
+
+    // The click gave the pin the keyboard: Escape closes it, and the Tk window shows again where it
+    // was. The picture is then pinned anew for the fading.
+    // It is clicked away from the first click, so that the two never make a double click, which
+    // closes a pin by itself.
+    const QRgb backdropGray = qRgb(128, 128, 128);
+    const QPoint keyClick = centre + QPoint(40, 30);
+    ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(keyClick.x()), QString::number(keyClick.y()),
+                         u"click"_qs, u"1"_qs}));
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = screen();
+            return !shot.isNull() && redArea(shot) == 0 && shot.pixel(centre) == backdropGray;
+        },
+        10.0))
+        << "Escape did not close the pin\n"
+        << failureContext().toStdString();
+    EXPECT_FALSE(tellsClickAt(keyClick)) << "the click that gave the pin the keyboard went through it";
+    // The new pin may sit where the old one sat: only clicks told from now on count below.
+    told.clear();
+    at = pinPicture();
+    ASSERT_TRUE(at) << "the picture could not be pinned again\n" << failureContext().toStdString();
+    centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
+    ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
 
     // Ctrl+Shift+wheel fades it; at 0 % a click passes through it into the Tk window beneath. A
     // wheel notch fades by half a percent, so each round turns more notches than a whole fade
