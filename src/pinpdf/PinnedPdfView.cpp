@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulvo {
@@ -24,6 +25,8 @@ constexpr double kMessageMargin = 16;
 constexpr double kMessagePadding = 14;
 constexpr double kMessageCornerRadius = 10;
 constexpr double kMessagePoints = 13;
+// Messages wrap at this width at most, so they read as a short card even on a wide pin.
+constexpr double kMessageMaxTextWidth = 320;
 constexpr double kPageMessagePoints = 12;
 
 } // namespace
@@ -154,7 +157,8 @@ void PinnedPdfView::paintEvent(QPaintEvent*)
         const QRectF available =
             QRectF(viewport()->rect())
                 .adjusted(kMessageMargin, kMessageMargin, -kMessageMargin, -kMessageMargin);
-        const double textWidth = std::max(1.0, available.width() - 2 * kMessagePadding);
+        const double textWidth =
+            std::clamp(available.width() - 2 * kMessagePadding, 1.0, kMessageMaxTextWidth);
         const QRectF text = painter.boundingRect(QRectF(0, 0, textWidth, available.height()),
                                                  Qt::AlignCenter | Qt::TextWordWrap, problem);
         QRectF card(0, 0, text.width() + 2 * kMessagePadding, text.height() + 2 * kMessagePadding);

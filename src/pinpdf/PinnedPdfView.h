@@ -9,7 +9,7 @@
 // instead of pages.
 //
 // The view is a scroll area, so the browse container's sticker state hands it the wheel; in browse
-// mode it takes the keyboard (arrows, Page Up/Down, Home/End). Main thread.
+// mode it takes the keyboard (arrow keys, Page Up and Page Down). Main thread.
 
 #include "core/Lifetime.h"
 #include "pinpdf/PinnedPdfDocument.h"

@@ -234,10 +234,11 @@ TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
     model->canPinToDesktop(colorClip, [&](bool can) { color = can; });
     EXPECT_EQ(color, false);
 
-    // Files that are no pictures become file cards, which pins cannot show yet.
+    // Files that are no pictures nor documents (which may be PDFs) become file cards, which pins
+    // cannot show yet.
     std::optional<bool> card;
     ClipItem cardClip = clip;
-    cardClip.subkind = ClipSubkind::documentFile;
+    cardClip.subkind = ClipSubkind::archiveFile;
     model->canPinToDesktop(cardClip, [&](bool can) { card = can; });
     settle();
     EXPECT_EQ(card, false);
