@@ -523,6 +523,7 @@ bool AppDelegate::makeModules()
         .liveText = m_services.liveText,
         .textRecognizer = m_services.textRecognizer,
         .players = m_services.players,
+        .files = m_services.files,
         .appearance = this,
         .isPanelVisible =
             [this] {

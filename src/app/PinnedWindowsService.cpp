@@ -134,6 +134,7 @@ void PinnedWindowsService::start()
         windows.textRecognizer = m_deps.textRecognizer.get();
         windows.players = m_deps.players.get();
         windows.fileAccess = m_deps.fileAccess.get();
+        windows.files = m_deps.files.get();
         return windows;
     };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);

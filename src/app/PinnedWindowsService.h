@@ -37,6 +37,7 @@ struct AppSettings;
 class BackgroundExecutor;
 class Clock;
 class DesktopAppearance;
+class FileWorkspace;
 class MediaPlayerMaking;
 class PinnedVideoSaver;
 class QtAnnotationSaveDialog;
@@ -84,6 +85,8 @@ public:
         const std::shared_ptr<TextRecognizing>& textRecognizer;
         // Playing a movie pin; none: it shows its first frame and says why.
         std::shared_ptr<MediaPlayerMaking> players;
+        // Where a file pin's double-click opens its file; none: it does nothing.
+        std::shared_ptr<FileWorkspace> files;
         // Whether the desktop looks dark now (text pins follow it); none: light.
         const DesktopAppearance* appearance = nullptr;
         // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.

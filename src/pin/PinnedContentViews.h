@@ -13,6 +13,10 @@ namespace tulvo::PinnedContentViews {
 template <typename Record> inline constexpr bool hasView = false;
 template <> inline constexpr bool hasView<PinnedImagePayload> = true;
 template <> inline constexpr bool hasView<PinnedTextPayload> = true;
+template <> inline constexpr bool hasView<PinnedFilePayload> = true;
+template <> inline constexpr bool hasView<PinnedAudioPayload> = true;
+template <> inline constexpr bool hasView<PinnedDocumentPayload> = true;
+template <> inline constexpr bool hasView<PinnedColorPayload> = true;
 
 // Whether a pin can show `payload`.
 bool shows(const PinnedContentPayload& payload);

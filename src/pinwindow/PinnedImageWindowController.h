@@ -42,6 +42,7 @@ class AnnotationFileSaver;
 class BackgroundExecutor;
 class DesktopAppearance;
 class DesktopCompositing;
+class FileWorkspace;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class Localizer;
@@ -102,6 +103,8 @@ struct PinnedImageWindowDeps {
     // videos cannot be played here.
     MediaPlayerMaking* players = nullptr;
     const SecurityScopedFileAccess* fileAccess = nullptr;
+    // Where a double-click on a file, audio or document pin opens its file; none: it does nothing.
+    FileWorkspace* files = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // Marking a still image pin up in place; none: pins are not edited in place.
