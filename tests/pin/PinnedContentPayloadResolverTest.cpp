@@ -162,7 +162,7 @@ TEST_F(PinnedContentPayloadResolverTest, AMovieIsPinnedOverItsFirstFrame)
 
 TEST_F(PinnedContentPayloadResolverTest, SeveralFilesEachBecomeAPinInOrder)
 {
-    const QString first = file(u"a.bin"_qs, "a");
+    const QString first = file(u"a.bin"_qs, QByteArray("\x00\x01", 2));
     const QString missing = folder.filePath(u"missing.bin"_qs);
     const QString last = file(u"c.txt"_qs, "see");
     EXPECT_EQ(describe(PinnedContentPayloadResolver::payloads(access, fileURLs({first, missing, last}))),

@@ -62,6 +62,7 @@ protected:
         auto* view = new View(path, session, services(), {}, &window);
         view->setGeometry(QRect(QPoint(0, 0), size));
         window.show();
+        view->show();
         return view;
     }
 
