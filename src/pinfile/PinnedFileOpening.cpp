@@ -2,6 +2,7 @@
 
 #include "files/FinderReveal.h"
 #include "pin/PinnedContentPayloadResolver.h"
+#include "platform/FileWorkspace.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDir>
