@@ -31,6 +31,13 @@ protected:
     }
 
     PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    // The snapshot of the pin opened last, kept by the fixture so its payload outlives the call.
+    const PinnedStickerSnapshot& lastPinned()
+    {
+        snapshots = pins().snapshots();
+        return snapshots.back();
+    }
+    std::vector<PinnedStickerSnapshot> snapshots;
 
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -57,7 +64,7 @@ protected:
         if (model.items().empty()) return nullptr;
         const ClipItem clip = model.items().front();
         model.selectionRules().setSelectedID(clip.id);
-        const std::size_t pinned = pins().stickerCount();
+        const int pinned = pins().stickerCount();
         {
             const PanelCommands::Subject scope(model.commands(), clip);
             EXPECT_TRUE(model.commands().registry().trigger(panel_command::pin));
@@ -81,7 +88,7 @@ TEST_F(PinFileKindsWiringTest, aFileFromThePanelBecomesAFileCardThatOpensOnADoub
     const QString letter = file(u"letter.odt"_qs, "PK\x03\x04");
     PinnedImagePanel* pin = pinFromPanel(fileURL(letter));
     ASSERT_NE(pin, nullptr);
-    const auto* payload = pins().snapshots().back().payload.as<PinnedFilePayload>();
+    const auto* payload = lastPinned().payload.as<PinnedFilePayload>();
     ASSERT_NE(payload, nullptr);
     EXPECT_EQ(payload->path, letter);
     EXPECT_EQ(pin->size(), QSize(260, 250));
@@ -99,7 +106,7 @@ TEST_F(PinFileKindsWiringTest, anAudioFileFromThePanelBecomesAnAudioCard)
     const QString song = file(u"song.mp3"_qs, "ID3");
     PinnedImagePanel* pin = pinFromPanel(fileURL(song));
     ASSERT_NE(pin, nullptr);
-    ASSERT_NE(pins().snapshots().back().payload.as<PinnedAudioPayload>(), nullptr);
+    ASSERT_NE(lastPinned().payload.as<PinnedAudioPayload>(), nullptr);
     EXPECT_EQ(pin->size(), QSize(340, 132));
     auto* card = qobject_cast<PinnedAudioView*>(pin->content());
     ASSERT_NE(card, nullptr);
@@ -111,7 +118,7 @@ TEST_F(PinFileKindsWiringTest, aColourFromThePanelBecomesASwatchThatCopiesItsCod
 {
     PinnedImagePanel* pin = pinFromPanel({{UTI::plainText, "sky: #3366ff"}});
     ASSERT_NE(pin, nullptr);
-    const auto* payload = pins().snapshots().back().payload.as<PinnedColorPayload>();
+    const auto* payload = lastPinned().payload.as<PinnedColorPayload>();
     ASSERT_NE(payload, nullptr);
     ASSERT_EQ(payload->colors.size(), 1U);
     EXPECT_EQ(payload->colors.front().name, u"sky"_qs);
