@@ -559,6 +559,7 @@ bool AppDelegate::makeModules()
         .screenshotText = m_services.screenshotText,
         .editorServices = m_services.annotationEditor.get(),
         .players = m_services.players,
+        .files = m_services.files,
         .appearance = this,
         .links = m_pinnedLinks.get(),
         .isPanelVisible =

@@ -152,6 +152,7 @@ void PinnedWindowsService::start()
         windows.players = m_deps.players.get();
         windows.fileAccess = m_deps.fileAccess.get();
         windows.editing = shared->editing.get();
+        windows.files = m_deps.files.get();
         return windows;
     };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);

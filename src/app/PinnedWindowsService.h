@@ -40,6 +40,7 @@ struct AppSettings;
 class BackgroundExecutor;
 class Clock;
 class DesktopAppearance;
+class FileWorkspace;
 class MediaPlayerMaking;
 class PinnedVideoSaver;
 struct PinnedImageEditingDeps;
@@ -95,6 +96,8 @@ public:
         AnnotationEditorServices* editorServices = nullptr;
         // Playing a movie pin; none: it shows its first frame and says why.
         std::shared_ptr<MediaPlayerMaking> players;
+        // Where a file pin's double-click opens its file; none: it does nothing.
+        std::shared_ptr<FileWorkspace> files;
         // Whether the desktop looks dark now (text pins follow it); none: light.
         const DesktopAppearance* appearance = nullptr;
         // What link pins show; none: links are not pinned.

@@ -8,10 +8,12 @@
 #include "media/BoundedImageDecoder.h"
 #include "media/VideoThumbnailMaker.h"
 #include "pasteboard/PasteboardReader.h"
+#include "pin/PinnedColorParser.h"
 #include "platform/GeneralPasteboard.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -44,6 +46,14 @@ std::optional<QImage> decodedImage(const QByteArray& bytes)
     return std::move(decoded->image);
 }
 
+QString pasteboardTypeForMimeType(const QMimeType& type)
+{
+    if (type.inherits(u"image/jpeg"_qs)) return UTI::jpeg;
+    if (type.inherits(u"image/tiff"_qs)) return UTI::tiff;
+    if (type.inherits(u"image/gif"_qs)) return UTI::gif;
+    return UTI::png;
+}
+
 QString pasteboardTypeForFilePath(const QString& path)
 {
     const QString ext = lowerExtension(path);
@@ -63,7 +73,52 @@ std::optional<PinnedContentPayload> payloadOfFile(const QString& path)
     if (ext == u"pdf") return PinnedContentPayload(PinnedPDFPayload{path});
     if (UTI::isAudioFileExtension(ext)) return PinnedContentPayload(PinnedAudioPayload{path});
     if (auto text = PinnedTextFilePayloadLoader::payload(path)) return PinnedContentPayload(std::move(*text));
-    return PinnedContentPayload(PinnedFilePayload{path});
+    return PinnedDocumentPayloadResolver::payload(path);
+}
+
+// A colour clip, or a text that is nothing but colours, becomes a colour pin.
+bool readsAsColors(ClipKind kind)
+{
+    switch (kind) {
+    case ClipKind::color:
+    case ClipKind::text:
+    case ClipKind::richText:
+    case ClipKind::html: return true;
+    case ClipKind::link:
+    case ClipKind::image:
+    case ClipKind::fileURL:
+    case ClipKind::other: return false;
+    }
+    return false;
+}
+
+// The colour type's own data, when it is text (a colour clip without a plain-text form).
+std::optional<QString> colorRepresentationText(const std::vector<Representation>& representations)
+{
+    for (const Representation& representation : representations) {
+        if (representation.uti != UTI::color) continue;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(representation.data);
+        if (!decoder.hasError() && !text.isEmpty()) return text;
+    }
+    return std::nullopt;
+}
+
+// The text of a file of 1 to kMaxBytes bytes that reads as text and is not blank, whatever its name.
+std::optional<QString> textOfFile(const QString& filePath)
+{
+    // Nothing larger than the cap is read; an empty file is no text pin.
+    const std::optional<QByteArray> bytes =
+        RegularFile::read(filePath, PinnedTextFilePayloadLoader::kMaxBytes);
+    if (!bytes || bytes->isEmpty()) return std::nullopt;
+    // A byte-order mark names the encoding; otherwise UTF-8, and bytes that are not UTF-8 are read
+    // as Latin-1, which every byte is.
+    const auto marked = QStringConverter::encodingForData(*bytes);
+    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError()) text = QString::fromLatin1(*bytes);
+    if (text::trimmedWhitespaceAndNewlines(text).isEmpty()) return std::nullopt;
+    return text;
 }
 
 template <typename Result>
@@ -100,15 +155,19 @@ std::optional<PinnedContentPayload> payloadOfClip(const SecurityScopedFileAccess
         if (paths.size() != 1) return std::nullopt;
         return withAccessTo(fileAccess, paths.front(), &payloadOfFile);
     }
-    const std::optional<QString> text = storedPlainText && !storedPlainText->isEmpty()
-                                            ? storedPlainText
-                                            : PlainTextDecoding::text(representations);
+    std::optional<QString> text = storedPlainText && !storedPlainText->isEmpty()
+                                      ? storedPlainText
+                                      : PlainTextDecoding::text(representations);
+    if (!text && kind == ClipKind::color) text = colorRepresentationText(representations);
     if (!text) return std::nullopt;
     if (const std::optional<QUrl> url = linkURL(text)) {
         const QString scheme = url->scheme().toLower();
         if (scheme == u"http" || scheme == u"https")
             return PinnedContentPayload(PinnedLinkPayload{*url, *text});
     }
+    if (readsAsColors(kind))
+        if (std::optional<PinnedColorPayload> colors = PinnedColorParser::payload(*text))
+            return PinnedContentPayload(std::move(*colors));
     switch (kind) {
     case ClipKind::text:
     case ClipKind::richText:
@@ -177,12 +236,12 @@ PinnedContentPayloadResolver::payload(const SecurityScopedFileAccess& fileAccess
     case ClipKind::html:
     case ClipKind::image:
     case ClipKind::fileURL:
+    case ClipKind::color:
     case ClipKind::link: {
         const QString title =
             PasteboardReader::preview(content.kind, content.plainText, representations, std::nullopt);
         return payloadOfClip(fileAccess, content.kind, title, content.plainText, representations);
     }
-    case ClipKind::color:
     case ClipKind::other: return std::nullopt;
     }
     return std::nullopt;
@@ -287,17 +346,39 @@ bool PinnedImagePayloadResolver::isPinnableMediaPath(const QString& path)
 std::optional<PinnedTextPayload> PinnedTextFilePayloadLoader::payload(const QString& filePath)
 {
     if (!UTI::isPlainTextFileExtension(lowerExtension(filePath))) return std::nullopt;
-    // Nothing larger than the cap is read; an empty file is no text pin.
-    const std::optional<QByteArray> bytes = RegularFile::read(filePath, kMaxBytes);
-    if (!bytes || bytes->isEmpty()) return std::nullopt;
-    // A byte-order mark names the encoding; otherwise UTF-8, and bytes that are not UTF-8 are read
-    // as Latin-1, which every byte is.
-    const auto marked = QStringConverter::encodingForData(*bytes);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
-    if (decoder.hasError()) text = QString::fromLatin1(*bytes);
-    if (text::trimmedWhitespaceAndNewlines(text).isEmpty()) return std::nullopt;
-    return PinnedTextPayload{text, fileName(filePath), false};
+    std::optional<QString> text = textOfFile(filePath);
+    if (!text) return std::nullopt;
+    return PinnedTextPayload{std::move(*text), fileName(filePath), false};
+}
+
+QMimeType PinnedDocumentPayloadResolver::contentType(const QString& filePath)
+{
+    // The first bytes are looked at only in a regular file: a FIFO would block the read.
+    const QMimeDatabase types;
+    return types.mimeTypeForFile(filePath, RegularFile::isRegular(filePath) ? QMimeDatabase::MatchDefault
+                                                                            : QMimeDatabase::MatchExtension);
+}
+
+PinnedContentPayload PinnedDocumentPayloadResolver::payload(const QString& filePath)
+{
+    const QMimeType type = contentType(filePath);
+    if (type.inherits(u"application/pdf"_qs)) return PinnedPDFPayload{filePath};
+    if (type.name().startsWith(u"image/"_qs)) {
+        if (const std::optional<QByteArray> bytes = RegularFile::read(filePath, kMaxImageFileBytes))
+            if (std::optional<QImage> image = decodedImage(*bytes))
+                return PinnedImagePayload{std::move(*image),
+                                          *bytes,
+                                          pasteboardTypeForMimeType(type),
+                                          fileName(filePath),
+                                          PinnedImagePayload::ImageFile{filePath},
+                                          std::nullopt,
+                                          std::nullopt};
+        return PinnedFilePayload{filePath};
+    }
+    if (type.inherits(u"text/plain"_qs))
+        if (std::optional<QString> text = textOfFile(filePath))
+            return PinnedTextPayload{std::move(*text), fileName(filePath), false};
+    return PinnedFilePayload{filePath};
 }
 
 } // namespace tulvo

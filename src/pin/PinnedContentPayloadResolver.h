@@ -1,9 +1,10 @@
 #pragma once
 
 // Which payload a clipboard, a stored clip or a file becomes: an image (or a video shown over its
-// first frame), a web link, a text, a PDF, an audio file or a file card. Failure is only ever the
-// absence of a payload: a missing or unreadable file, bytes that are not an image, a video whose
-// first frame cannot be read, an empty or oversized text file.
+// first frame), a web link, a colour list, a text, a PDF, an audio file or a file card. A colour clip,
+// and a text that holds nothing but colours (PinnedColorParser), become a colour pin. Failure is only ever
+// the absence of a payload: a missing or unreadable file, bytes that are not an image, a video whose first
+// frame cannot be read, an empty or oversized text file.
 //
 // Files are opened inside the access `fileAccess` grants to the one path being resolved, closed
 // again whatever the outcome. Everything runs synchronously on the caller's thread and reads files
@@ -13,6 +14,7 @@
 #include "core/ClipKind.h"
 #include "pin/PinnedContentPayload.h"
 
+#include <QMimeType>
 #include <QSet>
 #include <QString>
 
@@ -43,7 +45,8 @@ std::vector<Representation> representations(GeneralPasteboard& pasteboard);
 // A stored clip: its kind, its preview as the title and its stored plain text.
 std::optional<PinnedContentPayload> payload(const SecurityScopedFileAccess& fileAccess, const ClipItem& clip,
                                             const std::vector<Representation>& representations);
-// One file: an image or video, else (when it exists) a PDF, an audio file, a text or a file card.
+// One file: an image or video, else (when it exists) a PDF, an audio file, a text or, by the type
+// of its content, a document (PinnedDocumentPayloadResolver).
 std::optional<PinnedContentPayload> payload(const SecurityScopedFileAccess& fileAccess,
                                             const QString& singleFilePath);
 
@@ -84,5 +87,16 @@ inline constexpr qint64 kMaxBytes = 262144;
 std::optional<PinnedTextPayload> payload(const QString& filePath);
 
 } // namespace PinnedTextFilePayloadLoader
+
+// A file no extension rule took, by the type of its content (name and first bytes): a PDF pin, an
+// image pin when it decodes, a text pin under the text-file rules (1 to kMaxBytes bytes, not
+// blank), and a file card for anything else, including an image or text that does not qualify.
+// Nothing is converted. The caller holds access to it.
+namespace PinnedDocumentPayloadResolver {
+
+QMimeType contentType(const QString& filePath);
+PinnedContentPayload payload(const QString& filePath);
+
+} // namespace PinnedDocumentPayloadResolver
 
 } // namespace tulvo

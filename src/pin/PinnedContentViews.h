@@ -15,6 +15,10 @@ template <> inline constexpr bool hasView<PinnedImagePayload> = true;
 template <> inline constexpr bool hasView<PinnedTextPayload> = true;
 template <> inline constexpr bool hasView<PinnedLinkPayload> = true;
 template <> inline constexpr bool hasView<PinnedPDFPayload> = true;
+template <> inline constexpr bool hasView<PinnedFilePayload> = true;
+template <> inline constexpr bool hasView<PinnedAudioPayload> = true;
+template <> inline constexpr bool hasView<PinnedDocumentPayload> = true;
+template <> inline constexpr bool hasView<PinnedColorPayload> = true;
 
 // Whether a pin can show `payload`.
 bool shows(const PinnedContentPayload& payload);

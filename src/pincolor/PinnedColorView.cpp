@@ -4,7 +4,7 @@
 #include "localization/Localizer.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pinchrome/PinnedCardInteraction.h"
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "platform/GeneralPasteboard.h"

@@ -14,6 +14,9 @@
 #include "pinchrome/PinnedInteractiveContainerView.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 #include "pincolor/PinnedColorView.h"
+#include "pinfile/PinnedAudioView.h"
+#include "pinfile/PinnedDocumentStickerMetrics.h"
+#include "pinfile/PinnedFileView.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinimage/PinnedVideoView.h"
@@ -63,6 +66,24 @@ constexpr double kControlsHideDelaySeconds = 1.0;
 // How long the message of a failed save stays.
 constexpr double kSaveFailedToastSeconds = 2.4;
 const QString kSaveFailedKey = QStringLiteral("sticker.saveFailed");
+
+// The file of a pin shown as a card (a file, an audio file or a document), and the size it opens at.
+std::optional<QString> fileCardPath(const PinnedContentPayload& payload)
+{
+    if (const auto* file = payload.as<PinnedFilePayload>()) return file->path;
+    if (const auto* audio = payload.as<PinnedAudioPayload>()) return audio->path;
+    if (const auto* document = payload.as<PinnedDocumentPayload>()) return document->path;
+    return std::nullopt;
+}
+
+std::optional<QSizeF> fileCardInitialSize(const PinnedContentPayload& payload)
+{
+    if (payload.as<PinnedFilePayload>()) return PinnedFileStickerMetrics::kInitialSize;
+    if (payload.as<PinnedAudioPayload>()) return PinnedAudioStickerMetrics::kInitialSize;
+    if (const auto* document = payload.as<PinnedDocumentPayload>())
+        return PinnedDocumentStickerMetrics::initialSizeForPath(document->path);
+    return std::nullopt;
+}
 
 QRect rounded(const QRectF& frame)
 {
@@ -355,6 +376,10 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         const QRectF centred = centeredInitialFrame(kLinkStickerSize, screen);
         layout = {centred, centred.size(), 1};
     }
+    if (const std::optional<QSizeF> cardSize = fileCardInitialSize(m_payload)) {
+        const QRectF centred = centeredInitialFrame(*cardSize, screen);
+        layout = {centred, centred.size(), 1};
+    }
     QRectF frame = layout.frame;
     if (preferredFrame) frame.moveTopLeft(preferredFrame->topLeft());
 
@@ -396,8 +421,8 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         m_session->setShowsFontSizeSlider(!m_session->showsFontSizeSlider());
         m_deps.mainQueue->async(m_lifetime, [this] { repositionControlsIfNeeded(); });
     });
-    const bool browsable = m_payload.as<PinnedPDFPayload>() || m_payload.as<PinnedLinkPayload>() ||
-                           m_payload.as<PinnedDocumentPayload>();
+    // A document shows as its file card here, which has nothing to browse.
+    const bool browsable = m_payload.as<PinnedPDFPayload>() || m_payload.as<PinnedLinkPayload>();
     m_overlay = std::make_unique<PinnedImageControlsOverlay>(
         PinnedImageControlsOverlayDeps{m_deps.texts, m_deps.supportsImageTextSelection, composites()},
         *m_session, m_videoPlayback.get(), m_payload.allowsImageTransforms(),
@@ -485,6 +510,27 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         PinnedInteractiveContainerView& container =
             hostInteractiveContent(new PinnedLinkContentView(*link, *m_deps.links, *m_deps.mainQueue));
         container.setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.link")));
+    } else if (const std::optional<QString> cardPath = fileCardPath(m_payload);
+               cardPath && m_deps.fileAccess) {
+        PinnedFileCardCallbacks cardCallbacks;
+        cardCallbacks.onHoverChanged = m_lifetime.bind([this](bool inside) {
+            if (!inside) hideTransientUIIfPointerOutside();
+        });
+        cardCallbacks.onPointerMoved = m_lifetime.bind([this] { revealControlsTransiently(); });
+        cardCallbacks.onRightClick = m_lifetime.bind([this](QPoint global) { showContextMenu(global); });
+        const PinnedFileCardServices cardServices{*m_deps.texts,      m_deps.mainQueue, m_deps.executor,
+                                                  *m_deps.fileAccess, m_deps.files,     m_deps.appearance,
+                                                  m_deps.players};
+        if (m_payload.as<PinnedAudioPayload>())
+            m_panel->setContent(
+                new PinnedAudioView(*cardPath, *m_session, cardServices, std::move(cardCallbacks)));
+        else
+            m_panel->setContent(
+                new PinnedFileView(*cardPath, *m_session, cardServices, std::move(cardCallbacks)));
+        // A document shows as its file card here: the desktop offers no previewer of every format.
+        if (m_payload.as<PinnedDocumentPayload>())
+            m_panel->content()->setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.pdf")));
+        m_hasContent = true;
     }
     if (stillImage && m_deps.editing) {
         PinnedImageInPlaceEditing::Host host;

@@ -42,6 +42,7 @@ class AnnotationFileSaver;
 class BackgroundExecutor;
 class DesktopAppearance;
 class DesktopCompositing;
+class FileWorkspace;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class Localizer;
@@ -104,6 +105,8 @@ struct PinnedImageWindowDeps {
     // videos cannot be played here.
     MediaPlayerMaking* players = nullptr;
     const SecurityScopedFileAccess* fileAccess = nullptr;
+    // Where a double-click on a file, audio or document pin opens its file; none: it does nothing.
+    FileWorkspace* files = nullptr;
     // The attached screens, primary first; empty: Qt's screens.
     std::function<std::vector<PinnedScreen>()> screens;
     // What a link pin shows; none: a link pin is never shown.

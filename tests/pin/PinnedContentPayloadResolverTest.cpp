@@ -36,6 +36,9 @@ std::string describe(const PinnedContentPayload& payload)
                 return (u"audio:"_qs + record.title()).toStdString();
             } else if constexpr (std::is_same_v<Record, PinnedFilePayload>) {
                 return (u"file:"_qs + record.title()).toStdString();
+            } else if constexpr (std::is_same_v<Record, PinnedColorPayload>) {
+                return (u"colors:"_qs + PinnedContentPayload::colorsText(record).replace(u'\n', u'|'))
+                    .toStdString();
             } else {
                 return "other";
             }
@@ -114,6 +117,32 @@ TEST_F(PinnedContentPayloadResolverTest, AFileBecomesThePinOfItsKind)
               "none");
 }
 
+// Files no extension rule takes are dispatched by the type of their content.
+TEST_F(PinnedContentPayloadResolverTest, AFileWithoutAKnownExtensionIsPinnedByItsContent)
+{
+    const std::string pageOfText(PinnedTextFilePayloadLoader::kMaxBytes, 'a');
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {u"README"_qs, "read me first\n", "text:read me first\n"},
+        {u"exactly"_qs, QByteArray(PinnedTextFilePayloadLoader::kMaxBytes, 'a'), "text:" + pageOfText},
+        {u"larger"_qs, QByteArray(PinnedTextFilePayloadLoader::kMaxBytes + 1, 'a'), "file:larger"},
+        {u"empty"_qs, "", "file:empty"},
+        {u"blank"_qs, "   \n\n", "file:blank"},
+        {u"paper"_qs, "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n", "pdf:paper"},
+        {u"picture"_qs, test_media::encodedImage(3, 3, "PNG"), "image:public.png:picture:file"},
+        {u"photo"_qs, test_media::encodedImage(3, 3, "JPG"), "image:public.jpeg:photo:file"},
+        {u"noise"_qs, QByteArray("\x00\x01\x02\x03\xff\xfe", 6), "file:noise"},
+        {u"slides.pptx"_qs, "PK\x03\x04", "file:slides.pptx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(PinnedContentPayloadResolver::payload(access, file(c.name, c.bytes))), c.expected)
+            << c.name.toStdString();
+}
+
 TEST_F(PinnedContentPayloadResolverTest, AMovieIsPinnedOverItsFirstFrame)
 {
     const QString movie = folder.filePath(u"clip.MOV"_qs);
@@ -133,7 +162,7 @@ TEST_F(PinnedContentPayloadResolverTest, AMovieIsPinnedOverItsFirstFrame)
 
 TEST_F(PinnedContentPayloadResolverTest, SeveralFilesEachBecomeAPinInOrder)
 {
-    const QString first = file(u"a.bin"_qs, "a");
+    const QString first = file(u"a.bin"_qs, QByteArray("\x00\x01", 2));
     const QString missing = folder.filePath(u"missing.bin"_qs);
     const QString last = file(u"c.txt"_qs, "see");
     EXPECT_EQ(describe(PinnedContentPayloadResolver::payloads(access, fileURLs({first, missing, last}))),
@@ -162,7 +191,16 @@ TEST_F(PinnedContentPayloadResolverTest, ClipboardContentBecomesAnImageALinkOrAT
          {{UTI::plainText, "ftp://example.org/a"}},
          "text:ftp://example.org/a"},
         {"text", {{UTI::plainText, "some words"}}, "text:some words"},
-        {"a colour", {{UTI::color, "x"}, {UTI::plainText, "#ff0000"}}, "none"},
+        {"a colour", {{UTI::color, "x"}, {UTI::plainText, "#ff0000"}}, "colors:#FF0000"},
+        {"the colour type's own text", {{UTI::color, "#3366ff"}}, "colors:#3366FF"},
+        {"a colour type without a colour", {{UTI::color, "\xff\xfe"}}, "none"},
+        {"a labelled colour list",
+         {{UTI::plainText, "primary: #f80\naccent = rgb(0 80 255)"}},
+         "colors:primary: #FF8800|accent: #0050FF"},
+        {"several colours on a line", {{UTI::plainText, "#fff #0af"}}, "colors:#FFFFFF|#00AAFF"},
+        {"a hex code without its #", {{UTI::plainText, "fff"}}, "text:fff"},
+        {"colours run together", {{UTI::plainText, "#fff#0af"}}, "text:#fff#0af"},
+        {"a colour among words", {{UTI::plainText, "make it #f80 please"}}, "text:make it #f80 please"},
         {"nothing", {}, "none"},
     };
     for (const Case& c : cases) {
@@ -200,6 +238,14 @@ TEST_F(PinnedContentPayloadResolverTest, AClipIsResolvedByItsStoredKindAndText)
     clip.kind = ClipKind::other;
     EXPECT_EQ(describe(PinnedContentPayloadResolver::payload(access, clip, {{UTI::plainText, "decoded"}})),
               "none");
+
+    clip.kind = ClipKind::color;
+    clip.plainText = u"#3366ff"_qs;
+    EXPECT_EQ(describe(PinnedContentPayloadResolver::payload(access, clip, {{UTI::color, "#3366ff"}})),
+              "colors:#3366FF");
+    clip.plainText = u"#123"_qs;
+    EXPECT_EQ(describe(PinnedContentPayloadResolver::payload(access, clip, {{UTI::color, "#123"}})), "none")
+        << "a colour clip whose text is no colour list";
 
     clip.kind = ClipKind::fileURL;
     const QString one = file(u"one.pdf"_qs, "%PDF");

@@ -1,4 +1,4 @@
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "pincolor/PinnedColorParser.h"
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorParser.h"
+#include "pin/PinnedColorModel.h"
 
 #include <QStringList>
 

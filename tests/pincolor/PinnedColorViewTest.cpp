@@ -10,7 +10,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pinchrome/FakePinWindow.h"
 #include "pinchrome/PinnedCardInteraction.h"
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 #include "pinsession/PinnedImageSessionController.h"
 
 #include <QApplication>

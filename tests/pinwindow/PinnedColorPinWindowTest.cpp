@@ -4,7 +4,7 @@
 #include "core/UTI.h"
 #include "pinchrome/PinnedCardInteraction.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 #include "pincolor/PinnedColorView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"

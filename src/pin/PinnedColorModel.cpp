@@ -1,4 +1,4 @@
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@ namespace tulvo {
 namespace pinned_color_model_detail {
 
 // A component 0...1 as a byte, rounded with halves away from zero.
-int byteOf(double component)
+int componentByte(double component)
 {
     return static_cast<int>(std::round(PinnedColorModel::clampedComponent(component) * 255.0));
 }
@@ -92,9 +92,11 @@ PinnedColor PinnedColorModel::named(const PinnedColor& color, const std::optiona
 
 QString PinnedColorModel::rgb(const PinnedColor& color)
 {
-    const QString list =
-        QStringLiteral("%1, %2, %3").arg(byteOf(color.red)).arg(byteOf(color.green)).arg(byteOf(color.blue));
-    if (byteOf(color.alpha) == 255) return QStringLiteral("rgb(") + list + u')';
+    const QString list = QStringLiteral("%1, %2, %3")
+                             .arg(componentByte(color.red))
+                             .arg(componentByte(color.green))
+                             .arg(componentByte(color.blue));
+    if (componentByte(color.alpha) == 255) return QStringLiteral("rgb(") + list + u')';
     return QStringLiteral("rgba(") + list + QStringLiteral(", ") + decimal(color.alpha) + u')';
 }
 
@@ -128,7 +130,7 @@ QString PinnedColorModel::hsl(const PinnedColor& color)
                              .arg(roundedAwayFromZero(components.hue))
                              .arg(roundedAwayFromZero(components.saturation * 100))
                              .arg(roundedAwayFromZero(components.lightness * 100));
-    if (byteOf(color.alpha) == 255) return QStringLiteral("hsl(") + list + u')';
+    if (componentByte(color.alpha) == 255) return QStringLiteral("hsl(") + list + u')';
     return QStringLiteral("hsla(") + list + QStringLiteral(", ") + decimal(color.alpha) + u')';
 }
 

@@ -1,6 +1,6 @@
-#include "pincolor/PinnedColorParser.h"
+#include "pin/PinnedColorParser.h"
 
-#include "pincolor/PinnedColorModel.h"
+#include "pin/PinnedColorModel.h"
 
 #include <QStringList>
 #include <QStringView>
