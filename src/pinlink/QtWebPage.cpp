@@ -10,6 +10,7 @@
 
 // Qt GUI's own setter of the context every GL context of the process shares with (exported, not in a
 // public header). The engine draws its pages through that context.
+// NOLINTNEXTLINE(readability-identifier-naming): Qt's name.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace tulvo::QtWebPage {

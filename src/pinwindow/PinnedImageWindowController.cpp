@@ -528,8 +528,6 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
             m_panel->setContent(
                 new PinnedFileView(*cardPath, *m_session, cardServices, std::move(cardCallbacks)));
         // A document shows as its file card here: the desktop offers no previewer of every format.
-        if (m_payload.as<PinnedDocumentPayload>())
-            m_panel->content()->setToolTip(m_deps.texts->text(QStringLiteral("sticker.hint.pdf")));
         m_hasContent = true;
     }
     if (stillImage && m_deps.editing) {

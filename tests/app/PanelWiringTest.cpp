@@ -257,11 +257,11 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
         panel_wiring_test::menuActions(PreviewMoreMenuModel::entries(model->commands().registry()));
     EXPECT_TRUE(more.contains(panel_command::quickLook.toString()));
     EXPECT_TRUE(more.contains(panel_command::copy.toString()));
-    // An image, a file and a text: a pin button for the image and the text, the content pins can
-    // show now; Annotate for the image only (it opens the editor, below).
+    // An image, a file, a text and a clip of no known kind: a pin button for the first three, whose
+    // content pins show; Annotate for the image only (it opens the editor, below).
     EXPECT_NE(model->requests().annotation, nullptr);
     ASSERT_NE(model->requests().pinning, nullptr);
-    for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text}) {
+    for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text, ClipKind::other}) {
         ClipItem clip;
         clip.kind = kind;
         PreviewBarFacts facts;
@@ -276,7 +276,7 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
             pins = pins || button.role == PreviewBarButtonRole::pin;
             annotates = annotates || button.role == PreviewBarButtonRole::annotate;
         }
-        EXPECT_EQ(pins, kind != ClipKind::fileURL) << rawName(kind).toStdString();
+        EXPECT_EQ(pins, kind != ClipKind::other) << rawName(kind).toStdString();
         EXPECT_EQ(annotates, kind == ClipKind::image) << rawName(kind).toStdString();
     }
 }

@@ -113,15 +113,16 @@ TEST_F(PinLinkEndToEndTest, ACopiedWebAddressPinsAsItsLivePageAndKeepsNothingOnD
     // the history after the panel opened, so the shortcut is pressed again until the page shows.
     // The page is the pin's (560 × 720 less its frame): far more than a card or a preview shows.
     constexpr qint64 kPagePixels = 400 * 500;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-            return waitUntil([&] { return pixelsOf(screen(), kPageColour) > kPagePixels; }, 10.0);
-        },
-        90.0))
-        << "the pin never showed the page (server: " << server.readAll().toStdString() << ")\n"
-        << failureContext().toStdString();
+    // The engine starts its own processes on the first page: each round waits long enough for that
+    // (and reads the program's output meanwhile, for a failure's message).
+    bool shown = false;
+    for (int round = 0; round < 6 && !shown; ++round) {
+        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
+        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
+        shown = QTest::qWaitFor([&] { return pixelsOf(screen(), kPageColour) > kPagePixels; }, 20000);
+    }
+    ASSERT_TRUE(shown) << "the pin never showed the page (server: " << server.readAll().toStdString() << ")\n"
+                       << failureContext().toStdString();
 
     // Off the record: the page's lasting cookie is kept nowhere under the user's home.
     QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

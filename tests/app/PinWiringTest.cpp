@@ -277,17 +277,21 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
     };
     EXPECT_TRUE(rowOffersPin(image));
 
-    // A link (no pin shows web pages yet): no Pin in its menu, and the shortcut pins nothing for it.
-    // The picture pinned next is the sentinel: when it is there, the link's turn is long over.
+    // A link pins as its page: its menu offers Pin, and the shortcut pins it before the picture.
     const auto link = std::ranges::find(model.items(), ClipKind::link, &ClipItem::kind);
     ASSERT_NE(link, model.items().end());
-    EXPECT_FALSE(rowOffersPin(*link));
+    EXPECT_TRUE(rowOffersPin(*link));
     model.selectionRules().setSelectedID(link->id);
     pressPinShortcut();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    EXPECT_NE(pins().snapshots().front().payload.as<PinnedLinkPayload>(), nullptr);
+    pins().closeAll();
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0; }));
+    delegate->panelWindow()->openPanel();
+    ASSERT_TRUE(comesOnScreen(*delegate->panelWindow()));
     model.selectionRules().setSelectedID(image.id);
     pressPinShortcut();
-    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() >= 1; }));
-    EXPECT_EQ(pins().stickerCount(), 1) << "the link was pinned too";
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_EQ(pinnedPicture(0), picture);
     // The pin takes the panel's place.
     EXPECT_TRUE(driveUntil([&] { return !delegate->panelWindow()->isPanelVisible(); }));
@@ -318,8 +322,8 @@ TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_EQ(pinnedPicture(0), picture);
 
-    // A link on the clipboard: nothing a pin shows yet, and the toast says so.
-    platform->pasteboard->setItems({{Representation{UTI::plainText, "https://example.com/page"}}});
+    // Nothing readable on the clipboard: nothing is pinned, and the toast says so.
+    platform->pasteboard->setItems({{Representation{u"com.example.private"_qs, "opaque"}}});
     pressPinShortcut();
     EXPECT_TRUE(driveUntil([&] {
         return delegate->floatingToast()->visibleText() ==

@@ -16,7 +16,8 @@
 
 namespace tulvo::panel_testing {
 
-// "kind:content" of each pinned payload: an image's type and bytes, a text, a file's path, a link.
+// "kind:content" of each pinned payload: an image's type and bytes, a text, a file's path, a link,
+// the number of colours.
 std::vector<std::string> pinned(const std::vector<PinnedContentPayload>& payloads)
 {
     std::vector<std::string> lines;
@@ -30,6 +31,8 @@ std::vector<std::string> pinned(const std::vector<PinnedContentPayload>& payload
             lines.push_back("file:" + file->path.toStdString());
         else if (const auto* link = payload.as<PinnedLinkPayload>())
             lines.push_back("link:" + link->url.toString().toStdString());
+        else if (const auto* colors = payload.as<PinnedColorPayload>())
+            lines.push_back("colours:" + std::to_string(colors->colors.size()));
         else
             lines.push_back("other");
     }
@@ -113,22 +116,13 @@ TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
 
 TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
 {
-    addClip(1, ClipKind::color, {{UTI::color, "#fff"}});
+    addClip(1, ClipKind::other, {{u"com.example.private"_qs, "opaque"}});
     store->clearCalls();
     model->requestPinImage();
     model->requestAnnotateImage();
     settle();
     EXPECT_TRUE(requests.pinnedImages.empty());
-    EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
-    EXPECT_TRUE(store->calls().empty());
-
-    // No pin shows a web page yet: a link is ignored the same way.
-    addClip(2, ClipKind::link, {{UTI::plainText, "https://example.com/two"}});
-    store->clearCalls();
-    model->requestPinImage();
-    settle();
-    EXPECT_TRUE(requests.pinnedImages.empty());
-    EXPECT_TRUE(shownToasts.empty());
+    EXPECT_TRUE(shownToasts.empty()) << "a clip no pin can show is ignored without a word";
     EXPECT_TRUE(store->calls().empty());
 
     addClip(3, ClipKind::image, {{UTI::png, content_testing::encodedImage(2, 2)}});
@@ -162,7 +156,7 @@ TEST_F(PinRequestsTest, EachSelectedClipPinsAsItsFilesImageLinkOrText)
     for (const QString& path : {first, second}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("bytes");
+        file.write(QByteArray("\x00\x01\x02 bytes", 9));
     }
     const QByteArray png = content_testing::encodedImage(2, 2);
     addClip(1, ClipKind::image, {{UTI::plainText, "caption"}, {UTI::tiff, "tiff"}, {UTI::png, png}});
@@ -171,17 +165,17 @@ TEST_F(PinRequestsTest, EachSelectedClipPinsAsItsFilesImageLinkOrText)
     addClip(3, ClipKind::link,
             {{UTI::url, "https://example.org/x"}, {UTI::plainText, "https://example.org/x"}});
     addClip(4, ClipKind::text, {{UTI::plainText, "hello"}});
-    addClip(5, ClipKind::color, {{UTI::color, "#fff"}});
+    addClip(5, ClipKind::color, {{UTI::color, "#3366ff"}, {UTI::plainText, "#3366ff"}});
     for (std::size_t row = 0; row < 5; ++row)
         model->navigation().handleModifiedClick(clipAt(row), true, false);
     model->requestPinImage();
     settle();
     ASSERT_EQ(requests.pinnedImages.size(), 1u);
-    EXPECT_EQ(
-        pinned(requests.pinnedImages[0]),
-        (std::vector<std::string>{"text:hello", "link:https://example.org/x", "file:" + first.toStdString(),
-                                  "file:" + second.toStdString(), imageLine(png)}))
-        << "list order (newest first); a file that is gone and a colour pin nothing";
+    EXPECT_EQ(pinned(requests.pinnedImages[0]),
+              (std::vector<std::string>{"colours:1", "text:hello", "link:https://example.org/x",
+                                        "file:" + first.toStdString(), "file:" + second.toStdString(),
+                                        imageLine(png)}))
+        << "list order (newest first); a file that is gone pins nothing";
     EXPECT_TRUE(shownToasts.empty());
 }
 
@@ -194,7 +188,7 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
     model->pinClip(elsewhere);
     model->pinClip(link);
     settle();
-    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u) << "the link is not pinned: no pin shows a web page yet";
+    EXPECT_EQ(requests.pinnedToDesktop.size(), 2u) << "the picture and the link";
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
@@ -234,14 +228,13 @@ TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
     model->canPinToDesktop(colorClip, [&](bool can) { color = can; });
     EXPECT_EQ(color, false);
 
-    // Files that are no pictures nor documents (which may be PDFs) become file cards, which pins
-    // cannot show yet.
+    // Files that are no pictures become the pins of their content or file cards.
     std::optional<bool> card;
     ClipItem cardClip = clip;
     cardClip.subkind = ClipSubkind::archiveFile;
     model->canPinToDesktop(cardClip, [&](bool can) { card = can; });
     settle();
-    EXPECT_EQ(card, false);
+    EXPECT_EQ(card, true);
 }
 
 TEST_F(PinRequestsTest, AnnotationNeedsADecodableImage)

@@ -453,11 +453,14 @@ TEST_F(ClipRowContextMenuTest, PinIsOfferedOnlyWhereAPinCanShowTheClip)
     EXPECT_TRUE(offersPin(3)) << "a text";
     EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(4)).hasPinnedView);
     EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(3)).hasPinnedView);
-    // No pin shows a web page yet.
     ClipItem link = listed(3);
     link.kind = ClipKind::link;
-    EXPECT_FALSE(ClipRowMenuModel::facts(*model, link).hasPinnedView);
-    EXPECT_EQ(actionNamed(*ClipRowContextMenu::make(*model, link), QStringLiteral("panel.pinToDesktop")),
+    EXPECT_TRUE(ClipRowMenuModel::facts(*model, link).hasPinnedView);
+    // A clip of no known kind has nothing a pin can show.
+    ClipItem unknown = listed(3);
+    unknown.kind = ClipKind::other;
+    EXPECT_FALSE(ClipRowMenuModel::facts(*model, unknown).hasPinnedView);
+    EXPECT_EQ(actionNamed(*ClipRowContextMenu::make(*model, unknown), QStringLiteral("panel.pinToDesktop")),
               nullptr);
 }
 
