@@ -1,10 +1,11 @@
 // Image pins through their real windows on a private display (Xvfb, no window manager):
+// - a pin of a 2880 x 1800 screenshot, from the request to its window mapped and painted. Goal:
+//   under 100 ms;
 // - one Ctrl+wheel zoom step of a pin of an 8000 x 8000 image zoomed past the texture limit (the
 //   window shows only the part of the image that lies on the screen), from the wheel event to the
 //   pin's view painted. Goal: under 16 ms a frame;
 // - the resident memory each open pin of a 2880 x 1800 screenshot adds, shown and painted, against
 //   its image's bytes. Goal: at most the image's bytes x 1.5 + 5 MB.
-// The time from a pin request to its window mapped and painted is bench_PinWindowBench's.
 //
 // Needs Xvfb. Run the Release build with the tests' helpers:
 //     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -279,5 +280,32 @@ void BM_PinScreenshotMemory(benchmark::State& state)
     state.counters["budget_MiB"] = (imageKiB * 1.5 + 5 * 1024) / 1024;
 }
 BENCHMARK(BM_PinScreenshotMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PinScreenshotUntilPainted(benchmark::State& state)
+{
+    if (!startApplication(state)) return;
+    PinServices services;
+    tulvo::PinnedImagePayload payload;
+    payload.image = QImage(2880, 1800, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < payload.image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(payload.image.scanLine(y));
+        for (int x = 0; x < payload.image.width(); ++x)
+            line[x] = qRgb(x * 7, y * 3, (x ^ y) & 0xff);
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto controller = services.factory->makeController(payload, std::nullopt, std::nullopt, {});
+        showAndWaitPainted(static_cast<tulvo::PinnedImageWindowController&>(*controller));
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+
+        state.PauseTiming();
+        controller->window()->close();
+        controller.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PinScreenshotUntilPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

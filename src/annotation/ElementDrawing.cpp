@@ -238,6 +238,22 @@ bool strokesThroughLayer(const QPainter& painter, const QPainterPath& path, cons
            drawsThroughLayer(painter, path, pen.color());
 }
 
+// The key a kept picture of `element` is laid again under: everything that changes its pixels.
+ElementLayerState layerStateOf(const QPainter& painter, const AnnotationElement& element, Size canvas,
+                               Hidden hidden)
+{
+    const QPaintDevice* device = painter.device();
+    return ElementLayerState{element,
+                             canvas,
+                             hidden.watermarkCenterTile,
+                             hidden.stepBadgeNumber,
+                             hidden.textGlyphs,
+                             painter.combinedTransform(),
+                             painter.renderHints(),
+                             QSize(device->width(), device->height()),
+                             device->devicePixelRatio()};
+}
+
 } // namespace
 
 void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
@@ -274,18 +290,8 @@ void draw(QPainter& painter, const AnnotationElement& element, Size canvas, Mosa
     // one image, the layer takes the opacity once; otherwise each pass already took it. The picture
     // and its shadow are kept for the next redraw; a clipped painter paints only part of it, so
     // what it makes is not kept.
-    const QPaintDevice* device = painter.device();
     std::optional<ElementLayerState> state;
-    if (!painter.hasClipping())
-        state = ElementLayerState{element,
-                                  canvas,
-                                  hidden.watermarkCenterTile,
-                                  hidden.stepBadgeNumber,
-                                  hidden.textGlyphs,
-                                  painter.combinedTransform(),
-                                  painter.renderHints(),
-                                  QSize(device->width(), device->height()),
-                                  device->devicePixelRatio()};
+    if (!painter.hasClipping()) state = layerStateOf(painter, element, canvas, hidden);
     ElementLayerCache& cache = mosaic.layers();
     const ElementLayer* layer = state ? cache.find(*state) : nullptr;
     std::optional<ElementLayer> made;
@@ -441,16 +447,7 @@ OutlinePasses::OutlinePasses(QPainter& painter, const AnnotationElement& element
     : m_painter(painter)
 {
     if (!kept || !laysExactly()) return;
-    const QPaintDevice* device = painter.device();
-    const ElementLayerState state{element,
-                                  canvas,
-                                  hidden.watermarkCenterTile,
-                                  hidden.stepBadgeNumber,
-                                  hidden.textGlyphs,
-                                  painter.combinedTransform(),
-                                  painter.renderHints(),
-                                  QSize(device->width(), device->height()),
-                                  device->devicePixelRatio()};
+    const ElementLayerState state = layerStateOf(painter, element, canvas, hidden);
     OutlinePictures& pictures = part == Part::shadow ? kept->shadows(state) : kept->outlines(state);
     if (pictures.complete) {
         for (const OutlinePicture& picture : pictures.outlines)
