@@ -1,0 +1,75 @@
+// The program itself on a real display: a PDF file copied by another client is pinned from the panel
+// with the pin shortcut, and the pin shows the page's own colour.
+
+#include "X11AppTest.h"
+#include "fakes/PdfFixtures.h"
+
+#include <QImage>
+#include <QUrl>
+
+namespace tulvo::testing {
+
+class PinPdfEndToEndTest : public X11AppProcessTest {
+protected:
+    void TearDown() override
+    {
+        if (copier.state() != QProcess::NotRunning) {
+            copier.kill();
+            copier.waitForFinished(5000);
+        }
+        X11AppProcessTest::TearDown();
+    }
+
+    static qint64 pixelsOf(QRgb colour)
+    {
+        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
+        if (!grabbed.finished || grabbed.exitCode != 0) return 0;
+        const QImage shot = QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
+        qint64 count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                count += line[x] == colour;
+        }
+        return count;
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+
+    QProcess copier;
+};
+
+TEST_F(PinPdfEndToEndTest, ACopiedPdfFilePinsAsItsPage)
+{
+    if (HasFatalFailure()) return;
+    constexpr QRgb kPage = 0xff20a060;
+    const QString pdf = home.filePath(u"page.pdf"_qs);
+    ASSERT_TRUE(writeColouredPdf(pdf, {{QSizeF(400, 500), QColor(kPage)}}));
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+    ASSERT_EQ(pixelsOf(kPage), 0);
+
+    // Another client copies the file as a file manager does: its address as a URI list.
+    copier.setProcessEnvironment(environment());
+    copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"text/uri-list"_qs, u"-i"_qs});
+    ASSERT_TRUE(copier.waitForStarted(10000));
+    copier.write(QUrl::fromLocalFile(pdf).toEncoded() + "\r\n");
+    copier.closeWriteChannel();
+
+    // The panel opens on the file, the newest clip, and the pin shortcut pins it; pressed again until
+    // the page shows (the file may reach the history after the panel opened). The page fills the
+    // pin's width (640 points): far more than the panel's preview of it could show.
+    constexpr qint64 kPagePixels = 500 * 600;
+    bool shown = false;
+    for (int round = 0; round < 8 && !shown; ++round) {
+        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
+        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
+        shown = QTest::qWaitFor([&] { return pixelsOf(kPage) > kPagePixels; }, 8000);
+    }
+    EXPECT_TRUE(shown) << "the pin never showed the page\n" << failureContext().toStdString();
+}
+
+} // namespace tulvo::testing
