@@ -29,9 +29,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -285,6 +287,10 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
     pressPinShortcut();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_NE(pins().snapshots().front().payload.as<PinnedLinkPayload>(), nullptr);
+    // It opens 560 x 720, each side at most 0.9 of the screen's free area.
+    const QRectF free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(pins().snapshots().front().frame.size(),
+              QSizeF(std::min(560.0, 0.9 * free.width()), std::min(720.0, 0.9 * free.height())));
     pins().closeAll();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0; }));
     delegate->panelWindow()->openPanel();
