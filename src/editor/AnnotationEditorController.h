@@ -125,6 +125,9 @@ public:
     // Host flags.
     bool allowsCropTool = true;
     bool supportsOCR = false;
+    // Whether finishing may pin the result: not while a pin is marked up where it stands, whose result
+    // the pin shows anyway (an annotation session opened in a pin may).
+    bool offersPin = true;
     // Set by the canvas while Space is held over it.
     bool spacePanActive = false;
 

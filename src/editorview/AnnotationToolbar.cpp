@@ -233,6 +233,7 @@ void AnnotationToolbar::refresh()
         if (tool == AnnotationTool::crop) item->setVisible(m_controller.allowsCropTool);
         if (auto* button = qobject_cast<BarButton*>(item)) button->setActive(current == tool);
     }
+    if (BarButton* pin = actionButton(QStringLiteral("pin"))) pin->setVisible(m_controller.offersPin);
     if (BarButton* ocr = actionButton(QStringLiteral("ocr"))) {
         m_modeDivider->setVisible(m_controller.supportsOCR);
         ocr->setVisible(m_controller.supportsOCR);

@@ -168,6 +168,11 @@ EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText) : m_re
         Command command =
             editorCommand(QString::fromUtf16(row.id), row.feature, QString::fromUtf16(row.labelKey),
                           QString::fromUtf16(row.symbol), QString::fromUtf16(row.key));
+        if (row.action == AnnotationAction::pin)
+            command.enabled = [controller] {
+                const editor::AnnotationEditorController* editor = controller();
+                return editor && editor->offersPin;
+            };
         command.run = [this, action = row.action] {
             // The host may close the editor, and the toolbar with it: nothing of it is used after.
             if (AnnotationToolbar* toolbar = front()) {

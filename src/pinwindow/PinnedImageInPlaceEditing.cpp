@@ -109,6 +109,7 @@ void PinnedImageInPlaceEditing::beginEditing()
     editor::AnnotationEditorController& editorModel = *m_editController;
     // The crop is made on the overlay, not with the editor's own crop tool.
     editorModel.allowsCropTool = false;
+    editorModel.offersPin = m_annotateOrigin;
 
     auto* canvas = new editorview::AnnotationCanvasView(editorModel);
     canvas->isCropRegionMode = true;

@@ -144,6 +144,7 @@ TEST_F(PinnedImageInPlaceEditingTest, ACropAtTwiceTheScaleGivesTheNewBaseInPoint
     ASSERT_EQ(before.size(), QSizeF(800, 600));
 
     pin->beginEditing();
+    EXPECT_FALSE(editingOf(*pin).editController()->offersPin) << "the pin shows its result already";
     editingOf(*pin).editController()->document.modify([](annotation::AnnotationDocument& document) {
         document.cropRect = annotation::Rect(0, 0, 400, 600);
     });
@@ -286,6 +287,7 @@ TEST_F(PinnedImageInPlaceEditingTest, AnAnnotationSessionSendsItsResultOnceAndCl
         pin->show(true);
         pin->beginEditing();
         ASSERT_TRUE(pin->isEditing());
+        EXPECT_TRUE(editingOf(*pin).editController()->offersPin) << "a session may pin its result";
 
         if (cancels)
             editingOf(*pin).cancelEditing();
