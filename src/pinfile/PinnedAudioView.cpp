@@ -8,14 +8,13 @@
 #include "pinchrome/PinnedCardInteraction.h"
 #include "pinfile/PinnedFileOpening.h"
 #include "pinsession/PinnedImageSessionController.h"
-#include "previews/WaveformView.h"
+#include "previews/WaveformAreaView.h"
 #include "settings/DesktopAppearance.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
 #include "ui/PanelFont.h"
 #include "ui/PanelTheme.h"
 #include "ui/PlaybackTransportBar.h"
-#include "ui/SymbolRegistry.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -25,78 +24,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <utility>
 
 namespace tulvo {
-
-// The waveform: bars, the waveform symbol, or a small turning ring while it loads.
-class PinnedAudioView::Area final : public QWidget {
-public:
-    static constexpr double kSpinnerSize = 14;
-    static constexpr int kSpinnerTurnMilliseconds = 900;
-
-    explicit Area(PinnedAudioView& view, QWidget* parent) : QWidget(parent), m_view(view)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setDuration(kSpinnerTurnMilliseconds);
-        m_spin.setLoopCount(-1);
-        QObject::connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-    // The ring turns only while it is shown.
-    void refresh()
-    {
-        const bool spinning = isVisible() && m_view.waveformArea() == WaveformArea::progress;
-        if (spinning && m_spin.state() != QAbstractAnimation::Running) m_spin.start();
-        if (!spinning && m_spin.state() == QAbstractAnimation::Running) m_spin.stop();
-        update();
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { refresh(); }
-    void hideEvent(QHideEvent*) override { refresh(); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const PanelTheme theme(m_view.isDark());
-        const QPointF centre = QRectF(rect()).center();
-        switch (m_view.waveformArea()) {
-        case WaveformArea::bars:
-            WaveformView::paint(painter, QRectF(rect()), *m_view.m_waveform, theme.accent(), kBarWidth,
-                                kBarSpacing);
-            break;
-        case WaveformArea::placeholder: {
-            const double side = kPlaceholderSymbolSize;
-            Symbols::paint(painter, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
-                           QStringLiteral("waveform"), theme.fgSecondary());
-            break;
-        }
-        case WaveformArea::progress: {
-            const double side = kSpinnerSize;
-            const QRectF ring(centre.x() - side / 2, centre.y() - side / 2, side, side);
-            QColor track = theme.fgTertiary();
-            track.setAlphaF(0.35F);
-            painter.setPen(QPen(track, 2));
-            painter.drawEllipse(ring.adjusted(1, 1, -1, -1));
-            painter.setPen(QPen(theme.fgSecondary(), 2, Qt::SolidLine, Qt::RoundCap));
-            const int start = static_cast<int>(-m_spin.currentValue().toDouble() * 16) + 90 * 16;
-            painter.drawArc(ring.adjusted(1, 1, -1, -1), start, 100 * 16);
-            break;
-        }
-        }
-    }
-
-private:
-    const PinnedAudioView& m_view;
-    QVariantAnimation m_spin;
-};
 
 PinnedAudioView::PinnedAudioView(QString path, PinnedImageSessionController& sessionController,
                                  const PinnedFileCardServices& services, PinnedFileCardCallbacks callbacks,
@@ -118,7 +49,15 @@ PinnedAudioView::PinnedAudioView(QString path, PinnedImageSessionController& ses
     name->setText(QFileInfo(m_path).fileName());
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(name);
-    m_area = new Area(*this, m_card);
+    m_area = new WaveformAreaView({.barWidth = kBarWidth,
+                                   .barSpacing = kBarSpacing,
+                                   .placeholderSymbolSize = kPlaceholderSymbolSize,
+                                   .spinnerSize = kSpinnerSize},
+                                  {.state = [this] { return waveformArea(); },
+                                   .samples = [this]() -> const std::vector<float>& { return *m_waveform; },
+                                   .theme = [this] { return PanelTheme(isDark()); }},
+                                  m_card);
+    m_area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(m_area, 1);
 
     if (m_services.players)

@@ -15,6 +15,7 @@
 
 #include "core/Lifetime.h"
 #include "pinfile/PinnedFileView.h"
+#include "previews/WaveformAreaView.h"
 
 #include <QSizeF>
 #include <QString>
@@ -47,10 +48,11 @@ public:
     static constexpr double kBarWidth = 2;
     static constexpr double kBarSpacing = 1;
     static constexpr double kPlaceholderSymbolSize = 28;
+    static constexpr double kSpinnerSize = 14;
     static constexpr int kSliderWidth = 110;
 
     // What the waveform area shows.
-    enum class WaveformArea { progress, bars, placeholder };
+    using WaveformArea = WaveformAreaView::State;
 
     PinnedAudioView(QString path, PinnedImageSessionController& sessionController,
                     const PinnedFileCardServices& services, PinnedFileCardCallbacks callbacks,
@@ -73,8 +75,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Area;
-
     void loadWaveform();
     void applyOpacity();
     bool isDark() const;
@@ -84,7 +84,7 @@ private:
     PinnedFileCardServices m_services;
     PinnedCardBackingView* m_interaction = nullptr;
     QWidget* m_card = nullptr;
-    Area* m_area = nullptr;
+    WaveformAreaView* m_area = nullptr;
     std::unique_ptr<MediaPlayback> m_playback;
     PlaybackTransportBar* m_bar = nullptr;
     std::optional<std::vector<float>> m_waveform;

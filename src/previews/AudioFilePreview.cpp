@@ -5,86 +5,15 @@
 #include "media/AudioWaveform.h"
 #include "media/MediaPlayer.h"
 #include "previews/PreviewServices.h"
-#include "previews/WaveformView.h"
+#include "previews/WaveformAreaView.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace tulvo {
-
-// The middle element: the bars, the waveform symbol, or a small spinning ring while loading.
-class AudioFilePreview::Area final : public QWidget {
-public:
-    static constexpr double kSpinnerSize = 16;
-    static constexpr int kSpinnerTurnMilliseconds = 900;
-
-    explicit Area(AudioFilePreview& preview) : QWidget(&preview), m_preview(preview)
-    {
-        setFixedHeight(kWaveformHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setDuration(kSpinnerTurnMilliseconds);
-        m_spin.setLoopCount(-1);
-        QObject::connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-    // The spinner turns only while it is shown.
-    void refresh()
-    {
-        const bool spinning = isVisible() && m_preview.waveformArea() == WaveformArea::progress;
-        if (spinning && m_spin.state() != QAbstractAnimation::Running) m_spin.start();
-        if (!spinning && m_spin.state() == QAbstractAnimation::Running) m_spin.stop();
-        update();
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { refresh(); }
-    void hideEvent(QHideEvent*) override { refresh(); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const PanelTheme& theme = m_preview.m_theme;
-        switch (m_preview.waveformArea()) {
-        case WaveformArea::bars:
-            WaveformView::paint(painter, QRectF(rect()).adjusted(kWaveformInset, 0, -kWaveformInset, 0),
-                                *m_preview.m_waveform, theme.accent(), kBarWidth, kBarSpacing);
-            break;
-        case WaveformArea::placeholder: {
-            const QPointF centre = QRectF(rect()).center();
-            const double side = kPlaceholderSymbolSize;
-            Symbols::paint(painter, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
-                           QStringLiteral("waveform"), theme.fgSecondary());
-            break;
-        }
-        case WaveformArea::progress: {
-            const QPointF centre = QRectF(rect()).center();
-            const double side = kSpinnerSize;
-            const QRectF ring(centre.x() - side / 2, centre.y() - side / 2, side, side);
-            QColor track = theme.fgTertiary();
-            track.setAlphaF(0.35);
-            painter.setPen(QPen(track, 2));
-            painter.drawEllipse(ring.adjusted(1, 1, -1, -1));
-            painter.setPen(QPen(theme.fgSecondary(), 2, Qt::SolidLine, Qt::RoundCap));
-            const int start = static_cast<int>(-m_spin.currentValue().toDouble() * 16) + 90 * 16;
-            painter.drawArc(ring.adjusted(1, 1, -1, -1), start, 100 * 16);
-            break;
-        }
-        }
-    }
-
-private:
-    const AudioFilePreview& m_preview;
-    QVariantAnimation m_spin;
-};
 
 AudioFilePreview::AudioFilePreview(PreviewServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_fileAccess(services.fileAccess)
@@ -94,7 +23,16 @@ AudioFilePreview::AudioFilePreview(PreviewServices& services, QWidget* parent)
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(kSpacing);
     column->addStretch(1);
-    m_area = new Area(*this);
+    m_area = new WaveformAreaView({.barWidth = kBarWidth,
+                                   .barSpacing = kBarSpacing,
+                                   .inset = kWaveformInset,
+                                   .placeholderSymbolSize = kPlaceholderSymbolSize},
+                                  {.state = [this] { return waveformArea(); },
+                                   .samples = [this]() -> const std::vector<float>& { return *m_waveform; },
+                                   .theme = [this] { return m_theme; }},
+                                  this);
+    m_area->setFixedHeight(kWaveformHeight);
+    m_area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_area);
     column->addStretch(1);
 }

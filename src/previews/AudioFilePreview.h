@@ -9,6 +9,7 @@
 // message. Main thread.
 
 #include "core/Lifetime.h"
+#include "previews/WaveformAreaView.h"
 #include "ui/PanelTheme.h"
 
 #include <QString>
@@ -47,7 +48,7 @@ public:
     static constexpr double kPlaceholderSymbolSize = 44;
 
     // What the waveform area shows.
-    enum class WaveformArea { progress, bars, placeholder };
+    using WaveformArea = WaveformAreaView::State;
 
     AudioFilePreview(PreviewServices& services, QWidget* parent = nullptr);
     ~AudioFilePreview() override;
@@ -70,8 +71,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Area;
-
     void load();
     void cancelWaveform();
     void finishWaveform(unsigned generation, std::optional<std::vector<float>> waveform);
@@ -82,7 +81,7 @@ private:
     PanelTheme m_theme;
     std::unique_ptr<MediaPlayback> m_playback;
     PlaybackTransportBar* m_bar = nullptr;
-    Area* m_area = nullptr;
+    WaveformAreaView* m_area = nullptr;
     std::optional<std::vector<float>> m_waveform;
     bool m_waveformLoaded = false;
     // Counts loads; a waveform that arrives for an earlier one is dropped.
