@@ -2,6 +2,7 @@
 
 #include "pinchrome/PinnedImageChromeIconButton.h"
 #include "pinchrome/PinnedImageResizeCursors.h"
+#include "pinsession/PinnedImageSessionController.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -218,6 +219,25 @@ void PinnedCardBackingView::mouseReleaseEvent(QMouseEvent* event)
     if (wasResizing || dragged || m_pressClickCount != 1) return;
     if (onClick) onClick();
     if (onClickAt) onClickAt(event->position());
+}
+
+PinnedCardInteractionOverlay PinnedCardInteractionOverlay::forPin(PinnedImageSessionController& session,
+                                                                  std::function<void(bool)> onHoverChanged,
+                                                                  std::function<void()> onPointerMoved,
+                                                                  std::function<void(QPoint)> onRightClick)
+{
+    PinnedCardInteractionOverlay overlay;
+    overlay.idleCursor = QCursor(Qt::OpenHandCursor);
+    overlay.onResizeEdge = [session = &session](const QRectF& startFrame, PinnedImageResizeEdge edge,
+                                                QPointF start, QPointF current) {
+        session->resizeFrameFromEdge(startFrame, edge, start, current);
+    };
+    overlay.onHoverChanged = std::move(onHoverChanged);
+    overlay.onPointerMoved = std::move(onPointerMoved);
+    overlay.onRightClick = [onRightClick = std::move(onRightClick)](const QMouseEvent& event) {
+        if (onRightClick) onRightClick(event.globalPosition().toPoint());
+    };
+    return overlay;
 }
 
 PinnedCardBackingView* PinnedCardInteractionOverlay::makeView(QWidget* card) const

@@ -26,8 +26,11 @@
 #include <optional>
 
 class QMouseEvent;
+class QPoint;
 
 namespace tulvo {
+
+class PinnedImageSessionController;
 
 namespace PinnedCardInteractionRanges {
 inline constexpr double edgeBand = 8;
@@ -124,6 +127,13 @@ struct PinnedCardInteractionOverlay {
     // A new backing view over `card` (filling it is the card's layout's business), fields applied.
     PinnedCardBackingView* makeView(QWidget* card) const;
     void apply(PinnedCardBackingView& view) const;
+
+    // The overlay of a card pin of `session`: an open hand, the edges resize the pin, and hover,
+    // pointer moves and right clicks (at their global point) go to the pin window's callbacks.
+    static PinnedCardInteractionOverlay forPin(PinnedImageSessionController& session,
+                                               std::function<void(bool)> onHoverChanged,
+                                               std::function<void()> onPointerMoved,
+                                               std::function<void(QPoint)> onRightClick);
 };
 
 } // namespace tulvo

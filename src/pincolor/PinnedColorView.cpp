@@ -3,8 +3,8 @@
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
 #include "pasteboard/OwnPasteboard.h"
-#include "pinchrome/PinnedCardInteraction.h"
 #include "pin/PinnedColorModel.h"
+#include "pinchrome/PinnedCardInteraction.h"
 #include "pincolor/PinnedColorStickerMetrics.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "platform/GeneralPasteboard.h"
@@ -142,26 +142,17 @@ PinnedColorView::PinnedColorView(PinnedColorPayload payload, PinnedImageSessionC
     : QWidget(parent), m_payload(std::move(payload)), m_session(sessionController), m_services(services)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    PinnedCardInteractionOverlay overlay;
-    overlay.idleCursor = QCursor(Qt::OpenHandCursor);
-    PinnedImageSessionController* session = &m_session;
-    overlay.onResizeEdge = [session](const QRectF& startFrame, PinnedImageResizeEdge edge, QPointF start,
-                                     QPointF current) {
-        session->resizeFrameFromEdge(startFrame, edge, start, current);
-    };
-    overlay.onHoverChanged = std::move(callbacks.onHoverChanged);
-    overlay.onPointerMoved = std::move(callbacks.onPointerMoved);
-    overlay.onRightClick = [onRightClick = std::move(callbacks.onRightClick)](const QMouseEvent& event) {
-        if (onRightClick) onRightClick(event.globalPosition().toPoint());
-    };
+    PinnedCardInteractionOverlay overlay = PinnedCardInteractionOverlay::forPin(
+        m_session, std::move(callbacks.onHoverChanged), std::move(callbacks.onPointerMoved),
+        std::move(callbacks.onRightClick));
     overlay.onClickAt = m_lifetime.bind([this](QPointF point) { copy(point); });
     overlay.reservedBottom = 0;
     m_interaction = overlay.makeView(this);
     m_interaction->setGeometry(rect());
 
     using Session = PinnedImageSessionController;
-    connect(session, &Session::opacityChanged, this, qOverload<>(&QWidget::update));
-    connect(session, &Session::isCommandRevealingTransparentStickerChanged, this,
+    connect(&m_session, &Session::opacityChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_session, &Session::isCommandRevealingTransparentStickerChanged, this,
             qOverload<>(&QWidget::update));
     setToolTip(m_services.texts.text(QStringLiteral("sticker.hint.color")));
 }

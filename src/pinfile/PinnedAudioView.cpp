@@ -69,18 +69,9 @@ PinnedAudioView::PinnedAudioView(QString path, PinnedImageSessionController& ses
             column->addWidget(m_bar, 0, Qt::AlignHCenter);
         }
 
-    PinnedCardInteractionOverlay overlay;
-    overlay.idleCursor = QCursor(Qt::OpenHandCursor);
-    PinnedImageSessionController* session = &m_session;
-    overlay.onResizeEdge = [session](const QRectF& startFrame, PinnedImageResizeEdge edge, QPointF start,
-                                     QPointF current) {
-        session->resizeFrameFromEdge(startFrame, edge, start, current);
-    };
-    overlay.onHoverChanged = std::move(callbacks.onHoverChanged);
-    overlay.onPointerMoved = std::move(callbacks.onPointerMoved);
-    overlay.onRightClick = [onRightClick = std::move(callbacks.onRightClick)](const QMouseEvent& event) {
-        if (onRightClick) onRightClick(event.globalPosition().toPoint());
-    };
+    PinnedCardInteractionOverlay overlay = PinnedCardInteractionOverlay::forPin(
+        m_session, std::move(callbacks.onHoverChanged), std::move(callbacks.onPointerMoved),
+        std::move(callbacks.onRightClick));
     overlay.onDoubleClick = m_lifetime.bind([this] {
         if (m_services.workspace)
             PinnedFileOpening::open(m_services.fileAccess, m_path, *m_services.workspace);
@@ -89,8 +80,9 @@ PinnedAudioView::PinnedAudioView(QString path, PinnedImageSessionController& ses
     m_interaction = overlay.makeView(this);
 
     using Session = PinnedImageSessionController;
-    connect(session, &Session::opacityChanged, this, [this] { applyOpacity(); });
-    connect(session, &Session::isCommandRevealingTransparentStickerChanged, this, [this] { applyOpacity(); });
+    connect(&m_session, &Session::opacityChanged, this, [this] { applyOpacity(); });
+    connect(&m_session, &Session::isCommandRevealingTransparentStickerChanged, this,
+            [this] { applyOpacity(); });
     applyOpacity();
     loadWaveform();
 }

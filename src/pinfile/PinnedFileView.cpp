@@ -99,18 +99,9 @@ PinnedFileView::PinnedFileView(QString path, PinnedImageSessionController& sessi
     : QWidget(parent), m_path(std::move(path)), m_session(sessionController), m_services(services)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    PinnedCardInteractionOverlay overlay;
-    overlay.idleCursor = QCursor(Qt::OpenHandCursor);
-    PinnedImageSessionController* session = &m_session;
-    overlay.onResizeEdge = [session](const QRectF& startFrame, PinnedImageResizeEdge edge, QPointF start,
-                                     QPointF current) {
-        session->resizeFrameFromEdge(startFrame, edge, start, current);
-    };
-    overlay.onHoverChanged = std::move(callbacks.onHoverChanged);
-    overlay.onPointerMoved = std::move(callbacks.onPointerMoved);
-    overlay.onRightClick = [onRightClick = std::move(callbacks.onRightClick)](const QMouseEvent& event) {
-        if (onRightClick) onRightClick(event.globalPosition().toPoint());
-    };
+    PinnedCardInteractionOverlay overlay = PinnedCardInteractionOverlay::forPin(
+        m_session, std::move(callbacks.onHoverChanged), std::move(callbacks.onPointerMoved),
+        std::move(callbacks.onRightClick));
     overlay.onDoubleClick = m_lifetime.bind([this] {
         if (m_services.workspace)
             PinnedFileOpening::open(m_services.fileAccess, m_path, *m_services.workspace);
@@ -120,8 +111,8 @@ PinnedFileView::PinnedFileView(QString path, PinnedImageSessionController& sessi
     m_interaction->setGeometry(rect());
 
     using Session = PinnedImageSessionController;
-    connect(session, &Session::opacityChanged, this, qOverload<>(&QWidget::update));
-    connect(session, &Session::isCommandRevealingTransparentStickerChanged, this,
+    connect(&m_session, &Session::opacityChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_session, &Session::isCommandRevealingTransparentStickerChanged, this,
             qOverload<>(&QWidget::update));
     setToolTip(m_services.texts.text(QStringLiteral("sticker.hint.file")));
     load();
