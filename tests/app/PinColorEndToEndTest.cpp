@@ -21,13 +21,6 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static QImage screen()
-    {
-        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
-        if (!grabbed.finished || grabbed.exitCode != 0) return {};
-        return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
-    }
-
     // The top left of the first `side` x `side` square of `colour` on `shot`; none when there is none.
     static std::optional<QPoint> square(const QImage& shot, QRgb colour, int side)
     {
@@ -41,12 +34,6 @@ protected:
                 if (same) return QPoint(x, y);
             }
         return std::nullopt;
-    }
-
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
     }
 
     static QString clipboardText()

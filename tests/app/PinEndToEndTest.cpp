@@ -61,14 +61,6 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    // The whole screen as the X server has it now.
-    static QImage screen()
-    {
-        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
-        if (!grabbed.finished || grabbed.exitCode != 0) return {};
-        return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
-    }
-
     // Where `picture` shows on `shot` at its own size, compared inside a margin that leaves out
     // rounded corners and outlines; none when it does not show.
     static std::optional<QPoint> find(const QImage& shot, const QImage& picture, int margin)
@@ -84,12 +76,6 @@ protected:
                 if (same) return QPoint(x, y);
             }
         return std::nullopt;
-    }
-
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
     }
 
     QProcess backdrop;

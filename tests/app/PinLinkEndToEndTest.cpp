@@ -63,30 +63,6 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static QImage screen()
-    {
-        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
-        if (!grabbed.finished || grabbed.exitCode != 0) return {};
-        return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
-    }
-
-    static qint64 pixelsOf(const QImage& shot, QRgb colour)
-    {
-        qint64 count = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-            for (int x = 0; x < shot.width(); ++x)
-                count += line[x] == colour;
-        }
-        return count;
-    }
-
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
-    }
-
     QProcess copier;
     QProcess server;
 };

@@ -20,26 +20,6 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static qint64 pixelsOf(QRgb colour)
-    {
-        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
-        if (!grabbed.finished || grabbed.exitCode != 0) return 0;
-        const QImage shot = QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
-        qint64 count = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-            for (int x = 0; x < shot.width(); ++x)
-                count += line[x] == colour;
-        }
-        return count;
-    }
-
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
-    }
-
     QProcess copier;
 };
 
@@ -50,7 +30,7 @@ TEST_F(PinPdfEndToEndTest, ACopiedPdfFilePinsAsItsPage)
     const QString pdf = home.filePath(u"page.pdf"_qs);
     ASSERT_TRUE(writeColouredPdf(pdf, {{QSizeF(400, 500), QColor(kPage)}}));
     ASSERT_TRUE(startApplication()) << failureContext().toStdString();
-    ASSERT_EQ(pixelsOf(kPage), 0);
+    ASSERT_EQ(pixelsOf(screen(), kPage), 0);
 
     // Another client copies the file as a file manager does: its address as a URI list.
     copier.setProcessEnvironment(environment());
@@ -67,7 +47,7 @@ TEST_F(PinPdfEndToEndTest, ACopiedPdfFilePinsAsItsPage)
     for (int round = 0; round < 8 && !shown; ++round) {
         xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
         xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-        shown = QTest::qWaitFor([&] { return pixelsOf(kPage) > kPagePixels; }, 8000);
+        shown = QTest::qWaitFor([&] { return pixelsOf(screen(), kPage) > kPagePixels; }, 8000);
     }
     EXPECT_TRUE(shown) << "the pin never showed the page\n" << failureContext().toStdString();
 }

@@ -21,7 +21,7 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static QString xdotool(const QStringList& arguments)
+    static QString xdotoolOutput(const QStringList& arguments)
     {
         const ChildRun run = runChild(u"xdotool"_qs, arguments);
         return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output) : QString();
@@ -30,14 +30,14 @@ protected:
     // The frame of the program's one visible window `width` wide, if there is one.
     std::optional<QRect> windowOfWidth(int width) const
     {
-        const QStringList windows = xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                             QString::number(application.processId())})
+        const QStringList windows = xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+                                                   QString::number(application.processId())})
                                         .split(u'\n', Qt::SkipEmptyParts);
         for (const QString& window : windows) {
             // "X=.. Y=.. WIDTH=.. HEIGHT=.." lines of --shell.
             QRect frame;
-            for (const QString& line :
-                 xdotool({u"getwindowgeometry"_qs, u"--shell"_qs, window}).split(u'\n', Qt::SkipEmptyParts)) {
+            for (const QString& line : xdotoolOutput({u"getwindowgeometry"_qs, u"--shell"_qs, window})
+                                           .split(u'\n', Qt::SkipEmptyParts)) {
                 const QString value = line.section(u'=', 1);
                 if (line.startsWith(u"X="_qs)) frame.moveLeft(value.toInt());
                 if (line.startsWith(u"Y="_qs)) frame.moveTop(value.toInt());

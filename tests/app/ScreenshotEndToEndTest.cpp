@@ -167,12 +167,6 @@ protected:
         return hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
     }
 
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
-    }
-
     static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
 
     static bool eventually(const std::function<bool()>& condition)

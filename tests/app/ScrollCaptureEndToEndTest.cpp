@@ -101,12 +101,6 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static bool xdotool(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0;
-    }
-
     static bool eventually(const std::function<bool()>& condition, int milliseconds = 20000)
     {
         return QTest::qWaitFor(condition, milliseconds);

@@ -12,6 +12,7 @@
 #include "settings/UserDefaults.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -37,6 +38,33 @@ protected:
         auto acquired = x11.acquire();
         ASSERT_TRUE(acquired.has_value()) << acquired.error().toStdString();
         session = *acquired;
+    }
+
+    // Runs xdotool on the suite's display; whether it succeeded.
+    static bool xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+
+    // The whole screen as the X server has it now; null when it cannot be read.
+    static QImage screen()
+    {
+        const ChildRun grabbed = runChild(u"import"_qs, {u"-window"_qs, u"root"_qs, u"png:-"_qs});
+        if (!grabbed.finished || grabbed.exitCode != 0) return {};
+        return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // How many pixels of `shot` are `colour`.
+    static qint64 pixelsOf(const QImage& shot, QRgb colour)
+    {
+        qint64 count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                count += line[x] == colour;
+        }
+        return count;
     }
 
     // The environment of a client on the suite's display.
