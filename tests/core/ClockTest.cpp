@@ -287,6 +287,26 @@ TEST(ManualClock, CancelledWorkNeverRunsEvenWhenCancelledByEarlierWork)
     EXPECT_EQ(ran, std::vector<int>{1});
 }
 
+// Work goes, cancelled or done, outside the clock's lock: what it owns may schedule on the clock as
+// it goes (an executor whose last owner it is joins workers that schedule there).
+TEST(ManualClock, WorkIsReleasedOutsideTheClocksLock)
+{
+    struct SchedulesWhenGone {
+        ManualClock* clock;
+        ~SchedulesWhenGone()
+        {
+            if (clock) clock->schedule(100.0, [] {});
+        }
+    };
+    ManualClock clock;
+    const Cancellable cancelled =
+        clock.schedule(1.0, [owned = std::make_shared<SchedulesWhenGone>(&clock)] {});
+    clock.schedule(2.0, [owned = std::make_shared<SchedulesWhenGone>(&clock)] {});
+    cancelled.cancel();
+    clock.advance(10.0);
+    EXPECT_EQ(clock.pendingWorkCount(), 2) << "each owner's going scheduled once";
+}
+
 TEST(ManualClock, WorkScheduledByWorkRunsInTheSameAdvanceWhenDue)
 {
     ManualClock clock;

@@ -51,18 +51,36 @@ void ManualClock::advance(double seconds)
     std::unique_lock lock(m_mutex);
     const double target = m_elapsed + std::max(seconds, 0.0);
     for (;;) {
-        std::erase_if(m_items, [](const Item& item) { return item.cancelled->load(); });
+        // Work is released outside the lock, cancelled or done: what it owns may schedule, cancel, or
+        // wait for a thread that schedules (an executor's last owner joins its workers).
+        std::vector<Item> released;
+        // (Erasing moves the later items down over emptied places only: no work is dropped here.)
+        for (auto it = m_items.begin(); it != m_items.end();) {
+            if (!it->cancelled->load()) {
+                ++it;
+                continue;
+            }
+            released.push_back(std::move(*it));
+            it = m_items.erase(it);
+        }
         auto next = std::min_element(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
-        if (next == m_items.end() || next->due > target) break;
-        Item item = std::move(*next);
+        if (next == m_items.end() || next->due > target) {
+            lock.unlock();
+            released.clear();
+            lock.lock();
+            break;
+        }
+        released.push_back(std::move(*next));
         m_items.erase(next);
-        m_elapsed = std::max(m_elapsed, item.due);
+        m_elapsed = std::max(m_elapsed, released.back().due);
         m_changed.notify_all();
         lock.unlock();
         // Another thread may cancel the item after it left the queue.
+        Item& item = released.back();
         if (!item.cancelled->load() && item.work) item.work();
+        released.clear();
         lock.lock();
     }
     // Another thread may have advanced further while the work ran unlocked; time never goes back.
