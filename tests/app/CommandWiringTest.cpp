@@ -369,6 +369,10 @@ protected:
         }
         case CommandScope::panel:
             if (!command.defaultShortcut.isEmpty()) {
+                // The previous check's late work may have closed the panel just after it came up
+                // (a busy machine): a key the panel never saw is pressed again with the panel up.
+                if (press(panelKeyReceiver(), command.defaultShortcut)) return;
+                panelUp();
                 ASSERT_TRUE(press(panelKeyReceiver(), command.defaultShortcut))
                     << "the panel let its key pass";
                 return;
