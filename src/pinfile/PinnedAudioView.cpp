@@ -99,8 +99,7 @@ PinnedAudioView::~PinnedAudioView()
 
 PinnedAudioView::WaveformArea PinnedAudioView::waveformArea() const
 {
-    if (m_waveform && !m_waveform->empty()) return WaveformArea::bars;
-    return m_waveformLoaded ? WaveformArea::placeholder : WaveformArea::progress;
+    return WaveformAreaView::stateOf(m_waveform, m_waveformLoaded);
 }
 
 bool PinnedAudioView::isDark() const

@@ -49,8 +49,7 @@ AudioFilePreview::~AudioFilePreview()
 
 AudioFilePreview::WaveformArea AudioFilePreview::waveformArea() const
 {
-    if (m_waveform && !m_waveform->empty()) return WaveformArea::bars;
-    return m_waveformLoaded ? WaveformArea::placeholder : WaveformArea::progress;
+    return WaveformAreaView::stateOf(m_waveform, m_waveformLoaded);
 }
 
 void AudioFilePreview::update(const AudioFilePreviewInput& input)

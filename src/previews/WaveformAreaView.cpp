@@ -18,6 +18,13 @@ WaveformAreaView::WaveformAreaView(Look look, Source source, QWidget* parent)
     QObject::connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
+WaveformAreaView::State WaveformAreaView::stateOf(const std::optional<std::vector<float>>& waveform,
+                                                  bool loaded)
+{
+    if (waveform && !waveform->empty()) return State::bars;
+    return loaded ? State::placeholder : State::progress;
+}
+
 void WaveformAreaView::refresh()
 {
     const bool spinning = isVisible() && m_source.state() == State::progress;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tulvo {
@@ -37,6 +38,10 @@ public:
     };
 
     WaveformAreaView(Look look, Source source, QWidget* parent);
+
+    // What a sound's card shows: its bars once it has some, the symbol once it is loaded without
+    // any, the ring until then.
+    static State stateOf(const std::optional<std::vector<float>>& waveform, bool loaded);
 
     void refresh();
 
