@@ -226,6 +226,8 @@ protected:
         }
         while (clipCount() < std::int64_t(kListedClips) + 1)
             ASSERT_TRUE(copyIsRecorded(u"text %1 copied"_qs.arg(++copies)));
+        // A panel on its way out no longer takes keys: it is let go, then opened again.
+        ASSERT_TRUE(driveUntil([&] { return !window().panelIsHiding(); }));
         if (!window().isPanelVisible()) {
             platform->applications->bringToFront(platform->editor.processID);
             window().openPanel();

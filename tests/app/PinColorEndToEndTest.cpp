@@ -61,18 +61,11 @@ TEST_F(PinColorEndToEndTest, AColourPinCopiesItsHexCodeOnAClick)
     copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs, source});
     ASSERT_TRUE(copier.waitForStarted(10000));
 
-    // The panel opens (Ctrl+Shift+V) on the colour, the newest clip, and the pin shortcut
-    // (Ctrl+Shift+P) pins it; pressed again until the swatch shows.
+    // The panel opens on the colour, the newest clip, and the pin shortcut pins it.
     constexpr QRgb kSky = qRgb(0x33, 0x66, 0xFF);
     constexpr int kSide = 24;
     std::optional<QPoint> at;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-            return waitUntil([&] { return (at = square(screen(), kSky, kSide)).has_value(); }, 3.0);
-        },
-        60.0))
+    ASSERT_TRUE(pinNewestClip([&] { return (at = square(screen(), kSky, kSide)).has_value(); }, 20, 3000))
         << "the colour pin never showed\n"
         << failureContext().toStdString();
     ASSERT_EQ(clipboardText(), u"sky: #3366ff"_qs);

@@ -107,19 +107,11 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
     copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs, file});
     ASSERT_TRUE(copier.waitForStarted(10000));
 
-    // The panel opens (Ctrl+Shift+V) on the picture, the newest clip, and the pin shortcut
-    // (Ctrl+Shift+P) pins it. The picture may reach the history after the panel opened: the
-    // shortcut is pressed again until the pin shows.
+    // The panel opens on the picture, the newest clip, and the pin shortcut pins it.
     constexpr int kMargin = 12;
     const auto pinPicture = [&]() -> std::optional<QPoint> {
         std::optional<QPoint> at;
-        waitUntil(
-            [&] {
-                xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-                xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-                return waitUntil([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 3.0);
-            },
-            60.0);
+        pinNewestClip([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 20, 3000);
         return at;
     };
     std::optional<QPoint> at = pinPicture();

@@ -91,12 +91,7 @@ TEST_F(PinLinkEndToEndTest, ACopiedWebAddressPinsAsItsLivePageAndKeepsNothingOnD
     constexpr qint64 kPagePixels = 400 * 500;
     // The engine starts its own processes on the first page: each round waits long enough for that
     // (and reads the program's output meanwhile, for a failure's message).
-    bool shown = false;
-    for (int round = 0; round < 6 && !shown; ++round) {
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-        shown = QTest::qWaitFor([&] { return pixelsOf(screen(), kPageColour) > kPagePixels; }, 20000);
-    }
+    const bool shown = pinNewestClip([&] { return pixelsOf(screen(), kPageColour) > kPagePixels; }, 6, 20000);
     ASSERT_TRUE(shown) << "the pin never showed the page (server: " << server.readAll().toStdString() << ")\n"
                        << failureContext().toStdString();
 

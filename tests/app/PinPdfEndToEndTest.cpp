@@ -39,17 +39,12 @@ TEST_F(PinPdfEndToEndTest, ACopiedPdfFilePinsAsItsPage)
     copier.write(QUrl::fromLocalFile(pdf).toEncoded() + "\r\n");
     copier.closeWriteChannel();
 
-    // The panel opens on the file, the newest clip, and the pin shortcut pins it; pressed again until
-    // the page shows (the file may reach the history after the panel opened). The page fills the
+    // The panel opens on the file, the newest clip, and the pin shortcut pins it. The page fills the
     // pin's width (640 points): far more than the panel's preview of it could show.
     constexpr qint64 kPagePixels = 500 * 600;
-    bool shown = false;
-    for (int round = 0; round < 8 && !shown; ++round) {
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-        shown = QTest::qWaitFor([&] { return pixelsOf(screen(), kPage) > kPagePixels; }, 8000);
-    }
-    EXPECT_TRUE(shown) << "the pin never showed the page\n" << failureContext().toStdString();
+    EXPECT_TRUE(pinNewestClip([&] { return pixelsOf(screen(), kPage) > kPagePixels; }, 8, 8000))
+        << "the pin never showed the page\n"
+        << failureContext().toStdString();
 }
 
 } // namespace tulvo::testing

@@ -68,12 +68,9 @@ TEST_F(PinTextEndToEndTest, ACopiedTextPinsAsATextWindowThatEscapeCloses)
     constexpr int kTextPinWidth = 512;
     ASSERT_FALSE(windowOfWidth(kTextPinWidth));
     std::optional<QRect> pin;
-    for (int round = 0; round < 8 && !pin; ++round) {
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
-        xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
-        (void)QTest::qWaitFor([&] { return (pin = windowOfWidth(kTextPinWidth)).has_value(); }, 8000);
-    }
-    ASSERT_TRUE(pin) << "no text pin came on screen\n" << failureContext().toStdString();
+    ASSERT_TRUE(pinNewestClip([&] { return (pin = windowOfWidth(kTextPinWidth)).has_value(); }, 8, 8000))
+        << "no text pin came on screen\n"
+        << failureContext().toStdString();
     EXPECT_GE(pin->height(), 120);
 
     // A click gives it the keyboard; Escape closes it.

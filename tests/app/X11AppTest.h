@@ -159,6 +159,29 @@ protected:
         return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
     }
 
+    // Opens the panel on the newest clip (Ctrl+Shift+V) and pins it (Ctrl+Shift+P) until, within a
+    // round of `roundMs`, `pinShows` holds with the panel put away: the panel's preview can show the
+    // very pixels a pin shows. The clip may reach the history after the panel opened, so each round
+    // presses the pin shortcut again; the panel shortcut only while the panel is away, since it
+    // toggles the panel. Whether the pin showed.
+    bool pinNewestClip(const std::function<bool()>& pinShows, int rounds, int roundMs) const
+    {
+        const auto panelShows = [] {
+            const ChildRun found =
+                runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Tulvo$"_qs});
+            return found.finished && found.exitCode == 0;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            if (!panelShows()) {
+                xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+v"_qs});
+                if (!QTest::qWaitFor(panelShows, roundMs)) continue;
+            }
+            xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+p"_qs});
+            if (QTest::qWaitFor([&] { return !panelShows() && pinShows(); }, roundMs)) return true;
+        }
+        return false;
+    }
+
     // The application's last output, for a failure's message.
     QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
 
