@@ -1,10 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
-# Run after a test program is linked: asks it for its tests and writes one ctest entry per test
-# suite (a process start costs far more than most test cases), filtered with --gtest_filter.
-#   -D PROGRAM=<test program> -D OUTPUT=<ctest include file> -D TIMEOUT=<seconds per suite>
-#   -D ENVIRONMENT=<VAR=value;...>
-if(NOT PROGRAM OR NOT OUTPUT)
-  message(FATAL_ERROR "ListTestSuites.cmake needs PROGRAM and OUTPUT")
+# Run after a test program is linked: asks it for its tests and writes ctest entries of up to BATCH
+# consecutive test suites each, filtered with --gtest_filter: a process start (sanitizers, Qt) costs
+# far more than most suites, and the entries still spread over the cores. An entry is named after its
+# suites ("First+Second+Third"), so `ctest -R Suite` still finds a suite.
+#   -D PROGRAM=<test program> -D OUTPUT=<ctest include file> -D TIMEOUT=<seconds per entry>
+#   -D BATCH=<suites per entry> -D ENVIRONMENT=<VAR=value;...>
+if(NOT PROGRAM OR NOT OUTPUT OR NOT BATCH)
+  message(FATAL_ERROR "ListTestSuites.cmake needs PROGRAM, OUTPUT and BATCH")
 endif()
 
 execute_process(
@@ -32,10 +34,34 @@ endif()
 
 get_filename_component(program_name "${PROGRAM}" NAME)
 set(content "# Written by ListTestSuites.cmake from ${program_name} --gtest_list_tests\n")
+# The first suite of a process makes its application object, on the platform it asks for: a suite
+# that runs on the real display (X11 in its name) has a process of its own.
+set(batches "")
+set(batch "")
 foreach(suite IN LISTS suites)
+  list(LENGTH batch size)
+  if(suite MATCHES "X11" OR size EQUAL BATCH)
+    if(batch)
+      list(JOIN batch "+" joined)
+      list(APPEND batches "${joined}")
+    endif()
+    set(batch "")
+  endif()
+  list(APPEND batch "${suite}")
+  if(suite MATCHES "X11")
+    list(APPEND batches "${suite}")
+    set(batch "")
+  endif()
+endforeach()
+if(batch)
+  list(JOIN batch "+" joined)
+  list(APPEND batches "${joined}")
+endif()
+foreach(entry IN LISTS batches)
+  string(REPLACE "+" ".*:" filter "${entry}.*")
   string(APPEND content
-    "add_test([=[${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-    "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT ${TIMEOUT}"
+    "add_test([=[${entry}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${filter}]=])\n"
+    "set_tests_properties([=[${entry}]=] PROPERTIES TIMEOUT ${TIMEOUT}"
     " ENVIRONMENT [=[${ENVIRONMENT}]=] LABELS [=[${program_name}]=])\n")
 endforeach()
 # Written only when it changed, so ctest's view stays stable across relinks.
