@@ -8,6 +8,7 @@
 #include "recordingview/AudioRecordingHUDView.h"
 #include "ui/DesktopCompositing.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTest>
@@ -363,6 +364,18 @@ TEST_P(AudioRecordingHUDRender, RecordingAndPausedInTheDesktopsLook)
     // The card's own fill differs between the looks.
     const QColor fill = paused.pixelColor(3, paused.height() / 2);
     EXPECT_EQ(fill.lightness() < 128, dark) << fill.name().toStdString();
+
+    // Given the keyboard, the button with the focus wears a ring in the accent colour.
+    auto* stop = hud.view()->button(AudioRecordingHUDView::Control::stop);
+    const QColor ring = stop->palette().color(QPalette::Highlight);
+    EXPECT_EQ(pixelsLike(paused, ring), 0);
+    hud.panel()->activateWindow();
+    QApplication::setActiveWindow(hud.panel());
+    stop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(stop->hasFocus());
+    const QImage focused = hud.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(focused.save(renderFolder() + QStringLiteral("/audio-hud-focus-%1.png").arg(look)));
+    EXPECT_GT(pixelsLike(focused, ring), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AudioRecordingHUDRender, ::testing::Bool(),
