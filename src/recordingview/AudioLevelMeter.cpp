@@ -24,8 +24,11 @@ AudioLevelMeter::AudioLevelMeter(const PanelTheme& theme, editorview::Annotation
     setObjectName(QStringLiteral("audioLevelMeter"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(caption);
-    if (tooltip) editorview::barTooltip(this, tooltip, caption);
+    // The capture toolbars' bubble where there is one, the desktop's own tooltip otherwise.
+    if (tooltip)
+        editorview::barTooltip(this, tooltip, caption);
+    else
+        setToolTip(caption);
 }
 
 void AudioLevelMeter::setLevel(double level)

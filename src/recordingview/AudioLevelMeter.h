@@ -24,7 +24,8 @@ public:
     static constexpr double segmentSpacing = 2;
     static constexpr double unlitOpacity = 0.18;
 
-    // `tooltip` may be null (no tooltip); `caption` is its text.
+    // `caption` is the text shown while the pointer is over the meter: in `tooltip`'s bubble, or in
+    // the desktop's own tooltip when `tooltip` is null.
     AudioLevelMeter(const PanelTheme& theme, editorview::AnnotationTooltip* tooltip, const QString& caption,
                     QWidget* parent = nullptr);
 

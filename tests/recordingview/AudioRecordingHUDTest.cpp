@@ -237,6 +237,8 @@ TEST_F(AudioRecordingHUDTest, RowFollowsTheModel)
               AudioRecordingHUDView::recordingColor(false));
     EXPECT_FALSE(view.button(AudioRecordingHUDView::Control::discard)->tint());
     EXPECT_EQ(view.button(AudioRecordingHUDView::Control::discard)->symbol(), QStringLiteral("xmark"));
+    // Without the capture toolbars' bubble the meter tells what it is in the desktop's tooltip.
+    EXPECT_EQ(view.meter()->toolTip(), texts->string(QStringLiteral("record.bar.audioLevel")));
 
     hud.update(3725.4);
     hud.report(0.4f);
