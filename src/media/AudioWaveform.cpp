@@ -16,30 +16,39 @@ extern "C" {
 
 namespace tulvo {
 
-void WaveformPeakAccumulator::add(float peak)
+WaveformAccumulator::WaveformAccumulator(int capacity) : m_capacity(std::max(capacity, 2)) {}
+
+void WaveformAccumulator::add(float level)
 {
-    const float level = std::isnan(peak) ? 0.0f : std::clamp(peak, 0.0f, 1.0f);
-    m_pending = std::max(m_pending, level);
-    if (++m_inBucket < m_bucketSize) return;
-    m_values.push_back(m_pending);
-    m_pending = 0;
-    m_inBucket = 0;
-    if (static_cast<int>(m_values.size()) < barCount) return;
-    // Neighbouring pairs become one value; an odd last value stays alone.
+    const float clamped = std::isnan(level) ? 1.0f : std::clamp(level, 0.0f, 1.0f);
+    m_pendingPeak = std::max(m_pendingPeak, clamped);
+    if (++m_pendingCount < m_reportsPerBucket) return;
+    m_buckets.push_back(m_pendingPeak);
+    m_pendingPeak = 0;
+    m_pendingCount = 0;
+    if (static_cast<int>(m_buckets.size()) < m_capacity) return;
+    // Neighbouring pairs become one bar; an odd last bar is carried over alone.
     std::size_t merged = 0;
-    for (std::size_t index = 0; index < m_values.size(); index += 2) {
-        const float right = index + 1 < m_values.size() ? m_values[index + 1] : 0.0f;
-        m_values[merged++] = std::max(m_values[index], right);
+    for (std::size_t index = 0; index < m_buckets.size(); index += 2) {
+        const float right = index + 1 < m_buckets.size() ? m_buckets[index + 1] : 0.0f;
+        m_buckets[merged++] = std::max(m_buckets[index], right);
     }
-    m_values.resize(merged);
-    m_bucketSize *= 2;
+    m_buckets.resize(merged);
+    m_reportsPerBucket *= 2;
 }
 
-std::vector<float> WaveformPeakAccumulator::finish() const
+std::vector<float> WaveformAccumulator::samples() const
 {
-    std::vector<float> values = m_values;
-    if (m_inBucket > 0) values.push_back(m_pending);
+    std::vector<float> values = m_buckets;
+    if (m_pendingCount > 0) values.push_back(m_pendingPeak);
     return values;
+}
+
+bool WaveformAccumulator::isSilent() const
+{
+    const std::vector<float> values = samples();
+    return !values.empty() &&
+           std::all_of(values.begin(), values.end(), [](float value) { return value <= silenceLevel; });
 }
 
 namespace waveform_detail {
@@ -96,7 +105,7 @@ double sampleAt(const AVFrame& frame, AVSampleFormat format, int channels, int c
 // Cuts the mixed-down samples into buffers and hands each buffer's peak to the accumulator.
 class BufferPeaks {
 public:
-    BufferPeaks(int sampleRate, WaveformPeakAccumulator& peaks)
+    BufferPeaks(int sampleRate, WaveformAccumulator& peaks)
         : m_bufferSamples(std::max<int64_t>(
               1, std::llround(static_cast<double>(sampleRate) * AudioWaveformLoader::analysisBufferSamples /
                               AudioWaveformLoader::analysisSampleRate))),
@@ -142,7 +151,7 @@ public:
 private:
     const int64_t m_bufferSamples;
     const int64_t m_limit;
-    WaveformPeakAccumulator& m_peaks;
+    WaveformAccumulator& m_peaks;
     int64_t m_read = 0;
     int64_t m_inBuffer = 0;
     double m_peak = 0;
@@ -196,7 +205,7 @@ AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCa
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     if (!packet || !frame) return std::unexpected(WaveformError::unreadable);
 
-    WaveformPeakAccumulator peaks;
+    WaveformAccumulator peaks(barCount);
     BufferPeaks buffers(decoder->sample_rate, peaks);
     bool draining = false;
     bool finished = false;
@@ -237,7 +246,7 @@ AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCa
     }
     if (input.stopped()) return std::unexpected(WaveformError::cancelled);
     buffers.flush();
-    return std::optional<std::vector<float>>(peaks.finish());
+    return std::optional<std::vector<float>>(peaks.samples());
 }
 
 } // namespace tulvo

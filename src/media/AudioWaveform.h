@@ -23,23 +23,40 @@
 
 namespace tulvo {
 
-// Folds buffer peaks into at most `barCount` values as described above.
-class WaveformPeakAccumulator {
+// Level reports of any number folded into at most `capacity` bars: each bar is the peak of a group
+// of reports, and whenever `capacity` bars are finished neighbouring pairs are merged into their peak
+// and a bar holds twice as many reports from then on, so the whole stream stays visible however long
+// it runs. With a capacity of 240 the finished bars alternate between 120 and 239. A plain value,
+// used on one thread.
+class WaveformAccumulator {
 public:
-    static constexpr int barCount = 240;
+    static constexpr int defaultCapacity = 240;
+    // The loudest a silent bar is.
+    static constexpr float silenceLevel = 0.001f;
 
-    // One buffer's peak level; clamped to 0...1 (not-a-number counts as 0).
-    void add(float peak);
-    // The values so far, with the partly filled bucket appended.
-    std::vector<float> finish() const;
-    // How many buffers one bucket holds now.
-    int buffersPerBucket() const { return m_bucketSize; }
+    // A capacity below 2 becomes 2.
+    explicit WaveformAccumulator(int capacity = defaultCapacity);
+
+    int capacity() const { return m_capacity; }
+    // How many reports one finished bar holds now (1 at first, doubled at each fold).
+    int reportsPerBucket() const { return m_reportsPerBucket; }
+
+    // One level report, clamped to 0...1 (not-a-number counts as 1).
+    void add(float level);
+    // The finished bars, oldest first, followed by the unfinished bar's peak when it holds a report.
+    std::vector<float> samples() const;
+    bool isEmpty() const { return m_buckets.empty() && m_pendingCount == 0; }
+    // Some bars, every one at most 0.001.
+    bool isSilent() const;
+
+    bool operator==(const WaveformAccumulator&) const = default;
 
 private:
-    std::vector<float> m_values;
-    float m_pending = 0;
-    int m_inBucket = 0;
-    int m_bucketSize = 1;
+    int m_capacity;
+    std::vector<float> m_buckets;
+    int m_reportsPerBucket = 1;
+    float m_pendingPeak = 0;
+    int m_pendingCount = 0;
 };
 
 enum class WaveformError {
@@ -53,6 +70,8 @@ class AudioWaveformLoader {
 public:
     AudioWaveformLoader() = delete;
 
+    // Bars of a file's waveform.
+    static constexpr int barCount = WaveformAccumulator::defaultCapacity;
     // Seconds of sound read at most.
     static constexpr double maximumDuration = 600;
     // The rate the buffers are measured in, and how many samples at that rate one buffer holds.

@@ -25,6 +25,9 @@ public:
     // `onEnd`; one that does not loop stops at its end, keeps the file loaded (so that a seek to the
     // start and play() play it again) and calls `onEnd`.
     virtual void load(const QUrl& url, bool loops, std::function<void()> onEnd) = 0;
+    // Calls `onFailure` at most once per loaded file, when that file cannot be opened or decoded
+    // (nothing of it will play); an empty function stops the calls.
+    virtual void setFailureHandler(std::function<void()> onFailure) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void setMuted(bool muted) = 0;

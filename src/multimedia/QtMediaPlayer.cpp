@@ -31,6 +31,9 @@ struct QtMediaPlayer::Private {
     // Frame ticks for the transport bar's progress while playing, not a wait: a QTimer.
     QTimer ticker;
     std::function<void()> onEnd;
+    std::function<void()> onFailure;
+    // The file loaded last was reported as failed.
+    bool failureReported = false;
     std::function<void()> tick;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
@@ -46,6 +49,16 @@ struct QtMediaPlayer::Private {
     Lifetime
         lifetime; // last: ends first, so no seek completion or opened file arrives once the player is gone
 
+    // The file loaded last will not play: said once per file, from the main queue (the backend may
+    // report it from inside a call of ours), and not once another file is loaded.
+    void failed()
+    {
+        if (failureReported) return;
+        failureReported = true;
+        mainQueue->async(lifetime, [this, generation = loadGeneration] {
+            if (generation == loadGeneration && onFailure) onFailure();
+        });
+    }
     void tickIfObserved()
     {
         if (tick) tick();
@@ -89,6 +102,11 @@ QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue,
     QObject::connect(&m_d->player, &QMediaPlayer::mediaStatusChanged, &m_d->context,
                      [this](QMediaPlayer::MediaStatus status) {
                          if (status == QMediaPlayer::EndOfMedia && m_d->onEnd) m_d->onEnd();
+                         if (status == QMediaPlayer::InvalidMedia) m_d->failed();
+                     });
+    QObject::connect(&m_d->player, &QMediaPlayer::errorOccurred, &m_d->context,
+                     [this](QMediaPlayer::Error error) {
+                         if (error != QMediaPlayer::NoError) m_d->failed();
                      });
 }
 
@@ -103,6 +121,11 @@ QtMediaPlayer::~QtMediaPlayer()
     m_d->player.setSource(QUrl());
 }
 
+void QtMediaPlayer::setFailureHandler(std::function<void()> onFailure)
+{
+    m_d->onFailure = std::move(onFailure);
+}
+
 void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEnd)
 {
     m_d->onEnd = loops ? std::function<void()>() : std::move(onEnd);
@@ -111,6 +134,7 @@ void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEn
     m_d->player.setSource(QUrl());
     m_d->device.reset();
     const std::uint64_t generation = ++m_d->loadGeneration;
+    m_d->failureReported = false;
     if (!url.isLocalFile()) {
         m_d->opening = false;
         m_d->player.setSource(url);
@@ -125,10 +149,14 @@ void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEn
             m_d->opening = false;
             // The backend reads through a descriptor of its own; a refused file is never loaded.
             const int fd = file ? ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0) : -1;
-            if (fd < 0) return;
+            if (fd < 0) {
+                m_d->failed();
+                return;
+            }
             auto device = std::make_unique<QFile>();
             if (!device->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
                 ::close(fd);
+                m_d->failed();
                 return;
             }
             m_d->device = std::move(device);

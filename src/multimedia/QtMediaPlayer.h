@@ -39,6 +39,7 @@ public:
     QtMediaPlayer& operator=(const QtMediaPlayer&) = delete;
 
     void load(const QUrl& url, bool loops, std::function<void()> onEnd) override;
+    void setFailureHandler(std::function<void()> onFailure) override;
     void play() override;
     void pause() override;
     void setMuted(bool muted) override;

@@ -7,7 +7,7 @@
 
 namespace tulvo::WaveformView {
 
-std::vector<float> bars(const std::vector<float>& samples, double width, double barWidth, double spacing)
+std::vector<float> resample(const std::vector<float>& samples, double width, double barWidth, double spacing)
 {
     if (samples.empty() || !(width > 0) || !(barWidth > 0)) return {};
     const double fitting = std::floor((width + spacing) / (barWidth + spacing));
@@ -31,7 +31,7 @@ std::vector<float> bars(const std::vector<float>& samples, double width, double 
 std::vector<QRectF> barRects(const std::vector<float>& samples, const QRectF& rect, double barWidth,
                              double spacing)
 {
-    const std::vector<float> values = bars(samples, rect.width(), barWidth, spacing);
+    const std::vector<float> values = resample(samples, rect.width(), barWidth, spacing);
     if (values.empty()) return {};
     const double rowWidth =
         static_cast<double>(values.size()) * barWidth + static_cast<double>(values.size() - 1) * spacing;

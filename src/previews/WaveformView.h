@@ -23,8 +23,8 @@ inline constexpr double minimumBarHeight = 2;
 // least as many bars as samples: the samples as they are. Otherwise bar i of count takes the
 // largest sample from n*i/count up to, not including, max(n*i/count + 1, n*(i+1)/count), capped at
 // n.
-std::vector<float> bars(const std::vector<float>& samples, double width, double barWidth = defaultBarWidth,
-                        double spacing = defaultSpacing);
+std::vector<float> resample(const std::vector<float>& samples, double width,
+                            double barWidth = defaultBarWidth, double spacing = defaultSpacing);
 
 // The rectangles of those bars inside `rect`.
 std::vector<QRectF> barRects(const std::vector<float>& samples, const QRectF& rect,

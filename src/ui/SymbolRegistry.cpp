@@ -156,6 +156,7 @@ constexpr Entry kEntries[] = {
     {u"square.on.square", T, u"edit-copy-symbolic"},
     {u"star", B, u":/symbols/star.svg"},
     {u"star.fill", T, u"starred-symbolic"},
+    {u"stop.fill", T, u"media-playback-stop-symbolic"},
     {u"tablecells", T, u"x-office-spreadsheet-symbolic"},
     {u"tag", B, u":/symbols/tag.svg"},
     {u"terminal", T, u"utilities-terminal-symbolic"},

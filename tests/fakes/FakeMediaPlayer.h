@@ -46,6 +46,7 @@ public:
         calls << QStringLiteral("load %1 %2").arg(url.toString(), loops ? "loops" : "once");
         m_onEnd = std::move(onEnd);
     }
+    void setFailureHandler(std::function<void()> onFailure) override { m_onFailure = std::move(onFailure); }
     void play() override
     {
         calls << QStringLiteral("play");
@@ -111,9 +112,16 @@ public:
         if (m_onEnd) m_onEnd();
     }
     bool reportsEnd() const { return static_cast<bool>(m_onEnd); }
+    // The file turns out not to play (unreadable, undecodable).
+    void fail()
+    {
+        running = false;
+        if (m_onFailure) m_onFailure();
+    }
 
 private:
     std::function<void()> m_onEnd;
+    std::function<void()> m_onFailure;
     std::function<void()> m_tick;
     std::deque<std::function<void()>> m_seekCompletions;
 };

@@ -14,18 +14,20 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tulvo {
 namespace audio_waveform_test {
 
-// ---- Folding of buffer peaks ----
+// ---- Folding of level reports ----
 
 struct FoldCase {
     const char* name;
     std::vector<float> peaks;
     std::vector<float> expected;
-    int buffersPerBucket;
+    int reportsPerBucket;
+    int capacity = WaveformAccumulator::defaultCapacity;
 };
 
 std::vector<float> ramp(int count)
@@ -47,13 +49,14 @@ std::vector<float> evenRampValues(int pairs)
 
 class WaveformFold : public ::testing::TestWithParam<FoldCase> {};
 
-TEST_P(WaveformFold, GathersPeaksIntoAtMost240Values)
+TEST_P(WaveformFold, GathersReportsIntoAtMostCapacityBars)
 {
-    WaveformPeakAccumulator accumulator;
+    WaveformAccumulator accumulator(GetParam().capacity);
     for (const float peak : GetParam().peaks)
         accumulator.add(peak);
-    EXPECT_EQ(accumulator.finish(), GetParam().expected);
-    EXPECT_EQ(accumulator.buffersPerBucket(), GetParam().buffersPerBucket);
+    EXPECT_EQ(accumulator.samples(), GetParam().expected);
+    EXPECT_EQ(accumulator.reportsPerBucket(), GetParam().reportsPerBucket);
+    EXPECT_EQ(accumulator.isEmpty(), GetParam().expected.empty());
 }
 
 std::vector<FoldCase> foldCases()
@@ -62,9 +65,13 @@ std::vector<FoldCase> foldCases()
     cases.push_back({"nothing", {}, {}, 1});
     cases.push_back({"fewValuesAsTheyCame", {0.1f, 0.5f, 0.2f}, {0.1f, 0.5f, 0.2f}, 1});
     cases.push_back({"clampedToZeroAndOne",
-                     {1.5f, -0.2f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                     {1.0f, 0.0f, 0.0f, 0.0f},
+                     {1.7f, -0.3f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                     {1.0f, 0.0f, 1.0f, 0.0f},
                      1});
+    // A full list of odd length carries its last bar over alone.
+    cases.push_back({"oddLastBarCarriedOver", {0.1f, 0.3f, 0.2f}, {0.3f, 0.2f}, 2, 3});
+    // The smallest capacity folds at every second finished bar.
+    cases.push_back({"capacityTwo", {0.1f, 0.3f, 0.2f, 0.6f, 0.5f}, {0.6f, 0.5f}, 4, 2});
     cases.push_back({"justUnderTheLimit", ramp(239), ramp(239), 1});
     // The 240th value folds the list into 120 pair maxima.
     cases.push_back({"atTheLimitFoldsPairs", ramp(240), evenRampValues(120), 2});
@@ -93,18 +100,61 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveformFold, ::testing::ValuesIn(foldCases()),
 
 TEST(WaveformFoldBounds, NeverHoldsMoreThan240ValuesAndKeepsTheLoudestPeak)
 {
-    WaveformPeakAccumulator accumulator;
+    WaveformAccumulator accumulator;
     float loudest = 0;
     for (int n = 1; n <= 5000; ++n) {
         // A pseudo-random level per buffer.
         const float peak = static_cast<float>((n * 7919) % 1000) / 1000.0f;
         loudest = std::max(loudest, peak);
         accumulator.add(peak);
-        const std::vector<float> values = accumulator.finish();
+        const std::vector<float> values = accumulator.samples();
         ASSERT_LE(values.size(), 240u) << n;
         ASSERT_FALSE(values.empty());
         ASSERT_EQ(*std::max_element(values.begin(), values.end()), loudest) << n;
     }
+}
+
+TEST(WaveformAccumulatorShape, CapacityBelowTwoBecomesTwo)
+{
+    for (const auto& [given, kept] : {std::pair{-5, 2}, {0, 2}, {1, 2}, {2, 2}, {3, 3}, {240, 240}})
+        EXPECT_EQ(WaveformAccumulator(given).capacity(), kept) << given;
+    EXPECT_EQ(WaveformAccumulator().capacity(), 240);
+}
+
+TEST(WaveformAccumulatorShape, SilenceNeedsBarsAllAtMostOneThousandth)
+{
+    struct Case {
+        std::vector<float> reports;
+        bool silent;
+    };
+    for (const Case& c : std::vector<Case>{{{}, false},
+                                           {{0.0f}, true},
+                                           {{0.001f, 0.0f, 0.001f}, true},
+                                           {{0.0f, 0.0011f}, false},
+                                           {{-1.0f}, true}}) {
+        WaveformAccumulator accumulator;
+        for (const float report : c.reports)
+            accumulator.add(report);
+        EXPECT_EQ(accumulator.isSilent(), c.silent) << ::testing::PrintToString(c.reports);
+    }
+}
+
+TEST(WaveformAccumulatorShape, EqualWhenEveryFieldIsEqual)
+{
+    WaveformAccumulator a(2);
+    WaveformAccumulator b(2);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, WaveformAccumulator(3));
+    a.add(0.5f);
+    EXPECT_NE(a, b);
+    b.add(0.5f);
+    EXPECT_EQ(a, b);
+    // The same bars to look at, but one has folded and now waits for two reports a bar.
+    a.add(0.5f);
+    WaveformAccumulator c(2);
+    c.add(0.5f);
+    ASSERT_EQ(a.samples(), c.samples());
+    EXPECT_NE(a, c);
 }
 
 // ---- Decoding ----

@@ -141,5 +141,59 @@ TEST(MediaPlayerQt, TheFileIsOpenedOffTheMainThreadAndOnlyARegularOneIsPlayed)
     EXPECT_EQ(refused.duration(), 0);
 }
 
+// A file that will not play (not a regular file, or bytes no decoder reads) is reported once, from
+// the main queue; a good file is not.
+TEST(MediaPlayerQt, AFileThatWillNotPlayIsReportedOnce)
+{
+    testing::widgetApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sound = folder.filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(writeSilentWav(sound, 400));
+    const QString fifo = folder.filePath(QStringLiteral("take.m4a"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString garbage = folder.filePath(QStringLiteral("noise.m4a"));
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(64 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        file.write(bytes);
+    }
+
+    const auto queue = std::make_shared<QtMainQueue>(std::make_shared<SystemClock>());
+    const auto executor = std::make_shared<ThreadPoolExecutor>(2, "media-test");
+    struct Played {
+        QString path;
+        std::unique_ptr<QtMediaPlayer> player;
+        int failures = 0;
+        bool ended = false;
+        bool loading = false;
+    };
+    std::vector<Played> players;
+    for (const QString& path : {fifo, garbage, sound})
+        players.push_back({path, std::make_unique<QtMediaPlayer>(queue, executor)});
+    for (Played& played : players) {
+        played.player->setFailureHandler([&played] {
+            EXPECT_FALSE(played.loading) << "reported from inside load()";
+            ++played.failures;
+        });
+        played.loading = true;
+        played.player->load(QUrl::fromLocalFile(played.path), false, [&played] { played.ended = true; });
+        played.player->setMuted(true);
+        played.player->play();
+        played.loading = false;
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return players[0].failures > 0 && players[1].failures > 0 && players[2].ended; }, kDeadlineMs))
+        << "fifo " << players[0].failures << ", noise " << players[1].failures << ", sound ended "
+        << players[2].ended;
+    // Both backends' reports (the error and the invalid media status) made one call.
+    EXPECT_EQ(players[0].failures, 1);
+    EXPECT_EQ(players[1].failures, 1);
+    EXPECT_EQ(players[2].failures, 0);
+}
+
 } // namespace media_player_qt_test
 } // namespace tulvo

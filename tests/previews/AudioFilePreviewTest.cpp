@@ -36,7 +36,7 @@ class WaveformBars : public ::testing::TestWithParam<BarsCase> {};
 TEST_P(WaveformBars, ReduceTheSamplesToWhatFits)
 {
     const BarsCase& c = GetParam();
-    EXPECT_EQ(WaveformView::bars(c.samples, c.width, c.barWidth, c.spacing), c.expected);
+    EXPECT_EQ(WaveformView::resample(c.samples, c.width, c.barWidth, c.spacing), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         // 5 samples into 3 bars: [0,1) [1,3) [3,5).
         BarsCase{"unevenShares", {0.5f, 0.1f, 0.8f, 0.2f, 0.4f}, 13, 3, 2, {0.5f, 0.8f, 0.4f}},
         // 4 samples into 3 bars with bar width 2 and spacing 1: (8 + 1) / 3 = 3; [0,1) [1,2) [2,4).
-        BarsCase{"defaults", {0.1f, 0.2f, 0.3f, 0.4f}, 8, 2, 1, {0.1f, 0.2f, 0.4f}}),
+        BarsCase{"defaults", {0.1f, 0.2f, 0.3f, 0.4f}, 8, 2, 1, {0.1f, 0.2f, 0.4f}},
+        // 10 samples into (11 + 1) / 3 = 4 bars: [0,2) [2,5) [5,7) [7,10), each peak placed so that
+        // any other split gives another answer.
+        BarsCase{"tenIntoFour",
+                 {0.1f, 0.9f, 0.2f, 0.3f, 0.8f, 0.7f, 0.4f, 0.6f, 0.5f, 0.05f},
+                 11,
+                 2,
+                 1,
+                 {0.9f, 0.8f, 0.7f, 0.6f}},
+        // Not even one bar: five samples give their single peak.
+        BarsCase{"belowOneBarFive", {0.2f, 0.1f, 0.6f, 0.3f, 0.5f}, 1, 2, 1, {0.6f}}),
     [](const ::testing::TestParamInfo<BarsCase>& info) { return info.param.name; });
 
 TEST(WaveformBarRects, StandOnTheMidLineCentredInTheRow)
