@@ -28,6 +28,8 @@ struct TestMovie {
     std::function<uint32_t(int)> colorOf = [](int i) {
         return static_cast<uint32_t>((i * 8) % 256) << 16 | 0x2080;
     };
+    // When given, the colour of pixel (x, y) of frame i instead of one colour per frame.
+    std::function<uint32_t(int, int, int)> pixelOf;
 
     // Writes the movie as a QuickTime file at `path`; false when FFmpeg refused.
     bool write(const QString& path) const
@@ -79,10 +81,11 @@ struct TestMovie {
             }
         };
         for (int i = 0; ok && i < frames; ++i) {
-            const uint32_t color = colorOf(i);
+            const uint32_t frameColor = colorOf(i);
             for (int y = 0; y < height; ++y) {
                 uint8_t* row = rgb->data[0] + static_cast<std::ptrdiff_t>(y) * rgb->linesize[0];
                 for (int x = 0; x < width; ++x) {
+                    const uint32_t color = pixelOf ? pixelOf(i, x, y) : frameColor;
                     row[x * 3] = static_cast<uint8_t>(color >> 16);
                     row[x * 3 + 1] = static_cast<uint8_t>(color >> 8);
                     row[x * 3 + 2] = static_cast<uint8_t>(color);
