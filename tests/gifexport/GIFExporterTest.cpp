@@ -1,5 +1,6 @@
 #include "gifexport/GIFExporter.h"
 #include "GifExportTestMovie.h"
+#include "fakes/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,18 @@ TEST_F(GIFExporterTest, UnreadableMoviesFailWithoutTouchingTheDestination)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "older export");
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("notes.mov"), QStringLiteral("old.gif")}));
+}
+
+TEST_F(GIFExporterTest, AMovieWithoutPicturesIsUnreadable)
+{
+    ASSERT_TRUE(test_media::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("sine=frequency=440:duration=1"),
+                                       QStringLiteral("-c:a"), QStringLiteral("aac"), path("sound.mov")}));
+    const auto exported =
+        GIFExporter::exportMovie(path("sound.mov"), path("out.gif"), GIFExporter::Settings{});
+    ASSERT_FALSE(exported.has_value());
+    EXPECT_EQ(exported.error().error, GIFExporter::ExportError::unreadableMovie);
+    EXPECT_FALSE(QFile::exists(path("out.gif")));
 }
 
 // The new file replaces an older one only when complete; when it cannot be put in place the older

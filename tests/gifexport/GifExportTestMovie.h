@@ -29,7 +29,7 @@ struct TestMovie {
         return static_cast<uint32_t>((i * 8) % 256) << 16 | 0x2080;
     };
     // When given, the colour of pixel (x, y) of frame i instead of one colour per frame.
-    std::function<uint32_t(int, int, int)> pixelOf;
+    std::function<uint32_t(int, int, int)> pixelOf = {};
 
     // Writes the movie as a QuickTime file at `path`; false when FFmpeg refused.
     bool write(const QString& path) const
