@@ -8,13 +8,15 @@
 #include "gifexport/TemporaryDestination.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <memory>
 #include <unistd.h>
 #include <variant>
@@ -502,13 +504,16 @@ std::expected<void, Failure> encode(const QString& movie, const std::vector<doub
         sink = std::make_unique<APNGSink>(file->descriptor(), delays.back());
 
     const std::size_t limit = static_cast<std::size_t>(inFlightLimit());
+    // This export's own threads: an export waits for nothing that other work of the program queued.
+    QThreadPool pool;
+    pool.setMaxThreadCount(inFlightLimit());
     const std::size_t count = keptTimes.size();
     // Conversions in selection order; the oldest is written first, so at most `limit` frames are in
     // memory besides the one being read.
-    std::deque<std::future<std::optional<ConvertedFrame>>> inFlight;
+    std::deque<QFuture<std::optional<ConvertedFrame>>> inFlight;
     std::size_t written = 0;
     const auto writeOldest = [&]() -> bool {
-        const auto converted = inFlight.front().get();
+        const auto converted = inFlight.front().takeResult();
         inFlight.pop_front();
         if (!converted || !sink->add(*converted, delays[written])) return false;
         ++written;
@@ -518,7 +523,7 @@ std::expected<void, Failure> encode(const QString& movie, const std::vector<doub
     // Whatever ends the export, the conversions still running are awaited before the sink goes.
     const auto drain = [&] {
         for (auto& pending : inFlight)
-            pending.wait();
+            pending.waitForFinished();
         inFlight.clear();
     };
 
@@ -539,7 +544,7 @@ std::expected<void, Failure> encode(const QString& movie, const std::vector<doub
             return failed(ExportError::encodeFailed);
         }
         inFlight.push_back(
-            std::async(std::launch::async, convert, std::move(*scaled), settings.container, quantizer));
+            QtConcurrent::run(&pool, convert, std::move(*scaled), settings.container, quantizer));
         ++position;
     }
     while (!inFlight.empty()) {
