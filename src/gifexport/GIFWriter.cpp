@@ -82,7 +82,7 @@ public:
 
     int find(int prefix, uint8_t next) const
     {
-        const uint32_t key = key_(prefix, next);
+        const uint32_t key = makeKey(prefix, next);
         for (std::size_t slot = hash(key);; slot = (slot + 1) & (slots - 1)) {
             if (m_stamps[slot] != m_generation) return -1;
             if (m_keys[slot] == key) return m_codes[slot];
@@ -91,7 +91,7 @@ public:
 
     void insert(int prefix, uint8_t next, int code)
     {
-        const uint32_t key = key_(prefix, next);
+        const uint32_t key = makeKey(prefix, next);
         std::size_t slot = hash(key);
         while (m_stamps[slot] == m_generation)
             slot = (slot + 1) & (slots - 1);
@@ -104,7 +104,7 @@ private:
     // Four times the most entries a table holds, so probes stay short.
     static constexpr std::size_t slots = 16384;
 
-    static uint32_t key_(int prefix, uint8_t next) { return static_cast<uint32_t>(prefix) << 8 | next; }
+    static uint32_t makeKey(int prefix, uint8_t next) { return static_cast<uint32_t>(prefix) << 8 | next; }
     static std::size_t hash(uint32_t key) { return (key * 2654435761u >> 18) & (slots - 1); }
 
     std::vector<uint32_t> m_keys;

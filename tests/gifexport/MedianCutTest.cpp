@@ -90,10 +90,10 @@ TEST(MedianCutTest, ManyDistinctColoursGiveExactlyTheAskedNumberSorted)
 
 TEST(GIFColorQuantizerTest, PaletteIsCutTo256AndTiesGoToTheLowerIndex)
 {
-    std::vector<uint32_t> long_(300);
-    for (std::size_t i = 0; i < long_.size(); ++i)
-        long_[i] = static_cast<uint32_t>(i * 1000);
-    const GIFColorQuantizer cut(long_);
+    std::vector<uint32_t> threeHundred(300);
+    for (std::size_t i = 0; i < threeHundred.size(); ++i)
+        threeHundred[i] = static_cast<uint32_t>(i * 1000);
+    const GIFColorQuantizer cut(threeHundred);
     ASSERT_EQ(cut.palette().size(), 256u);
     EXPECT_EQ(cut.palette().back(), 255u * 1000);
 
