@@ -124,7 +124,10 @@ public:
             const int status = av_read_frame(m_format.get(), packet.get());
             if (status == AVERROR_EOF) break;
             if (status < 0) return failed(ExportError::unreadableMovie);
-            if (packet->stream_index == m_stream->index && packet->pts != AV_NOPTS_VALUE)
+            // A packet the demuxer marks for discarding (outside the movie's edit list) never
+            // becomes a frame, so it has no time here either.
+            if (packet->stream_index == m_stream->index && packet->pts != AV_NOPTS_VALUE &&
+                !(packet->flags & AV_PKT_FLAG_DISCARD))
                 times.push_back(static_cast<double>(packet->pts) * av_q2d(m_stream->time_base));
             av_packet_unref(packet.get());
         }

@@ -216,6 +216,22 @@ TEST_F(GIFExporterTest, UnreadableMoviesFailWithoutTouchingTheDestination)
     EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("notes.mov"), QStringLiteral("old.gif")}));
 }
 
+// H.264 with B-frames stores packets out of presentation order, as a recording's encoder may.
+TEST_F(GIFExporterTest, AnH264MovieWithReorderedFramesKeepsEveryThirdFrame)
+{
+    ASSERT_TRUE(test_media::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc2=size=96x64:rate=30"), QStringLiteral("-t"),
+                                       QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                       QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p"), path("h264.mov")}));
+    ASSERT_TRUE(
+        GIFExporter::exportMovie(path("h264.mov"), path("out.gif"), GIFExporter::Settings{}).has_value());
+    const auto decoded = decodeFile(path("out.gif"));
+    EXPECT_EQ(decoded.loopCount, -1);
+    EXPECT_EQ(decoded.frames.size(), 20u);
+    EXPECT_EQ(decoded.delaysMs, std::vector<int>(20, 100));
+}
+
 TEST_F(GIFExporterTest, AMovieWithoutPicturesIsUnreadable)
 {
     ASSERT_TRUE(test_media::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
