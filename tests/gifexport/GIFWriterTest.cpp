@@ -94,6 +94,37 @@ TEST(GIFWriterTest, FramesReadBackExactlyWithTheirDelaysAndPlayForever)
     }
 }
 
+// Every length of frame ends the code stream at a different point of the string table: right before,
+// at and after a widening of the codes. Each must read back exactly.
+TEST(GIFWriterTest, FramesOfEveryLengthReadBack)
+{
+    std::mt19937 random(11);
+    for (const int colors : {2, 5, 256}) {
+        std::vector<uint32_t> palette;
+        for (int i = 0; i < colors; ++i)
+            palette.push_back(static_cast<uint32_t>(i) * 0x010203u % 0x1000000u);
+        for (int length = 1; length <= 700; ++length) {
+            std::vector<uint8_t> indices;
+            for (int i = 0; i < length; ++i)
+                indices.push_back(static_cast<uint8_t>(random() % static_cast<unsigned>(colors)));
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            GIFWriter writer(out);
+            ASSERT_TRUE(writer.begin(length, 1, palette));
+            ASSERT_TRUE(writer.addFrame(indices, length, 1, 0.1));
+            ASSERT_TRUE(writer.finish());
+            const auto decoded = decodeGIF(bytes);
+            ASSERT_EQ(decoded.frames.size(), 1u) << colors << " colours, " << length;
+            int wrong = 0;
+            for (int x = 0; x < length; ++x)
+                wrong += (decoded.frames[0].pixel(x, 0) & 0xFFFFFF) !=
+                         palette[indices[static_cast<std::size_t>(x)]];
+            ASSERT_EQ(wrong, 0) << colors << " colours, " << length;
+        }
+    }
+}
+
 TEST(GIFWriterTest, FramesWithTheirOwnTablesAndOddSizedTables)
 {
     QByteArray bytes;
