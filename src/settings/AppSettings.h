@@ -128,6 +128,9 @@ struct AppSettings {
     RecordingCameraBackground recordingCameraBackground = RecordingCameraBackground::none;
     RecordingCameraQuality recordingCameraQuality = RecordingCameraQuality::hd720;
     std::optional<GlobalHotkeyBinding> recordingPauseHotkey;
+    // The screen-recording format last chosen, as stored ("mp4" or "gif"); none: never chosen. The
+    // recording area reads it (any other text means a movie).
+    std::optional<QString> recordingFormat;
     std::optional<GlobalHotkeyBinding> audioRecordingHotkey;
     std::optional<GlobalHotkeyBinding> audioRecordingPauseHotkey;
     // Absent means the default input.

@@ -87,6 +87,8 @@ constexpr Setting<bool> recordingCaptureSystemAudio{
     {"recordingCaptureSystemAudio", SettingsGroup::screenCapture}, &AppSettings::recordingCaptureSystemAudio};
 constexpr Setting<bool> recordingCaptureMic{{"recordingCaptureMic", SettingsGroup::screenCapture},
                                             &AppSettings::recordingCaptureMic};
+constexpr Setting<std::optional<QString>> recordingFormat{{"recordingFormat", SettingsGroup::screenCapture},
+                                                          &AppSettings::recordingFormat};
 constexpr Setting<bool> recordingCameraEnabled{{"recordingCameraEnabled", SettingsGroup::screenCapture},
                                                &AppSettings::recordingCameraEnabled};
 constexpr Setting<std::optional<QString>> recordingCameraDeviceID{

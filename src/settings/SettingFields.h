@@ -74,6 +74,7 @@ extern const Setting<bool> recordingShowsCursor;
 extern const Setting<std::int64_t> recordingCountdown;
 extern const Setting<bool> recordingCaptureSystemAudio;
 extern const Setting<bool> recordingCaptureMic;
+extern const Setting<std::optional<QString>> recordingFormat;
 extern const Setting<bool> recordingCameraEnabled;
 extern const Setting<std::optional<QString>> recordingCameraDeviceID;
 extern const Setting<std::int64_t> recordingCameraSize;

@@ -648,6 +648,7 @@ std::vector<Field> makeFields()
         field<Choice>(setting::recordingCameraQuality, "recordingCameraQuality"),
         hotkey(setting::recordingPauseHotkey, "recordingPauseHotkeyEnabled", "recordingPauseHotkeyKeyCode",
                "recordingPauseHotkeyModifiers", toOff),
+        kept<OptionalText>(setting::recordingFormat, "recording.format"),
         hotkey(setting::audioRecordingHotkey, "audioRecordingHotkeyEnabled", "audioRecordingHotkeyKeyCode",
                "audioRecordingHotkeyModifiers", toOff),
         hotkey(setting::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",

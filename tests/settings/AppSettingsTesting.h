@@ -73,6 +73,7 @@ inline AppSettings changedRecord()
     s.recordingCountdown = 0;
     s.recordingCaptureSystemAudio = true;
     s.recordingCaptureMic = true;
+    s.recordingFormat = u"gif"_qs;
     s.recordingCameraEnabled = true;
     s.recordingCameraDeviceID = u"cam-1"_qs;
     s.recordingCameraSize = 120;

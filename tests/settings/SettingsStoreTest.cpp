@@ -224,6 +224,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"recordingPauseHotkeyEnabled"_qs,
                          u"recordingPauseHotkeyKeyCode"_qs,
                          u"recordingPauseHotkeyModifiers"_qs,
+                         u"recording.format"_qs,
                          u"audioRecordingHotkeyEnabled"_qs,
                          u"audioRecordingHotkeyKeyCode"_qs,
                          u"audioRecordingHotkeyModifiers"_qs,
