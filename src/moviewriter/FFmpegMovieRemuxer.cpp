@@ -218,27 +218,49 @@ std::expected<void, RecordingError> copyTracks(SourceMovie& source, ExclusiveOut
         return std::unexpected(
             writeFailed(QStringLiteral("Could not start the MPEG-4 file"), started, output));
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!packet) return std::unexpected(writeFailed(QStringLiteral("Out of memory"), 0, output));
+    // Each track's packet is held until the track's next one is read, so that a packet without a
+    // duration gets the distance to the next one; the last keeps its track's end. Without it the
+    // last frame of each fragment of the source would lose its time.
+    std::vector<std::unique_ptr<AVPacket, PacketFree>> held(input->nb_streams);
+    std::vector<std::int64_t> lastDuration(input->nb_streams, 0);
+    auto release = [&](std::size_t index, std::int64_t nextDts) -> std::expected<void, RecordingError> {
+        auto& packet = held[index];
+        if (!packet) return {};
+        const AVStream* in = input->streams[index];
+        if (packet->duration <= 0 && nextDts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+            packet->duration = nextDts - packet->dts;
+        if (packet->duration <= 0 && nextDts == AV_NOPTS_VALUE && in->duration > 0 &&
+            packet->pts != AV_NOPTS_VALUE) {
+            const std::int64_t start = in->start_time != AV_NOPTS_VALUE ? in->start_time : 0;
+            packet->duration = start + in->duration - packet->pts;
+        }
+        if (packet->duration <= 0) packet->duration = lastDuration[index];
+        lastDuration[index] = packet->duration;
+        const int target = mapping[index];
+        av_packet_rescale_ts(packet.get(), in->time_base, made->streams[target]->time_base);
+        packet->stream_index = target;
+        packet->pos = -1;
+        const int written = av_interleaved_write_frame(made, packet.get());
+        packet.reset();
+        if (written < 0)
+            return std::unexpected(
+                writeFailed(QStringLiteral("Could not write the MPEG-4 file"), written, output));
+        return {};
+    };
     for (;;) {
+        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        if (!packet) return std::unexpected(writeFailed(QStringLiteral("Out of memory"), 0, output));
         const int got = av_read_frame(input, packet.get());
         if (got == AVERROR_EOF) break;
         if (got < 0)
             return std::unexpected(writeFailed(QStringLiteral("Could not read the movie"), got, output));
-        const int target = mapping[static_cast<std::size_t>(packet->stream_index)];
-        if (target < 0) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        av_packet_rescale_ts(packet.get(), input->streams[packet->stream_index]->time_base,
-                             made->streams[target]->time_base);
-        packet->stream_index = target;
-        packet->pos = -1;
-        const int written = av_interleaved_write_frame(made, packet.get());
-        if (written < 0)
-            return std::unexpected(
-                writeFailed(QStringLiteral("Could not write the MPEG-4 file"), written, output));
+        const auto index = static_cast<std::size_t>(packet->stream_index);
+        if (index >= mapping.size() || mapping[index] < 0) continue;
+        if (const auto released = release(index, packet->dts); !released) return released;
+        held[index] = std::move(packet);
     }
+    for (std::size_t index = 0; index < held.size(); ++index)
+        if (const auto released = release(index, AV_NOPTS_VALUE); !released) return released;
     if (const int ended = av_write_trailer(made); ended < 0)
         return std::unexpected(
             writeFailed(QStringLiteral("Could not finish the MPEG-4 file"), ended, output));
