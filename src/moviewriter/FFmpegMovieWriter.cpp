@@ -70,6 +70,16 @@ struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
+// Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
+// size are converted in horizontal bands side by side, each with a converter of its own.
+constexpr int maximumScalerBands = 4;
+
+struct ScalerBand {
+    std::unique_ptr<SwsContext, ScalerFree> context;
+    int top = 0; // in rows of the source and of the picture alike (frames of the movie's size)
+    int rows = 0;
+};
+
 enum class JobKind { video, systemAudio, microphone, end };
 
 struct Job {
@@ -114,7 +124,7 @@ struct FFmpegMovieWriter::State {
     std::unique_ptr<AVCodecContext, CodecFree> video;
     std::unique_ptr<AVFrame, FrameFree> picture;
     std::unique_ptr<AVPacket, PacketFree> packet;
-    std::unique_ptr<SwsContext, ScalerFree> scaler;
+    std::vector<ScalerBand> scalers;
     QSize scalerSource;
     std::int64_t lastVideoTicks = -1;
     std::optional<AudioTrack> systemAudio;
@@ -143,6 +153,8 @@ struct FFmpegMovieWriter::State {
     void fail(const QString& what, int code);
     bool writeEncoded(AVCodecContext* codec, AVStream* stream);
     void encodeVideo(const QImage& image, std::int64_t relativeNanoseconds);
+    bool prepareScalers(QSize source);
+    void convert(const QImage& source);
     void encodeAudio(AudioTrack& track, const AudioSample& sample, std::int64_t relativeNanoseconds);
     bool putSilence(AudioTrack& track, std::int64_t samples);
     bool drainFifo(AudioTrack& track, bool includingPartial);
@@ -261,6 +273,54 @@ bool FFmpegMovieWriter::State::writeEncoded(AVCodecContext* codec, AVStream* str
     }
 }
 
+bool FFmpegMovieWriter::State::prepareScalers(QSize source)
+{
+    scalers.clear();
+    scalerSource = QSize();
+    // A frame of another size (a region that changed) is scaled whole to the movie's size.
+    const bool sameSize = source == QSize(width, height);
+    const int bands =
+        sameSize ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
+                 : 1;
+    // Bands start on even rows, so that each holds whole rows of the half-height colour planes.
+    const int bandRows = sameSize ? (height / bands + 1) & ~1 : source.height();
+    for (int top = 0; top < source.height(); top += bandRows) {
+        const int rows = std::min(bandRows, source.height() - top);
+        ScalerBand band;
+        band.top = top;
+        band.rows = rows;
+        band.context.reset(sws_getContext(source.width(), rows, AV_PIX_FMT_RGB32, width,
+                                          sameSize ? rows : height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                          nullptr, nullptr));
+        if (!band.context) {
+            scalers.clear();
+            return false;
+        }
+        sws_setColorspaceDetails(band.context.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        scalers.push_back(std::move(band));
+    }
+    scalerSource = source;
+    return true;
+}
+
+void FFmpegMovieWriter::State::convert(const QImage& source)
+{
+    const auto convertBand = [this, &source](const ScalerBand& band) {
+        const std::uint8_t* planes[] = {source.constScanLine(band.top)};
+        const int strides[] = {static_cast<int>(source.bytesPerLine())};
+        std::uint8_t* targets[] = {picture->data[0] + std::ptrdiff_t{band.top} * picture->linesize[0],
+                                   picture->data[1] + std::ptrdiff_t{band.top / 2} * picture->linesize[1],
+                                   picture->data[2] + std::ptrdiff_t{band.top / 2} * picture->linesize[2]};
+        sws_scale(band.context.get(), planes, strides, 0, band.rows, targets, picture->linesize);
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(scalers.size());
+    for (std::size_t i = 1; i < scalers.size(); ++i)
+        helpers.emplace_back([&convertBand, band = &scalers[i]] { convertBand(*band); });
+    convertBand(scalers.front());
+}
+
 void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t relativeNanoseconds)
 {
     const std::int64_t ticks =
@@ -273,25 +333,15 @@ void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t rel
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32 &&
         source.format() != QImage::Format_ARGB32_Premultiplied)
         source = source.convertToFormat(QImage::Format_RGB32);
-    if (!scaler || source.size() != scalerSource) {
-        // A frame of another size (a region that changed) is scaled to the movie's size.
-        scaler.reset(sws_getContext(source.width(), source.height(), AV_PIX_FMT_RGB32, width, height,
-                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler) {
-            ++dropped;
-            return;
-        }
-        scalerSource = source.size();
-        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    if (source.size() != scalerSource && !prepareScalers(source.size())) {
+        ++dropped;
+        return;
     }
     if (const int writable = av_frame_make_writable(picture.get()); writable < 0) {
         fail(QStringLiteral("Could not encode the recording"), writable);
         return;
     }
-    const std::uint8_t* planes[] = {source.constBits()};
-    const int strides[] = {static_cast<int>(source.bytesPerLine())};
-    sws_scale(scaler.get(), planes, strides, 0, source.height(), picture->data, picture->linesize);
+    convert(source);
     picture->pts = ticks;
     const int sent = avcodec_send_frame(video.get(), picture.get());
     if (sent < 0) {
