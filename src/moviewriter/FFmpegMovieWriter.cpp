@@ -630,112 +630,113 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
     return std::unique_ptr<FFmpegMovieWriter>(new FFmpegMovieWriter(std::move(state)));
 }
 
-FFmpegMovieWriter::FFmpegMovieWriter(std::unique_ptr<State> state) : m(std::move(state)) {}
+FFmpegMovieWriter::FFmpegMovieWriter(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 FFmpegMovieWriter::~FFmpegMovieWriter()
 {
     // A writer given up without finish() leaves no file behind.
-    if (!m->closed) cancel();
+    if (!m_state->closed) cancel();
 }
 
 void FFmpegMovieWriter::appendVideo(VideoSample sample)
 {
-    if (m->closed || m->failed) {
-        ++m->dropped;
+    if (m_state->closed || m_state->failed) {
+        ++m_state->dropped;
         return;
     }
-    const auto adjusted = m->timeline.adjusted(sample.ptsNanoseconds);
+    const auto adjusted = m_state->timeline.adjusted(sample.ptsNanoseconds);
     if (!adjusted) {
-        ++m->dropped;
+        ++m_state->dropped;
         return;
     }
-    if (!m->sessionStarted) {
-        m->sessionStarted = true;
-        m->firstPts = *adjusted;
+    if (!m_state->sessionStarted) {
+        m_state->sessionStarted = true;
+        m_state->firstPts = *adjusted;
     }
-    m->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m->firstPts});
+    m_state->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m_state->firstPts});
 }
 
 void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
 {
-    if (!m->systemAudio || m->closed || m->failed || !m->sessionStarted) return;
-    const auto adjusted = m->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m->firstPts) return;
-    m->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m->firstPts});
+    if (!m_state->systemAudio || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
+    if (!adjusted || *adjusted < m_state->firstPts) return;
+    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m_state->firstPts});
 }
 
 void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
 {
-    if (!m->microphone || m->closed || m->failed || !m->sessionStarted) return;
-    const auto adjusted = m->timeline.adjustedAudio(sample.ptsNanoseconds);
-    if (!adjusted || *adjusted < m->firstPts) return;
-    m->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m->firstPts});
+    if (!m_state->microphone || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
+    if (!adjusted || *adjusted < m_state->firstPts) return;
+    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m_state->firstPts});
 }
 
 void FFmpegMovieWriter::markPause(std::int64_t atNanoseconds)
 {
-    m->timeline.markPause(atNanoseconds);
+    m_state->timeline.markPause(atNanoseconds);
 }
 
 void FFmpegMovieWriter::markResume(std::int64_t atNanoseconds)
 {
-    m->timeline.markResume(atNanoseconds);
+    m_state->timeline.markResume(atNanoseconds);
 }
 
 std::expected<void, RecordingError> FFmpegMovieWriter::finish()
 {
-    if (m->closed)
+    if (m_state->closed)
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
-    if (!m->sessionStarted) {
+    if (!m_state->sessionStarted) {
         cancel();
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
-    m->stopEncoder(false);
-    m->closed = true;
-    if (m->appended == 0 && !m->failure) {
-        m->format.reset();
-        m->output->remove();
+    m_state->stopEncoder(false);
+    m_state->closed = true;
+    if (m_state->appended == 0 && !m_state->failure) {
+        m_state->format.reset();
+        m_state->output->remove();
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
-    m->output->close();
-    m->format.reset();
-    if (m->failure) return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m->failure});
+    m_state->output->close();
+    m_state->format.reset();
+    if (m_state->failure)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
     return {};
 }
 
 void FFmpegMovieWriter::cancel()
 {
-    if (m->closed) return;
-    m->stopEncoder(true);
-    m->closed = true;
-    m->format.reset();
-    m->output->remove();
+    if (m_state->closed) return;
+    m_state->stopEncoder(true);
+    m_state->closed = true;
+    m_state->format.reset();
+    m_state->output->remove();
 }
 
 std::int64_t FFmpegMovieWriter::appendedFrames() const
 {
-    return m->appended;
+    return m_state->appended;
 }
 
 std::int64_t FFmpegMovieWriter::droppedFrames() const
 {
-    return m->dropped;
+    return m_state->dropped;
 }
 
 QString FFmpegMovieWriter::outputPath() const
 {
-    return m->output->path();
+    return m_state->output->path();
 }
 
 double FFmpegMovieWriter::capturedDuration() const
 {
-    const std::int64_t last = m->lastAppended;
+    const std::int64_t last = m_state->lastAppended;
     return last < 0 ? 0.0 : static_cast<double>(last) / nanosecondsPerSecond;
 }
 
 int FFmpegMovieWriter::peakQueueDepth() const
 {
-    return m->peakDepth;
+    return m_state->peakDepth;
 }
 
 std::expected<std::unique_ptr<MovieWriter>, RecordingError> MovieWriter::create(const QString& path,

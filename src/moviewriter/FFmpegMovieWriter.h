@@ -54,7 +54,7 @@ public:
 private:
     explicit FFmpegMovieWriter(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> m;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo

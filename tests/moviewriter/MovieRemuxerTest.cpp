@@ -156,4 +156,27 @@ TEST_F(MovieRemuxerFixture, AFolderThatCannotBeWrittenIsAWriterFailure)
     EXPECT_TRUE(written.error().cause.has_value());
 }
 
+// A microphone that never delivered a buffer (refused, or unplugged at the start) still leaves a
+// movie that can be rewrapped.
+TEST_F(MovieRemuxerFixture, ASoundSourceThatNeverDeliveredDoesNotStopTheRemux)
+{
+    const QString silent = folder.filePath(QStringLiteral("silent-mic.mov"));
+    FFmpegMovieWriter::Options options;
+    options.frameQueueCapacity = 100'000;
+    auto writer = FFmpegMovieWriter::create(silent, 160, 120, 30, true, true, std::move(options));
+    ASSERT_TRUE(writer.has_value());
+    for (int i = 0; i < 30; ++i) {
+        (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * second / 30, i));
+        (*writer)->appendSystemAudio(movie_probe::sineAt(i * second / 30, 1600));
+    }
+    ASSERT_TRUE((*writer)->finish().has_value());
+    const auto written = MovieRemuxer::remuxToMP4(silent, out("silent.mp4"));
+    ASSERT_TRUE(written.has_value()) << written.error().description().toStdString();
+    const auto probed = movie_probe::probe(*written);
+    ASSERT_TRUE(probed.has_value());
+    ASSERT_GE(probed->tracks.size(), 2u);
+    EXPECT_EQ(probed->tracks[0].packets, 30);
+    EXPECT_NEAR(probed->tracks[1].durationSeconds, 1.0, 0.05);
+}
+
 } // namespace tulvo::testing
