@@ -692,9 +692,12 @@ std::expected<void, RecordingError> FFmpegMovieWriter::finish()
     }
     m_state->stopEncoder(false);
     m_state->closed = true;
-    if (m_state->appended == 0 && !m_state->failure) {
+    if (m_state->appended == 0) {
+        // Nothing of the recording is in the file: it goes, and the failure (if any) is told.
         m_state->format.reset();
         m_state->output->remove();
+        if (m_state->failure)
+            return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
     m_state->output->close();

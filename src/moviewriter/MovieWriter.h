@@ -35,8 +35,9 @@ public:
     static std::int64_t bitrate(int width, int height, int fps);
 
     // Ends the movie. Without any frame written the file is removed and the answer is
-    // `noFramesCaptured`; a failure of the encoder, the muxer or the disk is `writerFailed` (and the
-    // file stays for the caller to remove or keep).
+    // `noFramesCaptured`; a failure of the encoder, the muxer or the disk is `writerFailed` (a file
+    // that holds frames stays, readable up to its last complete fragment, for the caller to keep or
+    // remove).
     virtual std::expected<void, RecordingError> finish() = 0;
     // Stops writing and removes the file.
     virtual void cancel() = 0;
