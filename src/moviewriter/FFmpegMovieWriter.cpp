@@ -1,0 +1,755 @@
+#include "moviewriter/FFmpegMovieWriter.h"
+
+#include "moviewriter/ExclusiveOutput.h"
+#include "moviewriter/PauseTimeline.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tulvo {
+
+namespace {
+Q_LOGGING_CATEGORY(movieWriterLog, "tulvo.recording.writer")
+}
+
+namespace moviewriter_ffmpeg_impl {
+
+using moviewriter_detail::errorText;
+using moviewriter_detail::ExclusiveOutput;
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+constexpr int videoTimescale = 90'000;
+constexpr int audioSampleRate = 48'000;
+constexpr int audioBitrate = 128'000;
+constexpr int audioFrameSamples = 1024;
+// Sound buffers whose start lies this close to where the track has got to are joined to it as they
+// are; a larger gap is filled with silence and an overlap is cut, so the sound stays with the picture.
+constexpr std::int64_t audioJitterSamples = 960; // 20 ms
+// Sound buffers that may wait for the encoder: a few seconds of the usual 10 ms buffers.
+constexpr int audioQueueCapacity = 512;
+// The temporary movie is the owner's alone.
+constexpr mode_t movieFileMode = 0600;
+
+struct CodecFree {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FormatFree {
+    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
+};
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+struct FifoFree {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+// Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
+// size are converted in horizontal bands side by side, each with a converter of its own.
+constexpr int maximumScalerBands = 4;
+
+struct ScalerBand {
+    std::unique_ptr<SwsContext, ScalerFree> context;
+    int top = 0; // in rows of the source and of the picture alike (frames of the movie's size)
+    int rows = 0;
+};
+
+enum class JobKind { video, systemAudio, microphone, end };
+
+struct Job {
+    JobKind kind = JobKind::end;
+    QImage frame;
+    AudioSample audio;
+    std::int64_t relativeNanoseconds = 0;
+};
+
+struct AudioTrack {
+    AVStream* stream = nullptr;
+    std::unique_ptr<AVCodecContext, CodecFree> codec;
+    std::unique_ptr<AVAudioFifo, FifoFree> fifo;
+    std::unique_ptr<AVFrame, FrameFree> frame;
+    std::unique_ptr<SwrContext, ResamplerFree> resampler;
+    int inputChannels = 0;
+    int inputRate = 0;
+    // Where the next sample put into the FIFO lies on the track, in samples.
+    std::int64_t end = 0;
+};
+
+} // namespace moviewriter_ffmpeg_impl
+
+using namespace moviewriter_ffmpeg_impl;
+
+struct FFmpegMovieWriter::State {
+    int width = 0;
+    int height = 0;
+    int fps = 1;
+    Options options;
+
+    // Sample thread.
+    PauseTimeline timeline{1};
+    bool sessionStarted = false;
+    std::int64_t firstPts = 0;
+    bool closed = false;
+
+    // Encoder thread (and set-up before it starts, finishing after it ends).
+    std::unique_ptr<ExclusiveOutput> output;
+    std::unique_ptr<AVFormatContext, FormatFree> format;
+    AVStream* videoStream = nullptr;
+    std::unique_ptr<AVCodecContext, CodecFree> video;
+    std::unique_ptr<AVFrame, FrameFree> picture;
+    std::unique_ptr<AVPacket, PacketFree> packet;
+    std::vector<ScalerBand> scalers;
+    QSize scalerSource;
+    std::int64_t lastVideoTicks = -1;
+    std::optional<AudioTrack> systemAudio;
+    std::optional<AudioTrack> microphone;
+    std::optional<QString> failure;
+
+    // Shared between the two threads.
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    int queuedFrames = 0;
+    int queuedAudio = 0;
+    bool cancelled = false;
+    std::atomic<bool> failed{false};
+    std::atomic<std::int64_t> appended{0};
+    std::atomic<std::int64_t> dropped{0};
+    std::atomic<std::int64_t> lastAppended{-1};
+    std::atomic<int> peakDepth{0};
+    std::thread encoder;
+
+    std::optional<AudioTrack> makeAudioTrack();
+    std::expected<void, QString> setUpVideo();
+
+    void run();
+    void handle(Job& job);
+    void fail(const QString& what, int code);
+    bool writeEncoded(AVCodecContext* codec, AVStream* stream);
+    void encodeVideo(const QImage& image, std::int64_t relativeNanoseconds);
+    bool prepareScalers(QSize source);
+    void convert(const QImage& source);
+    void encodeAudio(AudioTrack& track, const AudioSample& sample, std::int64_t relativeNanoseconds);
+    bool putSilence(AudioTrack& track, std::int64_t samples);
+    bool drainFifo(AudioTrack& track, bool includingPartial);
+    bool sendAudioFrame(AudioTrack& track, int samples);
+    void finishEncoding();
+    void stopEncoder(bool cancelling);
+    void enqueue(Job job);
+};
+
+std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
+{
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (aac == nullptr) return std::nullopt;
+    AudioTrack track;
+    track.codec.reset(avcodec_alloc_context3(aac));
+    if (!track.codec) return std::nullopt;
+    AVCodecContext* codec = track.codec.get();
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = audioSampleRate;
+    codec->bit_rate = audioBitrate;
+    codec->time_base = {1, audioSampleRate};
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (av_channel_layout_copy(&codec->ch_layout, &stereo) < 0) return std::nullopt;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(codec, aac, nullptr) < 0) return std::nullopt;
+    track.stream = avformat_new_stream(format.get(), nullptr);
+    if (track.stream == nullptr) return std::nullopt;
+    track.stream->time_base = codec->time_base;
+    if (avcodec_parameters_from_context(track.stream->codecpar, codec) < 0) return std::nullopt;
+    track.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, audioFrameSamples * 4));
+    track.frame.reset(av_frame_alloc());
+    if (!track.fifo || !track.frame) return std::nullopt;
+    AVFrame* frame = track.frame.get();
+    frame->nb_samples = codec->frame_size > 0 ? codec->frame_size : audioFrameSamples;
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->sample_rate = audioSampleRate;
+    if (av_channel_layout_copy(&frame->ch_layout, &stereo) < 0 || av_frame_get_buffer(frame, 0) < 0)
+        return std::nullopt;
+    return track;
+}
+
+std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
+{
+    const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
+    if (x264 == nullptr) return std::unexpected(QStringLiteral("no H.264 encoder"));
+    video.reset(avcodec_alloc_context3(x264));
+    if (!video) return std::unexpected(QStringLiteral("out of memory"));
+    AVCodecContext* codec = video.get();
+    codec->width = width;
+    codec->height = height;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = {1, videoTimescale};
+    codec->framerate = {fps, 1};
+    codec->bit_rate = MovieWriter::bitrate(width, height, fps);
+    codec->gop_size = 2 * fps;
+    codec->max_b_frames = 0;
+    codec->color_range = AVCOL_RANGE_MPEG;
+    codec->colorspace = AVCOL_SPC_BT709;
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_BT709;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* settings = nullptr;
+    av_dict_set(&settings, "profile", "high", 0);
+    // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
+    // about a core.
+    av_dict_set(&settings, "preset", "veryfast", 0);
+    const int opened = avcodec_open2(codec, x264, &settings);
+    av_dict_free(&settings);
+    if (opened < 0) return std::unexpected(errorText(opened));
+    videoStream = avformat_new_stream(format.get(), nullptr);
+    if (videoStream == nullptr) return std::unexpected(QStringLiteral("out of memory"));
+    videoStream->time_base = codec->time_base;
+    videoStream->avg_frame_rate = codec->framerate;
+    if (const int copied = avcodec_parameters_from_context(videoStream->codecpar, codec); copied < 0)
+        return std::unexpected(errorText(copied));
+    picture.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!picture || !packet) return std::unexpected(QStringLiteral("out of memory"));
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    if (const int got = av_frame_get_buffer(picture.get(), 0); got < 0)
+        return std::unexpected(errorText(got));
+    return {};
+}
+
+void FFmpegMovieWriter::State::fail(const QString& what, int code)
+{
+    if (failure) return;
+    QString text = what;
+    if (code < 0) text += QStringLiteral(": ") + errorText(code);
+    if (output && !output->lastError().isEmpty()) text = what + QStringLiteral(": ") + output->lastError();
+    failure = text;
+    failed = true;
+    qCWarning(movieWriterLog).noquote() << "[Tulvo] movie writer failed:" << text;
+}
+
+bool FFmpegMovieWriter::State::writeEncoded(AVCodecContext* codec, AVStream* stream)
+{
+    for (;;) {
+        const int got = avcodec_receive_packet(codec, packet.get());
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+        if (got < 0) {
+            fail(QStringLiteral("Could not encode the recording"), got);
+            return false;
+        }
+        if (codec == video.get() && packet->duration == 0)
+            packet->duration = videoTimescale / std::max(1, fps);
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_interleaved_write_frame(format.get(), packet.get());
+        if (written < 0) {
+            fail(QStringLiteral("Could not write the movie"), written);
+            return false;
+        }
+    }
+}
+
+bool FFmpegMovieWriter::State::prepareScalers(QSize source)
+{
+    scalers.clear();
+    scalerSource = QSize();
+    // A frame of another size (a region that changed) is scaled whole to the movie's size.
+    const bool sameSize = source == QSize(width, height);
+    const int bands =
+        sameSize ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
+                 : 1;
+    // Bands start on even rows, so that each holds whole rows of the half-height colour planes.
+    const int bandRows = sameSize ? (height / bands + 1) & ~1 : source.height();
+    for (int top = 0; top < source.height(); top += bandRows) {
+        const int rows = std::min(bandRows, source.height() - top);
+        ScalerBand band;
+        band.top = top;
+        band.rows = rows;
+        band.context.reset(sws_getContext(source.width(), rows, AV_PIX_FMT_RGB32, width,
+                                          sameSize ? rows : height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                          nullptr, nullptr));
+        if (!band.context) {
+            scalers.clear();
+            return false;
+        }
+        sws_setColorspaceDetails(band.context.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        scalers.push_back(std::move(band));
+    }
+    scalerSource = source;
+    return true;
+}
+
+void FFmpegMovieWriter::State::convert(const QImage& source)
+{
+    const auto convertBand = [this, &source](const ScalerBand& band) {
+        const std::uint8_t* planes[] = {source.constScanLine(band.top)};
+        const int strides[] = {static_cast<int>(source.bytesPerLine())};
+        std::uint8_t* targets[] = {picture->data[0] + std::ptrdiff_t{band.top} * picture->linesize[0],
+                                   picture->data[1] + std::ptrdiff_t{band.top / 2} * picture->linesize[1],
+                                   picture->data[2] + std::ptrdiff_t{band.top / 2} * picture->linesize[2]};
+        sws_scale(band.context.get(), planes, strides, 0, band.rows, targets, picture->linesize);
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(scalers.size());
+    for (std::size_t i = 1; i < scalers.size(); ++i)
+        helpers.emplace_back([&convertBand, band = &scalers[i]] { convertBand(*band); });
+    convertBand(scalers.front());
+}
+
+void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t relativeNanoseconds)
+{
+    const std::int64_t ticks =
+        av_rescale_rnd(relativeNanoseconds, videoTimescale, nanosecondsPerSecond, AV_ROUND_NEAR_INF);
+    if (image.isNull() || ticks <= lastVideoTicks) {
+        ++dropped;
+        return;
+    }
+    QImage source = image;
+    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32 &&
+        source.format() != QImage::Format_ARGB32_Premultiplied)
+        source = source.convertToFormat(QImage::Format_RGB32);
+    if (source.size() != scalerSource && !prepareScalers(source.size())) {
+        ++dropped;
+        return;
+    }
+    if (const int writable = av_frame_make_writable(picture.get()); writable < 0) {
+        fail(QStringLiteral("Could not encode the recording"), writable);
+        return;
+    }
+    convert(source);
+    picture->pts = ticks;
+    const int sent = avcodec_send_frame(video.get(), picture.get());
+    if (sent < 0) {
+        fail(QStringLiteral("Could not encode the recording"), sent);
+        return;
+    }
+    lastVideoTicks = ticks;
+    ++appended;
+    lastAppended = relativeNanoseconds;
+    writeEncoded(video.get(), videoStream);
+}
+
+bool FFmpegMovieWriter::State::sendAudioFrame(AudioTrack& track, int samples)
+{
+    AVFrame* frame = track.frame.get();
+    if (const int writable = av_frame_make_writable(frame); writable < 0) {
+        fail(QStringLiteral("Could not encode the sound"), writable);
+        return false;
+    }
+    const std::int64_t position = track.end - av_audio_fifo_size(track.fifo.get());
+    frame->nb_samples = samples;
+    if (av_audio_fifo_read(track.fifo.get(), reinterpret_cast<void**>(frame->data), samples) < samples) {
+        fail(QStringLiteral("Could not encode the sound"), AVERROR(EIO));
+        return false;
+    }
+    frame->pts = position;
+    const int sent = avcodec_send_frame(track.codec.get(), frame);
+    if (sent < 0) {
+        fail(QStringLiteral("Could not encode the sound"), sent);
+        return false;
+    }
+    return writeEncoded(track.codec.get(), track.stream);
+}
+
+bool FFmpegMovieWriter::State::drainFifo(AudioTrack& track, bool includingPartial)
+{
+    const int frameSamples = track.codec->frame_size > 0 ? track.codec->frame_size : audioFrameSamples;
+    while (av_audio_fifo_size(track.fifo.get()) >= frameSamples)
+        if (!sendAudioFrame(track, frameSamples)) return false;
+    const int rest = av_audio_fifo_size(track.fifo.get());
+    if (includingPartial && rest > 0) return sendAudioFrame(track, rest);
+    return true;
+}
+
+bool FFmpegMovieWriter::State::putSilence(AudioTrack& track, std::int64_t samples)
+{
+    static const std::array<float, audioFrameSamples> zeros{};
+    void* planes[] = {const_cast<float*>(zeros.data()), const_cast<float*>(zeros.data())};
+    while (samples > 0) {
+        const int chunk = static_cast<int>(std::min<std::int64_t>(samples, audioFrameSamples));
+        if (av_audio_fifo_write(track.fifo.get(), planes, chunk) < chunk) {
+            fail(QStringLiteral("Could not encode the sound"), AVERROR(ENOMEM));
+            return false;
+        }
+        track.end += chunk;
+        samples -= chunk;
+        if (!drainFifo(track, false)) return false;
+    }
+    return true;
+}
+
+void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, const AudioSample& sample,
+                                           std::int64_t relativeNanoseconds)
+{
+    const std::int64_t frames = sample.frameCount();
+    if (frames <= 0 || sample.sampleRate <= 0 || sample.channels <= 0 ||
+        sample.channels > AV_NUM_DATA_POINTERS)
+        return;
+    if (!track.resampler || track.inputChannels != sample.channels || track.inputRate != sample.sampleRate) {
+        AVChannelLayout input{};
+        av_channel_layout_default(&input, sample.channels);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* made = nullptr;
+        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate, &input,
+                                                  AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
+        av_channel_layout_uninit(&input);
+        track.resampler.reset(made);
+        if (allocated < 0 || swr_init(made) < 0) {
+            // Sound of a format that cannot be converted is left out, like any buffer not taken.
+            track.resampler.reset();
+            return;
+        }
+        track.inputChannels = sample.channels;
+        track.inputRate = sample.sampleRate;
+    }
+    SwrContext* resampler = track.resampler.get();
+    const std::int64_t pending = swr_get_delay(resampler, audioSampleRate);
+    const std::int64_t start =
+        av_rescale_rnd(relativeNanoseconds, audioSampleRate, nanosecondsPerSecond, AV_ROUND_NEAR_INF) -
+        pending;
+    const int capacity = swr_get_out_samples(resampler, static_cast<int>(frames));
+    if (capacity <= 0) return;
+    std::vector<float> left(static_cast<std::size_t>(capacity));
+    std::vector<float> right(static_cast<std::size_t>(capacity));
+    std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(left.data()),
+                           reinterpret_cast<std::uint8_t*>(right.data())};
+    const std::uint8_t* in[] = {reinterpret_cast<const std::uint8_t*>(sample.samples.data())};
+    const int converted = swr_convert(resampler, out, capacity, in, static_cast<int>(frames));
+    if (converted <= 0) return;
+
+    int skip = 0;
+    const std::int64_t gap = start - track.end;
+    if (gap > audioJitterSamples) {
+        if (!putSilence(track, gap)) return;
+    } else if (gap < -audioJitterSamples) {
+        // Sound for a stretch the track already holds: only what comes after it is kept.
+        skip = static_cast<int>(std::min<std::int64_t>(-gap, converted));
+    }
+    const int kept = converted - skip;
+    if (kept <= 0) return;
+    void* planes[] = {left.data() + skip, right.data() + skip};
+    if (av_audio_fifo_write(track.fifo.get(), planes, kept) < kept) {
+        fail(QStringLiteral("Could not encode the sound"), AVERROR(ENOMEM));
+        return;
+    }
+    track.end += kept;
+    drainFifo(track, false);
+}
+
+void FFmpegMovieWriter::State::handle(Job& job)
+{
+    switch (job.kind) {
+    case JobKind::video: encodeVideo(job.frame, job.relativeNanoseconds); break;
+    case JobKind::systemAudio:
+        if (systemAudio) encodeAudio(*systemAudio, job.audio, job.relativeNanoseconds);
+        break;
+    case JobKind::microphone:
+        if (microphone) encodeAudio(*microphone, job.audio, job.relativeNanoseconds);
+        break;
+    case JobKind::end: break;
+    }
+}
+
+void FFmpegMovieWriter::State::finishEncoding()
+{
+    for (auto* track : {&systemAudio, &microphone}) {
+        if (!*track || failure) continue;
+        AudioTrack& audio = **track;
+        if (!drainFifo(audio, true)) break;
+        if (const int sent = avcodec_send_frame(audio.codec.get(), nullptr); sent < 0) {
+            fail(QStringLiteral("Could not encode the sound"), sent);
+            break;
+        }
+        writeEncoded(audio.codec.get(), audio.stream);
+    }
+    if (!failure) {
+        if (const int sent = avcodec_send_frame(video.get(), nullptr); sent < 0)
+            fail(QStringLiteral("Could not encode the recording"), sent);
+        else
+            writeEncoded(video.get(), videoStream);
+    }
+    if (!failure)
+        if (const int ended = av_write_trailer(format.get()); ended < 0)
+            fail(QStringLiteral("Could not finish the movie"), ended);
+    if (!failure) {
+        avio_flush(format->pb);
+        if (format->pb->error < 0) fail(QStringLiteral("Could not finish the movie"), format->pb->error);
+    }
+}
+
+void FFmpegMovieWriter::State::run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock hold(lock);
+            wake.wait(hold, [this] { return cancelled || !queue.empty(); });
+            if (cancelled) return;
+            job = std::move(queue.front());
+            queue.pop_front();
+            if (job.kind == JobKind::video)
+                --queuedFrames;
+            else if (job.kind != JobKind::end)
+                --queuedAudio;
+        }
+        if (options.beforeEachSample && job.kind != JobKind::end) options.beforeEachSample();
+        if (job.kind == JobKind::end) {
+            if (!failure) finishEncoding();
+            return;
+        }
+        if (failure) {
+            if (job.kind == JobKind::video) ++dropped;
+            continue;
+        }
+        handle(job);
+    }
+}
+
+void FFmpegMovieWriter::State::enqueue(Job job)
+{
+    const bool isFrame = job.kind == JobKind::video;
+    {
+        std::lock_guard hold(lock);
+        if (isFrame) {
+            if (queuedFrames >= options.frameQueueCapacity) {
+                ++dropped;
+                return;
+            }
+            ++queuedFrames;
+            peakDepth = std::max(peakDepth.load(), queuedFrames);
+        } else if (job.kind != JobKind::end) {
+            if (queuedAudio >= audioQueueCapacity) return;
+            ++queuedAudio;
+        }
+        queue.push_back(std::move(job));
+    }
+    wake.notify_one();
+}
+
+void FFmpegMovieWriter::State::stopEncoder(bool cancelling)
+{
+    if (!encoder.joinable()) return;
+    if (cancelling) {
+        {
+            std::lock_guard hold(lock);
+            cancelled = true;
+            queue.clear();
+        }
+        wake.notify_one();
+    } else {
+        enqueue(Job{});
+    }
+    encoder.join();
+}
+
+std::expected<std::unique_ptr<FFmpegMovieWriter>, RecordingError>
+FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, bool hasSystemAudio,
+                          bool hasMicrophone, Options options)
+{
+    moviewriter_detail::silenceFFmpegOnce();
+    auto state = std::make_unique<State>();
+    state->width = width;
+    state->height = height;
+    state->fps = std::max(1, fps);
+    state->timeline = PauseTimeline(fps);
+    state->options = std::move(options);
+    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, std::nullopt});
+
+    auto output = ExclusiveOutput::create(path, movieFileMode);
+    if (!output) {
+        qCWarning(movieWriterLog).noquote() << "[Tulvo] could not create the movie file:" << output.error();
+        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, output.error()});
+    }
+    state->output = std::move(*output);
+    // From here on a failure removes the file again.
+    auto undo = [&state](RecordingError error) {
+        state->format.reset();
+        state->output->remove();
+        return std::unexpected(std::move(error));
+    };
+
+    AVFormatContext* made = nullptr;
+    if (avformat_alloc_output_context2(&made, nullptr, "mov", nullptr) < 0 || made == nullptr)
+        return undo({RecordingError::Kind::writerSetupFailed, std::nullopt});
+    state->format.reset(made);
+    state->output->attach(made);
+
+    if (const auto video = state->setUpVideo(); !video) {
+        qCWarning(movieWriterLog).noquote() << "[Tulvo] could not set up the video encoder:" << video.error();
+        return undo({RecordingError::Kind::writerSetupFailed, std::nullopt});
+    }
+    // The system's sound first, so that it is the first sound track; a source whose track cannot be
+    // added is left out.
+    if (hasSystemAudio) state->systemAudio = state->makeAudioTrack();
+    if (hasMicrophone) state->microphone = state->makeAudioTrack();
+    if ((hasSystemAudio && !state->systemAudio) || (hasMicrophone && !state->microphone))
+        qCWarning(movieWriterLog).noquote()
+            << "[Tulvo] a sound track could not be added; recording without it";
+
+    AVDictionary* muxing = nullptr;
+    // A fragment at every key frame: the movie is readable up to the last fragment whatever happens.
+    // The index waits for the first fragment, so that it knows where each track starts (the sound's
+    // encoder delay): written at once it would shift every frame but the first.
+    av_dict_set(&muxing, "movflags", "frag_keyframe+delay_moov", 0);
+    const int started = avformat_write_header(made, &muxing);
+    av_dict_free(&muxing);
+    if (started < 0) {
+        QString cause = errorText(started);
+        if (!state->output->lastError().isEmpty()) cause = state->output->lastError();
+        qCWarning(movieWriterLog).noquote() << "[Tulvo] could not start the movie:" << cause;
+        return undo({RecordingError::Kind::writerFailed, cause});
+    }
+    State* running = state.get();
+    state->encoder = std::thread([running] { running->run(); });
+    return std::unique_ptr<FFmpegMovieWriter>(new FFmpegMovieWriter(std::move(state)));
+}
+
+FFmpegMovieWriter::FFmpegMovieWriter(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+FFmpegMovieWriter::~FFmpegMovieWriter()
+{
+    // A writer given up without finish() leaves no file behind.
+    if (!m_state->closed) cancel();
+}
+
+void FFmpegMovieWriter::appendVideo(VideoSample sample)
+{
+    if (m_state->closed || m_state->failed) {
+        ++m_state->dropped;
+        return;
+    }
+    const auto adjusted = m_state->timeline.adjusted(sample.ptsNanoseconds);
+    if (!adjusted) {
+        ++m_state->dropped;
+        return;
+    }
+    if (!m_state->sessionStarted) {
+        m_state->sessionStarted = true;
+        m_state->firstPts = *adjusted;
+    }
+    m_state->enqueue(Job{JobKind::video, std::move(sample.frame), {}, *adjusted - m_state->firstPts});
+}
+
+void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
+{
+    if (!m_state->systemAudio || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
+    if (!adjusted || *adjusted < m_state->firstPts) return;
+    m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m_state->firstPts});
+}
+
+void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
+{
+    if (!m_state->microphone || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
+    if (!adjusted || *adjusted < m_state->firstPts) return;
+    m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m_state->firstPts});
+}
+
+void FFmpegMovieWriter::markPause(std::int64_t atNanoseconds)
+{
+    m_state->timeline.markPause(atNanoseconds);
+}
+
+void FFmpegMovieWriter::markResume(std::int64_t atNanoseconds)
+{
+    m_state->timeline.markResume(atNanoseconds);
+}
+
+std::expected<void, RecordingError> FFmpegMovieWriter::finish()
+{
+    if (m_state->closed)
+        return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
+    if (!m_state->sessionStarted) {
+        cancel();
+        return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
+    }
+    m_state->stopEncoder(false);
+    m_state->closed = true;
+    if (m_state->appended == 0) {
+        // Nothing of the recording is in the file: it goes, and the failure (if any) is told.
+        m_state->format.reset();
+        m_state->output->remove();
+        if (m_state->failure)
+            return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
+        return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
+    }
+    m_state->output->close();
+    m_state->format.reset();
+    if (m_state->failure)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
+    return {};
+}
+
+void FFmpegMovieWriter::cancel()
+{
+    if (m_state->closed) return;
+    m_state->stopEncoder(true);
+    m_state->closed = true;
+    m_state->format.reset();
+    m_state->output->remove();
+}
+
+std::int64_t FFmpegMovieWriter::appendedFrames() const
+{
+    return m_state->appended;
+}
+
+std::int64_t FFmpegMovieWriter::droppedFrames() const
+{
+    return m_state->dropped;
+}
+
+QString FFmpegMovieWriter::outputPath() const
+{
+    return m_state->output->path();
+}
+
+double FFmpegMovieWriter::capturedDuration() const
+{
+    const std::int64_t last = m_state->lastAppended;
+    return last < 0 ? 0.0 : static_cast<double>(last) / nanosecondsPerSecond;
+}
+
+int FFmpegMovieWriter::peakQueueDepth() const
+{
+    return m_state->peakDepth;
+}
+
+std::expected<std::unique_ptr<MovieWriter>, RecordingError> MovieWriter::create(const QString& path,
+                                                                                int width, int height,
+                                                                                int fps, bool hasSystemAudio,
+                                                                                bool hasMicrophone)
+{
+    auto writer = FFmpegMovieWriter::create(path, width, height, fps, hasSystemAudio, hasMicrophone, {});
+    if (!writer) return std::unexpected(writer.error());
+    return std::unique_ptr<MovieWriter>(std::move(*writer));
+}
+
+} // namespace tulvo

@@ -1,0 +1,52 @@
+#pragma once
+
+// Writes a screen recording's samples into a QuickTime movie: one H.264 picture track and one AAC
+// track for each sound source asked for (the system's sound first, then the microphone). The movie's
+// timeline starts at the first frame written; sound before it is left out. Paused stretches are taken
+// out of every track (PauseTimeline). The capture never waits for the encoder: a frame that finds the
+// encoder's queue full is dropped and counted.
+//
+// Threads: the MovieSampleSink calls come from the recording's one sample thread, in order;
+// finish() and cancel() come after the sources have stopped and that thread has drained. The counts
+// are read after finish(). A writer is used for one movie.
+
+#include "recording/MovieSampleSink.h"
+#include "recording/RecordingError.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+namespace tulvo {
+
+class MovieWriter : public MovieSampleSink {
+public:
+    // Creates the movie file at `path`, which must not exist yet (it is created exclusively, readable
+    // by its owner only), with a `width` × `height` picture (even, in pixels) at `fps` frames per
+    // second, and sound tracks as asked. A file that cannot be created, or a writer that cannot be
+    // set up or started, is an error and leaves no file.
+    static std::expected<std::unique_ptr<MovieWriter>, RecordingError>
+    create(const QString& path, int width, int height, int fps, bool hasSystemAudio, bool hasMicrophone);
+
+    // The picture's average bit rate: 0.2 bit per pixel per frame, at least 3,000,000 and at most
+    // 60,000,000 bits per second.
+    static std::int64_t bitrate(int width, int height, int fps);
+
+    // Ends the movie. Without any frame written the file is removed and the answer is
+    // `noFramesCaptured`; a failure of the encoder, the muxer or the disk is `writerFailed` (a file
+    // that holds frames stays, readable up to its last complete fragment, for the caller to keep or
+    // remove).
+    virtual std::expected<void, RecordingError> finish() = 0;
+    // Stops writing and removes the file.
+    virtual void cancel() = 0;
+
+    virtual std::int64_t appendedFrames() const = 0;
+    virtual std::int64_t droppedFrames() const = 0;
+    virtual QString outputPath() const = 0;
+    // Seconds from the first to the last frame written, on the movie's timeline; 0 without both.
+    virtual double capturedDuration() const = 0;
+};
+
+} // namespace tulvo
