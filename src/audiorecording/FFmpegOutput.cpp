@@ -212,6 +212,14 @@ ResamplerPtr makeResampler(const AVChannelLayout& fromLayout, AVSampleFormat fro
     av_channel_layout_uninit(&toLayout);
     av_channel_layout_uninit(&inLayout);
     if (result < 0 || !resampler) return nullptr;
+    // A mono source sounds at its own level in each channel of a stereo target.
+    if (fromLayout.nb_channels == 1 && channels == 2) {
+        const double duplicate[2] = {1.0, 1.0};
+        if (swr_set_matrix(resampler, duplicate, 1) < 0) {
+            swr_free(&resampler);
+            return nullptr;
+        }
+    }
     if (swr_init(resampler) < 0) {
         swr_free(&resampler);
         return nullptr;
