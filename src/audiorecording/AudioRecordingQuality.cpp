@@ -7,6 +7,11 @@ QString titleKey(AudioRecordingQuality quality)
     return QStringLiteral("audio.quality.") + rawName(quality);
 }
 
+QString localizedName(AudioRecordingQuality quality, const Localizer& texts)
+{
+    return texts.string(titleKey(quality));
+}
+
 AudioWriterQuality writerQuality(AudioRecordingQuality quality)
 {
     switch (quality) {

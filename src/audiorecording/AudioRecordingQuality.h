@@ -4,6 +4,7 @@
 // the writer encodes each source with.
 
 #include "core/NameTable.h"
+#include "localization/Localizer.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ constexpr const auto& nameTable(std::type_identity<AudioRecordingQuality>)
 
 // The localization key of the quality's title ("audio.quality.voice", ...).
 QString titleKey(AudioRecordingQuality quality);
+// The quality's title in the interface language.
+QString localizedName(AudioRecordingQuality quality, const Localizer& texts);
 AudioWriterQuality writerQuality(AudioRecordingQuality quality);
 
 } // namespace tulvo

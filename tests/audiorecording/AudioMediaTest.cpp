@@ -1,5 +1,6 @@
 #include "audiorecording/AudioMedia.h"
 #include "audiorecording/AudioWriter.h"
+#include "audiorecording/FFmpegOutput.h"
 #include "audiorecording/RecordingFiles.h"
 
 #include "MediaProbe.h"
@@ -131,6 +132,20 @@ TEST_F(AudioMediaTest, TheRawFileIsCreatedOnlyWhereNoFileIs)
     EXPECT_TRUE(QFile::exists(path("fresh.mov")));
     (*fresh)->cancel();
     EXPECT_FALSE(QFile::exists(path("fresh.mov")));
+}
+
+TEST_F(AudioMediaTest, AnOutputThatIsNotClosedLeavesNoFile)
+{
+    // How a mix or a finalization that fails half-way cleans up after itself.
+    {
+        auto output = audiomedia_detail::ExclusiveOutput::create(path("half.mov"), "mov");
+        ASSERT_TRUE(output);
+        auto track = audiomedia_detail::AacTrack::create(**output, 2, 128000);
+        ASSERT_TRUE(track);
+        ASSERT_TRUE((*output)->writeHeader());
+        EXPECT_TRUE(QFile::exists(path("half.mov")));
+    }
+    EXPECT_TRUE(folderEntries().isEmpty());
 }
 
 TEST_F(AudioMediaTest, OneTrackIsCopiedIntoTheAudioFileUnchanged)

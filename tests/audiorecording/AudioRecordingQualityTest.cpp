@@ -3,9 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace tulvo {
+
+namespace audiorecording_test {
+
+// Texts of the keys it was given; any other key is its own text.
+class TableLocalizer final : public Localizer {
+public:
+    explicit TableLocalizer(std::map<QString, QString> table) : m_table(std::move(table)) {}
+    QString string(const QString& key) const override
+    {
+        const auto found = m_table.find(key);
+        return found == m_table.end() ? key : found->second;
+    }
+    QString string(const QString& key, std::span<const LocalizationArgument>) const override
+    {
+        return string(key);
+    }
+
+private:
+    std::map<QString, QString> m_table;
+};
+
+} // namespace audiorecording_test
+
 namespace {
 
 struct QualityCase {
@@ -35,6 +59,15 @@ TEST(AudioRecordingQuality, EachPresetHasItsRawNameTitleChannelsAndBitRate)
     }
     EXPECT_EQ(AudioWriterQuality::voice, writerQuality(AudioRecordingQuality::voice));
     EXPECT_EQ(AudioWriterQuality::high, writerQuality(AudioRecordingQuality::high));
+}
+
+TEST(AudioRecordingQuality, TheTitleIsTheTextOfItsKey)
+{
+    const audiorecording_test::TableLocalizer texts(
+        {{"audio.quality.voice", "Voice"}, {"audio.quality.high", "High"}});
+    EXPECT_EQ(localizedName(AudioRecordingQuality::voice, texts), "Voice");
+    EXPECT_EQ(localizedName(AudioRecordingQuality::high, texts), "High");
+    EXPECT_EQ(localizedName(AudioRecordingQuality::standard, texts), "audio.quality.standard");
 }
 
 TEST(AudioRecordingQuality, OnlyTheExactRawNamesAreRecognised)
