@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,12 +66,24 @@ std::expected<QString, RecordingError> publishWithoutReplacing(const QString& te
     for (int number = 1; number < 10000; ++number) {
         const QString candidate =
             number == 1 ? destination : QDir(folder).filePath(base + u' ' + QString::number(number) + suffix);
-        // A hard link fails when the name is taken, so nothing is ever replaced.
-        if (::link(source.constData(), QFile::encodeName(candidate).constData()) == 0) {
-            ::unlink(source.constData());
+        const QByteArray target = QFile::encodeName(candidate);
+        // Renaming without replacing fails when the name is taken, so nothing is ever replaced.
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
             return candidate;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) break;
+        // A file system that cannot rename without replacing: take the name with an empty file of our
+        // own first, then put the complete file in its place.
+        const int placeholder =
+            ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (placeholder < 0) {
+            if (errno == EEXIST) continue;
+            break;
         }
-        if (errno != EEXIST) break;
+        ::close(placeholder);
+        if (::rename(source.constData(), target.constData()) == 0) return candidate;
+        ::unlink(target.constData());
+        break;
     }
     return std::unexpected(failure("The file could not be saved"));
 }
