@@ -3,11 +3,11 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
-#include <pulse/simple.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace tulvo {
 
@@ -87,60 +87,144 @@ std::optional<std::vector<SourceEntry>> listSources(const std::optional<QByteArr
     return listing.sources;
 }
 
+// A record stream on a connection of its own, served by a thread of the client library: buffers are
+// handed on as the server delivers them, and destroying the capture ends it at once, however quiet
+// the source.
 class PulseCapture final : public AudioCapture {
 public:
-    PulseCapture(pa_simple* stream, int channels, AudioInputs::SampleHandler handler)
-        : m_stream(stream), m_channels(channels), m_handler(std::move(handler)), m_thread([this] { run(); })
+    PulseCapture(int channels, AudioInputs::SampleHandler handler)
+        : m_channels(channels), m_handler(std::move(handler))
     {
     }
     ~PulseCapture() override
     {
-        m_stopping = true;
-        m_thread.join();
-        pa_simple_free(m_stream);
+        if (!m_loop) return;
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_stream) {
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        // Joins the library's thread: no callback runs after this.
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    // Connects and starts recording `device` (none: the default input); an error code on failure.
+    int open(const std::optional<QByteArray>& server, const char* device, const char* streamName)
+    {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) return PA_ERR_INTERNAL;
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), kApplicationName);
+        if (!m_context) return PA_ERR_INTERNAL;
+        pa_context_set_state_callback(m_context, &PulseCapture::signal, m_loop);
+        if (pa_context_connect(m_context, server ? server->constData() : nullptr, PA_CONTEXT_NOAUTOSPAWN,
+                               nullptr) < 0)
+            return failure();
+        if (pa_threaded_mainloop_start(m_loop) < 0) return PA_ERR_INTERNAL;
+        pa_threaded_mainloop_lock(m_loop);
+        const int error = connectStream(device, streamName);
+        pa_threaded_mainloop_unlock(m_loop);
+        return error;
     }
 
 private:
-    void run()
+    static void signal(pa_context*, void* loop)
     {
-        std::vector<float> buffer(std::size_t(kBufferFrames) * m_channels);
-        while (!m_stopping) {
-            int error = 0;
-            if (pa_simple_read(m_stream, buffer.data(), buffer.size() * sizeof(float), &error) < 0) return;
-            const std::int64_t readAt = pulseClockNow();
-            int latencyError = 0;
-            const pa_usec_t latency = pa_simple_get_latency(m_stream, &latencyError);
-            AudioSample sample;
-            sample.samples = buffer;
-            sample.channels = m_channels;
-            sample.sampleRate = kRate;
-            // The first frame was captured one buffer and the server's latency before it reached us.
-            sample.ptsNanoseconds = readAt - std::int64_t(kBufferFrames) * 1'000'000'000 / kRate -
-                                    (latencyError == 0 ? std::int64_t(latency) * 1000 : 0);
-            m_handler(std::move(sample));
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+    static void signalStream(pa_stream*, void* loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+
+    int failure() const
+    {
+        const int error = pa_context_errno(m_context);
+        return error != 0 ? error : PA_ERR_UNKNOWN;
+    }
+
+    // With the loop locked.
+    int connectStream(const char* device, const char* streamName)
+    {
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (state == PA_CONTEXT_READY) break;
+            if (!PA_CONTEXT_IS_GOOD(state)) return failure();
+            pa_threaded_mainloop_wait(m_loop);
+        }
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, std::uint8_t(m_channels)};
+        m_stream = pa_stream_new(m_context, streamName, &spec, nullptr);
+        if (!m_stream) return failure();
+        pa_stream_set_state_callback(m_stream, &PulseCapture::signalStream, m_loop);
+        pa_stream_set_read_callback(m_stream, &PulseCapture::didRead, this);
+        pa_buffer_attr attributes{};
+        attributes.maxlength = std::uint32_t(-1);
+        attributes.fragsize = std::uint32_t(kBufferFrames * m_channels * int(sizeof(float)));
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                             PA_STREAM_INTERPOLATE_TIMING);
+        if (pa_stream_connect_record(m_stream, device, &attributes, flags) < 0) return failure();
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state == PA_STREAM_READY) return 0;
+            if (!PA_STREAM_IS_GOOD(state)) return failure();
+            pa_threaded_mainloop_wait(m_loop);
         }
     }
 
-    pa_simple* m_stream;
+    // On the library's thread, whenever the server has delivered sound.
+    static void didRead(pa_stream* stream, std::size_t, void* self)
+    {
+        auto* capture = static_cast<PulseCapture*>(self);
+        const std::size_t frameBytes = std::size_t(capture->m_channels) * sizeof(float);
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0) return;
+            if (bytes == 0) return;
+            // A hole (no data) is skipped; a buffer is handed on in whole frames.
+            if (data && bytes >= frameBytes) {
+                const std::size_t frames = bytes / frameBytes;
+                AudioSample sample;
+                const auto* values = static_cast<const float*>(data);
+                sample.samples.assign(values, values + frames * std::size_t(capture->m_channels));
+                sample.channels = capture->m_channels;
+                sample.sampleRate = kRate;
+                pa_usec_t latency = 0;
+                int negative = 0;
+                const std::int64_t latencyNs =
+                    pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative
+                        ? std::int64_t(latency) * 1000
+                        : 0;
+                // The first frame was captured the buffer's length and the server's latency ago.
+                sample.ptsNanoseconds =
+                    pulseClockNow() - std::int64_t(frames) * 1'000'000'000 / kRate - latencyNs;
+                capture->m_handler(std::move(sample));
+            }
+            pa_stream_drop(stream);
+        }
+    }
+
     int m_channels;
     AudioInputs::SampleHandler m_handler;
-    std::atomic<bool> m_stopping = false;
-    std::thread m_thread;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
 };
 
 std::unique_ptr<PulseCapture> openCapture(const std::optional<QByteArray>& server, const char* device,
                                           int channels, const char* streamName,
                                           AudioInputs::SampleHandler handler, int* error)
 {
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, std::uint8_t(channels)};
-    pa_buffer_attr attributes{};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(kBufferFrames * channels * sizeof(float));
-    pa_simple* stream =
-        pa_simple_new(server ? server->constData() : nullptr, kApplicationName, PA_STREAM_RECORD, device,
-                      streamName, &spec, nullptr, &attributes, error);
-    if (!stream) return nullptr;
-    return std::make_unique<PulseCapture>(stream, channels, std::move(handler));
+    auto capture = std::make_unique<PulseCapture>(channels, std::move(handler));
+    *error = capture->open(server, device, streamName);
+    if (*error != 0) return nullptr;
+    return capture;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop's sound sources through the PulseAudio client library (PipeWire's Pulse server serves
-// it too). Each capture reads on a thread of its own: 48 kHz 32-bit float in the source's channel
-// count, at most two channels, in buffers of about 20 ms.
+// it too). Each capture has a connection and a thread of its own and delivers 48 kHz 32-bit float in
+// the source's channel count (at most two), in buffers of about 20 ms.
 
 #include "audiorecording/AudioInputs.h"
 
