@@ -141,6 +141,9 @@ TEST_F(PulseAudioRecordingTest, RecordsTheMicrophoneAndTheSystemAudioAndMixesThe
     const auto raw = audiorecording_test::probe(*recorded);
     ASSERT_TRUE(raw);
     ASSERT_EQ(raw->streams.size(), 2u);
+    // The microphone (the clock, first track) holds the recorded length; the system audio may run on
+    // by what its server delivered before the stop.
+    EXPECT_NEAR(double(raw->streams[0].packets.size()) * 1024 / 48000, 3.0, 0.2);
     for (const auto& track : raw->streams) {
         ASSERT_GE(track.halfSecondLevels.size(), 5u);
         EXPECT_GT(track.halfSecondLevels[2], 0.05) << "a track is silent";
@@ -154,7 +157,7 @@ TEST_F(PulseAudioRecordingTest, RecordsTheMicrophoneAndTheSystemAudioAndMixesThe
     ASSERT_EQ(file->streams.size(), 1u);
     EXPECT_EQ(file->streams[0].channels, 2);
     EXPECT_EQ(file->streams[0].sampleRate, 48000);
-    EXPECT_NEAR(file->durationSeconds, 3.0, 0.2);
+    EXPECT_NEAR(file->durationSeconds, raw->durationSeconds, 0.05);
 }
 
 TEST_F(PulseAudioRecordingTest, SystemAudioFailsCleanlyWhenTheServerHasGone)
