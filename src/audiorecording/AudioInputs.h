@@ -1,0 +1,52 @@
+#pragma once
+
+// The sound sources of the desktop: the microphones (capture devices that are not the monitor of an
+// output) and the system audio (the monitor of the default output). The Linux implementation is
+// PulseAudioInputs; tests use an in-memory double.
+
+#include "recording/MediaSamples.h"
+#include "recording/RecordingError.h"
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+struct AudioInputDevice {
+    QString id;
+    QString name;
+
+    bool operator==(const AudioInputDevice&) const = default;
+};
+
+// A running capture. Destroying it stops it: once the destructor returns the handler is not called
+// again.
+class AudioCapture {
+public:
+    virtual ~AudioCapture() = default;
+};
+
+class AudioInputs {
+public:
+    // Called on the capture's own thread with each buffer, stamped on the monotonic clock.
+    using SampleHandler = std::function<void(AudioSample)>;
+
+    virtual ~AudioInputs() = default;
+
+    // The microphones, in the order the sound server lists them.
+    virtual std::vector<AudioInputDevice> microphones() = 0;
+    // Captures the microphone `deviceID`, or the default input when none is given or no device has that
+    // id; null when no microphone can be opened.
+    virtual std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
+                                                            SampleHandler handler) = 0;
+    // Captures what the default output plays.
+    virtual std::expected<std::unique_ptr<AudioCapture>, RecordingError>
+    captureSystemAudio(SampleHandler handler) = 0;
+};
+
+} // namespace tulvo

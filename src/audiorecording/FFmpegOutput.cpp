@@ -1,0 +1,251 @@
+#include "audiorecording/FFmpegOutput.h"
+
+#include "audiorecording/RecordingFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace tulvo::audiomedia_detail {
+
+namespace {
+constexpr int kIOBufferSize = 64 * 1024;
+}
+
+RecordingError writerFailed(const char* what, int code)
+{
+    QString cause = QString::fromLatin1(what);
+    if (code < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(code, text, sizeof text);
+        cause += QStringLiteral(": ") + QString::fromUtf8(text);
+    }
+    return RecordingError{RecordingError::Kind::writerFailed, cause};
+}
+
+std::expected<std::unique_ptr<ExclusiveOutput>, RecordingError> ExclusiveOutput::create(const QString& path,
+                                                                                        const char* format)
+{
+    std::unique_ptr<ExclusiveOutput> output(new ExclusiveOutput);
+    output->m_path = path;
+    output->m_fd = createExclusively(path);
+    if (output->m_fd < 0)
+        return std::unexpected(
+            writerFailed(errno == EEXIST ? "The file already exists" : "The file could not be created"));
+    if (avformat_alloc_output_context2(&output->m_context, nullptr, format, nullptr) < 0 ||
+        !output->m_context)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kIOBufferSize, 1, output.get(), nullptr,
+                                                  &ExclusiveOutput::writePacket, &ExclusiveOutput::seek)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    }
+    output->m_context->pb = io;
+    output->m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return output;
+}
+
+ExclusiveOutput::~ExclusiveOutput()
+{
+    if (!m_kept) discard();
+}
+
+int ExclusiveOutput::writePacket(void* opaque, std::uint8_t* data, int size)
+{
+    auto* self = static_cast<ExclusiveOutput*>(opaque);
+    int written = 0;
+    while (written < size) {
+        const ssize_t result = ::write(self->m_fd, data + written, std::size_t(size - written));
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(errno);
+        }
+        written += int(result);
+    }
+    return written;
+}
+
+std::int64_t ExclusiveOutput::seek(void* opaque, std::int64_t offset, int whence)
+{
+    auto* self = static_cast<ExclusiveOutput*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        const off_t here = ::lseek(self->m_fd, 0, SEEK_CUR);
+        const off_t end = ::lseek(self->m_fd, 0, SEEK_END);
+        ::lseek(self->m_fd, here, SEEK_SET);
+        return end;
+    }
+    const off_t result = ::lseek(self->m_fd, offset, whence & ~AVSEEK_FORCE);
+    return result < 0 ? AVERROR(errno) : result;
+}
+
+std::expected<void, RecordingError> ExclusiveOutput::writeHeader(AVDictionary** options)
+{
+    if (const int result = avformat_write_header(m_context, options); result < 0)
+        return std::unexpected(writerFailed("Writing could not start", result));
+    m_headerWritten = true;
+    return {};
+}
+
+std::expected<void, RecordingError> ExclusiveOutput::write(AVPacket* packet)
+{
+    if (const int result = av_interleaved_write_frame(m_context, packet); result < 0)
+        return std::unexpected(writerFailed("Writing failed", result));
+    return {};
+}
+
+std::expected<void, RecordingError> ExclusiveOutput::close()
+{
+    int result = m_headerWritten ? av_write_trailer(m_context) : AVERROR(EINVAL);
+    if (result >= 0) {
+        avio_flush(m_context->pb);
+        if (m_context->pb->error < 0) result = m_context->pb->error;
+    }
+    if (result >= 0 && ::fsync(m_fd) != 0) result = AVERROR(errno);
+    if (result < 0) {
+        discard();
+        return std::unexpected(writerFailed("Writing could not finish", result));
+    }
+    m_kept = true;
+    discard();
+    return {};
+}
+
+void ExclusiveOutput::discard()
+{
+    if (m_context) {
+        if (m_context->pb) {
+            av_freep(&m_context->pb->buffer);
+            avio_context_free(&m_context->pb);
+        }
+        avformat_free_context(m_context);
+        m_context = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (!m_kept) QFile::remove(m_path);
+    }
+}
+
+std::expected<std::unique_ptr<AacTrack>, RecordingError> AacTrack::create(ExclusiveOutput& output,
+                                                                          int channels, int bitrate)
+{
+    std::unique_ptr<AacTrack> track(new AacTrack);
+    track->m_output = &output;
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    track->m_codec.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
+    track->m_stream = avformat_new_stream(output.context(), nullptr);
+    track->m_packet.reset(av_packet_alloc());
+    if (!track->m_codec || !track->m_stream || !track->m_packet)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    AVCodecContext* codec = track->m_codec.get();
+    codec->sample_rate = kRate;
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default(&codec->ch_layout, channels);
+    codec->bit_rate = bitrate;
+    codec->time_base = AVRational{1, kRate};
+    if (output.context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(codec, encoder, nullptr) < 0 ||
+        avcodec_parameters_from_context(track->m_stream->codecpar, codec) < 0)
+        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    track->m_stream->time_base = codec->time_base;
+    track->m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, codec->frame_size * 4));
+    if (!track->m_fifo) return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    return track;
+}
+
+std::expected<void, RecordingError> AacTrack::send(AVFrame* frame)
+{
+    if (const int result = avcodec_send_frame(m_codec.get(), frame); result < 0)
+        return std::unexpected(writerFailed("Encoding failed", result));
+    for (;;) {
+        const int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return {};
+        if (result < 0) return std::unexpected(writerFailed("Encoding failed", result));
+        av_packet_rescale_ts(m_packet.get(), m_codec->time_base, m_stream->time_base);
+        m_packet->stream_index = m_stream->index;
+        if (auto written = m_output->write(m_packet.get()); !written) return written;
+    }
+}
+
+std::expected<void, RecordingError> AacTrack::drain(bool flush)
+{
+    const int frameSize = m_codec->frame_size;
+    while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (flush && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        const int count = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+        FramePtr frame(av_frame_alloc());
+        if (!frame) return std::unexpected(writerFailed("Encoding failed"));
+        frame->nb_samples = count;
+        frame->format = AV_SAMPLE_FMT_FLTP;
+        frame->sample_rate = kRate;
+        av_channel_layout_copy(&frame->ch_layout, &m_codec->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0 ||
+            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count) != count)
+            return std::unexpected(writerFailed("Encoding failed"));
+        frame->pts = m_nextPts;
+        m_nextPts += count;
+        if (auto sent = send(frame.get()); !sent) return sent;
+    }
+    if (flush) return send(nullptr);
+    return {};
+}
+
+ResamplerPtr makeResampler(const AVChannelLayout& fromLayout, AVSampleFormat fromFormat, int fromRate,
+                           int channels)
+{
+    AVChannelLayout toLayout{};
+    av_channel_layout_default(&toLayout, channels);
+    AVChannelLayout inLayout{};
+    if (av_channel_layout_copy(&inLayout, &fromLayout) < 0) return nullptr;
+    SwrContext* resampler = nullptr;
+    const int result = swr_alloc_set_opts2(&resampler, &toLayout, AV_SAMPLE_FMT_FLTP, kRate, &inLayout,
+                                           fromFormat, fromRate, 0, nullptr);
+    av_channel_layout_uninit(&toLayout);
+    av_channel_layout_uninit(&inLayout);
+    if (result < 0 || !resampler) return nullptr;
+    // A mono source sounds at its own level in each channel of a stereo target.
+    if (fromLayout.nb_channels == 1 && channels == 2) {
+        const double duplicate[2] = {1.0, 1.0};
+        if (swr_set_matrix(resampler, duplicate, 1) < 0) {
+            swr_free(&resampler);
+            return nullptr;
+        }
+    }
+    if (swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return nullptr;
+    }
+    return ResamplerPtr(resampler);
+}
+
+bool convertInto(SwrContext* resampler, AVAudioFifo* fifo, const std::uint8_t* const* input, int count)
+{
+    const int capacity = swr_get_out_samples(resampler, count);
+    if (capacity < 0) return false;
+    if (capacity == 0) return true;
+    FramePtr scratch(av_frame_alloc());
+    if (!scratch) return false;
+    scratch->nb_samples = capacity;
+    scratch->format = AV_SAMPLE_FMT_FLTP;
+    scratch->sample_rate = kRate;
+    AVChannelLayout layout{};
+    if (av_opt_get_chlayout(resampler, "out_chlayout", 0, &layout) < 0) return false;
+    scratch->ch_layout = layout;
+    if (av_frame_get_buffer(scratch.get(), 0) < 0) return false;
+    const int converted =
+        swr_convert(resampler, scratch->data, capacity, const_cast<const std::uint8_t**>(input), count);
+    if (converted < 0) return false;
+    return converted == 0 ||
+           av_audio_fifo_write(fifo, reinterpret_cast<void**>(scratch->data), converted) == converted;
+}
+
+} // namespace tulvo::audiomedia_detail
