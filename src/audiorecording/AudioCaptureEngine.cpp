@@ -1,6 +1,6 @@
 #include "audiorecording/AudioCaptureEngine.h"
 
-#include "audiorecording/PeakLevel.h"
+#include "recording/PeakLevel.h"
 
 #include <algorithm>
 #include <chrono>

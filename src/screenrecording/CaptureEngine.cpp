@@ -1,5 +1,8 @@
 #include "screenrecording/CaptureEngine.h"
 
+#include "recording/PeakLevel.h"
+#include "recording/RecordingGeometry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -131,14 +134,6 @@ std::int64_t CaptureEngine::now() const
     return m_deps.monotonicNanoseconds();
 }
 
-int CaptureEngine::evenPixels(double points, double scale)
-{
-    const double product = std::round(points * scale);
-    if (!std::isfinite(product) || product < 3) return 2;
-    const auto value = static_cast<std::int64_t>(std::min(product, double(1 << 30)));
-    return static_cast<int>(value & ~std::int64_t(1));
-}
-
 std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
 {
     if (root.isEmpty()) return std::unexpected(setupFailed(QStringLiteral("no folder for temporary movies")));
@@ -178,7 +173,8 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
 
     const auto size = m_deps.frames->contentSize(target);
     if (!size) return std::unexpected(size.error());
-    const QSize pixels(evenPixels(size->width(), target.scale), evenPixels(size->height(), target.scale));
+    const QSize pixels(RecordingGeometry::evenPixels(size->width(), target.scale),
+                       RecordingGeometry::evenPixels(size->height(), target.scale));
     const bool micEnabled = m_settings.capturesMic && m_deps.microphone->isAvailable();
     const int fps = std::max(1, m_settings.fps);
 
@@ -308,18 +304,6 @@ void CaptureEngine::reportAudioLevel(const AudioSample& sample)
     const float level = m_pendingAudioPeak;
     m_pendingAudioPeak = 0;
     onAudioLevel(level);
-}
-
-std::optional<float> CaptureEngine::peakLevel(const AudioSample& sample)
-{
-    if (sample.samples.empty()) return std::nullopt;
-    float peak = 0;
-    for (std::size_t i = 0; i < sample.samples.size(); i += 4) {
-        const float value = std::fabs(sample.samples[i]);
-        // A NaN is no level.
-        if (value > peak) peak = value;
-    }
-    return std::min(peak, 1.0f);
 }
 
 void CaptureEngine::stopSources()

@@ -104,13 +104,6 @@ public:
     // Ends the recording and deletes its movie. Nothing once stopped.
     void cancel();
 
-    // The largest absolute value among every fourth sample value of the buffer, capped at 1; 0 for a
-    // buffer too short for one value; none for an empty one.
-    static std::optional<float> peakLevel(const AudioSample& sample);
-
-    // Points × scale rounded (halves away from zero), at least 2, odd values reduced by one.
-    static int evenPixels(double points, double scale);
-
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
     // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
     // another user's). Its path, or `writerSetupFailed` with the reason.

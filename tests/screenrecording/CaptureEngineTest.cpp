@@ -533,47 +533,6 @@ TEST_F(CaptureEngineTest, AudioLevelsAreReportedAtOnceThenAtMostEveryFiftyMillis
     EXPECT_EQ(levels, (std::vector<float>{0.2f, 0.7f}));
 }
 
-TEST(CaptureEnginePeakLevelTest, LooksAtEveryFourthValueAndCapsAtOne)
-{
-    struct Case {
-        std::vector<float> samples;
-        std::optional<float> expected;
-    };
-    const std::vector<Case> cases{
-        {{}, std::nullopt},
-        {{0.0f}, 0.0f},
-        {{-0.5f, 0.9f, 0.9f, 0.9f, 0.25f}, 0.5f},
-        {{0.1f, 0.0f, 0.0f, 0.0f, 1.7f}, 1.0f},
-        {{-1.0f, 0, 0, 0, 0.3f, 0, 0, 0}, 1.0f},
-        {{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0.25f}, 0.25f},
-    };
-    for (const Case& c : cases) {
-        AudioSample sample;
-        sample.samples = c.samples;
-        EXPECT_EQ(CaptureEngine::peakLevel(sample), c.expected) << c.samples.size();
-    }
-}
-
-TEST(CaptureEngineEvenPixelsTest, RoundsThenMakesEvenAndAtLeastTwo)
-{
-    struct Case {
-        double points;
-        double scale;
-        int expected;
-    };
-    for (const Case& c : std::vector<Case>{{0.4, 1, 2},
-                                           {1.2, 2, 2},
-                                           {0.9, 2, 2},
-                                           {1001, 1, 1000},
-                                           {1000.5, 1, 1000},
-                                           {601, 1, 600},
-                                           {1.5, 2, 2},
-                                           {2.5, 2, 4},
-                                           {960, 1.5, 1440},
-                                           {-5, 1, 2}})
-        EXPECT_EQ(CaptureEngine::evenPixels(c.points, c.scale), c.expected) << c.points << " × " << c.scale;
-}
-
 TEST(CaptureEngineTemporaryMovieTest, RefusesAFolderThatIsALinkAndTightensALooseOne)
 {
     QTemporaryDir root;

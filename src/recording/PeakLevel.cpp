@@ -1,4 +1,4 @@
-#include "audiorecording/PeakLevel.h"
+#include "recording/PeakLevel.h"
 
 #include <algorithm>
 #include <cmath>
