@@ -1,4 +1,4 @@
-#include "recording/RecordingFormat.h"
+#include "recordingsetup/RecordingFormat.h"
 
 #include "settings/AppSettings.h"
 #include "settings/SettingFields.h"

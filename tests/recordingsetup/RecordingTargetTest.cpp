@@ -1,4 +1,4 @@
-#include "recording/RecordingTarget.h"
+#include "recordingsetup/RecordingTarget.h"
 
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeWindowListing.h"

@@ -1,4 +1,4 @@
-#include "recording/RecordingDestination.h"
+#include "recordingsetup/RecordingDestination.h"
 
 #include "product/BuildTarget.h"
 

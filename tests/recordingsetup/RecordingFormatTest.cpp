@@ -1,4 +1,4 @@
-#include "recording/RecordingFormat.h"
+#include "recordingsetup/RecordingFormat.h"
 
 #include "fakes/SettingsRig.h"
 

@@ -1,4 +1,4 @@
-#include "recording/RecordingDestination.h"
+#include "recordingsetup/RecordingDestination.h"
 
 #include "fakes/SettingsRig.h"
 #include "fakes/TemporaryHome.h"

@@ -1,4 +1,4 @@
-#include "recording/RecordingTarget.h"
+#include "recordingsetup/RecordingTarget.h"
 
 #include "platform/DisplayCapturing.h"
 #include "platform/WindowListing.h"
