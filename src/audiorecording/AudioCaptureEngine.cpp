@@ -85,11 +85,10 @@ std::expected<void, RecordingError> AudioCaptureEngine::start(const QString& pat
 
 AudioInputs::SampleHandler AudioCaptureEngine::handlerFor(Source source)
 {
-    // The captures are stopped (and their threads joined) before the engine goes, so `this` outlives
-    // every call.
-    return [this, source](AudioSample sample) {
-        m_sampleQueue.async([this, source, sample = std::move(sample)] { didOutput(source, sample); });
-    };
+    return m_lifetime.bind([this, source](AudioSample sample) {
+        m_sampleQueue.async(m_lifetime,
+                            [this, source, sample = std::move(sample)] { didOutput(source, sample); });
+    });
 }
 
 void AudioCaptureEngine::didOutput(Source source, const AudioSample& sample)
@@ -120,12 +119,12 @@ void AudioCaptureEngine::reportLevel(const AudioSample& sample)
 
 void AudioCaptureEngine::pause()
 {
-    m_sampleQueue.async([this] { m_isPaused = true; });
+    m_sampleQueue.async(m_lifetime, [this] { m_isPaused = true; });
 }
 
 void AudioCaptureEngine::resume()
 {
-    m_sampleQueue.async([this] { m_isPaused = false; });
+    m_sampleQueue.async(m_lifetime, [this] { m_isPaused = false; });
 }
 
 void AudioCaptureEngine::teardown()

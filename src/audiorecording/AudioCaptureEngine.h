@@ -9,6 +9,7 @@
 #include "audiorecording/AudioRecordingEngine.h"
 #include "audiorecording/AudioWriter.h"
 #include "core/BackgroundExecutor.h"
+#include "core/Lifetime.h"
 #include "core/SerialQueue.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ private:
     float m_pendingPeak = 0;
     std::optional<std::int64_t> m_lastLevelReport;
     bool m_capturesSystemAudio = false;
+    // Last: ends first, so that no sample, pause or resume still queued runs once the engine is gone.
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

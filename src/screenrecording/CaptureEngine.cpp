@@ -209,8 +209,8 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
 
     if (m_settings.capturesSystemAudio) {
         auto stream = m_deps.systemAudio->start([this](AudioSample sample) {
-            m_samples->post(
-                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); });
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
         });
         if (!stream) return rollBack(stream.error());
         m_systemAudioStream = std::move(*stream);
@@ -218,8 +218,8 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     if (micEnabled) {
         // A microphone that cannot be started leaves the movie without its sound; nothing else.
         auto stream = m_deps.microphone->start([this](AudioSample sample) {
-            m_samples->post(
-                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); });
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
         });
         if (stream) m_microphoneStream = std::move(*stream);
     }
@@ -234,7 +234,8 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
                 m_queueDropped.fetch_add(1);
                 return;
             }
-            m_samples->post([this, sample = std::move(sample)]() mutable { handleVideo(std::move(sample)); });
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleVideo(std::move(sample)); }));
         },
         [this, mainQueue = m_deps.mainQueue](const QString& reason) {
             mainQueue->async(m_lifetime, [this, reason] {
@@ -250,22 +251,22 @@ void CaptureEngine::pause()
 {
     if (!m_samples) return;
     const std::int64_t at = now();
-    m_samples->post([this, at] {
+    m_samples->post(m_lifetime.bind([this, at] {
         if (m_isPaused) return;
         m_isPaused = true;
         if (m_writer) m_writer->markPause(at);
-    });
+    }));
 }
 
 void CaptureEngine::resume()
 {
     if (!m_samples) return;
     const std::int64_t at = now();
-    m_samples->post([this, at] {
+    m_samples->post(m_lifetime.bind([this, at] {
         if (!m_isPaused) return;
         m_isPaused = false;
         if (m_writer) m_writer->markResume(at);
-    });
+    }));
 }
 
 void CaptureEngine::updateSourceRect(const QRectF& sourceRect)
