@@ -160,6 +160,14 @@ db::Migrator buildMigrator()
                                    "CREATE INDEX idx_clip_snippet_order_all ON clip_item(snippet_order) "
                                    "WHERE is_snippet = 1",
                                }));
+    // The text lookups (which representation to read, its size and file) find what they need in
+    // the index: file_path and byte_size lie after the inline value in a row, so reading them from
+    // the table walks every overflow page of that value, megabytes for a large text.
+    migrator.registerMigration(
+        QStringLiteral("v9_text_rep_index"),
+        migrationStatements({
+            "CREATE INDEX idx_rep_item_uti ON clip_rep(item_id, uti, file_path, byte_size)",
+        }));
     return migrator;
 }
 

@@ -22,11 +22,12 @@ namespace {
 using testing::DiagnosticLines;
 
 const QStringList kAllMigrations{
-    "v1_initial",       "v2_sync",
-    "v3_sync_assets",   "v4_ckrecord_metadata",
-    "v5_asset_bytes",   "v6_manual_category",
-    "v7_file_bookmark", "v8_snippet_folders",
-    "v9_clip_search",   "v9_snippet_order_all",
+    "v1_initial",        "v2_sync",
+    "v3_sync_assets",    "v4_ckrecord_metadata",
+    "v5_asset_bytes",    "v6_manual_category",
+    "v7_file_bookmark",  "v8_snippet_folders",
+    "v9_clip_search",    "v9_snippet_order_all",
+    "v9_text_rep_index",
 };
 
 class MigrationsTest : public ::testing::Test {
@@ -196,7 +197,7 @@ TEST_F(MigrationsTest, BuildsTheSchemaColumnByColumn)
                            "idx_clip_manual_category", "idx_clip_ocr", "idx_clip_recent",
                            "idx_clip_snippet_abbreviation", "idx_clip_snippet_folder",
                            "idx_clip_snippet_order", "idx_clip_snippet_order_all", "idx_clip_source",
-                           "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item"}));
+                           "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item", "idx_rep_item_uti"}));
     // The only triggers keep the search index in step with clip_item.
     EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
               (QStringList{"clip_search_delete", "clip_search_insert", "clip_search_update"}));
