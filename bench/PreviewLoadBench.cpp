@@ -2,7 +2,8 @@
 // thread pool and the answers through the Qt main queue:
 //   - SelectLargeTextFirstChunk: selecting a clip of 10 MB of text until its first piece is in the
 //     preview's snapshot (what the text view shows at once). The snapshot cache is bypassed by a
-//     reload before each selection, so every round reads the store. Goal: under 30 ms.
+//     reload before each selection, so every round reads the store. Goal: under 30 ms (the CPU
+//     column is the whole process's, the small clip's selection in each round included).
 //   - StoreFirstChunk: the store's read of that first piece alone, for comparison.
 
 #include "PanelBenchFixture.h"
@@ -96,7 +97,12 @@ void SelectLargeTextFirstChunk(benchmark::State& state)
         if (p.cycle->displayed()->previewTotalBytes < kLargeTextBytes) std::abort();
     }
 }
-BENCHMARK(SelectLargeTextFirstChunk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+// CPU is the whole process's: the store is read on the pool's threads.
+BENCHMARK(SelectLargeTextFirstChunk)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 // The store's part of it: reading the first piece directly, on the calling thread.
 void StoreFirstChunk(benchmark::State& state)
