@@ -5,11 +5,14 @@
 //     reload before each selection, so every round reads the store. Goal: under 30 ms (the CPU
 //     column is the whole process's, the small clip's selection in each round included).
 //   - StoreFirstChunk: the store's read of that first piece alone, for comparison.
+// Each with the text in the history's row (/0: a history without an attachment store) and in a
+// file of the attachment store (/1: as the application keeps any text over 32 KB).
 
 #include "PanelBenchFixture.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PreviewLoad.h"
 #include "panel/PreviewSnapshotCache.h"
+#include "storage/AttachmentStore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -47,9 +50,15 @@ struct Preview : tulvo::bench::PanelHistory {
     std::int64_t largeID = 0;
     std::int64_t smallID = 0;
 
-    Preview()
+    explicit Preview(bool inFiles)
     {
         using tulvo::bench::textClip;
+        if (inFiles) {
+            auto attachments = tulvo::AttachmentStore::open(folder.filePath(QStringLiteral("attachments")));
+            if (!attachments) std::abort();
+            store = std::make_shared<tulvo::ClipStoreSQLite>(
+                pool, clock, folder.filePath(QStringLiteral("thumbs")), *attachments);
+        }
         for (int i = 0; i < 5; ++i)
             if (!store->ingest(textClip(QStringLiteral("small clip %1").arg(i), 1'700'000'000.0 + i)))
                 std::abort();
@@ -74,16 +83,17 @@ struct Preview : tulvo::bench::PanelHistory {
     }
 };
 
-Preview& preview()
+Preview& preview(const benchmark::State& state)
 {
     tulvo::bench::startApplication<QGuiApplication>("bench_PreviewLoadBench");
-    static Preview* made = new Preview;
-    return *made;
+    static Preview* inRow = new Preview(false);
+    static Preview* inFile = new Preview(true);
+    return state.range(0) != 0 ? *inFile : *inRow;
 }
 
 void SelectLargeTextFirstChunk(benchmark::State& state)
 {
-    Preview& p = preview();
+    Preview& p = preview(state);
     for (auto _ : state) {
         // A small clip first, under a new reload token: the large one is read from the store again.
         p.model->requestPreviewReload();
@@ -102,18 +112,20 @@ BENCHMARK(SelectLargeTextFirstChunk)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+    ->Iterations(50)
+    ->Arg(0)
+    ->Arg(1);
 
 // The store's part of it: reading the first piece directly, on the calling thread.
 void StoreFirstChunk(benchmark::State& state)
 {
-    Preview& p = preview();
+    Preview& p = preview(state);
     for (auto _ : state) {
         auto chunk = p.store->plainTextChunk(p.largeID, 0, 8192);
         if (!chunk || !*chunk) std::abort();
         benchmark::DoNotOptimize(chunk);
     }
 }
-BENCHMARK(StoreFirstChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreFirstChunk)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 } // namespace
