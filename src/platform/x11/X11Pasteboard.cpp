@@ -407,9 +407,10 @@ struct Engine {
     {
         const uint8_t type = event.response_type & 0x7f;
         if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
-            const bool keeps = onOwnerChange(reinterpret_cast<xcb_xfixes_selection_notify_event_t&>(event));
+            const std::optional<quint64> kept =
+                onOwnerChange(reinterpret_cast<xcb_xfixes_selection_notify_event_t&>(event));
             notifyIfMoved();
-            if (keeps) keepCopy();
+            if (kept) keepCopy(*kept);
             return true;
         }
         switch (type) {
@@ -571,8 +572,8 @@ struct Engine {
     // Ends the read in flight, whose content has just left the clipboard. With `keeps`, the new
     // owner of `copy` is asked for its types at once (unless it was asked already, while the copy
     // before was read), and its content is to be kept: a reader that finds the new generation finds
-    // its kept read too, and waits for it rather than reading beside it.
-    void moveGeneration(std::optional<CopyNotice> copy = std::nullopt, bool keeps = false)
+    // its kept read too, and waits for it rather than reading beside it. Answers the new generation.
+    quint64 moveGeneration(std::optional<CopyNotice> copy = std::nullopt, bool keeps = false)
     {
         std::lock_guard guard(readEventsMutex);
         const quint64 next = generation.load() + 1;
@@ -602,6 +603,7 @@ struct Engine {
         if (keeps && !typesAsked) askLocked(next, *copy, atoms.targets);
         xcb_flush(conn);
         readEventsChanged.notify_all();
+        return next;
     }
 
     // Under readEventsMutex: asks the owner of `copy` for `target`, through a window of its own.
@@ -650,10 +652,10 @@ struct Engine {
         return requestor;
     }
 
-    // Whether the new owner's content is to be kept (see keepCopy()).
-    bool onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
+    // The generation of the new owner's copy when its content is to be kept (see keepCopy()).
+    std::optional<quint64> onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
     {
-        if (notice.selection != atoms.clipboard) return false;
+        if (notice.selection != atoms.clipboard) return std::nullopt;
         const bool setsOwner = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
         const bool foreignCopy = setsOwner && notice.owner != window && notice.owner != XCB_WINDOW_NONE;
         if (foreignCopy) ownerTime.store(notice.selection_timestamp);
@@ -661,7 +663,8 @@ struct Engine {
         // anything else happens here, so that the read does not wait for the round trips below nor
         // for a reader thread to wake up, and is done before the next copy replaces this one.
         const bool keeps = foreignCopy && !observers->empty();
-        moveGeneration(CopyNotice::of(reinterpret_cast<const xcb_generic_event_t&>(notice)), keeps);
+        const quint64 moved =
+            moveGeneration(CopyNotice::of(reinterpret_cast<const xcb_generic_event_t&>(notice)), keeps);
 
         if (setsOwner && notice.owner == window) {
             // Our own write counts itself; hold everything after this notice until it has.
@@ -672,7 +675,7 @@ struct Engine {
                 serveChanged.wait_for(lock, kPublishWait,
                                       [&] { return handshake != Handshake::noticed || broken.load(); });
             }
-            return false;
+            return std::nullopt;
         }
 
         // Someone else owns the clipboard now, or nobody does: our content is gone.
@@ -681,26 +684,30 @@ struct Engine {
             content.reset();
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
-        if (!foreignCopy) return false;
+        if (!foreignCopy) return std::nullopt;
         const std::optional<CopyOrigin> origin = originOf(notice.owner);
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
         if (origin) rememberOrigin(count, *origin);
         if (keeps) {
             std::lock_guard keptGuard(keptMutex);
-            if (!kept.empty() && kept.back().generation == generation.load()) kept.back().changeCount = count;
+            const auto found = std::ranges::find(kept, moved, &KeptRead::generation);
+            if (found != kept.end()) found->changeCount = count;
         }
         changeCount.store(count);
-        return keeps;
+        if (!keeps) return std::nullopt;
+        return moved;
     }
 
     // Reads the content of the copy that has just arrived, on the event thread, before anything
     // else can replace it, and keeps it for the readers of that copy (see keptItemsOf()). Events
     // that come meanwhile are handled as they come; an owner change or the stop ends the read, and
-    // is handled after it.
-    void keepCopy()
+    // is handled after it. `keptGeneration` is the copy's own, made by its owner change: a write of
+    // ours may have moved the generation on since, and then this read ends at once, cut short, rather
+    // than leave the copy's kept read waiting for ever.
+    void keepCopy(quint64 keptGeneration)
     {
-        const ReadContext read{generation.load(), ownerTime.load()};
+        const ReadContext read{keptGeneration, ownerTime.load()};
         readInterrupted = false;
         ownerReplaced = false;
         readCutShort = false;
