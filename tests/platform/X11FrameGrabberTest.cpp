@@ -1,128 +1,24 @@
 #include "platform/x11/X11FrameGrabber.h"
 
 #include "fakes/PlainXvfb.h"
+#include "fakes/SolidWindows.h"
 #include "fakes/XvfbSession.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-
-#include <unistd.h>
+#include <cstring>
 
 namespace tulvo::x11_frame_grabber_test {
 
-// Another client that shows windows of solid colours on a black root window and moves the pointer.
-class Painter {
-public:
-    explicit Painter(const QString& display) : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
-    {
-        // Xvfb now and then drops a connection in its setup right after another client left.
-        for (int attempt = 1; attempt < 3 && xcb_connection_has_error(m_conn); ++attempt) {
-            xcb_disconnect(m_conn);
-            m_conn = xcb_connect(display.toLatin1().constData(), nullptr);
-        }
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-    }
-    ~Painter() { xcb_disconnect(m_conn); }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
-
-    xcb_window_t addWindow(const QRect& rect, QRgb colour)
-    {
-        const xcb_window_t window = xcb_generate_id(m_conn);
-        const std::uint32_t values[] = {colour & 0xffffffu, 1};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, m_screen->root, std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()),
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(m_conn, window);
-        sync();
-        return window;
-    }
-
-    void destroy(xcb_window_t window)
-    {
-        xcb_destroy_window(m_conn, window);
-        sync();
-    }
-
-    void movePointer(QPoint to)
-    {
-        xcb_warp_pointer(m_conn, XCB_WINDOW_NONE, m_screen->root, 0, 0, 0, 0, std::int16_t(to.x()),
-                         std::int16_t(to.y()));
-        sync();
-    }
-
-    // The id the display grabs give the first RandR monitor; 0 (the whole root window) without one.
-    std::uint32_t firstDisplayID()
-    {
-        // Monitors came with RandR 1.5, which a client says it speaks first.
-        std::free(xcb_randr_query_version_reply(m_conn, xcb_randr_query_version(m_conn, 1, 5), nullptr));
-        const auto* reply =
-            xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_screen->root, 1), nullptr);
-        std::uint32_t id = 0;
-        if (reply) {
-            const auto it = xcb_randr_get_monitors_monitors_iterator(reply);
-            if (it.rem > 0) id = it.data->name;
-        }
-        std::free(const_cast<xcb_randr_get_monitors_reply_t*>(reply));
-        return id;
-    }
-
-    bool failed() const { return xcb_connection_has_error(m_conn) != 0; }
-
-private:
-    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
-
-    xcb_connection_t* m_conn;
-    xcb_screen_t* m_screen = nullptr;
-};
-
-// Collects the frames a stream hands over, from its thread.
-class Frames {
-public:
-    ScreenFrameSource::FrameHandler handler()
-    {
-        return [this](VideoSample sample) {
-            const std::scoped_lock lock(m_mutex);
-            m_frames.push_back(std::move(sample));
-            m_arrived.notify_all();
-        };
-    }
-
-    // Waits (bounded, generously) until a frame satisfying `test` comes.
-    bool waitFor(const std::function<bool(const VideoSample&)>& test)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20),
-                                  [&] { return !m_frames.empty() && test(m_frames.back()); });
-    }
-
-    // Waits (bounded, generously) until `count` frames have come.
-    bool waitForCount(std::size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] { return m_frames.size() >= count; });
-    }
-
-    std::vector<VideoSample> taken()
-    {
-        const std::scoped_lock lock(m_mutex);
-        return m_frames;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::vector<VideoSample> m_frames;
-};
+using Painter = SolidWindows;
+using Frames = ReceivedFrames<VideoSample>;
 
 constexpr QRgb kRed = 0xffff0000;
 constexpr QRgb kBlue = 0xff0000ff;
@@ -147,20 +43,6 @@ void expectShows(const QImage& frame, QPoint origin)
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x)
             ASSERT_EQ(frame.pixel(x, y), onScreen(origin + QPoint(x, y))) << "at " << x << "," << y;
-}
-
-// The shared-memory segments this process made that still exist.
-int ownSegments()
-{
-    QFile table(QStringLiteral("/proc/sysvipc/shm"));
-    if (!table.open(QIODevice::ReadOnly)) return -1;
-    int count = 0;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 4 && fields[4].toLongLong() == ::getpid()) ++count;
-    }
-    return count;
 }
 
 class X11FrameGrabberTest : public ::testing::Test {
@@ -203,7 +85,7 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     const QRectF area(40, 30, 50, 36);
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
 
-    const int segmentsBefore = ownSegments();
+    const int segmentsBefore = ownSharedMemorySegments();
     Frames frames;
     bool stoppedByItself = false;
     const auto before = std::chrono::steady_clock::now().time_since_epoch();
@@ -224,7 +106,7 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     for (std::size_t i = 1; i < taken.size(); ++i)
         EXPECT_GT(taken[i].ptsNanoseconds, taken[i - 1].ptsNanoseconds);
 
-    EXPECT_EQ(ownSegments(), segmentsBefore + 1);
+    EXPECT_EQ(ownSharedMemorySegments(), segmentsBefore + 1);
     stream->reset();
     const std::size_t afterStop = frames.taken().size();
     // A frame of a later stream arriving proves time passed; none of the first came meanwhile.
@@ -238,7 +120,8 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     EXPECT_EQ(frames.taken().size(), afterStop);
     EXPECT_FALSE(stoppedByItself);
     // Freed once the server has let go of it too, which it does when the stream's connection closes.
-    EXPECT_TRUE(waitUntil([&] { return ownSegments() == segmentsBefore; })) << ownSegments();
+    EXPECT_TRUE(waitUntil([&] { return ownSharedMemorySegments() == segmentsBefore; }))
+        << ownSharedMemorySegments();
 }
 
 TEST_F(X11FrameGrabberTest, FollowsAMovedAreaAndLeavesWhatIsOffTheScreenBlack)
@@ -383,6 +266,97 @@ TEST(X11FrameGrabberGeometry, GrabAreaIsTheScaledCornerOnItsDisplayAtTheFrameSiz
     EXPECT_EQ(X11FrameGrabber::grabArea(QRect(0, 0, 2880, 1800), QRectF(10.25, 20.5, 100, 50), 2.0,
                                         QSize(200, 100)),
               QRect(21, 41, 200, 100));
+}
+
+// A compositing manager of its own on a private server, for as long as it lives.
+class Compositor {
+public:
+    // Starts xcompmgr on `display` and waits (bounded) until it owns the screen's compositing
+    // selection; failed() when it did not.
+    explicit Compositor(const QString& display)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("xcompmgr")), {});
+        xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+        const auto cookie =
+            xcb_intern_atom(c, 0, std::uint16_t(std::strlen("_NET_WM_CM_S0")), "_NET_WM_CM_S0");
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, cookie, nullptr);
+        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        while (atom && m_process.state() != QProcess::NotRunning && !deadline.hasExpired() && !m_running) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            m_running = owner && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+            if (!m_running) m_process.waitForFinished(20);
+        }
+        std::free(atom);
+        xcb_disconnect(c);
+    }
+    ~Compositor()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished();
+    }
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    bool running() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
+TEST(X11FrameGrabberWindowPictures, ACoveredWindowRecordsItsOwnPixelsOnlyUnderACompositor)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        GTEST_SKIP() << "xcompmgr (a compositing manager) is not installed";
+    auto server = PlainXvfb::start(QStringLiteral("320x200x24"));
+    ASSERT_TRUE(server) << server.error().toStdString();
+    Painter painter((*server)->display());
+    ASSERT_FALSE(painter.failed());
+    // The blue window covers the red one's right half.
+    const QRect red(20, 20, 60, 40);
+    const std::uint32_t recorded = painter.addWindow(red, kRed);
+    painter.addWindow(QRect(50, 20, 60, 40), kBlue);
+    const ScreenCaptureTarget target{.kind = ScreenCaptureTarget::Kind::window,
+                                     .id = recorded,
+                                     .displayID = painter.firstDisplayID(),
+                                     .scale = 1.0,
+                                     .sourceRect = QRectF(red)};
+    const ScreenStreamConfiguration configuration{
+        .outputPixels = red.size(), .framesPerSecond = 30, .showsCursor = false};
+    X11FrameGrabber grabber((*server)->display());
+    const QPoint uncovered(10, 20);
+    const QPoint covered(45, 20);
+
+    {
+        // Without a compositing manager the window is what the screen shows where it lies.
+        Frames frames;
+        auto stream = grabber.start(target, configuration, frames.handler(), [](const QString&) {});
+        ASSERT_TRUE(stream) << stream.error().description().toStdString();
+        ASSERT_TRUE(frames.waitForCount(1));
+        const QImage frame = frames.taken().front().frame;
+        EXPECT_EQ(frame.pixel(uncovered), kRed);
+        EXPECT_EQ(frame.pixel(covered), kBlue);
+    }
+
+    Compositor compositor((*server)->display());
+    ASSERT_TRUE(compositor.running()) << "xcompmgr did not take the screen";
+    Frames frames;
+    auto stream = grabber.start(target, configuration, frames.handler(), [](const QString&) {});
+    ASSERT_TRUE(stream) << stream.error().description().toStdString();
+    // The compositing manager redirects the windows as it starts: the window's own pixels follow.
+    ASSERT_TRUE(
+        frames.waitFor([&](const VideoSample& sample) { return sample.frame.pixel(covered) == kRed; }));
+    const QImage frame = frames.taken().back().frame;
+    ASSERT_EQ(frame.size(), red.size());
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            ASSERT_EQ(frame.pixel(x, y), kRed) << "at " << x << "," << y;
 }
 
 } // namespace tulvo::x11_frame_grabber_test

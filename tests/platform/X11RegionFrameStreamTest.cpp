@@ -1,108 +1,18 @@
 #include "platform/x11/X11RegionFrameStream.h"
 
 #include "fakes/PlainXvfb.h"
+#include "fakes/SolidWindows.h"
 #include "fakes/XvfbSession.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
-
-#include <unistd.h>
 
 namespace tulvo::x11_region_stream_test {
 
-// Another client that shows windows of solid colours on a black root window.
-class Painter {
-public:
-    explicit Painter(const QString& display) : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
-    {
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-    }
-    ~Painter() { xcb_disconnect(m_conn); }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
-
-    // The 24-bit root visual's pixel of `colour`.
-    static std::uint32_t pixelOf(QRgb colour) { return colour & 0xffffffu; }
-
-    xcb_window_t addWindow(const QRect& rect, QRgb colour)
-    {
-        const xcb_window_t window = xcb_generate_id(m_conn);
-        const std::uint32_t values[] = {pixelOf(colour), 1};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, m_screen->root, std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()),
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(m_conn, window);
-        sync();
-        return window;
-    }
-
-    void recolour(xcb_window_t window, QRgb colour)
-    {
-        const std::uint32_t pixel = pixelOf(colour);
-        xcb_change_window_attributes(m_conn, window, XCB_CW_BACK_PIXEL, &pixel);
-        xcb_clear_area(m_conn, 0, window, 0, 0, 0, 0);
-        sync();
-    }
-
-private:
-    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
-
-    xcb_connection_t* m_conn;
-    xcb_screen_t* m_screen = nullptr;
-};
-
-// Collects the frames a stream hands over, from its thread.
-class Frames {
-public:
-    RegionFrameStreaming::FrameHandler handler()
-    {
-        return [this](RegionFrame frame) {
-            const std::scoped_lock lock(m_mutex);
-            m_frames.push_back(std::move(frame));
-            m_arrived.notify_all();
-        };
-    }
-
-    // Waits (bounded, generously) until `count` frames have come; false when they did not.
-    bool waitFor(std::size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] { return m_frames.size() >= count; });
-    }
-
-    // Waits until a frame satisfying `test` comes.
-    bool waitForFrame(const std::function<bool(const RegionFrame&)>& test)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20),
-                                  [&] { return !m_frames.empty() && test(m_frames.back()); });
-    }
-
-    std::vector<RegionFrame> taken()
-    {
-        const std::scoped_lock lock(m_mutex);
-        return m_frames;
-    }
-
-    std::size_t count()
-    {
-        const std::scoped_lock lock(m_mutex);
-        return m_frames.size();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::vector<RegionFrame> m_frames;
-};
+using Painter = SolidWindows;
+using Frames = ReceivedFrames<RegionFrame>;
 
 QRgb pixelAt(const RegionFrame& frame, int x, int y)
 {
@@ -140,20 +50,6 @@ void expectRegion(const RegionFrame& frame, QRgb blueWindowColour)
                 << "at " << x << "," << y;
 }
 
-// The shared-memory segments this process made that still exist (attached by someone).
-int ownSegments()
-{
-    QFile table(u"/proc/sysvipc/shm"_qs);
-    if (!table.open(QIODevice::ReadOnly)) return -1;
-    int count = 0;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 4 && fields[4].toLongLong() == ::getpid()) ++count;
-    }
-    return count;
-}
-
 } // namespace tulvo::x11_region_stream_test
 
 using namespace tulvo;
@@ -186,11 +82,11 @@ TEST_F(X11RegionFrameStreamTest, StreamsTheRegionLiveAsOpaqueBGRA)
     auto stream =
         streaming.start(kRegion, 30, frames.handler(), [&](const QString&) { stoppedByItself = true; });
     ASSERT_TRUE(stream) << stream.error().toStdString();
-    ASSERT_TRUE(frames.waitFor(3));
+    ASSERT_TRUE(frames.waitForCount(3));
     expectRegion(frames.taken().front(), kBlue);
 
     painter.recolour(blue, kGreen);
-    ASSERT_TRUE(frames.waitForFrame(
+    ASSERT_TRUE(frames.waitFor(
         [](const RegionFrame& frame) { return pixelAt(frame, kBlueWindow.x() - kRegion.x(), 0) == kGreen; }));
     expectRegion(frames.taken().back(), kGreen);
 
@@ -211,17 +107,17 @@ TEST_F(X11RegionFrameStreamTest, StreamsTheRegionLiveAsOpaqueBGRA)
 
 TEST_F(X11RegionFrameStreamTest, TheSharedMemoryGoesWithTheStream)
 {
-    const int before = ownSegments();
+    const int before = ownSharedMemorySegments();
     ASSERT_GE(before, 0) << "the segment table cannot be read";
     X11RegionFrameStreaming streaming(server->display());
     Frames frames;
     auto stream = streaming.start(kRegion, 30, frames.handler(), [](const QString&) {});
     ASSERT_TRUE(stream) << stream.error().toStdString();
-    EXPECT_EQ(ownSegments(), before + 1);
-    ASSERT_TRUE(frames.waitFor(2));
+    EXPECT_EQ(ownSharedMemorySegments(), before + 1);
+    ASSERT_TRUE(frames.waitForCount(2));
     stream->reset();
     // Freed once the server has let go of it too, which it does when the stream's connection closes.
-    EXPECT_TRUE(waitUntil([&] { return ownSegments() == before; })) << ownSegments();
+    EXPECT_TRUE(waitUntil([&] { return ownSharedMemorySegments() == before; })) << ownSharedMemorySegments();
 }
 
 TEST_F(X11RegionFrameStreamTest, ARegionOffTheScreenCannotStart)

@@ -1,35 +1,34 @@
 #include "platform/x11/X11FrameGrabber.h"
 
 #include "platform/x11/X11DisplayCapturer.h"
-#include "platform/x11/XcbImageConversion.h"
-#include "platform/x11/XcbSharedImage.h"
-#include "platform/x11/XcbSupport.h"
+#include "platform/x11/XcbFrameThread.h"
 
 #include <QPainter>
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace tulvo {
 
 namespace x11_frame_grabber {
 
+using xcb_support::FrameThread;
 using xcb_support::Owned;
 using xcb_support::PixelLayout;
+using xcb_support::RootScreen;
 using xcb_support::SharedImage;
 
-constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
-constexpr int kMinimumFramesPerSecond = 1;
-constexpr int kMaximumFramesPerSecond = 120;
-// As the region stream: a server may drop a connection in its setup right after another client left.
-constexpr int kConnectAttempts = 3;
+// Naming a window's pixmap came with this version of Composite.
+constexpr std::uint32_t kWindowPixmapMajor = 0;
+constexpr std::uint32_t kWindowPixmapMinor = 2;
+// Frames of windows nested deeper below the root than this are not looked for.
+constexpr int kMaxWindowNesting = 16;
 
 RecordingError displayMissing(const QString& cause)
 {
@@ -45,32 +44,75 @@ std::int64_t monotonicNanoseconds()
 
 std::expected<xcb_support::Display, RecordingError> connect(const QString& name)
 {
-    auto display = xcb_support::connectToDisplay(name);
-    for (int attempt = 1;
-         attempt < kConnectAttempts && !display && display.error().kind == X11Error::Kind::connect; ++attempt)
-        display = xcb_support::connectToDisplay(name);
+    auto display = xcb_support::connectForFrames(name);
     if (!display)
         return std::unexpected(displayMissing(QStringLiteral("cannot connect to the X display: ") +
                                               display.error().description()));
     return std::move(*display);
 }
 
-// What a connection's root window is made of.
-struct Root {
-    QRect pixels;
-    std::optional<PixelLayout> layout;
+// Whether a compositing manager runs: it owns the selection _NET_WM_CM_S<screen> (EWMH). Only then
+// does every window keep its whole picture in a pixmap of its own.
+bool compositorRunning(const xcb_support::Display& display)
+{
+    xcb_connection_t* c = display.connection.get();
+    int screen = 0;
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(c)); roots.rem > 0;
+         xcb_screen_next(&roots), ++screen)
+        if (roots.data->root == display.root) break;
+    const xcb_atom_t selection = xcb_support::internAtom(c, QStringLiteral("_NET_WM_CM_S%1").arg(screen));
+    if (selection == XCB_ATOM_NONE) return false;
+    const auto owner =
+        xcb_support::take(xcb_get_selection_owner_reply, c, xcb_get_selection_owner(c, selection));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool offersWindowPixmaps(xcb_connection_t* c)
+{
+    const auto* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (!composite || !composite->present) return false;
+    const auto version = xcb_support::take(xcb_composite_query_version_reply, c,
+                                           xcb_composite_query_version(c, kWindowPixmapMajor, kWindowPixmapMinor));
+    return version &&
+           (version->major_version > kWindowPixmapMajor ||
+            (version->major_version == kWindowPixmapMajor && version->minor_version >= kWindowPixmapMinor));
+}
+
+// The child of the root that holds `window` (the window manager's frame, or the window itself);
+// none when the window is gone.
+xcb_window_t topLevel(const xcb_support::Display& display, xcb_window_t window)
+{
+    xcb_connection_t* c = display.connection.get();
+    for (int depth = 0; depth < kMaxWindowNesting; ++depth) {
+        const auto tree = xcb_support::take(xcb_query_tree_reply, c, xcb_query_tree(c, window));
+        if (!tree || tree->parent == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+        if (tree->parent == display.root) return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// A recorded window's own picture under a compositing manager: its top-level window's pixmap.
+struct WindowPicture {
+    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    PixelLayout layout;
 };
 
-Root rootOf(const xcb_support::Display& display)
+std::optional<WindowPicture> windowPicture(const xcb_support::Display& display, std::uint32_t window)
 {
-    Root root;
-    const xcb_setup_t* setup = xcb_get_setup(display.connection.get());
-    for (auto roots = xcb_setup_roots_iterator(setup); roots.rem > 0; xcb_screen_next(&roots)) {
-        if (roots.data->root != display.root) continue;
-        root.pixels = QRect(0, 0, roots.data->width_in_pixels, roots.data->height_in_pixels);
-        root.layout = xcb_support::rootPixelLayout(setup, roots.data);
-    }
-    return root;
+    xcb_connection_t* c = display.connection.get();
+    if (!offersWindowPixmaps(c) || !compositorRunning(display)) return std::nullopt;
+    const xcb_window_t frame = topLevel(display, window);
+    if (frame == XCB_WINDOW_NONE) return std::nullopt;
+    const auto attributes =
+        xcb_support::take(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, frame));
+    const auto geometry = xcb_support::take(xcb_get_geometry_reply, c, xcb_get_geometry(c, frame));
+    if (!attributes || !geometry) return std::nullopt;
+    const xcb_visualtype_t* visual = xcb_support::findVisual(xcb_get_setup(c), attributes->visual);
+    if (!visual) return std::nullopt;
+    const auto layout = xcb_support::pixelLayout(xcb_get_setup(c), *visual, geometry->depth);
+    if (!layout) return std::nullopt;
+    return WindowPicture{.topLevel = frame, .layout = *layout};
 }
 
 // The device pixels of the display with this id, as the display grabs list the displays.
@@ -123,7 +165,7 @@ struct Area {
     QRectF sourceRect;
 };
 
-std::expected<Area, RecordingError> resolve(const xcb_support::Display& display, const Root& root,
+std::expected<Area, RecordingError> resolve(const xcb_support::Display& display, const RootScreen& root,
                                             const ScreenCaptureTarget& target)
 {
     const double scale = target.scale > 0 && std::isfinite(target.scale) ? target.scale : 1.0;
@@ -145,13 +187,15 @@ std::expected<Area, RecordingError> resolve(const xcb_support::Display& display,
 class Stream final : public ScreenFrameStream {
 public:
     struct Setup {
-        Root root;
+        RootScreen root;
         Area area;
         double scale = 1;
         QSize output;
         std::chrono::nanoseconds period;
         bool showsCursor = false;
         bool cursorImages = false;
+        // Set when a window is recorded under a compositing manager.
+        std::optional<WindowPicture> window;
     };
 
     Stream(xcb_support::Display display, Setup setup, std::unique_ptr<SharedImage> shared)
@@ -160,15 +204,7 @@ public:
     {
     }
 
-    ~Stream() override
-    {
-        {
-            const std::scoped_lock lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable()) m_thread.join();
-    }
+    ~Stream() override { m_thread.stop(); }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
@@ -188,72 +224,75 @@ public:
         }
         const QRect area =
             X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
-        // What lies off the root window stays black.
-        const QRect visible = area & m_setup.root.pixels;
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
         sample.durationNanoseconds = m_setup.period.count();
-        QImage frame;
-        if (!visible.isEmpty()) {
-            xcb_connection_t* c = m_display.connection.get();
-            const auto reply = xcb_support::take(
-                xcb_shm_get_image_reply, c,
-                xcb_shm_get_image(c, m_display.root, std::int16_t(visible.x()), std::int16_t(visible.y()),
-                                  std::uint16_t(visible.width()), std::uint16_t(visible.height()), kAllPlanes,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, m_shared->segment(), 0));
-            if (!reply || reply->depth != m_setup.root.layout->depth) return std::nullopt;
-            const std::size_t length = std::min<std::size_t>(reply->size, m_shared->size());
-            if (!xcb_support::convertZPixmap(m_shared->data(), length, visible.width(), visible.height(),
-                                             *m_setup.root.layout, frame))
-                return std::nullopt;
-        }
-        if (visible != area) {
-            QImage whole(m_setup.output, QImage::Format_RGB32);
-            whole.fill(Qt::black);
-            if (!frame.isNull()) {
-                QPainter painter(&whole);
-                painter.drawImage(visible.topLeft() - area.topLeft(), frame);
-            }
-            frame = std::move(whole);
-        }
-        if (frame.format() != QImage::Format_RGB32) frame = frame.convertToFormat(QImage::Format_RGB32);
-        if (m_setup.showsCursor && m_setup.cursorImages) drawCursor(frame, area.topLeft());
-        sample.frame = std::move(frame);
+        // The window's own pixels while its pixmap can be named; the screen's when it cannot (the
+        // compositing manager has gone, the window is unmapped).
+        std::optional<QImage> frame;
+        if (m_setup.window) frame = readWindow(*m_setup.window, area);
+        if (!frame) frame = readPart(m_display.root, m_setup.root.pixels, *m_setup.root.layout, area);
+        if (!frame) return std::nullopt;
+        if (frame->format() != QImage::Format_RGB32) *frame = frame->convertToFormat(QImage::Format_RGB32);
+        if (m_setup.showsCursor && m_setup.cursorImages) drawCursor(*frame, area.topLeft());
+        sample.frame = std::move(*frame);
         return sample;
     }
 
     void run(ScreenFrameSource::FrameHandler onFrame, ScreenFrameSource::StopHandler onStopped,
              std::optional<VideoSample> first)
     {
-        m_thread = std::thread([this, onFrame = std::move(onFrame), onStopped = std::move(onStopped),
-                                first = std::move(first)]() mutable {
-            auto next = std::chrono::steady_clock::now();
-            std::optional<VideoSample> frame = std::move(first);
-            while (true) {
-                if (!frame) {
-                    if (!stopping())
-                        onStopped(QStringLiteral("the X server no longer gives the screen's pixels"));
-                    return;
-                }
-                if (stopping()) return;
-                onFrame(std::move(*frame));
-                next += m_setup.period;
-                const auto now = std::chrono::steady_clock::now();
-                // A late frame does not make the next ones hurry to catch up.
-                if (next < now) next = now;
-                std::unique_lock lock(m_mutex);
-                if (m_wake.wait_until(lock, next, [this] { return m_stopping; })) return;
-                lock.unlock();
-                frame = readFrame();
-            }
-        });
+        m_thread.run<VideoSample>(
+            m_setup.period, std::move(first), [this] { return readFrame(); }, std::move(onFrame),
+            [onStopped = std::move(onStopped)] {
+                onStopped(QStringLiteral("the X server no longer gives the screen's pixels"));
+            });
     }
 
 private:
-    bool stopping()
+    // `area` (root-window pixels) of `drawable`, which covers `drawableArea` of the root window;
+    // what lies outside it stays black. None when the server does not give the pixels.
+    std::optional<QImage> readPart(xcb_drawable_t drawable, const QRect& drawableArea,
+                                   const PixelLayout& layout, const QRect& area)
     {
-        const std::scoped_lock lock(m_mutex);
-        return m_stopping;
+        const QRect visible = area & drawableArea;
+        QImage frame;
+        if (!visible.isEmpty() &&
+            !xcb_support::readSharedImage(m_display, drawable, visible.translated(-drawableArea.topLeft()),
+                                          layout, *m_shared, frame))
+            return std::nullopt;
+        if (visible == area) return frame;
+        QImage whole(m_setup.output, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        if (!frame.isNull()) {
+            QPainter painter(&whole);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(visible.topLeft() - area.topLeft(), frame);
+        }
+        return whole;
+    }
+
+    // `area` of the window's pixmap, which the compositing manager keeps whole even where other
+    // windows cover it. The pixmap is named afresh for each frame: a resized window gets a new one.
+    std::optional<QImage> readWindow(const WindowPicture& window, const QRect& area)
+    {
+        xcb_connection_t* c = m_display.connection.get();
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        const auto named = xcb_composite_name_window_pixmap_checked(c, window.topLevel, pixmap);
+        const auto geometryCookie = xcb_get_geometry(c, window.topLevel);
+        const Owned<xcb_generic_error_t> failed(xcb_request_check(c, named));
+        const auto geometry = xcb_support::take(xcb_get_geometry_reply, c, geometryCookie);
+        if (failed) return std::nullopt;
+        std::optional<QImage> frame;
+        // The pixmap holds the border too, from the window's outer corner on.
+        if (geometry && geometry->depth == window.layout.depth) {
+            const int border = geometry->border_width;
+            const QRect pixmapArea(geometry->x, geometry->y, geometry->width + 2 * border,
+                                   geometry->height + 2 * border);
+            frame = readPart(pixmap, pixmapArea, window.layout, area);
+        }
+        xcb_free_pixmap(c, pixmap);
+        return frame;
     }
 
     void drawCursor(QImage& frame, QPoint areaOrigin)
@@ -274,10 +313,9 @@ private:
     Setup m_setup;
     std::unique_ptr<SharedImage> m_shared;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     QRectF m_sourceRect;
-    bool m_stopping = false;
-    std::thread m_thread;
+    // Last: stops before the members it reads go.
+    FrameThread m_thread;
 };
 
 } // namespace x11_frame_grabber
@@ -304,7 +342,7 @@ std::expected<QSizeF, RecordingError> X11FrameGrabber::contentSize(const ScreenC
 {
     auto display = connect(m_display);
     if (!display) return std::unexpected(display.error());
-    const auto area = resolve(*display, rootOf(*display), target);
+    const auto area = resolve(*display, xcb_support::rootScreen(*display), target);
     if (!area) return std::unexpected(area.error());
     return area->sourceRect.size();
 }
@@ -316,7 +354,7 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
     auto display = connect(m_display);
     if (!display) return std::unexpected(display.error());
     xcb_connection_t* c = display->connection.get();
-    const Root root = rootOf(*display);
+    const RootScreen root = xcb_support::rootScreen(*display);
     auto area = resolve(*display, root, target);
     if (!area) return std::unexpected(area.error());
     if (!root.layout)
@@ -326,10 +364,15 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
     if (!xcb_support::offersSharedMemory(c))
         return std::unexpected(
             displayMissing(QStringLiteral("the X server offers no shared memory (MIT-SHM)")));
-    // Room for the largest part of the root window a frame can cover, wherever the area moves.
-    const QSize most = configuration.outputPixels.boundedTo(root.pixels.size());
-    auto shared = SharedImage::attach(c, xcb_support::bytesPerLine(*root.layout, most.width()) *
-                                             std::size_t(most.height()));
+    std::optional<WindowPicture> window;
+    if (target.kind == ScreenCaptureTarget::Kind::window) window = windowPicture(*display, target.id);
+    // Room for the largest part of the root window (or of the window's pixmap, which may reach past
+    // the screen) a frame can cover, wherever the area moves.
+    const QSize most =
+        window ? configuration.outputPixels : configuration.outputPixels.boundedTo(root.pixels.size());
+    std::size_t lineBytes = xcb_support::bytesPerLine(*root.layout, most.width());
+    if (window) lineBytes = std::max(lineBytes, xcb_support::bytesPerLine(window->layout, most.width()));
+    auto shared = SharedImage::attach(c, lineBytes * std::size_t(most.height()));
     if (!shared)
         return std::unexpected(
             displayMissing(QStringLiteral("the X server cannot reach this program's shared memory")));
@@ -341,15 +384,14 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
                        Owned<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(
                            c, xcb_xfixes_query_version(c, 4, 0), nullptr)) != nullptr;
     }
-    const int rate =
-        std::clamp(configuration.framesPerSecond, kMinimumFramesPerSecond, kMaximumFramesPerSecond);
     Stream::Setup setup{.root = root,
                         .area = *area,
                         .scale = target.scale > 0 && std::isfinite(target.scale) ? target.scale : 1.0,
                         .output = configuration.outputPixels,
-                        .period = std::chrono::nanoseconds(1'000'000'000 / rate),
+                        .period = xcb_support::framePeriod(configuration.framesPerSecond),
                         .showsCursor = configuration.showsCursor,
-                        .cursorImages = cursorImages};
+                        .cursorImages = cursorImages,
+                        .window = window};
     auto stream = std::make_unique<Stream>(std::move(*display), std::move(setup), std::move(shared));
     std::optional<VideoSample> first = stream->readFrame();
     if (!first)
