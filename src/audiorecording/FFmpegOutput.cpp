@@ -54,23 +54,13 @@ std::expected<std::unique_ptr<AacTrack>, RecordingError> AacTrack::create(FileOu
 {
     std::unique_ptr<AacTrack> track(new AacTrack);
     track->m_output = &output;
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    track->m_codec.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
-    track->m_stream = avformat_new_stream(output.context(), nullptr);
+    auto aac = output.addAacStream(kRate, channels, bitrate);
     track->m_packet.reset(av_packet_alloc());
-    if (!track->m_codec || !track->m_stream || !track->m_packet)
+    if (!aac || !track->m_packet)
         return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    track->m_codec = std::move(aac->codec);
+    track->m_stream = aac->stream;
     AVCodecContext* codec = track->m_codec.get();
-    codec->sample_rate = kRate;
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&codec->ch_layout, channels);
-    codec->bit_rate = bitrate;
-    codec->time_base = AVRational{1, kRate};
-    if (output.context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(codec, encoder, nullptr) < 0 ||
-        avcodec_parameters_from_context(track->m_stream->codecpar, codec) < 0)
-        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
-    track->m_stream->time_base = codec->time_base;
     track->m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, codec->frame_size * 4));
     if (!track->m_fifo) return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
     return track;

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 #include <cerrno>
 #include <cstring>
 
@@ -105,6 +109,29 @@ FileOutput::FileOutput(int fd, QString path)
 FileOutput::~FileOutput()
 {
     discard();
+}
+
+std::optional<FileOutput::AacStream> FileOutput::addAacStream(int sampleRate, int channels, int bitrate)
+{
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (aac == nullptr) return std::nullopt;
+    AacStream made;
+    made.codec.reset(avcodec_alloc_context3(aac));
+    if (!made.codec) return std::nullopt;
+    AVCodecContext* codec = made.codec.get();
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = sampleRate;
+    codec->bit_rate = bitrate;
+    codec->time_base = {1, sampleRate};
+    av_channel_layout_default(&codec->ch_layout, channels);
+    if (m_format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // Opened before the stream is added, so that a refused encoder leaves the muxer as it was.
+    if (avcodec_open2(codec, aac, nullptr) < 0) return std::nullopt;
+    made.stream = avformat_new_stream(m_format.get(), nullptr);
+    if (made.stream == nullptr) return std::nullopt;
+    made.stream->time_base = codec->time_base;
+    if (avcodec_parameters_from_context(made.stream->codecpar, codec) < 0) return std::nullopt;
+    return made;
 }
 
 int FileOutput::writeHeader(AVDictionary** options)

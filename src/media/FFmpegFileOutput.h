@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -38,6 +39,15 @@ public:
     FileOutput& operator=(const FileOutput&) = delete;
 
     AVFormatContext* context() const { return m_format.get(); }
+
+    // An AAC encoder of planar float sound at `sampleRate` in `channels` channels (their default
+    // layout) and `bitrate`, opened for this muxer, and the new stream it writes into (in its time
+    // base, 1/`sampleRate`); none when FFmpeg has no AAC encoder or refuses the settings.
+    struct AacStream {
+        CodecPtr codec;
+        AVStream* stream = nullptr;
+    };
+    std::optional<AacStream> addAacStream(int sampleRate, int channels, int bitrate);
     const QString& path() const { return m_path; }
 
     // avformat_write_header with the muxer options given; 0 or FFmpeg's error code.

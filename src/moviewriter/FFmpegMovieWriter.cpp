@@ -144,24 +144,12 @@ struct FFmpegMovieWriter::State {
 
 std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
 {
-    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (aac == nullptr) return std::nullopt;
+    auto aac = output->addAacStream(audioSampleRate, 2, audioBitrate);
+    if (!aac) return std::nullopt;
     AudioTrack track;
-    track.codec.reset(avcodec_alloc_context3(aac));
-    if (!track.codec) return std::nullopt;
+    track.codec = std::move(aac->codec);
+    track.stream = aac->stream;
     AVCodecContext* codec = track.codec.get();
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    codec->sample_rate = audioSampleRate;
-    codec->bit_rate = audioBitrate;
-    codec->time_base = {1, audioSampleRate};
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (av_channel_layout_copy(&codec->ch_layout, &stereo) < 0) return std::nullopt;
-    if (output->context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(codec, aac, nullptr) < 0) return std::nullopt;
-    track.stream = avformat_new_stream(output->context(), nullptr);
-    if (track.stream == nullptr) return std::nullopt;
-    track.stream->time_base = codec->time_base;
-    if (avcodec_parameters_from_context(track.stream->codecpar, codec) < 0) return std::nullopt;
     track.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, audioFrameSamples * 4));
     track.frame.reset(av_frame_alloc());
     if (!track.fifo || !track.frame) return std::nullopt;
@@ -169,7 +157,7 @@ std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
     frame->nb_samples = codec->frame_size > 0 ? codec->frame_size : audioFrameSamples;
     frame->format = AV_SAMPLE_FMT_FLTP;
     frame->sample_rate = audioSampleRate;
-    if (av_channel_layout_copy(&frame->ch_layout, &stereo) < 0 || av_frame_get_buffer(frame, 0) < 0)
+    if (av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
         return std::nullopt;
     return track;
 }
