@@ -1,7 +1,7 @@
 #include "audiorecorder/AudioRecordingController.h"
 
 #include "audiorecorder/AudioDiscardAsking.h"
-#include "audiorecording/RecordingFiles.h"
+#include "recording/RecordingFiles.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "recordingsetup/RecordingDestination.h"

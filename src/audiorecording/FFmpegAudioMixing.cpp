@@ -3,12 +3,9 @@
 
 #include "audiorecording/AudioMedia.h"
 #include "audiorecording/FFmpegOutput.h"
-#include "audiorecording/RecordingFiles.h"
+#include "recording/RecordingFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +69,7 @@ struct CopiedStream {
 };
 
 std::expected<CopiedStream, RecordingError> addCopiedStream(AVFormatContext* input, int index,
-                                                            ExclusiveOutput& output)
+                                                            FileOutput& output)
 {
     AVStream* stream = avformat_new_stream(output.context(), nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, input->streams[index]->codecpar) < 0)
@@ -246,7 +243,7 @@ private:
 // shifted so that `originSeconds` is time zero; then closes the output.
 std::expected<void, RecordingError> transcode(AVFormatContext* input, const std::vector<int>& copied,
                                               const std::vector<int>& mixed, int bitrate,
-                                              double originSeconds, ExclusiveOutput& output)
+                                              double originSeconds, FileOutput& output)
 {
     std::vector<CopiedStream> copies;
     for (const int index : copied) {
@@ -264,7 +261,7 @@ std::expected<void, RecordingError> transcode(AVFormatContext* input, const std:
         for (const int index : mixed)
             if (auto added = mixer->add(index); !added) return added;
     }
-    if (auto header = output.writeHeader(); !header) return header;
+    if (auto header = writeHeader(output); !header) return header;
 
     PacketPtr packet(av_packet_alloc());
     if (!packet) return std::unexpected(writerFailed("Reading failed"));
@@ -292,19 +289,11 @@ std::expected<void, RecordingError> transcode(AVFormatContext* input, const std:
         av_packet_rescale_ts(packet.get(), timeBase, copy->output->time_base);
         packet->stream_index = copy->output->index;
         packet->pos = -1;
-        if (auto written = output.write(packet.get()); !written) return written;
+        if (auto written = writePacket(output, packet.get()); !written) return written;
     }
     if (mixer)
         if (auto finished = mixer->finish(); !finished) return finished;
-    return output.close();
-}
-
-// A name for the file being written beside `destination` until it is complete.
-QString temporarySibling(const QString& destination)
-{
-    return QFileInfo(destination)
-        .dir()
-        .filePath(u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
+    return finishOutput(output);
 }
 
 } // namespace
@@ -317,8 +306,8 @@ std::expected<QString, RecordingError> AudioTrackFinalizer::finalize(const QStri
     const std::vector<int> audio = streamsOfType(input->get(), AVMEDIA_TYPE_AUDIO);
     if (audio.empty()) return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
 
-    const QString temporary = temporarySibling(destination);
-    auto output = ExclusiveOutput::create(temporary, "ipod");
+    const QString temporary = temporarySiblingPath(destination);
+    auto output = createOutput(temporary, "ipod");
     if (!output) return std::unexpected(output.error());
     double origin = std::numeric_limits<double>::max();
     for (const int index : audio)
@@ -348,7 +337,7 @@ std::expected<QString, RecordingError> RecordingAudioMixer::mixIfNeeded(const QS
     if (video.empty()) return movie;
 
     const QString path = uniqueFilePath(temporaryFolder, QStringLiteral("mov"));
-    auto output = ExclusiveOutput::create(path, "mov");
+    auto output = createOutput(path, "mov");
     if (!output) return std::unexpected(output.error());
     const double origin = startSeconds((*input)->streams[video.front()]);
     if (auto written = transcode(input->get(), {video.front()}, audio, kMixerBitrate, origin, **output);

@@ -29,7 +29,7 @@ public:
         bool started = false;
     };
 
-    FFmpegAudioMovieFile(std::unique_ptr<ExclusiveOutput> output, std::vector<Track> tracks)
+    FFmpegAudioMovieFile(std::unique_ptr<FileOutput> output, std::vector<Track> tracks)
         : m_output(std::move(output)), m_tracks(std::move(tracks))
     {
     }
@@ -75,7 +75,7 @@ public:
                 return std::unexpected(writerFailed("Encoding failed"));
             if (auto drained = track.aac->drain(true); !drained) return drained;
         }
-        return output->close();
+        return finishOutput(*output);
     }
 
     void cancel() override
@@ -103,7 +103,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<ExclusiveOutput> m_output; // null once finished or cancelled
+    std::unique_ptr<FileOutput> m_output; // null once finished or cancelled
     std::vector<Track> m_tracks;
     std::int64_t m_sessionStart = 0;
 };
@@ -115,7 +115,7 @@ openAudioMovieFile(const QString& path, AudioWriterQuality quality, int trackCou
 {
     if (trackCount <= 0 || quality.channels <= 0 || quality.bitrate <= 0)
         return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
-    auto output = ExclusiveOutput::create(path, "mov");
+    auto output = createOutput(path, "mov");
     if (!output) return std::unexpected(output.error());
     std::vector<FFmpegAudioMovieFile::Track> tracks;
     for (int i = 0; i < trackCount; ++i) {
@@ -125,7 +125,7 @@ openAudioMovieFile(const QString& path, AudioWriterQuality quality, int trackCou
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "frag_duration", "2000000", 0);
-    auto header = (*output)->writeHeader(&options);
+    auto header = writeHeader(**output, &options);
     av_dict_free(&options);
     if (!header) return std::unexpected(header.error());
     return std::make_unique<FFmpegAudioMovieFile>(std::move(*output), std::move(tracks));

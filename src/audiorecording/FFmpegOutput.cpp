@@ -1,11 +1,6 @@
 #include "audiorecording/FFmpegOutput.h"
 
-#include "audiorecording/RecordingFiles.h"
-
-#include <QFile>
-
 #include <cerrno>
-#include <unistd.h>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -14,150 +9,58 @@ extern "C" {
 
 namespace tulvo::audiomedia_detail {
 
-namespace {
-constexpr int kIOBufferSize = 64 * 1024;
-}
-
 RecordingError writerFailed(const char* what, int code)
 {
     QString cause = QString::fromLatin1(what);
-    if (code < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        cause += QStringLiteral(": ") + QString::fromUtf8(text);
-    }
+    if (code < 0) cause += QStringLiteral(": ") + ffmpeg::errorText(code);
     return RecordingError{RecordingError::Kind::writerFailed, cause};
 }
 
-std::expected<std::unique_ptr<ExclusiveOutput>, RecordingError> ExclusiveOutput::create(const QString& path,
-                                                                                        const char* format)
+std::expected<std::unique_ptr<FileOutput>, RecordingError> createOutput(const QString& path,
+                                                                        const char* format)
 {
-    std::unique_ptr<ExclusiveOutput> output(new ExclusiveOutput);
-    output->m_path = path;
-    output->m_fd = createExclusively(path);
-    if (output->m_fd < 0)
-        return std::unexpected(
-            writerFailed(errno == EEXIST ? "The file already exists" : "The file could not be created"));
-    if (avformat_alloc_output_context2(&output->m_context, nullptr, format, nullptr) < 0 ||
-        !output->m_context)
+    auto output = FileOutput::create(path, format, 0600);
+    if (output) return std::move(*output);
+    if (!output.error().fileRefused)
         return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
-    AVIOContext* io = buffer ? avio_alloc_context(buffer, kIOBufferSize, 1, output.get(), nullptr,
-                                                  &ExclusiveOutput::writePacket, &ExclusiveOutput::seek)
-                             : nullptr;
-    if (!io) {
-        av_free(buffer);
-        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
-    }
-    output->m_context->pb = io;
-    output->m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    return output;
+    return std::unexpected(writerFailed(output.error().code == AVERROR(EEXIST)
+                                            ? "The file already exists"
+                                            : "The file could not be created"));
 }
 
-ExclusiveOutput::~ExclusiveOutput()
+std::expected<void, RecordingError> writeHeader(FileOutput& output, AVDictionary** options)
 {
-    if (!m_kept) discard();
-}
-
-int ExclusiveOutput::writePacket(void* opaque, std::uint8_t* data, int size)
-{
-    auto* self = static_cast<ExclusiveOutput*>(opaque);
-    int written = 0;
-    while (written < size) {
-        const ssize_t result = ::write(self->m_fd, data + written, std::size_t(size - written));
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            return AVERROR(errno);
-        }
-        written += int(result);
-    }
-    return written;
-}
-
-std::int64_t ExclusiveOutput::seek(void* opaque, std::int64_t offset, int whence)
-{
-    auto* self = static_cast<ExclusiveOutput*>(opaque);
-    if (whence == AVSEEK_SIZE) {
-        const off_t here = ::lseek(self->m_fd, 0, SEEK_CUR);
-        const off_t end = ::lseek(self->m_fd, 0, SEEK_END);
-        ::lseek(self->m_fd, here, SEEK_SET);
-        return end;
-    }
-    const off_t result = ::lseek(self->m_fd, offset, whence & ~AVSEEK_FORCE);
-    return result < 0 ? AVERROR(errno) : result;
-}
-
-std::expected<void, RecordingError> ExclusiveOutput::writeHeader(AVDictionary** options)
-{
-    if (const int result = avformat_write_header(m_context, options); result < 0)
+    if (const int result = output.writeHeader(options); result < 0)
         return std::unexpected(writerFailed("Writing could not start", result));
-    m_headerWritten = true;
     return {};
 }
 
-std::expected<void, RecordingError> ExclusiveOutput::write(AVPacket* packet)
+std::expected<void, RecordingError> writePacket(FileOutput& output, AVPacket* packet)
 {
-    if (const int result = av_interleaved_write_frame(m_context, packet); result < 0)
+    if (const int result = output.write(packet); result < 0)
         return std::unexpected(writerFailed("Writing failed", result));
     return {};
 }
 
-std::expected<void, RecordingError> ExclusiveOutput::close()
+std::expected<void, RecordingError> finishOutput(FileOutput& output)
 {
-    int result = m_headerWritten ? av_write_trailer(m_context) : AVERROR(EINVAL);
-    if (result >= 0) {
-        avio_flush(m_context->pb);
-        if (m_context->pb->error < 0) result = m_context->pb->error;
-    }
-    if (result >= 0 && ::fsync(m_fd) != 0) result = AVERROR(errno);
-    if (result < 0) {
-        discard();
+    if (const int result = output.finish(); result < 0)
         return std::unexpected(writerFailed("Writing could not finish", result));
-    }
-    m_kept = true;
-    discard();
     return {};
 }
 
-void ExclusiveOutput::discard()
-{
-    if (m_context) {
-        if (m_context->pb) {
-            av_freep(&m_context->pb->buffer);
-            avio_context_free(&m_context->pb);
-        }
-        avformat_free_context(m_context);
-        m_context = nullptr;
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        if (!m_kept) QFile::remove(m_path);
-    }
-}
-
-std::expected<std::unique_ptr<AacTrack>, RecordingError> AacTrack::create(ExclusiveOutput& output,
-                                                                          int channels, int bitrate)
+std::expected<std::unique_ptr<AacTrack>, RecordingError> AacTrack::create(FileOutput& output, int channels,
+                                                                          int bitrate)
 {
     std::unique_ptr<AacTrack> track(new AacTrack);
     track->m_output = &output;
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    track->m_codec.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
-    track->m_stream = avformat_new_stream(output.context(), nullptr);
+    auto aac = output.addAacStream(kRate, channels, bitrate);
     track->m_packet.reset(av_packet_alloc());
-    if (!track->m_codec || !track->m_stream || !track->m_packet)
+    if (!aac || !track->m_packet)
         return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
+    track->m_codec = std::move(aac->codec);
+    track->m_stream = aac->stream;
     AVCodecContext* codec = track->m_codec.get();
-    codec->sample_rate = kRate;
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&codec->ch_layout, channels);
-    codec->bit_rate = bitrate;
-    codec->time_base = AVRational{1, kRate};
-    if (output.context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(codec, encoder, nullptr) < 0 ||
-        avcodec_parameters_from_context(track->m_stream->codecpar, codec) < 0)
-        return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
-    track->m_stream->time_base = codec->time_base;
     track->m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, codec->frame_size * 4));
     if (!track->m_fifo) return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, {}});
     return track;
@@ -173,7 +76,7 @@ std::expected<void, RecordingError> AacTrack::send(AVFrame* frame)
         if (result < 0) return std::unexpected(writerFailed("Encoding failed", result));
         av_packet_rescale_ts(m_packet.get(), m_codec->time_base, m_stream->time_base);
         m_packet->stream_index = m_stream->index;
-        if (auto written = m_output->write(m_packet.get()); !written) return written;
+        if (auto written = writePacket(*m_output, m_packet.get()); !written) return written;
     }
 }
 

@@ -11,13 +11,8 @@ namespace {
 
 const audiomedia_module::Functions* functions()
 {
-    static const audiomedia_module::Functions* const loaded = [] {
-        static ModuleLoader loader(ModuleLoader::executableFolder());
-        const auto entry = loader.resolveAs<audiomedia_module::Entry>(
-            QString::fromLatin1(audiomedia_module::name), audiomedia_module::entry);
-        return entry ? (*entry)() : nullptr;
-    }();
-    return loaded;
+    return processModuleFunctions<audiomedia_module::Functions>(audiomedia_module::name,
+                                                                audiomedia_module::entry);
 }
 
 RecordingError unavailable()

@@ -77,6 +77,20 @@ private:
     std::map<QString, Module> m_modules;
 };
 
+// The table of functions of a module whose entry point has the type `const Functions* ()`, asked for
+// by the first call in the process, through a loader of its own over the executable's folder; null,
+// from then on, when the module cannot be loaded (the loader has logged why). For modules of free
+// functions that any thread may call; every call for one table names the same module and entry.
+template <typename Functions> const Functions* processModuleFunctions(const char* name, const char* entry)
+{
+    static const Functions* const loaded = [name, entry] {
+        static ModuleLoader loader(ModuleLoader::executableFolder());
+        const auto made = loader.resolveAs<const Functions* (*)()>(QString::fromLatin1(name), entry);
+        return made ? (*made)() : nullptr;
+    }();
+    return loaded;
+}
+
 // The one object a module's factory entry point makes, made on the first get(). The factory has the
 // type `Interface* ()` and hands over ownership. get() answers null, from then on, when the module
 // cannot be loaded. Safe to call from any thread.

@@ -7,6 +7,8 @@
 #include "gifexport/MedianCut.h"
 #include "gifexport/TemporaryDestination.h"
 
+#include "media/FFmpegHandles.h"
+
 #include <QFile>
 #include <QFuture>
 #include <QThreadPool>
@@ -43,39 +45,6 @@ constexpr AVRational apngTimeBase{1, 1000};
 // Bytes of the buffer FFmpeg writes the APNG through.
 constexpr int apngIOBufferSize = 64 * 1024;
 
-struct FormatClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct OutputFormatFree {
-    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-struct IOFree {
-    void operator()(AVIOContext* io) const
-    {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-
-QString ffmpegError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
 std::unexpected<Failure> failed(ExportError error)
 {
     return std::unexpected(Failure{error, {}});
@@ -98,10 +67,10 @@ public:
         const QByteArray encoded = QFile::encodeName(path);
         if (const int status = avformat_open_input(&format, encoded.constData(), nullptr, nullptr);
             status < 0)
-            return std::unexpected(Failure{std::nullopt, ffmpegError(status)});
+            return std::unexpected(Failure{std::nullopt, ffmpeg::errorText(status)});
         input->m_format.reset(format);
         if (const int status = avformat_find_stream_info(format, nullptr); status < 0)
-            return std::unexpected(Failure{std::nullopt, ffmpegError(status)});
+            return std::unexpected(Failure{std::nullopt, ffmpeg::errorText(status)});
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             const AVStream* stream = format->streams[i];
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -117,7 +86,7 @@ public:
     // Presentation times of the stream's packets as stored (nothing decoded), ascending.
     std::expected<std::vector<double>, Failure> packetTimes()
     {
-        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        ffmpeg::PacketPtr packet(av_packet_alloc());
         if (!packet) return failed(ExportError::unreadableMovie);
         std::vector<double> times;
         for (;;) {
@@ -231,12 +200,12 @@ public:
 private:
     MovieInput() = default;
 
-    std::unique_ptr<AVFormatContext, FormatClose> m_format;
+    ffmpeg::InputPtr m_format;
     const AVStream* m_stream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> m_codec;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
-    std::unique_ptr<SwsContext, ScaleFree> m_scale;
+    ffmpeg::CodecPtr m_codec;
+    ffmpeg::PacketPtr m_packet;
+    ffmpeg::FramePtr m_frame;
+    ffmpeg::ScalerPtr m_scale;
     bool m_drained = false;
     bool m_failed = false;
 };
@@ -479,12 +448,12 @@ private:
     bool m_begun = false;
     double m_elapsedSeconds = 0;
     int64_t m_nextPts = 0;
-    std::unique_ptr<AVIOContext, IOFree> m_io;
-    std::unique_ptr<AVFormatContext, OutputFormatFree> m_format;
-    std::unique_ptr<AVCodecContext, CodecFree> m_codec;
+    ffmpeg::IOContextPtr m_io;
+    ffmpeg::OutputPtr m_format;
+    ffmpeg::CodecPtr m_codec;
     AVStream* m_stream = nullptr;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
+    ffmpeg::FramePtr m_frame;
+    ffmpeg::PacketPtr m_packet;
 };
 
 std::expected<void, Failure> encode(const QString& movie, const std::vector<double>& keptTimes,

@@ -12,13 +12,8 @@ namespace {
 // process; the dynamic linker keeps one copy of a module per process in any case.
 const gifexport_module::Functions* functions()
 {
-    static const gifexport_module::Functions* const loaded = [] {
-        static ModuleLoader loader(ModuleLoader::executableFolder());
-        const auto entry = loader.resolveAs<gifexport_module::Entry>(
-            QString::fromLatin1(gifexport_module::name), gifexport_module::entry);
-        return entry ? (*entry)() : nullptr;
-    }();
-    return loaded;
+    return processModuleFunctions<gifexport_module::Functions>(gifexport_module::name,
+                                                               gifexport_module::entry);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "gifexport/TemporaryDestination.h"
 
+#include "recording/RecordingFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace tulvo {
@@ -15,6 +15,8 @@ namespace {
 
 // Fresh names that still collide (nearly impossible with UUIDs) are tried again this many times.
 constexpr int creationAttempts = 4;
+// Exported images get the usual permissions of the owner's new files.
+constexpr mode_t exportedFileMode = 0666;
 
 } // namespace
 
@@ -22,16 +24,9 @@ std::optional<TemporaryDestination> TemporaryDestination::create(const QString& 
 {
     const QFileInfo info(destination);
     if (info.fileName().isEmpty()) return std::nullopt;
-    const QString folder = info.absolutePath();
     for (int attempt = 0; attempt < creationAttempts; ++attempt) {
-        const QString path = folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
-                             QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                             QStringLiteral(".tmp");
-        const QByteArray encoded = QFile::encodeName(path);
-        int fd;
-        do {
-            fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        } while (fd < 0 && errno == EINTR);
+        const QString path = temporarySiblingPath(info.absoluteFilePath());
+        const int fd = createExclusively(path, exportedFileMode);
         if (fd >= 0) return TemporaryDestination(info.absoluteFilePath(), path, fd);
         if (errno != EEXIST) return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #include "media/AudioWaveform.h"
+#include "media/FFmpegHandles.h"
 #include "media/SafeMediaInput.h"
 
 #include "core/RegularFile.h"
@@ -56,9 +57,6 @@ namespace waveform_detail {
 constexpr char probeBytes[] = "5000000";
 constexpr char analyzeMicroseconds[] = "5000000";
 
-using media_detail::CodecContextFree;
-using media_detail::FrameFree;
-using media_detail::PacketFree;
 using media_detail::SafeMediaInput;
 
 // Sample `index` of `channel` as a value in -1...1 (planar or interleaved); 0 for a format that is
@@ -194,15 +192,15 @@ AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCa
     const AVStream* stream = format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return std::optional<std::vector<float>>();
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    ffmpeg::CodecPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return std::optional<std::vector<float>>();
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0 || decoder->sample_rate <= 0)
         return std::optional<std::vector<float>>();
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    ffmpeg::FramePtr frame(av_frame_alloc());
     if (!packet || !frame) return std::unexpected(WaveformError::unreadable);
 
     WaveformAccumulator peaks(barCount);

@@ -14,13 +14,7 @@ namespace tulvo::loaded_ffmpeg_detail {
 // process in any case.
 const ffmpeg_module::Functions* functions()
 {
-    static const ffmpeg_module::Functions* const loaded = [] {
-        static ModuleLoader loader(ModuleLoader::executableFolder());
-        const auto entry = loader.resolveAs<ffmpeg_module::Entry>(QString::fromLatin1(ffmpeg_module::name),
-                                                                  ffmpeg_module::entry);
-        return entry ? (*entry)() : nullptr;
-    }();
-    return loaded;
+    return processModuleFunctions<ffmpeg_module::Functions>(ffmpeg_module::name, ffmpeg_module::entry);
 }
 
 } // namespace tulvo::loaded_ffmpeg_detail

@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <mutex>
 
 #include <unistd.h>
 
@@ -25,20 +24,13 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
-void silenceFFmpegOnce()
-{
-    // FFmpeg's messages may name the file; nothing of a clip goes to the logs.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 } // namespace
 
 SafeMediaInput::SafeMediaInput(const RegularFile::Descriptor& file, const QString& path,
                                const SafeMediaLimits& limits)
     : m_limits(limits), m_fd(file.fd()), m_size(file.size())
 {
-    silenceFFmpegOnce();
+    ffmpeg::silenceFFmpegOnce();
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
     if (ioBuffer == nullptr) {
         return;
@@ -69,7 +61,7 @@ SafeMediaInput::SafeMediaInput(const RegularFile::Descriptor& file, const QStrin
         // avformat_open_input has freed the context.
         return;
     }
-    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
+    ffmpeg::InputPtr format(opening);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
         return;
     }

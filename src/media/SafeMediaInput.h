@@ -5,6 +5,7 @@
 // probes only as much as the caller allows.
 
 #include "core/RegularFile.h"
+#include "media/FFmpegHandles.h"
 
 #include <QString>
 
@@ -13,32 +14,7 @@
 #include <functional>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 namespace tulvo::media_detail {
-
-struct IOContextFree {
-    void operator()(AVIOContext* io) const
-    {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-struct FormatContextClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 
 struct SafeMediaLimits {
     std::chrono::steady_clock::time_point deadline;
@@ -77,8 +53,8 @@ private:
     int64_t m_size = 0;
     int64_t m_position = 0;
     // Declared in this order so that the format context is closed before its I/O context is freed.
-    std::unique_ptr<AVIOContext, IOContextFree> m_io;
-    std::unique_ptr<AVFormatContext, FormatContextClose> m_format;
+    ffmpeg::IOContextPtr m_io;
+    ffmpeg::InputPtr m_format;
 };
 
 } // namespace tulvo::media_detail

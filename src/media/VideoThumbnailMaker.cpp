@@ -1,4 +1,5 @@
 #include "media/VideoThumbnailMaker.h"
+#include "media/FFmpegHandles.h"
 #include "media/SafeMediaInput.h"
 #include "media/ThumbnailEncoding.h"
 
@@ -24,9 +25,6 @@ extern "C" {
 
 namespace tulvo::thumbnail_detail {
 
-using media_detail::CodecContextFree;
-using media_detail::FrameFree;
-using media_detail::PacketFree;
 using media_detail::SafeMediaInput;
 
 // A slow or crafted file must not hold up the thumbnails queued behind it, nor the exit, which waits
@@ -37,10 +35,6 @@ constexpr char videoProbeBytes[] = "5000000";
 constexpr char videoAnalyzeMicroseconds[] = "5000000";
 // Frames larger than this (in pixels, about 256 MB as RGBA) are not decoded.
 constexpr int64_t maxVideoFramePixels = 64 * 1024 * 1024;
-
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
 
 media_detail::SafeMediaLimits videoLimits()
 {
@@ -95,11 +89,11 @@ int uprightTurn(const AVStream* stream)
     return static_cast<int>((quarter % 4) * 90);
 }
 
-std::unique_ptr<AVFrame, FrameFree> decodeFirstFrame(AVFormatContext* format, int streamIndex,
-                                                     AVCodecContext* decoder, const SafeMediaInput& input)
+ffmpeg::FramePtr decodeFirstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* decoder,
+                                  const SafeMediaInput& input)
 {
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    ffmpeg::FramePtr frame(av_frame_alloc());
     if (!packet || !frame) {
         return nullptr;
     }
@@ -154,9 +148,8 @@ QImage convertFrame(const AVFrame* frame, QSize size)
     }
     const bool alpha = (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
     const AVPixelFormat target = alpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(frame->width, frame->height, source,
-                                                                  size.width(), size.height(), target,
-                                                                  SWS_BICUBIC, nullptr, nullptr, nullptr));
+    ffmpeg::ScalerPtr scaler(sws_getContext(frame->width, frame->height, source, size.width(), size.height(),
+                                            target, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) {
         return {};
     }
@@ -208,7 +201,7 @@ std::optional<QImage> VideoThumbnailMaker::firstFrame(const QString& path, int m
     }
     const AVStream* stream = format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    ffmpeg::CodecPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
         return std::nullopt;
     }
@@ -217,8 +210,7 @@ std::optional<QImage> VideoThumbnailMaker::firstFrame(const QString& path, int m
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
         return std::nullopt;
     }
-    const std::unique_ptr<AVFrame, FrameFree> frame =
-        decodeFirstFrame(format, streamIndex, decoder.get(), input);
+    const ffmpeg::FramePtr frame = decodeFirstFrame(format, streamIndex, decoder.get(), input);
     if (!frame || frame->width <= 0 || frame->height <= 0) {
         return std::nullopt;
     }

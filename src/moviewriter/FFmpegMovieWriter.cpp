@@ -1,7 +1,8 @@
 #include "moviewriter/FFmpegMovieWriter.h"
 
-#include "moviewriter/ExclusiveOutput.h"
 #include "moviewriter/PauseTimeline.h"
+
+#include "media/FFmpegFileOutput.h"
 
 #include <QLoggingCategory>
 
@@ -32,8 +33,8 @@ Q_LOGGING_CATEGORY(movieWriterLog, "tulvo.recording.writer")
 
 namespace moviewriter_ffmpeg_impl {
 
-using moviewriter_detail::errorText;
-using moviewriter_detail::ExclusiveOutput;
+using ffmpeg::errorText;
+using ffmpeg::FileOutput;
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 constexpr int videoTimescale = 90'000;
@@ -48,34 +49,12 @@ constexpr int audioQueueCapacity = 512;
 // The temporary movie is the owner's alone.
 constexpr mode_t movieFileMode = 0600;
 
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FormatFree {
-    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
-struct FifoFree {
-    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
 // Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
 // size are converted in horizontal bands side by side, each with a converter of its own.
 constexpr int maximumScalerBands = 4;
 
 struct ScalerBand {
-    std::unique_ptr<SwsContext, ScalerFree> context;
+    ffmpeg::ScalerPtr context;
     int top = 0; // in rows of the source and of the picture alike (frames of the movie's size)
     int rows = 0;
 };
@@ -91,10 +70,10 @@ struct Job {
 
 struct AudioTrack {
     AVStream* stream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> codec;
-    std::unique_ptr<AVAudioFifo, FifoFree> fifo;
-    std::unique_ptr<AVFrame, FrameFree> frame;
-    std::unique_ptr<SwrContext, ResamplerFree> resampler;
+    ffmpeg::CodecPtr codec;
+    ffmpeg::FifoPtr fifo;
+    ffmpeg::FramePtr frame;
+    ffmpeg::ResamplerPtr resampler;
     int inputChannels = 0;
     int inputRate = 0;
     // Where the next sample put into the FIFO lies on the track, in samples.
@@ -118,12 +97,11 @@ struct FFmpegMovieWriter::State {
     bool closed = false;
 
     // Encoder thread (and set-up before it starts, finishing after it ends).
-    std::unique_ptr<ExclusiveOutput> output;
-    std::unique_ptr<AVFormatContext, FormatFree> format;
+    std::unique_ptr<FileOutput> output;
     AVStream* videoStream = nullptr;
-    std::unique_ptr<AVCodecContext, CodecFree> video;
-    std::unique_ptr<AVFrame, FrameFree> picture;
-    std::unique_ptr<AVPacket, PacketFree> packet;
+    ffmpeg::CodecPtr video;
+    ffmpeg::FramePtr picture;
+    ffmpeg::PacketPtr packet;
     std::vector<ScalerBand> scalers;
     QSize scalerSource;
     std::int64_t lastVideoTicks = -1;
@@ -166,24 +144,12 @@ struct FFmpegMovieWriter::State {
 
 std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
 {
-    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (aac == nullptr) return std::nullopt;
+    auto aac = output->addAacStream(audioSampleRate, 2, audioBitrate);
+    if (!aac) return std::nullopt;
     AudioTrack track;
-    track.codec.reset(avcodec_alloc_context3(aac));
-    if (!track.codec) return std::nullopt;
+    track.codec = std::move(aac->codec);
+    track.stream = aac->stream;
     AVCodecContext* codec = track.codec.get();
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    codec->sample_rate = audioSampleRate;
-    codec->bit_rate = audioBitrate;
-    codec->time_base = {1, audioSampleRate};
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (av_channel_layout_copy(&codec->ch_layout, &stereo) < 0) return std::nullopt;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(codec, aac, nullptr) < 0) return std::nullopt;
-    track.stream = avformat_new_stream(format.get(), nullptr);
-    if (track.stream == nullptr) return std::nullopt;
-    track.stream->time_base = codec->time_base;
-    if (avcodec_parameters_from_context(track.stream->codecpar, codec) < 0) return std::nullopt;
     track.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, audioFrameSamples * 4));
     track.frame.reset(av_frame_alloc());
     if (!track.fifo || !track.frame) return std::nullopt;
@@ -191,7 +157,7 @@ std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
     frame->nb_samples = codec->frame_size > 0 ? codec->frame_size : audioFrameSamples;
     frame->format = AV_SAMPLE_FMT_FLTP;
     frame->sample_rate = audioSampleRate;
-    if (av_channel_layout_copy(&frame->ch_layout, &stereo) < 0 || av_frame_get_buffer(frame, 0) < 0)
+    if (av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
         return std::nullopt;
     return track;
 }
@@ -215,7 +181,7 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     codec->colorspace = AVCOL_SPC_BT709;
     codec->color_primaries = AVCOL_PRI_BT709;
     codec->color_trc = AVCOL_TRC_BT709;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (output->context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "profile", "high", 0);
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
@@ -224,7 +190,7 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
-    videoStream = avformat_new_stream(format.get(), nullptr);
+    videoStream = avformat_new_stream(output->context(), nullptr);
     if (videoStream == nullptr) return std::unexpected(QStringLiteral("out of memory"));
     videoStream->time_base = codec->time_base;
     videoStream->avg_frame_rate = codec->framerate;
@@ -265,7 +231,7 @@ bool FFmpegMovieWriter::State::writeEncoded(AVCodecContext* codec, AVStream* str
             packet->duration = videoTimescale / std::max(1, fps);
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        const int written = av_interleaved_write_frame(format.get(), packet.get());
+        const int written = output->write(packet.get());
         if (written < 0) {
             fail(QStringLiteral("Could not write the movie"), written);
             return false;
@@ -494,11 +460,12 @@ void FFmpegMovieWriter::State::finishEncoding()
             writeEncoded(video.get(), videoStream);
     }
     if (!failure)
-        if (const int ended = av_write_trailer(format.get()); ended < 0)
+        if (const int ended = av_write_trailer(output->context()); ended < 0)
             fail(QStringLiteral("Could not finish the movie"), ended);
     if (!failure) {
-        avio_flush(format->pb);
-        if (format->pb->error < 0) fail(QStringLiteral("Could not finish the movie"), format->pb->error);
+        AVIOContext* io = output->context()->pb;
+        avio_flush(io);
+        if (io->error < 0) fail(QStringLiteral("Could not finish the movie"), io->error);
     }
 }
 
@@ -571,7 +538,6 @@ std::expected<std::unique_ptr<FFmpegMovieWriter>, RecordingError>
 FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, bool hasSystemAudio,
                           bool hasMicrophone, Options options)
 {
-    moviewriter_detail::silenceFFmpegOnce();
     auto state = std::make_unique<State>();
     state->width = width;
     state->height = height;
@@ -581,24 +547,20 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
     if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0)
         return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, std::nullopt});
 
-    auto output = ExclusiveOutput::create(path, movieFileMode);
+    auto output = FileOutput::create(path, "mov", movieFileMode);
     if (!output) {
-        qCWarning(movieWriterLog).noquote() << "[Tulvo] could not create the movie file:" << output.error();
-        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, output.error()});
+        if (!output.error().fileRefused)
+            return std::unexpected(RecordingError{RecordingError::Kind::writerSetupFailed, std::nullopt});
+        const QString cause = errorText(output.error().code);
+        qCWarning(movieWriterLog).noquote() << "[Tulvo] could not create the movie file:" << cause;
+        return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, cause});
     }
     state->output = std::move(*output);
     // From here on a failure removes the file again.
     auto undo = [&state](RecordingError error) {
-        state->format.reset();
-        state->output->remove();
+        state->output->discard();
         return std::unexpected(std::move(error));
     };
-
-    AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, nullptr, "mov", nullptr) < 0 || made == nullptr)
-        return undo({RecordingError::Kind::writerSetupFailed, std::nullopt});
-    state->format.reset(made);
-    state->output->attach(made);
 
     if (const auto video = state->setUpVideo(); !video) {
         qCWarning(movieWriterLog).noquote() << "[Tulvo] could not set up the video encoder:" << video.error();
@@ -617,7 +579,7 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
     // The index waits for the first fragment, so that it knows where each track starts (the sound's
     // encoder delay): written at once it would shift every frame but the first.
     av_dict_set(&muxing, "movflags", "frag_keyframe+delay_moov", 0);
-    const int started = avformat_write_header(made, &muxing);
+    const int started = state->output->writeHeader(&muxing);
     av_dict_free(&muxing);
     if (started < 0) {
         QString cause = errorText(started);
@@ -694,14 +656,12 @@ std::expected<void, RecordingError> FFmpegMovieWriter::finish()
     m_state->closed = true;
     if (m_state->appended == 0) {
         // Nothing of the recording is in the file: it goes, and the failure (if any) is told.
-        m_state->format.reset();
-        m_state->output->remove();
+        m_state->output->discard();
         if (m_state->failure)
             return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
-    m_state->output->close();
-    m_state->format.reset();
+    m_state->output->keep();
     if (m_state->failure)
         return std::unexpected(RecordingError{RecordingError::Kind::writerFailed, m_state->failure});
     return {};
@@ -712,8 +672,7 @@ void FFmpegMovieWriter::cancel()
     if (m_state->closed) return;
     m_state->stopEncoder(true);
     m_state->closed = true;
-    m_state->format.reset();
-    m_state->output->remove();
+    m_state->output->discard();
 }
 
 std::int64_t FFmpegMovieWriter::appendedFrames() const

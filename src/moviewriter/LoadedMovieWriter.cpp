@@ -13,13 +13,8 @@ namespace tulvo::loaded_moviewriter_detail {
 // one loader for the process.
 const moviewriter_module::Functions* functions()
 {
-    static const moviewriter_module::Functions* const loaded = [] {
-        static ModuleLoader loader(ModuleLoader::executableFolder());
-        const auto entry = loader.resolveAs<moviewriter_module::Entry>(
-            QString::fromLatin1(moviewriter_module::name), moviewriter_module::entry);
-        return entry ? (*entry)() : nullptr;
-    }();
-    return loaded;
+    return processModuleFunctions<moviewriter_module::Functions>(moviewriter_module::name,
+                                                                 moviewriter_module::entry);
 }
 
 } // namespace tulvo::loaded_moviewriter_detail

@@ -76,11 +76,8 @@ public:
     // ("62:05"); negative and non-finite values read as 0.
     static QString durationString(double seconds);
 
-    // `fileName` with " <number>" before its extension (the part after the last dot), e.g.
-    // "Tulvo Recording 2025-03-03 at 14.05.09 2.mp4"; number 1 gives the name itself.
-    static QString numberedFileName(const QString& fileName, int number);
-
-    // Makes a new, empty file in `folder` named `fileName`, else the first free numbered name, without
+    // Makes a new, empty file in `folder` named `fileName`, else the first free numbered name
+    // (numberedFileName() of RecordingFiles.h), without
     // ever opening or replacing what is there (a file, a folder, a link); the new file's path. The
     // caller then fills it (or renames a finished file of the same folder over it) and deletes it when
     // the recording cannot be delivered. An error when `fileName` is not a plain file name, when every

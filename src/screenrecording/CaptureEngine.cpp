@@ -1,12 +1,11 @@
 #include "screenrecording/CaptureEngine.h"
 
 #include "recording/PeakLevel.h"
+#include "recording/RecordingFiles.h"
 #include "recording/RecordingGeometry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -18,9 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tulvo {
@@ -137,28 +134,10 @@ std::int64_t CaptureEngine::now() const
 std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
 {
     if (root.isEmpty()) return std::unexpected(setupFailed(QStringLiteral("no folder for temporary movies")));
-    const QString folder = QDir(root).filePath(QString::fromLatin1(kTemporaryFolderName));
-    const QByteArray folderName = QFile::encodeName(folder);
-    QDir().mkpath(root);
-    if (::mkdir(folderName.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return std::unexpected(
-            setupFailed(systemError(QStringLiteral("cannot make the temporary folder"), errno)));
-    // An existing folder is used only when it is a real folder of ours that nobody else can enter.
-    struct stat info {};
-    if (::lstat(folderName.constData(), &info) != 0)
-        return std::unexpected(
-            setupFailed(systemError(QStringLiteral("cannot read the temporary folder"), errno)));
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return std::unexpected(
-            setupFailed(QStringLiteral("the temporary folder is not a folder of this user's")));
-    if ((info.st_mode & 0777) != S_IRWXU && ::chmod(folderName.constData(), S_IRWXU) != 0)
-        return std::unexpected(
-            setupFailed(systemError(QStringLiteral("cannot make the temporary folder private"), errno)));
-
-    const QString path =
-        QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mov"));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const auto folder = privateFolder(root, QString::fromLatin1(kTemporaryFolderName), LooseFolder::tighten);
+    if (!folder) return std::unexpected(setupFailed(folder.error().cause.value_or(QString())));
+    const QString path = uniqueFilePath(*folder, QStringLiteral("mov"));
+    const int fd = createExclusively(path);
     if (fd < 0)
         return std::unexpected(
             setupFailed(systemError(QStringLiteral("cannot create the temporary movie"), errno)));

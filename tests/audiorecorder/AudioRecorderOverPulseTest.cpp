@@ -3,10 +3,11 @@
 #include "audiorecording/AudioCaptureEngine.h"
 #include "audiorecording/AudioMedia.h"
 #include "core/ThreadPoolExecutor.h"
+#include "recording/RecordingFiles.h"
 #include "recordingsetup/RecordingDestination.h"
 #include "settings/AppSettings.h"
 
-#include "audiorecording/MediaProbe.h"
+#include "fakes/MovieProbe.h"
 #include "audiorecording/PrivatePulseServer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -99,11 +100,11 @@ TEST(AudioRecorderOverPulseTest, ThreeSecondsOfASineBecomeAnAudioFileBesideAnEar
     qunsetenv("XDG_RUNTIME_DIR");
 
     const QString path = finished->toLocalFile();
-    EXPECT_EQ(path, RecordingDestination::numberedFileName(taken, 2));
-    const auto file = audiorecording_test::probe(path);
+    EXPECT_EQ(path, numberedFileName(taken, 2));
+    const auto file = movie_probe::probe(path);
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->streams.size(), 1u);
-    EXPECT_EQ(file->streams[0].codec, AV_CODEC_ID_AAC);
+    ASSERT_EQ(file->tracks.size(), 1u);
+    EXPECT_EQ(file->tracks[0].codec, AV_CODEC_ID_AAC);
     EXPECT_NEAR(file->durationSeconds, 3.0, 0.2);
     QFile earlier(taken);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));

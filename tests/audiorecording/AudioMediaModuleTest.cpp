@@ -5,7 +5,7 @@
 #include "core/ModuleLoader.h"
 
 #include "FakeAudioMovieFile.h"
-#include "MediaProbe.h"
+#include "fakes/MovieProbe.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,10 +37,10 @@ TEST(AudioMediaModule, TheModuleWritesFinalizesAndMixes)
     EXPECT_EQ(media->mixIfNeeded(raw, folder.path()), raw);
     const QString destination = QDir(folder.path()).filePath("out.m4a");
     EXPECT_EQ(media->finalize(raw, destination), destination);
-    const auto file = audiorecording_test::probe(destination);
+    const auto file = movie_probe::probe(destination);
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->streams.size(), 1u);
-    EXPECT_EQ(file->streams[0].codec, AV_CODEC_ID_AAC);
+    ASSERT_EQ(file->tracks.size(), 1u);
+    EXPECT_EQ(file->tracks[0].codec, AV_CODEC_ID_AAC);
     EXPECT_NEAR(file->durationSeconds, 1.0, 0.05);
 }
 

@@ -1,16 +1,14 @@
 #include "audiorecording/AudioMedia.h"
 #include "audiorecording/AudioWriter.h"
 #include "audiorecording/FFmpegOutput.h"
-#include "audiorecording/RecordingFiles.h"
 
-#include "MediaProbe.h"
+#include "fakes/MovieProbe.h"
+#include "fakes/TestMedia.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace tulvo {
 
@@ -45,10 +43,9 @@ inline std::vector<AudioSample> sineBuffers(double seconds, int rate, int channe
 
 } // namespace audiorecording_test
 
-using audiorecording_test::probe;
-using audiorecording_test::ProbedFile;
-using audiorecording_test::runFFmpeg;
 using audiorecording_test::sineBuffers;
+using movie_probe::Movie;
+using movie_probe::probe;
 
 class AudioMediaTest : public ::testing::Test {
 protected:
@@ -100,8 +97,8 @@ TEST_F(AudioMediaTest, TheRawFileHasOneAacTrackPerSourceAtTheChosenQuality)
         ASSERT_TRUE(file);
         EXPECT_TRUE(file->formatName.contains("mov"));
         EXPECT_NEAR(file->durationSeconds, 2.0, 0.05);
-        ASSERT_EQ(file->streams.size(), 1u);
-        const auto& track = file->streams[0];
+        ASSERT_EQ(file->tracks.size(), 1u);
+        const auto& track = file->tracks[0];
         EXPECT_EQ(track.codec, AV_CODEC_ID_AAC);
         EXPECT_EQ(track.sampleRate, 48000);
         EXPECT_EQ(track.channels, row.quality.channels);
@@ -138,11 +135,11 @@ TEST_F(AudioMediaTest, AnOutputThatIsNotClosedLeavesNoFile)
 {
     // How a mix or a finalization that fails half-way cleans up after itself.
     {
-        auto output = audiomedia_detail::ExclusiveOutput::create(path("half.mov"), "mov");
+        auto output = audiomedia_detail::createOutput(path("half.mov"), "mov");
         ASSERT_TRUE(output);
         auto track = audiomedia_detail::AacTrack::create(**output, 2, 128000);
         ASSERT_TRUE(track);
-        ASSERT_TRUE((*output)->writeHeader());
+        ASSERT_TRUE(audiomedia_detail::writeHeader(**output));
         EXPECT_TRUE(QFile::exists(path("half.mov")));
     }
     EXPECT_TRUE(folderEntries().isEmpty());
@@ -163,9 +160,9 @@ TEST_F(AudioMediaTest, OneTrackIsCopiedIntoTheAudioFileUnchanged)
     const auto output = probe(destination);
     ASSERT_TRUE(output);
     EXPECT_TRUE(output->formatName.contains("mp4"));
-    ASSERT_EQ(output->streams.size(), 1u);
-    const auto& in = source->streams[0];
-    const auto& out = output->streams[0];
+    ASSERT_EQ(output->tracks.size(), 1u);
+    const auto& in = source->tracks[0];
+    const auto& out = output->tracks[0];
     EXPECT_EQ(out.codec, AV_CODEC_ID_AAC);
     EXPECT_EQ(out.sampleRate, 48000);
     EXPECT_EQ(out.channels, 1);
@@ -180,7 +177,7 @@ TEST_F(AudioMediaTest, TwoTracksAreSummedIntoOneStereoTrack)
     const QString raw = writeRaw(
         "raw.mov", AudioWriterQuality::voice, true, [](double t) { return t < 1.0; },
         [](double t) { return t >= 1.0; });
-    ASSERT_EQ(probe(raw)->streams.size(), 2u);
+    ASSERT_EQ(probe(raw)->tracks.size(), 2u);
     const QString destination = path("mixed.m4a");
     const auto finalized = AudioTrackFinalizer::finalize(raw, destination);
     ASSERT_TRUE(finalized) << finalized.error().description().toStdString();
@@ -188,8 +185,8 @@ TEST_F(AudioMediaTest, TwoTracksAreSummedIntoOneStereoTrack)
 
     const auto output = probe(destination);
     ASSERT_TRUE(output);
-    ASSERT_EQ(output->streams.size(), 1u);
-    const auto& track = output->streams[0];
+    ASSERT_EQ(output->tracks.size(), 1u);
+    const auto& track = output->tracks[0];
     EXPECT_EQ(track.codec, AV_CODEC_ID_AAC);
     EXPECT_EQ(track.sampleRate, 48000);
     EXPECT_EQ(track.channels, 2);
@@ -223,7 +220,8 @@ TEST_F(AudioMediaTest, AnExistingFileIsNeverReplaced)
 TEST_F(AudioMediaTest, AFailedFinalizationKeepsTheSourceAndLeavesNothingAtTheDestination)
 {
     const QString noAudio = path("video-only.mov");
-    runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mpeg4", noAudio});
+    ASSERT_TRUE(test_media::runFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mpeg4", noAudio}));
     const QString garbage = path("garbage.mov");
     {
         QFile file(garbage);
@@ -281,7 +279,7 @@ TEST_F(AudioMediaTest, TheMixerSumsTheAudioTracksOfAMovieAndCopiesItsVideo)
                       << "mpeg4";
         arguments << "-c:a"
                   << "aac" << movie;
-        runFFmpeg(arguments);
+        ASSERT_TRUE(test_media::runFfmpeg(arguments));
         const auto original = probe(movie);
         ASSERT_TRUE(original);
 
@@ -315,30 +313,6 @@ TEST_F(AudioMediaTest, TheMixerSumsTheAudioTracksOfAMovieAndCopiesItsVideo)
         EXPECT_GT(audio.halfSecondLevels[0], single * 1.2);
         ASSERT_TRUE(QFile::remove(*result));
     }
-}
-
-TEST(RecordingFiles, ThePrivateFolderIsTheUsersAlone)
-{
-    QTemporaryDir base;
-    const auto folder = privateFolder(base.path());
-    ASSERT_TRUE(folder);
-    struct stat status {};
-    ASSERT_EQ(::stat(QFile::encodeName(*folder).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_EQ(privateFolder(base.path()), folder); // made once, found again
-
-    // A folder others can enter, or a link in its place, is refused.
-    QTemporaryDir shared;
-    ASSERT_EQ(::mkdir(QFile::encodeName(shared.path() + "/tulvo-recording").constData(), 0777), 0);
-    ::chmod(QFile::encodeName(shared.path() + "/tulvo-recording").constData(), 0777);
-    EXPECT_FALSE(privateFolder(shared.path()));
-    QTemporaryDir linked;
-    ASSERT_TRUE(QFile::link(*folder, linked.path() + "/tulvo-recording"));
-    EXPECT_FALSE(privateFolder(linked.path()));
-
-    const QString first = uniqueFilePath(*folder, "mov");
-    EXPECT_NE(first, uniqueFilePath(*folder, "mov"));
-    EXPECT_TRUE(first.endsWith(".mov"));
 }
 
 } // namespace tulvo

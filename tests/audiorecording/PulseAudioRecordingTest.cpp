@@ -3,12 +3,14 @@
 #include "audiorecording/PulseAudioInputs.h"
 #include "core/ThreadPoolExecutor.h"
 
-#include "MediaProbe.h"
 #include "PrivatePulseServer.h"
+#include "fakes/MovieProbe.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -71,14 +73,14 @@ TEST_F(PulseAudioRecordingTest, RecordsThreeSecondsOfTheMicrophone)
         loudLevels = 0;
         const auto recorded = record(true, false, 3.0, device);
         ASSERT_TRUE(recorded) << recorded.error().description().toStdString();
-        const auto file = audiorecording_test::probe(*recorded);
+        const auto file = movie_probe::probe(*recorded);
         ASSERT_TRUE(file);
-        ASSERT_EQ(file->streams.size(), 1u);
-        EXPECT_EQ(file->streams[0].codec, AV_CODEC_ID_AAC);
-        EXPECT_EQ(file->streams[0].channels, 1);
+        ASSERT_EQ(file->tracks.size(), 1u);
+        EXPECT_EQ(file->tracks[0].codec, AV_CODEC_ID_AAC);
+        EXPECT_EQ(file->tracks[0].channels, 1);
         EXPECT_NEAR(file->durationSeconds, 3.0, 0.2);
-        ASSERT_GE(file->streams[0].halfSecondLevels.size(), 5u);
-        EXPECT_GT(file->streams[0].halfSecondLevels[2], 0.05) << "the recording is silent";
+        ASSERT_GE(file->tracks[0].halfSecondLevels.size(), 5u);
+        EXPECT_GT(file->tracks[0].halfSecondLevels[2], 0.05) << "the recording is silent";
         EXPECT_GT(loudLevels.load(), 0);
         ASSERT_TRUE(QFile::remove(*recorded));
     }
@@ -88,13 +90,13 @@ TEST_F(PulseAudioRecordingTest, RecordsTheMicrophoneAndTheSystemAudioAndMixesThe
 {
     const auto recorded = record(true, true, 3.0);
     ASSERT_TRUE(recorded) << recorded.error().description().toStdString();
-    const auto raw = audiorecording_test::probe(*recorded);
+    const auto raw = movie_probe::probe(*recorded);
     ASSERT_TRUE(raw);
-    ASSERT_EQ(raw->streams.size(), 2u);
+    ASSERT_EQ(raw->tracks.size(), 2u);
     // The microphone (the clock, first track) holds the recorded length; the system audio may run on
     // by what its server delivered before the stop.
-    EXPECT_NEAR(double(raw->streams[0].packets.size()) * 1024 / 48000, 3.0, 0.2);
-    for (const auto& track : raw->streams) {
+    EXPECT_NEAR(double(raw->tracks[0].packets.size()) * 1024 / 48000, 3.0, 0.2);
+    for (const auto& track : raw->tracks) {
         ASSERT_GE(track.halfSecondLevels.size(), 5u);
         EXPECT_GT(track.halfSecondLevels[2], 0.05) << "a track is silent";
     }
@@ -102,11 +104,11 @@ TEST_F(PulseAudioRecordingTest, RecordsTheMicrophoneAndTheSystemAudioAndMixesThe
     const QString destination = folder.path() + "/Tulvo Audio.m4a";
     const auto finalized = AudioTrackFinalizer::finalize(*recorded, destination);
     ASSERT_TRUE(finalized) << finalized.error().description().toStdString();
-    const auto file = audiorecording_test::probe(*finalized);
+    const auto file = movie_probe::probe(*finalized);
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->streams.size(), 1u);
-    EXPECT_EQ(file->streams[0].channels, 2);
-    EXPECT_EQ(file->streams[0].sampleRate, 48000);
+    ASSERT_EQ(file->tracks.size(), 1u);
+    EXPECT_EQ(file->tracks[0].channels, 2);
+    EXPECT_EQ(file->tracks[0].sampleRate, 48000);
     EXPECT_NEAR(file->durationSeconds, raw->durationSeconds, 0.05);
 }
 

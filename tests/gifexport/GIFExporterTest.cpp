@@ -1,4 +1,5 @@
 #include "gifexport/GIFExporter.h"
+#include "DecodedGIF.h"
 #include "GifExportTestMovie.h"
 #include "fakes/TestMedia.h"
 
@@ -6,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -14,27 +14,10 @@
 
 namespace tulvo::testing {
 
+using gifexport_testing::decodeGIFFile;
 using gifexport_testing::TestMovie;
 
 namespace gif_exporter_test {
-
-struct DecodedExport {
-    std::vector<QImage> frames;
-    std::vector<int> delaysMs;
-    int loopCount = 0;
-};
-
-DecodedExport decodeFile(const QString& path)
-{
-    DecodedExport decoded;
-    QImageReader reader(path, "gif");
-    decoded.loopCount = reader.loopCount();
-    for (QImage frame; reader.read(&frame);) {
-        decoded.frames.push_back(frame);
-        decoded.delaysMs.push_back(reader.nextImageDelay());
-    }
-    return decoded;
-}
 
 // The mean red of a frame: dithering keeps a flat colour's mean.
 double meanRed(const QImage& frame)
@@ -97,7 +80,7 @@ TEST_F(GIFExporterTest, ThirtyFramesASecondAtTenKeepEveryThirdFrameInOrder)
                                  [&](double value) { progress.push_back(value); });
     ASSERT_TRUE(exported.has_value()) << exported.error().description().toStdString();
 
-    const auto decoded = decodeFile(path("out.gif"));
+    const auto decoded = decodeGIFFile(path("out.gif"));
     EXPECT_EQ(decoded.loopCount, -1);
     ASSERT_EQ(decoded.frames.size(), 10u);
     EXPECT_EQ(decoded.delaysMs, std::vector<int>(10, 100));
@@ -130,7 +113,7 @@ TEST_F(GIFExporterTest, WideFramesAreScaledDownAndNarrowOnesKept)
         settings.maxWidthPixels = 1000;
         const auto exported = GIFExporter::exportMovie(path("big.mov"), path("big.gif"), settings);
         ASSERT_TRUE(exported.has_value()) << exported.error().description().toStdString();
-        const auto decoded = decodeFile(path("big.gif"));
+        const auto decoded = decodeGIFFile(path("big.gif"));
         ASSERT_EQ(decoded.frames.size(), 1u);
         EXPECT_EQ(decoded.frames[0].size(), row.written);
         // A single frame shows for 1 ÷ fps.
@@ -149,7 +132,7 @@ TEST_F(GIFExporterTest, FramesWithoutAGlobalPaletteKeepTheirColours)
     GIFExporter::Settings settings;
     settings.highQualityPalette = false;
     ASSERT_TRUE(GIFExporter::exportMovie(path("movie.mov"), path("own.gif"), settings).has_value());
-    const auto decoded = decodeFile(path("own.gif"));
+    const auto decoded = decodeGIFFile(path("own.gif"));
     ASSERT_EQ(decoded.frames.size(), 6u);
     for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
         const QRgb expected = k % 2 ? qRgb(0x10, 0xE0, 0x40) : qRgb(0xF0, 0x20, 0x30);
@@ -226,7 +209,7 @@ TEST_F(GIFExporterTest, AnH264MovieWithReorderedFramesKeepsEveryThirdFrame)
                                        QStringLiteral("yuv420p"), path("h264.mov")}));
     ASSERT_TRUE(
         GIFExporter::exportMovie(path("h264.mov"), path("out.gif"), GIFExporter::Settings{}).has_value());
-    const auto decoded = decodeFile(path("out.gif"));
+    const auto decoded = decodeGIFFile(path("out.gif"));
     EXPECT_EQ(decoded.loopCount, -1);
     EXPECT_EQ(decoded.frames.size(), 20u);
     EXPECT_EQ(decoded.delaysMs, std::vector<int>(20, 100));
@@ -256,7 +239,7 @@ TEST_F(GIFExporterTest, TheDestinationIsReplacedOnlyByACompleteFile)
     old.close();
     ASSERT_TRUE(
         GIFExporter::exportMovie(path("movie.mov"), path("old.gif"), GIFExporter::Settings{}).has_value());
-    EXPECT_EQ(decodeFile(path("old.gif")).frames.size(), 1u);
+    EXPECT_EQ(decodeGIFFile(path("old.gif")).frames.size(), 1u);
 
     // A folder where the file should go cannot be replaced by it.
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("taken.gif")));

@@ -1,36 +1,19 @@
 #include "gifexport/GIFWriter.h"
 
+#include "DecodedGIF.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <random>
 
 namespace tulvo::testing {
 
+using gifexport_testing::decodeGIF;
+
 namespace gif_writer_test {
-
-struct DecodedGIF {
-    std::vector<QImage> frames;
-    std::vector<int> delaysMs;
-    int loopCount = 0;
-};
-
-DecodedGIF decodeGIF(QByteArray bytes)
-{
-    DecodedGIF decoded;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "gif");
-    decoded.loopCount = reader.loopCount();
-    for (QImage frame; reader.read(&frame);) {
-        decoded.frames.push_back(frame);
-        decoded.delaysMs.push_back(reader.nextImageDelay());
-    }
-    return decoded;
-}
 
 std::vector<uint32_t> grey256()
 {

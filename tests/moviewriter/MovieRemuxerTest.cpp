@@ -1,7 +1,7 @@
 #include "moviewriter/MovieRemuxer.h"
 #include "moviewriter/FFmpegMovieWriter.h"
 
-#include "MovieProbe.h"
+#include "fakes/MovieProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,7 +175,7 @@ TEST_F(MovieRemuxerFixture, ASoundSourceThatNeverDeliveredDoesNotStopTheRemux)
     const auto probed = movie_probe::probe(*written);
     ASSERT_TRUE(probed.has_value());
     ASSERT_GE(probed->tracks.size(), 2u);
-    EXPECT_EQ(probed->tracks[0].packets, 30);
+    EXPECT_EQ(probed->tracks[0].packets.size(), 30u);
     EXPECT_NEAR(probed->tracks[1].durationSeconds, 1.0, 0.05);
 }
 

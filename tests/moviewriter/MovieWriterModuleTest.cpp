@@ -4,7 +4,7 @@
 #include "moviewriter/MovieWriterModule.h"
 #include "core/ModuleLoader.h"
 
-#include "MovieProbe.h"
+#include "fakes/MovieProbe.h"
 
 #include <QTemporaryDir>
 

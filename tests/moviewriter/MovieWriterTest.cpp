@@ -3,7 +3,7 @@
 #include "media/VideoThumbnailMaker.h"
 #include "moviewriter/FFmpegMovieWriter.h"
 
-#include "MovieProbe.h"
+#include "fakes/MovieProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,7 +111,7 @@ TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackPerSoundSource)
     EXPECT_EQ(video.videoDelay, 0) << "no reordered frames";
     EXPECT_EQ(video.width, 320);
     EXPECT_EQ(video.height, 240);
-    EXPECT_EQ(video.packets, 60);
+    EXPECT_EQ(video.packets.size(), 60u);
     ASSERT_FALSE(video.ptsSeconds.empty());
     EXPECT_DOUBLE_EQ(video.ptsSeconds.front(), 0.0) << "the movie starts at the first frame";
     EXPECT_TRUE(movie_probe::strictlyIncreasing(video.ptsSeconds));
@@ -152,7 +152,7 @@ TEST_F(MovieWriterFixture, APauseLeavesNoGapAndKeepsEveryTrackInOrder)
     ASSERT_TRUE(probed.has_value());
     ASSERT_EQ(probed->tracks.size(), 3u);
     const auto& video = probed->tracks[0];
-    ASSERT_EQ(video.packets, 60);
+    ASSERT_EQ(video.packets.size(), 60u);
     EXPECT_NEAR(video.ptsSeconds[30] - video.ptsSeconds[29], 1.0 / 30, 1e-4)
         << "the first frame after the resume is one frame after the last one before the pause";
     EXPECT_TRUE(movie_probe::strictlyIncreasing(video.ptsSeconds));
@@ -276,7 +276,7 @@ TEST_F(MovieWriterFixture, FramesThatFindTheQueueFullAreDroppedAndCounted)
     EXPECT_EQ((*writer)->droppedFrames(), 13);
     const auto probed = movie_probe::probe(movie);
     ASSERT_TRUE(probed.has_value());
-    EXPECT_EQ(probed->tracks.at(0).packets, 7);
+    EXPECT_EQ(probed->tracks.at(0).packets.size(), 7u);
 }
 
 // Frames of another size (a region that changed) are scaled to the movie's size, and frames of any
@@ -297,7 +297,7 @@ TEST_F(MovieWriterFixture, FramesOfAnotherSizeOrFormatAreConverted)
     const auto probed = movie_probe::probe(movie);
     ASSERT_TRUE(probed.has_value());
     EXPECT_EQ(probed->tracks.at(0).width, 64);
-    EXPECT_EQ(probed->tracks.at(0).packets, 2);
+    EXPECT_EQ(probed->tracks.at(0).packets.size(), 2u);
 }
 
 // The picture that comes back out of the movie is the one given, in every band of rows it was

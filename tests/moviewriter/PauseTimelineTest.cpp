@@ -1,6 +1,6 @@
 #include "moviewriter/PauseTimeline.h"
 
-#include "MovieProbe.h"
+#include "fakes/MovieProbe.h"
 
 #include <gtest/gtest.h>
 

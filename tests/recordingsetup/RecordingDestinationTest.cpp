@@ -3,6 +3,7 @@
 #include "fakes/SettingsRig.h"
 #include "fakes/TemporaryHome.h"
 #include "product/BuildTarget.h"
+#include "recording/RecordingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,25 +87,6 @@ TEST(RecordingFileNameTest, DurationsReadAsMinutesAndSeconds)
     };
     for (const auto& row : cases)
         EXPECT_EQ(RecordingDestination::durationString(row.seconds).toStdString(), row.text) << row.seconds;
-}
-
-TEST(RecordingFileNameTest, NumberedNamesPutTheNumberBeforeTheExtension)
-{
-    const struct {
-        const char* name;
-        int number;
-        const char* numbered;
-    } cases[] = {
-        {"Tulvo Recording 2025-03-03 at 14.05.09.mp4", 1, "Tulvo Recording 2025-03-03 at 14.05.09.mp4"},
-        {"Tulvo Recording 2025-03-03 at 14.05.09.mp4", 2, "Tulvo Recording 2025-03-03 at 14.05.09 2.mp4"},
-        {"clip.tar.gz", 12, "clip.tar 12.gz"},
-        {"noextension", 3, "noextension 3"},
-        {".hidden", 2, ".hidden 2"},
-    };
-    for (const auto& row : cases)
-        EXPECT_EQ(
-            RecordingDestination::numberedFileName(QString::fromUtf8(row.name), row.number).toStdString(),
-            row.numbered);
 }
 
 // A folder to deliver into.
@@ -191,7 +173,7 @@ TEST_F(RecordingFreeFileTest, BadNamesAndRefusingFoldersAreErrorsThatLeaveNothin
 TEST_F(RecordingFreeFileTest, WhenEveryNumberIsTakenItGivesUp)
 {
     for (int number = 1; number <= RecordingDestination::kMaxNumberedNames; ++number)
-        write(path(RecordingDestination::numberedFileName(name, number)), QByteArray::number(number));
+        write(path(numberedFileName(name, number)), QByteArray::number(number));
     const auto made = RecordingDestination::createFreeFile(folder.path(), name);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().kind, RecordingError::Kind::writerFailed);

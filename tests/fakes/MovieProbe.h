@@ -1,7 +1,9 @@
 #pragma once
 
-// What libavformat reads in a movie file: its tracks and every packet's times, and the order of the
-// file's top-level boxes.
+// What libavformat reads in a movie or sound file that the recording pipeline wrote: its tracks' codec
+// parameters, every packet's bytes and times, the decoded level of the sound, and the order of the
+// file's top-level boxes; and the samples the tests feed the writers. Only for test programs that link
+// FFmpeg.
 
 #include "recording/MediaSamples.h"
 
@@ -34,16 +36,85 @@ struct Track {
     int height = 0;
     int sampleRate = 0;
     int channels = 0;
+    std::int64_t bitRate = 0;
+    QByteArray extradata;
+    double startSeconds = 0;
     double durationSeconds = 0;
-    std::vector<double> ptsSeconds; // in file order
+    // Each packet's bytes and times, in file order.
+    std::vector<QByteArray> packets;
+    std::vector<double> ptsSeconds;
     std::vector<double> dtsSeconds;
-    std::int64_t packets = 0;
+    // Sound only: the root mean square level of each decoded half second, all channels together.
+    std::vector<double> halfSecondLevels;
 };
 
 struct Movie {
-    std::vector<Track> tracks;
+    QString formatName;
     double durationSeconds = 0;
+    std::vector<Track> tracks;
+
+    std::vector<const Track*> ofType(AVMediaType type) const
+    {
+        std::vector<const Track*> found;
+        for (const Track& track : tracks)
+            if (track.type == type) found.push_back(&track);
+        return found;
+    }
 };
+
+inline std::vector<double> decodeLevels(AVFormatContext* format, int index)
+{
+    const AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    std::vector<double> levels;
+    if (avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        return levels;
+    }
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    double sum = 0;
+    std::int64_t count = 0;
+    std::int64_t frames = 0;
+    const std::int64_t window = decoder->sample_rate / 2;
+    auto receive = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            // Planar or packed float: every value of every channel.
+            const int channels = frame->ch_layout.nb_channels;
+            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                for (int c = 0; c < channels; ++c) {
+                    const float value =
+                        planar ? reinterpret_cast<const float*>(frame->extended_data[c])[i]
+                               : reinterpret_cast<const float*>(frame->data[0])[i * channels + c];
+                    sum += double(value) * value;
+                    ++count;
+                }
+                if (++frames % window == 0) {
+                    levels.push_back(std::sqrt(sum / double(count)));
+                    sum = 0;
+                    count = 0;
+                }
+            }
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder, packet);
+            receive();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    return levels;
+}
 
 inline std::optional<Movie> probe(const QString& path)
 {
@@ -55,18 +126,25 @@ inline std::optional<Movie> probe(const QString& path)
         return std::nullopt;
     }
     Movie movie;
+    movie.formatName = QString::fromLatin1(format->iformat->name);
     movie.durationSeconds = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];
+        const AVCodecParameters* parameters = stream->codecpar;
         Track track;
-        track.type = stream->codecpar->codec_type;
-        track.codec = stream->codecpar->codec_id;
-        track.profile = stream->codecpar->profile;
-        track.videoDelay = stream->codecpar->video_delay;
-        track.width = stream->codecpar->width;
-        track.height = stream->codecpar->height;
-        track.sampleRate = stream->codecpar->sample_rate;
-        track.channels = stream->codecpar->ch_layout.nb_channels;
+        track.type = parameters->codec_type;
+        track.codec = parameters->codec_id;
+        track.profile = parameters->profile;
+        track.videoDelay = parameters->video_delay;
+        track.width = parameters->width;
+        track.height = parameters->height;
+        track.sampleRate = parameters->sample_rate;
+        track.channels = parameters->ch_layout.nb_channels;
+        track.bitRate = parameters->bit_rate;
+        track.extradata =
+            QByteArray(reinterpret_cast<const char*>(parameters->extradata), parameters->extradata_size);
+        track.startSeconds =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : double(stream->start_time) * av_q2d(stream->time_base);
         track.durationSeconds = stream->duration > 0 ? stream->duration * av_q2d(stream->time_base) : 0;
         movie.tracks.push_back(track);
     }
@@ -74,12 +152,15 @@ inline std::optional<Movie> probe(const QString& path)
     while (av_read_frame(format, packet) >= 0) {
         Track& track = movie.tracks[static_cast<std::size_t>(packet->stream_index)];
         const double base = av_q2d(format->streams[packet->stream_index]->time_base);
+        track.packets.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
         track.ptsSeconds.push_back(packet->pts * base);
         track.dtsSeconds.push_back(packet->dts * base);
-        ++track.packets;
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (movie.tracks[i].type == AVMEDIA_TYPE_AUDIO)
+            movie.tracks[i].halfSecondLevels = decodeLevels(format, int(i));
     avformat_close_input(&format);
     return movie;
 }
