@@ -3,8 +3,9 @@
 // The user's choice of sound quality for audio-only recordings, and the channels and AAC bit rate
 // the writer encodes each source with.
 
-#include "core/NameTable.h"
 #include "localization/Localizer.h"
+// AudioRecordingQuality, the stored choice, is the settings' own.
+#include "settings/SettingsChoices.h"
 
 #include <QString>
 
@@ -25,18 +26,6 @@ struct AudioWriterQuality {
 inline constexpr AudioWriterQuality AudioWriterQuality::voice{1, 64000};
 inline constexpr AudioWriterQuality AudioWriterQuality::standard{1, 128000};
 inline constexpr AudioWriterQuality AudioWriterQuality::high{2, 256000};
-
-enum class AudioRecordingQuality { voice, standard, high };
-
-inline constexpr auto kAudioRecordingQualityNames = makeNameTable<AudioRecordingQuality>({
-    {AudioRecordingQuality::voice, u"voice"},
-    {AudioRecordingQuality::standard, u"standard"},
-    {AudioRecordingQuality::high, u"high"},
-});
-constexpr const auto& nameTable(std::type_identity<AudioRecordingQuality>)
-{
-    return kAudioRecordingQualityNames;
-}
 
 // The localization key of the quality's title ("audio.quality.voice", ...).
 QString titleKey(AudioRecordingQuality quality);
