@@ -4,6 +4,7 @@
 #include "core/ThreadPoolExecutor.h"
 
 #include "MediaProbe.h"
+#include "PrivatePulseServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,65 +18,16 @@
 
 namespace tulvo {
 
-// A private PulseAudio daemon on its own socket in a temporary folder: a null sink as default output
-// with a sine playing into it (the system audio), and a second one with another sine whose sound a
-// source that is not a monitor takes up (the microphone).
+// Recordings over a private PulseAudio daemon (PrivatePulseServer).
 class PulseAudioRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty()) GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
-        ASSERT_TRUE(runtime.isValid());
-        socket = runtime.path() + "/native";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", runtime.path());
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
-        environment.insert("XDG_CONFIG_HOME", runtime.path() + "/config");
-        environment.insert("PULSE_RUNTIME_PATH", runtime.path() + "/pulse");
-        environment.remove("DBUS_SESSION_BUS_ADDRESS");
-        daemon.setProcessEnvironment(environment);
-        daemon.setProcessChannelMode(QProcess::MergedChannels);
-        // --system=no and no daemonizing work for root too; -n loads nothing but the modules named.
-        daemon.start(program, {"--daemonize=no",
-                               "--system=no",
-                               "-n",
-                               "--exit-idle-time=-1",
-                               "--disallow-exit",
-                               "--use-pid-file=no",
-                               "--disable-shm",
-                               "--log-target=stderr",
-                               "-L",
-                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                               "-L",
-                               "module-null-sink sink_name=speakers",
-                               "-L",
-                               "module-sine sink=speakers frequency=660",
-                               "-L",
-                               "module-null-sink sink_name=room",
-                               "-L",
-                               "module-sine sink=room frequency=440",
-                               "-L",
-                               "module-remap-source master=room.monitor source_name=microphone"});
-        if (!daemon.waitForStarted(10000)) GTEST_SKIP() << "the sound server could not be started";
-        inputs.emplace(QFile::encodeName("unix:" + socket));
-        // Ready once it lists its sources.
-        const QDeadlineTimer deadline(10000);
-        while (inputs->microphones().empty() && !deadline.hasExpired() && daemon.state() == QProcess::Running)
-            QThread::msleep(50);
-        if (inputs->microphones().empty()) {
-            const QByteArray log = daemon.readAll();
-            GTEST_SKIP() << "the sound server did not come up: " << log.toStdString();
-        }
+        if (const QString reason = server.start(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+        inputs = &*server.inputs;
     }
 
-    void TearDown() override
-    {
-        if (daemon.state() == QProcess::NotRunning) return;
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000)) daemon.kill();
-        daemon.waitForFinished(5000);
-    }
+    void TearDown() override { server.stop(); }
 
     // Records until the engine has written `seconds` of sound (or a deadline passes) and stops.
     std::expected<QString, RecordingError> record(bool microphone, bool systemAudio, double seconds,
@@ -95,11 +47,9 @@ protected:
         return engine.stop();
     }
 
-    QTemporaryDir runtime;
+    audiorecording_test::PrivatePulseServer server;
     QTemporaryDir folder;
-    QString socket;
-    QProcess daemon;
-    std::optional<PulseAudioInputs> inputs;
+    PulseAudioInputs* inputs = nullptr;
     ThreadPoolExecutor executor{2};
     std::atomic<int> loudLevels = 0;
 };
