@@ -75,9 +75,8 @@ void AudioRecordingController::start(const AppSettings& settings)
     m_engine = engine;
     m_run = std::make_shared<Run>();
     const std::uint64_t recording = ++m_recording;
-    setState(State::recording);
-    startTicker();
 
+    // Queued before anyone hears of the recording, so that a stop from the state callback comes after it.
     const AudioWriterQuality quality = writerQuality(settings.audioRecordingQuality);
     const bool systemAudio = settings.audioRecordingCapturesSystemAudio;
     const std::optional<QString> device = settings.audioRecordingInputDeviceID;
@@ -94,6 +93,9 @@ void AudioRecordingController::start(const AppSettings& settings)
             run->started = started.has_value();
             if (!started) mainQueue->async([failed, error = started.error()]() mutable { failed(error); });
         });
+
+    setState(State::recording);
+    if (m_state == State::recording && recording == m_recording) startTicker();
 }
 
 void AudioRecordingController::didFailToStart(std::uint64_t recording, const RecordingError& error)
