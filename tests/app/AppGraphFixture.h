@@ -50,6 +50,7 @@
 #include "system/SystemPermissions.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,13 +259,18 @@ public:
         };
     }
 
-    // Sound sources that open and stay silent, and raw files that take every buffer and write nothing:
-    // a recording starts, pauses and ends without a sound device.
+    // Sound sources that hand over one buffer of silence when they open, and raw files that take every
+    // buffer and write nothing: a recording starts, pauses and ends without a sound device.
     class SilentInputs final : public AudioInputs {
     public:
         std::vector<AudioInputDevice> microphones() override { return {{u"mic"_qs, u"Microphone"_qs}}; }
-        std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&, SampleHandler) override
+        std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&,
+                                                        SampleHandler handler) override
         {
+            AudioSample silence;
+            silence.samples.assign(960 * 2, 0.0f);
+            silence.ptsNanoseconds = 1;
+            handler(std::move(silence));
             return std::make_unique<AudioCapture>();
         }
         std::expected<std::unique_ptr<AudioCapture>, RecordingError>
@@ -290,6 +296,8 @@ public:
                            int) -> std::expected<std::unique_ptr<AudioMovieFile>, RecordingError> {
                 return std::make_unique<DiscardedFile>();
             },
+            // No audio file is made here: each kept recording ends reported as failed, and leaves the
+            // history as it was.
             .finalize = [](const QString&, const QString&) -> std::expected<QString, RecordingError> {
                 return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
             },

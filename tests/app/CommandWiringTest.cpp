@@ -156,6 +156,8 @@ protected:
         settings.pasteQueueHotkey = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
         settings.captureTextHotkey = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
         settings.delayedScreenshotHotkey = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
+        settings.audioRecordingHotkey = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
+        settings.audioRecordingPauseHotkey = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
@@ -364,10 +366,12 @@ protected:
             return;
         }
         case CommandScope::global: {
-            const std::vector<QStringView> ids = GlobalHotkeys::commandIDs();
-            const auto found = std::ranges::find(ids, QStringView(command.id));
-            ASSERT_NE(found, ids.end()) << "no global shortcut row";
-            const auto grab = static_cast<std::uint32_t>(found - ids.begin()) + 1;
+            // A shortcut is grabbed under its action's number, which is not its row's place.
+            std::optional<std::uint32_t> found;
+            for (std::uint32_t action = 1; action <= 13; ++action)
+                if (GlobalHotkeys::commandID(HotkeyAction(action)) == command.id) found = action;
+            ASSERT_TRUE(found) << "no global shortcut row";
+            const std::uint32_t grab = *found;
             ASSERT_TRUE(platform->hotKeys->held().contains(grab)) << "its key is not grabbed";
             ASSERT_TRUE(platform->hotKeys->press(grab));
             return;
@@ -647,6 +651,10 @@ protected:
         EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::idle);
         EXPECT_FALSE(panel.isVisible());
         EXPECT_EQ(row.title(), texts.text(u"menu.recordAudio"_qs));
+        // The fake desktop makes no audio file: the kept recording's end is told in a toast.
+        EXPECT_TRUE(test.driveUntil([&] {
+            return test.delegate->floatingToast()->visibleText() == test.text("audio.recordingFailed");
+        }));
     }
 
     // The running recording pauses, its panel with it, and resumes on the next press.
