@@ -655,6 +655,8 @@ protected:
         EXPECT_TRUE(test.driveUntil([&] {
             return test.delegate->floatingToast()->visibleText() == test.text("audio.recordingFailed");
         }));
+        // Gone before the next command's toast.
+        EXPECT_TRUE(test.driveUntil([&] { return test.delegate->floatingToast()->visibleText().isEmpty(); }));
     }
 
     // The running recording pauses, its panel with it, and resumes on the next press.
