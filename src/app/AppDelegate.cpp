@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AudioRecordingService.h"
 #include "app/ModuleSettings.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
@@ -8,6 +9,7 @@
 #include "app/SharedScreenCapture.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
+#include "capture/CaptureCoordinator.h"
 #include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
@@ -15,6 +17,7 @@
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
+#include "editorview/ToolbarContext.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -212,8 +215,16 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
         if (m_pins) m_pins->start();
     });
-    LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"),
-                            [&] { m_modules->start<ScreenCaptureModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
+        m_modules->start<ScreenCaptureModule>();
+        // The tray's audio row says whether a recording runs.
+        CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr;
+        if (coordinator && m_audioRecording) {
+            coordinator->onRecordingStateChange = [self = QPointer<AppDelegate>(this)] {
+                if (self) self->rebuildTray();
+            };
+        }
+    });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
         m_modules->start<PasteQueueModule>();
         m_modules->start<HotkeysModule>();
@@ -390,6 +401,8 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    // Screen capture no longer drives it.
+    m_audioRecording.reset();
     // Every pin closes with the program; the panel and screen capture no longer open any.
     if (m_pins) m_pins->stop();
     m_pins.reset();
@@ -541,6 +554,21 @@ bool AppDelegate::makeModules()
         .commands = commands(),
         .textRecognition = m_services.screenshotText,
     });
+    auto audioRecording = AudioRecordingService::open({
+        .mainQueue = m_services.mainQueue,
+        .executor = *m_services.executor,
+        .clock = m_services.clock,
+        .platform = *m_services.platform,
+        .settings = *m_settings,
+        .texts = *m_services.localization,
+        .appearance = this,
+        .compositing = m_services.platform,
+        .tooltip = m_services.annotationEditor->toolbarContext().tooltip,
+    });
+    if (audioRecording)
+        m_audioRecording = std::move(*audioRecording);
+    else
+        LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -615,6 +643,8 @@ bool AppDelegate::makeModules()
             .editorServices = *m_services.annotationEditor,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
             .pinning = m_pins.get(),
+            .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
+            .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {

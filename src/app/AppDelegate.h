@@ -57,6 +57,7 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
+class AudioRecordingService;
 class CommandRegistry;
 class ClipboardPanelModule;
 class ClipboardPanelViewModel;
@@ -231,6 +232,9 @@ public:
     ScreenCaptureModule* screenCapture() const;
     // Scrolling capture's session; null before the modules are made and where it is not offered.
     ScrollCaptureService* scrollCapture() const { return m_scrollCapture.get(); }
+    // Audio-only recording, which screen capture drives; null before the modules are made and where
+    // it is not offered.
+    AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinnedWindowsService* pins() const { return m_pins.get(); }
 
@@ -329,6 +333,9 @@ private:
     std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;
+    // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
+    // the modules.
+    std::unique_ptr<AudioRecordingService> m_audioRecording;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards, and what link pins show.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

@@ -12,6 +12,7 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
+#include "audiorecording/AudioMovieFile.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"
 #include "hotkeys/GlobalShortcutPlatform.h"
@@ -31,6 +32,7 @@
 namespace tulvo {
 
 class ActiveWindowWatching;
+class AudioInputs;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
@@ -62,6 +64,16 @@ struct ScrollCaptureSessionPlatform {
 struct ScrollCapturePlatform {
     std::shared_ptr<ScrollBarAccess> scrollBars;
     std::function<std::expected<ScrollCaptureSessionPlatform, QString>(double desktopScale)> openSession;
+};
+
+// What audio-only recording needs of the desktop: its sound sources, and the writing of the raw
+// recording's file and of the finished audio file (AudioMedia.h), which the program may load on first
+// use.
+struct AudioRecordingPlatform {
+    std::shared_ptr<AudioInputs> inputs;
+    AudioMovieFileOpener openFile;
+    std::function<std::expected<QString, RecordingError>(const QString& source, const QString& destination)>
+        finalize;
 };
 
 // The general clipboard, and who is in front when something is copied (PasteboardOpening).
@@ -121,6 +133,12 @@ public:
     {
         (void)screen;
         return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
+    }
+
+    // Audio-only recording, or why it is not offered. Opens no device: a recording opens its own.
+    virtual std::expected<AudioRecordingPlatform, QString> openAudioRecording()
+    {
+        return std::unexpected(QStringLiteral("audio recording is not offered on this desktop"));
     }
 
 protected:

@@ -1,5 +1,7 @@
 #include "app/X11PlatformServices.h"
 
+#include "audiorecording/AudioMedia.h"
+#include "audiorecording/PulseAudioInputs.h"
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pinlink/LoadedWebPages.h"
@@ -34,6 +36,7 @@
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace tulvo {
@@ -300,6 +303,18 @@ std::shared_ptr<LoadedMultimedia> X11PlatformServices::multimedia()
 std::shared_ptr<LoadedWebPages> X11PlatformServices::webPages()
 {
     return m_webPages;
+}
+
+std::expected<AudioRecordingPlatform, QString> X11PlatformServices::openAudioRecording()
+{
+    const QString module = m_modules->filePath(QString::fromLatin1(audiomedia_module::name));
+    if (!QFileInfo(module).isFile())
+        return std::unexpected(QStringLiteral("the audio media module is missing: ") + module);
+    return AudioRecordingPlatform{
+        .inputs = std::make_shared<PulseAudioInputs>(),
+        .openFile = &openAudioMovieFile,
+        .finalize = &AudioTrackFinalizer::finalize,
+    };
 }
 
 std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()

@@ -79,6 +79,10 @@ public:
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override;
     std::shared_ptr<LoadedMultimedia> multimedia() override;
     std::shared_ptr<LoadedWebPages> webPages() override;
+    // The sound server's sources (PulseAudio, or PipeWire's Pulse server) and the audio media module,
+    // offered when the module is beside the program; it is loaded by the first recording. Whether
+    // the sound server runs and lists a microphone is learnt when a recording starts.
+    std::expected<AudioRecordingPlatform, QString> openAudioRecording() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).

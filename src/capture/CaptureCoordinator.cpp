@@ -13,6 +13,7 @@
 #include "core/MainQueue.h"
 #include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
 #include "media/VideoThumbnailMaker.h"
 #include "settings/AppSettings.h"
@@ -33,6 +34,7 @@ const QString kScrollBusyKey = QStringLiteral("screenshot.busy");
 const QString kScrollSavedKey = QStringLiteral("scroll.toast.saved");
 const QString kScrollEmptyKey = QStringLiteral("scroll.toast.empty");
 const QString kScrollStreamFailedKey = QStringLiteral("scroll.toast.streamFailed");
+const QString kAudioFailedKey = QStringLiteral("audio.recordingFailed");
 
 CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
 {
@@ -64,7 +66,18 @@ CaptureCoordinator::~CaptureCoordinator()
 {
     m_lifetime.end();
     if (m_delayCountdown) m_delayCountdown->cancel();
-    if (m_started) m_deps.sessions.setOutcomes(nullptr);
+    if (!m_started) return;
+    m_deps.sessions.setOutcomes(nullptr);
+    if (AudioRecorder* recorder = m_deps.audioRecorder) {
+        // The recorder outlives the coordinator: it tells nobody from now on, and the panel, whose
+        // buttons reach the coordinator, goes.
+        recorder->onStateChange = nullptr;
+        recorder->onTick = nullptr;
+        recorder->onAudioLevel = nullptr;
+        recorder->onFinished = nullptr;
+        recorder->onFailure = nullptr;
+        if (m_deps.audioDisplay) m_deps.audioDisplay->close();
+    }
 }
 
 void CaptureCoordinator::start()
@@ -73,6 +86,90 @@ void CaptureCoordinator::start()
     m_deps.sessions.setOutcomes(this);
     m_deps.sink.onDelivered = m_lifetime.bind(
         [this](const CaptureDelivery& delivery) { m_cardItems.presentCaptureCard(delivery); });
+    relayAudioRecorder();
+}
+
+void CaptureCoordinator::relayAudioRecorder()
+{
+    AudioRecorder* recorder = m_deps.audioRecorder;
+    AudioRecordingDisplay* display = m_deps.audioDisplay;
+    if (!recorder || !display) return;
+    // The callbacks are taken back when the coordinator goes; `this` is alive whenever they run.
+    recorder->onStateChange = [this, display](AudioRecorder::State state) {
+        display->setPaused(state == AudioRecorder::State::paused);
+        if (state == AudioRecorder::State::idle) display->close();
+        if (onRecordingStateChange) onRecordingStateChange();
+    };
+    recorder->onTick = [this, display](double seconds) {
+        display->update(seconds);
+        if (onRecordingTick) onRecordingTick(seconds);
+    };
+    recorder->onAudioLevel = [display](float level) { display->report(level); };
+    recorder->onFinished = [this](const QUrl& file) { m_deps.sink.deliver(file); };
+    recorder->onFailure = [this](const QString& description) { audioRecordingFailed(description); };
+}
+
+void CaptureCoordinator::audioRecordingFailed(const QString& description)
+{
+    TulvoLog::plain(QStringLiteral("[Tulvo] audio recording failed: ") + description);
+    m_deps.audioDisplay->close();
+    // The panel is gone: say why, or the recording would seem to vanish.
+    m_deps.feedback.showToast(m_deps.texts.text(kAudioFailedKey), kAudioFailedToastSeconds);
+}
+
+void CaptureCoordinator::toggleAudioRecording()
+{
+    AudioRecorder* recorder = m_deps.audioRecorder;
+    AudioRecordingDisplay* display = m_deps.audioDisplay;
+    if (!recorder || !display) return;
+    // There is no screen recorder to keep apart from.
+    if (recorder->state() != AudioRecorder::State::idle) {
+        recorder->stop(AudioRecorder::Ending::keep);
+        display->close();
+        return;
+    }
+    const AppSettings settings = m_deps.settings.current();
+    recorder->start(settings);
+    // A start that failed at once has reported and left the recorder idle: no panel then.
+    if (recorder->state() == AudioRecorder::State::idle) return;
+    display->show(m_lifetime.bind([recorder] { recorder->togglePause(); }),
+                  m_lifetime.bind([this] { toggleAudioRecording(); }),
+                  m_lifetime.bind([this] { discardAudioRecording(); }));
+}
+
+void CaptureCoordinator::toggleAudioRecordingPause()
+{
+    AudioRecorder* recorder = m_deps.audioRecorder;
+    if (!recorder || !m_deps.audioDisplay || recorder->state() == AudioRecorder::State::idle) return;
+    recorder->togglePause();
+    m_deps.audioDisplay->setPaused(recorder->state() == AudioRecorder::State::paused);
+}
+
+void CaptureCoordinator::discardAudioRecording()
+{
+    AudioRecorder* recorder = m_deps.audioRecorder;
+    AudioRecordingDisplay* display = m_deps.audioDisplay;
+    if (!recorder || !display || recorder->state() == AudioRecorder::State::idle) return;
+    display->setPaused(true);
+    recorder->confirmDiscard(m_lifetime.bind([recorder, display](bool discarded) {
+        if (discarded) {
+            display->close();
+            return;
+        }
+        display->setPaused(recorder->state() == AudioRecorder::State::paused);
+    }));
+    // While the question is up the recording is paused; once answered, the recorder says so.
+    display->setPaused(recorder->state() == AudioRecorder::State::paused);
+}
+
+AudioRecorder::State CaptureCoordinator::audioRecordingState() const
+{
+    return m_deps.audioRecorder ? m_deps.audioRecorder->state() : AudioRecorder::State::idle;
+}
+
+bool CaptureCoordinator::isRecordingAnything() const
+{
+    return audioRecordingState() != AudioRecorder::State::idle;
 }
 
 void CaptureCoordinator::delay(double seconds, std::function<void()> then)
@@ -497,7 +594,7 @@ bool CaptureCoordinator::isTranslationAvailable() const
 
 std::optional<CaptureCardFinishedAudio> CaptureCoordinator::lastFinishedAudio() const
 {
-    return std::nullopt;
+    return m_deps.audioRecorder ? m_deps.audioRecorder->lastFinished() : std::nullopt;
 }
 
 std::optional<QByteArray> CaptureCoordinator::videoFirstFramePNG(const QString& path, int maxPixel)

@@ -12,13 +12,16 @@
 // selection overlays' own state lives in the sessions object.
 //
 // Offered here: copy and save of a capture, scrolling capture where the application gives a session
-// to run it (ScrollCaptureStarting), and pins of captures where it gives pins (CapturePinning).
-// Translation and recording are not part of this program yet: their entry points do not exist, and
-// the cards do not offer translate.
+// to run it (ScrollCaptureStarting), pins of captures where it gives pins (CapturePinning), and
+// audio-only recording where it gives a recorder and its panel (AudioRecorder): the coordinator starts
+// and ends recordings, keeps the panel in step with the recorder, and hands each finished file to the
+// sink, whose delivery brings the audio card. Translation and screen recording are not part of this
+// program yet: their entry points do not exist, and the cards do not offer translate.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
 #include "annotation/AnnotationAction.h"
+#include "capture/AudioRecorder.h"
 #include "capture/CaptureCardItems.h"
 #include "capture/CaptureDeletion.h"
 #include "capture/CapturePinning.h"
@@ -60,6 +63,8 @@ class CaptureCoordinator final : public CaptureCardRequests, public RegionScreen
 public:
     // How long the short confirmations show.
     static constexpr double kToastSeconds = 1.6;
+    // How long the reason a recording failed shows: long enough to read a sentence.
+    static constexpr double kAudioFailedToastSeconds = 2.4;
     // How many decorated screenshots keep their undecorated original for the cards.
     static constexpr std::size_t kMaxUndecoratedCaptures = 4;
 
@@ -105,6 +110,10 @@ public:
         // Opens the pins of the cards and of the overlay's pin; none: no card offers a pin, and an
         // overlay's pin keeps the capture in the history only.
         CapturePinning* pinning = nullptr;
+        // Records sound alone, and its floating panel: both or neither. None: audio recording is not
+        // in this build and nothing offers it.
+        AudioRecorder* audioRecorder = nullptr;
+        AudioRecordingDisplay* audioDisplay = nullptr;
     };
 
     explicit CaptureCoordinator(Deps deps);
@@ -153,6 +162,25 @@ public:
     // where the capture was on the desktop; `captureScale` overrides the scale found from it.
     void applyAnnotationResult(const AnnotationResult& result, const std::optional<QRectF>& pinFrame,
                                bool freshCapture, std::optional<double> captureScale);
+
+    // Audio-only recording; each does nothing without a recorder.
+    // Starts a recording with the settings of this moment and shows its panel, or ends the recording
+    // that runs or is paused, keeping its file (which reaches the sink once it is written).
+    void toggleAudioRecording();
+    // Pauses or resumes the recording; nothing while idle.
+    void toggleAudioRecordingPause();
+    // Asks whether to throw the recording away (pausing it meanwhile); on a yes it is discarded and
+    // the panel closes, on a no it resumes. Nothing while idle.
+    void discardAudioRecording();
+    // Idle without a recorder.
+    AudioRecorder::State audioRecordingState() const;
+    // Whether a recording exists (running or paused): there is no screen recorder in this program.
+    bool isRecordingAnything() const;
+
+    // The application's hooks: a recorder changed its state; the elapsed seconds of a recording, once
+    // a second while it runs. Set after construction; empty: nothing is told.
+    std::function<void()> onRecordingStateChange;
+    std::function<void(double seconds)> onRecordingTick;
 
     // The session captures run through; lasting captures (scrolling, recording) drive it too.
     CaptureSessionDriver& session() { return m_session; }
@@ -205,6 +233,9 @@ private:
     void pinCapture(const QByteArray& png, const QImage& picture, const std::optional<QRectF>& frame);
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
     void saveToFile(const QByteArray& png);
+    // The recorder's callbacks: the panel follows it, finished files go to the sink.
+    void relayAudioRecorder();
+    void audioRecordingFailed(const QString& description);
 
     Deps m_deps;
     CaptureSessionDriver m_session;

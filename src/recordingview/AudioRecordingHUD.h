@@ -14,8 +14,11 @@
 // gives it the keyboard (a click on its background), Tab moves between its buttons and Space or
 // Return presses the one with the focus.
 //
+// It is the panel the capture coordinator drives (AudioRecordingDisplay).
+//
 // Points are Qt's global coordinates (logical pixels, y down). Main thread.
 
+#include "capture/AudioRecorder.h"
 #include "recordingview/AudioHUDModel.h"
 
 #include <QPoint>
@@ -66,7 +69,7 @@ struct AudioRecordingHUDDeps {
     std::function<QPointF()> pointer;
 };
 
-class AudioRecordingHUD {
+class AudioRecordingHUD final : public AudioRecordingDisplay {
 public:
     // The panel's size, points. It grows wider only where a long clock needs it.
     static constexpr int panelWidth = 236;
@@ -78,22 +81,23 @@ public:
     static constexpr double levelDecay = 0.72;
 
     explicit AudioRecordingHUD(AudioRecordingHUDDeps deps);
-    ~AudioRecordingHUD();
+    ~AudioRecordingHUD() override;
     AudioRecordingHUD(const AudioRecordingHUD&) = delete;
     AudioRecordingHUD& operator=(const AudioRecordingHUD&) = delete;
 
     // Resets the clock, the pause and the meter, takes the three actions, and opens the panel unless
     // one is shown (which then stays where it is, with the new actions).
-    void show(std::function<void()> onPause, std::function<void()> onStop, std::function<void()> onDiscard);
+    void show(std::function<void()> onPause, std::function<void()> onStop,
+              std::function<void()> onDiscard) override;
     // Remembers where the panel is and takes it away; nothing without a panel. The window itself is
     // deleted once the event being handled is done, so a button's action may close the panel.
-    void close();
+    void close() override;
 
-    void update(double elapsed);
-    void setPaused(bool paused);
+    void update(double elapsed) override;
+    void setPaused(bool paused) override;
     // A level report: ignored while paused; otherwise the meter jumps up to the level at once and
     // falls by 28 % per report.
-    void report(float level);
+    void report(float level) override;
     bool isVisible() const;
 
     AudioHUDModel& model() { return m_model; }

@@ -370,6 +370,8 @@ void ScreenCaptureModule::start()
                                          *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
         .scrollCapture = m_deps.scrollCapture.get(),
         .pinning = m_deps.pinning,
+        .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
+        .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -440,6 +442,16 @@ void ScreenCaptureModule::captureScrolling(double extraDelay)
     if (CaptureCoordinator* coordinator = available()) coordinator->captureScrolling(extraDelay);
 }
 
+void ScreenCaptureModule::toggleAudioRecording()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->toggleAudioRecording();
+}
+
+void ScreenCaptureModule::toggleAudioRecordingPause()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->toggleAudioRecordingPause();
+}
+
 void ScreenCaptureModule::registerCommands()
 {
     CommandRegistry& commands = m_deps.commands;
@@ -448,7 +460,13 @@ void ScreenCaptureModule::registerCommands()
     m_registrations.push_back(commands.provide(Feature::annotation));
     if (recognizesText()) m_registrations.push_back(commands.provide(Feature::textCapture));
     if (m_deps.scrollCapture) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
+    if (recordsAudio()) m_registrations.push_back(commands.provide(Feature::audioRecording));
     m_registrations.push_back(commands.add(this->commands()));
+}
+
+bool ScreenCaptureModule::recordsAudio() const
+{
+    return m_deps.audioRecorder && m_deps.audioDisplay;
 }
 
 bool ScreenCaptureModule::recognizesText() const
@@ -493,6 +511,23 @@ std::vector<Command> ScreenCaptureModule::commands()
         list.push_back(command(tray_command::scrollCapture, tray, "menu.scrollCapture",
                                Feature::scrollingCapture,
                                [this] { captureScrolling(kMenuCaptureDelaySeconds); }));
+    if (recordsAudio()) {
+        constexpr auto audio = Feature::audioRecording;
+        list.push_back(command(u"audioRecording.toggle", global, "menu.recordAudio", audio,
+                               [this] { toggleAudioRecording(); }));
+        list.push_back(command(u"audioRecording.togglePause", global, "shortcut.audioRecordingPause", audio,
+                               [this] { toggleAudioRecordingPause(); }));
+        // Nothing to wait for: the menu is off the screen long before a recording has any sound.
+        Command toggle = command(tray_command::toggleAudioRecording, tray, "menu.recordAudio", audio,
+                                 [this] { toggleAudioRecording(); });
+        toggle.title = [this] {
+            const CaptureCoordinator* coordinator = this->coordinator();
+            const bool recording = coordinator && coordinator->isRecordingAnything();
+            return m_deps.texts.text(recording ? QStringLiteral("menu.recordAudioStop")
+                                               : QStringLiteral("menu.recordAudio"));
+        };
+        list.push_back(std::move(toggle));
+    }
     return list;
 }
 

@@ -25,6 +25,8 @@
 namespace tulvo {
 
 class AnnotationEditorServices;
+class AudioRecorder;
+class AudioRecordingDisplay;
 class BackgroundExecutor;
 class CaptureCardController;
 class CaptureChrome;
@@ -95,6 +97,10 @@ public:
         // Opens the pins of captures and puts them beneath the save dialog while it asks; none: the
         // cards and the overlay offer no pin.
         CapturePinning* pinning = nullptr;
+        // Records sound alone, and its floating panel (both or neither; they outlive the module);
+        // none: audio recording is not offered (no tray row, no shortcut).
+        AudioRecorder* audioRecorder = nullptr;
+        AudioRecordingDisplay* audioDisplay = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -122,6 +128,9 @@ public:
     void captureText(double extraDelay);
     // A region captured by scrolling through it; offered only with a scrolling-capture session.
     void captureScrolling(double extraDelay);
+    // Starts or ends an audio-only recording, and pauses or resumes it; offered only with a recorder.
+    void toggleAudioRecording();
+    void toggleAudioRecordingPause();
     // ImageAnnotating: the editor window on an image clip.
     void annotateImage(const QImage& image) override;
     // CaptureObstructions
@@ -144,6 +153,7 @@ private:
     std::vector<Command> commands();
     // Whether the program reads text in images, so text capture is offered.
     bool recognizesText() const;
+    bool recordsAudio() const;
     void registerCommands();
 
     Deps m_deps;

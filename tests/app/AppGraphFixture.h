@@ -9,6 +9,7 @@
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
 #include "app/TrayShell.h"
+#include "audiorecording/AudioInputs.h"
 #include "core/CommandRegistry.h"
 #include "core/UTI.h"
 #include "expansion/PasteServices.h"
@@ -49,6 +50,7 @@
 #include "system/SystemPermissions.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -257,12 +259,59 @@ public:
         };
     }
 
+    // Sound sources that hand over one buffer of silence when they open, and raw files that take every
+    // buffer and write nothing: a recording starts, pauses and ends without a sound device.
+    class SilentInputs final : public AudioInputs {
+    public:
+        std::vector<AudioInputDevice> microphones() override { return {{u"mic"_qs, u"Microphone"_qs}}; }
+        std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&,
+                                                        SampleHandler handler) override
+        {
+            AudioSample silence;
+            silence.samples.assign(960 * 2, 0.0f);
+            silence.ptsNanoseconds = 1;
+            handler(std::move(silence));
+            return std::make_unique<AudioCapture>();
+        }
+        std::expected<std::unique_ptr<AudioCapture>, RecordingError>
+        captureSystemAudio(SampleHandler) override
+        {
+            return std::make_unique<AudioCapture>();
+        }
+    };
+    class DiscardedFile final : public AudioMovieFile {
+    public:
+        void startSession(std::int64_t) override {}
+        bool append(int, const AudioSample&) override { return true; }
+        std::expected<void, RecordingError> finish() override { return {}; }
+        void cancel() override {}
+    };
+    std::expected<AudioRecordingPlatform, QString> openAudioRecording() override
+    {
+        ++opened["audioRecording"];
+        if (!audioRecordingError.isEmpty()) return std::unexpected(audioRecordingError);
+        return AudioRecordingPlatform{
+            .inputs = std::make_shared<SilentInputs>(),
+            .openFile = [](const QString&, AudioWriterQuality,
+                           int) -> std::expected<std::unique_ptr<AudioMovieFile>, RecordingError> {
+                return std::make_unique<DiscardedFile>();
+            },
+            // No audio file is made here: each kept recording ends reported as failed, and leaves the
+            // history as it was.
+            .finalize = [](const QString&, const QString&) -> std::expected<QString, RecordingError> {
+                return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
+            },
+        };
+    }
+
     static constexpr std::int32_t kOwnPid = 4242;
     const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
     std::shared_ptr<FakeWindowListing> windows = std::make_shared<FakeWindowListing>();
+    // Why audio recording is not offered here; empty: it is.
+    QString audioRecordingError;
     // Why scrolling capture cannot run here; empty: it can.
     QString scrollCaptureError;
     // Why a scrolling capture session cannot open its own services; empty: it can.

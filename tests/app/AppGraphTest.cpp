@@ -76,7 +76,8 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
         {"pasteboard", 1},      {"workspace", 1},     {"eventPoster", 1},   {"applicationControl", 1},
         {"keyMonitor", 1},      {"permissions", 1},   {"ocrEngine", 1},     {"codeDetector", 1},
         {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 4},       {"activeWindowWatcher", 1},
-        {"colorScheme", 1},     {"screenCapture", 1}, {"scrollCapture", 1}, {"fileWorkspace", 1}};
+        {"colorScheme", 1},     {"screenCapture", 1}, {"scrollCapture", 1}, {"fileWorkspace", 1},
+        {"audioRecording", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());

@@ -10,10 +10,12 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
+#include "app/AudioRecordingService.h"
 #include "app/PinnedWindowsService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
+#include "capture/CaptureCoordinator.h"
 #include "core/CommandRegistry.h"
 #include "core/SearchQuery.h"
 #include "editor/AnnotationEditorController.h"
@@ -31,6 +33,7 @@
 #include "pastequeueui/PasteQueueModule.h"
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
+#include "recordingview/AudioRecordingHUD.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
@@ -153,6 +156,8 @@ protected:
         settings.pasteQueueHotkey = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
         settings.captureTextHotkey = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
         settings.delayedScreenshotHotkey = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
+        settings.audioRecordingHotkey = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
+        settings.audioRecordingPauseHotkey = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
@@ -361,10 +366,12 @@ protected:
             return;
         }
         case CommandScope::global: {
-            const std::vector<QStringView> ids = GlobalHotkeys::commandIDs();
-            const auto found = std::ranges::find(ids, QStringView(command.id));
-            ASSERT_NE(found, ids.end()) << "no global shortcut row";
-            const auto grab = static_cast<std::uint32_t>(found - ids.begin()) + 1;
+            // A shortcut is grabbed under its action's number, which is not its row's place.
+            std::optional<std::uint32_t> found;
+            for (std::uint32_t action = 1; action <= 13; ++action)
+                if (GlobalHotkeys::commandID(HotkeyAction(action)) == command.id) found = action;
+            ASSERT_TRUE(found) << "no global shortcut row";
+            const std::uint32_t grab = *found;
             ASSERT_TRUE(platform->hotKeys->held().contains(grab)) << "its key is not grabbed";
             ASSERT_TRUE(platform->hotKeys->press(grab));
             return;
@@ -624,6 +631,48 @@ protected:
             test.driveUntil([&] { return test.clipboardText() == QString::fromUtf16(kRecognizedText); }));
         EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
         restartCapture(test);
+    }
+
+    // A recording starts with its panel shown and the tray row saying it stops it; the next press
+    // ends it, and the panel and the row follow.
+    static void togglesAnAudioRecording(CommandWiringTest& test, const Command& command)
+    {
+        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        const AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
+        const Command& row = *test.delegate->commands().find(tray_command::toggleAudioRecording);
+        const LocalizationManager& texts = test.delegate->localization();
+        ASSERT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::idle);
+        EXPECT_EQ(row.title(), texts.text(u"menu.recordAudio"_qs));
+        test.trigger(command);
+        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_EQ(row.title(), texts.text(u"menu.recordAudioStop"_qs));
+        test.trigger(command);
+        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::idle);
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_EQ(row.title(), texts.text(u"menu.recordAudio"_qs));
+        // The fake desktop makes no audio file: the kept recording's end is told in a toast.
+        EXPECT_TRUE(test.driveUntil([&] {
+            return test.delegate->floatingToast()->visibleText() == test.text("audio.recordingFailed");
+        }));
+        // Gone before the next command's toast.
+        EXPECT_TRUE(test.driveUntil([&] { return test.delegate->floatingToast()->visibleText().isEmpty(); }));
+    }
+
+    // The running recording pauses, its panel with it, and resumes on the next press.
+    static void pausesTheAudioRecording(CommandWiringTest& test, const Command& command)
+    {
+        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
+        coordinator.toggleAudioRecording();
+        test.trigger(command);
+        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::paused);
+        EXPECT_TRUE(panel.model().isPaused());
+        test.trigger(command);
+        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
+        EXPECT_FALSE(panel.model().isPaused());
+        test.delegate->audioRecording()->recorder().stop(AudioRecorder::Ending::discard);
+        EXPECT_FALSE(panel.isVisible());
     }
 
     // The overlay comes up in scrolling mode; the region picked in it is streamed, and what was
@@ -1534,6 +1583,9 @@ protected:
                 {u"capture.text"_qs, &capturesText},
                 {u"tray.captureText"_qs, &capturesText},
                 {u"tray.scrollCapture"_qs, &capturesByScrolling},
+                {u"tray.toggleAudioRecording"_qs, &togglesAnAudioRecording},
+                {u"audioRecording.toggle"_qs, &togglesAnAudioRecording},
+                {u"audioRecording.togglePause"_qs, &pausesTheAudioRecording},
                 {u"tray.captureFullScreen"_qs,
                  [](CommandWiringTest& test, const Command& command) {
                      const std::int64_t before = test.clipCount();
@@ -1750,12 +1802,12 @@ TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
     for (const Feature built :
          {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
           Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture,
-          Feature::scrollingCapture, Feature::pinning})
+          Feature::scrollingCapture, Feature::pinning, Feature::audioRecording})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording,
-                                 Feature::audioRecording, Feature::presentation})
+    for (const Feature absent :
+         {Feature::sync, Feature::translation, Feature::screenRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();

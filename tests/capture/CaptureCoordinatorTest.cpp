@@ -7,8 +7,10 @@
 #include "capture/CaptureOutputSink.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "diagnostics/TulvoLog.h"
 #include "fakes/FakeAnnotationEditorOpening.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
+#include "fakes/FakeAudioRecorder.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeCaptureChrome.h"
 #include "fakes/FakeCaptureCountdowns.h"
@@ -120,7 +122,9 @@ protected:
 
     // A coordinator with the given host, started.
     std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
-                                             ScrollCaptureStarting* scrolling = nullptr)
+                                             ScrollCaptureStarting* scrolling = nullptr,
+                                             AudioRecorder* audioRecorder = nullptr,
+                                             AudioRecordingDisplay* audioDisplay = nullptr)
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -142,7 +146,10 @@ protected:
             clock,
             *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer},
-            scrolling});
+            scrolling,
+            nullptr,
+            audioRecorder,
+            audioDisplay});
         made->start();
         return made;
     }
@@ -1204,6 +1211,224 @@ TEST_F(CaptureCoordinatorScrollTest, AnOutcomeArrivingAfterTheCoordinatorIsGoneD
     mainQueue->runPending();
     EXPECT_TRUE(sink.deliveries.empty());
     EXPECT_TRUE(feedback.toasts.empty());
+}
+
+// --- Audio-only recording ---
+
+class CaptureCoordinatorAudioTest : public CaptureCoordinatorTest {
+protected:
+    CaptureCoordinatorAudioTest()
+    {
+        TulvoLog::setSink([this](const QString& line) { logged.push_back(line); });
+    }
+    ~CaptureCoordinatorAudioTest() override
+    {
+        coordinator.reset();
+        TulvoLog::setSink({});
+    }
+    CaptureCoordinator& recording()
+    {
+        if (!coordinator) {
+            coordinator = make({}, nullptr, &recorder, &display);
+            coordinator->onRecordingStateChange = [this] { ++stateChanges; };
+            coordinator->onRecordingTick = [this](double seconds) { ticks.push_back(seconds); };
+        }
+        return *coordinator;
+    }
+
+    FakeAudioRecorder recorder;
+    FakeAudioRecordingDisplay display;
+    std::vector<QString> logged;
+    int stateChanges = 0;
+    std::vector<double> ticks;
+};
+
+using AudioState = AudioRecorder::State;
+using Ending = AudioRecorder::Ending;
+
+TEST_F(CaptureCoordinatorAudioTest, TheToggleStartsWithThePanelThenEndsKeepingTheFileAndClosesIt)
+{
+    recording().toggleAudioRecording();
+    EXPECT_EQ(recorder.state(), AudioState::recording);
+    EXPECT_EQ(display.shows, 1);
+    EXPECT_TRUE(display.visible);
+    EXPECT_TRUE(recording().isRecordingAnything());
+    EXPECT_EQ(stateChanges, 1);
+
+    recording().toggleAudioRecording();
+    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
+    EXPECT_FALSE(display.visible);
+    EXPECT_FALSE(recording().isRecordingAnything());
+    EXPECT_EQ(stateChanges, 2);
+    EXPECT_EQ(recorder.starts, 1);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, ThePanelsButtonsPauseStopAndAskToDiscard)
+{
+    recording().toggleAudioRecording();
+    display.onPause();
+    EXPECT_EQ(recorder.state(), AudioState::paused);
+    EXPECT_TRUE(display.paused);
+    display.onPause();
+    EXPECT_EQ(recorder.state(), AudioState::recording);
+    EXPECT_FALSE(display.paused);
+
+    display.onDiscard();
+    EXPECT_EQ(recorder.questions.size(), 1u);
+    EXPECT_EQ(recorder.state(), AudioState::paused);
+
+    recorder.answer(false);
+    display.onStop();
+    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
+    EXPECT_FALSE(display.visible);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, WhilePausedTheToggleFinishesAndKeepsTheFile)
+{
+    recording().toggleAudioRecording();
+    recording().toggleAudioRecordingPause();
+    EXPECT_EQ(recording().audioRecordingState(), AudioState::paused);
+    EXPECT_TRUE(recording().isRecordingAnything());
+    recording().toggleAudioRecording();
+    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
+    EXPECT_EQ(recorder.starts, 1);
+    EXPECT_FALSE(display.visible);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, WhileIdlePauseAndDiscardDoNothingAndShowNothing)
+{
+    recording().toggleAudioRecordingPause();
+    recording().discardAudioRecording();
+    EXPECT_EQ(recorder.pauseToggles, 0);
+    EXPECT_TRUE(recorder.questions.empty());
+    EXPECT_EQ(display.shows, 0);
+    EXPECT_TRUE(display.pausedHistory.empty());
+    EXPECT_EQ(stateChanges, 0);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, ADiscardPausesWhileAskingThenFollowsTheAnswer)
+{
+    struct Case {
+        const char* name;
+        bool pausedBefore;
+        bool discard;
+        AudioState after;
+        bool panelVisible;
+    };
+    const Case cases[] = {
+        {"running, confirmed", false, true, AudioState::idle, false},
+        {"running, declined", false, false, AudioState::recording, true},
+        // A recording the user had paused resumes too when the discard is declined.
+        {"paused, declined", true, false, AudioState::recording, true},
+        {"paused, confirmed", true, true, AudioState::idle, false},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        recorder.setState(AudioState::idle);
+        display = FakeAudioRecordingDisplay();
+        recorder.stops.clear();
+        recording().toggleAudioRecording();
+        if (example.pausedBefore) recording().toggleAudioRecordingPause();
+
+        recording().discardAudioRecording();
+        ASSERT_EQ(recorder.questions.size(), 1u);
+        EXPECT_EQ(recorder.state(), AudioState::paused);
+        EXPECT_TRUE(display.paused);
+        EXPECT_TRUE(display.visible);
+
+        recorder.answer(example.discard);
+        EXPECT_EQ(recorder.state(), example.after);
+        EXPECT_EQ(display.visible, example.panelVisible);
+        EXPECT_EQ(display.paused, false);
+        EXPECT_EQ(recorder.stops,
+                  example.discard ? std::vector<Ending>{Ending::discard} : std::vector<Ending>{});
+    }
+}
+
+TEST_F(CaptureCoordinatorAudioTest, TheRecordersReportsReachThePanelAndTheApplication)
+{
+    recording().toggleAudioRecording();
+    recorder.onTick(2.0);
+    recorder.onAudioLevel(0.4f);
+    EXPECT_EQ(display.elapsed, 2.0);
+    EXPECT_FLOAT_EQ(display.level, 0.4f);
+    EXPECT_EQ(ticks, std::vector<double>{2.0});
+
+    // The recorder pausing by itself (the discard question, a pause key) shows on the panel.
+    recorder.setState(AudioState::paused);
+    EXPECT_TRUE(display.paused);
+    // A recording that ends by itself (its length limit) closes the panel.
+    recorder.setState(AudioState::idle);
+    EXPECT_FALSE(display.visible);
+    EXPECT_EQ(stateChanges, 3);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, AFinishedFileGoesToTheSinkAndItsCardShowsTheRecordedLevels)
+{
+    recording().toggleAudioRecording();
+    recording().toggleAudioRecording();
+    const QUrl file =
+        QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Audio 2026-12-17 at 23.59.00.m4a")));
+    recorder.lastFinishedValue = CaptureCardFinishedAudio{file, {0.1f, 0.9f}, 3.2};
+    recorder.onFinished(file);
+    ASSERT_EQ(sink.media, std::vector<QUrl>{file});
+
+    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{file}, file, false, std::nullopt});
+    ASSERT_FALSE(desktop->windows.empty());
+    const CaptureCardItem& card = desktop->windows.back()->host->item;
+    EXPECT_EQ(card.kind, CaptureCardItem::Kind::audio);
+    EXPECT_EQ(card.waveform, (std::vector<float>{0.1f, 0.9f}));
+    EXPECT_EQ(card.duration, 3.2);
+    // Another file's card has no levels of the last recording.
+    const QUrl other = QUrl::fromLocalFile(folder.filePath(QStringLiteral("other.m4a")));
+    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{other}, other, false, std::nullopt});
+    EXPECT_TRUE(desktop->windows.back()->host->item.waveform.empty());
+}
+
+TEST_F(CaptureCoordinatorAudioTest, AFailureIsLoggedClosesThePanelAndSaysSo)
+{
+    recording().toggleAudioRecording();
+    recorder.onFailure(QStringLiteral("No audio was captured"));
+    EXPECT_EQ(logged,
+              std::vector<QString>{QStringLiteral("[Tulvo] audio recording failed: No audio was captured")});
+    EXPECT_FALSE(display.visible);
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("audio.recordingFailed"));
+}
+
+TEST_F(CaptureCoordinatorAudioTest, AStartThatFailsBeforeReturningShowsNoPanel)
+{
+    recorder.failStartAtOnce = QStringLiteral("No audio was captured");
+    recording().toggleAudioRecording();
+    EXPECT_EQ(display.shows, 0);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(feedback.toasts.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, WithoutARecorderEveryOperationIsIdleAndTheCardHasNoLevels)
+{
+    coordinate().toggleAudioRecording();
+    coordinate().toggleAudioRecordingPause();
+    coordinate().discardAudioRecording();
+    EXPECT_EQ(coordinate().audioRecordingState(), AudioState::idle);
+    EXPECT_FALSE(coordinate().isRecordingAnything());
+    EXPECT_FALSE(coordinate().lastFinishedAudio());
+    EXPECT_EQ(recorder.starts, 0);
+    EXPECT_FALSE(recorder.onStateChange);
+}
+
+TEST_F(CaptureCoordinatorAudioTest, OnceTheCoordinatorIsGoneTheRecorderTellsNobodyAndThePanelCloses)
+{
+    recording().toggleAudioRecording();
+    const std::function<void()> stopButton = display.onStop;
+    coordinator.reset();
+    EXPECT_FALSE(display.visible);
+    EXPECT_FALSE(recorder.onStateChange);
+    EXPECT_FALSE(recorder.onFinished);
+    EXPECT_FALSE(recorder.onFailure);
+    // A button pressed on the way out reaches nothing.
+    stopButton();
+    EXPECT_TRUE(recorder.stops.empty());
 }
 
 } // namespace tulvo::capture_coordinator_testing

@@ -1,0 +1,191 @@
+// Audio-only recording as a user makes it on a real X display: a private sound server whose default
+// source plays a sine, the audio recording shortcut pressed, the recording's panel shown for a few
+// seconds, the shortcut pressed again. An audio file of the sine lands in the save folder, no longer
+// than the time from the first press to the finished file, and the history holds it as an audio clip.
+
+#include "X11AppTest.h"
+#include "core/ClipKind.h"
+#include "core/Clock.h"
+#include "core/SearchQuery.h"
+#include "history/CaptureServices.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "media/AudioWaveform.h"
+#include "media/VideoThumbnailMaker.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tulvo::testing {
+
+namespace audio_recording_end_to_end_detail {
+
+// Ctrl+Alt+R (the key codes of the shared vocabulary).
+constexpr GlobalHotkeyBinding kShortcut{15, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption};
+// How long the test lets the recording run once its panel shows, milliseconds.
+constexpr int kRecordingMs = 3000;
+// How far ahead of the clock the sound server may deliver a source's sound, seconds.
+constexpr double kServerBufferSeconds = 1.0;
+
+} // namespace audio_recording_end_to_end_detail
+
+class AudioRecordingEndToEndTest : public X11AppProcessTest {
+protected:
+    void TearDown() override
+    {
+        X11AppProcessTest::TearDown();
+        if (sound.state() != QProcess::NotRunning) {
+            sound.terminate();
+            if (!sound.waitForFinished(5000)) sound.kill();
+            sound.waitForFinished(5000);
+        }
+    }
+
+    // A sound server of the test's own: a null sink as output, and a sine as the default source.
+    // Empty when it runs; else why not.
+    QString startSoundServer()
+    {
+        const QString program = QStandardPaths::findExecutable(u"pulseaudio"_qs);
+        if (program.isEmpty()) return u"pulseaudio is not installed"_qs;
+        const QString runtime = home.filePath(u"pulse"_qs);
+        QDir().mkpath(runtime);
+        socket = runtime + u"/native"_qs;
+        QFile script(runtime + u"/default.pa"_qs);
+        if (!script.open(QIODevice::WriteOnly)) return u"no script for the sound server"_qs;
+        script.write(
+            "load-module module-native-protocol-unix auth-anonymous=1 socket=" + QFile::encodeName(socket) +
+            "\nload-module module-null-sink sink_name=speakers\n"
+            "load-module module-sine-source source_name=microphone rate=48000 frequency=440\n"
+            "set-default-sink speakers\nset-default-source microphone\n");
+        script.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_qs, runtime);
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
+        environment.insert(u"XDG_CONFIG_HOME"_qs, runtime + u"/config"_qs);
+        environment.insert(u"PULSE_RUNTIME_PATH"_qs, runtime);
+        environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_qs);
+        sound.setProcessEnvironment(environment);
+        sound.setProcessChannelMode(QProcess::MergedChannels);
+        sound.start(program, {u"--daemonize=no"_qs, u"--system=no"_qs, u"-n"_qs, u"--exit-idle-time=-1"_qs,
+                              u"--use-pid-file=no"_qs, u"--disable-shm"_qs, u"--log-target=stderr"_qs,
+                              u"-F"_qs, script.fileName()});
+        if (!sound.waitForStarted(10000)) return u"the sound server could not be started"_qs;
+        // Up once a client can ask it for its sources.
+        const bool up = QTest::qWaitFor(
+            [&] {
+                if (sound.state() != QProcess::Running) return true;
+                QProcess pactl;
+                QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
+                client.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + socket);
+                pactl.setProcessEnvironment(client);
+                pactl.start(u"pactl"_qs, {u"list"_qs, u"short"_qs, u"sources"_qs});
+                return pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+                       pactl.readAllStandardOutput().contains("microphone");
+            },
+            20000);
+        if (!up || sound.state() != QProcess::Running)
+            return u"the sound server did not come up: "_qs + QString::fromLocal8Bit(sound.readAll());
+        return {};
+    }
+
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment environment = X11AppProcessTest::environment();
+        environment.insert(u"PULSE_SERVER"_qs, u"unix:"_qs + socket);
+        environment.insert(u"PULSE_RUNTIME_PATH"_qs, home.filePath(u"pulse"_qs));
+        return environment;
+    }
+
+    bool applicationShowsAWindow() const { return !visibleWindowOf(application.processId()).isEmpty(); }
+
+    QStringList audioFiles() const { return QDir(saveFolder()).entryList({u"*.m4a"_qs}, QDir::Files); }
+    QString saveFolder() const { return home.filePath(u"saved"_qs); }
+
+    std::vector<ClipItem> history() const
+    {
+        auto opened =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        if (!opened) return {};
+        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
+    }
+
+    // The history's clips in short, for a failure's message.
+    QString historyText() const
+    {
+        QString text;
+        for (const ClipItem& item : history())
+            text += rawName(item.subkind) + u' ' + item.preview + u'\n';
+        return text;
+    }
+
+    QProcess sound;
+    QString socket;
+};
+
+TEST_F(AudioRecordingEndToEndTest, TheShortcutRecordsTheDefaultSourceIntoTheSaveFolderAndTheHistory)
+{
+    using namespace audio_recording_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    if (const QString why = startSoundServer(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    ASSERT_TRUE(startApplication([this](AppSettings& settings) {
+        settings.audioRecordingHotkey = kShortcut;
+        settings.captureSaveFolderLegacyPath = saveFolder();
+    })) << failureContext().toStdString();
+    const QByteArray shortcut = hotkey_binding::displayName(kShortcut).toUtf8();
+    ASSERT_TRUE(output.contains("audio recording hotkey " + shortcut + " registered: true"))
+        << failureContext().toStdString();
+    ASSERT_FALSE(applicationShowsAWindow());
+
+    // From before the first press until the file is there: the recording lies within.
+    QElapsedTimer recordingBound;
+    recordingBound.start();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+alt+r"_qs}));
+    // The recording's panel shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applicationShowsAWindow(); }, 20000))
+        << failureContext().toStdString();
+    QTest::qWait(kRecordingMs);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+alt+r"_qs}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audioFiles().size() == 1; }, 30000))
+        << failureContext().toStdString();
+    const double boundSeconds = double(recordingBound.elapsed()) / 1000.0;
+    const QString file = QDir(saveFolder()).filePath(audioFiles().front());
+    EXPECT_TRUE(audioFiles().front().contains(u" Audio "_qs)) << file.toStdString();
+    // Written as a whole: the finished file is there under its name only once complete.
+    const std::optional<double> seconds = VideoThumbnailMaker::durationSeconds(file);
+    ASSERT_TRUE(seconds);
+    // Not empty, and not longer than the time from the first press to the finished file: the engine
+    // starts after the press and stops before the file is written. The sound server hands a source's
+    // first buffers over at once, up to a second ahead of the clock, so that much more may come.
+    EXPECT_GT(*seconds, 0.2);
+    EXPECT_LE(*seconds, boundSeconds + kServerBufferSeconds);
+    // The sine is in it.
+    const auto levels = AudioWaveformLoader::waveform(file);
+    ASSERT_TRUE(levels && *levels);
+    ASSERT_FALSE((*levels)->empty());
+    EXPECT_GT(*std::ranges::max_element(**levels), 0.1f);
+
+    // The history holds it as an audio clip.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<ClipItem> items = history();
+            return std::ranges::any_of(items, [&](const ClipItem& item) {
+                return item.subkind == ClipSubkind::audioFile && item.preview.contains(audioFiles().front());
+            });
+        },
+        20000))
+        << historyText().toStdString() << failureContext().toStdString();
+    EXPECT_FALSE(output.contains("audio recording failed")) << failureContext().toStdString();
+}
+
+} // namespace tulvo::testing
