@@ -563,7 +563,7 @@ bool AppDelegate::makeModules()
         .texts = *m_services.localization,
         .appearance = this,
         .compositing = m_services.platform,
-        .tooltip = m_services.annotationEditor->toolbarContext().tooltip,
+        .tooltip = [editor = m_services.annotationEditor] { return editor->toolbarContext().tooltip; },
     });
     if (audioRecording)
         m_audioRecording = std::move(*audioRecording);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -50,8 +51,10 @@ public:
         const Localizer& texts;
         const DesktopAppearance* appearance = nullptr;
         std::shared_ptr<DesktopCompositing> compositing;
-        // The capture toolbars' tooltip bubble, for the panel's buttons; none: no tooltips.
-        editorview::AnnotationTooltip* tooltip = nullptr;
+        // The capture toolbars' tooltip bubble, for the panel's buttons, asked for when a panel is
+        // made (the editor's shared parts are made on first use, once every service is up); none: no
+        // tooltips.
+        std::function<editorview::AnnotationTooltip*()> tooltip;
     };
 
     // None, with the reason, where the desktop offers no audio recording.

@@ -1,7 +1,6 @@
 #include "app/X11PlatformServices.h"
 
 #include "audiorecording/AudioMedia.h"
-#include "audiorecording/PulseAudioInputs.h"
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pinlink/LoadedWebPages.h"
@@ -311,7 +310,7 @@ std::expected<AudioRecordingPlatform, QString> X11PlatformServices::openAudioRec
     if (!QFileInfo(module).isFile())
         return std::unexpected(QStringLiteral("the audio media module is missing: ") + module);
     return AudioRecordingPlatform{
-        .inputs = std::make_shared<PulseAudioInputs>(),
+        .inputs = makeDesktopAudioInputs(),
         .openFile = &openAudioMovieFile,
         .finalize = &AudioTrackFinalizer::finalize,
     };

@@ -1,12 +1,14 @@
 #pragma once
 
-// The FFmpeg work of the recording pipeline's sound: the raw recording's file (AudioMovieFile), the
-// audio track finalizer and the recording audio mixer. It is a module of its own
-// (core/ModuleLoader.h), mapped with FFmpeg the first time a recording needs it; the application
-// links the loading side (LoadedAudioMedia.cpp), the tests the FFmpeg library itself.
+// The recording pipeline's sound: the raw recording's file (AudioMovieFile), the audio track
+// finalizer, the recording audio mixer (FFmpeg) and the desktop's sound sources (PulseAudio). It is a
+// module of its own (core/ModuleLoader.h), mapped with FFmpeg and the sound server's client library
+// the first time a recording needs it; the application links the loading side (LoadedAudioMedia.cpp),
+// the tests the libraries themselves.
 //
 // The module's one entry point, `tulvo_audiomedia_functions`, gives the table below.
 
+#include "audiorecording/AudioInputs.h"
 #include "audiorecording/AudioMovieFile.h"
 #include "recording/RecordingError.h"
 
@@ -40,6 +42,10 @@ public:
                                                               const QString& temporaryFolder);
 };
 
+// The desktop's sound sources (PulseAudioInputs). The application's are the module's, mapped by
+// their first call; without the module there is no microphone and every capture fails.
+std::unique_ptr<AudioInputs> makeDesktopAudioInputs();
+
 namespace audiomedia_module {
 
 inline constexpr char name[] = "tulvo-audiomedia";
@@ -51,6 +57,7 @@ struct Functions {
     std::expected<QString, RecordingError> (*finalize)(const QString& source, const QString& destination);
     std::expected<QString, RecordingError> (*mixIfNeeded)(const QString& movie,
                                                           const QString& temporaryFolder);
+    std::unique_ptr<AudioInputs> (*makeDesktopAudioInputs)();
 };
 
 using Entry = const Functions* (*)();

@@ -13,6 +13,7 @@ extern "C" Q_DECL_EXPORT const tulvo::audiomedia_module::Functions* tulvo_audiom
         &tulvo::openAudioMovieFile,
         &tulvo::AudioTrackFinalizer::finalize,
         &tulvo::RecordingAudioMixer::mixIfNeeded,
+        &tulvo::makeDesktopAudioInputs,
     };
     return &functions;
 }

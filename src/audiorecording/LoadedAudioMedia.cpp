@@ -1,9 +1,11 @@
-// The recording pipeline's FFmpeg work as the application has it: through the audio media module,
-// loaded by the first call (AudioMedia.h). Without the module every call fails with the reason the
-// loader has logged.
+// The recording pipeline's sound as the application has it: through the audio media module, loaded
+// by the first call (AudioMedia.h). Without the module every call fails with the reason the loader
+// has logged.
 
 #include "audiorecording/AudioMedia.h"
 #include "core/ModuleLoader.h"
+
+#include <mutex>
 
 namespace tulvo {
 
@@ -20,7 +22,51 @@ RecordingError unavailable()
     return RecordingError{RecordingError::Kind::writerSetupFailed, {}};
 }
 
+// The module's sound sources, made by the first call that needs them, so that starting the
+// program maps neither the module nor the sound server's library.
+class LoadedDesktopAudioInputs final : public AudioInputs {
+public:
+    std::vector<AudioInputDevice> microphones() override
+    {
+        AudioInputs* inputs = loaded();
+        return inputs ? inputs->microphones() : std::vector<AudioInputDevice>{};
+    }
+
+    std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
+                                                    SampleHandler handler) override
+    {
+        AudioInputs* inputs = loaded();
+        return inputs ? inputs->captureMicrophone(deviceID, std::move(handler)) : nullptr;
+    }
+
+    std::expected<std::unique_ptr<AudioCapture>, RecordingError>
+    captureSystemAudio(SampleHandler handler) override
+    {
+        AudioInputs* inputs = loaded();
+        if (!inputs) return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
+        return inputs->captureSystemAudio(std::move(handler));
+    }
+
+private:
+    // Called from the recording's queues, one at a time per recording; two recordings may ask at once.
+    AudioInputs* loaded()
+    {
+        std::call_once(m_once, [this] {
+            if (const auto* module = functions()) m_inputs = module->makeDesktopAudioInputs();
+        });
+        return m_inputs.get();
+    }
+
+    std::once_flag m_once;
+    std::unique_ptr<AudioInputs> m_inputs;
+};
+
 } // namespace
+
+std::unique_ptr<AudioInputs> makeDesktopAudioInputs()
+{
+    return std::make_unique<LoadedDesktopAudioInputs>();
+}
 
 std::expected<std::unique_ptr<AudioMovieFile>, RecordingError>
 openAudioMovieFile(const QString& path, AudioWriterQuality quality, int trackCount)

@@ -1,5 +1,7 @@
 #include "audiorecording/PulseAudioInputs.h"
 
+#include "audiorecording/AudioMedia.h"
+
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
@@ -264,6 +266,11 @@ PulseAudioInputs::captureSystemAudio(SampleHandler handler)
                                               QStringLiteral("System audio could not be captured: ") +
                                                   QString::fromUtf8(pa_strerror(error))});
     return capture;
+}
+
+std::unique_ptr<AudioInputs> makeDesktopAudioInputs()
+{
+    return std::make_unique<PulseAudioInputs>();
 }
 
 } // namespace tulvo

@@ -36,7 +36,8 @@ public:
         setObjectName(QStringLiteral("audioRecordingHUD"));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new AudioRecordingHUDView(model, *deps.texts, deps.tooltip, m_theme.isDark(), this);
+        m_view = new AudioRecordingHUDView(model, *deps.texts, deps.tooltip ? deps.tooltip() : nullptr,
+                                           m_theme.isDark(), this);
         // The row at its natural size, centred in the card.
         layout->addWidget(m_view, 0, Qt::AlignCenter);
         fitWidth();

@@ -56,8 +56,9 @@ struct AudioHUDScreen {
 struct AudioRecordingHUDDeps {
     // The panel's texts (required); must outlive the HUD.
     const Localizer* texts = nullptr;
-    // The capture toolbars' one tooltip bubble, for the buttons and the meter; none: no tooltips.
-    editorview::AnnotationTooltip* tooltip = nullptr;
+    // The capture toolbars' one tooltip bubble, for the buttons and the meter, asked for when a panel
+    // is made; none (or null): no tooltips.
+    std::function<editorview::AnnotationTooltip*()> tooltip;
     // Whether the desktop looks dark, read when a panel is made; none: light.
     const DesktopAppearance* appearance = nullptr;
     // Whether the desktop composites windows, so the rounded corners can be see-through; none: it does

@@ -139,11 +139,13 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording,
-                                 Feature::audioRecording, Feature::presentation})
+    for (const Feature absent :
+         {Feature::sync, Feature::translation, Feature::screenRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
-    // Screenshots: the region and full-screen captures, the text of a region, scrolling capture.
+    // Screenshots: the region and full-screen captures, the text of a region, scrolling capture;
+    // recordings of sound alone.
     EXPECT_TRUE(features.has(Feature::screenCapture));
+    EXPECT_TRUE(features.has(Feature::audioRecording));
     EXPECT_TRUE(features.has(Feature::scrollingCapture));
     EXPECT_TRUE(features.has(Feature::textCapture));
     // The editor marks up captures and image clips; pins show them above every window.
