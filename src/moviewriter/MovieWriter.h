@@ -10,7 +10,7 @@
 // finish() and cancel() come after the sources have stopped and that thread has drained. The counts
 // are read after finish(). A writer is used for one movie.
 
-#include "recording/MovieSampleSink.h"
+#include "recording/MovieWriting.h"
 #include "recording/RecordingError.h"
 
 #include <QString>
@@ -21,7 +21,7 @@
 
 namespace tulvo {
 
-class MovieWriter : public MovieSampleSink {
+class MovieWriter : public MovieWriting {
 public:
     // Creates the movie file at `path`, which must not exist yet (it is created exclusively, readable
     // by its owner only), with a `width` × `height` picture (even, in pixels) at `fps` frames per
@@ -34,19 +34,10 @@ public:
     // 60,000,000 bits per second.
     static std::int64_t bitrate(int width, int height, int fps);
 
-    // Ends the movie. Without any frame written the file is removed and the answer is
-    // `noFramesCaptured`; a failure of the encoder, the muxer or the disk is `writerFailed` (a file
-    // that holds frames stays, readable up to its last complete fragment, for the caller to keep or
-    // remove).
-    virtual std::expected<void, RecordingError> finish() = 0;
-    // Stops writing and removes the file.
-    virtual void cancel() = 0;
+    // finish(): a failure of the encoder, the muxer or the disk is `writerFailed`, and a file that holds
+    // frames then stays, readable up to its last complete fragment, for the caller to keep or remove.
 
-    virtual std::int64_t appendedFrames() const = 0;
-    virtual std::int64_t droppedFrames() const = 0;
     virtual QString outputPath() const = 0;
-    // Seconds from the first to the last frame written, on the movie's timeline; 0 without both.
-    virtual double capturedDuration() const = 0;
 };
 
 } // namespace tulvo

@@ -19,7 +19,7 @@
 #include "recording/MediaSamples.h"
 #include "recording/RecordingError.h"
 #include "recording/ScreenFrameSource.h"
-#include "screenrecording/MovieWriting.h"
+#include "recording/MovieWriting.h"
 #include "screenrecording/RecordingAudioSource.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "platform/x11/X11FrameGrabber.h"
 #include "screenrecording/CaptureEngine.h"
-#include "screenrecording/MovieWriterAdapter.h"
+#include "screenrecording/MovieWriterFactory.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -271,7 +271,7 @@ TEST(CaptureEngineOverX11Test, AWindowOfTwoColoursIsRecordedForThreeSecondsAndDe
     QTemporaryDir root;
     const auto progress = std::make_shared<Progress>();
     auto clock = std::make_shared<ManualClock>();
-    const MovieWriterFactory realWriter = MovieWriterAdapter::factory();
+    const MovieWriterFactory realWriter = movieWriterFactory();
     const auto engine = engineOver((*server)->display(),
                                    [realWriter, progress](const MovieWriterSetup& setup)
                                        -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {

@@ -4,7 +4,7 @@
 #include "audiorecording/AudioInputs.h"
 #include "recordingsetup/RecordingTarget.h"
 #include "screenrecording/AudioInputsRecordingSource.h"
-#include "screenrecording/MovieWriterAdapter.h"
+#include "screenrecording/MovieWriterFactory.h"
 #include "screenrecording/ScreenCaptureTargets.h"
 
 #include <QDir>
@@ -189,7 +189,7 @@ TEST_F(AudioInputsRecordingSourceTest, AnInputThatCannotOpenSaysSoAndDeliversNot
     EXPECT_TRUE(received.empty());
 }
 
-class MovieWriterAdapterTest : public ::testing::Test {
+class MovieWriterFactoryTest : public ::testing::Test {
 protected:
     QString reserve(const QByteArray& content = {})
     {
@@ -211,10 +211,10 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(MovieWriterAdapterTest, WritesTheMovieOverTheReservedFile)
+TEST_F(MovieWriterFactoryTest, WritesTheMovieOverTheReservedFile)
 {
     const QString path = reserve();
-    auto writer = MovieWriterAdapter::factory()(setup(path));
+    auto writer = movieWriterFactory()(setup(path));
     ASSERT_TRUE(writer) << writer.error().description().toStdString();
     QImage frame(64, 48, QImage::Format_RGB32);
     frame.fill(Qt::red);
@@ -228,25 +228,25 @@ TEST_F(MovieWriterAdapterTest, WritesTheMovieOverTheReservedFile)
     EXPECT_GT(QFileInfo(path).size(), 0);
 }
 
-TEST_F(MovieWriterAdapterTest, WithoutFramesOrWhenCancelledNoFileStays)
+TEST_F(MovieWriterFactoryTest, WithoutFramesOrWhenCancelledNoFileStays)
 {
     const QString path = reserve();
-    auto unused = MovieWriterAdapter::factory()(setup(path));
+    auto unused = movieWriterFactory()(setup(path));
     ASSERT_TRUE(unused);
     EXPECT_EQ((*unused)->finish().error().kind, RecordingError::Kind::noFramesCaptured);
     EXPECT_FALSE(QFile::exists(path));
 
     reserve();
-    auto cancelled = MovieWriterAdapter::factory()(setup(path));
+    auto cancelled = movieWriterFactory()(setup(path));
     ASSERT_TRUE(cancelled);
     (*cancelled)->cancel();
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(MovieWriterAdapterTest, SomethingElseAtThePathIsNeitherReplacedNorFollowed)
+TEST_F(MovieWriterFactoryTest, SomethingElseAtThePathIsNeitherReplacedNorFollowed)
 {
     const QString path = reserve("someone's data");
-    const auto overFile = MovieWriterAdapter::factory()(setup(path));
+    const auto overFile = movieWriterFactory()(setup(path));
     ASSERT_FALSE(overFile);
     EXPECT_EQ(overFile.error().kind, RecordingError::Kind::writerSetupFailed);
     QFile kept(path);
@@ -255,7 +255,7 @@ TEST_F(MovieWriterAdapterTest, SomethingElseAtThePathIsNeitherReplacedNorFollowe
 
     const QString link = folder.filePath(QStringLiteral("link.mov"));
     ASSERT_TRUE(QFile::link(path, link));
-    const auto overLink = MovieWriterAdapter::factory()(setup(link));
+    const auto overLink = movieWriterFactory()(setup(link));
     ASSERT_FALSE(overLink);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }

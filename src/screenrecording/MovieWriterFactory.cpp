@@ -1,4 +1,4 @@
-#include "screenrecording/MovieWriterAdapter.h"
+#include "screenrecording/MovieWriterFactory.h"
 
 #include "moviewriter/MovieWriter.h"
 
@@ -11,7 +11,7 @@
 
 namespace tulvo {
 
-namespace movie_writer_adapter_detail {
+namespace movie_writer_factory_detail {
 
 RecordingError setupFailed(const QString& cause)
 {
@@ -37,15 +37,11 @@ std::expected<void, RecordingError> releaseReservation(const QString& path)
     return {};
 }
 
-} // namespace movie_writer_adapter_detail
+} // namespace movie_writer_factory_detail
 
-using namespace movie_writer_adapter_detail;
+using namespace movie_writer_factory_detail;
 
-MovieWriterAdapter::MovieWriterAdapter(std::unique_ptr<MovieWriter> writer) : m_writer(std::move(writer)) {}
-
-MovieWriterAdapter::~MovieWriterAdapter() = default;
-
-MovieWriterFactory MovieWriterAdapter::factory()
+MovieWriterFactory movieWriterFactory()
 {
     return [](const MovieWriterSetup& setup) -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
         if (auto released = releaseReservation(setup.path); !released)
@@ -53,58 +49,8 @@ MovieWriterFactory MovieWriterAdapter::factory()
         auto writer = MovieWriter::create(setup.path, setup.pixels.width(), setup.pixels.height(),
                                           setup.framesPerSecond, setup.hasSystemAudio, setup.hasMicrophone);
         if (!writer) return std::unexpected(writer.error());
-        return std::make_unique<MovieWriterAdapter>(std::move(*writer));
+        return std::move(*writer);
     };
-}
-
-void MovieWriterAdapter::appendVideo(VideoSample sample)
-{
-    m_writer->appendVideo(std::move(sample));
-}
-
-void MovieWriterAdapter::appendSystemAudio(AudioSample sample)
-{
-    m_writer->appendSystemAudio(std::move(sample));
-}
-
-void MovieWriterAdapter::appendMicrophone(AudioSample sample)
-{
-    m_writer->appendMicrophone(std::move(sample));
-}
-
-void MovieWriterAdapter::markPause(std::int64_t atNanoseconds)
-{
-    m_writer->markPause(atNanoseconds);
-}
-
-void MovieWriterAdapter::markResume(std::int64_t atNanoseconds)
-{
-    m_writer->markResume(atNanoseconds);
-}
-
-std::expected<void, RecordingError> MovieWriterAdapter::finish()
-{
-    return m_writer->finish();
-}
-
-void MovieWriterAdapter::cancel()
-{
-    m_writer->cancel();
-}
-
-std::int64_t MovieWriterAdapter::appendedFrames() const
-{
-    return m_writer->appendedFrames();
-}
-
-std::int64_t MovieWriterAdapter::droppedFrames() const
-{
-    return m_writer->droppedFrames();
-}
-
-double MovieWriterAdapter::capturedDuration() const
-{
-    return m_writer->capturedDuration();
 }
 
 } // namespace tulvo

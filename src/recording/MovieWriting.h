@@ -1,8 +1,9 @@
 #pragma once
 
 // The movie a screen recording writes into, as the engine drives it: it takes the samples (see
-// MovieSampleSink.h), then either finishes the movie or throws it away. The movie writer implements
-// it; the engine makes one per recording through a factory, so tests pass a fake.
+// MovieSampleSink.h), then either finishes the movie or throws it away. The movie writer
+// (moviewriter/MovieWriter.h) implements it; the engine makes one per recording through a factory, so
+// tests pass a fake.
 
 #include "recording/MovieSampleSink.h"
 #include "recording/RecordingError.h"
