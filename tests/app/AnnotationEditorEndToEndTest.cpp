@@ -49,16 +49,6 @@ protected:
         return QTest::qWaitFor(condition, 20000);
     }
 
-    // The history's clips, newest first.
-    std::vector<ClipItem> history() const
-    {
-        auto opened =
-            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
-        if (!opened) return {};
-        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
-        return page ? page->items : std::vector<ClipItem>{};
-    }
-
     // The PNG on the clipboard, decoded; null when there is none.
     static QImage clipboardImage()
     {

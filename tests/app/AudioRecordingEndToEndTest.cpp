@@ -109,15 +109,6 @@ protected:
     QStringList audioFiles() const { return QDir(saveFolder()).entryList({u"*.m4a"_qs}, QDir::Files); }
     QString saveFolder() const { return home.filePath(u"saved"_qs); }
 
-    std::vector<ClipItem> history() const
-    {
-        auto opened =
-            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
-        if (!opened) return {};
-        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
-        return page ? page->items : std::vector<ClipItem>{};
-    }
-
     // The history's clips in short, for a failure's message.
     QString historyText() const
     {

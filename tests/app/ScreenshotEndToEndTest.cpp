@@ -226,16 +226,6 @@ protected:
         }
     }
 
-    // The history's clips, newest first.
-    std::vector<ClipItem> history() const
-    {
-        auto opened =
-            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
-        if (!opened) return {};
-        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
-        return page ? page->items : std::vector<ClipItem>{};
-    }
-
     // Opens the overlay with the shortcut and waits until it is up.
     void openOverlay()
     {

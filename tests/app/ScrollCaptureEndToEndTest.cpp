@@ -114,15 +114,6 @@ protected:
         return QImage::fromData(run.output, "PNG");
     }
 
-    std::vector<ClipItem> history() const
-    {
-        auto opened =
-            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
-        if (!opened) return {};
-        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
-        return page ? page->items : std::vector<ClipItem>{};
-    }
-
     QProcess document;
 };
 

@@ -6,10 +6,14 @@
 // the application itself there.
 
 #include "AppTestApplication.h"
+#include "core/Clock.h"
+#include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "storage/ClipStoreSQLite.h"
 
 #include <QFile>
 #include <QImage>
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tulvo::testing {
 
@@ -134,6 +140,16 @@ protected:
         // The desktop libraries' caches that live to the end are not this test's business.
         environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
         return environment;
+    }
+
+    // The newest ten clips of the history the application keeps in the test's home, newest first.
+    std::vector<ClipItem> history() const
+    {
+        auto opened =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        if (!opened) return {};
+        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
     }
 
     // Starts the text window in the test's home and makes it the active one; its window id.
