@@ -1,9 +1,9 @@
 #include "audiorecorder/AudioRecordingController.h"
 
 #include "audiorecorder/AudioDiscardAsking.h"
-#include "recording/RecordingFiles.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
+#include "recording/RecordingFiles.h"
 #include "recordingsetup/RecordingDestination.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
@@ -161,14 +161,6 @@ void AudioRecordingController::togglePause()
     }
 }
 
-void AudioRecordingController::toggle(const AppSettings& settings)
-{
-    if (m_state != State::idle)
-        stop(Ending::keep);
-    else
-        start(settings);
-}
-
 void AudioRecordingController::stop(Ending ending)
 {
     if (m_state == State::idle || !m_engine) return;
@@ -260,24 +252,6 @@ void AudioRecordingController::confirmDiscard(std::function<void(bool discarded)
             if (same && m_state == State::paused) togglePause();
             if (answered) answered(false);
         }));
-}
-
-std::optional<std::vector<float>> AudioRecordingController::waveform(const QUrl& file) const
-{
-    if (!m_lastFinished || m_lastFinished->url != file) return std::nullopt;
-    return m_lastFinished->waveform;
-}
-
-std::optional<double> AudioRecordingController::duration(const QUrl& file) const
-{
-    if (!m_lastFinished || m_lastFinished->url != file) return std::nullopt;
-    return m_lastFinished->duration;
-}
-
-QString AudioRecordingController::menuTitleKey(std::optional<State> state)
-{
-    if (state == State::recording || state == State::paused) return QStringLiteral("menu.recordAudioStop");
-    return QStringLiteral("menu.recordAudio");
 }
 
 } // namespace tulvo

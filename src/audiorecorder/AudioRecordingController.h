@@ -96,20 +96,8 @@ public:
     void confirmDiscard(std::function<void(bool discarded)> answered) override;
     std::optional<CaptureCardFinishedAudio> lastFinished() const override { return m_lastFinished; }
 
-    // stop(keep) while a recording runs or is paused, else start(settings).
-    void toggle(const AppSettings& settings);
-    bool isRecording() const { return m_state != State::idle; }
     // The seconds of sound the engine has written; 0 while idle.
     double elapsed() const;
-    // The waveform of the running recording (or of the last one, until the next start).
-    std::vector<float> liveWaveform() const { return m_waveform.samples(); }
-    // The waveform and the length of `file` when it is the last delivered file, else nothing.
-    std::optional<std::vector<float>> waveform(const QUrl& file) const;
-    std::optional<double> duration(const QUrl& file) const;
-
-    // The localization key of the status menu's item: "menu.recordAudioStop" while recording or
-    // paused, "menu.recordAudio" while idle or without a state.
-    static QString menuTitleKey(std::optional<State> state);
 
 private:
     struct Run;

@@ -259,16 +259,12 @@ TEST_F(AudioRecordingControllerTest, KeepDeliversTheFileNamedAtTheStopIntoTheSav
     EXPECT_EQ(levels.back(), 1.0f);
     ASSERT_TRUE(controller->lastFinished());
     EXPECT_EQ(controller->lastFinished()->url, url);
-    EXPECT_EQ(controller->duration(url), 7.5);
-    EXPECT_EQ(controller->waveform(url), (std::vector{0.25f, 0.5f}));
-    EXPECT_EQ(controller->waveform(QUrl::fromLocalFile("/elsewhere.m4a")), std::nullopt);
-    EXPECT_EQ(controller->duration(QUrl::fromLocalFile("/elsewhere.m4a")), std::nullopt);
+    EXPECT_EQ(controller->lastFinished()->duration, 7.5);
+    EXPECT_EQ(controller->lastFinished()->waveform, (std::vector{0.25f, 0.5f}));
 
     // The next start forgets the delivered file.
     startRecording();
     EXPECT_FALSE(controller->lastFinished());
-    EXPECT_EQ(controller->waveform(url), std::nullopt);
-    EXPECT_EQ(controller->duration(url), std::nullopt);
 }
 
 TEST_F(AudioRecordingControllerTest, FailedDeliveriesReportAndKeepTheRawFile)
@@ -535,14 +531,6 @@ TEST_F(AudioRecordingControllerTest, NothingArrivesOnceTheControllerIsGone)
     EXPECT_TRUE(levels.empty());
     EXPECT_TRUE(finished.empty());
     EXPECT_TRUE(failures.empty());
-}
-
-TEST(AudioRecordingControllerMenuTest, MenuTitleFollowsTheState)
-{
-    EXPECT_EQ(AudioRecordingController::menuTitleKey(std::nullopt), "menu.recordAudio");
-    EXPECT_EQ(AudioRecordingController::menuTitleKey(State::idle), "menu.recordAudio");
-    EXPECT_EQ(AudioRecordingController::menuTitleKey(State::recording), "menu.recordAudioStop");
-    EXPECT_EQ(AudioRecordingController::menuTitleKey(State::paused), "menu.recordAudioStop");
 }
 
 } // namespace tulvo
