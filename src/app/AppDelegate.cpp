@@ -17,7 +17,6 @@
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
-#include "editorview/ToolbarContext.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -218,11 +217,11 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         m_modules->start<ScreenCaptureModule>();
         // The tray's audio row says whether a recording runs.
-        CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr;
-        if (coordinator && m_audioRecording) {
-            coordinator->onRecordingStateChange = [self = QPointer<AppDelegate>(this)] {
-                if (self) self->rebuildTray();
-            };
+        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr) {
+            m_registrations.push_back(
+                coordinator->recordingChanged.subscribe([self = QPointer<AppDelegate>(this)] {
+                    if (self) self->rebuildTray();
+                }));
         }
     });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
@@ -563,7 +562,7 @@ bool AppDelegate::makeModules()
         .texts = *m_services.localization,
         .appearance = this,
         .compositing = m_services.platform,
-        .tooltip = [editor = m_services.annotationEditor] { return editor->toolbarContext().tooltip; },
+        .editors = m_services.annotationEditor.get(),
     });
     if (audioRecording)
         m_audioRecording = std::move(*audioRecording);

@@ -9,40 +9,6 @@
 
 namespace tulvo {
 
-namespace {
-
-// A capture engine that keeps its sound sources: the recorder may let go of an engine on its own
-// queue after the service is gone, and the engine still closes its captures then.
-class SourceKeepingEngine final : public AudioRecordingEngine {
-public:
-    SourceKeepingEngine(BackgroundExecutor& executor, std::shared_ptr<AudioInputs> inputs,
-                        AudioMovieFileOpener openFile)
-        : m_inputs(std::move(inputs)),
-          m_engine(AudioCaptureEngine::Deps{executor, *m_inputs, std::move(openFile), {}})
-    {
-    }
-
-    double capturedDuration() override { return m_engine.capturedDuration(); }
-    std::expected<void, RecordingError> start(const QString& path, AudioWriterQuality quality,
-                                              bool microphone, bool systemAudio,
-                                              const std::optional<QString>& inputDeviceID) override
-    {
-        // Set by the recorder before it starts the engine.
-        m_engine.onAudioLevel = onAudioLevel;
-        return m_engine.start(path, quality, microphone, systemAudio, inputDeviceID);
-    }
-    void pause() override { m_engine.pause(); }
-    void resume() override { m_engine.resume(); }
-    std::expected<QString, RecordingError> stop() override { return m_engine.stop(); }
-    void cancel() override { m_engine.cancel(); }
-
-private:
-    std::shared_ptr<AudioInputs> m_inputs;
-    AudioCaptureEngine m_engine; // after the sources it uses
-};
-
-} // namespace
-
 std::expected<std::unique_ptr<AudioRecordingService>, QString> AudioRecordingService::open(Deps deps)
 {
     auto platform = deps.platform.openAudioRecording();
@@ -56,7 +22,7 @@ AudioRecordingService::AudioRecordingService(Deps deps, AudioRecordingPlatform p
 {
     AudioRecordingHUDDeps hud;
     hud.texts = &deps.texts;
-    hud.tooltip = deps.tooltip;
+    hud.editors = deps.editors;
     hud.appearance = deps.appearance;
     hud.compositing = deps.compositing;
     m_hud = std::make_unique<AudioRecordingHUD>(std::move(hud));
@@ -64,7 +30,8 @@ AudioRecordingService::AudioRecordingService(Deps deps, AudioRecordingPlatform p
     m_controller = std::make_unique<AudioRecordingController>(AudioRecordingController::Deps{
         .makeEngine = [&executor, inputs = m_platform->inputs,
                        openFile = m_platform->openFile]() -> std::unique_ptr<AudioRecordingEngine> {
-            return std::make_unique<SourceKeepingEngine>(executor, inputs, openFile);
+            return std::make_unique<AudioCaptureEngine>(
+                AudioCaptureEngine::Deps{executor, inputs, openFile, {}});
         },
         .executor = executor,
         .mainQueue = deps.mainQueue,

@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <expected>
-#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -31,13 +30,10 @@ class DesktopAppearance;
 class DesktopCompositing;
 class Localizer;
 class MainQueue;
+class AnnotationEditorServices;
 class PlatformServices;
 class SettingsService;
 struct AudioRecordingPlatform;
-
-namespace editorview {
-class AnnotationTooltip;
-}
 
 class AudioRecordingService {
 public:
@@ -51,10 +47,8 @@ public:
         const Localizer& texts;
         const DesktopAppearance* appearance = nullptr;
         std::shared_ptr<DesktopCompositing> compositing;
-        // The capture toolbars' tooltip bubble, for the panel's buttons, asked for when a panel is
-        // made (the editor's shared parts are made on first use, once every service is up); none: no
-        // tooltips.
-        std::function<editorview::AnnotationTooltip*()> tooltip;
+        // Whose tooltip bubble the panel's buttons use; none: no tooltips.
+        AnnotationEditorServices* editors = nullptr;
     };
 
     // None, with the reason, where the desktop offers no audio recording.

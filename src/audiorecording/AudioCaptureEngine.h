@@ -23,7 +23,8 @@ class AudioCaptureEngine final : public AudioRecordingEngine {
 public:
     struct Deps {
         BackgroundExecutor& executor; // runs the sample queue
-        AudioInputs& inputs;
+        // Shared: an engine the recorder lets go of on its own queue still closes its captures then.
+        std::shared_ptr<AudioInputs> inputs;
         AudioMovieFileOpener openFile;
         // The monotonic clock of level reports, in nanoseconds.
         std::function<std::int64_t()> now;

@@ -98,12 +98,9 @@ void CaptureCoordinator::relayAudioRecorder()
     recorder->onStateChange = [this, display](AudioRecorder::State state) {
         display->setPaused(state == AudioRecorder::State::paused);
         if (state == AudioRecorder::State::idle) display->close();
-        if (onRecordingStateChange) onRecordingStateChange();
+        recordingChanged.notify();
     };
-    recorder->onTick = [this, display](double seconds) {
-        display->update(seconds);
-        if (onRecordingTick) onRecordingTick(seconds);
-    };
+    recorder->onTick = [display](double seconds) { display->update(seconds); };
     recorder->onAudioLevel = [display](float level) { display->report(level); };
     recorder->onFinished = [this](const QUrl& file) { m_deps.sink.deliver(file); };
     recorder->onFailure = [this](const QString& description) { audioRecordingFailed(description); };

@@ -30,6 +30,7 @@
 #include "capture/RegionTextReader.h"
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
+#include "core/Observers.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -177,10 +178,8 @@ public:
     // Whether a recording exists (running or paused): there is no screen recorder in this program.
     bool isRecordingAnything() const;
 
-    // The application's hooks: a recorder changed its state; the elapsed seconds of a recording, once
-    // a second while it runs. Set after construction; empty: nothing is told.
-    std::function<void()> onRecordingStateChange;
-    std::function<void(double seconds)> onRecordingTick;
+    // A recorder changed its state (the tray says whether a recording runs).
+    Observers<> recordingChanged;
 
     // The session captures run through; lasting captures (scrolling, recording) drive it too.
     CaptureSessionDriver& session() { return m_session; }

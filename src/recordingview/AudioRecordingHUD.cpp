@@ -1,5 +1,8 @@
 #include "recordingview/AudioRecordingHUD.h"
 
+#include "editorview/AnnotationEditorServices.h"
+#include "editorview/ToolbarContext.h"
+
 #include "recordingview/AudioRecordingHUDView.h"
 #include "settings/DesktopAppearance.h"
 #include "ui/CaptureChromePanel.h"
@@ -36,7 +39,8 @@ public:
         setObjectName(QStringLiteral("audioRecordingHUD"));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new AudioRecordingHUDView(model, *deps.texts, deps.tooltip ? deps.tooltip() : nullptr,
+        m_view = new AudioRecordingHUDView(model, *deps.texts,
+                                           deps.editors ? deps.editors->toolbarContext().tooltip : nullptr,
                                            m_theme.isDark(), this);
         // The row at its natural size, centred in the card.
         layout->addWidget(m_view, 0, Qt::AlignCenter);

@@ -35,14 +35,11 @@ class QWidget;
 
 namespace tulvo {
 
+class AnnotationEditorServices;
 class AudioRecordingHUDView;
 class DesktopAppearance;
 class DesktopCompositing;
 class Localizer;
-
-namespace editorview {
-class AnnotationTooltip;
-}
 
 // One screen as the panel's placement sees it.
 struct AudioHUDScreen {
@@ -56,9 +53,10 @@ struct AudioHUDScreen {
 struct AudioRecordingHUDDeps {
     // The panel's texts (required); must outlive the HUD.
     const Localizer* texts = nullptr;
-    // The capture toolbars' one tooltip bubble, for the buttons and the meter, asked for when a panel
-    // is made; none (or null): no tooltips.
-    std::function<editorview::AnnotationTooltip*()> tooltip;
+    // The editors' shared parts, whose one tooltip bubble the buttons and the meter use; asked for it
+    // when a panel is made (the parts are made on first use, once every service is up). None: no
+    // tooltips.
+    AnnotationEditorServices* editors = nullptr;
     // Whether the desktop looks dark, read when a panel is made; none: light.
     const DesktopAppearance* appearance = nullptr;
     // Whether the desktop composites windows, so the rounded corners can be see-through; none: it does

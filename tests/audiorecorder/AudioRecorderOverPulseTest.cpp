@@ -7,10 +7,10 @@
 #include "recordingsetup/RecordingDestination.h"
 #include "settings/AppSettings.h"
 
-#include "fakes/MovieProbe.h"
 #include "audiorecording/PrivatePulseServer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/MovieProbe.h"
 #include "fakes/SettingsRig.h"
 
 #include <QDateTime>
@@ -61,8 +61,11 @@ TEST(AudioRecorderOverPulseTest, ThreeSecondsOfASineBecomeAnAudioFileBesideAnEar
     {
         AudioRecordingController controller({
             [&] {
-                return std::make_unique<AudioCaptureEngine>(
-                    AudioCaptureEngine::Deps{executor, *server.inputs, &openAudioMovieFile, {}});
+                return std::make_unique<AudioCaptureEngine>(AudioCaptureEngine::Deps{
+                    executor,
+                    std::shared_ptr<AudioInputs>(&*server.inputs, [](AudioInputs*) {}),
+                    &openAudioMovieFile,
+                    {}});
             },
             executor,
             mainQueue,

@@ -76,7 +76,8 @@ protected:
     AudioCaptureEngine& makeEngine()
     {
         engine = std::make_unique<AudioCaptureEngine>(
-            AudioCaptureEngine::Deps{executor, inputs, fakeOpener(file), [this] { return clockNs.load(); }});
+            AudioCaptureEngine::Deps{executor, std::shared_ptr<AudioInputs>(&inputs, [](AudioInputs*) {}),
+                                     fakeOpener(file), [this] { return clockNs.load(); }});
         engine->onAudioLevel = [this](float level) {
             const std::lock_guard lock(levelsLock);
             levels.push_back(level);

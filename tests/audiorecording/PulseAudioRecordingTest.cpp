@@ -35,7 +35,8 @@ protected:
     std::expected<QString, RecordingError> record(bool microphone, bool systemAudio, double seconds,
                                                   std::optional<QString> device = std::nullopt)
     {
-        AudioCaptureEngine engine({executor, *inputs, &openAudioMovieFile, {}});
+        AudioCaptureEngine engine(
+            {executor, std::shared_ptr<AudioInputs>(&*inputs, [](AudioInputs*) {}), &openAudioMovieFile, {}});
         engine.onAudioLevel = [this](float level) {
             if (level > 0.1f) ++loudLevels;
         };

@@ -1230,8 +1230,7 @@ protected:
     {
         if (!coordinator) {
             coordinator = make({}, nullptr, &recorder, &display);
-            coordinator->onRecordingStateChange = [this] { ++stateChanges; };
-            coordinator->onRecordingTick = [this](double seconds) { ticks.push_back(seconds); };
+            stateChangesHeard = coordinator->recordingChanged.subscribe([this] { ++stateChanges; });
         }
         return *coordinator;
     }
@@ -1240,7 +1239,7 @@ protected:
     FakeAudioRecordingDisplay display;
     std::vector<QString> logged;
     int stateChanges = 0;
-    std::vector<double> ticks;
+    Subscription stateChangesHeard;
 };
 
 using AudioState = AudioRecorder::State;
@@ -1352,7 +1351,6 @@ TEST_F(CaptureCoordinatorAudioTest, TheRecordersReportsReachThePanelAndTheApplic
     recorder.onAudioLevel(0.4f);
     EXPECT_EQ(display.elapsed, 2.0);
     EXPECT_FLOAT_EQ(display.level, 0.4f);
-    EXPECT_EQ(ticks, std::vector<double>{2.0});
 
     // The recorder pausing by itself (the discard question, a pause key) shows on the panel.
     recorder.setState(AudioState::paused);
