@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -205,6 +206,15 @@ protected:
         view.setPalette(palette);
     }
 
+    // The pointer moved over the strip with no button down (the strip is not shown, so the event is
+    // sent directly).
+    void moveTo(QPoint point)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), view.mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+    }
+
     QImage rendered()
     {
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -255,12 +265,12 @@ TEST_F(LiveColorStripViewTest, HoveringEnlargesTheSwatchUntilThePointerLeaves)
 {
     // (13, 13) lies in the first swatch grown to 18 x 18 but outside its 14-point circle.
     EXPECT_NE(rendered().pixelColor(13, 13).rgb(), annotation::colors::red.qColor().rgb());
-    QTest::mouseMove(&view, QPoint(20, 13));
+    moveTo({20, 13});
     EXPECT_EQ(view.hovered(), 0);
     EXPECT_EQ(rendered().pixelColor(13, 13).rgb(), annotation::colors::red.qColor().rgb());
-    QTest::mouseMove(&view, QPoint(155, 13));
+    moveTo({155, 13});
     EXPECT_EQ(view.hovered(), std::nullopt);
-    QTest::mouseMove(&view, QPoint(60, 13));
+    moveTo({60, 13});
     EXPECT_EQ(view.hovered(), 2);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view, &leave);
