@@ -6,6 +6,7 @@
 
 #include "core/MainQueue.h"
 #include "core/Observers.h"
+#include "editor/AnnotationElementClipboard.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "presentation/PresentationPlatform.h"
@@ -225,8 +226,8 @@ struct FakeWindows final : public PresentationWindowFactory {
     std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen) override
     {
         ++surfacesMade;
-        return std::make_unique<FakeSurface>(*this, screen, LiveCanvasServices{mainQueue, clock, nullptr},
-                                             nextWindowID++);
+        return std::make_unique<FakeSurface>(
+            *this, screen, LiveCanvasServices{mainQueue, clock, &elementClipboard}, nextWindowID++);
     }
     std::unique_ptr<PresentationFrameIndicator> makeFrameIndicator(const PresentationScreen& screen) override
     {
@@ -256,6 +257,8 @@ struct FakeWindows final : public PresentationWindowFactory {
 
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<const Clock> clock;
+    // What the canvases copy elements to.
+    editor::AnnotationElementClipboard elementClipboard;
     std::uint32_t nextWindowID = 0x400001;
     int surfacesMade = 0;
     // The windows alive now, in the order they were made.
