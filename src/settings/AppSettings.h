@@ -213,6 +213,30 @@ struct AppSettings {
     std::int64_t pinDefaultOpacityPercent = 100;
     // New pins draw a drop shadow.
     bool pinShowsShadow = true;
+    // Presentation mode's choices, each in the form it is stored in (the presentation area reads
+    // them with their defaults and clamps): the presented displays ("allScreens" or else the current
+    // screen), the magnifier and its zoom, the spotlight radius, whether a start draws at once, the
+    // backdrop, the last tool (a case name) and colour (an index into the live palette), the
+    // effects' colour and switches, how long ink stays (seconds), and the toolbar's floating
+    // position (fractions) and dock (edge and fraction along it). None: never stored.
+    std::optional<QString> presentationScope;
+    bool presentationMagnifier = false;
+    std::optional<double> presentationMagnifierZoom;
+    std::optional<double> presentationSpotlightRadius;
+    bool presentationStartsAnnotating = true;
+    std::optional<QString> presentationBackdrop;
+    std::optional<QString> presentationLastTool;
+    std::int64_t presentationLastColor = 0;
+    std::optional<QString> presentationEffectColor;
+    bool presentationEffectCursor = false;
+    bool presentationEffectSpotlight = false;
+    bool presentationEffectRipple = false;
+    bool presentationEffectKeyDisplay = false;
+    std::int64_t presentationInkLifetime = 0;
+    std::optional<double> presentationToolbarRelX;
+    std::optional<double> presentationToolbarRelY;
+    std::optional<QString> presentationToolbarDock;
+    std::optional<double> presentationToolbarDockAlong;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -200,5 +200,44 @@ constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
 constexpr Setting<std::int64_t> pinDefaultOpacityPercent{{"pinDefaultOpacityPercent", SettingsGroup::pins},
                                                          &AppSettings::pinDefaultOpacityPercent};
 constexpr Setting<bool> pinShowsShadow{{"pinShowsShadow", SettingsGroup::pins}, &AppSettings::pinShowsShadow};
+constexpr Setting<std::optional<QString>> presentationScope{
+    {"presentationScope", SettingsGroup::screenCapture}, &AppSettings::presentationScope};
+constexpr Setting<bool> presentationMagnifier{{"presentationMagnifier", SettingsGroup::screenCapture},
+                                              &AppSettings::presentationMagnifier};
+constexpr Setting<std::optional<double>> presentationMagnifierZoom{
+    {"presentationMagnifierZoom", SettingsGroup::screenCapture}, &AppSettings::presentationMagnifierZoom};
+constexpr Setting<std::optional<double>> presentationSpotlightRadius{
+    {"presentationSpotlightRadius", SettingsGroup::screenCapture}, &AppSettings::presentationSpotlightRadius};
+constexpr Setting<bool> presentationStartsAnnotating{
+    {"presentationStartsAnnotating", SettingsGroup::screenCapture},
+    &AppSettings::presentationStartsAnnotating};
+constexpr Setting<std::optional<QString>> presentationBackdrop{
+    {"presentationBackdrop", SettingsGroup::screenCapture}, &AppSettings::presentationBackdrop};
+constexpr Setting<std::optional<QString>> presentationLastTool{
+    {"presentationLastTool", SettingsGroup::screenCapture}, &AppSettings::presentationLastTool};
+constexpr Setting<std::int64_t> presentationLastColor{{"presentationLastColor", SettingsGroup::screenCapture},
+                                                      &AppSettings::presentationLastColor};
+constexpr Setting<std::optional<QString>> presentationEffectColor{
+    {"presentationEffectColor", SettingsGroup::screenCapture}, &AppSettings::presentationEffectColor};
+constexpr Setting<bool> presentationEffectCursor{{"presentationEffectCursor", SettingsGroup::screenCapture},
+                                                 &AppSettings::presentationEffectCursor};
+constexpr Setting<bool> presentationEffectSpotlight{
+    {"presentationEffectSpotlight", SettingsGroup::screenCapture}, &AppSettings::presentationEffectSpotlight};
+constexpr Setting<bool> presentationEffectRipple{{"presentationEffectRipple", SettingsGroup::screenCapture},
+                                                 &AppSettings::presentationEffectRipple};
+constexpr Setting<bool> presentationEffectKeyDisplay{
+    {"presentationEffectKeyDisplay", SettingsGroup::screenCapture},
+    &AppSettings::presentationEffectKeyDisplay};
+constexpr Setting<std::int64_t> presentationInkLifetime{
+    {"presentationInkLifetime", SettingsGroup::screenCapture}, &AppSettings::presentationInkLifetime};
+constexpr Setting<std::optional<double>> presentationToolbarRelX{
+    {"presentationToolbarRelX", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarRelX};
+constexpr Setting<std::optional<double>> presentationToolbarRelY{
+    {"presentationToolbarRelY", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarRelY};
+constexpr Setting<std::optional<QString>> presentationToolbarDock{
+    {"presentationToolbarDock", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarDock};
+constexpr Setting<std::optional<double>> presentationToolbarDockAlong{
+    {"presentationToolbarDockAlong", SettingsGroup::screenCapture},
+    &AppSettings::presentationToolbarDockAlong};
 
 } // namespace tulvo::setting

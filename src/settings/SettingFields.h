@@ -130,6 +130,24 @@ extern const Setting<std::optional<QString>> settingsWindowFrame;
 extern const Setting<std::optional<double>> snippetFolderColumnWidth;
 extern const Setting<std::int64_t> pinDefaultOpacityPercent;
 extern const Setting<bool> pinShowsShadow;
+extern const Setting<std::optional<QString>> presentationScope;
+extern const Setting<bool> presentationMagnifier;
+extern const Setting<std::optional<double>> presentationMagnifierZoom;
+extern const Setting<std::optional<double>> presentationSpotlightRadius;
+extern const Setting<bool> presentationStartsAnnotating;
+extern const Setting<std::optional<QString>> presentationBackdrop;
+extern const Setting<std::optional<QString>> presentationLastTool;
+extern const Setting<std::int64_t> presentationLastColor;
+extern const Setting<std::optional<QString>> presentationEffectColor;
+extern const Setting<bool> presentationEffectCursor;
+extern const Setting<bool> presentationEffectSpotlight;
+extern const Setting<bool> presentationEffectRipple;
+extern const Setting<bool> presentationEffectKeyDisplay;
+extern const Setting<std::int64_t> presentationInkLifetime;
+extern const Setting<std::optional<double>> presentationToolbarRelX;
+extern const Setting<std::optional<double>> presentationToolbarRelY;
+extern const Setting<std::optional<QString>> presentationToolbarDock;
+extern const Setting<std::optional<double>> presentationToolbarDockAlong;
 
 } // namespace setting
 

@@ -706,6 +706,25 @@ std::vector<Field> makeFields()
         field<ExactInteger>(setting::pinDefaultOpacityPercent, "pin.defaultOpacityPercent",
                             {.onLoad = pinOpacityPercentInRange, .onSave = pinOpacityPercentInRange}),
         field<ExactFlag>(setting::pinShowsShadow, "pin.showsShadow"),
+        // Presentation mode's keys, read by the presentation area with its own defaults and clamps.
+        kept<OptionalText>(setting::presentationScope, "presentation.scope"),
+        kept<Flag>(setting::presentationMagnifier, "presentation.magnifier"),
+        kept<OptionalReal>(setting::presentationMagnifierZoom, "presentation.magnifierZoom"),
+        kept<OptionalReal>(setting::presentationSpotlightRadius, "presentation.spotlightRadius"),
+        kept<FlagOr>(setting::presentationStartsAnnotating, "presentation.startsAnnotating"),
+        kept<OptionalText>(setting::presentationBackdrop, "presentation.backdrop"),
+        kept<OptionalText>(setting::presentationLastTool, "presentation.lastTool"),
+        kept<ExactInteger>(setting::presentationLastColor, "presentation.lastColor"),
+        kept<OptionalText>(setting::presentationEffectColor, "presentation.effects.color"),
+        kept<Flag>(setting::presentationEffectCursor, "presentation.effects.cursor"),
+        kept<Flag>(setting::presentationEffectSpotlight, "presentation.effects.spotlight"),
+        kept<Flag>(setting::presentationEffectRipple, "presentation.effects.ripple"),
+        kept<Flag>(setting::presentationEffectKeyDisplay, "presentation.effects.keyDisplay"),
+        kept<Integer>(setting::presentationInkLifetime, "presentation.inkLifetime"),
+        kept<OptionalReal>(setting::presentationToolbarRelX, "presentation.toolbar.relX"),
+        kept<OptionalReal>(setting::presentationToolbarRelY, "presentation.toolbar.relY"),
+        kept<OptionalText>(setting::presentationToolbarDock, "presentation.toolbar.dock"),
+        kept<OptionalReal>(setting::presentationToolbarDockAlong, "presentation.toolbar.dockAlong"),
     };
 }
 

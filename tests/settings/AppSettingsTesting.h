@@ -130,6 +130,24 @@ inline AppSettings changedRecord()
     s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.settingsWindowFrame = u"40 60 720 560"_qs;
     s.snippetFolderColumnWidth = 233;
+    s.presentationScope = u"allScreens"_qs;
+    s.presentationMagnifier = true;
+    s.presentationMagnifierZoom = 3.5;
+    s.presentationSpotlightRadius = 220;
+    s.presentationStartsAnnotating = false;
+    s.presentationBackdrop = u"whiteboard"_qs;
+    s.presentationLastTool = u"laser"_qs;
+    s.presentationLastColor = 3;
+    s.presentationEffectColor = u"blue"_qs;
+    s.presentationEffectCursor = true;
+    s.presentationEffectSpotlight = true;
+    s.presentationEffectRipple = true;
+    s.presentationEffectKeyDisplay = true;
+    s.presentationInkLifetime = 30;
+    s.presentationToolbarRelX = 0.25;
+    s.presentationToolbarRelY = 0.75;
+    s.presentationToolbarDock = u"left"_qs;
+    s.presentationToolbarDockAlong = 0.5;
     return s;
 }
 

@@ -283,7 +283,25 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
                          u"settings.snippets.folderColumnWidth"_qs,
                          u"pin.defaultOpacityPercent"_qs,
-                         u"pin.showsShadow"_qs};
+                         u"pin.showsShadow"_qs,
+                         u"presentation.scope"_qs,
+                         u"presentation.magnifier"_qs,
+                         u"presentation.magnifierZoom"_qs,
+                         u"presentation.spotlightRadius"_qs,
+                         u"presentation.startsAnnotating"_qs,
+                         u"presentation.backdrop"_qs,
+                         u"presentation.lastTool"_qs,
+                         u"presentation.lastColor"_qs,
+                         u"presentation.effects.color"_qs,
+                         u"presentation.effects.cursor"_qs,
+                         u"presentation.effects.spotlight"_qs,
+                         u"presentation.effects.ripple"_qs,
+                         u"presentation.effects.keyDisplay"_qs,
+                         u"presentation.inkLifetime"_qs,
+                         u"presentation.toolbar.relX"_qs,
+                         u"presentation.toolbar.relY"_qs,
+                         u"presentation.toolbar.dock"_qs,
+                         u"presentation.toolbar.dockAlong"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;

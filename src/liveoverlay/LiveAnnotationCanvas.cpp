@@ -1,0 +1,235 @@
+#include "liveoverlay/LiveAnnotationCanvas.h"
+
+#include "annotation/StepBadgeLabel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tulvo {
+
+using annotation::AnnotationElement;
+using annotation::AnnotationKind;
+using annotation::Geometry;
+using annotation::Point;
+using annotation::Rect;
+using annotation::Size;
+
+namespace {
+
+// A side of the canvas in whole points: rounded half away from zero, at least 1 (also for a
+// negative or NaN side).
+int wholeSide(double side)
+{
+    const double rounded = std::round(side);
+    if (!(rounded >= 1)) return 1;
+    return rounded > double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(rounded);
+}
+
+// A base-10 integer with an optional sign and nothing else; none when the text is not one or does
+// not fit.
+std::optional<long long> parsedInteger(const QString& text)
+{
+    qsizetype index = 0;
+    bool negative = false;
+    if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
+        negative = text[index] == u'-';
+        ++index;
+    }
+    if (index == text.size()) return std::nullopt;
+    long long value = 0;
+    for (; index < text.size(); ++index) {
+        const char16_t c = text[index].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        const int digit = c - u'0';
+        if (value > (std::numeric_limits<long long>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+bool isAllASCIIDigits(const QString& text)
+{
+    return std::ranges::all_of(text, [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
+}
+
+Point scaled(Point point, double sx, double sy)
+{
+    return {point.x * sx, point.y * sy};
+}
+
+// The element stretched by (sx, sy); widths and font sizes follow the smaller factor.
+AnnotationElement scaledElement(AnnotationElement element, double sx, double sy)
+{
+    const double s = std::min(sx, sy);
+    switch (element.geometry.kind()) {
+    case Geometry::Case::segment: {
+        const Geometry::Segment segment = *element.geometry.asSegment();
+        element.geometry = Geometry::segment(scaled(segment.from, sx, sy), scaled(segment.to, sx, sy));
+        break;
+    }
+    case Geometry::Case::rect: {
+        const Rect box = element.geometry.asRect()->standardized();
+        element.geometry =
+            Geometry::rect(Rect(box.minX() * sx, box.minY() * sy, box.width() * sx, box.height() * sy));
+        break;
+    }
+    case Geometry::Case::path: {
+        std::vector<Point> points = *element.geometry.asPath();
+        for (Point& point : points)
+            point = scaled(point, sx, sy);
+        element.geometry = Geometry::path(std::move(points));
+        break;
+    }
+    case Geometry::Case::point:
+        element.geometry = Geometry::point(scaled(*element.geometry.asPoint(), sx, sy));
+        break;
+    }
+    element.style.lineWidth *= s;
+    element.style.fontSize *= s;
+    if (element.style.leaderTip) element.style.leaderTip = scaled(*element.style.leaderTip, sx, sy);
+    if (element.style.curvature != 0) element.style.curvature *= s;
+    return element;
+}
+
+} // namespace
+
+LiveAnnotationCanvas::LiveAnnotationCanvas(Size size, LiveCanvasServices services)
+    : m_services(std::move(services)), m_document(transparentBase(size), 1.0),
+      m_mosaic(std::make_unique<annotation::MosaicEngine>(m_document.base))
+{
+}
+
+LiveAnnotationCanvas::~LiveAnnotationCanvas()
+{
+    // In this order; a pending wheel or nudge edit is dropped unrecorded.
+    for (std::optional<LiveCanvasTimer>* timer :
+         {&m_state.laserTimer, &m_state.sizeHintTimer, &m_state.expiryTimer, &m_state.draftCurveAnimation,
+          &m_state.wheelCommitTimer})
+        if (*timer) (*timer)->invalidate();
+    m_lifetime.end();
+}
+
+QImage LiveAnnotationCanvas::transparentBase(Size size)
+{
+    QImage image(wholeSide(size.width), wholeSide(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool LiveAnnotationCanvas::hasSelection() const
+{
+    return m_state.selectedID.has_value() || !m_state.coSelectedIDs.empty();
+}
+
+bool LiveAnnotationCanvas::isEditingText() const
+{
+    return m_state.textField.has_value();
+}
+
+QString LiveAnnotationCanvas::nextStepLabel() const
+{
+    std::vector<const QString*> labels;
+    for (const AnnotationElement& element : m_document.elements)
+        if (element.kind.kind() == AnnotationKind::Case::stepBadge) labels.push_back(element.kind.string());
+    if (labels.empty()) return QStringLiteral("1");
+    const QString& last = *labels.back();
+    if (!isAllASCIIDigits(last)) return annotation::StepBadgeLabel::next(last);
+    long long largest = 0;
+    bool any = false;
+    for (const QString* label : labels) {
+        const std::optional<long long> value = parsedInteger(*label);
+        if (!value) continue;
+        largest = any ? std::max(largest, *value) : *value;
+        any = true;
+    }
+    // The largest label leaves room for one more only below the integer limit.
+    if (largest == std::numeric_limits<long long>::max()) return QString::number(largest);
+    return QString::number(largest + 1);
+}
+
+bool LiveAnnotationCanvas::canUndo() const
+{
+    return m_undoStack.canUndo();
+}
+
+bool LiveAnnotationCanvas::canRedo() const
+{
+    return m_undoStack.canRedo();
+}
+
+void LiveAnnotationCanvas::resizeCanvas(Size size)
+{
+    const Size newSize{double(wholeSide(size.width)), double(wholeSide(size.height))};
+    const Size oldSize = m_document.pixelSize();
+    if (newSize == oldSize) return;
+    tearDownTextField();
+    clearLaser();
+    std::vector<AnnotationElement> elements = m_document.elements;
+    if (oldSize.width > 0 && oldSize.height > 0) {
+        const double sx = newSize.width / oldSize.width;
+        const double sy = newSize.height / oldSize.height;
+        for (AnnotationElement& element : elements)
+            element = scaledElement(std::move(element), sx, sy);
+    }
+    m_document =
+        annotation::AnnotationDocument(transparentBase(newSize), 1.0, std::nullopt, std::move(elements));
+    m_mosaic = std::make_unique<annotation::MosaicEngine>(m_document.base);
+    m_undoStack = annotation::UndoStack(kUndoLimit);
+    setNeedsDisplay();
+}
+
+std::vector<QUuid> LiveAnnotationCanvas::allSelectedIDs() const
+{
+    std::vector<QUuid> ids(m_state.coSelectedIDs.begin(), m_state.coSelectedIDs.end());
+    if (m_state.selectedID && !m_state.coSelectedIDs.contains(*m_state.selectedID))
+        ids.push_back(*m_state.selectedID);
+    return ids;
+}
+
+const AnnotationElement* LiveAnnotationCanvas::element(const QUuid& id) const
+{
+    const auto found = std::ranges::find(m_document.elements, id, &AnnotationElement::id);
+    return found == m_document.elements.end() ? nullptr : &*found;
+}
+
+AnnotationElement* LiveAnnotationCanvas::mutableElement(const QUuid& id)
+{
+    const auto found = std::ranges::find(m_document.elements, id, &AnnotationElement::id);
+    return found == m_document.elements.end() ? nullptr : &*found;
+}
+
+std::vector<AnnotationElement> LiveAnnotationCanvas::resolvedSelection() const
+{
+    std::vector<AnnotationElement> resolved;
+    for (const QUuid& id : allSelectedIDs())
+        if (const AnnotationElement* found = element(id)) resolved.push_back(*found);
+    return resolved;
+}
+
+double LiveAnnotationCanvas::now() const
+{
+    return m_services.clock->uptime();
+}
+
+void LiveAnnotationCanvas::setNeedsDisplay(std::optional<Rect> dirty)
+{
+    if (onNeedsDisplay) onNeedsDisplay(dirty);
+}
+
+void LiveAnnotationCanvas::setCursor(const LiveCanvasCursor& cursor)
+{
+    if (onCursorChange) onCursorChange(cursor);
+}
+
+void LiveAnnotationCanvas::notifyDocumentChange()
+{
+    if (onDocumentChange) onDocumentChange();
+}
+
+LiveCanvasTimer LiveAnnotationCanvas::startTimer(double interval, bool repeats, std::function<void()> tick)
+{
+    return LiveCanvasTimer::start(m_services.mainQueue, m_lifetime, interval, repeats, std::move(tick));
+}
+
+} // namespace tulvo
