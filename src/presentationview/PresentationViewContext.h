@@ -7,17 +7,25 @@
 #include "settings/CaptureProcessVisibility.h"
 #include "ui/PanelTheme.h"
 
+#include <QImage>
+#include <QRect>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 class DesktopCompositing;
+class Clock;
 class Localizer;
 class MainQueue;
 class ScreenFrameSource;
 } // namespace tulvo
 namespace tulvo::editorview {
 class AnnotationTooltip;
+}
+namespace tulvo::editor {
+class AnnotationElementClipboard;
 }
 
 namespace tulvo::presentationview {
@@ -34,8 +42,15 @@ struct PresentationViewContext {
     std::function<CaptureSharingType()> sharingType;
     // Where the magnifier reads the display; null leaves the lens empty.
     ScreenFrameSource* frames = nullptr;
-    // Brings the magnifier's frames from the reading thread to the main thread.
+    // Brings the magnifier's frames from the reading thread to the main thread; runs the timers of
+    // the canvases and effects.
     std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<const Clock> clock;
+    // The element clipboard the canvases share with the annotation editor.
+    editor::AnnotationElementClipboard* elementClipboard = nullptr;
+    // A picture of the display inside a global frame as the desktop shows it now; none when it
+    // cannot be had. Without a compositing manager a drawing surface shows it behind the ink.
+    std::function<std::optional<QImage>(const QRect& frame)> grabScreen;
 
     bool composites() const;
     PanelTheme currentTheme() const { return theme ? theme() : PanelTheme(); }
