@@ -180,9 +180,12 @@ void PresentationMagnifier::reseat()
     m_panel->move(origin(m_lastPointer, QSizeF(m_panel->size()), m_zoom, screens).toPoint());
 }
 
-std::uint64_t PresentationMagnifier::windowID() const
+std::optional<std::uint32_t> PresentationMagnifier::windowID() const
 {
-    return m_panel ? static_cast<std::uint64_t>(m_panel->winId()) : 0;
+    if (!m_panel) return std::nullopt;
+    const auto id = static_cast<std::uint64_t>(m_panel->winId());
+    if (id == 0 || id > 0xffffffffu) return std::nullopt;
+    return static_cast<std::uint32_t>(id);
 }
 
 void PresentationMagnifier::applyShape()

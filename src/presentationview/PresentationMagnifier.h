@@ -9,6 +9,7 @@
 //
 // Coordinates are Qt's global ones (logical pixels, y down). Main thread, except where said.
 
+#include "presentation/PresentationPlatform.h"
 #include "presentationview/PresentationViewContext.h"
 
 #include "core/Lifetime.h"
@@ -64,7 +65,7 @@ private:
     QImage m_image;
 };
 
-class PresentationMagnifier {
+class PresentationMagnifier final : public PresentationMagnifierWindow {
 public:
     static constexpr double kLensSide = 260;
     static constexpr int kTickMilliseconds = 1000 / 60;
@@ -92,30 +93,30 @@ public:
     };
 
     PresentationMagnifier(PresentationViewContext context, Environment environment);
-    ~PresentationMagnifier();
+    ~PresentationMagnifier() override;
     PresentationMagnifier(const PresentationMagnifier&) = delete;
     PresentationMagnifier& operator=(const PresentationMagnifier&) = delete;
 
     // Shows the lens by the pointer and starts following and reading; nothing when running.
-    void start();
+    void start() override;
     // Hides the lens and stops following and reading; a frame still on its way is dropped.
-    void stop();
+    void stop() override;
     bool isRunning() const { return m_panel != nullptr; }
 
     double zoom() const { return m_zoom; }
     // Taken at the next tick.
-    void setZoom(double zoom) { m_zoom = zoom; }
+    void setZoom(double zoom) override { m_zoom = zoom; }
     QPointF lastPointer() const { return m_lastPointer; }
     // After the displays changed: reads the display afresh and puts the lens by the last pointer.
-    void reseat();
+    void reseat() override;
     // Moves the lens and points the reading at the square under the pointer (the timer calls it).
     void tick();
 
     // The lens window and view while running.
     QWidget* panel() const { return m_panel; }
     PresentationMagnifierView* view() const { return m_view; }
-    // The X window of the lens; 0 when not running.
-    std::uint64_t windowID() const;
+    // The X window of the lens; none when not running.
+    std::optional<std::uint32_t> windowID() const override;
 
 private:
     struct Reading;

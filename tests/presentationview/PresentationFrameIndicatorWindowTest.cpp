@@ -1,4 +1,4 @@
-#include "presentationview/PresentationFrameIndicator.h"
+#include "presentationview/PresentationFrameIndicatorWindow.h"
 
 #include "PresentationViewApplication.h"
 
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PresentationFrameIndicatorTest, StartsHiddenAndFadesInAndOut)
 {
-    presentationview::PresentationFrameIndicator indicator(context, display);
+    presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     EXPECT_FALSE(indicator.panel()->isVisible());
     EXPECT_EQ(indicator.opacity(), 0);
     EXPECT_EQ(indicator.frame(), display);
@@ -51,7 +51,7 @@ TEST_F(PresentationFrameIndicatorTest, StartsHiddenAndFadesInAndOut)
 
 TEST_F(PresentationFrameIndicatorTest, ShownAgainDuringTheFadeOutStaysOnScreen)
 {
-    presentationview::PresentationFrameIndicator indicator(context, display);
+    presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     indicator.setVisible(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator.opacity() == 1; }, 5000));
     indicator.setVisible(false);
@@ -64,7 +64,7 @@ TEST_F(PresentationFrameIndicatorTest, ShownAgainDuringTheFadeOutStaysOnScreen)
 
 TEST_F(PresentationFrameIndicatorTest, WithoutCompositingOnlyTheBandIsShaped)
 {
-    presentationview::PresentationFrameIndicator indicator(context, display);
+    presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     indicator.setVisible(true);
     const QRegion mask = indicator.panel()->mask();
     EXPECT_TRUE(mask.contains(QPoint(2, 2)));

@@ -1,4 +1,4 @@
-#include "presentationview/PresentationFrameIndicator.h"
+#include "presentationview/PresentationFrameIndicatorWindow.h"
 
 #include "presentationview/PresentationWindowFlags.h"
 #include "ui/CaptureChromePanel.h"
@@ -46,8 +46,8 @@ void PresentationFrameView::paintEvent(QPaintEvent*)
     paintOutline(painter, QRectF(rect()), m_accent);
 }
 
-PresentationFrameIndicator::PresentationFrameIndicator(const PresentationViewContext& context,
-                                                       const QRect& screenFrame)
+PresentationFrameIndicatorWindow::PresentationFrameIndicatorWindow(const PresentationViewContext& context,
+                                                                   const QRect& screenFrame)
     : m_context(context)
 {
     m_panel = new CaptureChromePanel(nullptr, chromeWindowFlags() | Qt::WindowTransparentForInput);
@@ -60,24 +60,24 @@ PresentationFrameIndicator::PresentationFrameIndicator(const PresentationViewCon
     setFrame(screenFrame);
 }
 
-PresentationFrameIndicator::~PresentationFrameIndicator()
+PresentationFrameIndicatorWindow::~PresentationFrameIndicatorWindow()
 {
     close();
 }
 
-void PresentationFrameIndicator::setFrame(const QRect& screenFrame)
+void PresentationFrameIndicatorWindow::setFrame(const QRect& screenFrame)
 {
     if (!m_panel) return;
     m_panel->setGeometry(screenFrame);
     applyShape();
 }
 
-QRect PresentationFrameIndicator::frame() const
+QRect PresentationFrameIndicatorWindow::frame() const
 {
     return m_panel ? m_panel->geometry() : QRect();
 }
 
-void PresentationFrameIndicator::applyShape()
+void PresentationFrameIndicatorWindow::applyShape()
 {
     // Without a compositing manager the inside would show the window's own pixels: keep only the
     // band that is drawn.
@@ -90,9 +90,25 @@ void PresentationFrameIndicator::applyShape()
     m_panel->setMask(QRegion(whole).subtracted(QRegion(whole.adjusted(band, band, -band, -band))));
 }
 
-void PresentationFrameIndicator::setVisible(bool visible)
+void PresentationFrameIndicatorWindow::setHiddenForCapture(bool hidden)
+{
+    if (!m_panel || hidden == m_hiddenForCapture) return;
+    m_hiddenForCapture = hidden;
+    if (m_fade) m_fade->stop();
+    if (hidden) {
+        m_panel->hide();
+    } else if (m_wanted) {
+        m_panel->setWindowOpacity(1);
+        m_panel->show();
+        m_panel->raise();
+    }
+}
+
+void PresentationFrameIndicatorWindow::setVisible(bool visible)
 {
     if (!m_panel) return;
+    m_wanted = visible;
+    if (m_hiddenForCapture) return;
     if (m_fade) m_fade->stop();
     auto* fade = new QPropertyAnimation(m_panel, "windowOpacity", m_panel);
     fade->setDuration(kFadeMilliseconds);
@@ -115,7 +131,7 @@ void PresentationFrameIndicator::setVisible(bool visible)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void PresentationFrameIndicator::close()
+void PresentationFrameIndicatorWindow::close()
 {
     if (m_fade) m_fade->stop();
     if (m_panel) {
@@ -125,12 +141,12 @@ void PresentationFrameIndicator::close()
     m_view = nullptr;
 }
 
-QWidget* PresentationFrameIndicator::panel() const
+QWidget* PresentationFrameIndicatorWindow::panel() const
 {
     return m_panel;
 }
 
-double PresentationFrameIndicator::opacity() const
+double PresentationFrameIndicatorWindow::opacity() const
 {
     return m_panel && m_panel->isVisible() ? m_panel->windowOpacity() : 0;
 }

@@ -7,6 +7,7 @@
 //
 // Frames are Qt's global rectangles (logical pixels, y down). Main thread.
 
+#include "presentation/PresentationPlatform.h"
 #include "presentationview/PresentationViewContext.h"
 
 #include <QColor>
@@ -52,23 +53,27 @@ private:
     QColor m_accent;
 };
 
-class PresentationFrameIndicator {
+class PresentationFrameIndicatorWindow final : public ::tulvo::PresentationFrameIndicator {
 public:
     static constexpr int kFadeMilliseconds = 150;
 
     // Built hidden and fully transparent over `screenFrame`.
-    PresentationFrameIndicator(const PresentationViewContext& context, const QRect& screenFrame);
-    ~PresentationFrameIndicator();
-    PresentationFrameIndicator(const PresentationFrameIndicator&) = delete;
-    PresentationFrameIndicator& operator=(const PresentationFrameIndicator&) = delete;
+    PresentationFrameIndicatorWindow(const PresentationViewContext& context, const QRect& screenFrame);
+    ~PresentationFrameIndicatorWindow() override;
+    PresentationFrameIndicatorWindow(const PresentationFrameIndicatorWindow&) = delete;
+    PresentationFrameIndicatorWindow& operator=(const PresentationFrameIndicatorWindow&) = delete;
 
-    void setFrame(const QRect& screenFrame);
+    void setFrame(const QRect& screenFrame) override;
     QRect frame() const;
     // True shows the window and fades it in; false fades it out and hides it once the fade ends,
     // unless it was shown again meanwhile.
-    void setVisible(bool visible);
+    void setVisible(bool visible) override;
+    bool isVisible() const override { return m_wanted; }
+    // While hidden for a grab the window is off screen whatever setVisible() says; afterwards it is
+    // back as setVisible() left it, at full opacity when wanted.
+    void setHiddenForCapture(bool hidden) override;
     // Hides the window at once and lets it go.
-    void close();
+    void close() override;
 
     // The window while it exists (tests look at it).
     QWidget* panel() const;
@@ -82,6 +87,8 @@ private:
     QPointer<CaptureChromePanel> m_panel;
     PresentationFrameView* m_view = nullptr;
     QPointer<QPropertyAnimation> m_fade;
+    bool m_wanted = false;
+    bool m_hiddenForCapture = false;
 };
 
 } // namespace tulvo::presentationview
