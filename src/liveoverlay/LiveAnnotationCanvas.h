@@ -456,8 +456,16 @@ public:
     // ---- Context-menu bridge (LiveCanvasContextMenu.cpp, by "livemenu"); the menu presenter itself
     // lives with the view.
 
+    // A right click at a view point: none while drawing is off, without a host or when the host offers
+    // no menu (then nothing changes); else commits an open text field and gives the menu's context.
+    std::optional<LiveContextMenuContext> beginContextMenu(annotation::Point point);
+    // After every menu beginContextMenu() opened has closed: tells the host.
+    void endContextMenu();
+    // What was clicked and what is selected: may select the clicked element, or clear the selection
+    // on empty canvas.
     LiveContextMenuContext contextMenuContext(annotation::Point point,
                                               const LiveContextMenuEnvironment& environment);
+    // Carries out a row: the editing ones here, the others by the host (dropped without one).
     void perform(const LiveContextMenuAction& action);
 
     // ---- Text and badge editing (LiveCanvasText.cpp, by "livelayers")
@@ -606,6 +614,10 @@ private:
 
     // ---- Selection and editing commands
     void pruneDanglingSelection();
+
+    // ---- Context-menu bridge
+    // Takes the leader lines off the selected step badges, as one undo step.
+    void removeSelectedLeaders();
 
     LiveCanvasServices m_services;
     State m_state;

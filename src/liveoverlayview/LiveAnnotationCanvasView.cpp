@@ -260,9 +260,11 @@ void LiveAnnotationCanvasView::syncTextField()
         m_field->centred = state->centered;
         m_field->onCommit = [this] { m_canvas->commitTextEditing(); };
         m_field->onCancel = [this] { m_canvas->tearDownTextField(); };
-        m_field->onEdited = [this] {
-            if (m_field) m_canvas->textFieldDidChange(m_field->toPlainText());
+        const auto edited = [this] {
+            if (m_field && !m_syncingField) m_canvas->textFieldDidChange(m_field->toPlainText());
         };
+        m_field->onEdited = edited;
+        connect(m_field, &QTextEdit::textChanged, this, edited);
     }
     editorview::InlineTextField& field = *m_field;
 

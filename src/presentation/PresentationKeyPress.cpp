@@ -28,7 +28,48 @@ constexpr std::array<CharacterKey, 47> kCharacterKeys{{
     {47, u'.', u'>'},  {50, u'`', u'~'},
 }};
 
+// Keys that type nothing, by Qt key.
+constexpr std::array<std::pair<int, std::uint16_t>, 11> kCommandKeys{{
+    {Qt::Key_Escape, KeyCodes::escape},
+    {Qt::Key_Tab, KeyCodes::tab},
+    {Qt::Key_Backtab, KeyCodes::tab},
+    {Qt::Key_Backspace, KeyCodes::deleteBackward},
+    {Qt::Key_Delete, 117},
+    {Qt::Key_Return, KeyCodes::returnKey},
+    {Qt::Key_Enter, KeyCodes::keypadEnter},
+    {Qt::Key_Left, KeyCodes::leftArrow},
+    {Qt::Key_Right, KeyCodes::rightArrow},
+    {Qt::Key_Down, KeyCodes::downArrow},
+    {Qt::Key_Up, KeyCodes::upArrow},
+}};
+
+std::uint64_t flagsOf(Qt::KeyboardModifiers modifiers)
+{
+    std::uint64_t flags = 0;
+    if (modifiers & Qt::ShiftModifier) flags |= KeyFlags::shift;
+    if (modifiers & Qt::ControlModifier) flags |= KeyFlags::command;
+    if (modifiers & Qt::AltModifier) flags |= KeyFlags::option;
+    if (modifiers & Qt::MetaModifier) flags |= KeyFlags::control;
+    if (modifiers & Qt::KeypadModifier) flags |= PresentationKeyPress::kNumericPad;
+    return flags;
+}
+
 } // namespace
+
+PresentationKeyPress PresentationKeyPress::fromQtKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const std::uint64_t flags = flagsOf(modifiers);
+    for (const auto& [qtKey, keyCode] : kCommandKeys)
+        if (qtKey == key) return {keyCode, flags, {}};
+    // Qt names the printable keys by their upper-case ASCII character.
+    if (key > 0x20 && key < 0x7f) {
+        const char16_t character = QChar(key).toLower().unicode();
+        for (const CharacterKey& entry : kCharacterKeys)
+            if (entry.plain == character || entry.shifted == character)
+                return fromKeyCode(entry.keyCode, flags);
+    }
+    return {0, flags, {}};
+}
 
 PresentationKeyPress PresentationKeyPress::fromKeyCode(std::uint16_t keyCode, std::uint64_t flags)
 {

@@ -6,6 +6,7 @@
 // modifier but Shift ("}" for Shift and "]").
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 
@@ -26,6 +27,10 @@ struct PresentationKeyPress {
     // The press of `keyCode` with `flags` on a US layout: the characters of the letter, digit and
     // punctuation keys (Shift giving the shifted character); none for the other keys.
     static PresentationKeyPress fromKeyCode(std::uint16_t keyCode, std::uint64_t flags);
+    // The press of a Qt key (as a surface's key event gives it) with its modifiers: Ctrl is the
+    // command flag, Alt the option flag, Super the control flag; a key outside the table above, the
+    // escape, tab, delete, return and arrow keys gives key code 0 and no characters.
+    static PresentationKeyPress fromQtKey(int key, Qt::KeyboardModifiers modifiers);
 
     bool operator==(const PresentationKeyPress&) const = default;
 };

@@ -49,8 +49,8 @@ TEST(LiveCanvasClipboardTest, RepeatedPastesLandFurtherOnAsOneUndoStepEach)
         ASSERT_EQ(elements.size(), 2u + 2u * paste);
         const AnnotationElement& a = elements[elements.size() - 2];
         const AnnotationElement& b = elements.back();
-        EXPECT_EQ(rectOf(a).origin, rectOf(copied[0]).origin + Point{16.0 * paste, 16.0 * paste});
-        EXPECT_EQ(rectOf(b).origin, rectOf(copied[1]).origin + Point{16.0 * paste, 16.0 * paste});
+        EXPECT_EQ(rectOf(a).origin, (rectOf(copied[0]).origin + Point{16.0 * paste, 16.0 * paste}));
+        EXPECT_EQ(rectOf(b).origin, (rectOf(copied[1]).origin + Point{16.0 * paste, 16.0 * paste}));
         EXPECT_NE(a.id, copied[0].id);
         // Exactly this paste's copies are selected, the last one primary.
         EXPECT_EQ(rig.canvas->state().selectedID, b.id);
@@ -80,7 +80,8 @@ TEST(LiveCanvasClipboardTest, CutCopiesThenDeletesAsOneStep)
     ASSERT_TRUE(rig.canvas->cutSelection(rig.pasteboard));
     EXPECT_TRUE(rig.canvas->document().elements.empty());
     ASSERT_TRUE(rig.canvas->pasteClipboard(rig.pasteboard));
-    EXPECT_EQ(rectOf(rig.canvas->document().elements.front()).origin, rectOf(pasted).origin + Point{16, 16});
+    EXPECT_EQ(rectOf(rig.canvas->document().elements.front()).origin,
+              (rectOf(pasted).origin + Point{16, 16}));
 }
 
 TEST(LiveCanvasClipboardTest, ACopiedImageElsewhereWinsOverCopiedElementsButTextDoesNot)
@@ -92,7 +93,8 @@ TEST(LiveCanvasClipboardTest, ACopiedImageElsewhereWinsOverCopiedElementsButText
     // Text copied in another program: the count moved, no image: the elements again.
     rig.pasteboard.externalChange();
     ASSERT_TRUE(rig.canvas->pasteClipboard(rig.pasteboard));
-    EXPECT_EQ(rig.canvas->document().elements.back().kind.kind(), annotation::AnnotationKind::Case::rectangle);
+    EXPECT_EQ(rig.canvas->document().elements.back().kind.kind(),
+              annotation::AnnotationKind::Case::rectangle);
 
     // An image copied in another program: the image.
     rig.pasteboard.image = png(40, 20);
@@ -113,7 +115,8 @@ TEST(LiveCanvasClipboardTest, PasteIsRefusedAndChangesNothing)
                           Case{"nothing usable", true, false, false}}) {
         SCOPED_TRACE(c.name);
         LiveCanvasRig rig;
-        if (c.somethingCopied) rig.elementClipboard.copy({LiveCanvasRig::rectangle(Rect(0, 0, 10, 10))}, rig.pasteboard);
+        if (c.somethingCopied)
+            rig.elementClipboard.copy({LiveCanvasRig::rectangle(Rect(0, 0, 10, 10))}, rig.pasteboard);
         if (c.typing) rig.canvas->beginTextEditing(Point{50, 50});
         rig.canvas->isDrawingEnabled = c.drawingEnabled;
         const int changes = rig.documentChanges;

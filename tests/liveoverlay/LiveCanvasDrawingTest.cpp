@@ -1,5 +1,6 @@
 #include "LiveCanvasRig.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 
@@ -15,7 +16,8 @@ using live_canvas_rig::LiveCanvasRig;
 TEST(LiveCanvasDrawingTest, InkImageIsTheCanvasTimesTheScaleWithTheInkWhereDrawn)
 {
     LiveCanvasRig rig({800, 600});
-    annotation::AnnotationElement box = LiveCanvasRig::rectangle(Rect(84, 84, 200, 100)); // lands at (100, 100)
+    annotation::AnnotationElement box =
+        LiveCanvasRig::rectangle(Rect(84, 84, 200, 100)); // lands at (100, 100)
     box.style.fillColor = annotation::colors::green;
     rig.paste({box});
     // Chrome and the laser never reach the ink image.
@@ -63,10 +65,16 @@ TEST(LiveCanvasDrawingTest, SelectionChromeFramesARectangleAndDotsAStrokesEnds)
         QPainter painter(&image);
         rig.canvas->draw(painter, std::nullopt);
     }
-    // The dashed frame lies 3 points outside the rectangle; its first dash starts at the corner.
-    const QColor frame = image.pixelColor(47, 70);
-    EXPECT_GT(frame.blue(), 150);
-    EXPECT_LT(frame.red(), 100);
+    // The dashed frame lies 3 points outside the rectangle: dashes along its left edge, nothing
+    // between it and the rectangle.
+    int dashed = 0;
+    for (int y = 56; y < 104; ++y) {
+        const QColor edge = image.pixelColor(46, y);
+        if (edge.blue() > 150 && edge.red() < 100) ++dashed;
+        EXPECT_EQ(image.pixelColor(44, y).alpha(), 0);
+    }
+    EXPECT_GT(dashed, 10);
+    EXPECT_LT(dashed, 48);
     // A handle dot sits on the corner: white inside.
     const QColor handle = image.pixelColor(50, 50);
     EXPECT_GT(handle.green(), 200);

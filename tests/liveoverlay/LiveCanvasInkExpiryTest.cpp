@@ -43,8 +43,8 @@ TEST(LiveCanvasInkExpiryTest, FadesStartFromTheElementsOwnOpacity)
     LiveCanvasRig rig;
     rig.canvas->setElementLifetime(2);
     const QUuid id = rig.paste({LiveCanvasRig::rectangle(Rect(10, 10, 100, 50), 0.5)}).front().id;
-    rig.clock->advance(1.7); // 0.3 s left
-    EXPECT_NEAR(opacityOf(*rig.canvas, id), 0.25, 0.03);
+    rig.clock->advance(1.7); // 0.3 s left: half of 0.5, give or take one tick of the fade
+    EXPECT_NEAR(opacityOf(*rig.canvas, id), 0.5 * 0.3 / 0.6, 0.5 * 0.05 / 0.6 + 1e-9);
 }
 
 TEST(LiveCanvasInkExpiryTest, TurningExpiryOffRestoresOpacityAndKeepsTheInk)

@@ -14,7 +14,8 @@ using live_canvas_rig::LiveCanvasRig;
 std::size_t sampleCount(const LiveAnnotationCanvas& canvas)
 {
     std::size_t count = 0;
-    for (const auto& stroke : canvas.state().laserStrokes) count += stroke.size();
+    for (const auto& stroke : canvas.state().laserStrokes)
+        count += stroke.size();
     return count;
 }
 

@@ -19,7 +19,8 @@ namespace tulvo::live_canvas_rig {
 struct LiveCanvasRig {
     explicit LiveCanvasRig(annotation::Size size = {800, 600})
         : clock(std::make_shared<ManualClock>()), queue(std::make_shared<ManualMainQueue>(clock)),
-          canvas(std::make_unique<LiveAnnotationCanvas>(size, LiveCanvasServices{queue, clock, &elementClipboard}))
+          canvas(std::make_unique<LiveAnnotationCanvas>(size,
+                                                        LiveCanvasServices{queue, clock, &elementClipboard}))
     {
         canvas->isDrawingEnabled = true;
         canvas->onNeedsDisplay = [this](std::optional<annotation::Rect> dirty) { displays.push_back(dirty); };
@@ -46,23 +47,24 @@ struct LiveCanvasRig {
     {
         annotation::AnnotationStyle style;
         style.opacity = opacity;
-        return {QUuid::createUuid(), annotation::AnnotationKind::rectangle(), annotation::Geometry::rect(box), style};
+        return {QUuid::createUuid(), annotation::AnnotationKind::rectangle(), annotation::Geometry::rect(box),
+                style};
     }
 
     static annotation::AnnotationElement text(const QString& shown, annotation::Point anchor)
     {
         annotation::AnnotationStyle style;
         style.fontSize = 18;
-        return {QUuid::createUuid(), annotation::AnnotationKind::text(shown), annotation::Geometry::point(anchor),
-                style};
+        return {QUuid::createUuid(), annotation::AnnotationKind::text(shown),
+                annotation::Geometry::point(anchor), style};
     }
 
     static annotation::AnnotationElement badge(const QString& label, annotation::Point at)
     {
         annotation::AnnotationStyle style;
         style.fontSize = 18;
-        return {QUuid::createUuid(), annotation::AnnotationKind::stepBadge(label), annotation::Geometry::point(at),
-                style};
+        return {QUuid::createUuid(), annotation::AnnotationKind::stepBadge(label),
+                annotation::Geometry::point(at), style};
     }
 
     std::shared_ptr<ManualClock> clock;

@@ -2,7 +2,6 @@
 
 #include "annotation/AnnotationFonts.h"
 #include "annotation/StepBadgeLabel.h"
-#include "fakes/WidgetTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,6 @@ using live_canvas_rig::LiveCanvasRig;
 
 class LiveCanvasTextTest : public ::testing::Test {
 protected:
-    // Text is measured in the bundled faces, which need the application object.
-    static void SetUpTestSuite()
-    {
-        testing::widgetApplication();
-        annotation::AnnotationFonts::registerFonts();
-    }
-
     const QString* textOf(const QUuid& id) const
     {
         const AnnotationElement* element = rig.canvas->element(id);
@@ -152,16 +144,19 @@ TEST_F(LiveCanvasTextTest, TheFieldGrowsDownwardsWithItsTopFixed)
     EXPECT_DOUBLE_EQ(twoLines.frame.minY(), empty.frame.minY());
     EXPECT_NEAR(twoLines.frame.height() - empty.frame.height(), 1.25 * lineHeight, 1e-9);
     // The dashed frame hugs the typed text: its widest line plus 2.
-    const double widest = annotation::AnnotationFonts::horizontalAdvance(empty.fontName, QStringLiteral("one")) *
-                          annotation::AnnotationFonts::scale(18);
-    const double widestTwo = annotation::AnnotationFonts::horizontalAdvance(empty.fontName, QStringLiteral("two")) *
-                             annotation::AnnotationFonts::scale(18);
+    const double widest =
+        annotation::AnnotationFonts::horizontalAdvance(empty.fontName, QStringLiteral("one")) *
+        annotation::AnnotationFonts::scale(18);
+    const double widestTwo =
+        annotation::AnnotationFonts::horizontalAdvance(empty.fontName, QStringLiteral("two")) *
+        annotation::AnnotationFonts::scale(18);
     EXPECT_DOUBLE_EQ(rig.canvas->state().textFieldHugWidth, std::max(widest, widestTwo) + 2);
 }
 
 TEST_F(LiveCanvasTextTest, OpeningOnTheWrongKindIsIgnored)
 {
-    const AnnotationElement box = rig.paste({LiveCanvasRig::rectangle(annotation::Rect(0, 0, 10, 10))}).front();
+    const AnnotationElement box =
+        rig.paste({LiveCanvasRig::rectangle(annotation::Rect(0, 0, 10, 10))}).front();
     rig.canvas->beginTextEditing(box);
     rig.canvas->beginBadgeEditing(box);
     EXPECT_FALSE(rig.canvas->isEditingText());

@@ -1,0 +1,183 @@
+// The canvas's side of its context menu: what a right click offers (the context, after the host said
+// what it offers) and carrying out the chosen row, editing rows here and the rest by the host.
+
+#include "annotation/HitTesting.h"
+#include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveContextMenu.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+using annotation::AnnotationElement;
+using Case = annotation::AnnotationKind::Case;
+
+namespace {
+
+// Regular widths the presets of drawn elements are measured against; text and badges use the
+// canvas's font size.
+constexpr double kArrowBaseWidth = 6;
+constexpr double kShapeBaseWidth = 4;
+constexpr double kHighlighterBaseWidth = 8;
+
+bool hasSizeableStroke(Case kind)
+{
+    switch (kind) {
+    case Case::text:
+    case Case::stepBadge:
+    case Case::arrow:
+    case Case::line:
+    case Case::rectangle:
+    case Case::ellipse:
+    case Case::freehand:
+    case Case::highlighter: return true;
+    default: return false;
+    }
+}
+
+bool hasLeader(const AnnotationElement& element)
+{
+    return element.kind.kind() == Case::stepBadge && element.style.leaderTip.has_value();
+}
+
+} // namespace
+
+std::optional<LiveContextMenuContext> LiveAnnotationCanvas::beginContextMenu(annotation::Point point)
+{
+    if (!isDrawingEnabled || !contextMenuHost) return std::nullopt;
+    const std::optional<LiveContextMenuEnvironment> environment =
+        contextMenuHost->contextMenuEnvironment(*this);
+    // No menu: the selection and an open text field stay as they are.
+    if (!environment) return std::nullopt;
+    // The typed text goes into the document before the menu acts on it.
+    if (isEditingText()) commitTextEditing();
+    return contextMenuContext(point, *environment);
+}
+
+void LiveAnnotationCanvas::endContextMenu()
+{
+    if (contextMenuHost) contextMenuHost->contextMenuDidClose(*this);
+}
+
+LiveContextMenuContext LiveAnnotationCanvas::contextMenuContext(annotation::Point point,
+                                                                const LiveContextMenuEnvironment& environment)
+{
+    const std::optional<QUuid> hit =
+        annotation::HitTesting::topmost(m_document.elements, point, kHitTolerance);
+    std::optional<LiveSizePreset> sizePreset;
+    LiveContextMenuContext::Target target = LiveContextMenuContext::Target::canvas();
+    if (!hit) {
+        clearSelection();
+        const double base = baseSize(tool);
+        const auto pending = m_state.pendingSizes.find(tool);
+        const double size = pending != m_state.pendingSizes.end() ? pending->second : base;
+        if (tool != LiveAnnotationTool::laser && tool != LiveAnnotationTool::eraser)
+            sizePreset = matchingSizePreset(size, base);
+    } else {
+        const std::vector<QUuid> selected = allSelectedIDs();
+        // A click on one of several selected elements acts on all of them.
+        if (std::ranges::find(selected, *hit) == selected.end()) {
+            m_state.selectedID = *hit;
+            m_state.coSelectedIDs.clear();
+            setNeedsDisplay();
+        }
+        const std::vector<AnnotationElement> elements = resolvedSelection();
+        LiveContextMenuContext::Selection selection;
+        selection.count = static_cast<int>(elements.size());
+        selection.hasEditableLabel =
+            elements.size() == 1 &&
+            (elements.front().kind.kind() == Case::text || elements.front().kind.kind() == Case::stepBadge);
+        selection.hasLeader = std::ranges::any_of(elements, hasLeader);
+        selection.hasSizeableStroke = std::ranges::any_of(elements, [](const AnnotationElement& element) {
+            return hasSizeableStroke(element.kind.kind());
+        });
+        target = LiveContextMenuContext::Target::elements(selection);
+
+        const AnnotationElement* decider = m_state.selectedID ? element(*m_state.selectedID) : nullptr;
+        if (!decider && !elements.empty()) decider = &elements.front();
+        if (decider) {
+            const auto& style = decider->style;
+            switch (decider->kind.kind()) {
+            case Case::text:
+            case Case::stepBadge: sizePreset = matchingSizePreset(style.fontSize, fontSize); break;
+            case Case::arrow: sizePreset = matchingSizePreset(style.lineWidth, kArrowBaseWidth); break;
+            case Case::line:
+            case Case::rectangle:
+            case Case::ellipse:
+            case Case::freehand: sizePreset = matchingSizePreset(style.lineWidth, kShapeBaseWidth); break;
+            case Case::highlighter:
+                sizePreset = matchingSizePreset(style.lineWidth, kHighlighterBaseWidth);
+                break;
+            default: break;
+            }
+        }
+    }
+    return {target, tool, m_state.currentColor, sizePreset, hasStrokes(), canUndo(), canRedo(), environment};
+}
+
+void LiveAnnotationCanvas::perform(const LiveContextMenuAction& action)
+{
+    using Kind = LiveContextMenuAction::Kind;
+    switch (action.kind()) {
+    case Kind::color:
+    case Kind::tool:
+    case Kind::backdrop:
+    case Kind::effect:
+    case Kind::snapshot:
+    case Kind::toggleMagnifier:
+    case Kind::passthrough:
+    case Kind::exitPresentation:
+    case Kind::resetToolbarPosition:
+    case Kind::toggleScope:
+        if (contextMenuHost) contextMenuHost->perform(action, *this);
+        return;
+    case Kind::size:
+        if (const auto preset = action.sizePreset()) applySize(*preset);
+        return;
+    case Kind::undo: undo(); return;
+    case Kind::redo: redo(); return;
+    case Kind::clearScreen: clear(); return;
+    case Kind::editLabel: {
+        const AnnotationElement* primary = m_state.selectedID ? element(*m_state.selectedID) : nullptr;
+        if (!primary) return;
+        // The editors may change the document: they get a copy.
+        const AnnotationElement existing = *primary;
+        if (existing.kind.kind() == Case::stepBadge)
+            beginBadgeEditing(existing);
+        else if (existing.kind.kind() == Case::text)
+            beginTextEditing(existing);
+        return;
+    }
+    case Kind::removeLeader: removeSelectedLeaders(); return;
+    case Kind::duplicate:
+        duplicateSelection();
+        notifyDocumentChange();
+        return;
+    case Kind::bringToFront: changeSelectionLayer(true, true); return;
+    case Kind::sendToBack: changeSelectionLayer(false, true); return;
+    case Kind::deleteSelection: deleteSelection(); return;
+    case Kind::deselect: clearSelection(); return;
+    }
+}
+
+void LiveAnnotationCanvas::removeSelectedLeaders()
+{
+    std::vector<QUuid> badges;
+    for (const AnnotationElement& element : resolvedSelection()) {
+        if (hasLeader(element)) badges.push_back(element.id);
+    }
+    if (badges.empty()) return;
+    m_undoStack.record(m_document.snapshot());
+    for (const QUuid& id : badges) {
+        if (AnnotationElement* badge = mutableElement(id)) {
+            badge->style.leaderTip.reset();
+            badge->style.curvature = 0;
+            badge->style.leaderWidth.reset();
+        }
+    }
+    m_state.gestureChanged = true;
+    setNeedsDisplay();
+    notifyDocumentChange();
+}
+
+} // namespace tulvo
