@@ -26,6 +26,18 @@ QRectF toQt(const Rect& rect)
     return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height());
 }
 
+bool intersects(const Rect& a, const Rect& b)
+{
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+// `outer` holds all of `inner`.
+bool covers(const Rect& outer, const Rect& inner)
+{
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -70,15 +82,20 @@ void LiveAnnotationCanvas::draw(QPainter& painter, std::optional<Rect> dirty) co
     if (dirty) painter.setClipRect(toQt(*dirty), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // 1. Elements; those an erase gesture will remove at half their opacity.
-    if (m_state.erasePending.empty()) {
+    // 1. Elements; those an erase gesture will remove at half their opacity. A partial repaint draws
+    // only the elements that reach into it, in their order.
+    const bool culled = dirty && !covers(*dirty, m_document.imageBounds());
+    if (m_state.erasePending.empty() && !culled) {
         annotation::DocumentRenderer::drawElements(m_document, painter, *m_mosaic, m_images, false,
                                                    m_state.editingElementID);
     } else {
-        annotation::AnnotationDocument preview = m_document;
-        for (AnnotationElement& element : preview.elements)
-            if (m_state.erasePending.contains(element.id)) element.style.opacity *= 0.5;
-        annotation::DocumentRenderer::drawElements(preview, painter, *m_mosaic, m_images, false,
+        annotation::AnnotationDocument shown(m_document.base, m_document.scale(), m_document.cropRect, {});
+        for (const AnnotationElement& element : m_document.elements) {
+            if (culled && !intersects(drawnBounds(element), *dirty)) continue;
+            shown.elements.push_back(element);
+            if (m_state.erasePending.contains(element.id)) shown.elements.back().style.opacity *= 0.5;
+        }
+        annotation::DocumentRenderer::drawElements(shown, painter, *m_mosaic, m_images, false,
                                                    m_state.editingElementID);
     }
 

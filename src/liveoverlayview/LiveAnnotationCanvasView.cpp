@@ -89,11 +89,9 @@ LiveAnnotationCanvasView::~LiveAnnotationCanvasView()
 
 void LiveAnnotationCanvasView::paintEvent(QPaintEvent* event)
 {
+    // Nothing is painted where there is no ink: the layers below (backdrop, spotlight, the live
+    // screen) show through.
     QPainter painter(this);
-    // The widget is transparent: what the canvas does not paint shows what lies below.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_canvas->chromeAccent = palette().color(QPalette::Highlight);
     m_canvas->chromeSecondary = palette().color(QPalette::PlaceholderText);
     const QRect area = event->rect();

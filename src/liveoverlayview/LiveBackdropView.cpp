@@ -35,8 +35,8 @@ void LiveBackdropView::apply(LiveAnnotationBackdrop backdrop)
 
 void LiveBackdropView::paintEvent(QPaintEvent* event)
 {
+    if (m_backdrop == LiveAnnotationBackdrop::none) return;
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event->rect(), color(m_backdrop));
 }
 

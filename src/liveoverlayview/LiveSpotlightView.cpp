@@ -62,9 +62,6 @@ void LiveSpotlightView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor wash = QColor::fromRgbF(0, 0, 0, static_cast<float>(kWashAlpha));
     if (m_hole.isEmpty())
         painter.fillRect(rect(), wash);

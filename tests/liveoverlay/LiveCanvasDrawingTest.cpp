@@ -87,6 +87,13 @@ TEST(LiveCanvasDrawingTest, SelectionChromeFramesARectangleAndDotsAStrokesEnds)
         rig.canvas->draw(painter, Rect(200, 200, 50, 50));
     }
     EXPECT_EQ(clipped.pixelColor(50, 50).alpha(), 0);
+    // One that the element reaches into draws it there, though most of the element lies outside.
+    {
+        QPainter painter(&clipped);
+        rig.canvas->draw(painter, Rect(120, 70, 40, 30));
+    }
+    EXPECT_EQ(clipped.pixelColor(150, 85).alpha(), 255); // the rectangle's right edge, line width 4
+    EXPECT_EQ(clipped.pixelColor(150, 60).alpha(), 0);   // outside the repainted area
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "liveoverlayview/KeyableOverlayPanel.h"
+#include "liveoverlayview/LiveBackdropView.h"
+#include "liveoverlayview/LiveSpotlightView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -135,6 +138,46 @@ TEST_F(LiveAnnotationCanvasViewTest, ResizingTheWidgetResizesTheCanvas)
     const std::optional<QImage> ink = view.canvas().renderInk(2);
     ASSERT_TRUE(ink.has_value());
     EXPECT_EQ(ink->size(), QSize(1200, 800));
+}
+
+TEST(LiveOverlayStackTest, TheLayersBelowTheCanvasShowWhereThereIsNoInk)
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto queue = std::make_shared<ManualMainQueue>(clock);
+    KeyableOverlayPanel panel;
+    panel.resize(300, 200);
+    auto* backdrop = new LiveBackdropView(&panel);
+    backdrop->setGeometry(0, 0, 300, 200);
+    backdrop->apply(LiveAnnotationBackdrop::blackboard);
+    auto* spotlight = new LiveSpotlightView(&panel);
+    spotlight->setGeometry(0, 0, 300, 200);
+    auto* canvas =
+        new LiveAnnotationCanvasView(QSize(300, 200), LiveCanvasServices{queue, clock, nullptr}, &panel);
+    canvas->setGeometry(0, 0, 300, 200);
+    canvas->canvas().isDrawingEnabled = true;
+    canvas->canvas().tool = LiveAnnotationTool::rectangle;
+    canvas->canvas().setColor(annotation::colors::yellow);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 120), QPointF(120, 120), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(120, 120), QPointF(120, 120), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+    canvas->canvas().clearSelection();
+
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor board = image.pixelColor(250, 180);
+    EXPECT_EQ(board.alpha(), 255);
+    EXPECT_NEAR(board.redF(), 0.11, 0.01);
+    const QColor ink = image.pixelColor(20, 70); // the rectangle's left edge
+    EXPECT_GT(ink.green(), 150);
+    EXPECT_GT(ink.red(), 200);
+    clock->close();
 }
 
 } // namespace

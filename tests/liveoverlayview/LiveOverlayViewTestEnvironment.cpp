@@ -17,7 +17,8 @@ class LiveOverlayViewTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A display of the developer's choosing may be asked for; otherwise none is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance()) {
             // Qt's input devices and the per-thread GL context store must outlive the application.
             (void)QInputDevice::devices();
