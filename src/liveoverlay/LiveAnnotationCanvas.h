@@ -412,12 +412,32 @@ public:
 
     // ---- Element clipboard, image paste and drops (LiveCanvasClipboard.cpp, by "livelayers")
 
+    // Pasted elements land this far right of and below what was copied (again with every paste).
+    static constexpr double kPasteOffset = 16;
+    // Device pixels per point when the view tells none.
+    static constexpr double kDefaultBackingScale = 2;
+    // Installed by the view: the pointer's view point, for centring a pasted picture under it (used
+    // only when inside the canvas).
+    std::function<std::optional<annotation::Point>()> pointerLocation;
+    // Installed by the view: device pixels per point of the canvas's screen.
+    std::function<double()> backingScaleFactor;
+
+    // Copies the selection to the element clipboard, noting the clipboard's change count; false
+    // with nothing selected. The desktop clipboard is not written.
     bool copySelection(const editor::EditorClipboard& pasteboard);
     bool cutSelection(const editor::EditorClipboard& pasteboard);
+    // The copied elements (one offset further each time) while nothing else was copied since, else a
+    // picture the clipboard holds, else the copied elements: one undo step, selected. False while
+    // drawing is off, while text is typed, or with nothing usable.
     bool pasteClipboard(const editor::EditorClipboard& pasteboard);
+    // The clipboard's picture as an image element; false without one.
     bool pasteImage(const editor::EditorClipboard& pasteboard);
+    // The picture as a selected image element, fitted into the canvas around the anchor (image
+    // point; none: the centre): one undo step. An open text field is discarded first.
     QUuid insertImage(const annotation::AnnotationImage& image, std::optional<annotation::Point> anchor);
+    // A drag that names a local picture file or carries picture data, while drawing is on.
     bool canAcceptDrop(const QMimeData& data) const;
+    // The dropped picture centred on the drop point; also while text is typed (the typed text goes).
     bool performDrop(const QMimeData& data, annotation::Point at);
 
     // ---- Colour and size changes (LiveCanvasStyle.cpp)
@@ -442,6 +462,15 @@ public:
 
     // ---- Text and badge editing (LiveCanvasText.cpp, by "livelayers")
 
+    static constexpr double kTextFieldInitialWidth = 260;
+    static constexpr double kTextFieldInitialHeight = 30;
+    // A new text's field is at least this wide, also when empty.
+    static constexpr double kTextFieldMinimumWidth = 200;
+    // Each line of the field is this many line heights tall.
+    static constexpr double kTextLineHeightFactor = 1.25;
+    // Installed by the view: the field opened, moved, changed its look or closed.
+    std::function<void()> onTextFieldChange;
+
     void beginTextEditing(annotation::Point at);
     void beginTextEditing(const annotation::AnnotationElement& existing);
     void beginBadgeEditing(const annotation::AnnotationElement& existing);
@@ -455,16 +484,42 @@ public:
 
     // ---- Laser pointer (LiveCanvasLaser.cpp, by "livelayers")
 
+    static constexpr double kLaserTrailLife = 0.55;
+    static constexpr double kLaserInterval = 1.0 / 60.0;
+    // A new sample closer than this to the last one only refreshes its time.
+    static constexpr double kLaserMergeDistance = 1.5;
+    static constexpr int kLaserSubdivisions = 4;
+    // The whole ribbon and its end dots, composited once.
+    static constexpr double kLaserTrailAlpha = 0.72;
+    static constexpr double kLaserMaxHalfWidth = 4;
+    static constexpr double kLaserHeadHaloDiameter = 18;
+    static constexpr double kLaserHeadHaloAlpha = 0.35;
+    static constexpr double kLaserHeadCoreDiameter = 7;
+    static constexpr double kLaserHeadCoreAlpha = 0.9;
+    // Below this tangent length the ribbon's normal is (0, 1).
+    static constexpr double kLaserDegenerateTangent = 0.001;
+
+    // The ribbon's half width for a sample of that age: 4 when new, 1.5 at the end of its life.
+    static double laserHalfWidth(double age);
+    // What the trail covers now, grown by the head's halo; none without samples.
+    std::optional<annotation::Rect> laserBounds() const;
     void appendLaserSample(annotation::Point point);
     void ensureLaserTimer();
     void tickLaser();
     void drawLaserTrail(QPainter& painter) const;
-    static std::vector<annotation::Point> laserSmoothed(const std::vector<annotation::Point>& stroke,
-                                                        int subdivisions);
+    // Catmull-Rom resampling through every sample, times interpolated alike; fewer than 3 samples or
+    // subdivisions below 2 come back unchanged.
+    static std::vector<LaserSample> laserSmoothed(const std::vector<LaserSample>& stroke, int subdivisions);
     static QPainterPath laserRibbon(const std::vector<LaserSample>& stroke, double now);
     void clearLaser();
 
     // ---- Ink expiry (LiveCanvasInkExpiry.cpp, by "livelayers")
+
+    static constexpr double kExpiryInterval = 0.05;
+    // Elements fade out linearly during this last part of their life.
+    static constexpr double kExpiryFade = 0.6;
+    // Smaller opacity differences are not written.
+    static constexpr double kExpiryOpacityTolerance = 0.002;
 
     double elementLifetime() const { return m_elementLifetime; }
     // 0 or less stops expiry and restores full opacities; a positive value stamps every element
@@ -479,6 +534,17 @@ public:
 
     // ---- Drawing and ink snapshots (LiveCanvasDrawing.cpp, by "livelayers")
 
+    static constexpr double kHandleDotDiameter = 7;
+    // Room around an element's drawn extent for its selection chrome, in repaint areas.
+    static constexpr double kChromeMargin = 12;
+    // Colours of the selection chrome and the erase rectangle; the view sets them from its palette
+    // before every pass.
+    QColor chromeAccent = QColor(0x0a, 0x84, 0xff);
+    QColor chromeSecondary = QColor(0x80, 0x80, 0x80);
+
+    // The pass, clipped to `dirty` (view coordinates) when given: elements (those an erase will
+    // remove at half opacity), erase rectangle, selection chrome, marquee, the typed text's frame,
+    // laser trail and size hint.
     void draw(QPainter& painter, std::optional<annotation::Rect> dirty) const;
     // The elements alone in a transparent sRGB image of the canvas size times the scale (at least
     // 1 x 1 pixel).
@@ -487,7 +553,21 @@ public:
                              bool withHandles) const;
     void drawSelectionMarquee(QPainter& painter) const;
     void drawEraseMarquee(QPainter& painter) const;
+    // A dashed accent rectangle: line width 1, 4 on, 3 off.
+    void drawDashedFrame(QPainter& painter, const annotation::Rect& rect) const;
+    // A white dot of diameter 7 ringed with the accent.
+    void drawHandleDot(QPainter& painter, annotation::Point at) const;
+    // What an element's pixels and its chrome may cover: its visual box grown by its stroke, outline,
+    // shadow and the chrome margin (the whole canvas for kinds drawn across it).
+    annotation::Rect drawnBounds(const annotation::AnnotationElement& element) const;
+    static annotation::Rect outsetRect(const annotation::Rect& rect, double by);
+    static annotation::Rect unitedRect(const annotation::Rect& a, const annotation::Rect& b);
 
+private:
+    // Decoded pictures of image elements, kept between passes.
+    mutable annotation::AnnotationImageDecodeCache m_images;
+
+public:
 private:
     // ---- State and set-up
     // Monotonic seconds of the injected clock.

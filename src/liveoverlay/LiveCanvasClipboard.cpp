@@ -1,0 +1,178 @@
+// Copy and paste of elements through the element clipboard the canvas shares with the annotation
+// editor, pictures pasted from the desktop clipboard, and pictures dropped on the canvas.
+
+#include "liveoverlay/LiveAnnotationCanvas.h"
+
+#include "editor/AnnotationElementClipboard.h"
+#include "editor/AnnotationImageImport.h"
+#include "editor/EditorClipboard.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QUrl>
+
+namespace tulvo {
+
+using annotation::AnnotationElement;
+using annotation::Point;
+
+namespace live_canvas_clipboard_detail {
+
+// What a drag carries, seen as a clipboard: the first local image file it names (judged by its name:
+// the file is opened, carefully, only when dropped) and the picture bytes it holds, PNG first.
+class DraggedPictures final : public editor::EditorClipboard {
+public:
+    explicit DraggedPictures(const QMimeData& data) : m_data(data) {}
+
+    std::int64_t changeCount() const override { return 0; }
+
+    std::optional<QString> imageFilePath() const override
+    {
+        if (!m_data.hasUrls()) return std::nullopt;
+        const QMimeDatabase types;
+        for (const QUrl& url : m_data.urls()) {
+            if (!url.isLocalFile()) continue;
+            const QString path = url.toLocalFile();
+            if (types.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
+                    .name()
+                    .startsWith(QStringLiteral("image/")))
+                return path;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QByteArray> imageData() const override
+    {
+        if (m_data.hasFormat(QStringLiteral("image/png"))) return m_data.data(QStringLiteral("image/png"));
+        for (const QString& format : m_data.formats())
+            if (format.startsWith(QStringLiteral("image/"))) {
+                QByteArray bytes = m_data.data(format);
+                if (!bytes.isEmpty()) return bytes;
+            }
+        return std::nullopt;
+    }
+
+    bool writeOwnText(const QString&) override { return false; }
+
+    // A picture handed over as an image object rather than bytes.
+    std::optional<QImage> imageObject() const
+    {
+        if (!m_data.hasImage()) return std::nullopt;
+        QImage image = qvariant_cast<QImage>(m_data.imageData());
+        if (image.isNull()) return std::nullopt;
+        return image;
+    }
+
+private:
+    const QMimeData& m_data;
+};
+
+} // namespace live_canvas_clipboard_detail
+
+bool LiveAnnotationCanvas::copySelection(const editor::EditorClipboard& pasteboard)
+{
+    if (m_services.elementClipboard == nullptr) return false;
+    std::vector<AnnotationElement> selection = resolvedSelection();
+    if (selection.empty()) return false;
+    m_services.elementClipboard->copy(std::move(selection), pasteboard);
+    return true;
+}
+
+bool LiveAnnotationCanvas::cutSelection(const editor::EditorClipboard& pasteboard)
+{
+    const bool copied = copySelection(pasteboard);
+    if (copied) deleteSelection();
+    return copied;
+}
+
+bool LiveAnnotationCanvas::pasteClipboard(const editor::EditorClipboard& pasteboard)
+{
+    if (!isDrawingEnabled || m_state.textField) return false;
+    using Choice = editor::AnnotationElementClipboard::Choice;
+    const Choice choice = m_services.elementClipboard != nullptr
+                              ? m_services.elementClipboard->choice(pasteboard)
+                          : editor::AnnotationImageImport::canImport(pasteboard) ? Choice::systemImage
+                                                                                 : Choice::nothing;
+    if (choice == Choice::nothing) return false;
+    if (choice == Choice::systemImage) return pasteImage(pasteboard);
+
+    std::vector<AnnotationElement> pasted =
+        m_services.elementClipboard->take(annotation::Size{kPasteOffset, kPasteOffset});
+    if (pasted.empty()) return false;
+    m_undoStack.record(m_document.snapshot());
+    m_state.coSelectedIDs.clear();
+    for (const AnnotationElement& element : pasted)
+        m_document.elements.push_back(element);
+    // The previous selection's chrome goes too.
+    setNeedsDisplay();
+    for (std::size_t i = 0; i + 1 < pasted.size(); ++i)
+        m_state.coSelectedIDs.insert(pasted[i].id);
+    m_state.selectedID = pasted.back().id;
+    for (const AnnotationElement& element : pasted)
+        stampBirthday(element.id);
+    notifyDocumentChange();
+    return true;
+}
+
+bool LiveAnnotationCanvas::pasteImage(const editor::EditorClipboard& pasteboard)
+{
+    if (!isDrawingEnabled || m_state.textField) return false;
+    const int maxPixel = editor::AnnotationImageImport::maxPixel(m_document.pixelSize());
+    const std::optional<annotation::AnnotationImage> image =
+        editor::AnnotationImageImport::payload(pasteboard, maxPixel);
+    if (!image) return false;
+    std::optional<Point> anchor;
+    if (pointerLocation) {
+        const std::optional<Point> pointer = pointerLocation();
+        const annotation::Size size = m_document.pixelSize();
+        if (pointer && pointer->x >= 0 && pointer->y >= 0 && pointer->x < size.width &&
+            pointer->y < size.height)
+            anchor = pointer;
+    }
+    insertImage(*image, anchor);
+    return true;
+}
+
+QUuid LiveAnnotationCanvas::insertImage(const annotation::AnnotationImage& image, std::optional<Point> anchor)
+{
+    if (m_state.textField) tearDownTextField();
+    const double scale = backingScaleFactor ? backingScaleFactor() : kDefaultBackingScale;
+    const double pointsPerPixel = scale >= 1 ? 1 / scale : 1;
+    const annotation::Rect rect = editor::AnnotationImageImport::placement(
+        image.pixelSize(), m_document.pixelSize(), anchor, pointsPerPixel);
+    const AnnotationElement element = editor::AnnotationImageImport::element(image, rect);
+    m_undoStack.record(m_document.snapshot());
+    m_document.elements.push_back(element);
+    m_state.selectedID = element.id;
+    m_state.coSelectedIDs.clear();
+    stampBirthday(element.id);
+    setNeedsDisplay();
+    notifyDocumentChange();
+    return element.id;
+}
+
+bool LiveAnnotationCanvas::canAcceptDrop(const QMimeData& data) const
+{
+    if (!isDrawingEnabled) return false;
+    const live_canvas_clipboard_detail::DraggedPictures pictures(data);
+    return editor::AnnotationImageImport::canImport(pictures) || pictures.imageObject().has_value();
+}
+
+bool LiveAnnotationCanvas::performDrop(const QMimeData& data, Point at)
+{
+    if (!isDrawingEnabled) return false;
+    const int maxPixel = editor::AnnotationImageImport::maxPixel(m_document.pixelSize());
+    const live_canvas_clipboard_detail::DraggedPictures pictures(data);
+    std::optional<annotation::AnnotationImage> image =
+        editor::AnnotationImageImport::payload(pictures, maxPixel);
+    if (!image)
+        if (const std::optional<QImage> object = pictures.imageObject())
+            image = editor::AnnotationImageImport::payloadFromImage(*object, maxPixel);
+    if (!image) return false;
+    // A drop is taken while text is typed (the typed text goes); a paste is not.
+    insertImage(*image, at);
+    return true;
+}
+
+} // namespace tulvo

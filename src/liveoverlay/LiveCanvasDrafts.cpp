@@ -1,0 +1,169 @@
+#include "liveoverlay/LiveAnnotationCanvas.h"
+
+#include "annotation/AnnotationTool.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/PathSimplify.h"
+#include "editor/EditorTool.h"
+
+#include <cmath>
+
+namespace tulvo {
+
+using annotation::AnnotationElement;
+using annotation::AnnotationKind;
+using annotation::Geometry;
+using annotation::Point;
+
+namespace {
+
+bool isArrow(const AnnotationElement* element)
+{
+    return element && element->kind.kind() == AnnotationKind::Case::arrow;
+}
+
+} // namespace
+
+void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fromCenter)
+{
+    if (!m_state.draftID) return;
+    AnnotationElement* draft = mutableElement(*m_state.draftID);
+    if (!draft) return;
+
+    if (const std::vector<Point>* path = draft->geometry.asPath()) {
+        std::vector<Point> points = *path;
+        if (constrained && !points.empty()) {
+            const Point first = points.front();
+            points = {first, annotation::ToolDraft::snappedToAngle(first, current, kDraftSnapStepDegrees,
+                                                                   kDraftSnapToleranceDegrees)};
+        } else {
+            points.push_back(current);
+        }
+        draft->geometry = Geometry::path(std::move(points));
+        m_state.gestureChanged = true;
+        return;
+    }
+
+    if (draft->kind.kind() == AnnotationKind::Case::stepBadge) {
+        const Point middle = annotation::LeaderSupport::center(*draft);
+        const double reach = annotation::distance(middle, current);
+        const Point tip = constrained
+                              ? annotation::ToolDraft::snappedToAngle(middle, current, kDraftSnapStepDegrees,
+                                                                      kDraftSnapToleranceDegrees)
+                              : current;
+        draft->style.leaderTip = reach >= kMinimumLeaderLength ? std::optional(tip) : std::nullopt;
+        m_state.gestureChanged = true;
+        return;
+    }
+
+    const std::optional<annotation::AnnotationTool> maker = engineTool(tool);
+    if (!maker) return;
+    std::optional<AnnotationElement> reshaped =
+        editor::toolDraft(*maker, m_state.dragStartImage, current, draft->style, QStringLiteral("1"),
+                          constrained, fromCenter, draft->id);
+    if (!reshaped) return;
+    *draft = std::move(*reshaped);
+    m_state.gestureChanged = true;
+    if (const Geometry::Segment* segment = draft->geometry.asSegment(); segment && isArrow(draft)) {
+        if (constrained) {
+            m_state.bendGesture.pinStraight(current);
+            m_state.draftCurveTarget = 0;
+        } else {
+            m_state.draftCurveTarget = m_state.bendGesture.update(segment->from, segment->to, current);
+        }
+        draft->style.curvature = m_state.draftCurveDisplayed;
+        ensureDraftCurveAnimation();
+    }
+}
+
+void LiveAnnotationCanvas::updateDraftModifiers(bool constrained, bool fromCenter)
+{
+    if (m_state.dragMode.kind() != DragMode::Case::draft) return;
+    updateDraft(m_state.lastDragImage, constrained, fromCenter);
+    setNeedsDisplay();
+}
+
+void LiveAnnotationCanvas::ensureDraftCurveAnimation()
+{
+    if (m_state.draftCurveAnimation || m_state.draftCurveTarget == m_state.draftCurveDisplayed) return;
+    m_state.draftCurveAnimation =
+        startTimer(kCurveEasingInterval, true, [this] { stepDraftCurveAnimation(); });
+}
+
+void LiveAnnotationCanvas::stepDraftCurveAnimation()
+{
+    AnnotationElement* draft = m_state.dragMode.kind() == DragMode::Case::draft && m_state.draftID
+                                   ? mutableElement(*m_state.draftID)
+                                   : nullptr;
+    const auto stop = [this] {
+        if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
+        m_state.draftCurveAnimation.reset();
+    };
+    if (!isArrow(draft)) {
+        stop();
+        return;
+    }
+    const double gap = m_state.draftCurveTarget - m_state.draftCurveDisplayed;
+    if (std::abs(gap) < kCurveEasingSnap) {
+        m_state.draftCurveDisplayed = m_state.draftCurveTarget;
+        stop();
+    } else {
+        m_state.draftCurveDisplayed += gap * kCurveEasingFraction;
+    }
+    draft->style.curvature = m_state.draftCurveDisplayed;
+    m_state.gestureChanged = true;
+    setNeedsDisplay();
+}
+
+void LiveAnnotationCanvas::finishDraftCurveAnimation()
+{
+    if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
+    m_state.draftCurveAnimation.reset();
+    AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
+    if (!isArrow(draft) || m_state.draftCurveDisplayed == m_state.draftCurveTarget) return;
+    m_state.draftCurveDisplayed = m_state.draftCurveTarget;
+    draft->style.curvature = m_state.draftCurveTarget;
+    m_state.gestureChanged = true;
+}
+
+void LiveAnnotationCanvas::finishDraft()
+{
+    finishDraftCurveAnimation();
+    AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
+    if (draft) {
+        bool discard = false;
+        switch (draft->geometry.kind()) {
+        case Geometry::Case::segment: {
+            const Geometry::Segment& segment = *draft->geometry.asSegment();
+            discard = annotation::distance(segment.from, segment.to) < kMinimumDraftExtent;
+            break;
+        }
+        case Geometry::Case::rect: {
+            const annotation::Rect& box = *draft->geometry.asRect();
+            discard = box.width() < kMinimumDraftExtent && box.height() < kMinimumDraftExtent;
+            break;
+        }
+        case Geometry::Case::path: {
+            const std::vector<Point>& points = *draft->geometry.asPath();
+            if (points.size() < 2) {
+                discard = true;
+            } else {
+                draft->geometry =
+                    Geometry::path(annotation::PathSimplify::simplify(points, kStrokeSimplifyTolerance));
+                m_state.gestureChanged = true;
+            }
+            break;
+        }
+        case Geometry::Case::point: break;
+        }
+        if (discard) {
+            // Back to the document before the press: the common tail then records nothing.
+            if (m_state.gestureBaseline) m_document.apply(*m_state.gestureBaseline);
+            m_state.gestureBaseline.reset();
+        } else {
+            stampBirthday(draft->id);
+        }
+    }
+    m_state.draftID.reset();
+}
+
+} // namespace tulvo

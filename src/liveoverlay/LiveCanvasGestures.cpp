@@ -1,0 +1,388 @@
+#include "liveoverlay/LiveAnnotationCanvas.h"
+
+#include "annotation/AnnotationTool.h"
+#include "annotation/ElementBounds.h"
+#include "annotation/HitTesting.h"
+#include "annotation/Resizing.h"
+#include "editor/EditorTool.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+using annotation::AnnotationElement;
+using annotation::AnnotationKind;
+using annotation::Geometry;
+using annotation::Handle;
+using annotation::HandlePoint;
+using annotation::Point;
+using annotation::Rect;
+using annotation::RectHandle;
+
+namespace {
+
+using Cursor = LiveCanvasCursor;
+
+// Whether two rectangles share area, as the marquees compare them (touching edges do not count).
+bool overlaps(const Rect& a, const Rect& b)
+{
+    const std::optional<Rect> common = a.intersection(b);
+    return common && !common->isEmpty();
+}
+
+Cursor plainCursor(Cursor::Shape shape)
+{
+    Cursor cursor;
+    cursor.shape = shape;
+    return cursor;
+}
+
+} // namespace
+
+std::vector<HandlePoint> LiveAnnotationCanvas::textHandles(const AnnotationElement& element)
+{
+    const Rect box = annotation::ElementBounds::visualBox(element).standardized();
+    const double o = kTextHandleOutset;
+    return {
+        {Handle::rect(RectHandle::topLeft), {box.minX() - o, box.minY() - o}},
+        {Handle::rect(RectHandle::topRight), {box.maxX() + o, box.minY() - o}},
+        {Handle::rect(RectHandle::bottomLeft), {box.minX() - o, box.maxY() + o}},
+        {Handle::rect(RectHandle::bottomRight), {box.maxX() + o, box.maxY() + o}},
+    };
+}
+
+std::vector<HandlePoint> LiveAnnotationCanvas::liveHandles(const AnnotationElement& element)
+{
+    if (element.kind.kind() == AnnotationKind::Case::text) return textHandles(element);
+    std::vector<HandlePoint> handles = annotation::HandleLayout::handles(element);
+    if (element.kind.kind() != AnnotationKind::Case::stepBadge)
+        std::erase_if(handles,
+                      [](const HandlePoint& entry) { return entry.handle == Handle::leaderSpawn(); });
+    return handles;
+}
+
+std::optional<QUuid> LiveAnnotationCanvas::elementAt(Point point) const
+{
+    return annotation::HitTesting::topmost(m_document.elements, point, kHitTolerance);
+}
+
+std::optional<Handle> LiveAnnotationCanvas::handleHit(Point point) const
+{
+    if (!m_state.coSelectedIDs.empty() || !m_state.selectedID) return std::nullopt;
+    const AnnotationElement* selected = element(*m_state.selectedID);
+    if (!selected || selected->geometry.kind() == Geometry::Case::path) return std::nullopt;
+    for (const HandlePoint& entry : liveHandles(*selected))
+        if (annotation::distance(entry.point, point) <= kHandlePickRadius) return entry.handle;
+    return std::nullopt;
+}
+
+double LiveAnnotationCanvas::toolSize(LiveAnnotationTool forTool) const
+{
+    const auto pending = m_state.pendingSizes.find(forTool);
+    return pending == m_state.pendingSizes.end() ? defaultLineWidth(forTool) : pending->second;
+}
+
+LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
+{
+    if (tool == LiveAnnotationTool::eraser) return plainCursor(Cursor::Shape::crosshair);
+    if (handleHit(point)) return plainCursor(Cursor::Shape::arrow);
+    if (const std::optional<QUuid> hit = elementAt(point)) {
+        const std::vector<QUuid> selected = allSelectedIDs();
+        if (std::ranges::find(selected, *hit) != selected.end()) return plainCursor(Cursor::Shape::openHand);
+    }
+    switch (tool) {
+    case LiveAnnotationTool::pen:
+    case LiveAnnotationTool::highlighter:
+    case LiveAnnotationTool::line: {
+        const double size = toolSize(tool);
+        Cursor cursor = plainCursor(Cursor::Shape::brush);
+        cursor.diameter = tool == LiveAnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
+        cursor.color = m_state.currentColor;
+        return cursor;
+    }
+    case LiveAnnotationTool::text: return plainCursor(Cursor::Shape::iBeam);
+    case LiveAnnotationTool::step: {
+        const auto pending = m_state.pendingSizes.find(LiveAnnotationTool::step);
+        const double size = pending == m_state.pendingSizes.end() ? fontSize : pending->second;
+        Cursor cursor = plainCursor(Cursor::Shape::badge);
+        cursor.diameter = std::max(size, 12.0) * 2;
+        cursor.color = m_state.currentColor;
+        cursor.label = nextStepLabel();
+        return cursor;
+    }
+    case LiveAnnotationTool::arrow:
+    case LiveAnnotationTool::rectangle:
+    case LiveAnnotationTool::ellipse:
+    case LiveAnnotationTool::laser:
+    case LiveAnnotationTool::eraser: break;
+    }
+    return plainCursor(Cursor::Shape::crosshair);
+}
+
+LiveCanvasCursor LiveAnnotationCanvas::dragCursor() const
+{
+    switch (m_state.dragMode.kind()) {
+    case DragMode::Case::laser:
+    case DragMode::Case::marquee:
+    case DragMode::Case::erase: return plainCursor(Cursor::Shape::crosshair);
+    case DragMode::Case::move: return plainCursor(Cursor::Shape::closedHand);
+    case DragMode::Case::resize: return plainCursor(Cursor::Shape::arrow);
+    case DragMode::Case::draft:
+    case DragMode::Case::none: break;
+    }
+    return plainCursor(tool == LiveAnnotationTool::text ? Cursor::Shape::iBeam : Cursor::Shape::crosshair);
+}
+
+void LiveAnnotationCanvas::mouseMoved(Point point)
+{
+    if (isDrawingEnabled) setCursor(cursorAt(point));
+}
+
+void LiveAnnotationCanvas::mouseExited()
+{
+    if (isDrawingEnabled) setCursor(plainCursor(Cursor::Shape::arrow));
+}
+
+void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
+{
+    if (!isDrawingEnabled) return;
+    const Point q = event.point;
+    if (m_state.textField) {
+        commitTextEditing();
+        return;
+    }
+    const std::optional<QUuid> hit = elementAt(q);
+    const AnnotationElement* hitElement = hit ? element(*hit) : nullptr;
+    if (event.clickCount > 1 && hitElement) {
+        if (hitElement->kind.kind() == AnnotationKind::Case::text) {
+            m_state.dragMode = DragMode::none();
+            beginTextEditing(AnnotationElement(*hitElement));
+            return;
+        }
+        if (hitElement->kind.kind() == AnnotationKind::Case::stepBadge &&
+            !annotation::HitTesting::isOverLeader(*hitElement, q, kLeaderTolerance)) {
+            m_state.dragMode = DragMode::none();
+            beginBadgeEditing(AnnotationElement(*hitElement));
+            return;
+        }
+    }
+    if (tool == LiveAnnotationTool::laser) {
+        m_state.selectedID.reset();
+        m_state.coSelectedIDs.clear();
+        m_state.dragMode = DragMode::laser();
+        m_state.laserStrokes.emplace_back();
+        appendLaserSample(q);
+        return;
+    }
+
+    commitPendingWheelGesture();
+    m_state.gestureBaseline = m_document.snapshot();
+    m_state.gestureChanged = false;
+
+    if (tool == LiveAnnotationTool::eraser) {
+        m_state.selectedID.reset();
+        m_state.coSelectedIDs.clear();
+        m_state.dragMode = DragMode::erase();
+        m_state.dragStartImage = m_state.lastDragImage = q;
+        m_state.eraseMarquee.reset();
+        m_state.erasePending.clear();
+        if (hit) m_state.erasePending.insert(*hit);
+        setNeedsDisplay();
+        return;
+    }
+    if (const std::optional<Handle> handle = handleHit(q)) {
+        m_state.dragMode = DragMode::resize(*handle);
+        m_state.resizeBaseline = *element(*m_state.selectedID);
+        return;
+    }
+    if (!hit) {
+        if (event.modifiers.ctrl) {
+            m_state.dragMode = DragMode::marquee();
+            m_state.marqueeStartImage = q;
+            m_state.marqueeBaseline = MarqueeBaseline{m_state.selectedID, m_state.coSelectedIDs};
+            m_state.marqueeRect.reset();
+            return;
+        }
+        beginDrawing(q, event.modifiers);
+        return;
+    }
+    const QUuid h = *hit;
+    const bool isSelected = m_state.selectedID == h || m_state.coSelectedIDs.contains(h);
+    if (event.modifiers.ctrl) {
+        if (isSelected) {
+            if (m_state.selectedID == h) {
+                m_state.selectedID.reset();
+                if (!m_state.coSelectedIDs.empty())
+                    m_state.selectedID = m_state.coSelectedIDs.extract(m_state.coSelectedIDs.begin()).value();
+            } else {
+                m_state.coSelectedIDs.erase(h);
+            }
+            m_state.dragMode = DragMode::none();
+            setNeedsDisplay();
+            return;
+        }
+        if (m_state.selectedID) m_state.coSelectedIDs.insert(*m_state.selectedID);
+        m_state.selectedID = h;
+        beginMove(q);
+        return;
+    }
+    if (isSelected) {
+        if (m_state.selectedID && *m_state.selectedID != h) m_state.coSelectedIDs.insert(*m_state.selectedID);
+        m_state.coSelectedIDs.erase(h);
+        m_state.selectedID = h;
+        beginMove(q);
+        return;
+    }
+    if (selectionRequiresCommand) {
+        beginDrawing(q, event.modifiers);
+        return;
+    }
+    m_state.selectedID = h;
+    m_state.coSelectedIDs.clear();
+    beginMove(q);
+}
+
+void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
+{
+    m_state.selectedID.reset();
+    m_state.coSelectedIDs.clear();
+    if (tool == LiveAnnotationTool::text) {
+        m_state.gestureBaseline.reset();
+        beginTextEditing(q);
+    } else if (const std::optional<annotation::AnnotationTool> maker = engineTool(tool)) {
+        const QUuid id = QUuid::createUuid();
+        const std::optional<AnnotationElement> made = editor::toolDraft(
+            *maker, q, q, currentStyle(tool), nextStepLabel(), modifiers.shift, modifiers.alt, id);
+        if (made) {
+            m_document.elements.push_back(*made);
+            m_state.gestureChanged = true;
+            m_state.draftID = made->id;
+            m_state.dragStartImage = m_state.lastDragImage = q;
+            m_state.dragMode = DragMode::draft();
+            m_state.bendGesture.reset(q);
+            m_state.draftCurveTarget = m_state.draftCurveDisplayed = 0;
+            if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
+            m_state.draftCurveAnimation.reset();
+        }
+    }
+    setNeedsDisplay();
+}
+
+void LiveAnnotationCanvas::beginMove(Point q)
+{
+    m_state.dragMode = DragMode::move();
+    m_state.dragStartImage = q;
+    m_state.moveOriginalGeometries.clear();
+    for (const QUuid& id : allSelectedIDs())
+        if (const AnnotationElement* found = element(id))
+            m_state.moveOriginalGeometries.emplace(id, found->geometry);
+    setNeedsDisplay();
+}
+
+void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
+{
+    if (!isDrawingEnabled) return;
+    setCursor(dragCursor());
+    const Point q = event.point;
+    m_state.lastDragImage = q;
+    switch (m_state.dragMode.kind()) {
+    case DragMode::Case::laser: appendLaserSample(q); return;
+    case DragMode::Case::marquee: {
+        if (!m_state.marqueeStartImage || !m_state.marqueeBaseline) return;
+        const Rect marquee = Rect::spanning(*m_state.marqueeStartImage, q);
+        m_state.marqueeRect = marquee;
+        const MarqueeBaseline& baseline = *m_state.marqueeBaseline;
+        std::set<QUuid> chosen = baseline.co;
+        if (baseline.primary) chosen.insert(*baseline.primary);
+        std::optional<QUuid> topmost;
+        for (const AnnotationElement& candidate : m_document.elements) {
+            if (!overlaps(annotation::ElementBounds::visualBox(candidate), marquee)) continue;
+            chosen.insert(candidate.id);
+            topmost = candidate.id;
+        }
+        m_state.selectedID = baseline.primary ? baseline.primary : topmost;
+        if (m_state.selectedID) chosen.erase(*m_state.selectedID);
+        m_state.coSelectedIDs = std::move(chosen);
+        setNeedsDisplay();
+        return;
+    }
+    case DragMode::Case::erase: {
+        const Rect marquee = Rect::spanning(m_state.dragStartImage, q);
+        m_state.eraseMarquee = marquee;
+        m_state.erasePending.clear();
+        for (const AnnotationElement& candidate : m_document.elements)
+            if (overlaps(annotation::ElementBounds::visualBox(candidate), marquee))
+                m_state.erasePending.insert(candidate.id);
+        setNeedsDisplay();
+        return;
+    }
+    case DragMode::Case::move: {
+        if (m_state.moveOriginalGeometries.empty()) return;
+        const Point d = q - m_state.dragStartImage;
+        for (const auto& [id, original] : m_state.moveOriginalGeometries) {
+            AnnotationElement* moved = mutableElement(id);
+            if (!moved) continue;
+            moved->geometry = annotation::ToolDraft::translate(original, {d.x, d.y});
+            m_state.gestureChanged = true;
+        }
+        setNeedsDisplay();
+        return;
+    }
+    case DragMode::Case::draft:
+        updateDraft(q, event.modifiers.shift, event.modifiers.alt);
+        setNeedsDisplay();
+        return;
+    case DragMode::Case::none: return;
+    case DragMode::Case::resize: {
+        if (!m_state.resizeBaseline) return;
+        AnnotationElement* resized = mutableElement(m_state.resizeBaseline->id);
+        if (!resized) return;
+        *resized = annotation::HandleLayout::resizeRotated(
+            *m_state.resizeBaseline, *m_state.dragMode.handle(), q, event.modifiers.shift, false);
+        m_state.gestureChanged = true;
+        setNeedsDisplay();
+        return;
+    }
+    }
+}
+
+void LiveAnnotationCanvas::mouseUp(const LivePointerEvent&)
+{
+    finishGesture();
+}
+
+void LiveAnnotationCanvas::finishGesture()
+{
+    switch (m_state.dragMode.kind()) {
+    case DragMode::Case::marquee:
+        m_state.marqueeStartImage.reset();
+        m_state.marqueeBaseline.reset();
+        m_state.marqueeRect.reset();
+        break;
+    case DragMode::Case::draft: finishDraft(); break;
+    case DragMode::Case::erase:
+        if (!m_state.erasePending.empty()) {
+            std::erase_if(m_document.elements, [this](const AnnotationElement& candidate) {
+                return m_state.erasePending.contains(candidate.id);
+            });
+            m_state.gestureChanged = true;
+        }
+        m_state.erasePending.clear();
+        m_state.eraseMarquee.reset();
+        break;
+    case DragMode::Case::move:
+    case DragMode::Case::resize:
+    case DragMode::Case::laser:
+    case DragMode::Case::none: break;
+    }
+    if (m_state.gestureBaseline && m_state.gestureChanged) m_undoStack.record(*m_state.gestureBaseline);
+    m_state.gestureBaseline.reset();
+    m_state.gestureChanged = false;
+    m_state.dragMode = DragMode::none();
+    m_state.resizeBaseline.reset();
+    m_state.moveOriginalGeometries.clear();
+    setNeedsDisplay();
+    notifyDocumentChange();
+}
+
+} // namespace tulvo
