@@ -1,0 +1,453 @@
+#include "presentationsettings/PresentationSettingsPage.h"
+
+#include "hotkeys/HotkeyBinding.h"
+#include "localization/Localization.h"
+#include "presentation/PresentationPreferences.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo {
+
+namespace {
+
+constexpr int kSwatchDiameter = 18;
+// The selection ring lies this far outside the swatch.
+constexpr int kRingOutset = 3;
+// The focus ring lies this far outside the selection ring.
+constexpr int kFocusOutset = 2;
+constexpr int kSwatchCell = kSwatchDiameter + 2 * (kRingOutset + kFocusOutset) + 2;
+constexpr int kSwatchesVerticalPadding = 3;
+constexpr int kEffectsSpacing = 16;
+constexpr int kColorRowSpacing = 10;
+constexpr int kRadiusRowSpacing = 10;
+
+QString text(const Localizer& texts, const char* key)
+{
+    return texts.string(QString::fromLatin1(key));
+}
+
+// "Yellow", "Red": the colour's name as its tooltip shows it.
+QString colorName(RecordingEffectColor color)
+{
+    QString name = rawName(color);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
+class ColorSwatch final : public QAbstractButton {
+public:
+    ColorSwatch(RecordingEffectColor color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(colorName(color));
+        setAccessibleName(colorName(color));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return {kSwatchCell, kSwatchCell}; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override
+    {
+        const QPointF centre = QRectF(rect()).center();
+        return std::hypot(pos.x() - centre.x(), pos.y() - centre.y()) <= kSwatchDiameter / 2.0;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        const QRectF swatch(centre.x() - kSwatchDiameter / 2.0, centre.y() - kSwatchDiameter / 2.0,
+                            kSwatchDiameter, kSwatchDiameter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tulvo::color(m_color).qColor());
+        painter.drawEllipse(swatch);
+
+        QColor outline = settingskit::primary(*this);
+        outline.setAlphaF(m_color == RecordingEffectColor::white ? 0.25f : 0.12f);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(outline, 1));
+        painter.drawEllipse(swatch.adjusted(0.5, 0.5, -0.5, -0.5));
+
+        const QRectF ring = swatch.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset);
+        if (isChecked()) {
+            painter.setPen(QPen(settingskit::accent(*this), 2));
+            painter.drawEllipse(ring);
+        }
+        // The keyboard's ring lies outside the selection ring, in the label colour, so the two are
+        // told apart on every accent.
+        if (hasFocus()) {
+            const QRectF focus = ring.adjusted(-kFocusOutset, -kFocusOutset, kFocusOutset, kFocusOutset);
+            settingskit::paintFocusRing(painter, focus, focus.width() / 2, settingskit::primary(*this));
+        }
+    }
+
+private:
+    RecordingEffectColor m_color;
+};
+
+// A pop-up picker sized to its content, its title hidden (the row names it).
+QComboBox* popUp(const QString& accessibleName)
+{
+    auto* picker = new QComboBox;
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setFocusPolicy(Qt::StrongFocus);
+    picker->setAccessibleName(accessibleName);
+    return picker;
+}
+
+// Selects the entry whose data is `value`; none when no entry has it.
+void selectData(QComboBox& picker, const QVariant& value)
+{
+    picker.setCurrentIndex(picker.findData(value));
+}
+
+QWidget* hStack(std::initializer_list<QWidget*> widgets, int spacing, bool trailingSpacer)
+{
+    auto* stack = new QWidget;
+    auto* layout = new QHBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, 0, Qt::AlignVCenter);
+    if (trailingSpacer) layout->addStretch(1);
+    return stack;
+}
+
+} // namespace
+
+// ---- Colour swatches ----
+
+PresentationEffectColorSwatches::PresentationEffectColorSwatches(RecordingEffectColor selection,
+                                                                 QWidget* parent)
+    : QWidget(parent), m_selection(selection)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, kSwatchesVerticalPadding, 0, kSwatchesVerticalPadding);
+    // The cells hold the rings around the swatches, which already keep them apart.
+    layout->setSpacing(std::max(0, kSpacing - (kSwatchCell - kSwatchDiameter)));
+    for (RecordingEffectColor color : allCases<RecordingEffectColor>()) {
+        auto* swatch = new ColorSwatch(color, this);
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] {
+            select(color);
+            Q_EMIT picked(color);
+        });
+        layout->addWidget(swatch);
+        m_buttons.push_back(swatch);
+    }
+    select(selection);
+}
+
+QAbstractButton* PresentationEffectColorSwatches::button(RecordingEffectColor color) const
+{
+    return m_buttons[std::size_t(color)];
+}
+
+void PresentationEffectColorSwatches::select(RecordingEffectColor color)
+{
+    m_selection = color;
+    for (RecordingEffectColor each : allCases<RecordingEffectColor>())
+        m_buttons[std::size_t(each)]->setChecked(each == color);
+}
+
+// ---- The page ----
+
+struct PresentationSettingsPage::Subscriptions {
+    std::vector<Subscription> all;
+};
+
+SettingsPageContribution presentationSettingsPage(PresentationSettingsRequests& requests)
+{
+    return {
+        .section = SettingsSection::presentation,
+        .page = [&requests](SettingsRootView& root, SettingsSection) -> QWidget* {
+            return new PresentationSettingsPage(root, requests);
+        },
+    };
+}
+
+PresentationSettingsPage::PresentationSettingsPage(SettingsRootView& root,
+                                                   PresentationSettingsRequests& requests)
+    : SettingsPageScroll(SettingsSection::presentation, root.navigator(), root.deps().mainQueue),
+      m_root(root), m_requests(requests), m_subscriptions(std::make_unique<Subscriptions>())
+{
+    buildShortcutsGroup();
+    buildModeGroup();
+    buildInkGroup();
+    buildEffectsGroup();
+    addStretch();
+
+    // The shortcuts and the key held to draw are fields of the record that other pages change too.
+    SettingsService& settings = m_root.deps().settings;
+    for (SettingsGroup group : {setting::presentationHotkey.group, setting::presentationDrawModifier.group}) {
+        m_subscriptions->all.push_back(
+            settings.subscribe(group, [this](const AppSettings& previous, const AppSettings& current) {
+                if (previous.presentationHotkey != current.presentationHotkey ||
+                    previous.presentationAnnotateHotkey != current.presentationAnnotateHotkey ||
+                    previous.presentationDrawModifier != current.presentationDrawModifier)
+                    refreshRecordRows();
+            }));
+    }
+}
+
+PresentationSettingsPage::~PresentationSettingsPage() = default;
+
+QCheckBox* PresentationSettingsPage::effectToggle(PresentationEffect effect) const
+{
+    const auto found = m_effects.find(effect);
+    return found == m_effects.end() ? nullptr : found->second;
+}
+
+QString PresentationSettingsPage::radiusLabel(double radius)
+{
+    return QString::number(static_cast<long long>(std::trunc(radius)));
+}
+
+QString PresentationSettingsPage::zoomLabel(double zoom)
+{
+    return QString::number(zoom, 'g') + QChar(0x00D7);
+}
+
+// One of the two shortcut rows as the record has it now: 0 presentation, 1 drawing.
+SettingsRow* PresentationSettingsPage::makeShortcutRow(int index) const
+{
+    const Localizer& texts = m_root.deps().localization;
+    const AppSettings& record = m_root.deps().settings.current();
+    const bool annotate = index == 1;
+    const std::optional<GlobalHotkeyBinding>& binding =
+        annotate ? record.presentationAnnotateHotkey : record.presentationHotkey;
+    const QString id = annotate ? QStringLiteral("presentationAnnotate") : QStringLiteral("presentation");
+    const QString title =
+        text(texts, annotate ? "shortcuts.presentationAnnotate.title" : "shortcuts.presentation.title");
+    const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
+                                SettingsAnchor::shortcutsGlobal, id};
+    return shortcutJumpRow(title, {}, hotkey_binding::settingsDisplayName(binding, texts),
+                           binding.has_value(), std::nullopt, target, navigator(),
+                           text(texts, "shortcuts.change"));
+}
+
+void PresentationSettingsPage::buildShortcutsGroup()
+{
+    const Localizer& texts = m_root.deps().localization;
+    auto* group = new SettingsGroupView(text(texts, "present.settings.shortcuts"),
+                                        text(texts, "capture.shortcuts.footer"),
+                                        SettingsAnchor::presentationShortcuts, &navigator(), column());
+    for (int index = 0; index < 2; ++index) {
+        m_shortcutRows[std::size_t(index)] = makeShortcutRow(index);
+        group->addRow(m_shortcutRows[std::size_t(index)]);
+    }
+    addGroup(group);
+}
+
+void PresentationSettingsPage::buildModeGroup()
+{
+    SettingsWindowDeps& deps = m_root.deps();
+    const Localizer& texts = deps.localization;
+    const AppSettings& record = deps.settings.current();
+    m_modeGroup = new SettingsGroupView(text(texts, "present.settings.mode"),
+                                        text(texts, "present.settings.mode.footer"),
+                                        SettingsAnchor::presentationGeneral, &navigator(), column());
+
+    m_startMode = new SettingsSwitch;
+    m_startMode->setAccessibleName(text(texts, "present.settings.startAnnotating"));
+    m_startMode->setChecked(PresentationPreferences::startsAnnotating(record));
+    connect(m_startMode, &QAbstractButton::clicked, this,
+            [this](bool on) { PresentationPreferences::setStartsAnnotating(m_root.deps().settings, on); });
+    m_modeGroup->addRow(
+        SettingsRow::make(text(texts, "present.settings.startAnnotating"), m_startMode,
+                          {text(texts, "present.settings.startAnnotating.desc"), false, {}, {}}));
+
+    m_scope = popUp(text(texts, "present.settings.scope"));
+    m_scope->addItem(text(texts, "present.scope.current"), int(PresentationScope::currentScreen));
+    m_scope->addItem(text(texts, "present.scope.all"), int(PresentationScope::allScreens));
+    selectData(*m_scope, int(PresentationPreferences::scope(record)));
+    connect(m_scope, &QComboBox::activated, this, [this](int index) {
+        const auto scope = PresentationScope(m_scope->itemData(index).toInt());
+        PresentationPreferences::setScope(m_root.deps().settings, scope);
+        m_requests.setScope(scope);
+    });
+    m_modeGroup->addRow(SettingsRow::make(text(texts, "present.settings.scope"), m_scope,
+                                          {text(texts, "present.settings.scope.desc"), false, {}, {}}));
+
+    if (deps.target.channel == BuildChannel::direct) {
+        m_holdModifier = popUp(text(texts, "present.settings.holdModifier"));
+        for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
+            m_holdModifier->addItem(doubleTapLabel(modifier, texts), int(modifier));
+        selectData(*m_holdModifier, int(record.presentationDrawModifier));
+        connect(m_holdModifier, &QComboBox::activated, this, [this](int index) {
+            m_root.deps().settings.set(setting::presentationDrawModifier,
+                                       DoubleTapModifier(m_holdModifier->itemData(index).toInt()));
+            m_holdModifierRow->setDescription(holdModifierDescription());
+        });
+        m_holdModifierRow = SettingsRow::make(text(texts, "present.settings.holdModifier"), m_holdModifier,
+                                              {holdModifierDescription(), false, {}, {}});
+        m_modeGroup->addRow(m_holdModifierRow);
+    }
+    addGroup(m_modeGroup);
+}
+
+void PresentationSettingsPage::buildInkGroup()
+{
+    const Localizer& texts = m_root.deps().localization;
+    const AppSettings& record = m_root.deps().settings.current();
+    auto* group = new SettingsGroupView(text(texts, "present.settings.ink"), {},
+                                        SettingsAnchor::presentationInk, &navigator(), column());
+
+    m_inkLifetime = popUp(text(texts, "present.settings.lifetime"));
+    for (std::int64_t seconds : PresentationPreferences::kInkLifetimeChoices) {
+        const std::array<LocalizationArgument, 1> arguments{LocalizationArgument(seconds)};
+        const QString label =
+            seconds == 0 ? text(texts, "present.settings.lifetime.never")
+                         : texts.string(QStringLiteral("present.settings.lifetime.seconds"), arguments);
+        m_inkLifetime->addItem(label, qlonglong(seconds));
+    }
+    selectData(*m_inkLifetime, qlonglong(PresentationPreferences::inkLifetime(record)));
+    connect(m_inkLifetime, &QComboBox::activated, this, [this](int index) {
+        PresentationPreferences::setInkLifetime(m_root.deps().settings,
+                                                m_inkLifetime->itemData(index).toLongLong());
+        m_requests.settingsDidChange();
+    });
+    group->addRow(SettingsRow::make(text(texts, "present.settings.lifetime"), m_inkLifetime,
+                                    {text(texts, "present.settings.lifetime.desc"), false, {}, {}}));
+
+    m_backdrop = popUp(text(texts, "present.settings.backdrop"));
+    for (LiveAnnotationBackdrop backdrop : allCases<LiveAnnotationBackdrop>())
+        m_backdrop->addItem(texts.string(QStringLiteral("present.backdrop.") + rawName(backdrop)),
+                            int(backdrop));
+    selectData(*m_backdrop, int(PresentationPreferences::backdrop(record)));
+    connect(m_backdrop, &QComboBox::activated, this, [this](int index) {
+        const auto backdrop = LiveAnnotationBackdrop(m_backdrop->itemData(index).toInt());
+        PresentationPreferences::setBackdrop(m_root.deps().settings, backdrop);
+        m_requests.setBackdrop(backdrop);
+    });
+    group->addRow(SettingsRow::make(text(texts, "present.settings.backdrop"), m_backdrop,
+                                    {text(texts, "present.settings.backdrop.desc"), false, {}, {}}));
+
+    m_zoom = popUp(text(texts, "present.settings.zoom"));
+    for (double zoom : kZoomChoices)
+        m_zoom->addItem(zoomLabel(zoom), zoom);
+    selectData(*m_zoom, PresentationPreferences::magnifierZoom(record));
+    connect(m_zoom, &QComboBox::activated, this, [this](int index) {
+        PresentationPreferences::setMagnifierZoom(m_root.deps().settings, m_zoom->itemData(index).toDouble());
+        m_requests.settingsDidChange();
+    });
+    group->addRow(SettingsRow::make(text(texts, "present.settings.zoom"), m_zoom,
+                                    {text(texts, "present.settings.zoom.desc"), false, {}, {}}));
+    addGroup(group);
+}
+
+void PresentationSettingsPage::buildEffectsGroup()
+{
+    SettingsWindowDeps& deps = m_root.deps();
+    const Localizer& texts = deps.localization;
+    const AppSettings& record = deps.settings.current();
+    auto* group = new SettingsGroupView(text(texts, "present.settings.effects"),
+                                        text(texts, "present.settings.effects.footer"),
+                                        SettingsAnchor::presentationEffects, &navigator(), column());
+
+    auto* toggles = new QWidget;
+    auto* togglesLayout = new QHBoxLayout(toggles);
+    togglesLayout->setContentsMargins(0, 0, 0, 0);
+    togglesLayout->setSpacing(kEffectsSpacing);
+    for (PresentationEffect effect : PresentationEffects::offered(deps.target)) {
+        auto* toggle = new QCheckBox(texts.string(PresentationEffects::titleKey(effect).toString()));
+        toggle->setFocusPolicy(Qt::StrongFocus);
+        toggle->setChecked(PresentationPreferences::effect(record, effect, deps.target));
+        connect(toggle, &QAbstractButton::clicked, this, [this, effect](bool on) {
+            PresentationPreferences::setEffect(m_root.deps().settings, effect, on);
+            m_requests.settingsDidChange();
+        });
+        togglesLayout->addWidget(toggle, 0, Qt::AlignVCenter);
+        m_effects[effect] = toggle;
+    }
+    togglesLayout->addStretch(1);
+    group->addRow(SettingsRow::stacked(text(texts, "present.bar.effects"), toggles,
+                                       {text(texts, "present.settings.effects.desc"), false, {}, {}}));
+
+    m_swatches = new PresentationEffectColorSwatches(PresentationPreferences::effectColor(record));
+    connect(m_swatches, &PresentationEffectColorSwatches::picked, this, [this](RecordingEffectColor color) {
+        PresentationPreferences::setEffectColor(m_root.deps().settings, color);
+        m_requests.settingsDidChange();
+    });
+    group->addRow(SettingsRow::stacked(text(texts, "capture.rec.effects.color"),
+                                       hStack({m_swatches}, kColorRowSpacing, true),
+                                       {text(texts, "present.settings.color.desc"), false, {}, {}}));
+
+    m_radiusValue = PresentationPreferences::spotlightRadius(record);
+    m_radius = new QSlider(Qt::Horizontal);
+    m_radius->setRange(int(PresentationPreferences::kMinSpotlightRadius),
+                       int(PresentationPreferences::kMaxSpotlightRadius));
+    m_radius->setFixedWidth(kRadiusSliderWidth);
+    m_radius->setFocusPolicy(Qt::StrongFocus);
+    m_radius->setAccessibleName(text(texts, "present.settings.spotlightRadius"));
+    m_radius->setValue(int(m_radiusValue));
+    m_radiusText = new QLabel(radiusLabel(m_radiusValue));
+    m_radiusText->setFixedWidth(kRadiusTextWidth);
+    m_radiusText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_radiusText->setForegroundRole(QPalette::PlaceholderText);
+    QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monospaced.setPixelSize(settingskit::kBodyPixelSize);
+    m_radiusText->setFont(monospaced);
+    connect(m_radius, &QSlider::valueChanged, this, [this](int value) {
+        m_radiusValue = value;
+        m_radiusText->setText(radiusLabel(m_radiusValue));
+        PresentationPreferences::setSpotlightRadius(
+            m_root.deps().settings, std::clamp(m_radiusValue, PresentationPreferences::kMinSpotlightRadius,
+                                               PresentationPreferences::kMaxSpotlightRadius));
+        m_requests.settingsDidChange();
+    });
+    group->addRow(SettingsRow::make(text(texts, "present.settings.spotlightRadius"),
+                                    hStack({m_radius, m_radiusText}, kRadiusRowSpacing, false),
+                                    {text(texts, "present.settings.spotlightRadius.desc"), false, {}, {}}));
+    addGroup(group);
+}
+
+// The rows that show fields of the record follow it: the shortcuts and the key held to draw.
+void PresentationSettingsPage::refreshRecordRows()
+{
+    for (int index = 0; index < 2; ++index) {
+        SettingsRow*& row = m_shortcutRows[std::size_t(index)];
+        SettingsRow* fresh = makeShortcutRow(index);
+        if (QLayout* layout = row->parentWidget() ? row->parentWidget()->layout() : nullptr) {
+            delete layout->replaceWidget(row, fresh);
+            row->deleteLater();
+            row = fresh;
+        } else {
+            delete fresh;
+        }
+    }
+    if (m_holdModifier) {
+        selectData(*m_holdModifier, int(m_root.deps().settings.current().presentationDrawModifier));
+        m_holdModifierRow->setDescription(holdModifierDescription());
+    }
+}
+
+QString PresentationSettingsPage::holdModifierDescription() const
+{
+    const Localizer& texts = m_root.deps().localization;
+    QString description = text(texts, "present.settings.holdModifier.desc");
+    if (m_root.deps().settings.current().presentationDrawModifier != DoubleTapModifier::off)
+        description += u'\n' + text(texts, "shortcuts.doubleTapOpen.permission");
+    return description;
+}
+
+} // namespace tulvo

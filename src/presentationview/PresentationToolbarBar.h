@@ -1,0 +1,159 @@
+#pragma once
+
+// The content of the presentation toolbar: one row of controls (a column when the toolbar is docked
+// to the left or right edge) showing the toolbar model and turning every click into one of the
+// toolbar's actions: the mode button, the ten live tools, the colour palette, undo, the backdrop,
+// the magnifier, the effects and snapshot menus and the exit button, with dividers between the
+// groups. It decides nothing: the owner carries out the action and writes the model, and the bar
+// follows the model's changes. Hover texts name the keys as the desktop does (Ctrl, Shift).
+//
+// Main thread only.
+
+#include "presentation/PresentationPlatform.h"
+#include "presentation/PresentationToolbarModel.h"
+
+#include "core/Subscription.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QBoxLayout;
+class QFrame;
+class QGridLayout;
+
+namespace tulvo {
+class Localizer;
+}
+namespace tulvo::editorview {
+class AnnotationTooltip;
+class BarButton;
+class BarTooltip;
+} // namespace tulvo::editorview
+
+namespace tulvo::presentationview {
+
+// The wide button that shows and switches the input mode: a symbol, and a caption while the bar is
+// a row, on the accent colour while drawing.
+class PresentationModeButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 32;
+    static constexpr int kSideMargin = 10;
+    static constexpr int kVerticalSideMargin = 7;
+    static constexpr int kSpacing = 5;
+    static constexpr double kCornerRadius = 7;
+    static constexpr double kSymbolPoints = 15;
+    static constexpr double kCaptionPoints = 13;
+    static constexpr double kIdleFillOpacity = 0.10;
+
+    explicit PresentationModeButton(QWidget* parent = nullptr);
+    void show(bool drawing, bool vertical, const QString& caption);
+    QString symbol() const;
+    bool isDrawing() const { return m_drawing; }
+    bool showsCaption() const { return !m_vertical; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont captionFont() const;
+
+    bool m_drawing = false;
+    bool m_vertical = false;
+    QString m_caption;
+};
+
+// A round colour button; the chosen colour wears an accent ring.
+class PresentationSwatch final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int kDiameter = 15;
+    static constexpr double kOutlineOpacity = 0.35;
+    static constexpr double kRingGap = 3;
+    static constexpr double kRingWidth = 2;
+
+    PresentationSwatch(annotation::RGBAColor color, QWidget* parent = nullptr);
+    const annotation::RGBAColor& color() const { return m_color; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    annotation::RGBAColor m_color;
+    bool m_selected = false;
+};
+
+class PresentationToolbarBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kItemSpacing = 5;
+    static constexpr double kButtonSide = 32;
+    static constexpr int kDividerLength = 20;
+    static constexpr int kSwatchSpacing = 7;
+    static constexpr int kPaletteMargin = 5;
+
+    // `effectsOffered` is how many pointer effects this build offers.
+    PresentationToolbarBar(PresentationToolbarModel& model, PresentationToolbarActions actions,
+                           const Localizer* texts, editorview::AnnotationTooltip* tooltip, int effectsOffered,
+                           QWidget* parent = nullptr);
+    ~PresentationToolbarBar() override;
+
+    // The hover texts.
+    static QString toolCaption(LiveAnnotationTool tool, const Localizer* texts);
+    static QString exitCaption(const std::optional<QString>& hotkey, const Localizer* texts);
+    static QString effectsCaption(int effectsOffered, const Localizer* texts);
+
+    PresentationModeButton* modeButton() const { return m_mode; }
+    editorview::BarButton* toolButton(LiveAnnotationTool tool) const;
+    const std::vector<PresentationSwatch*>& swatches() const { return m_swatches; }
+    editorview::BarButton* undoButton() const { return m_undo; }
+    editorview::BarButton* backdropButton() const { return m_backdrop; }
+    editorview::BarButton* magnifierButton() const { return m_magnifier; }
+    editorview::BarButton* effectsButton() const { return m_effects; }
+    editorview::BarButton* snapshotButton() const { return m_snapshot; }
+    editorview::BarButton* exitButton() const { return m_exit; }
+    const std::vector<QFrame*>& dividers() const { return m_dividers; }
+    // The mode button's hover text now.
+    QString modeCaption() const;
+
+    // Shows the model's state (called on every change of the model).
+    void refresh();
+
+private:
+    void layOut(bool vertical);
+    static QString backdropSymbol(LiveAnnotationBackdrop backdrop);
+    static std::optional<QRect> anchorOf(const QWidget* widget);
+
+    PresentationToolbarModel& m_model;
+    PresentationToolbarActions m_actions;
+    const Localizer* m_texts;
+    editorview::AnnotationTooltip* m_tooltip;
+    QBoxLayout* m_layout = nullptr;
+    QGridLayout* m_palette = nullptr;
+    QWidget* m_paletteBox = nullptr;
+    PresentationModeButton* m_mode = nullptr;
+    editorview::BarTooltip* m_modeTooltip = nullptr;
+    std::array<editorview::BarButton*, 10> m_tools{};
+    std::vector<PresentationSwatch*> m_swatches;
+    editorview::BarButton* m_undo = nullptr;
+    editorview::BarButton* m_backdrop = nullptr;
+    editorview::BarButton* m_magnifier = nullptr;
+    editorview::BarButton* m_effects = nullptr;
+    editorview::BarButton* m_snapshot = nullptr;
+    editorview::BarButton* m_exit = nullptr;
+    std::vector<QFrame*> m_dividers;
+    std::optional<bool> m_laidOutVertical;
+    Subscription m_changed;
+};
+
+} // namespace tulvo::presentationview

@@ -1,0 +1,252 @@
+#include "presentationsettings/PresentationSettingsPage.h"
+
+#include "panelsettings/RenderedLook.h"
+#include "presentation/PresentationPreferences.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tulvo {
+namespace presentation_settings_page_test {
+
+struct PresentationRequestsRecord final : PresentationSettingsRequests {
+    void setScope(PresentationScope scope) override { scopes.push_back(scope); }
+    void setBackdrop(LiveAnnotationBackdrop backdrop) override { backdrops.push_back(backdrop); }
+    void settingsDidChange() override { ++changes; }
+    std::vector<PresentationScope> scopes;
+    std::vector<LiveAnnotationBackdrop> backdrops;
+    int changes = 0;
+};
+
+class PresentationSettingsPageTest : public SettingsWindowFixture {
+protected:
+    // The page as the window builds it, over what the settings record holds now.
+    PresentationSettingsPage& open(BuildTarget target = BuildTarget::tulvoDirect)
+    {
+        page.reset();
+        root.reset();
+        windowDeps = std::make_unique<SettingsWindowDeps>(
+            deps({Feature::settingsWindow, Feature::presentation}, target));
+        windowDeps->pages = {presentationSettingsPage(requests)};
+        root = std::make_unique<SettingsRootView>(*windowDeps);
+        page = std::make_unique<PresentationSettingsPage>(*root, requests);
+        return *page;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        root.reset();
+        clock->close();
+    }
+    const AppSettings& record() const { return settings.current(); }
+    static void choose(QComboBox& picker, const QString& text)
+    {
+        const int index = picker.findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        picker.setCurrentIndex(index);
+        Q_EMIT picker.activated(index);
+    }
+
+    PresentationRequestsRecord requests;
+    std::unique_ptr<SettingsWindowDeps> windowDeps;
+    std::unique_ptr<SettingsRootView> root;
+    std::unique_ptr<PresentationSettingsPage> page;
+};
+
+TEST_F(PresentationSettingsPageTest, AnEmptyStoreShowsTheDefaults)
+{
+    auto& shown = open();
+    EXPECT_TRUE(shown.startModeSwitch()->isChecked());
+    EXPECT_EQ(shown.scopePicker()->currentData().toInt(), int(PresentationScope::currentScreen));
+    EXPECT_EQ(shown.inkLifetimePicker()->currentData().toLongLong(), 0);
+    EXPECT_EQ(shown.backdropPicker()->currentData().toInt(), int(LiveAnnotationBackdrop::none));
+    EXPECT_EQ(shown.zoomPicker()->currentText(), QStringLiteral("2.5\u00D7"));
+    for (PresentationEffect effect : PresentationEffects::offered(BuildTarget::tulvoDirect)) {
+        ASSERT_TRUE(shown.effectToggle(effect));
+        EXPECT_FALSE(shown.effectToggle(effect)->isChecked());
+    }
+    EXPECT_EQ(shown.colorSwatches()->selection(), RecordingEffectColor::yellow);
+    EXPECT_EQ(shown.radiusSlider()->value(), 150);
+    EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("150"));
+    EXPECT_EQ(requests.changes, 0) << "showing the page tells presentation mode nothing";
+}
+
+TEST_F(PresentationSettingsPageTest, StoredValuesOutsideTheirRangesShowClampedOrAsTheDefault)
+{
+    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
+        s.presentationSpotlightRadius = 20;
+        s.presentationMagnifierZoom = 1.0;
+        s.presentationInkLifetime = 15;
+        s.presentationScope = QStringLiteral("everything");
+        s.presentationBackdrop = QStringLiteral("chalk");
+        s.presentationEffectColor = QStringLiteral("purple");
+    });
+    auto& shown = open();
+    EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("60"));
+    EXPECT_EQ(shown.zoomPicker()->currentText(), QStringLiteral("1.5\u00D7"));
+    EXPECT_EQ(shown.inkLifetimePicker()->currentData().toLongLong(), 0);
+    EXPECT_EQ(shown.scopePicker()->currentData().toInt(), int(PresentationScope::currentScreen));
+    EXPECT_EQ(shown.backdropPicker()->currentData().toInt(), int(LiveAnnotationBackdrop::none));
+    EXPECT_EQ(shown.colorSwatches()->selection(), RecordingEffectColor::yellow);
+
+    settings.update(SettingsGroup::screenCapture,
+                    [](AppSettings& s) { s.presentationSpotlightRadius = 500; });
+    EXPECT_EQ(open().radiusText()->text(), QStringLiteral("400"));
+    EXPECT_EQ(PresentationSettingsPage::radiusLabel(150.9), QStringLiteral("150"));
+}
+
+TEST_F(PresentationSettingsPageTest, EachControlStoresWhatItNamesAndTellsPresentationMode)
+{
+    auto& shown = open();
+
+    shown.startModeSwitch()->click();
+    EXPECT_FALSE(PresentationPreferences::startsAnnotating(record()));
+    EXPECT_EQ(requests.changes, 0) << "the start mode is read at the next start";
+
+    choose(*shown.scopePicker(), texts->string(QStringLiteral("present.scope.all")));
+    EXPECT_EQ(PresentationPreferences::scope(record()), PresentationScope::allScreens);
+    EXPECT_EQ(requests.scopes, std::vector<PresentationScope>{PresentationScope::allScreens});
+
+    choose(*shown.backdropPicker(), texts->string(QStringLiteral("present.backdrop.whiteboard")));
+    EXPECT_EQ(PresentationPreferences::backdrop(record()), LiveAnnotationBackdrop::whiteboard);
+    EXPECT_EQ(requests.backdrops, std::vector<LiveAnnotationBackdrop>{LiveAnnotationBackdrop::whiteboard});
+
+    int changes = requests.changes;
+    const auto toldOnce = [&] { EXPECT_EQ(requests.changes, ++changes); };
+    const std::array<LocalizationArgument, 1> thirty{LocalizationArgument(30)};
+    choose(*shown.inkLifetimePicker(),
+           texts->string(QStringLiteral("present.settings.lifetime.seconds"), thirty));
+    EXPECT_EQ(PresentationPreferences::inkLifetime(record()), 30);
+    toldOnce();
+
+    choose(*shown.zoomPicker(), QStringLiteral("6\u00D7"));
+    EXPECT_DOUBLE_EQ(PresentationPreferences::magnifierZoom(record()), 6.0);
+    toldOnce();
+
+    shown.effectToggle(PresentationEffect::ripple)->click();
+    EXPECT_TRUE(PresentationPreferences::effect(record(), PresentationEffect::ripple));
+    EXPECT_FALSE(PresentationPreferences::effect(record(), PresentationEffect::cursor));
+    toldOnce();
+
+    shown.colorSwatches()->button(RecordingEffectColor::blue)->click();
+    EXPECT_EQ(PresentationPreferences::effectColor(record()), RecordingEffectColor::blue);
+    toldOnce();
+    shown.colorSwatches()->button(RecordingEffectColor::blue)->click();
+    toldOnce(); // picking the colour already picked tells again
+
+    shown.radiusSlider()->setValue(275);
+    EXPECT_DOUBLE_EQ(PresentationPreferences::spotlightRadius(record()), 275);
+    EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("275"));
+    toldOnce();
+    shown.radiusSlider()->setValue(10);
+    EXPECT_DOUBLE_EQ(*record().presentationSpotlightRadius, 60) << "never stored below the range";
+}
+
+TEST_F(PresentationSettingsPageTest, HoldModifierRowExistsInTheDirectChannelAndDescribesThePermission)
+{
+    auto& direct = open();
+    ASSERT_TRUE(direct.holdModifierPicker());
+    EXPECT_EQ(direct.modeGroup()->rowCount(), 3);
+    const QString plain = texts->string(QStringLiteral("present.settings.holdModifier.desc"));
+    EXPECT_EQ(direct.holdModifierRow()->descriptionLabel()->text().count(u'\n'), 1)
+        << "control is the default";
+
+    choose(*direct.holdModifierPicker(), doubleTapLabel(DoubleTapModifier::off, *texts));
+    EXPECT_EQ(record().presentationDrawModifier, DoubleTapModifier::off);
+    EXPECT_EQ(direct.holdModifierRow()->descriptionLabel()->text(), plain);
+    choose(*direct.holdModifierPicker(), doubleTapLabel(DoubleTapModifier::command, *texts));
+    EXPECT_EQ(record().presentationDrawModifier, DoubleTapModifier::command);
+    EXPECT_TRUE(direct.holdModifierRow()->descriptionLabel()->text().startsWith(plain + u'\n'));
+
+    auto& store = open(BuildTarget{BuildProduct::tulvo, BuildChannel::appStore});
+    EXPECT_FALSE(store.holdModifierPicker());
+    EXPECT_EQ(store.modeGroup()->rowCount(), 2);
+    EXPECT_FALSE(store.effectToggle(PresentationEffect::keyDisplay));
+    EXPECT_TRUE(store.effectToggle(PresentationEffect::ripple));
+}
+
+TEST_F(PresentationSettingsPageTest, ShortcutRowsFollowTheRecordAndJumpToTheShortcutsPage)
+{
+    auto& shown = open();
+    settings.set(setting::presentationHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    const auto capsules = [&] {
+        QStringList shownKeys;
+        for (KeyCapsule* capsule : shown.presentationShortcutRow()->findChildren<KeyCapsule*>())
+            shownKeys.append(capsule->text());
+        return shownKeys;
+    };
+    EXPECT_EQ(capsules(), QStringList{QStringLiteral("Ctrl+P")});
+
+    settings.set(setting::presentationHotkey, std::nullopt);
+    EXPECT_TRUE(capsules().isEmpty());
+    const QString notSet = texts->string(QStringLiteral("hotkey.notSet"));
+    bool showsNotSet = false;
+    for (QLabel* label : shown.presentationShortcutRow()->findChildren<QLabel*>())
+        showsNotSet = showsNotSet || label->text() == notSet;
+    EXPECT_TRUE(showsNotSet);
+
+    const auto buttons = shown.presentationShortcutRow()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons.front()->click();
+    mainQueue->runPending();
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::shortcuts);
+}
+
+TEST_F(PresentationSettingsPageTest, EveryControlIsReachedWithTab)
+{
+    auto& shown = open();
+    shown.resize(640, 1400);
+    shown.show();
+    QApplication::setActiveWindow(&shown);
+    std::vector<QWidget*> wanted{
+        shown.startModeSwitch(), shown.scopePicker(), shown.holdModifierPicker(), shown.inkLifetimePicker(),
+        shown.backdropPicker(),  shown.zoomPicker(),  shown.radiusSlider()};
+    for (PresentationEffect effect : PresentationEffects::offered(BuildTarget::tulvoDirect))
+        wanted.push_back(shown.effectToggle(effect));
+    for (RecordingEffectColor color : allCases<RecordingEffectColor>())
+        wanted.push_back(shown.colorSwatches()->button(color));
+    for (QWidget* widget : wanted) {
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
+    }
+    // Walking the focus chain from the first control meets every one of them.
+    std::set<QWidget*> reached;
+    QWidget* at = shown.startModeSwitch();
+    for (int step = 0; step < 200 && at; ++step) {
+        reached.insert(at);
+        at = at->nextInFocusChain();
+    }
+    for (QWidget* widget : wanted)
+        EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+}
+
+TEST_F(PresentationSettingsPageTest, DrawsInTheLightAndTheDarkLook)
+{
+    SettingsWindowController controller(deps({Feature::settingsWindow, Feature::presentation}));
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        mainQueue->runPending();
+        controller.show();
+        auto& shown = open();
+        shown.setPalette(controller.window()->palette());
+        shown.setAutoFillBackground(true);
+        shown.resize(620, 1180);
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        shown.colorSwatches()->button(RecordingEffectColor::red)->setFocus(Qt::TabFocusReason);
+        grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("presentation-settings"));
+    }
+}
+
+} // namespace presentation_settings_page_test
+} // namespace tulvo
