@@ -11,6 +11,8 @@ namespace tulvo {
 void PresentationController::showToolbar()
 {
     if (m_toolbar) return;
+    const std::optional<PresentationScreen> screen = toolbarScreen();
+    if (!screen) return;
     PresentationToolbarCallbacks callbacks;
     callbacks.allowedScreens = [self = std::weak_ptr<PresentationController*>(m_self),
                                 &desktop = m_deps.desktop] {
@@ -26,8 +28,6 @@ void PresentationController::showToolbar()
         PresentationPreferences::setToolbarRelativeOrigin(settings, relativeOrigin);
     };
     std::unique_ptr<PresentationToolbarWindow> toolbar = m_deps.windows.makeToolbar(std::move(callbacks));
-    const std::optional<PresentationScreen> screen = toolbarScreen();
-    if (!screen) return;
     toolbar->show(m_toolbarModel, toolbarActions(), *screen,
                   PresentationPreferences::toolbarDock(preferences()));
     m_toolbar = std::move(toolbar);
