@@ -253,7 +253,15 @@ void PresentationMagnifier::tick()
         slot->pending = true;
         queue->async(take);
     };
-    auto started = m_context.frames->start(target, configuration, std::move(onFrame), [](const QString&) {});
+    // A stream that ends by itself (its display went away) is dropped; a later tick starts another.
+    auto ended = m_lifetime.bind([this, generation] {
+        if (generation != m_generation) return;
+        m_reading.reset();
+        ++m_generation;
+        m_retryIn = kRetryTicks;
+    });
+    auto onStopped = [queue = m_context.mainQueue, ended](const QString&) { queue->async(ended); };
+    auto started = m_context.frames->start(target, configuration, std::move(onFrame), std::move(onStopped));
     if (!started) {
         m_retryIn = kRetryTicks;
         return;

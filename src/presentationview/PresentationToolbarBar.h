@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "annotation/RGBAColor.h"
 #include "presentation/PresentationPlatform.h"
 #include "presentation/PresentationToolbarModel.h"
 

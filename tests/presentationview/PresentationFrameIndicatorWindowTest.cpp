@@ -19,7 +19,7 @@ public:
     bool composites;
 };
 
-class PresentationFrameIndicatorTest : public ::testing::Test {
+class PresentationFrameIndicatorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
     const QRect display{0, 0, kScreenWidth, kScreenHeight};
 };
 
-TEST_F(PresentationFrameIndicatorTest, StartsHiddenAndFadesInAndOut)
+TEST_F(PresentationFrameIndicatorWindowTest, StartsHiddenAndFadesInAndOut)
 {
     presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     EXPECT_FALSE(indicator.panel()->isVisible());
@@ -49,7 +49,7 @@ TEST_F(PresentationFrameIndicatorTest, StartsHiddenAndFadesInAndOut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator.panel()->isVisible(); }, 5000));
 }
 
-TEST_F(PresentationFrameIndicatorTest, ShownAgainDuringTheFadeOutStaysOnScreen)
+TEST_F(PresentationFrameIndicatorWindowTest, ShownAgainDuringTheFadeOutStaysOnScreen)
 {
     presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     indicator.setVisible(true);
@@ -62,7 +62,26 @@ TEST_F(PresentationFrameIndicatorTest, ShownAgainDuringTheFadeOutStaysOnScreen)
     EXPECT_TRUE(indicator.panel()->isVisible());
 }
 
-TEST_F(PresentationFrameIndicatorTest, WithoutCompositingOnlyTheBandIsShaped)
+TEST_F(PresentationFrameIndicatorWindowTest, HiddenForAGrabComesBackAsItWas)
+{
+    presentationview::PresentationFrameIndicatorWindow indicator(context, display);
+    indicator.setVisible(true);
+    indicator.setHiddenForCapture(true);
+    EXPECT_FALSE(indicator.panel()->isVisible());
+    EXPECT_TRUE(indicator.isVisible());
+    indicator.setHiddenForCapture(false);
+    EXPECT_TRUE(indicator.panel()->isVisible());
+    EXPECT_EQ(indicator.panel()->windowOpacity(), 1);
+
+    // Switched off during the grab, it stays off afterwards.
+    indicator.setHiddenForCapture(true);
+    indicator.setVisible(false);
+    indicator.setHiddenForCapture(false);
+    EXPECT_FALSE(indicator.isVisible());
+    EXPECT_FALSE(indicator.panel()->isVisible());
+}
+
+TEST_F(PresentationFrameIndicatorWindowTest, WithoutCompositingOnlyTheBandIsShaped)
 {
     presentationview::PresentationFrameIndicatorWindow indicator(context, display);
     indicator.setVisible(true);
@@ -82,7 +101,7 @@ TEST_F(PresentationFrameIndicatorTest, WithoutCompositingOnlyTheBandIsShaped)
     EXPECT_TRUE(indicator.panel()->mask().isEmpty());
 }
 
-TEST_F(PresentationFrameIndicatorTest, OutlineIsAccentBorderWithFadingGlow)
+TEST_F(PresentationFrameIndicatorWindowTest, OutlineIsAccentBorderWithFadingGlow)
 {
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

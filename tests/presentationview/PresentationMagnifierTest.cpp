@@ -33,7 +33,7 @@ public:
     }
     std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
     start(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
-          FrameHandler onFrame, StopHandler) override
+          FrameHandler onFrame, StopHandler onStopped) override
     {
         ++attempts;
         if (fails)
@@ -41,6 +41,7 @@ public:
         targets.push_back(target);
         configurations.push_back(configuration);
         handler = std::move(onFrame);
+        stopHandler = std::move(onStopped);
         return std::make_unique<Stream>(*this);
     }
     void frame(QColor color)
@@ -57,6 +58,7 @@ public:
     std::vector<ScreenStreamConfiguration> configurations;
     std::vector<QRectF> sourceRects;
     FrameHandler handler;
+    StopHandler stopHandler;
 };
 
 class PresentationMagnifierTest : public ::testing::Test {
@@ -205,6 +207,20 @@ TEST_F(PresentationMagnifierTest, FailingStreamIsRetriedAfterAQuarterSecondOfTic
     magnifier->tick();
     EXPECT_EQ(frames.attempts, 2);
     EXPECT_EQ(magnifier->panel()->pos(), QPoint(664, 276));
+}
+
+TEST_F(PresentationMagnifierTest, StreamThatEndsByItselfIsStartedAgainLater)
+{
+    auto magnifier = make();
+    magnifier->start();
+    frames.stopHandler(QStringLiteral("display gone"));
+    queue->runPending();
+    EXPECT_EQ(frames.stopped, 1);
+    for (int i = 0; i < PresentationMagnifier::kRetryTicks; ++i)
+        magnifier->tick();
+    EXPECT_EQ(frames.attempts, 1);
+    magnifier->tick();
+    EXPECT_EQ(frames.attempts, 2);
 }
 
 TEST_F(PresentationMagnifierTest, ReseatPutsTheLensByTheLastPointerAndReadsAfresh)
