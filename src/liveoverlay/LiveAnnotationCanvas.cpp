@@ -2,6 +2,8 @@
 
 #include "annotation/StepBadgeLabel.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -113,6 +115,7 @@ LiveAnnotationCanvas::~LiveAnnotationCanvas()
 QImage LiveAnnotationCanvas::transparentBase(Size size)
 {
     QImage image(wholeSide(size.width), wholeSide(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     image.fill(Qt::transparent);
     return image;
 }

@@ -2,6 +2,8 @@
 
 #include "annotation/StepBadgeLabel.h"
 
+#include <QColorSpace>
+
 namespace tulvo::live_core_test {
 
 class LiveCanvasStateTest : public LiveCoreCanvas {};
@@ -29,7 +31,8 @@ TEST_F(LiveCanvasStateTest, TransparentBasesRoundTheirSidesToAtLeastOne)
     for (const Case& c : cases) {
         const QImage base = LiveAnnotationCanvas::transparentBase(c.size);
         EXPECT_EQ(base.size(), c.expected) << c.size.width << "x" << c.size.height;
-        EXPECT_TRUE(base.hasAlphaChannel());
+        EXPECT_EQ(base.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(base.colorSpace(), QColorSpace(QColorSpace::SRgb));
         EXPECT_EQ(base.pixelColor(0, 0).alpha(), 0);
     }
 }
