@@ -304,8 +304,12 @@ void LiveAnnotationCanvasView::syncTextField()
         typing.mergeBlockFormat(format);
     }
     field.hugWidth = m_canvas->state().textFieldHugWidth;
+    // The canvas fixes where the first baseline lies below the frame's top; Qt's own measures of the
+    // face may put it a little elsewhere, so the field moves by the difference.
     const annotation::Rect& frame = state->frame;
-    field.setGeometry(QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()).toAlignedRect());
+    const double shift = state->baselineAscent ? *state->baselineAscent - field.firstBaseline() : 0;
+    field.setGeometry(
+        QRectF(frame.minX(), frame.minY() + shift, frame.width(), frame.height()).toAlignedRect());
     if (opening) {
         QTextCursor end = field.textCursor();
         end.movePosition(QTextCursor::End);

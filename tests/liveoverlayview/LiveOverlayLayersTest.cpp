@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -112,8 +113,8 @@ TEST(KeyableOverlayPanelTest, ResigningKeyTakesTheKeyboardAwayWithoutHiding)
     panel.resize(200, 100);
     panel.show();
     panel.activateWindow();
-    QApplication::processEvents();
-    ASSERT_TRUE(panel.isActiveWindow());
+    // A window manager activates it in its own time.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
 
