@@ -14,7 +14,8 @@
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Geometry.h"
-#include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationScope.h"
+#include "presentation/PresentationToolbarDock.h"
 
 #include <QPointF>
 #include <QRectF>
