@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AudioRecordingService.h"
+#include "app/PresentationService.h"
 #include "app/ModuleSettings.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
@@ -227,6 +228,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
         m_modules->start<PasteQueueModule>();
         m_modules->start<HotkeysModule>();
+        startPresentation();
     });
     LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
         m_updater = UpdaterController::makeIfSupported(
@@ -381,6 +383,8 @@ void AppDelegate::applicationWillTerminate()
     // although it started first.
     if (SettingsWindowModule* window = settingsWindow()) window->stop();
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
+    // No surface stays on the screen and no key is watched for presentation mode.
+    if (m_presentation) m_presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -400,6 +404,7 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    m_presentation.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
     // Every pin closes with the program; the panel and screen capture no longer open any.
@@ -568,6 +573,23 @@ bool AppDelegate::makeModules()
         m_audioRecording = std::move(*audioRecording);
     else
         LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
+    m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .settings = *m_settings,
+        .commands = commands(),
+        .platform = *m_services.platform,
+        .screenCapture = *m_screenCapture,
+        .editors = *m_services.annotationEditor,
+        .toasts = *m_floatingToast,
+        .theme =
+            [this] {
+                const AppSettings& current = settings();
+                return PanelTheme::forSettings(current.appearanceMode, current.accentColor, systemIsDark());
+            },
+    });
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -722,7 +744,7 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = resolved.want<SettingsPageSource>(),
+            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get()},
             .panel = this,
         });
     });
@@ -731,6 +753,24 @@ bool AppDelegate::makeModules()
         return false;
     }
     return true;
+}
+
+void AppDelegate::startPresentation()
+{
+    HotkeysModule* hotkeys = module<HotkeysModule>();
+    if (!m_presentation || !hotkeys || !hotkeys->keyboard()) return;
+    m_presentation->start(*hotkeys->keyboard(), hotkeys->hotkeys(), [this](const QByteArray& png) {
+        // A snapshot is delivered like a screenshot: on the clipboard, in the history, on the card.
+        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr)
+            coordinator->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                               std::nullopt, false);
+    });
+    // The tray's presentation row says whether presentation runs.
+    if (PresentationController* controller = m_presentation->controller()) {
+        m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
+            if (self) self->rebuildTray();
+        }));
+    }
 }
 
 template <class M> M* AppDelegate::module() const

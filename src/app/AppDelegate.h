@@ -58,6 +58,7 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class AudioRecordingService;
+class PresentationService;
 class CommandRegistry;
 class ClipboardPanelModule;
 class ClipboardPanelViewModel;
@@ -235,10 +236,12 @@ public:
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
     AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
+    PresentationService* presentation() const { return m_presentation.get(); }
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinnedWindowsService* pins() const { return m_pins.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
+    void startPresentation();
     void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
     // this.
@@ -336,6 +339,7 @@ private:
     // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
     // the modules.
     std::unique_ptr<AudioRecordingService> m_audioRecording;
+    std::unique_ptr<PresentationService> m_presentation;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards, and what link pins show.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

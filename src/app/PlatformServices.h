@@ -41,6 +41,8 @@ class EventPosting;
 class FileWorkspace;
 class InstalledApplications;
 class KeyEventMonitoring;
+class PasswordEntryProbing;
+class ScreenFrameSource;
 class LoadedMultimedia;
 class LoadedWebPages;
 class MainQueue;
@@ -140,6 +142,12 @@ public:
     {
         return std::unexpected(QStringLiteral("audio recording is not offered on this desktop"));
     }
+
+    // A stream of a display's frames (the magnifier of presentation mode reads it); none: not here.
+    virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
+    // Whether a password may be typed now (another program holds the keyboard, or the focused field
+    // is one); none: it cannot be told, and nothing typed is shown anywhere.
+    virtual std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() { return nullptr; }
 
 protected:
     PlatformServices() = default;

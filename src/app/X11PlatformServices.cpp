@@ -21,10 +21,12 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11EventPoster.h"
+#include "platform/x11/X11FrameGrabber.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11PasteKeyGrab.h"
+#include "platform/x11/X11PasswordEntryProbe.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11PinRevealInputWatcher.h"
@@ -302,6 +304,16 @@ std::shared_ptr<LoadedMultimedia> X11PlatformServices::multimedia()
 std::shared_ptr<LoadedWebPages> X11PlatformServices::webPages()
 {
     return m_webPages;
+}
+
+std::shared_ptr<ScreenFrameSource> X11PlatformServices::makeScreenFrameSource()
+{
+    return std::make_shared<X11FrameGrabber>(m_display);
+}
+
+std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()
+{
+    return std::make_shared<X11PasswordEntryProbe>(m_display);
 }
 
 std::expected<AudioRecordingPlatform, QString> X11PlatformServices::openAudioRecording()

@@ -83,6 +83,8 @@ public:
     // offered when the module is beside the program; it is loaded by the first recording. Whether
     // the sound server runs and lists a microphone is learnt when a recording starts.
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override;
+    std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override;
+    std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).

@@ -58,6 +58,8 @@ public:
 
     // Null before start and after stop.
     GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
+    // The one watcher of every application's keyboard; null before start and after stop.
+    GlobalKeyboardMonitor* keyboard() const { return m_keyboard.get(); }
 
 private:
     Deps m_deps;

@@ -101,8 +101,8 @@ void LiveAnnotationCanvasView::paintEvent(QPaintEvent* event)
 void LiveAnnotationCanvasView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        // A right press commits the text being typed before any menu is built.
-        if (m_canvas->isEditingText()) m_canvas->commitTextEditing();
+        // The canvas commits the text being typed once its host offers a menu; without one the
+        // field stays open.
         if (onContextMenuRequest && m_canvas->isDrawingEnabled)
             onContextMenuRequest(event->position().toPoint());
         event->accept();

@@ -3,6 +3,7 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlayview/KeyableOverlayPanel.h"
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
+#include "liveoverlayview/LiveCanvasContextMenuPopup.h"
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveSpotlightView.h"
 #include "recordingview/RecordingEffectsView.h"
@@ -109,6 +110,11 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     services.clock = m_context.clock;
     services.elementClipboard = m_context.elementClipboard;
     m_canvasView = new liveoverlayview::LiveAnnotationCanvasView(screen.frame.size(), services, m_container);
+    if (m_context.texts) {
+        m_canvasView->onContextMenuRequest = [view = m_canvasView, texts = m_context.texts](QPoint point) {
+            liveoverlayview::openCanvasContextMenu(view->canvas(), *view, point, *texts);
+        };
+    }
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
 

@@ -40,9 +40,20 @@ void SettingsWindowModule::start()
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
         .commands = &commands,
-        .pages = m_deps.pages ? m_deps.pages->settingsPages() : std::vector<SettingsPageContribution>{},
+        .pages = areaPages(),
     });
     m_registrations.push_back(commands.add(this->commands()));
+}
+
+std::vector<SettingsPageContribution> SettingsWindowModule::areaPages() const
+{
+    std::vector<SettingsPageContribution> pages;
+    for (SettingsPageSource* source : m_deps.pages) {
+        if (!source) continue;
+        for (SettingsPageContribution& page : source->settingsPages())
+            pages.push_back(std::move(page));
+    }
+    return pages;
 }
 
 void SettingsWindowModule::stop()

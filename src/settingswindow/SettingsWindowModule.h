@@ -7,6 +7,7 @@
 //
 // Main thread.
 
+#include "settingswindow/SettingsPageContribution.h"
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
@@ -61,8 +62,8 @@ public:
         ApplicationQuitting& quitting;
         // Turns a key event into the key code the stored shortcuts use.
         HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
-        // Asked for its pages when the module starts; null: the window's own pages only.
-        SettingsPageSource* pages = nullptr;
+        // Asked for their pages when the module starts; null ones are left out.
+        std::vector<SettingsPageSource*> pages;
         // Where the panel is; null: the window opens on the screen under the pointer.
         const PanelScreenAsking* panel = nullptr;
     };
@@ -88,6 +89,7 @@ public:
     SettingsWindowController* controller() const { return m_controller.get(); }
 
 private:
+    std::vector<SettingsPageContribution> areaPages() const;
     void quitApplication() override;
     void openAddress(const QUrl& address) override;
     // The tray's row that opens the window.

@@ -1,0 +1,235 @@
+#include "app/PresentationService.h"
+
+#include "app/PlatformServices.h"
+#include "app/SharedScreenCapture.h"
+#include "core/CommandRegistry.h"
+#include "core/TrayCommands.h"
+#include "editor/AnnotationEditorController.h"
+#include "editorview/AnnotationEditorServices.h"
+#include "editorview/ToolbarContext.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "localization/Localization.h"
+#include "presentation/PresentationController.h"
+#include "presentation/PresentationEffect.h"
+#include "presentation/PresentationEffectsCoordinator.h"
+#include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSearchEntries.h"
+#include "presentationview/PresentationKeyDisplayWatch.h"
+#include "presentationview/PresentationWindows.h"
+#include "presentationview/QtPresentationDesktop.h"
+#include "presentationview/QtPresentationMenus.h"
+#include "recordingview/RecordingKeyDisplayTap.h"
+#include "settings/CaptureProcessVisibility.h"
+#include "settings/SettingsService.h"
+
+namespace tulvo {
+
+namespace {
+
+// The key held to draw, as the settings name it, in the modifier flags the mode compares.
+std::optional<std::uint64_t> drawModifierFlags(DoubleTapModifier modifier)
+{
+    switch (modifier) {
+    case DoubleTapModifier::off: return std::nullopt;
+    case DoubleTapModifier::command: return KeyFlags::command;
+    case DoubleTapModifier::option: return KeyFlags::option;
+    case DoubleTapModifier::control: return KeyFlags::control;
+    }
+    return std::nullopt;
+}
+
+// The part of the desktop inside `frame` (logical pixels), from the display that holds its centre.
+std::optional<QImage> grabInside(DisplayCapturing& displays, const QRect& frame)
+{
+    for (const CaptureScreen& screen : displays.screens()) {
+        if (!screen.frame.contains(frame.center())) continue;
+        const std::vector<DisplayGrab> grabs = displays.grab({screen});
+        if (grabs.empty() || !grabs.front().capture) return std::nullopt;
+        const CapturedDisplay& captured = *grabs.front().capture;
+        const QRect local = frame.intersected(screen.frame).translated(-screen.frame.topLeft());
+        const double scale = captured.scale;
+        const QRect pixels(qRound(local.x() * scale), qRound(local.y() * scale), qRound(local.width() * scale),
+                           qRound(local.height() * scale));
+        QImage picture = captured.image.copy(pixels);
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct PresentationService::Parts {
+    std::shared_ptr<DisplayCapturing> displays;
+    std::shared_ptr<ScreenFrameSource> frames;
+    std::shared_ptr<PasswordEntryProbing> passwordProbe;
+    std::unique_ptr<presentationview::QtPresentationDesktop> desktop;
+    std::unique_ptr<presentationview::PresentationWindows> windows;
+    std::unique_ptr<presentationview::QtPresentationMenus> menus;
+    std::unique_ptr<PresentationKeyDisplayWatch> keys;
+    std::unique_ptr<PresentationController> controller;
+};
+
+PresentationService::PresentationService(Deps deps) : m_deps(std::move(deps)) {}
+
+PresentationService::~PresentationService()
+{
+    stop();
+}
+
+void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHotkeys* hotkeys,
+                                std::function<void(const QByteArray& png)> snapshot)
+{
+    if (m_parts) return;
+    auto capture = m_deps.screenCapture.open(m_deps.clock, m_deps.mainQueue);
+    if (!capture || !capture->displays) return;
+
+    auto parts = std::make_unique<Parts>();
+    parts->displays = capture->displays;
+    parts->frames = m_deps.platform.makeScreenFrameSource();
+    parts->passwordProbe = m_deps.platform.makePasswordEntryProbe();
+    auto watchPresses = [this](std::function<void(PresentationDesktop::Press)> pressed)
+        -> std::optional<Subscription> {
+        std::shared_ptr<KeyEventMonitoring> watcher =
+            m_deps.platform.makeClickWatcher(m_deps.mainQueue, m_deps.clock);
+        if (!watcher) return std::nullopt;
+        const bool started = watcher->start([pressed = std::move(pressed)](const ObservedEvent& event) {
+            // The watcher tells a press, not which button made it.
+            if (event.type == ObservedEvent::Type::mouseDown) pressed(PresentationDesktop::Press::left);
+        });
+        if (!started) return std::nullopt;
+        return Subscription([watcher] { watcher->stop(); });
+    };
+    parts->desktop = std::make_unique<presentationview::QtPresentationDesktop>(
+        [displays = parts->displays] { return displays->screens(); }, std::move(watchPresses));
+
+    presentationview::PresentationViewContext context;
+    context.texts = &m_deps.texts;
+    context.tooltip = m_deps.editors.toolbarContext().tooltip;
+    context.compositing = &m_deps.platform;
+    context.theme = m_deps.theme;
+    context.sharingType = [&settings = m_deps.settings] {
+        return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+    };
+    context.frames = parts->frames.get();
+    context.mainQueue = m_deps.mainQueue;
+    context.clock = m_deps.clock;
+    context.elementClipboard = m_deps.editors.editorServices().elementClipboard;
+    context.grabScreen = [displays = parts->displays](const QRect& frame) { return grabInside(*displays, frame); };
+    parts->windows = std::make_unique<presentationview::PresentationWindows>(
+        context, *parts->desktop,
+        [&settings = m_deps.settings] { return PresentationPreferences::toolbarRelativeOrigin(settings.current()); },
+        int(PresentationEffects::offered().size()));
+    parts->menus = std::make_unique<presentationview::QtPresentationMenus>(m_deps.texts);
+    parts->keys = std::make_unique<PresentationKeyDisplayWatch>(
+        [this, probe = parts->passwordProbe]() -> std::unique_ptr<RecordingKeyDisplayTap> {
+            // Without a way to tell password entry the key pill shows nothing typed at all.
+            if (!probe) return nullptr;
+            auto monitor = m_deps.platform.makeKeyMonitor(m_deps.mainQueue, m_deps.clock);
+            if (!monitor) return nullptr;
+            return std::make_unique<RecordingKeyDisplayTap>(std::move(monitor), probe);
+        });
+
+    PresentationDesktop& desktop = *parts->desktop;
+    PresentationKeyDisplaySource& keys = *parts->keys;
+    parts->controller = std::make_unique<PresentationController>(PresentationController::Deps{
+        .settings = m_deps.settings,
+        .desktop = desktop,
+        .windows = *parts->windows,
+        .menus = *parts->menus,
+        .keyboard = keyboard,
+        .mainQueue = m_deps.mainQueue,
+        .executor = m_deps.executor,
+        .displays = *parts->displays,
+        .toasts = m_deps.toasts,
+        .texts = m_deps.texts,
+        .pasteboard = *m_deps.editors.editorServices().clipboard,
+        .makeEffects =
+            [this, &desktop, &keys](PresentationEffectsControl::SurfaceSupplier surfaces) {
+                return std::make_unique<PresentationEffectsCoordinator>(
+                    std::move(surfaces), PresentationEffectsCoordinator::Deps{
+                                             .settings = m_deps.settings,
+                                             .desktop = desktop,
+                                             .keys = keys,
+                                             .mainQueue = m_deps.mainQueue,
+                                         });
+            },
+    });
+    parts->controller->onSnapshot = std::move(snapshot);
+    m_parts = std::move(parts);
+    m_hotkeys = hotkeys;
+    shortcutsChanged();
+    m_registrations.push_back(m_deps.settings.subscribe(
+        SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { shortcutsChanged(); }));
+
+    PresentationController& controller = *m_parts->controller;
+    const auto command = [](QStringView id, CommandScope scope, const char* labelKey, std::function<void()> run) {
+        Command made;
+        made.id = id.toString();
+        made.scope = scope;
+        made.labelKey = QString::fromLatin1(labelKey);
+        made.feature = Feature::presentation;
+        made.run = std::move(run);
+        return made;
+    };
+    Command tray = command(tray_command::togglePresentation, CommandScope::tray, "menu.present",
+                           [&controller] { controller.toggle(); });
+    tray.title = [this, &controller] { return m_deps.texts.text(controller.menuTitleKey()); };
+    m_registrations.push_back(m_deps.commands.provide(Feature::presentation));
+    m_registrations.push_back(m_deps.commands.add(std::vector<Command>{
+        command(u"presentation.toggle", CommandScope::global, "menu.present", [&controller] { controller.toggle(); }),
+        command(u"presentation.toggleAnnotate", CommandScope::global, "shortcuts.presentationAnnotate.title",
+                [&controller] { controller.toggleAnnotate(); }),
+        std::move(tray),
+    }));
+}
+
+void PresentationService::shortcutsChanged()
+{
+    if (!m_parts) return;
+    m_parts->controller->setExitHotkeyName(m_hotkeys ? m_hotkeys->presentationExitHotkeyName() : std::nullopt);
+    m_parts->controller->setDrawModifier(drawModifierFlags(m_deps.settings.current().presentationDrawModifier));
+}
+
+void PresentationService::stop()
+{
+    m_registrations.clear();
+    if (!m_parts) return;
+    m_parts->controller->stop();
+    m_parts.reset();
+}
+
+PresentationController* PresentationService::controller() const
+{
+    return m_parts ? m_parts->controller.get() : nullptr;
+}
+
+std::vector<SettingsPageContribution> PresentationService::settingsPages()
+{
+    SettingsPageContribution page = presentationSettingsPage(*this);
+    page.moreEntries = [](const Localizer& texts, const SettingsSearchScope&) {
+        std::vector<SettingsSearchEntry> entries;
+        for (const PresentationSearchEntry& entry : presentationSearchEntries())
+            entries.push_back(
+                SettingsSearchEntry::localized(texts, entry.titleKey, entry.extraKeys, entry.keywords, entry.target));
+        return entries;
+    };
+    return {std::move(page)};
+}
+
+void PresentationService::setScope(PresentationScope scope)
+{
+    if (PresentationController* running = controller()) running->setScope(scope);
+}
+
+void PresentationService::setBackdrop(LiveAnnotationBackdrop backdrop)
+{
+    if (PresentationController* running = controller()) running->setBackdrop(backdrop);
+}
+
+void PresentationService::settingsDidChange()
+{
+    if (PresentationController* running = controller()) running->settingsDidChange();
+}
+
+} // namespace tulvo
