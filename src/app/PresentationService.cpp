@@ -116,6 +116,9 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     context.clock = m_deps.clock;
     context.elementClipboard = m_deps.editors.editorServices().elementClipboard;
     context.grabScreen = [displays = parts->displays](const QRect& frame) { return grabInside(*displays, frame); };
+    context.ownKeyPress = [built = parts.get()](const PresentationKeyPress& press) {
+        return built->controller && built->controller->handleOwnKeyPress(press);
+    };
     parts->windows = std::make_unique<presentationview::PresentationWindows>(
         context, *parts->desktop,
         [&settings = m_deps.settings] { return PresentationPreferences::toolbarRelativeOrigin(settings.current()); },
@@ -125,7 +128,7 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
         [this, probe = parts->passwordProbe]() -> std::unique_ptr<RecordingKeyDisplayTap> {
             // Without a way to tell password entry the key pill shows nothing typed at all.
             if (!probe) return nullptr;
-            auto monitor = m_deps.platform.makeKeyMonitor(m_deps.mainQueue, m_deps.clock);
+            auto monitor = m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock);
             if (!monitor) return nullptr;
             return std::make_unique<RecordingKeyDisplayTap>(std::move(monitor), probe);
         });

@@ -6,9 +6,11 @@
 #include "liveoverlayview/LiveCanvasContextMenuPopup.h"
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveSpotlightView.h"
+#include "presentation/PresentationKeyPress.h"
 #include "recordingview/RecordingEffectsView.h"
 
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -50,6 +52,31 @@ protected:
 private:
     QImage m_behind;
 };
+
+namespace {
+
+// Hands the keys typed into a surface to presentation mode's shortcuts; a key they take goes no
+// further.
+class OwnKeyFilter final : public QObject {
+public:
+    OwnKeyFilter(std::function<bool(const PresentationKeyPress&)> handle, QObject* parent)
+        : QObject(parent), m_handle(std::move(handle))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return m_handle(PresentationKeyPress::fromQtKey(key->key(), key->modifiers()));
+    }
+
+private:
+    std::function<bool(const PresentationKeyPress&)> m_handle;
+};
+
+} // namespace
 
 class PresentationSurfaceWindow::Effects final : public PresentationEffectsLayer {
 public:
@@ -114,6 +141,11 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
         m_canvasView->onContextMenuRequest = [view = m_canvasView, texts = m_context.texts](QPoint point) {
             liveoverlayview::openCanvasContextMenu(view->canvas(), *view, point, *texts);
         };
+    }
+    if (m_context.ownKeyPress) {
+        auto* keys = new OwnKeyFilter(m_context.ownKeyPress, m_panel);
+        m_panel->installEventFilter(keys);
+        m_canvasView->installEventFilter(keys);
     }
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
