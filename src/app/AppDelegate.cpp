@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
 
 #include "app/AudioRecordingService.h"
-#include "app/PresentationService.h"
 #include "app/ModuleSettings.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
+#include "app/PresentationService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SharedScreenCapture.h"
 #include "app/TrayShell.h"
@@ -45,6 +45,7 @@
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
+#include "presentation/PresentationController.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settings/CaptureProcessVisibility.h"
@@ -763,7 +764,7 @@ void AppDelegate::startPresentation()
         // A snapshot is delivered like a screenshot: on the clipboard, in the history, on the card.
         if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr)
             coordinator->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
-                                               std::nullopt, false);
+                                               std::nullopt, false, std::nullopt);
     });
     // The tray's presentation row says whether presentation runs.
     if (PresentationController* controller = m_presentation->controller()) {

@@ -48,8 +48,8 @@ std::optional<QImage> grabInside(DisplayCapturing& displays, const QRect& frame)
         const CapturedDisplay& captured = *grabs.front().capture;
         const QRect local = frame.intersected(screen.frame).translated(-screen.frame.topLeft());
         const double scale = captured.scale;
-        const QRect pixels(qRound(local.x() * scale), qRound(local.y() * scale), qRound(local.width() * scale),
-                           qRound(local.height() * scale));
+        const QRect pixels(qRound(local.x() * scale), qRound(local.y() * scale),
+                           qRound(local.width() * scale), qRound(local.height() * scale));
         QImage picture = captured.image.copy(pixels);
         picture.setDevicePixelRatio(scale);
         return picture;
@@ -88,8 +88,8 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     parts->displays = capture->displays;
     parts->frames = m_deps.platform.makeScreenFrameSource();
     parts->passwordProbe = m_deps.platform.makePasswordEntryProbe();
-    auto watchPresses = [this](std::function<void(PresentationDesktop::Press)> pressed)
-        -> std::optional<Subscription> {
+    auto watchPresses =
+        [this](std::function<void(PresentationDesktop::Press)> pressed) -> std::optional<Subscription> {
         std::shared_ptr<KeyEventMonitoring> watcher =
             m_deps.platform.makeClickWatcher(m_deps.mainQueue, m_deps.clock);
         if (!watcher) return std::nullopt;
@@ -115,13 +115,17 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     context.mainQueue = m_deps.mainQueue;
     context.clock = m_deps.clock;
     context.elementClipboard = m_deps.editors.editorServices().elementClipboard;
-    context.grabScreen = [displays = parts->displays](const QRect& frame) { return grabInside(*displays, frame); };
+    context.grabScreen = [displays = parts->displays](const QRect& frame) {
+        return grabInside(*displays, frame);
+    };
     context.ownKeyPress = [built = parts.get()](const PresentationKeyPress& press) {
         return built->controller && built->controller->handleOwnKeyPress(press);
     };
     parts->windows = std::make_unique<presentationview::PresentationWindows>(
         context, *parts->desktop,
-        [&settings = m_deps.settings] { return PresentationPreferences::toolbarRelativeOrigin(settings.current()); },
+        [&settings = m_deps.settings] {
+            return PresentationPreferences::toolbarRelativeOrigin(settings.current());
+        },
         int(PresentationEffects::offered().size()));
     parts->menus = std::make_unique<presentationview::QtPresentationMenus>(m_deps.texts);
     parts->keys = std::make_unique<PresentationKeyDisplayWatch>(
@@ -149,13 +153,13 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
         .pasteboard = *m_deps.editors.editorServices().clipboard,
         .makeEffects =
             [this, &desktop, &keys](PresentationEffectsControl::SurfaceSupplier surfaces) {
-                return std::make_unique<PresentationEffectsCoordinator>(
-                    std::move(surfaces), PresentationEffectsCoordinator::Deps{
-                                             .settings = m_deps.settings,
-                                             .desktop = desktop,
-                                             .keys = keys,
-                                             .mainQueue = m_deps.mainQueue,
-                                         });
+                return std::make_unique<PresentationEffectsCoordinator>(std::move(surfaces),
+                                                                        PresentationEffectsCoordinator::Deps{
+                                                                            .settings = m_deps.settings,
+                                                                            .desktop = desktop,
+                                                                            .keys = keys,
+                                                                            .mainQueue = m_deps.mainQueue,
+                                                                        });
             },
     });
     parts->controller->onSnapshot = std::move(snapshot);
@@ -166,7 +170,15 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
         SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { shortcutsChanged(); }));
 
     PresentationController& controller = *m_parts->controller;
-    const auto command = [](QStringView id, CommandScope scope, const char* labelKey, std::function<void()> run) {
+    // While presentation runs, the canvases' clipboard follows the desktop's, as an open editor's does.
+    m_registrations.push_back(controller.didChange.subscribe([this, &controller] {
+        if (!controller.isActive())
+            m_clipboardFollowing.cancel();
+        else if (!m_clipboardFollowing.isActive())
+            m_clipboardFollowing = m_deps.editors.editorOpened();
+    }));
+    const auto command = [](QStringView id, CommandScope scope, const char* labelKey,
+                            std::function<void()> run) {
         Command made;
         made.id = id.toString();
         made.scope = scope;
@@ -180,7 +192,8 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     tray.title = [this, &controller] { return m_deps.texts.text(controller.menuTitleKey()); };
     m_registrations.push_back(m_deps.commands.provide(Feature::presentation));
     m_registrations.push_back(m_deps.commands.add(std::vector<Command>{
-        command(u"presentation.toggle", CommandScope::global, "menu.present", [&controller] { controller.toggle(); }),
+        command(u"presentation.toggle", CommandScope::global, "menu.present",
+                [&controller] { controller.toggle(); }),
         command(u"presentation.toggleAnnotate", CommandScope::global, "shortcuts.presentationAnnotate.title",
                 [&controller] { controller.toggleAnnotate(); }),
         std::move(tray),
@@ -190,13 +203,16 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
 void PresentationService::shortcutsChanged()
 {
     if (!m_parts) return;
-    m_parts->controller->setExitHotkeyName(m_hotkeys ? m_hotkeys->presentationExitHotkeyName() : std::nullopt);
-    m_parts->controller->setDrawModifier(drawModifierFlags(m_deps.settings.current().presentationDrawModifier));
+    m_parts->controller->setExitHotkeyName(m_hotkeys ? m_hotkeys->presentationExitHotkeyName()
+                                                     : std::nullopt);
+    m_parts->controller->setDrawModifier(
+        drawModifierFlags(m_deps.settings.current().presentationDrawModifier));
 }
 
 void PresentationService::stop()
 {
     m_registrations.clear();
+    m_clipboardFollowing.cancel();
     if (!m_parts) return;
     m_parts->controller->stop();
     m_parts.reset();
@@ -213,8 +229,8 @@ std::vector<SettingsPageContribution> PresentationService::settingsPages()
     page.moreEntries = [](const Localizer& texts, const SettingsSearchScope&) {
         std::vector<SettingsSearchEntry> entries;
         for (const PresentationSearchEntry& entry : presentationSearchEntries())
-            entries.push_back(
-                SettingsSearchEntry::localized(texts, entry.titleKey, entry.extraKeys, entry.keywords, entry.target));
+            entries.push_back(SettingsSearchEntry::localized(texts, entry.titleKey, entry.extraKeys,
+                                                             entry.keywords, entry.target));
         return entries;
     };
     return {std::move(page)};

@@ -83,6 +83,7 @@ private:
     const GlobalHotkeys* m_hotkeys = nullptr;
     std::unique_ptr<Parts> m_parts;
     std::vector<Subscription> m_registrations;
+    Subscription m_clipboardFollowing;
 };
 
 } // namespace tulvo

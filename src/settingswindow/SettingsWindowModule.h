@@ -7,12 +7,12 @@
 //
 // Main thread.
 
-#include "settingswindow/SettingsPageContribution.h"
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "settings/SettingsPlaces.h"
+#include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <memory>

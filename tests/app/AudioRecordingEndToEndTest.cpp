@@ -104,8 +104,6 @@ protected:
         return environment;
     }
 
-    bool applicationShowsAWindow() const { return !visibleWindowOf(application.processId()).isEmpty(); }
-
     QStringList audioFiles() const { return QDir(saveFolder()).entryList({u"*.m4a"_qs}, QDir::Files); }
     QString saveFolder() const { return home.filePath(u"saved"_qs); }
 

@@ -201,15 +201,6 @@ protected:
                                    [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
-    // The PNG on the clipboard, decoded; null when there is none.
-    static QImage clipboardImage()
-    {
-        const ChildRun run =
-            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
-        if (!run.finished || run.exitCode != 0) return {};
-        return QImage::fromData(run.output, "PNG");
-    }
-
     // A region is taken with its rounded corners: outside them, each of `image`'s pixels is the one
     // `expected` gives for its place.
     static void expectPixelsOutsideCorners(const QImage& taken, const std::function<QRgb(QPoint)>& expected)

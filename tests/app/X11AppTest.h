@@ -61,6 +61,15 @@ protected:
         return QImage::fromData(grabbed.output, "PNG").convertToFormat(QImage::Format_RGB32);
     }
 
+    // The PNG on the clipboard, decoded; null when there is none.
+    static QImage clipboardImage()
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
+        if (!run.finished || run.exitCode != 0) return {};
+        return QImage::fromData(run.output, "PNG");
+    }
+
     // How many pixels of `shot` are `colour`.
     static qint64 pixelsOf(const QImage& shot, QRgb colour)
     {
@@ -154,6 +163,9 @@ protected:
 
     // Starts the text window in the test's home and makes it the active one; its window id.
     QString startTarget() { return startTextWindow(target, environment()); }
+
+    // Whether the application shows any window now.
+    bool applicationShowsAWindow() const { return !visibleWindowOf(application.processId()).isEmpty(); }
 
     // Starts the application (its settings changed first by `adjust`) and waits until it has finished
     // launching. The panel does not open at launch.
