@@ -8,6 +8,8 @@
 // row too.
 
 #include "AppGraphFixture.h"
+#include "app/PresentationService.h"
+#include "presentation/PresentationController.h"
 
 #include "annotation/AnnotationTool.h"
 #include "app/AudioRecordingService.h"
@@ -1565,6 +1567,33 @@ protected:
         };
     }
 
+    // Presentation mode covers the displays, and the same command ends it.
+    static void togglesPresentation(CommandWiringTest& test, const Command& command)
+    {
+        PresentationController* presentation = test.delegate->presentation()->controller();
+        ASSERT_NE(presentation, nullptr);
+        ASSERT_FALSE(presentation->isActive());
+        test.trigger(command);
+        EXPECT_TRUE(presentation->isActive());
+        EXPECT_FALSE(presentation->orderedSurfaces().empty());
+        test.trigger(command);
+        EXPECT_FALSE(presentation->isActive());
+        EXPECT_TRUE(presentation->orderedSurfaces().empty());
+    }
+
+    // Drawing starts presentation mode drawing, and the same command lets clicks through again.
+    static void drawsInPresentation(CommandWiringTest& test, const Command& command)
+    {
+        PresentationController* presentation = test.delegate->presentation()->controller();
+        ASSERT_NE(presentation, nullptr);
+        test.trigger(command);
+        ASSERT_TRUE(presentation->isActive());
+        EXPECT_EQ(presentation->mode(), PresentationInputMode::annotate);
+        test.trigger(command);
+        EXPECT_EQ(presentation->mode(), PresentationInputMode::passthrough);
+        presentation->stop();
+    }
+
     // ---- The table
 
     // Every command, and its check.
@@ -1586,6 +1615,9 @@ protected:
                 {u"tray.toggleAudioRecording"_qs, &togglesAnAudioRecording},
                 {u"audioRecording.toggle"_qs, &togglesAnAudioRecording},
                 {u"audioRecording.togglePause"_qs, &pausesTheAudioRecording},
+                {u"tray.togglePresentation"_qs, &togglesPresentation},
+                {u"presentation.toggle"_qs, &togglesPresentation},
+                {u"presentation.toggleAnnotate"_qs, &drawsInPresentation},
                 {u"tray.captureFullScreen"_qs,
                  [](CommandWiringTest& test, const Command& command) {
                      const std::int64_t before = test.clipCount();
@@ -1802,12 +1834,11 @@ TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
     for (const Feature built :
          {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
           Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture,
-          Feature::scrollingCapture, Feature::pinning, Feature::audioRecording})
+          Feature::scrollingCapture, Feature::pinning, Feature::audioRecording, Feature::presentation})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent :
-         {Feature::sync, Feature::translation, Feature::screenRecording, Feature::presentation})
+    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();
