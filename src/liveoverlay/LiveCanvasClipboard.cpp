@@ -5,70 +5,16 @@
 
 #include "editor/AnnotationElementClipboard.h"
 #include "editor/AnnotationImageImport.h"
+#include "editor/DraggedPictures.h"
 #include "editor/EditorClipboard.h"
 
 #include <QImage>
 #include <QMimeData>
-#include <QMimeDatabase>
-#include <QUrl>
 
 namespace tulvo {
 
 using annotation::AnnotationElement;
 using annotation::Point;
-
-namespace live_canvas_clipboard_detail {
-
-// What a drag carries, seen as a clipboard: the first local image file it names (judged by its name:
-// the file is opened, carefully, only when dropped) and the picture bytes it holds, PNG first.
-class DraggedPictures final : public editor::EditorClipboard {
-public:
-    explicit DraggedPictures(const QMimeData& data) : m_data(data) {}
-
-    std::int64_t changeCount() const override { return 0; }
-
-    std::optional<QString> imageFilePath() const override
-    {
-        if (!m_data.hasUrls()) return std::nullopt;
-        const QMimeDatabase types;
-        for (const QUrl& url : m_data.urls()) {
-            if (!url.isLocalFile()) continue;
-            const QString path = url.toLocalFile();
-            if (types.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
-                    .name()
-                    .startsWith(QStringLiteral("image/")))
-                return path;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<QByteArray> imageData() const override
-    {
-        if (m_data.hasFormat(QStringLiteral("image/png"))) return m_data.data(QStringLiteral("image/png"));
-        for (const QString& format : m_data.formats())
-            if (format.startsWith(QStringLiteral("image/"))) {
-                QByteArray bytes = m_data.data(format);
-                if (!bytes.isEmpty()) return bytes;
-            }
-        return std::nullopt;
-    }
-
-    bool writeOwnText(const QString&) override { return false; }
-
-    // A picture handed over as an image object rather than bytes.
-    std::optional<QImage> imageObject() const
-    {
-        if (!m_data.hasImage()) return std::nullopt;
-        QImage image = qvariant_cast<QImage>(m_data.imageData());
-        if (image.isNull()) return std::nullopt;
-        return image;
-    }
-
-private:
-    const QMimeData& m_data;
-};
-
-} // namespace live_canvas_clipboard_detail
 
 bool LiveAnnotationCanvas::copySelection(const editor::EditorClipboard& pasteboard)
 {
@@ -155,7 +101,7 @@ QUuid LiveAnnotationCanvas::insertImage(const annotation::AnnotationImage& image
 bool LiveAnnotationCanvas::canAcceptDrop(const QMimeData& data) const
 {
     if (!isDrawingEnabled) return false;
-    const live_canvas_clipboard_detail::DraggedPictures pictures(data);
+    const editor::DraggedPictures pictures(data);
     return editor::AnnotationImageImport::canImport(pictures) || pictures.imageObject().has_value();
 }
 
@@ -163,7 +109,7 @@ bool LiveAnnotationCanvas::performDrop(const QMimeData& data, Point at)
 {
     if (!isDrawingEnabled) return false;
     const int maxPixel = editor::AnnotationImageImport::maxPixel(m_document.pixelSize());
-    const live_canvas_clipboard_detail::DraggedPictures pictures(data);
+    const editor::DraggedPictures pictures(data);
     std::optional<annotation::AnnotationImage> image =
         editor::AnnotationImageImport::payload(pictures, maxPixel);
     if (!image)

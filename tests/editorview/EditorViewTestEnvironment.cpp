@@ -1,44 +1,10 @@
-// The application the editor's view tests need, made before any test runs with the annotation
-// typefaces loaded, on the offscreen platform.
+// The application the editor's view tests need, with the annotation typefaces.
 
-#include "annotation/AnnotationFonts.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QInputDevice>
-#include <QOpenGLContext>
-
-#include <memory>
+#include "fakes/AnnotationWidgetsEnvironment.h"
 
 namespace tulvo::editorview_environment {
 
-class EditorViewTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) {
-            // Qt's input devices and the per-thread GL context store must outlive the application.
-            (void)QInputDevice::devices();
-            (void)QOpenGLContext::currentContext();
-            m_application = std::make_unique<QApplication>(m_argc, m_argv);
-        }
-        annotation::AnnotationFonts::registerFonts();
-    }
-
-    // The application goes before the process exits: it removes the added fonts through Qt's
-    // per-thread font cache, which static destruction may already have taken down.
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[24] = "tulvo_editorview_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_application;
-};
-
-const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new EditorViewTestEnvironment);
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(
+    new annotation_fonts::AnnotationWidgetsEnvironment("tulvo_editorview_tests"));
 
 } // namespace tulvo::editorview_environment
