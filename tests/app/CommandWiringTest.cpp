@@ -160,6 +160,8 @@ protected:
         settings.delayedScreenshotHotkey = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
         settings.audioRecordingHotkey = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
         settings.audioRecordingPauseHotkey = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
+        settings.presentationHotkey = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
+        settings.presentationAnnotateHotkey = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;

@@ -140,7 +140,7 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
     for (const Feature absent :
-         {Feature::sync, Feature::translation, Feature::screenRecording, Feature::presentation})
+         {Feature::sync, Feature::translation, Feature::screenRecording})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     // Screenshots: the region and full-screen captures, the text of a region, scrolling capture;
     // recordings of sound alone.
