@@ -43,8 +43,10 @@ bool X11PasswordEntryProbe::passwordMayBeTyped()
                                 nullptr));
     if (!reply) return true;
     if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        // Let go and wait until the server has: a passphrase prompt that grabs the keyboard right
+        // after this must not find it held by us.
         xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
         std::free(event);
