@@ -3,8 +3,10 @@
 // thread, and the frame is scaled into the 260-point round lens and painted. On a private
 // 2560 x 1440 display (24 bits, Xvfb, no window manager) that the program starts itself.
 //   MagnifierFrame   wall-clock milliseconds from one frame of the stream to the next, asked for as
-//                    fast as the stream can read, plus the scale and paint of the lens. Goal: under
-//                    8 ms (a frame at 60 Hz leaves 16.7).
+//                    fast as the stream reads, plus the scale and paint of the lens. Goal: under
+//                    8 ms (a frame at 60 Hz leaves 16.7). The stream reads at most 120 frames a
+//                    second, so this cannot come out under its 8.3 ms period; the CPU time beside it
+//                    is this thread's: the scale and paint.
 //   LensPaint        the scale and paint alone.
 //
 // Needs Xvfb. Run the Release build:
@@ -80,7 +82,7 @@ void MagnifierFrame(benchmark::State& state)
     target.sourceRect = PresentationMagnifier::sourceRect(QPointF(1280, 720), kZoom, screen);
     tulvo::ScreenStreamConfiguration configuration;
     configuration.outputPixels = QSize(104, 104);
-    // As fast as the stream reads: the interval between frames is the time of one read.
+    // As fast as the stream reads (it caps the rate at 120 a second).
     configuration.framesPerSecond = 1000;
     auto stream = grabber.start(
         target, configuration,
