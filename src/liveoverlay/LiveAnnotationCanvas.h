@@ -23,8 +23,8 @@
 //
 // The hosts own the keyboard: they map keys to the commands below, pick tools with LiveTools::tool,
 // set the colour with setColor(), and forward Shift and Alt changes to updateDraftModifiers().
-// Keys: the Part's Command is Ctrl (selection toggles and the marquee), Option is Alt (from the
-// centre), Shift constrains.
+// Keys: Ctrl selects (selection toggles and the marquee), Alt draws from the centre, Shift
+// constrains.
 //
 // Main thread only. The operations are defined across several files, one per behaviour, named at
 // each group below.
@@ -75,9 +75,9 @@ struct LiveContextMenuEnvironment;
 struct LiveModifiers {
     // Constrains: straight lines at 30-degree steps, squares and circles, kept proportions.
     bool shift = false;
-    // The Part's Option: new shapes grow from their centre.
+    // New shapes grow from their centre.
     bool alt = false;
-    // The Part's Command: selection (toggle, marquee) and opacity on the wheel.
+    // Selection (toggle, marquee) and opacity on the wheel.
     bool ctrl = false;
     bool operator==(const LiveModifiers&) const = default;
 };
