@@ -118,9 +118,6 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     context.grabScreen = [displays = parts->displays](const QRect& frame) {
         return grabInside(*displays, frame);
     };
-    context.ownKeyPress = [built = parts.get()](const PresentationKeyPress& press) {
-        return built->controller && built->controller->handleOwnKeyPress(press);
-    };
     parts->windows = std::make_unique<presentationview::PresentationWindows>(
         context, *parts->desktop,
         [&settings = m_deps.settings] {

@@ -614,6 +614,8 @@ private:
 
     // ---- Selection and editing commands
     void pruneDanglingSelection();
+    // Puts back the document an undo or redo gave, if any.
+    void applyRestored(const std::optional<annotation::AnnotationSnapshot>& restored);
 
     // ---- Context-menu bridge
     // Takes the leader lines off the selected step badges, as one undo step.

@@ -143,21 +143,18 @@ void LiveAnnotationCanvas::undo()
         return;
     }
     commitPendingWheelGesture();
-    const std::optional<annotation::AnnotationSnapshot> restored = m_undoStack.undo(m_document.snapshot());
-    if (!restored) return;
-    m_document.apply(*restored);
-    pruneDanglingSelection();
-    stampMissingBirthdays();
-    ensureExpiry();
-    setNeedsDisplay();
-    notifyDocumentChange();
+    applyRestored(m_undoStack.undo(m_document.snapshot()));
 }
 
 void LiveAnnotationCanvas::redo()
 {
     if (m_state.textField) return;
     commitPendingWheelGesture();
-    const std::optional<annotation::AnnotationSnapshot> restored = m_undoStack.redo(m_document.snapshot());
+    applyRestored(m_undoStack.redo(m_document.snapshot()));
+}
+
+void LiveAnnotationCanvas::applyRestored(const std::optional<annotation::AnnotationSnapshot>& restored)
+{
     if (!restored) return;
     m_document.apply(*restored);
     pruneDanglingSelection();

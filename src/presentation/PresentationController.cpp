@@ -219,7 +219,7 @@ void PresentationController::rebuildSurfaces()
             continue;
         }
 
-        std::unique_ptr<PresentationSurface> surface = m_deps.windows.makeSurface(screen);
+        std::unique_ptr<PresentationSurface> surface = m_deps.windows.makeSurface(screen, *this);
         m_frames[screen.displayID] = m_deps.windows.makeFrameIndicator(screen);
         LiveAnnotationCanvas& canvas = surface->canvas();
         // A click selects an element only with Ctrl held: plain clicks draw.

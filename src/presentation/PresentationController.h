@@ -58,7 +58,7 @@ namespace editor {
 class EditorClipboard;
 }
 
-class PresentationController final : public LiveContextMenuHost {
+class PresentationController final : public LiveContextMenuHost, public PresentationKeyTaking {
 public:
     struct Deps {
         SettingsService& settings;
@@ -154,7 +154,7 @@ public:
     void toggleAnnotate();
     // A key pressed in one of the surfaces (which hold the keyboard while drawing): true when a
     // shortcut took it, so the surface swallows it.
-    bool handleOwnKeyPress(const PresentationKeyPress& press);
+    bool handleOwnKeyPress(const PresentationKeyPress& press) override;
 
     // ---- Drawing controls (PresentationDrawing.cpp)
 

@@ -35,6 +35,7 @@ class LiveAnnotationCanvas;
 class LiveContextMenuAction;
 struct LiveContextMenuContext;
 class PresentationToolbarModel;
+struct PresentationKeyPress;
 
 using PresentationDisplayID = std::uint32_t;
 
@@ -338,12 +339,28 @@ protected:
     PresentationEffectsControl& operator=(const PresentationEffectsControl&) = default;
 };
 
+// Whoever takes the keys typed into a surface, which holds the keyboard while drawing.
+class PresentationKeyTaking {
+public:
+    virtual ~PresentationKeyTaking() = default;
+
+    // True when a shortcut took the key, so the surface swallows it.
+    virtual bool handleOwnKeyPress(const PresentationKeyPress& press) = 0;
+
+protected:
+    PresentationKeyTaking() = default;
+    PresentationKeyTaking(const PresentationKeyTaking&) = default;
+    PresentationKeyTaking& operator=(const PresentationKeyTaking&) = default;
+};
+
 // Makes the windows of presentation mode.
 class PresentationWindowFactory {
 public:
     virtual ~PresentationWindowFactory() = default;
 
-    virtual std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen) = 0;
+    // `keys` takes the keys typed into the surface; it outlives the surface.
+    virtual std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen,
+                                                             PresentationKeyTaking& keys) = 0;
     virtual std::unique_ptr<PresentationFrameIndicator>
     makeFrameIndicator(const PresentationScreen& screen) = 0;
     virtual std::unique_ptr<PresentationToolbarWindow>

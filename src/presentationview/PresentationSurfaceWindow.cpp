@@ -59,21 +59,18 @@ namespace {
 // further.
 class OwnKeyFilter final : public QObject {
 public:
-    OwnKeyFilter(std::function<bool(const PresentationKeyPress&)> handle, QObject* parent)
-        : QObject(parent), m_handle(std::move(handle))
-    {
-    }
+    OwnKeyFilter(PresentationKeyTaking& keys, QObject* parent) : QObject(parent), m_keys(keys) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
-        return m_handle(PresentationKeyPress::fromQtKey(key->key(), key->modifiers()));
+        return m_keys.handleOwnKeyPress(PresentationKeyPress::fromQtKey(key->key(), key->modifiers()));
     }
 
 private:
-    std::function<bool(const PresentationKeyPress&)> m_handle;
+    PresentationKeyTaking& m_keys;
 };
 
 } // namespace
@@ -120,7 +117,8 @@ private:
 };
 
 PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewContext& context,
-                                                     const PresentationScreen& screen)
+                                                     const PresentationScreen& screen,
+                                                     PresentationKeyTaking* keys)
     : m_context(context), m_displayID(screen.displayID)
 {
     m_panel = new liveoverlayview::KeyableOverlayPanel();
@@ -142,10 +140,10 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
             liveoverlayview::openCanvasContextMenu(view->canvas(), *view, point, *texts);
         };
     }
-    if (m_context.ownKeyPress) {
-        auto* keys = new OwnKeyFilter(m_context.ownKeyPress, m_panel);
-        m_panel->installEventFilter(keys);
-        m_canvasView->installEventFilter(keys);
+    if (keys) {
+        auto* filter = new OwnKeyFilter(*keys, m_panel);
+        m_panel->installEventFilter(filter);
+        m_canvasView->installEventFilter(filter);
     }
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });

@@ -39,7 +39,9 @@ namespace tulvo::presentationview {
 
 class PresentationSurfaceWindow final : public PresentationSurface {
 public:
-    PresentationSurfaceWindow(const PresentationViewContext& context, const PresentationScreen& screen);
+    // `keys`, when given, takes the keys typed into the surface and outlives it.
+    PresentationSurfaceWindow(const PresentationViewContext& context, const PresentationScreen& screen,
+                              PresentationKeyTaking* keys = nullptr);
     ~PresentationSurfaceWindow() override;
 
     PresentationDisplayID displayID() const override { return m_displayID; }

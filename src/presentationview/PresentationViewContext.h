@@ -20,7 +20,6 @@ class Clock;
 class Localizer;
 class MainQueue;
 class ScreenFrameSource;
-struct PresentationKeyPress;
 } // namespace tulvo
 namespace tulvo::editorview {
 class AnnotationTooltip;
@@ -52,9 +51,6 @@ struct PresentationViewContext {
     // A picture of the display inside a global frame as the desktop shows it now; none when it
     // cannot be had. Without a compositing manager a drawing surface shows it behind the ink.
     std::function<std::optional<QImage>(const QRect& frame)> grabScreen;
-    // A key typed into a surface (which holds the keyboard while drawing): true when presentation
-    // mode's shortcuts took it.
-    std::function<bool(const PresentationKeyPress& press)> ownKeyPress;
 
     bool composites() const;
     PanelTheme currentTheme() const { return theme ? theme() : PanelTheme(); }

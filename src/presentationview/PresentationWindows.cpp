@@ -15,9 +15,10 @@ PresentationWindows::PresentationWindows(PresentationViewContext context, const 
 {
 }
 
-std::unique_ptr<PresentationSurface> PresentationWindows::makeSurface(const PresentationScreen& screen)
+std::unique_ptr<PresentationSurface> PresentationWindows::makeSurface(const PresentationScreen& screen,
+                                                                      PresentationKeyTaking& keys)
 {
-    return std::make_unique<PresentationSurfaceWindow>(m_context, screen);
+    return std::make_unique<PresentationSurfaceWindow>(m_context, screen, &keys);
 }
 
 std::unique_ptr<PresentationFrameIndicator>

@@ -223,7 +223,8 @@ struct FakeWindows final : public PresentationWindowFactory {
     {
     }
 
-    std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen) override
+    std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen,
+                                                     PresentationKeyTaking&) override
     {
         ++surfacesMade;
         return std::make_unique<FakeSurface>(
