@@ -237,6 +237,20 @@ struct AppSettings {
     std::optional<double> presentationToolbarRelY;
     std::optional<QString> presentationToolbarDock;
     std::optional<double> presentationToolbarDockAlong;
+    // Screen recording's own choices, each in the form it is stored in (the recording areas read them
+    // with their defaults): the GIF pin, the effect switches and colour, the camera bubble's position
+    // (fractions, origin bottom left), border, shadow and automatic framing. None: never stored.
+    bool recordingPinAfterGIF = false;
+    bool recordingEffectSpotlight = false;
+    bool recordingEffectRipple = false;
+    bool recordingEffectKeyDisplay = false;
+    bool recordingEffectDimSpotlight = false;
+    std::optional<QString> recordingEffectColor;
+    std::optional<double> recordingCameraRelativeX;
+    std::optional<double> recordingCameraRelativeY;
+    std::optional<QString> recordingCameraBorder;
+    bool recordingCameraShadow = true;
+    bool recordingCameraCenterStage = false;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -239,5 +239,27 @@ constexpr Setting<std::optional<QString>> presentationToolbarDock{
 constexpr Setting<std::optional<double>> presentationToolbarDockAlong{
     {"presentationToolbarDockAlong", SettingsGroup::screenCapture},
     &AppSettings::presentationToolbarDockAlong};
+constexpr Setting<bool> recordingPinAfterGIF{{"recordingPinAfterGIF", SettingsGroup::screenCapture},
+                                             &AppSettings::recordingPinAfterGIF};
+constexpr Setting<bool> recordingEffectSpotlight{{"recordingEffectSpotlight", SettingsGroup::screenCapture},
+                                                 &AppSettings::recordingEffectSpotlight};
+constexpr Setting<bool> recordingEffectRipple{{"recordingEffectRipple", SettingsGroup::screenCapture},
+                                              &AppSettings::recordingEffectRipple};
+constexpr Setting<bool> recordingEffectKeyDisplay{{"recordingEffectKeyDisplay", SettingsGroup::screenCapture},
+                                                  &AppSettings::recordingEffectKeyDisplay};
+constexpr Setting<bool> recordingEffectDimSpotlight{
+    {"recordingEffectDimSpotlight", SettingsGroup::screenCapture}, &AppSettings::recordingEffectDimSpotlight};
+constexpr Setting<std::optional<QString>> recordingEffectColor{
+    {"recordingEffectColor", SettingsGroup::screenCapture}, &AppSettings::recordingEffectColor};
+constexpr Setting<std::optional<double>> recordingCameraRelativeX{
+    {"recordingCameraRelativeX", SettingsGroup::screenCapture}, &AppSettings::recordingCameraRelativeX};
+constexpr Setting<std::optional<double>> recordingCameraRelativeY{
+    {"recordingCameraRelativeY", SettingsGroup::screenCapture}, &AppSettings::recordingCameraRelativeY};
+constexpr Setting<std::optional<QString>> recordingCameraBorder{
+    {"recordingCameraBorder", SettingsGroup::screenCapture}, &AppSettings::recordingCameraBorder};
+constexpr Setting<bool> recordingCameraShadow{{"recordingCameraShadow", SettingsGroup::screenCapture},
+                                              &AppSettings::recordingCameraShadow};
+constexpr Setting<bool> recordingCameraCenterStage{
+    {"recordingCameraCenterStage", SettingsGroup::screenCapture}, &AppSettings::recordingCameraCenterStage};
 
 } // namespace tulvo::setting

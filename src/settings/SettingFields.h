@@ -148,6 +148,17 @@ extern const Setting<std::optional<double>> presentationToolbarRelX;
 extern const Setting<std::optional<double>> presentationToolbarRelY;
 extern const Setting<std::optional<QString>> presentationToolbarDock;
 extern const Setting<std::optional<double>> presentationToolbarDockAlong;
+extern const Setting<bool> recordingPinAfterGIF;
+extern const Setting<bool> recordingEffectSpotlight;
+extern const Setting<bool> recordingEffectRipple;
+extern const Setting<bool> recordingEffectKeyDisplay;
+extern const Setting<bool> recordingEffectDimSpotlight;
+extern const Setting<std::optional<QString>> recordingEffectColor;
+extern const Setting<std::optional<double>> recordingCameraRelativeX;
+extern const Setting<std::optional<double>> recordingCameraRelativeY;
+extern const Setting<std::optional<QString>> recordingCameraBorder;
+extern const Setting<bool> recordingCameraShadow;
+extern const Setting<bool> recordingCameraCenterStage;
 
 } // namespace setting
 

@@ -725,6 +725,18 @@ std::vector<Field> makeFields()
         kept<OptionalReal>(setting::presentationToolbarRelY, "presentation.toolbar.relY"),
         kept<OptionalText>(setting::presentationToolbarDock, "presentation.toolbar.dock"),
         kept<OptionalReal>(setting::presentationToolbarDockAlong, "presentation.toolbar.dockAlong"),
+        // Screen recording's keys, read by the recording areas with their own defaults.
+        kept<Flag>(setting::recordingPinAfterGIF, "recording.pinAfterGIF"),
+        kept<Flag>(setting::recordingEffectSpotlight, "recording.effects.spotlight"),
+        kept<Flag>(setting::recordingEffectRipple, "recording.effects.ripple"),
+        kept<Flag>(setting::recordingEffectKeyDisplay, "recording.effects.keyDisplay"),
+        kept<Flag>(setting::recordingEffectDimSpotlight, "recording.effects.dimSpotlight"),
+        kept<OptionalText>(setting::recordingEffectColor, "recording.effects.color"),
+        kept<OptionalReal>(setting::recordingCameraRelativeX, "recording.camera.relativeX"),
+        kept<OptionalReal>(setting::recordingCameraRelativeY, "recording.camera.relativeY"),
+        kept<OptionalText>(setting::recordingCameraBorder, "recording.camera.border"),
+        kept<FlagOr>(setting::recordingCameraShadow, "recording.camera.shadow"),
+        kept<Flag>(setting::recordingCameraCenterStage, "recording.camera.centerStage"),
     };
 }
 

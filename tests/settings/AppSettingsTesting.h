@@ -148,6 +148,17 @@ inline AppSettings changedRecord()
     s.presentationToolbarRelY = 0.75;
     s.presentationToolbarDock = u"left"_qs;
     s.presentationToolbarDockAlong = 0.5;
+    s.recordingPinAfterGIF = true;
+    s.recordingEffectSpotlight = true;
+    s.recordingEffectRipple = true;
+    s.recordingEffectKeyDisplay = true;
+    s.recordingEffectDimSpotlight = true;
+    s.recordingEffectColor = u"green"_qs;
+    s.recordingCameraRelativeX = 0.25;
+    s.recordingCameraRelativeY = 0.75;
+    s.recordingCameraBorder = u"accent"_qs;
+    s.recordingCameraShadow = false;
+    s.recordingCameraCenterStage = true;
     return s;
 }
 

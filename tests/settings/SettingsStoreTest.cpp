@@ -301,7 +301,18 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"presentation.toolbar.relX"_qs,
                          u"presentation.toolbar.relY"_qs,
                          u"presentation.toolbar.dock"_qs,
-                         u"presentation.toolbar.dockAlong"_qs};
+                         u"presentation.toolbar.dockAlong"_qs,
+                         u"recording.pinAfterGIF"_qs,
+                         u"recording.effects.spotlight"_qs,
+                         u"recording.effects.ripple"_qs,
+                         u"recording.effects.keyDisplay"_qs,
+                         u"recording.effects.dimSpotlight"_qs,
+                         u"recording.effects.color"_qs,
+                         u"recording.camera.relativeX"_qs,
+                         u"recording.camera.relativeY"_qs,
+                         u"recording.camera.border"_qs,
+                         u"recording.camera.shadow"_qs,
+                         u"recording.camera.centerStage"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
