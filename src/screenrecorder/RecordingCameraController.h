@@ -21,6 +21,7 @@
 // thread through the main queue, bound to the controller's lifetime.
 
 #include "core/Lifetime.h"
+#include "screenrecorder/RecordingArmedModel.h"
 
 #include <QImage>
 #include <QPointF>
@@ -38,6 +39,7 @@
 namespace tulvo {
 
 class CameraSource;
+class Localizer;
 class MainQueue;
 class RecordingCameraRenderer;
 class ScreenshotDiagnostics;
@@ -126,12 +128,13 @@ public:
     virtual void beep() = 0;
 };
 
-class RecordingCameraController {
+class RecordingCameraController final : public RecordingArmedModel::CameraAccess {
 public:
     struct Deps {
         SettingsService& settings;
         CameraSource& camera;
         RecordingCameraDesktop& desktop;
+        const Localizer& localizer;
         ScreenshotDiagnostics& diagnostics;
         std::shared_ptr<MainQueue> mainQueue;
         // Makes the frame renderer for one opening of the camera.
@@ -139,7 +142,7 @@ public:
     };
 
     explicit RecordingCameraController(Deps deps);
-    ~RecordingCameraController();
+    ~RecordingCameraController() override;
     RecordingCameraController(const RecordingCameraController&) = delete;
     RecordingCameraController& operator=(const RecordingCameraController&) = delete;
 
@@ -174,8 +177,10 @@ public:
     // Whether a camera can be used: a device exists (the options' or the default one) and a picture of
     // at least 72 points fits the region.
     bool isUsable(QRectF region, const RecordingCameraOptions& options) const;
-    // Camera permission: true when a camera device exists.
-    bool prepareCamera() const;
+    // Whether the camera may be used: a camera device exists. The answer comes on a later turn of the
+    // main loop, and only while the camera setting is still on: an answer that finds the setting
+    // turned off meanwhile is dropped, so it never brings a preview back.
+    void prepareCamera(std::function<void(bool ready)> answer) override;
     // (id, name) of every camera, in the desktop's order.
     std::vector<std::pair<QString, QString>> availableCameras() const;
 
@@ -229,7 +234,7 @@ private:
     void handleMenu(int tag);
     void writeEnabled(bool on);
 
-    std::unique_ptr<State> d;
+    std::shared_ptr<State> d;
     Lifetime m_lifetime;
 };
 
