@@ -153,6 +153,9 @@ struct RecordingCameraCapabilities {
     double maximumSide = std::numeric_limits<double>::max();
     // The active camera offers automatic framing. Never here: no camera driver of the desktop offers it.
     bool centerStageSupported = false;
+    // The background can be blurred or removed: a person segmenter exists. Never here: the desktop
+    // has none, so such a background renders as the plain picture.
+    bool backgroundEffectsSupported = false;
 
     RecordingCameraCapabilities() = default;
     // Each id once.
