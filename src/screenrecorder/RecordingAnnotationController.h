@@ -28,7 +28,6 @@
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "presentation/PresentationKeyPress.h"
-#include "presentation/PresentationPlatform.h"
 #include "screenrecorder/RecordingAnnotationWindows.h"
 
 #include <QRect>
@@ -47,7 +46,7 @@ namespace editor {
 class EditorClipboard;
 }
 
-class RecordingAnnotationController final : public LiveContextMenuHost, public PresentationKeyTaking {
+class RecordingAnnotationController final : public LiveContextMenuHost, public RecordingAnnotationKeyTaking {
 public:
     enum class Mode { off, transient, locked };
 
@@ -144,7 +143,9 @@ public:
 
     // A key typed into the overlay while it holds the keyboard: true when it was handled, so the
     // overlay swallows it.
-    bool handleOwnKeyPress(const PresentationKeyPress& press) override;
+    bool handleOwnKey(int key, Qt::KeyboardModifiers modifiers) override;
+    // The same for a key press in the stored key-code vocabulary.
+    bool handleOwnKeyPress(const PresentationKeyPress& press);
 
     // ---- LiveContextMenuHost
 

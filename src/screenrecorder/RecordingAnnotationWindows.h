@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <Qt>
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,20 @@ namespace tulvo {
 
 class LiveAnnotationCanvas;
 class LiveAnnotationToolbarModel;
-class PresentationKeyTaking;
+
+// Whoever takes the keys typed into the overlay while it holds the keyboard.
+class RecordingAnnotationKeyTaking {
+public:
+    virtual ~RecordingAnnotationKeyTaking() = default;
+
+    // A Qt key with its modifiers; true when it was handled, so the overlay swallows it.
+    virtual bool handleOwnKey(int key, Qt::KeyboardModifiers modifiers) = 0;
+
+protected:
+    RecordingAnnotationKeyTaking() = default;
+    RecordingAnnotationKeyTaking(const RecordingAnnotationKeyTaking&) = default;
+    RecordingAnnotationKeyTaking& operator=(const RecordingAnnotationKeyTaking&) = default;
+};
 
 // The transparent window over the recorded region that holds the live canvas. The recording
 // includes it (its window id goes to the engine), so the ink is part of the movie. It is shown when
@@ -99,7 +113,7 @@ public:
 
     // The overlay over `region`; `keys` takes the keys typed into it and outlives it.
     virtual std::unique_ptr<RecordingAnnotationOverlay> makeOverlay(const QRect& region,
-                                                                    PresentationKeyTaking& keys) = 0;
+                                                                    RecordingAnnotationKeyTaking& keys) = 0;
     virtual std::unique_ptr<RecordingAnnotationToolbarWindow> makeToolbar() = 0;
     // Whether a live context menu is open now.
     virtual bool isLiveMenuTracking() const = 0;
