@@ -436,7 +436,8 @@ void RecordingAnnotationController::contextMenuDidClose(LiveAnnotationCanvas& ca
     static_cast<void>(canvas);
     // Modifier changes made while the menu was open are caught up.
     if (!drawModifier) return;
-    setDrawKeyHeld(drawKeyCountsAsHeld(m_deps.windows.modifierFlags()));
+    setDrawKeyHeld(
+        drawKeyCountsAsHeld(PresentationKeyPress::fromQtKey(0, m_deps.windows.keyboardModifiers()).flags));
 }
 
 } // namespace tulvo

@@ -117,8 +117,8 @@ public:
     virtual std::unique_ptr<RecordingAnnotationToolbarWindow> makeToolbar() = 0;
     // Whether a live context menu is open now.
     virtual bool isLiveMenuTracking() const = 0;
-    // The modifiers held down now (KeyFlags).
-    virtual std::uint64_t modifierFlags() const = 0;
+    // The modifiers held down now.
+    virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
 
 protected:
     RecordingAnnotationWindowFactory() = default;

@@ -139,7 +139,7 @@ public:
         return made;
     }
     bool isLiveMenuTracking() const override { return menuTracking; }
-    std::uint64_t modifierFlags() const override { return heldFlags; }
+    Qt::KeyboardModifiers keyboardModifiers() const override { return heldModifiers; }
 
     LiveCanvasServices services;
     // The last windows made; dangling once liveWindows says they are gone.
@@ -150,7 +150,7 @@ public:
     int liveWindows = 0;
     std::optional<std::uint32_t> overlayID = 0x2a00007;
     bool menuTracking = false;
-    std::uint64_t heldFlags = 0;
+    Qt::KeyboardModifiers heldModifiers;
 };
 
 } // namespace tulvo

@@ -466,7 +466,8 @@ TEST_F(RecordingAnnotationControllerTest, ModifiersAreLeftAloneWhileAMenuIsOpenA
     modifiers(KeyFlags::control);
     EXPECT_EQ(controller->mode(), Mode::off);
     windows.menuTracking = false;
-    windows.heldFlags = KeyFlags::control;
+    // Super is the draw modifier here.
+    windows.heldModifiers = Qt::MetaModifier;
     controller->contextMenuDidClose(canvas());
     EXPECT_EQ(controller->mode(), Mode::transient);
 }
