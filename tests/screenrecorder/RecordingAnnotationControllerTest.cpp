@@ -1,4 +1,5 @@
 #include "screenrecorder/RecordingAnnotationController.h"
+#include "editor/AnnotationElementClipboard.h"
 #include "fakes/FakeEditorClipboard.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
@@ -64,7 +65,8 @@ public:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    FakeRecordingAnnotationWindows windows{LiveCanvasServices{mainQueue, clock, nullptr}};
+    editor::AnnotationElementClipboard elementClipboard;
+    FakeRecordingAnnotationWindows windows{LiveCanvasServices{mainQueue, clock, &elementClipboard}};
     FakeEditorClipboard pasteboard;
     FakeKeyEventMonitoring* watcherFake = nullptr;
     std::unique_ptr<GlobalKeyboardMonitor> keyboard;
@@ -398,8 +400,12 @@ TEST_F(RecordingAnnotationControllerTest, SelectionKeysCutDeleteAndNudgeButLeave
 
     EXPECT_TRUE(ownKey(keys::x, KeyFlags::command));
     EXPECT_EQ(inkCount(), 0u);
-    EXPECT_TRUE(ownKey(KeyCodes::escape));
-    EXPECT_EQ(controller->mode(), Mode::off);
+    // What was cut comes back with Ctrl+V.
+    EXPECT_TRUE(ownKey(KeyCodes::v, KeyFlags::command));
+    EXPECT_EQ(inkCount(), 1u);
+    EXPECT_TRUE(canvas().hasSelection());
+    EXPECT_TRUE(ownKey(KeyCodes::deleteBackward));
+    EXPECT_EQ(inkCount(), 0u);
 }
 
 TEST_F(RecordingAnnotationControllerTest, GlobalKeysAreReadOnlyWhileTheOverlayDoesNotHoldTheKeyboard)
