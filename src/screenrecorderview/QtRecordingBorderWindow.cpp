@@ -104,7 +104,10 @@ protected:
         QPainterPathStroker slack;
         slack.setWidth(RecordingChromeGeometry::kBracketLineWidth + 2);
         slack.setCapStyle(Qt::RoundCap);
-        setMask(QRegion(slack.createStroke(m_path).toFillPolygon().toPolygon()));
+        QRegion mask;
+        for (const QPolygonF& part : slack.createStroke(m_path).toFillPolygons())
+            mask += QRegion(part.toPolygon(), Qt::WindingFill);
+        setMask(mask);
     }
 
     void paintEvent(QPaintEvent*) override

@@ -72,7 +72,12 @@ protected:
     {
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        // A masked widget renders from its mask's corner: the whole widget is drawn instead, and its
+        // mask is checked on its own.
+        const QRegion mask = widget.mask();
+        widget.clearMask();
         widget.render(&image, {}, {}, QWidget::DrawChildren);
+        if (!mask.isEmpty()) widget.setMask(mask);
         if (const QByteArray out = qgetenv("TULVO_RENDER_DIR"); !out.isEmpty()) {
             QImage over(image.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
             over.fill(appearance.dark ? QColor(24, 24, 28) : QColor(236, 236, 236));
