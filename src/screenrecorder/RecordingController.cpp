@@ -77,14 +77,14 @@ void RecordingController::beginInteractive()
 void RecordingController::startFromPicker(const Pick& pick)
 {
     if (m_state != State::idle) {
-        m_deps.camera.endArmedPreview(true);
+        if (m_deps.camera) m_deps.camera->endArmedPreview(true);
         return;
     }
     const std::optional<RecordingTarget> target =
         pick.windowID ? RecordingTarget::window(*pick.windowID, pick.screenRect, m_deps.displays)
                       : RecordingTarget::region(pick.screenRect, m_deps.displays);
     if (!target) {
-        m_deps.camera.endArmedPreview(true);
+        if (m_deps.camera) m_deps.camera->endArmedPreview(true);
         m_deps.feedback.beep();
         return;
     }

@@ -122,12 +122,14 @@ public:
         // Presentation mode, whose overlays a recording shows and which suspends live drawing; none
         // in a build without it.
         PresentationController* presentation = nullptr;
-        // The session's live drawing, effects and camera bubble controllers, one of each per session.
+        // The session's live drawing and effects controllers, one of each per session; an empty factory
+        // means the build has no such feature.
         std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
         std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
         // The program's one camera bubble controller (it shows the armed preview too); the session
-        // takes it over while it runs. Must outlive the controller.
-        RecordingCameraController& camera;
+        // takes it over while it runs. None in a build without the camera bubble. Must outlive the
+        // controller.
+        RecordingCameraController* camera = nullptr;
         BuildTarget target = BuildTarget::current();
     };
 
