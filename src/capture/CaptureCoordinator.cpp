@@ -11,6 +11,7 @@
 #include "capture/ScreenshotDropShadow.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
+#include "core/RegularFile.h"
 #include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "diagnostics/TulvoLog.h"
@@ -35,6 +36,21 @@ const QString kScrollSavedKey = QStringLiteral("scroll.toast.saved");
 const QString kScrollEmptyKey = QStringLiteral("scroll.toast.empty");
 const QString kScrollStreamFailedKey = QStringLiteral("scroll.toast.streamFailed");
 const QString kAudioFailedKey = QStringLiteral("audio.recordingFailed");
+
+// The first frame of a pinned movie is made at most this many pixels on its longer side.
+constexpr int kPinnedMovieFrameMaxPixel = 4096;
+// A pinned GIF is read whole into memory: a bigger file is not pinned.
+constexpr qint64 kMaxPinnedGIFBytes = qint64(512) << 20;
+
+// A coordinate for the pin log: the shortest text that reads back the same, with at least one
+// fractional digit ("100.0", "12.5").
+QString logNumber(double value)
+{
+    QString text = QString::number(value, 'g', 17);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
 
 CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
 {
@@ -68,6 +84,12 @@ CaptureCoordinator::~CaptureCoordinator()
     if (m_delayCountdown) m_delayCountdown->cancel();
     if (!m_started) return;
     m_deps.sessions.setOutcomes(nullptr);
+    if (ScreenRecorder* recorder = m_deps.screenRecorder) {
+        recorder->onStateChange = nullptr;
+        recorder->onTick = nullptr;
+        recorder->onPinCapture = nullptr;
+        recorder->onDeliverFile = nullptr;
+    }
     if (AudioRecorder* recorder = m_deps.audioRecorder) {
         // The recorder outlives the coordinator: it tells nobody from now on, and the panel, whose
         // buttons reach the coordinator, goes.
@@ -87,6 +109,7 @@ void CaptureCoordinator::start()
     m_deps.sink.onDelivered = m_lifetime.bind(
         [this](const CaptureDelivery& delivery) { m_cardItems.presentCaptureCard(delivery); });
     relayAudioRecorder();
+    relayScreenRecorder();
 }
 
 void CaptureCoordinator::relayAudioRecorder()
@@ -100,7 +123,10 @@ void CaptureCoordinator::relayAudioRecorder()
         if (state == AudioRecorder::State::idle) display->close();
         recordingChanged.notify();
     };
-    recorder->onTick = [display](double seconds) { display->update(seconds); };
+    recorder->onTick = [this, display](double seconds) {
+        display->update(seconds);
+        recordingTicked.notify(seconds);
+    };
     recorder->onAudioLevel = [display](float level) { display->report(level); };
     recorder->onFinished = [this](const QUrl& file) { m_deps.sink.deliver(file); };
     recorder->onFailure = [this](const QString& description) { audioRecordingFailed(description); };
@@ -119,7 +145,8 @@ void CaptureCoordinator::toggleAudioRecording()
     AudioRecorder* recorder = m_deps.audioRecorder;
     AudioRecordingDisplay* display = m_deps.audioDisplay;
     if (!recorder || !display) return;
-    // There is no screen recorder to keep apart from.
+    // No sound recording begins while the screen is recorded.
+    if (recorder->state() == AudioRecorder::State::idle && isRecording()) return;
     if (recorder->state() != AudioRecorder::State::idle) {
         recorder->stop(AudioRecorder::Ending::keep);
         display->close();
@@ -164,9 +191,103 @@ AudioRecorder::State CaptureCoordinator::audioRecordingState() const
     return m_deps.audioRecorder ? m_deps.audioRecorder->state() : AudioRecorder::State::idle;
 }
 
+void CaptureCoordinator::relayScreenRecorder()
+{
+    ScreenRecorder* recorder = m_deps.screenRecorder;
+    if (!recorder) return;
+    // The callbacks are taken back when the coordinator goes; `this` is alive whenever they run.
+    recorder->onStateChange = [this] { recordingChanged.notify(); };
+    recorder->onTick = [this](double seconds) { recordingTicked.notify(seconds); };
+    recorder->onPinCapture = [this](const QUrl& file, const QRectF& rect) { pinRecordedCapture(file, rect); };
+    recorder->onDeliverFile = [this](const QUrl& file) { m_deps.sink.deliver(file); };
+}
+
+void CaptureCoordinator::toggleRecording()
+{
+    ScreenRecorder* recorder = m_deps.screenRecorder;
+    if (!recorder) return;
+    // A sound recording keeps the screen recorder from starting, but never from stopping.
+    if (!ScreenRecorder::isActive(recorder->state()) && audioRecordingState() != AudioRecorder::State::idle)
+        return;
+    recorder->toggle();
+}
+
+void CaptureCoordinator::toggleRecordingPause()
+{
+    ScreenRecorder* recorder = m_deps.screenRecorder;
+    if (!recorder || !ScreenRecorder::isActive(recorder->state())) return;
+    recorder->togglePause();
+}
+
+void CaptureCoordinator::recordFullScreen()
+{
+    ScreenRecorder* recorder = m_deps.screenRecorder;
+    if (!recorder || recorder->state() != ScreenRecorder::State::idle) return;
+    recorder->beginFullScreen();
+}
+
+ScreenRecorder::State CaptureCoordinator::recordingState() const
+{
+    return m_deps.screenRecorder ? m_deps.screenRecorder->state() : ScreenRecorder::State::idle;
+}
+
+bool CaptureCoordinator::isRecording() const
+{
+    return ScreenRecorder::isActive(recordingState());
+}
+
 bool CaptureCoordinator::isRecordingAnything() const
 {
-    return audioRecordingState() != AudioRecorder::State::idle;
+    return isRecording() || audioRecordingState() != AudioRecorder::State::idle;
+}
+
+void CaptureCoordinator::pinRecordedCapture(const QUrl& file, const QRectF& frame)
+{
+    const QString path = file.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    m_deps.diagnostics.write(QStringLiteral("gifPin pinRecordedCapture: ") + name +
+                             QStringLiteral(" frame=(") + logNumber(frame.x()) + QStringLiteral(", ") +
+                             logNumber(frame.y()) + QStringLiteral(", ") + logNumber(frame.width()) +
+                             QStringLiteral(", ") + logNumber(frame.height()) + QStringLiteral(")"));
+    // Without pins the recording stays in the history only.
+    if (!m_deps.pinning || path.isEmpty()) return;
+    const bool gif = QFileInfo(path).suffix().toLower() == u"gif";
+    struct Payload {
+        QImage image;
+        QByteArray data;
+    };
+    auto open = m_lifetime.bind([this, path, name, frame, gif](const std::optional<Payload>& payload) {
+        if (!payload) {
+            if (gif) m_deps.diagnostics.write(QStringLiteral("gifPin pinRecordedCapture: gif decode FAILED"));
+            return;
+        }
+        if (!m_deps.pinning) return;
+        CaptureCardPin pin;
+        pin.image = payload->image;
+        pin.data = payload->data;
+        pin.pasteboardType = gif ? UTI::gif : UTI::png;
+        pin.title = name;
+        pin.sourceFile = path;
+        if (!gif) pin.videoPath = path;
+        pin.displayPointSize = frame.size();
+        pin.preferredFrame = frame;
+        m_deps.pinning->pinCapture(pin);
+    });
+    // Reading the file and decoding its first frame may take a while: off the main thread.
+    m_deps.executor.post([path, gif, mainQueue = m_deps.mainQueue, open = std::move(open)]() mutable {
+        std::optional<Payload> payload;
+        if (gif) {
+            if (std::optional<QByteArray> bytes = RegularFile::read(path, kMaxPinnedGIFBytes)) {
+                QImage image = QImage::fromData(*bytes, "GIF");
+                if (!image.isNull()) payload = Payload{std::move(image), std::move(*bytes)};
+            }
+        } else if (std::optional<QByteArray> png =
+                       VideoThumbnailMaker::firstFramePNG(path, kPinnedMovieFrameMaxPixel)) {
+            QImage image = QImage::fromData(*png, "PNG");
+            if (!image.isNull()) payload = Payload{std::move(image), std::move(*png)};
+        }
+        mainQueue->async([open = std::move(open), payload = std::move(payload)]() mutable { open(payload); });
+    });
 }
 
 void CaptureCoordinator::delay(double seconds, std::function<void()> then)

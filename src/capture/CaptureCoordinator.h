@@ -15,8 +15,11 @@
 // to run it (ScrollCaptureStarting), pins of captures where it gives pins (CapturePinning), and
 // audio-only recording where it gives a recorder and its panel (AudioRecorder): the coordinator starts
 // and ends recordings, keeps the panel in step with the recorder, and hands each finished file to the
-// sink, whose delivery brings the audio card. Translation and screen recording are not part of this
-// program yet: their entry points do not exist, and the cards do not offer translate.
+// sink, whose delivery brings the audio card; screen recording where it gives a screen recorder
+// (ScreenRecorder): the coordinator's commands start, pause and stop it, its finished files go to the
+// sink and a pinned GIF to the pins. The two recorders are kept apart: neither starts while the other
+// records. Translation is not part of this program yet: its entry points do not exist, and the cards
+// do not offer translate.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
@@ -28,6 +31,7 @@
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
+#include "capture/ScreenRecorder.h"
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
 #include "core/Observers.h"
@@ -115,6 +119,8 @@ public:
         // in this build and nothing offers it.
         AudioRecorder* audioRecorder = nullptr;
         AudioRecordingDisplay* audioDisplay = nullptr;
+        // Records the screen; none: screen recording is not in this build and nothing offers it.
+        ScreenRecorder* screenRecorder = nullptr;
     };
 
     explicit CaptureCoordinator(Deps deps);
@@ -175,11 +181,28 @@ public:
     void discardAudioRecording();
     // Idle without a recorder.
     AudioRecorder::State audioRecordingState() const;
-    // Whether a recording exists (running or paused): there is no screen recorder in this program.
+
+    // Screen recording; each does nothing without a screen recorder.
+    // The one-button control: opens the selection overlay in record mode when idle (unless a sound
+    // recording exists), aborts a countdown, stops and delivers a recording; nothing while starting
+    // or stopping.
+    void toggleRecording();
+    // Pauses or resumes an active screen recording.
+    void toggleRecordingPause();
+    // Records the whole display under the pointer with the stored format and pin option; nothing
+    // unless the screen recorder is idle.
+    void recordFullScreen();
+    // Idle without a screen recorder.
+    ScreenRecorder::State recordingState() const;
+    // The screen recorder is counting down, starting, recording or paused.
+    bool isRecording() const;
+    // The screen recorder is active or a sound recording exists (running or paused).
     bool isRecordingAnything() const;
 
     // A recorder changed its state (the tray says whether a recording runs).
     Observers<> recordingChanged;
+    // A recorder's elapsed recorded seconds (the tray shows the clock of a screen recording).
+    Observers<double> recordingTicked;
 
     // The session captures run through; lasting captures (scrolling, recording) drive it too.
     CaptureSessionDriver& session() { return m_session; }
@@ -235,6 +258,12 @@ private:
     // The recorder's callbacks: the panel follows it, finished files go to the sink.
     void relayAudioRecorder();
     void audioRecordingFailed(const QString& description);
+    // The screen recorder's callbacks: state and clock to the application, files to the sink and
+    // the pins.
+    void relayScreenRecorder();
+    // A finished recording opens as a pin over `frame` (global): a GIF as its picture, a movie as
+    // a video pin that shows its first frame. The file is read on the background executor.
+    void pinRecordedCapture(const QUrl& file, const QRectF& frame);
 
     Deps m_deps;
     CaptureSessionDriver m_session;

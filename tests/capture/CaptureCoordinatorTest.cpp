@@ -19,6 +19,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeRegionScreenshotSessions.h"
 #include "fakes/FakeScreenListing.h"
+#include "fakes/FakeScreenRecorder.h"
 #include "fakes/FakeScrollCaptureStarting.h"
 #include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualClock.h"
@@ -124,7 +125,9 @@ protected:
     std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
                                              ScrollCaptureStarting* scrolling = nullptr,
                                              AudioRecorder* audioRecorder = nullptr,
-                                             AudioRecordingDisplay* audioDisplay = nullptr)
+                                             AudioRecordingDisplay* audioDisplay = nullptr,
+                                             ScreenRecorder* screenRecorder = nullptr,
+                                             CapturePinning* pinning = nullptr)
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -147,9 +150,10 @@ protected:
             *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer},
             scrolling,
-            nullptr,
+            pinning,
             audioRecorder,
-            audioDisplay});
+            audioDisplay,
+            screenRecorder});
         made->start();
         return made;
     }
@@ -1427,6 +1431,195 @@ TEST_F(CaptureCoordinatorAudioTest, OnceTheCoordinatorIsGoneTheRecorderTellsNobo
     // A button pressed on the way out reaches nothing.
     stopButton();
     EXPECT_TRUE(recorder.stops.empty());
+}
+
+// --- Screen recording ---
+
+class KeptPins final : public CapturePinning {
+public:
+    void pinCapture(const CaptureCardPin& pin) override { pins.push_back(pin); }
+    Subscription lowerPinsBeneathDialog() override { return {}; }
+    std::vector<CaptureCardPin> pins;
+};
+
+class CaptureCoordinatorScreenRecordingTest : public CaptureCoordinatorAudioTest {
+protected:
+    CaptureCoordinator& both()
+    {
+        if (!coordinator) {
+            coordinator = make({}, nullptr, &recorder, &display, &screen, &pins);
+            stateChangesHeard = coordinator->recordingChanged.subscribe([this] { ++stateChanges; });
+            ticksHeard = coordinator->recordingTicked.subscribe([this](double seconds) { ticks.push_back(seconds); });
+        }
+        return *coordinator;
+    }
+    // Brings the pin's file work back from the background.
+    void finishPinning()
+    {
+        executor.runAll();
+        mainQueue->runPending();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    FakeScreenRecorder screen;
+    KeptPins pins;
+    std::vector<double> ticks;
+    Subscription ticksHeard;
+};
+
+using ScreenState = ScreenRecorder::State;
+
+struct RecordToggleCase {
+    const char* name;
+    ScreenState screen;
+    // Whether a sound recording runs (paused counts as running).
+    std::optional<AudioState> audio;
+    // Whether the screen recorder's toggle is reached.
+    bool toggled;
+};
+
+class CaptureCoordinatorRecordToggleTest : public CaptureCoordinatorScreenRecordingTest,
+                                           public ::testing::WithParamInterface<RecordToggleCase> {};
+
+TEST_P(CaptureCoordinatorRecordToggleTest, TheRecordCommandKeepsTheTwoRecordersApart)
+{
+    const RecordToggleCase& c = GetParam();
+    both();
+    if (c.audio) {
+        recorder.setState(*c.audio);
+    }
+    screen.setState(c.screen);
+    both().toggleRecording();
+    EXPECT_EQ(screen.toggles, c.toggled ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureCoordinatorRecordToggleTest,
+    ::testing::Values(RecordToggleCase{"idleAlone", ScreenState::idle, std::nullopt, true},
+                      RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, AudioState::recording, false},
+                      RecordToggleCase{"idleWhileSoundIsPaused", ScreenState::idle, AudioState::paused, false},
+                      RecordToggleCase{"stoppingWhileSoundRecords", ScreenState::stopping, AudioState::recording,
+                                       false},
+                      RecordToggleCase{"countingDownAlone", ScreenState::countingDown, std::nullopt, true},
+                      RecordToggleCase{"recordingWhileSoundRecords", ScreenState::recording, AudioState::recording,
+                                       true},
+                      RecordToggleCase{"pausedAlone", ScreenState::paused, std::nullopt, true}),
+    [](const ::testing::TestParamInfo<RecordToggleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, PauseReachesOnlyAnActiveRecorderAndFullScreenOnlyAnIdleOne)
+{
+    both();
+    for (ScreenState state : {ScreenState::idle, ScreenState::stopping}) {
+        screen.setState(state);
+        both().toggleRecordingPause();
+    }
+    EXPECT_EQ(screen.pauseToggles, 0);
+    for (ScreenState state : {ScreenState::countingDown, ScreenState::starting, ScreenState::recording}) {
+        screen.setState(state);
+        both().toggleRecordingPause();
+    }
+    EXPECT_EQ(screen.pauseToggles, 3);
+
+    for (ScreenState state : {ScreenState::countingDown, ScreenState::recording, ScreenState::stopping}) {
+        screen.setState(state);
+        both().recordFullScreen();
+    }
+    EXPECT_EQ(screen.fullScreenStarts, 0);
+    // A sound recording does not keep a full-screen recording from arming.
+    recorder.setState(AudioState::recording);
+    screen.setState(ScreenState::idle);
+    both().recordFullScreen();
+    EXPECT_EQ(screen.fullScreenStarts, 1);
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, NoSoundRecordingStartsWhileTheScreenIsRecordedButOneRunningEnds)
+{
+    both();
+    screen.setState(ScreenState::countingDown);
+    both().toggleAudioRecording();
+    EXPECT_EQ(recorder.starts, 0);
+    EXPECT_EQ(recorder.state(), AudioState::idle);
+
+    recorder.setState(AudioState::recording);
+    both().toggleAudioRecording();
+    EXPECT_EQ(recorder.state(), AudioState::idle);
+    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, StateClockAndFilesOfTheScreenRecorderAreRelayed)
+{
+    both();
+    EXPECT_FALSE(both().isRecordingAnything());
+    const int before = stateChanges;
+    screen.setState(ScreenState::recording);
+    EXPECT_EQ(stateChanges, before + 1);
+    EXPECT_TRUE(both().isRecording());
+    EXPECT_TRUE(both().isRecordingAnything());
+    EXPECT_EQ(both().recordingState(), ScreenState::recording);
+
+    ASSERT_TRUE(screen.onTick);
+    screen.onTick(2.5);
+    EXPECT_EQ(ticks, std::vector<double>{2.5});
+
+    const QUrl movie = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Recording.mp4")));
+    ASSERT_TRUE(screen.onDeliverFile);
+    screen.onDeliverFile(movie);
+    EXPECT_EQ(sink.media, std::vector<QUrl>{movie});
+
+    // Gone, the coordinator takes its callbacks back: the recorder outlives it.
+    coordinator.reset();
+    EXPECT_FALSE(screen.onStateChange);
+    EXPECT_FALSE(screen.onTick);
+    EXPECT_FALSE(screen.onPinCapture);
+    EXPECT_FALSE(screen.onDeliverFile);
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, APinnedGIFOpensOverItsRegionOnceReadInTheBackground)
+{
+    both();
+    // A 1x1 GIF.
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000"
+                                               "010001000002024401003b");
+    const QString path = writeFile(QStringLiteral("Tulvo Recording.gif"), gif);
+    ASSERT_TRUE(screen.onPinCapture);
+    screen.onPinCapture(QUrl::fromLocalFile(path), QRectF(100, 20.5, 300, 200));
+    EXPECT_TRUE(pins.pins.empty());
+    finishPinning();
+
+    ASSERT_EQ(pins.pins.size(), 1u);
+    const CaptureCardPin& pin = pins.pins.front();
+    EXPECT_EQ(pin.data, gif);
+    EXPECT_EQ(pin.pasteboardType, UTI::gif);
+    EXPECT_EQ(pin.image.size(), QSize(1, 1));
+    EXPECT_EQ(pin.title, QStringLiteral("Tulvo Recording.gif"));
+    EXPECT_EQ(pin.sourceFile, path);
+    EXPECT_FALSE(pin.videoPath);
+    EXPECT_EQ(pin.preferredFrame, QRectF(100, 20.5, 300, 200));
+    EXPECT_EQ(pin.displayPointSize, QSizeF(300, 200));
+    const std::vector<QString> lines = logLines();
+    EXPECT_NE(std::ranges::find(lines, QStringLiteral(
+                                           "[Tulvo] gifPin pinRecordedCapture: Tulvo Recording.gif frame=(100.0, "
+                                           "20.5, 300.0, 200.0)")),
+              lines.end());
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingThatCannotBeReadOpensNoPin)
+{
+    both();
+    const QString broken = writeFile(QStringLiteral("broken.gif"), QByteArray("not a picture"));
+    screen.onPinCapture(QUrl::fromLocalFile(broken), QRectF(0, 0, 10, 10));
+    screen.onPinCapture(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.mp4"))), QRectF(0, 0, 10, 10));
+    finishPinning();
+    EXPECT_TRUE(pins.pins.empty());
+    const std::vector<QString> lines = logLines();
+    EXPECT_EQ(std::ranges::count(lines, QStringLiteral("[Tulvo] gifPin pinRecordedCapture: gif decode FAILED")), 1);
 }
 
 } // namespace tulvo::capture_coordinator_testing
