@@ -32,10 +32,10 @@ public:
     struct Session {
         RecordingFormat format = RecordingFormat::mp4;
         // The key combination that stops the recording as shown to people ("Ctrl+Shift+2"); none.
-        std::optional<QString> stopShortcutHint;
+        std::optional<QString> stopShortcutHint = std::nullopt;
         bool showsAudioMeter = false;
         // The symbol of the key held down to draw for a moment; none when that gesture is not offered.
-        std::optional<QString> annotateHoldSymbol;
+        std::optional<QString> annotateHoldSymbol = std::nullopt;
         bool cameraAvailable = false;
         // Whether the camera bubble shows at the start; only when a camera is available.
         bool cameraOn = false;
