@@ -1,6 +1,7 @@
 #include "presentationview/PresentationToolbarBar.h"
 
 #include "editorview/BarButton.h"
+#include "liveoverlay/LiveToolbarCaptions.h"
 #include "localization/Localizer.h"
 #include "ui/SymbolRegistry.h"
 
@@ -231,13 +232,7 @@ PresentationToolbarBar::~PresentationToolbarBar() = default;
 
 QString PresentationToolbarBar::toolCaption(LiveAnnotationTool tool, const Localizer* texts)
 {
-    QString caption = text(texts, titleKey(tool).toString()) + QStringLiteral(" (") +
-                      shortcutKey(tool).toString().toUpper() + QStringLiteral(")");
-    if (tool == LiveAnnotationTool::eraser)
-        caption += QStringLiteral(" · ") + text(texts, QStringLiteral("present.bar.eraserHint"));
-    else if (tool != LiveAnnotationTool::laser)
-        caption += QStringLiteral(" · ") + text(texts, QStringLiteral("present.bar.sizeHint"));
-    return caption;
+    return LiveToolbarCaptions::toolCaption(tool, texts);
 }
 
 QString PresentationToolbarBar::exitCaption(const std::optional<QString>& hotkey, const Localizer* texts)
@@ -255,13 +250,7 @@ QString PresentationToolbarBar::effectsCaption(int effectsOffered, const Localiz
 
 QString PresentationToolbarBar::backdropSymbol(LiveAnnotationBackdrop backdrop)
 {
-    switch (backdrop) {
-    case LiveAnnotationBackdrop::none: return QStringLiteral("square.dashed");
-    case LiveAnnotationBackdrop::dim: return QStringLiteral("square.fill.on.square.fill");
-    case LiveAnnotationBackdrop::whiteboard: return QStringLiteral("square");
-    case LiveAnnotationBackdrop::blackboard: return QStringLiteral("square.fill");
-    }
-    return QStringLiteral("square.dashed");
+    return LiveToolbarCaptions::backdropSymbol(backdrop);
 }
 
 std::optional<QRect> PresentationToolbarBar::anchorOf(const QWidget* widget)
