@@ -26,6 +26,7 @@
 // has them.
 
 #include "capture/CaptureSaveFolder.h"
+#include "capture/ScreenRecorder.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
@@ -34,10 +35,13 @@
 #include "product/BuildTarget.h"
 #include "recordingsetup/RecordingFormat.h"
 #include "recordingsetup/RecordingTarget.h"
+#include "screenrecorder/RecordingDelivery.h"
 #include "screenrecorder/ScreenRecordingEngine.h"
 #include "settings/AppSettings.h"
 
+#include <QByteArray>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 
@@ -50,6 +54,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class CaptureCountdown;
 class CaptureFeedback;
 class DisplayCapturing;
 class FileWorkspace;
@@ -58,24 +63,23 @@ class MainQueue;
 class PresentationController;
 class RecordingAnnotationController;
 class RecordingCameraController;
-class RecordingChromeWindow;
-class RecordingCountdown;
+class RecordingBorderWindow;
 class RecordingEffectsController;
 class RecordingHUDModel;
 class RecordingHUDPanel;
 class RecordingMedia;
+class RecordingProgressHUD;
 class RecordingWindowFactory;
 class ScreenshotDiagnostics;
 class SettingsService;
 class WindowListing;
 
 // Opens the selection overlay in record mode (the armed bar over the picked region or window).
-// `onStart` runs, on the main thread, when the user presses start: the picked rectangle (desktop
-// coordinates), the window number when a window was picked, the format and the pin option.
+// `onStart` runs, on the main thread, when the user presses start on the armed bar, with what was
+// picked and chosen.
 class RecordingTargetPicker {
 public:
-    using OnStart = std::function<void(const QRectF& screenRect, std::optional<std::uint32_t> windowID,
-                                       RecordingFormat format, bool pinAfterGIF)>;
+    using OnStart = std::function<void(const ScreenRecorder::Pick& pick)>;
     virtual ~RecordingTargetPicker() = default;
     virtual void pickRecordingTarget(OnStart onStart) = 0;
 
@@ -85,10 +89,8 @@ protected:
     RecordingTargetPicker& operator=(const RecordingTargetPicker&) = default;
 };
 
-class RecordingController {
+class RecordingController final : public ScreenRecorder {
 public:
-    enum class State { idle, countingDown, starting, recording, paused, stopping };
-
     struct Deps {
         // A fresh engine for each recording.
         ScreenRecordingEngineFactory makeEngine;
@@ -123,9 +125,9 @@ public:
         // The session's live drawing, effects and camera bubble controllers, one of each per session.
         std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
         std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
-        // The armed camera preview when one is shown (handed over without closing the camera), else a
-        // new controller. Shared: the armed preview's owner held it until now.
-        std::function<std::shared_ptr<RecordingCameraController>()> takeOrMakeCameraController;
+        // The program's one camera bubble controller (it shows the armed preview too); the session
+        // takes it over while it runs. Must outlive the controller.
+        RecordingCameraController& camera;
         BuildTarget target = BuildTarget::current();
     };
 
@@ -141,35 +143,27 @@ public:
     static constexpr char16_t kToastSeparator[] = u" \u00B7 ";
 
     explicit RecordingController(Deps deps);
-    ~RecordingController();
+    ~RecordingController() override;
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
 
     // ---- Session entry and state machine (RecordingController.cpp)
 
-    State state() const { return m_state; }
+    // The callbacks (onStateChange, onTick, onPinCapture, onDeliverFile) are ScreenRecorder's.
+    State state() const override { return m_state; }
     // Counting down, starting, recording or paused.
-    bool isRecording() const;
-
-    // Called after every assignment of the state, also when the value does not change.
-    std::function<void()> onStateChange;
-    // Every 0.5 s while the recording interface is up: the elapsed recorded seconds.
-    std::function<void(double seconds)> onTick;
-    // Pin the delivered file over the recorded rectangle (desktop coordinates).
-    std::function<void(const QUrl& file, const QRectF& screenRect)> onPinCapture;
-    // Every delivered recording file.
-    std::function<void(const QUrl& file)> onDeliverFile;
+    bool isRecording() const { return isActive(m_state); }
 
     // Idle: pick a target in the overlay; counting down: abort; recording or paused: stop and
     // deliver; starting and stopping: nothing.
-    void toggle();
+    void toggle() override;
     // Pauses a recording or resumes a paused one; nothing in any other state.
-    void togglePause();
+    void togglePause() override;
     // Records the whole display under the pointer with the stored format and pin option; only idle.
-    void beginFullScreen();
-    // Records the region, or the window `windowID`, picked in the overlay; only idle.
-    void startFromPicker(const QRectF& screenRect, std::optional<std::uint32_t> windowID,
-                         RecordingFormat format, bool pinAfterGIF);
+    void beginFullScreen() override;
+    // Records the region, or the window, picked in the overlay; only idle (otherwise the armed camera
+    // preview is ended).
+    void startFromPicker(const Pick& pick) override;
 
     // The recorded seconds with pauses left out; 0 before the engine has started.
     double currentElapsed() const;
@@ -204,18 +198,15 @@ private:
         std::optional<QRectF> pinRect;
     };
     DeliveryRequest deliveryRequest() const;
+    // Stops the engine on its queue, then converts and saves the movie off the main thread.
     void deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request);
     void didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,
                         const DeliveryRequest& request);
-    void deliverMP4(const QString& movie, double duration, std::optional<QRectF> pinRect);
-    void deliverAnimatedImage(const QString& movie, double duration, const QString& fileExtension,
-                              const GIFExporter::Settings& settings, std::optional<QRectF> pinRect);
-    void finalizeDelivery(const QString& file, double duration);
-    void pinDelivered(const QString& file, std::optional<QRectF> pinRect);
+    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration, const DeliveryRequest& request,
+                    const std::optional<QByteArray>& openedBookmark);
+    // Hands one delivered file on: onDeliverFile, the saved toast with the duration, the file manager.
+    void finalizeDelivery(const QString& file, double duration, bool mixFailed);
     void revealFile(const QString& file);
-    void showToast(const QString& key);
-    void finishDelivery();
-    QString deliveredFileName(const QString& extension) const;
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
     //      RecordingControllerFollowing.cpp)
@@ -227,7 +218,7 @@ private:
     void observePresentationMode();
     void stopObservingPresentationMode();
     // The grip's total offset since the drag began.
-    void moveRegion(const QPointF& offset);
+    void moveRegion(const QSizeF& offset);
     void repointCapture(const QRectF& rect, std::uint32_t displayID);
     void startFollowingCapturedWindow();
     void followCapturedWindow();
@@ -244,17 +235,18 @@ private:
     State m_state = State::idle;
     // The session's engine, from the engine start to the stop or cancel.
     std::shared_ptr<ScreenRecordingEngine> m_engine;
-    std::unique_ptr<RecordingCountdown> m_countdown;
-    std::unique_ptr<RecordingChromeWindow> m_chromeWindow;
+    std::shared_ptr<CaptureCountdown> m_countdown;
+    std::unique_ptr<RecordingBorderWindow> m_chromeWindow;
     std::unique_ptr<RecordingHUDPanel> m_hudPanel;
-    std::unique_ptr<RecordingHUDModel> m_hudModel;
+    std::shared_ptr<RecordingHUDModel> m_hudModel;
     // The recorded rectangle when a drag of the heads-up display's grip began.
     QRectF m_dragStartRect;
     // Presentation mode's change subscription while the chrome is up.
     std::optional<Subscription> m_presentationObserver;
     std::unique_ptr<RecordingAnnotationController> m_annotationController;
     std::unique_ptr<RecordingEffectsController> m_effectsController;
-    std::shared_ptr<RecordingCameraController> m_cameraController;
+    // The camera controller while this session holds it (Deps::camera); none otherwise.
+    RecordingCameraController* m_cameraController = nullptr;
     Cancellable m_tickTimer;
     bool m_ticking = false;
     // When the engine reported that recording began (clock seconds).
@@ -269,6 +261,8 @@ private:
     std::optional<FollowedWindow> m_followedWindowStart;
     int m_followedWindowMisses = 0;
 
+    // The GIF export's progress display while a GIF is made.
+    std::unique_ptr<RecordingProgressHUD> m_progressHUD;
     // Tells the answer of an earlier session's engine start from the current one's.
     std::uint64_t m_session = 0;
     // "app.tulvo.recording.control": the engines' blocking work, in posting order. Its items hold
