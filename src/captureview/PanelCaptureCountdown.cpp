@@ -19,12 +19,16 @@ namespace {
 
 constexpr double kBackgroundOpacity = 0.62;
 constexpr double kRimOpacity = 0.35;
-constexpr int kNumberPixelSize = 56;
+constexpr int kNumberPixelSize = 44;
+// The disc's shadow: black, soft, a little below it.
+constexpr double kShadowOpacity = 0.35;
+constexpr double kShadowRadius = 10;
+constexpr double kShadowOffsetY = 3;
 
 } // namespace
 
-// The round panel: a dark disc with the number in white. It never takes the keyboard or the pointer
-// and stays above other windows.
+// The badge: a dark disc with the number in white and a soft shadow under it, on a clear square. It
+// never takes the keyboard or the pointer and stays above other windows.
 class CaptureCountdownPanel final : public CaptureChromePanel {
 public:
     explicit CaptureCountdownPanel(CaptureSharingType sharing)
@@ -38,7 +42,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("captureCountdown"));
-        setFixedSize(PanelCaptureCountdown::kDiameter, PanelCaptureCountdown::kDiameter);
+        setFixedSize(PanelCaptureCountdown::kBadgeSide, PanelCaptureCountdown::kBadgeSide);
     }
 
     void setNumber(int number)
@@ -59,15 +63,24 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // A faint light rim keeps the disc apart from a dark desktop.
+        const double inset = (PanelCaptureCountdown::kBadgeSide - PanelCaptureCountdown::kDiscDiameter) / 2.0;
+        const QRectF disc = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        // The shadow: rings fading outwards from the disc's edge.
+        painter.setPen(Qt::NoPen);
+        for (int ring = static_cast<int>(kShadowRadius); ring >= 1; --ring) {
+            const double fade = 1.0 - ring / (kShadowRadius + 1);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, kShadowOpacity * fade * fade / kShadowRadius * 2));
+            painter.drawEllipse(disc.translated(0, kShadowOffsetY).adjusted(-ring, -ring, ring, ring));
+        }
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kRimOpacity), 1));
         painter.setBrush(QColor::fromRgbF(0, 0, 0, kBackgroundOpacity));
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
         QFont font = painter.font();
         font.setPixelSize(kNumberPixelSize);
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+        painter.drawText(disc, Qt::AlignCenter, QString::number(m_number));
     }
 
 private:
@@ -101,8 +114,8 @@ void PanelCaptureCountdown::run(int seconds, const QRectF& frame, std::function<
     auto* panel =
         new CaptureCountdownPanel(CaptureProcessVisibility::settledChromeSharingType(m_settings.current()));
     panel->setNumber(m_remaining);
-    const QPointF topLeft = frame.center() - QPointF(kDiameter / 2.0, kDiameter / 2.0);
-    panel->setGeometry(QRect(topLeft.toPoint(), QSize(kDiameter, kDiameter)));
+    const QPointF topLeft = frame.center() - QPointF(kBadgeSide / 2.0, kBadgeSide / 2.0);
+    panel->setGeometry(QRect(topLeft.toPoint(), QSize(kBadgeSide, kBadgeSide)));
     m_panel = panel;
     panel->show();
     m_nextTick = m_mainQueue->after(kTickSeconds, m_lifetime, [this] { tick(); });

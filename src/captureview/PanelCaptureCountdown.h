@@ -1,7 +1,7 @@
 #pragma once
 
-// The countdown of a delayed screenshot as a round panel window over the middle of a screen,
-// ticking through the main queue (so its clock drives it). Main thread only.
+// The countdown of a delayed screenshot and of a screen recording as a round badge over the middle
+// of a rectangle, ticking through the main queue (so its clock drives it). Main thread only.
 
 #include "capture/CaptureCountdown.h"
 #include "core/Clock.h"
@@ -23,8 +23,10 @@ class SettingsService;
 
 class PanelCaptureCountdown final : public CaptureCountdown {
 public:
-    // The panel's diameter, logical pixels.
-    static constexpr int kDiameter = 120;
+    // The badge: a square with the disc in its middle and room around it for the disc's shadow,
+    // logical pixels.
+    static constexpr int kBadgeSide = 152;
+    static constexpr int kDiscDiameter = 96;
     static constexpr double kTickSeconds = 1.0;
 
     // `settings` (whether capture windows may be seen by other programs) must outlive the countdown.

@@ -49,7 +49,7 @@ TEST_F(CaptureCountdownTest, ItShowsTheSecondsLeftCentredAndCompletesWhenTheyRun
     QWidget* panel = countdown->panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->geometry(), QRect(660, 402, 120, 120));
+    EXPECT_EQ(panel->geometry(), QRect(644, 386, 152, 152));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowTransparentForInput));
@@ -133,10 +133,10 @@ TEST_F(CaptureCountdownTest, ThePanelIsARoundDiscWithTheNumber)
         }
     // Corners stay clear, the middle of the disc is dark and the number is drawn in white.
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
-    EXPECT_GT(qAlpha(image.pixel(10, 60)), 100);
+    EXPECT_GT(qAlpha(image.pixel(36, 76)), 100);
     bool white = false;
-    for (int y = 30; y < 90 && !white; ++y)
-        for (int x = 30; x < 90 && !white; ++x)
+    for (int y = 46; y < 106 && !white; ++y)
+        for (int x = 46; x < 106 && !white; ++x)
             white = qRed(image.pixel(x, y)) > 200 && qAlpha(image.pixel(x, y)) > 200;
     EXPECT_TRUE(white);
 }
