@@ -1,6 +1,7 @@
 #include "presentation/PresentationEffectsCoordinator.h"
 
 #include "localization/Localizer.h"
+#include "presentation/EffectEventSources.h"
 #include "presentation/PresentationPreferences.h"
 #include "settings/SettingsService.h"
 
@@ -11,12 +12,30 @@ namespace tulvo {
 PresentationEffectsCoordinator::PresentationEffectsCoordinator(SurfaceSupplier surfaces, Deps deps)
     : m_surfaces(std::move(surfaces)), m_deps(std::move(deps))
 {
+    m_sources = std::make_unique<EffectEventSources>(
+        m_deps.desktop, m_deps.keys, m_deps.mainQueue,
+        EffectEventSources::Handlers{
+            .tick = [this] { tickPointer(); },
+            .press = [this](PresentationDesktop::Press press) { click(press); },
+            .combo = [this](const QString& text, bool isPlainChar) { keyCombo(text, isPlainChar); },
+        });
 }
 
-PresentationEffectsCoordinator::~PresentationEffectsCoordinator()
+PresentationEffectsCoordinator::~PresentationEffectsCoordinator() = default;
+
+bool PresentationEffectsCoordinator::isFollowingPointer() const
 {
-    m_lifetime.end();
-    m_tick.cancel();
+    return m_sources->isFollowing();
+}
+
+bool PresentationEffectsCoordinator::isWatchingClicks() const
+{
+    return m_sources->isWatchingClicks();
+}
+
+bool PresentationEffectsCoordinator::isWatchingKeys() const
+{
+    return m_sources->isWatchingKeys();
 }
 
 void PresentationEffectsCoordinator::refresh()
@@ -86,47 +105,17 @@ void PresentationEffectsCoordinator::applyColourAndRadius(PresentationSurface& s
 // Each source runs exactly while an effect that needs it is on; one already running is kept.
 void PresentationEffectsCoordinator::applySources()
 {
-    if (isOn(PresentationEffect::cursor) || isOn(PresentationEffect::spotlight)) {
-        if (!m_following) {
-            m_following = true;
-            scheduleTick();
-        }
-    } else if (m_following) {
-        m_following = false;
-        m_tick.cancel();
-        m_tick = Cancellable();
+    if (m_sources->setFollowing(isOn(PresentationEffect::cursor) || isOn(PresentationEffect::spotlight))) {
         for (PresentationSurface* surface : m_surfaces()) {
             surface->effects().hideSpotlight();
             surface->spotlight().update(QPointF(), false);
         }
     }
-
-    if (isOn(PresentationEffect::ripple)) {
-        if (!m_clickWatch)
-            m_clickWatch = m_deps.desktop.watchPointerPresses(
-                m_lifetime.bind([this](PresentationDesktop::Press press) { click(press); }));
-    } else {
-        m_clickWatch.reset();
-    }
-
-    if (isOn(PresentationEffect::keyDisplay)) {
-        if (!m_keyWatch)
-            m_keyWatch = m_deps.keys.watchKeyCombos(m_lifetime.bind(
-                [this](const QString& text, bool isPlainChar) { keyCombo(text, isPlainChar); }));
-    } else if (m_keyWatch) {
-        m_keyWatch.reset();
+    m_sources->setWatchingClicks(isOn(PresentationEffect::ripple));
+    if (m_sources->setWatchingKeys(isOn(PresentationEffect::keyDisplay))) {
         for (PresentationSurface* surface : m_surfaces())
             surface->effects().hideKeyPill();
     }
-}
-
-void PresentationEffectsCoordinator::scheduleTick()
-{
-    m_tick = m_deps.mainQueue->after(kFollowIntervalSeconds, m_lifetime, [this] {
-        if (!m_following) return;
-        tickPointer();
-        scheduleTick();
-    });
 }
 
 // Only the surface under the pointer shows the highlight and the dimming; the others hide both.

@@ -28,6 +28,7 @@
 
 namespace tulvo {
 
+class EffectEventSources;
 class Localizer;
 class SettingsService;
 
@@ -92,15 +93,14 @@ public:
                                               const BuildTarget& target = BuildTarget::current());
 
     // Which event sources run now.
-    bool isFollowingPointer() const { return m_following; }
-    bool isWatchingClicks() const { return m_clickWatch.has_value(); }
-    bool isWatchingKeys() const { return m_keyWatch.has_value(); }
+    bool isFollowingPointer() const;
+    bool isWatchingClicks() const;
+    bool isWatchingKeys() const;
 
 private:
     bool isOn(PresentationEffect effect) const;
     void applyColourAndRadius(PresentationSurface& surface) const;
     void applySources();
-    void scheduleTick();
     void tickPointer();
     void click(PresentationDesktop::Press press);
     void keyCombo(const QString& text, bool isPlainChar);
@@ -110,11 +110,7 @@ private:
     SurfaceSupplier m_surfaces;
     Deps m_deps;
     std::map<PresentationEffect, bool> m_options;
-    bool m_following = false;
-    Cancellable m_tick;
-    std::optional<Subscription> m_clickWatch;
-    std::optional<Subscription> m_keyWatch;
-    Lifetime m_lifetime;
+    std::unique_ptr<EffectEventSources> m_sources;
 };
 
 } // namespace tulvo

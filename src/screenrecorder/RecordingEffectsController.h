@@ -24,7 +24,6 @@
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "core/Subscription.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
 #include "presentation/PresentationEffectsCoordinator.h"
 #include "presentation/PresentationPlatform.h"
@@ -46,6 +45,7 @@
 namespace tulvo {
 
 struct AppSettings;
+class EffectEventSources;
 class Localizer;
 class SettingsService;
 
@@ -209,9 +209,9 @@ public:
     bool isPrepared() const { return m_overlay != nullptr; }
     bool isPaused() const { return m_paused; }
     // Which event sources run now.
-    bool isFollowingPointer() const { return m_following; }
-    bool isWatchingClicks() const { return m_clickWatch.has_value(); }
-    bool isWatchingKeys() const { return m_keyWatch.has_value(); }
+    bool isFollowingPointer() const;
+    bool isWatchingClicks() const;
+    bool isWatchingKeys() const;
 
 private:
     friend class RecordingEffectsArmedPreview;
@@ -219,13 +219,12 @@ private:
     void loadOptions(const AppSettings& settings);
     void applyHighlight();
     void applySources();
-    void scheduleTick();
     void tickSpotlight();
     void click(PresentationDesktop::Press press);
     void showKeyCombo(const QString& text, bool isPlainChar);
     void toggleOption(int tag);
     QPointF pointInOverlay() const;
-    bool contains(QPointF point) const;
+    bool isInside(QPointF point) const;
 
     Deps m_deps;
     Options m_options;
@@ -233,10 +232,7 @@ private:
     std::unique_ptr<RecordingEffectsOverlay> m_overlay;
     LiveAnnotationBackdrop m_backdrop = LiveAnnotationBackdrop::none;
     std::optional<std::uint32_t> m_overlayWindowID;
-    bool m_following = false;
-    Cancellable m_tick;
-    std::optional<Subscription> m_clickWatch;
-    std::optional<Subscription> m_keyWatch;
+    std::unique_ptr<EffectEventSources> m_sources;
     bool m_paused = false;
     Lifetime m_lifetime;
 };
