@@ -202,6 +202,12 @@ void CaptureCoordinator::relayScreenRecorder()
     recorder->onDeliverFile = [this](const QUrl& file) { m_deps.sink.deliver(file); };
 }
 
+void CaptureCoordinator::recordRegionPicked(const ScreenRecorder::Pick& pick)
+{
+    // The recorder decides: it arms only when idle.
+    if (m_deps.screenRecorder) m_deps.screenRecorder->startFromPicker(pick);
+}
+
 void CaptureCoordinator::toggleRecording()
 {
     ScreenRecorder* recorder = m_deps.screenRecorder;

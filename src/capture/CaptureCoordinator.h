@@ -223,6 +223,7 @@ public:
     // RegionScreenshotOutcomes
     void textRegionPicked(const QImage& image) override;
     void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override;
+    void recordRegionPicked(const ScreenRecorder::Pick& pick) override;
 
 private:
     struct UndecoratedCapture {

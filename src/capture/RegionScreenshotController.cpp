@@ -98,6 +98,11 @@ void RegionScreenshotController::captureScroll(ResultHandler onResult)
     begin(ScreenshotOverlay::Mode::scrollCapture, Handlers{std::move(onResult), {}});
 }
 
+void RegionScreenshotController::captureRecord(ResultHandler onResult, RecordStartHandler onRecordStart)
+{
+    begin(ScreenshotOverlay::Mode::record, Handlers{std::move(onResult), {}, std::move(onRecordStart)});
+}
+
 void RegionScreenshotController::captureText(TextHandler onText, std::function<void()> onCancelled)
 {
     // A picture finished in a text session (the user switched modes) has nobody to take it, as
@@ -413,6 +418,11 @@ std::uint64_t RegionScreenshotController::presentOverlays(
         callbacks.onScrollRegion = guarded([this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
             if (m_outcomes) m_outcomes->scrollRegionPicked(rect, windowID);
         });
+        callbacks.onRecordStart =
+            guarded(handlers.onRecordStart ? handlers.onRecordStart
+                                           : RecordStartHandler([this](const ScreenRecorder::Pick& pick) {
+                                                 if (m_outcomes) m_outcomes->recordRegionPicked(pick);
+                                             }));
         callbacks.onBeganAnnotation =
             m_lifetime.bind([this, overlay, generation] { keepOnly(overlay, generation); });
         callbacks.captureWindowImage = [windowImages = m_deps.windowImages](std::uint32_t windowID) {

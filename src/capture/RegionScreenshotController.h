@@ -112,6 +112,7 @@ public:
     void setOutcomes(RegionScreenshotOutcomes* outcomes) override;
     void capture(ResultHandler onResult) override;
     void captureScroll(ResultHandler onResult) override;
+    void captureRecord(ResultHandler onResult, RecordStartHandler onRecordStart) override;
     void captureText(TextHandler onText, std::function<void()> onCancelled) override;
     void captureFullScreen(ResultHandler onResult) override;
 
@@ -143,6 +144,8 @@ private:
         ResultHandler onResult;
         // Empty: text goes to the outcomes receiver.
         TextHandler onText;
+        // Empty: a recording started from the overlay goes to the outcomes receiver.
+        RecordStartHandler onRecordStart = {};
     };
     struct PreCapturedWindows {
         std::map<std::uint32_t, QImage> images;

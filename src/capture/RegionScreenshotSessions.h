@@ -9,6 +9,7 @@
 // handler is called on the main thread, at most once.
 
 #include "annotation/AnnotationAction.h"
+#include "capture/ScreenRecorder.h"
 
 #include <QImage>
 #include <QRectF>
@@ -30,6 +31,9 @@ public:
     // A region (global) picked for a scrolling capture, with the window when one was picked; the
     // session has ended and its overlays are gone.
     virtual void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) = 0;
+    // A region armed and started for a screen recording in a session that was not opened for one;
+    // the session has ended and its overlays are gone.
+    virtual void recordRegionPicked(const ScreenRecorder::Pick& pick) = 0;
 
 protected:
     RegionScreenshotOutcomes() = default;
@@ -44,6 +48,8 @@ public:
         std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)>;
     // The picture (device pixels) of the region picked for its text, once the overlays are gone.
     using TextHandler = std::function<void(const QImage& image)>;
+    // The region (or window) armed and started for a screen recording, once the overlays are gone.
+    using RecordStartHandler = std::function<void(const ScreenRecorder::Pick& pick)>;
 
     virtual ~RegionScreenshotSessions() = default;
 
@@ -56,6 +62,10 @@ public:
     // A session opened in scrolling-capture mode: the picked region goes to the outcomes receiver;
     // `onResult` hears a cancel, or the result of a mode the user switched to.
     virtual void captureScroll(ResultHandler onResult) = 0;
+    // A session opened in record mode: the region picked is armed with the recording's options, and
+    // its start goes to `onRecordStart`; `onResult` hears a cancel, or the result of a mode the user
+    // switched to.
+    virtual void captureRecord(ResultHandler onResult, RecordStartHandler onRecordStart) = 0;
     // A session that picks a region for its text: `onText` gets the region's picture, or
     // `onCancelled` (may be empty) hears that the session ended without one.
     virtual void captureText(TextHandler onText, std::function<void()> onCancelled) = 0;

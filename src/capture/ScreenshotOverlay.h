@@ -9,6 +9,7 @@
 // thread only.
 
 #include "annotation/AnnotationAction.h"
+#include "capture/ScreenRecorder.h"
 #include "capture/WindowImageTrimmer.h"
 #include "platform/DisplayCapturing.h"
 #include "platform/WindowListing.h"
@@ -30,7 +31,7 @@ namespace tulvo {
 class ScreenshotOverlay {
 public:
     // What the overlay was opened for. Only the modes this program offers are listed.
-    enum class Mode { annotate, captureText, scrollCapture };
+    enum class Mode { annotate, captureText, scrollCapture, record };
 
     // Set by the session before the overlay is shown; each is called on the main thread.
     struct Callbacks {
@@ -42,7 +43,11 @@ public:
         // The region (global) picked for a scrolling capture, and the window when one was picked:
         // the session closes the overlays, then the scrolling capture starts over the live screen.
         std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> onScrollRegion;
-        // The overlay began marking up its region in place: the other displays' overlays can go.
+        // Record mode: the armed region (global) started from its bar, with the window when one was
+        // picked and the options chosen there; the session closes the overlays, the recording arms.
+        std::function<void(const ScreenRecorder::Pick& pick)> onRecordStart;
+        // The overlay began marking up its region in place (or armed it for a recording): the other
+        // displays' overlays can go.
         std::function<void()> onBeganAnnotation;
         // A window's picture that was not handed in earlier; blocks, so the overlay calls it off
         // the main thread. Nothing when it cannot be had (the overlay then crops its frozen picture).

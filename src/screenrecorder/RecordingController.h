@@ -212,17 +212,18 @@ private:
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
     //      RecordingControllerFollowing.cpp)
-    enum class WhitelistRefresh { presentationChanged, sessionStart, cameraChanged };
+    // The recording shows the drawing, effects, camera and presentation overlays without a list of
+    // them: X11's frames are a grab of the root window, which holds every window on the screen.
     void setUpCameraBubble(const QRectF& rect);
     void presentRecordingUI(const QRectF& rect);
     void setUpCapturedOverlays(const QRectF& rect);
-    void refreshOverlayWhitelist(WhitelistRefresh origin);
     void observePresentationMode();
     void stopObservingPresentationMode();
     // The grip's total offset since the drag began.
     void moveRegion(const QSizeF& offset);
     void repointCapture(const QRectF& rect, std::uint32_t displayID);
     void startFollowingCapturedWindow();
+    void scheduleWindowFollow();
     void followCapturedWindow();
     void teardownRecordingUI();
 

@@ -12,6 +12,7 @@ CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode)
     case ScreenshotOverlay::Mode::annotate: return CaptureModeTarget::annotate;
     case ScreenshotOverlay::Mode::captureText: return CaptureModeTarget::captureText;
     case ScreenshotOverlay::Mode::scrollCapture: return CaptureModeTarget::scrollCapture;
+    case ScreenshotOverlay::Mode::record: return CaptureModeTarget::record;
     }
     return CaptureModeTarget::annotate;
 }
@@ -22,7 +23,7 @@ std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target)
     case CaptureModeTarget::annotate: return ScreenshotOverlay::Mode::annotate;
     case CaptureModeTarget::captureText: return ScreenshotOverlay::Mode::captureText;
     case CaptureModeTarget::scrollCapture: return ScreenshotOverlay::Mode::scrollCapture;
-    case CaptureModeTarget::record:
+    case CaptureModeTarget::record: return ScreenshotOverlay::Mode::record;
     case CaptureModeTarget::translate:
     case CaptureModeTarget::audio:
     case CaptureModeTarget::presentation: return std::nullopt;

@@ -64,6 +64,7 @@ HintPanelKeys idleKeys(ScreenshotOverlay::Mode mode, bool offersElementDetection
     case ScreenshotOverlay::Mode::scrollCapture:
         result.titleKey = key("hint.title.select.scrollCapture");
         break;
+    case ScreenshotOverlay::Mode::record: result.titleKey = key("hint.title.select.record"); break;
     }
     result.rowKeys.push_back(key("hint.idle.candidates"));
     if (offersElementDetection) result.rowKeys.push_back(key("hint.idle.element"));

@@ -227,7 +227,9 @@ OverlayDelivery::Deliver OverlayDelivery::deliveryForMode()
             if (m_hooks.captureText) m_hooks.captureText(image);
         };
     case ScreenshotOverlay::Mode::scrollCapture:
-        // Takes no picture: completeSelection hands the region on before any is made.
+    case ScreenshotOverlay::Mode::record:
+        // Takes no picture: the region is handed on before any is made (a recording is armed by
+        // the overlay itself).
         return [](const QImage&, const QRectF&, const CaptureComposition::Layer&) {};
     }
     return {};

@@ -122,12 +122,10 @@ protected:
     }
 
     // A coordinator with the given host, started.
-    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
-                                             ScrollCaptureStarting* scrolling = nullptr,
-                                             AudioRecorder* audioRecorder = nullptr,
-                                             AudioRecordingDisplay* audioDisplay = nullptr,
-                                             ScreenRecorder* screenRecorder = nullptr,
-                                             CapturePinning* pinning = nullptr)
+    std::unique_ptr<CaptureCoordinator>
+    make(std::weak_ptr<CaptureHost> withHost = {}, ScrollCaptureStarting* scrolling = nullptr,
+         AudioRecorder* audioRecorder = nullptr, AudioRecordingDisplay* audioDisplay = nullptr,
+         ScreenRecorder* screenRecorder = nullptr, CapturePinning* pinning = nullptr)
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -1449,7 +1447,8 @@ protected:
         if (!coordinator) {
             coordinator = make({}, nullptr, &recorder, &display, &screen, &pins);
             stateChangesHeard = coordinator->recordingChanged.subscribe([this] { ++stateChanges; });
-            ticksHeard = coordinator->recordingTicked.subscribe([this](double seconds) { ticks.push_back(seconds); });
+            ticksHeard =
+                coordinator->recordingTicked.subscribe([this](double seconds) { ticks.push_back(seconds); });
         }
         return *coordinator;
     }
@@ -1502,15 +1501,14 @@ TEST_P(CaptureCoordinatorRecordToggleTest, TheRecordCommandKeepsTheTwoRecordersA
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureCoordinatorRecordToggleTest,
-    ::testing::Values(RecordToggleCase{"idleAlone", ScreenState::idle, std::nullopt, true},
-                      RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, AudioState::recording, false},
-                      RecordToggleCase{"idleWhileSoundIsPaused", ScreenState::idle, AudioState::paused, false},
-                      RecordToggleCase{"stoppingWhileSoundRecords", ScreenState::stopping, AudioState::recording,
-                                       false},
-                      RecordToggleCase{"countingDownAlone", ScreenState::countingDown, std::nullopt, true},
-                      RecordToggleCase{"recordingWhileSoundRecords", ScreenState::recording, AudioState::recording,
-                                       true},
-                      RecordToggleCase{"pausedAlone", ScreenState::paused, std::nullopt, true}),
+    ::testing::Values(
+        RecordToggleCase{"idleAlone", ScreenState::idle, std::nullopt, true},
+        RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, AudioState::recording, false},
+        RecordToggleCase{"idleWhileSoundIsPaused", ScreenState::idle, AudioState::paused, false},
+        RecordToggleCase{"stoppingWhileSoundRecords", ScreenState::stopping, AudioState::recording, false},
+        RecordToggleCase{"countingDownAlone", ScreenState::countingDown, std::nullopt, true},
+        RecordToggleCase{"recordingWhileSoundRecords", ScreenState::recording, AudioState::recording, true},
+        RecordToggleCase{"pausedAlone", ScreenState::paused, std::nullopt, true}),
     [](const ::testing::TestParamInfo<RecordToggleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureCoordinatorScreenRecordingTest, PauseReachesOnlyAnActiveRecorderAndFullScreenOnlyAnIdleOne)
@@ -1581,12 +1579,22 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, StateClockAndFilesOfTheScreenRecor
     EXPECT_FALSE(screen.onDeliverFile);
 }
 
+TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingStartedInAnOverlayOfAnotherModeReachesTheRecorder)
+{
+    both();
+    ASSERT_EQ(sessions.outcomes, coordinator.get());
+    const ScreenRecorder::Pick pick{QRectF(10, 20, 300, 200), 7u, false, false};
+    sessions.outcomes->recordRegionPicked(pick);
+    EXPECT_EQ(screen.picks, std::vector<ScreenRecorder::Pick>{pick});
+}
+
 TEST_F(CaptureCoordinatorScreenRecordingTest, APinnedGIFOpensOverItsRegionOnceReadInTheBackground)
 {
     both();
     // A 1x1 GIF.
-    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000"
-                                               "010001000002024401003b");
+    const QByteArray gif =
+        QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000"
+                            "010001000002024401003b");
     const QString path = writeFile(QStringLiteral("Tulvo Recording.gif"), gif);
     ASSERT_TRUE(screen.onPinCapture);
     screen.onPinCapture(QUrl::fromLocalFile(path), QRectF(100, 20.5, 300, 200));
@@ -1604,10 +1612,11 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, APinnedGIFOpensOverItsRegionOnceRe
     EXPECT_EQ(pin.preferredFrame, QRectF(100, 20.5, 300, 200));
     EXPECT_EQ(pin.displayPointSize, QSizeF(300, 200));
     const std::vector<QString> lines = logLines();
-    EXPECT_NE(std::ranges::find(lines, QStringLiteral(
-                                           "[Tulvo] gifPin pinRecordedCapture: Tulvo Recording.gif frame=(100.0, "
-                                           "20.5, 300.0, 200.0)")),
-              lines.end());
+    EXPECT_NE(
+        std::ranges::find(
+            lines, QStringLiteral("[Tulvo] gifPin pinRecordedCapture: Tulvo Recording.gif frame=(100.0, "
+                                  "20.5, 300.0, 200.0)")),
+        lines.end());
 }
 
 TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingThatCannotBeReadOpensNoPin)
@@ -1615,11 +1624,13 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingThatCannotBeReadOpensNoP
     both();
     const QString broken = writeFile(QStringLiteral("broken.gif"), QByteArray("not a picture"));
     screen.onPinCapture(QUrl::fromLocalFile(broken), QRectF(0, 0, 10, 10));
-    screen.onPinCapture(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.mp4"))), QRectF(0, 0, 10, 10));
+    screen.onPinCapture(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.mp4"))),
+                        QRectF(0, 0, 10, 10));
     finishPinning();
     EXPECT_TRUE(pins.pins.empty());
     const std::vector<QString> lines = logLines();
-    EXPECT_EQ(std::ranges::count(lines, QStringLiteral("[Tulvo] gifPin pinRecordedCapture: gif decode FAILED")), 1);
+    EXPECT_EQ(
+        std::ranges::count(lines, QStringLiteral("[Tulvo] gifPin pinRecordedCapture: gif decode FAILED")), 1);
 }
 
 } // namespace tulvo::capture_coordinator_testing

@@ -122,8 +122,10 @@ public:
     {
         scrollRegions.push_back({rect, windowID});
     }
+    void recordRegionPicked(const ScreenRecorder::Pick& pick) override { recordPicks.push_back(pick); }
     std::vector<QString> texts;
     std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> scrollRegions;
+    std::vector<ScreenRecorder::Pick> recordPicks;
 };
 
 class RegionScreenshotControllerTest : public ::testing::Test {
@@ -374,6 +376,43 @@ TEST_F(RegionScreenshotControllerTest, AScrollingSessionOpensInItsModeAndItsPick
     // The overlays are gone, so the live screen under the region is what gets captured.
     EXPECT_TRUE(overlays.onScreen().empty());
     EXPECT_FALSE(session().isSessionUp());
+}
+
+TEST_F(RegionScreenshotControllerTest,
+       ARecordSessionOpensInItsModeAndItsStartGoesToItsCallerOnceTheOverlaysAreGone)
+{
+    std::vector<ScreenRecorder::Pick> started;
+    std::vector<std::size_t> onScreenAtStart;
+    session().captureRecord(
+        [&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+            results.push_back({result, rect});
+        },
+        [&](const ScreenRecorder::Pick& pick) {
+            started.push_back(pick);
+            onScreenAtStart.push_back(overlays.onScreen().size());
+        });
+    settle();
+    ASSERT_EQ(overlays.made.size(), 2u);
+    EXPECT_EQ(overlays.at(0).mode, Mode::record);
+    const ScreenRecorder::Pick pick{QRectF(410, 10, 50, 40), 9u, true, true};
+    overlays.at(1).startRecording(pick);
+    // A second start, or a late cancel of the other display, goes nowhere.
+    overlays.at(0).startRecording({QRectF(1, 1, 5, 5), std::nullopt, false, false});
+    overlays.at(0).finish(AnnotationResult::cancelled());
+    EXPECT_EQ(started, std::vector<ScreenRecorder::Pick>{pick});
+    EXPECT_EQ(onScreenAtStart, std::vector<std::size_t>{0});
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(outcomes.recordPicks.empty());
+    EXPECT_FALSE(session().isSessionUp());
+
+    // Switched to record mode inside an ordinary session, the start goes to the receiver.
+    session().capture([&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+        results.push_back({result, rect});
+    });
+    settle();
+    overlays.at(2).startRecording(pick);
+    EXPECT_EQ(outcomes.recordPicks, std::vector<ScreenRecorder::Pick>{pick});
+    EXPECT_EQ(started.size(), 1u);
 }
 
 TEST_F(RegionScreenshotControllerTest, ATextSessionEndingWithoutTextTellsItsCallerOnce)

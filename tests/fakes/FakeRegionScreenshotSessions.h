@@ -10,13 +10,14 @@ namespace tulvo {
 
 class FakeRegionScreenshotSessions final : public RegionScreenshotSessions {
 public:
-    enum class Kind { capture, captureScroll, captureText, captureFullScreen };
+    enum class Kind { capture, captureScroll, captureText, captureFullScreen, captureRecord };
 
     struct Request {
         Kind kind = Kind::capture;
         ResultHandler onResult;
         TextHandler onText;
         std::function<void()> onCancelled;
+        RecordStartHandler onRecordStart = {};
     };
 
     void setOutcomes(RegionScreenshotOutcomes* receiver) override { outcomes = receiver; }
@@ -27,6 +28,10 @@ public:
     void captureScroll(ResultHandler onResult) override
     {
         requests.push_back({Kind::captureScroll, std::move(onResult), {}, {}});
+    }
+    void captureRecord(ResultHandler onResult, RecordStartHandler onRecordStart) override
+    {
+        requests.push_back({Kind::captureRecord, std::move(onResult), {}, {}, std::move(onRecordStart)});
     }
     void captureText(TextHandler onText, std::function<void()> onCancelled) override
     {

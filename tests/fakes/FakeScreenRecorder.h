@@ -28,8 +28,10 @@ public:
     void togglePause() override
     {
         ++pauseToggles;
-        if (m_state == State::recording) setState(State::paused);
-        else if (m_state == State::paused) setState(State::recording);
+        if (m_state == State::recording)
+            setState(State::paused);
+        else if (m_state == State::paused)
+            setState(State::recording);
     }
     void beginFullScreen() override { ++fullScreenStarts; }
     void startFromPicker(const Pick& pick) override { picks.push_back(pick); }

@@ -102,6 +102,10 @@ public:
     {
         if (callbacks.onScrollRegion) callbacks.onScrollRegion(rect, windowID);
     }
+    void startRecording(const ScreenRecorder::Pick& pick)
+    {
+        if (callbacks.onRecordStart) callbacks.onRecordStart(pick);
+    }
     void beginAnnotation()
     {
         if (callbacks.onBeganAnnotation) callbacks.onBeganAnnotation();

@@ -112,7 +112,8 @@ TEST(CaptureModeShortcuts, TargetsMapToTheOverlaysModes)
     EXPECT_EQ(overlayMode(Target::captureText), ScreenshotOverlay::Mode::captureText);
     EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::scrollCapture), Target::scrollCapture);
     EXPECT_EQ(overlayMode(Target::scrollCapture), ScreenshotOverlay::Mode::scrollCapture);
-    EXPECT_EQ(overlayMode(Target::record), std::nullopt);
+    EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::record), Target::record);
+    EXPECT_EQ(overlayMode(Target::record), ScreenshotOverlay::Mode::record);
     EXPECT_EQ(overlayMode(Target::audio), std::nullopt);
 }
 
