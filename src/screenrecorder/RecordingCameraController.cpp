@@ -14,12 +14,9 @@
 
 namespace tulvo {
 
-namespace {
+namespace camera_controller_detail {
 
 Q_LOGGING_CATEGORY(cameraLog, "tulvo.recording.camera")
-
-// Seconds the last picture stays while the camera switches resolution, so its dark frames never show.
-constexpr double kQualitySwitchHoldSeconds = 2.5;
 
 CameraQuality cameraQuality(RecordingCameraQuality quality)
 {
@@ -33,15 +30,22 @@ QString qualityName(RecordingCameraQuality quality)
 
 QString rectText(const QRectF& rect)
 {
-    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 int levelFor(RecordingCameraStage stage)
 {
-    return stage == RecordingCameraStage::arming ? kRecordingCameraArmingLevel : kRecordingCameraRecordingLevel;
+    return stage == RecordingCameraStage::arming ? kRecordingCameraArmingLevel
+                                                 : kRecordingCameraRecordingLevel;
 }
 
-} // namespace
+} // namespace camera_controller_detail
+
+using namespace camera_controller_detail;
 
 std::optional<RecordingCameraController::State::Geometry> RecordingCameraController::State::geometry() const
 {
@@ -111,7 +115,8 @@ void RecordingCameraController::prepare(QRectF region, const RecordingCameraOpti
 {
     reconfigure(region, options, d->stage);
     if (options.enabled && !d->available)
-        d->deps.diagnostics.write(QStringLiteral("camera: unavailable for this session (region %1)").arg(rectText(region)));
+        d->deps.diagnostics.write(
+            QStringLiteral("camera: unavailable for this session (region %1)").arg(rectText(region)));
 }
 
 void RecordingCameraController::reconfigure(QRectF region, const RecordingCameraOptions& options,
@@ -168,7 +173,8 @@ void RecordingCameraController::prepareCamera(std::function<void(bool ready)> an
 std::vector<std::pair<QString, QString>> RecordingCameraController::availableCameras() const
 {
     std::vector<std::pair<QString, QString>> cameras;
-    for (const CameraDevice& device : d->deps.camera.devices()) cameras.emplace_back(device.id, device.name);
+    for (const CameraDevice& device : d->deps.camera.devices())
+        cameras.emplace_back(device.id, device.name);
     return cameras;
 }
 
@@ -201,7 +207,8 @@ void RecordingCameraController::showBubble()
     gestures.onScrollSize = m_lifetime.bind([this](double delta) { adjustSize(delta); });
     gestures.onScrollZoom = m_lifetime.bind([this](double delta) { adjustZoom(delta); });
     gestures.canPan = [this, alive = std::weak_ptr<State>(d)] { return !alive.expired() && canPan(); };
-    gestures.onMagnify = [this, alive = std::weak_ptr<State>(d)](double magnification, bool alt, QPointF pointer) {
+    gestures.onMagnify = [this, alive = std::weak_ptr<State>(d)](double magnification, bool alt,
+                                                                 QPointF pointer) {
         return !alive.expired() && handleMagnify(magnification, alt, pointer);
     };
     gestures.onMenu = m_lifetime.bind([this] { presentMenu(); });
@@ -225,16 +232,18 @@ void RecordingCameraController::startCapture()
     d->openedQuality = d->options.effectiveQuality();
     applyRendererParameters();
 
-    auto deliver = onMainThread<QImage>(d->deps.mainQueue, m_lifetime, [this, generation](const QImage& picture) {
+    // Pictures reach the bubble on the main thread, and only those of this opening of the camera.
+    auto show = m_lifetime.bind([this, generation](const QImage& picture) {
         if (generation != d->captureGeneration || !d->panel) return;
         d->panel->showFrame(picture);
     });
     CameraSource::FrameHandler onFrame;
     if (d->renderer) {
-        d->renderer->onFrame = deliver;
-        onFrame = d->renderer->frameHandler();
+        d->renderer->onFrame = std::move(show);
+        // The camera is stopped before the renderer goes, and no picture arrives after stop().
+        onFrame = [renderer = d->renderer.get()](const QImage& frame) { renderer->frameArrived(frame); };
     } else {
-        onFrame = [deliver](const QImage& frame) { deliver(frame); };
+        onFrame = onMainThread<QImage>(d->deps.mainQueue, m_lifetime, std::move(show));
     }
     d->capturing = true;
     d->deps.camera.start(d->options.deviceID, cameraQuality(*d->openedQuality), std::move(onFrame),
@@ -249,7 +258,8 @@ void RecordingCameraController::startCapture()
 void RecordingCameraController::captureFailed()
 {
     const QString name = d->activeDevice ? d->activeDevice->name : QStringLiteral("the default camera");
-    qCWarning(cameraLog).noquote() << QStringLiteral("[Tulvo] camera bubble: no usable input for %1").arg(name);
+    qCWarning(cameraLog).noquote()
+        << QStringLiteral("[Tulvo] camera bubble: no usable input for %1").arg(name);
     hideBubble();
     d->available = false;
     if (onEnabledChange) onEnabledChange();
@@ -275,8 +285,8 @@ void RecordingCameraController::applyRendererParameters()
     const double preferred = d->options.resolvedSize(regionSize);
     const double aspect = aspectRatio(d->options.shape);
     RecordingCameraRenderer::Parameters parameters;
-    parameters.targetPixelSize = RecordingCameraFraming::targetPixelSize(d->panel->pictureSize(), preferred, aspect,
-                                                                         d->panel->backingScale());
+    parameters.targetPixelSize = RecordingCameraFraming::targetPixelSize(d->panel->pictureSize(), preferred,
+                                                                         aspect, d->panel->backingScale());
     parameters.aspect = aspect;
     parameters.zoom = d->options.zoom;
     parameters.pan = d->options.pan;
@@ -292,19 +302,20 @@ void RecordingCameraController::applyQuality()
     if (!d->capturing || d->openedQuality == quality) return;
     const auto previous = d->openedQuality;
     d->openedQuality = quality;
-    if (d->renderer) d->renderer->beginHold(kQualitySwitchHoldSeconds);
+    if (d->renderer) d->renderer->beginHold(RecordingCameraRenderer::kQualitySwitchHoldSeconds);
     const auto started = std::chrono::steady_clock::now();
     d->deps.camera.setQuality(cameraQuality(quality));
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    d->deps.diagnostics.write(QStringLiteral("camera preset: %1 → %2 committed in %3ms")
-                                  .arg(previous ? qualityName(*previous) : QStringLiteral("nil"), qualityName(quality))
-                                  .arg(milliseconds, 0, 'f', 0));
+    d->deps.diagnostics.write(
+        QStringLiteral("camera preset: %1 → %2 committed in %3ms")
+            .arg(previous ? qualityName(*previous) : QStringLiteral("nil"), qualityName(quality))
+            .arg(milliseconds, 0, 'f', 0));
 }
 
 void RecordingCameraController::hideBubble()
 {
-    if (d->renderer) d->renderer->releaseHold();
+    if (d->renderer) d->renderer->releaseHeldFrame();
     if (d->capturing) {
         d->deps.camera.stop();
         d->capturing = false;

@@ -21,7 +21,7 @@
 // thread through the main queue, bound to the controller's lifetime.
 
 #include "core/Lifetime.h"
-#include "screenrecorder/RecordingArmedModel.h"
+#include "screenrecorder/RecordingCameraStage.h"
 
 #include <QImage>
 #include <QPointF>
@@ -47,8 +47,6 @@ class SettingsService;
 struct RecordingCameraMenuNode;
 struct RecordingCameraOptions;
 enum class RecordingCameraCorner;
-
-enum class RecordingCameraStage { arming, recording };
 
 // Stacking levels of the bubble (the z-order keeper's numbers): above the selection overlay while
 // arming, at the main-menu level while recording, and at the pop-up menu level while its menu is up.
@@ -128,7 +126,7 @@ public:
     virtual void beep() = 0;
 };
 
-class RecordingCameraController final : public RecordingArmedModel::CameraAccess {
+class RecordingCameraController {
 public:
     struct Deps {
         SettingsService& settings;
@@ -142,7 +140,7 @@ public:
     };
 
     explicit RecordingCameraController(Deps deps);
-    ~RecordingCameraController() override;
+    ~RecordingCameraController();
     RecordingCameraController(const RecordingCameraController&) = delete;
     RecordingCameraController& operator=(const RecordingCameraController&) = delete;
 
@@ -180,7 +178,7 @@ public:
     // Whether the camera may be used: a camera device exists. The answer comes on a later turn of the
     // main loop, and only while the camera setting is still on: an answer that finds the setting
     // turned off meanwhile is dropped, so it never brings a preview back.
-    void prepareCamera(std::function<void(bool ready)> answer) override;
+    void prepareCamera(std::function<void(bool ready)> answer);
     // (id, name) of every camera, in the desktop's order.
     std::vector<std::pair<QString, QString>> availableCameras() const;
 

@@ -1,5 +1,6 @@
 #include "screenrecorderview/RecordingCameraBubbleView.h"
 
+#include "screenrecorder/RecordingCameraOptions.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 #include "ui/SymbolRegistry.h"
 
@@ -18,10 +19,8 @@
 
 namespace tulvo {
 
-namespace {
+namespace camera_bubble_view_detail {
 
-constexpr double kMaxRoundedRadius = 14;
-constexpr double kRoundedRadiusFraction = 0.25;
 // Line-step units of Qt's wheel: one notch is 120 eighths of a degree... counted as 120.
 constexpr double kAngleUnitsPerNotch = 120;
 constexpr auto kPauseGlyph = u"\u2759\u2759";
@@ -35,7 +34,9 @@ double primaryBottom()
     return geometry.y() + geometry.height();
 }
 
-} // namespace
+} // namespace camera_bubble_view_detail
+
+using namespace camera_bubble_view_detail;
 
 QPointF yUpPoint(QPointF yDown)
 {
@@ -62,12 +63,11 @@ RecordingCameraBubbleView::RecordingCameraBubbleView(RecordingCameraBubbleLook l
     setAttribute(Qt::WA_TranslucentBackground, m_composites);
     setObjectName(QStringLiteral("recordingCameraBubble"));
     setMouseTracking(true);
-    m_placeholder = Symbols::image(QStringLiteral("person.crop.circle"), kPlaceholderPoints, devicePixelRatioF(),
-                                   Qt::white);
+    m_placeholder = Symbols::image(QStringLiteral("person.crop.circle"), kPlaceholderPoints,
+                                   devicePixelRatioF(), Qt::white);
     if (m_router)
-        m_router->registerOwner(this, [this](const QNativeGestureEvent& event, QWindow* target) {
-            return pinch(event, target);
-        });
+        m_router->registerOwner(
+            this, [this](const QNativeGestureEvent& event, QWindow* target) { return pinch(event, target); });
 }
 
 RecordingCameraBubbleView::~RecordingCameraBubbleView()
@@ -106,13 +106,6 @@ void RecordingCameraBubbleView::setPaused(bool paused)
 QRectF RecordingCameraBubbleView::pictureRect() const
 {
     return QRectF(rect()).adjusted(kShadowPadding, kShadowPadding, -kShadowPadding, -kShadowPadding);
-}
-
-double RecordingCameraBubbleView::cornerRadius(RecordingCameraShape shape, QSizeF picture)
-{
-    const double shorter = std::min(picture.width(), picture.height());
-    if (shape == RecordingCameraShape::circle) return shorter / 2;
-    return std::min(shorter * kRoundedRadiusFraction, kMaxRoundedRadius);
 }
 
 QPainterPath RecordingCameraBubbleView::picturePath() const

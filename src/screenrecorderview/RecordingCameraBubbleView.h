@@ -84,8 +84,6 @@ public:
 
     // The picture in widget coordinates: the bounds inset by the shadow margin.
     QRectF pictureRect() const;
-    // Half the smaller side for a circle; else a quarter of it, at most 14.
-    static double cornerRadius(RecordingCameraShape shape, QSizeF picture);
 
     // A wheel step, as the view hands it on: `lineSteps` are notches (none for a touchpad), `pixels`
     // the precise delta (y up); modifiers decide zoom and fine steps.

@@ -1,0 +1,41 @@
+#pragma once
+
+// The camera bubble's desktop on Qt and X11: bubble windows (RecordingCameraBubbleView), the camera
+// menu as a pop-up QMenu, the pointer, the screens and the beep. Rectangles and points cross this
+// seam in y-up global points and are converted here (yDownRect, yUpPoint, yUpRect).
+//
+// Main thread.
+
+#include "screenrecorder/RecordingCameraController.h"
+
+#include <QPointer>
+
+class QMenu;
+
+namespace tulvo {
+
+class DesktopCompositing;
+class PinnedStickerMagnifyEventRouter;
+
+class QtRecordingCameraDesktop final : public RecordingCameraDesktop {
+public:
+    // `router` (pinches) and `compositing` may be null; both must outlive the desktop.
+    QtRecordingCameraDesktop(PinnedStickerMagnifyEventRouter* router, DesktopCompositing* compositing);
+
+    std::unique_ptr<RecordingCameraBubbleWindow>
+    makeBubbleWindow(const RecordingCameraOptions& options) override;
+    double menuHeight(const std::vector<RecordingCameraMenuNode>& nodes) override;
+    std::optional<int> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes, QPointF topLeft) override;
+    QPointF pointerLocation() const override;
+    std::vector<std::pair<QRectF, QRectF>> screens() const override;
+    void beep() override;
+
+    // The menu of `nodes` with each action item's data set to its tag (from 1, in order).
+    static std::unique_ptr<QMenu> buildMenu(const std::vector<RecordingCameraMenuNode>& nodes);
+
+private:
+    PinnedStickerMagnifyEventRouter* m_router;
+    DesktopCompositing* m_compositing;
+};
+
+} // namespace tulvo
