@@ -42,15 +42,7 @@ void PresentationController::selectColor(const annotation::RGBAColor& color)
 
 void PresentationController::cycleColor(bool backward)
 {
-    const auto& palette = PresentationToolbarModel::palette;
-    if (palette.empty()) return;
-    const auto found = std::ranges::find(palette, m_toolbarModel.color());
-    std::size_t next = 0;
-    if (found != palette.end()) {
-        const std::size_t index = static_cast<std::size_t>(found - palette.begin());
-        next = backward ? (index + palette.size() - 1) % palette.size() : (index + 1) % palette.size();
-    }
-    selectColor(palette[next]);
+    selectColor(LiveAnnotationToolbarModel::cycledColor(m_toolbarModel.color(), backward));
 }
 
 void PresentationController::setBackdrop(LiveAnnotationBackdrop backdrop)

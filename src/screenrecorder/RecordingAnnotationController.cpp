@@ -2,9 +2,9 @@
 
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveDrawKey.h"
 #include "platform/SyntheticEvents.h"
 
-#include <algorithm>
 
 namespace tulvo {
 
@@ -180,10 +180,7 @@ void RecordingAnnotationController::setDrawKeyHeld(bool held)
 bool RecordingAnnotationController::drawKeyCountsAsHeld(std::uint64_t flags) const
 {
     if (!drawModifier) return false;
-    const std::uint64_t held = deviceIndependent(flags);
-    // Adding a modifier while drawing keeps it going; starting needs the draw modifier alone.
-    if (m_mode == Mode::transient) return has(held, *drawModifier);
-    return held == *drawModifier;
+    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *drawModifier, m_mode == Mode::transient);
 }
 
 void RecordingAnnotationController::startMonitors()
@@ -356,15 +353,7 @@ void RecordingAnnotationController::selectColor(const annotation::RGBAColor& col
 
 void RecordingAnnotationController::cycleColor(bool backward)
 {
-    const auto& palette = LiveAnnotationToolbarModel::palette;
-    if (palette.empty()) return;
-    const auto found = std::ranges::find(palette, m_toolbarModel.color());
-    std::size_t next = 0;
-    if (found != palette.end()) {
-        const auto index = static_cast<std::size_t>(found - palette.begin());
-        next = backward ? (index + palette.size() - 1) % palette.size() : (index + 1) % palette.size();
-    }
-    selectColor(palette[next]);
+    selectColor(LiveAnnotationToolbarModel::cycledColor(m_toolbarModel.color(), backward));
 }
 
 void RecordingAnnotationController::clearAll()
