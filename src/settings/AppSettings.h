@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -251,6 +252,9 @@ struct AppSettings {
     std::optional<QString> recordingCameraBorder;
     bool recordingCameraShadow = true;
     bool recordingCameraCenterStage = false;
+    // The camera bubble's zoom and pan per camera, by camera id ("systemDefault" for the default
+    // camera), kept under "recording.camera.framing.<camera>.zoom", ".panX" and ".panY".
+    std::map<QString, RecordingCameraStoredFraming> recordingCameraFramings;
 
     bool operator==(const AppSettings&) const = default;
 

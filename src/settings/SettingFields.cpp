@@ -261,5 +261,7 @@ constexpr Setting<bool> recordingCameraShadow{{"recordingCameraShadow", Settings
                                               &AppSettings::recordingCameraShadow};
 constexpr Setting<bool> recordingCameraCenterStage{
     {"recordingCameraCenterStage", SettingsGroup::screenCapture}, &AppSettings::recordingCameraCenterStage};
+constexpr Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings{
+    {"recordingCameraFramings", SettingsGroup::screenCapture}, &AppSettings::recordingCameraFramings};
 
 } // namespace tulvo::setting

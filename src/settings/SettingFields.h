@@ -159,6 +159,7 @@ extern const Setting<std::optional<double>> recordingCameraRelativeY;
 extern const Setting<std::optional<QString>> recordingCameraBorder;
 extern const Setting<bool> recordingCameraShadow;
 extern const Setting<bool> recordingCameraCenterStage;
+extern const Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings;
 
 } // namespace setting
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -526,6 +527,68 @@ Field hotkey(const Setting<std::optional<GlobalHotkeyBinding>>& setting, const c
     return result;
 }
 
+// The camera framings: the keys "recording.camera.framing.<camera>.<component>" of the user's own
+// values, by camera. A component reads as any stored kind converted to a number. A save writes only
+// the components whose value differs from what is read (like kept()) and removes the framing keys
+// the record no longer has.
+Field cameraFramings(const Setting<std::map<QString, RecordingCameraStoredFraming>>& setting)
+{
+    using Framings = std::map<QString, RecordingCameraStoredFraming>;
+    static const QString prefix = QStringLiteral("recording.camera.framing.");
+    using Component = std::optional<double> RecordingCameraStoredFraming::*;
+    static const std::array<std::pair<QString, Component>, 3> components{{
+        {QStringLiteral("zoom"), &RecordingCameraStoredFraming::zoom},
+        {QStringLiteral("panX"), &RecordingCameraStoredFraming::panX},
+        {QStringLiteral("panY"), &RecordingCameraStoredFraming::panY},
+    }};
+    const auto member = setting.member;
+    const auto read = [](const UserDefaults& defaults) {
+        Framings framings;
+        for (const QString& key : defaults.persistentKeys()) {
+            if (!key.startsWith(prefix)) continue;
+            const QString rest = key.mid(prefix.size());
+            const qsizetype dot = rest.lastIndexOf(u'.');
+            if (dot < 0) continue;
+            const QString name = rest.mid(dot + 1);
+            const auto found = std::ranges::find(components, name, &std::pair<QString, Component>::first);
+            if (found == components.end()) continue;
+            const auto value = defaults.persistentObjectForKey(key);
+            if (!value) continue;
+            framings[rest.left(dot)].*(found->second) = UserDefaults::doubleValue(*value);
+        }
+        return framings;
+    };
+    Field result{&setting, setting.name, setting.group, SettingsStore::Type::keyed, {}, {}, {}, {}, {}, {},
+                 {}};
+    result.registerDefaults = [](Dictionary&) {};
+    result.load = [member, read](UserDefaults& defaults, AppSettings& settings) {
+        settings.*member = read(defaults);
+    };
+    result.save = [member, read](UserDefaults& defaults, const AppSettings& settings) {
+        const Framings& wanted = settings.*member;
+        const Framings stored = read(defaults);
+        for (const auto& [camera, framing] : stored) {
+            const auto kept = wanted.find(camera);
+            for (const auto& [name, component] : components)
+                if (framing.*component && (kept == wanted.end() || !(kept->second.*component)))
+                    defaults.removeObject(prefix + camera + u'.' + name);
+        }
+        for (const auto& [camera, framing] : wanted) {
+            const auto before = stored.find(camera);
+            for (const auto& [name, component] : components) {
+                const std::optional<double>& value = framing.*component;
+                if (!value) continue;
+                if (before != stored.end() && before->second.*component == value) continue;
+                defaults.setDouble(prefix + camera + u'.' + name, *value);
+            }
+        }
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    result.assignDefault = [member](AppSettings& settings) { settings.*member = {}; };
+    result.clamp = [](AppSettings&) {};
+    return result;
+}
+
 // The rules of single fields.
 
 // The field's default whatever is stored or set.
@@ -735,8 +798,9 @@ std::vector<Field> makeFields()
         kept<OptionalReal>(setting::recordingCameraRelativeX, "recording.camera.relativeX"),
         kept<OptionalReal>(setting::recordingCameraRelativeY, "recording.camera.relativeY"),
         kept<OptionalText>(setting::recordingCameraBorder, "recording.camera.border"),
-        kept<FlagOr>(setting::recordingCameraShadow, "recording.camera.shadow"),
+        kept<ExactFlag>(setting::recordingCameraShadow, "recording.camera.shadow"),
         kept<Flag>(setting::recordingCameraCenterStage, "recording.camera.centerStage"),
+        cameraFramings(setting::recordingCameraFramings),
     };
 }
 

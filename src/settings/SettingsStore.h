@@ -36,7 +36,20 @@ public:
     // One field of the record as it is kept in the user defaults.
     // How a field's value is kept.
     // `data`: bytes an area encodes and decodes itself (kept in their stored form).
-    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey, data };
+    // `keyed`: one key per entry of a map, named after the entry (the key list is then empty).
+    enum class Type {
+        flag,
+        integer,
+        real,
+        text,
+        choice,
+        optionalReal,
+        optionalText,
+        list,
+        hotkey,
+        data,
+        keyed
+    };
 
     struct Field {
         // The descriptor of the field (a constant of SettingFields.h).
@@ -46,7 +59,7 @@ public:
         // The area that follows the field and alone writes it.
         SettingsGroup group;
         Type type;
-        // Every key the field is stored under.
+        // Every key the field is stored under; none for a keyed field, whose keys name its entries.
         QStringList keys;
         // Adds the field's registered defaults, if it has any.
         std::function<void(UserDefaults::Dictionary&)> registerDefaults;

@@ -159,6 +159,8 @@ inline AppSettings changedRecord()
     s.recordingCameraBorder = u"accent"_qs;
     s.recordingCameraShadow = false;
     s.recordingCameraCenterStage = true;
+    s.recordingCameraFramings = {{u"systemDefault"_qs, {.zoom = 2, .panX = 0.5, .panY = -0.25}},
+                                 {u"usb.cam"_qs, {.zoom = 1.5, .panX = std::nullopt, .panY = 1}}};
     return s;
 }
 

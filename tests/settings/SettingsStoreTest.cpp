@@ -330,6 +330,11 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
     settings.recordingHotkey = GlobalHotkeyBinding{31, 256};
     store.save(settings);
     everyKey << u"categoriesSeededLinkColor"_qs;
+    // The camera framings are keyed by camera.
+    everyKey << u"recording.camera.framing.systemDefault.zoom"_qs
+             << u"recording.camera.framing.systemDefault.panX"_qs
+             << u"recording.camera.framing.systemDefault.panY"_qs
+             << u"recording.camera.framing.usb.cam.zoom"_qs << u"recording.camera.framing.usb.cam.panY"_qs;
     everyKey.sort();
     EXPECT_EQ(defaults.persistentKeys(), everyKey);
 }
@@ -847,6 +852,59 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
                    [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
     for (const AreaKeyCase& c : cases)
         EXPECT_FALSE(defaults.persistentObjectForKey(QString::fromLatin1(c.key))) << c.key;
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+TEST_F(SettingsStoreTest, CameraFramingsAreKeyedByCamera)
+{
+    using V = UserDefaults::Value;
+    // Camera ids may hold dots; the component is the last part. Stored texts read as numbers; keys
+    // that name no component are not framings.
+    stash("recording.camera.framing.usb.0-1.zoom", 2.0);
+    stash("recording.camera.framing.usb.0-1.panX", V(u"0.5"_qs));
+    stash("recording.camera.framing.systemDefault.panY", V(std::int64_t{1}));
+    stash("recording.camera.framing.systemDefault.tilt", 3.0);
+    stash("recording.camera.framing.nothing", 3.0);
+    AppSettings settings = store.load();
+    EXPECT_EQ(settings.recordingCameraFramings,
+              (std::map<QString, RecordingCameraStoredFraming>{
+                  {u"usb.0-1"_qs, {.zoom = 2, .panX = 0.5, .panY = std::nullopt}},
+                  {u"systemDefault"_qs, {.zoom = std::nullopt, .panX = std::nullopt, .panY = 1}}}));
+
+    // A save writes what changed, leaves what reads the same in its stored form and removes what the
+    // record no longer has; keys that are no framing stay.
+    settings.recordingCameraFramings.erase(u"systemDefault"_qs);
+    settings.recordingCameraFramings[u"usb.0-1"_qs].panY = -0.25;
+    settings.recordingCameraFramings[u"cam"_qs] = {.zoom = 1.5, .panX = std::nullopt, .panY = std::nullopt};
+    store.save(settings);
+    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.zoom"), V(2.0));
+    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.panX"), V(u"0.5"_qs));
+    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.panY"), V(-0.25));
+    EXPECT_EQ(stored("recording.camera.framing.cam.zoom"), V(1.5));
+    EXPECT_EQ(stored("recording.camera.framing.systemDefault.panY"), std::nullopt);
+    EXPECT_EQ(stored("recording.camera.framing.systemDefault.tilt"), V(3.0));
+    EXPECT_EQ(stored("recording.camera.framing.nothing"), V(3.0));
+    EXPECT_EQ(store.load().recordingCameraFramings, settings.recordingCameraFramings);
+}
+
+TEST_F(SettingsStoreTest, OnlyAStoredFalseTurnsTheCameraShadowOff)
+{
+    using V = UserDefaults::Value;
+    struct Case {
+        std::optional<V> stored;
+        bool shadow;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{V(false), false}, Case{V(true), true},
+                          Case{V(u"no"_qs), true}, Case{V(std::int64_t{0}), true}}) {
+        if (c.stored)
+            stash("recording.camera.shadow", *c.stored);
+        else
+            defaults.removeObject(u"recording.camera.shadow"_qs);
+        EXPECT_EQ(store.load().recordingCameraShadow, c.shadow);
+    }
 }
 
 } // namespace tulvo::testing
