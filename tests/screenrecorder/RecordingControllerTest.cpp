@@ -83,6 +83,31 @@ private:
     std::shared_ptr<EngineLog> m_log;
 };
 
+// The pipeline's own steps, with a GIF export that can be made to fail.
+class SwitchableMedia final : public RecordingMedia {
+public:
+    std::expected<QString, RecordingError> mixIfNeeded(const QString& movie) override
+    {
+        return real.mixIfNeeded(movie);
+    }
+    std::expected<QString, RecordingError> remuxToMP4(const QString& movie,
+                                                      const QString& destination) override
+    {
+        return real.remuxToMP4(movie, destination);
+    }
+    std::expected<void, GIFExporter::Failure>
+    exportAnimatedImage(const QString& movie, const QString& destination,
+                        const GIFExporter::Settings& settings, const GIFExporter::Progress& progress) override
+    {
+        if (failExport)
+            return std::unexpected(GIFExporter::Failure{GIFExporter::ExportError::unreadableMovie, {}});
+        return real.exportAnimatedImage(movie, destination, settings, progress);
+    }
+
+    PipelineRecordingMedia real;
+    bool failExport = false;
+};
+
 class FakePicker final : public RecordingTargetPicker {
 public:
     void pickRecordingTarget(OnStart onStart) override { picks.push_back(std::move(onStart)); }
@@ -184,7 +209,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     ManualExecutor executor;
     settings_testing::SettingsRig rig;
-    PipelineRecordingMedia media;
+    SwitchableMedia media;
     FakeCaptureFeedback feedback;
     KeyLocalizer texts;
     ScreenshotDiagnostics diagnostics{temporary.path(), clock, [](const QByteArray&) {}};
@@ -416,6 +441,85 @@ TEST_F(RecordingControllerTest, FullScreenTakesTheStoredFormat)
         settle();
         EXPECT_EQ(windows.progressHUDs.size(), c.gif ? 1u : 0u);
     }
+}
+
+TEST_F(RecordingControllerTest, TheHUDsCancelThrowsTheRecordingAwaySilently)
+{
+    startRecording();
+    ASSERT_EQ(windows.panels.size(), 1u);
+    ASSERT_TRUE(windows.panels[0]->actions.onCancel);
+
+    windows.panels[0]->actions.onCancel();
+    EXPECT_EQ(controller->state(), State::stopping);
+    EXPECT_FALSE(windows.panels[0]->onScreen);
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(engines[0]->calls, (std::vector<QString>{QStringLiteral("start"), QStringLiteral("cancel")}));
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(feedback.toasts.empty());
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)
+{
+    std::vector<double> ticks;
+    controller->onTick = [&ticks](double seconds) { ticks.push_back(seconds); };
+    startRecording();
+
+    clock->advance(0.5);
+    clock->advance(0.5);
+    controller->togglePause();
+    clock->advance(0.5);
+
+    EXPECT_EQ(ticks, (std::vector{0.5, 1.0, 1.0}));
+    controller->toggle();
+    clock->advance(0.5);
+    settle();
+    EXPECT_EQ(ticks.size(), 3u) << "no tick once the recording has stopped";
+}
+
+TEST_F(RecordingControllerTest, ScaleOneRecordsAtOnePixelPerPoint)
+{
+    for (const std::int64_t scale : {1, 2}) {
+        rig.service->set(setting::recordingScale, scale);
+        controller->beginFullScreen();
+        settle();
+        ASSERT_EQ(controller->state(), State::recording);
+        EXPECT_EQ(engines.back()->started->scale(), scale == 1 ? 1.0 : 2.0);
+        controller->toggle();
+        settle();
+    }
+}
+
+TEST_F(RecordingControllerTest, AStreamThatDiesDeliversWhatWasRecorded)
+{
+    startRecording();
+
+    engines[0]->runtimeError(QStringLiteral("gone"));
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(RecordingControllerTest, AFailedGIFKeepsTheMovieButNeitherHandsItOnNorPinsIt)
+{
+    media.failExport = true;
+    startRecording(/*gif=*/true, /*pin=*/true);
+
+    controller->toggle();
+    settle();
+
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(pins.empty());
+    ASSERT_EQ(savedFiles().size(), 1);
+    EXPECT_TRUE(savedFiles()[0].endsWith(QStringLiteral(".mov")));
+    EXPECT_EQ(feedback.toasts.back().text, QStringLiteral("record.toast.gifFailed"));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0][0].toLocalFile(), QDir(saveFolder.path()).filePath(savedFiles()[0]));
+    EXPECT_EQ(windows.progressHUDs[0]->closes, 1);
+    EXPECT_EQ(controller->state(), State::idle);
 }
 
 } // namespace tulvo

@@ -144,8 +144,12 @@ TEST(RecordingCameraBubbleViewTest, WheelStepsForSizeAndZoom)
         view.wheel(c.lines, c.pixels, c.modifiers);
         ASSERT_EQ(r.sizes.size(), c.size ? 1u : 0u);
         ASSERT_EQ(r.zooms.size(), c.zoom ? 1u : 0u);
-        if (c.size) EXPECT_DOUBLE_EQ(r.sizes.front(), *c.size);
-        if (c.zoom) EXPECT_DOUBLE_EQ(r.zooms.front(), *c.zoom);
+        if (c.size) {
+            EXPECT_DOUBLE_EQ(r.sizes.front(), *c.size);
+        }
+        if (c.zoom) {
+            EXPECT_DOUBLE_EQ(r.zooms.front(), *c.zoom);
+        }
     }
 }
 
@@ -273,9 +277,10 @@ TEST(RecordingCameraBubbleViewTest, RendersEveryShapeOverLightAndDark)
             ++column;
         }
         painter.end();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             ASSERT_TRUE(sheet.save(
                 QDir(folder).filePath(dark ? "camera-bubble-dark.png" : "camera-bubble-light.png")));
+        }
     }
 }
 
