@@ -93,8 +93,8 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
 
 void RecordingController::setUpCameraBubble(const QRectF& rect)
 {
-    if (m_cameraController) return;
-    RecordingCameraController& camera = m_deps.camera;
+    if (m_cameraController || !m_deps.camera) return;
+    RecordingCameraController& camera = *m_deps.camera;
     // The bubble the armed bar showed goes on without closing the camera; later ends of the armed
     // preview leave it alone.
     camera.takeArmedPreview();
@@ -111,6 +111,19 @@ void RecordingController::setUpCameraBubble(const QRectF& rect)
 }
 
 void RecordingController::setUpCapturedOverlays(const QRectF& rect)
+{
+    if (m_deps.makeAnnotationController) setUpLiveDrawing(rect);
+    if (m_deps.makeEffectsController) setUpEffects(rect);
+
+    // The bubble above the overlays just made.
+    setUpCameraBubble(rect);
+    if (m_cameraController) {
+        if (m_cameraController->isShowing()) m_cameraController->bringToFront();
+        if (m_hudModel) m_hudModel->setCameraOn(m_cameraController->isShowing());
+    }
+}
+
+void RecordingController::setUpLiveDrawing(const QRectF& rect)
 {
     std::unique_ptr<RecordingAnnotationController> drawing = m_deps.makeAnnotationController();
     drawing->drawModifier =
@@ -135,14 +148,8 @@ void RecordingController::setUpCapturedOverlays(const QRectF& rect)
     if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     observePresentationMode();
 
-    std::unique_ptr<RecordingEffectsController> effects = m_deps.makeEffectsController();
-    effects->onOptionsChange = m_lifetime.bind([this] {
-        if (m_hudModel) m_hudModel->setEffectsOn(m_effectsController && m_effectsController->options().any());
-    });
-    m_effectsController = std::move(effects);
-    m_effectsController->prepare(integral(rect), RecordingCameraStage::recording);
-
-    // The drawing's context menu and toolbar drive the effects' backdrop and switches.
+    // The drawing's context menu and toolbar drive the effects' backdrop and switches, when there are
+    // effects.
     m_annotationController->onCycleBackdrop = m_lifetime.bind([this] {
         if (!m_effectsController) return;
         m_effectsController->cycleBackdrop();
@@ -169,13 +176,16 @@ void RecordingController::setUpCapturedOverlays(const QRectF& rect)
         if (const auto effect = RecordingEffectsController::offeredEffect(id, m_deps.target))
             m_effectsController->toggle(*effect);
     });
+}
 
-    // The bubble above the overlays just made.
-    setUpCameraBubble(rect);
-    if (m_cameraController) {
-        if (m_cameraController->isShowing()) m_cameraController->bringToFront();
-        if (m_hudModel) m_hudModel->setCameraOn(m_cameraController->isShowing());
-    }
+void RecordingController::setUpEffects(const QRectF& rect)
+{
+    std::unique_ptr<RecordingEffectsController> effects = m_deps.makeEffectsController();
+    effects->onOptionsChange = m_lifetime.bind([this] {
+        if (m_hudModel) m_hudModel->setEffectsOn(m_effectsController && m_effectsController->options().any());
+    });
+    m_effectsController = std::move(effects);
+    m_effectsController->prepare(integral(rect), RecordingCameraStage::recording);
 }
 
 void RecordingController::observePresentationMode()
