@@ -11,6 +11,7 @@
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
 #include "fakes/FakeRecordingWindows.h"
+#include "fakes/FakeToasts.h"
 #include "fakes/FakeWindowListing.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
@@ -19,6 +20,8 @@
 #include "fakes/SettingsRig.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "multimedia/CameraSource.h"
+#include "presentation/PresentationController.h"
+#include "presentation/PresentationFakes.h"
 #include "screenrecorder/RecordingAnnotationController.h"
 #include "screenrecorder/RecordingCameraController.h"
 #include "screenrecorder/RecordingCameraOptions.h"
@@ -228,7 +231,12 @@ public:
             .mainQueue = mainQueue,
             .makeRenderer = {},
         });
-        controller = std::make_unique<RecordingController>(RecordingController::Deps{
+        controller = makeController(nullptr);
+    }
+
+    std::unique_ptr<RecordingController> makeController(PresentationController* presentation)
+    {
+        auto made = std::make_unique<RecordingController>(RecordingController::Deps{
             .makeEngine =
                 [this](const CaptureEngine::Settings&) { return std::make_unique<ChromeEngine>(engine); },
             .media = media,
@@ -245,7 +253,7 @@ public:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
-            .presentation = nullptr,
+            .presentation = presentation,
             .makeAnnotationController =
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(
@@ -272,7 +280,8 @@ public:
             .camera = camera.get(),
             .target = BuildTarget::tulvoDirect,
         });
-        controller->onTick = [this](double) { ++ticks; };
+        made->onTick = [this](double) { ++ticks; };
+        return made;
     }
 
     ~RecordingControllerChromeTest() override
@@ -535,6 +544,91 @@ TEST_F(RecordingControllerChromeTest, DrawingMenuDrivesTheEffects)
     // Locked drawing from the heads-up display shows in its model.
     hud().actions.onToggleAnnotate();
     EXPECT_TRUE(hud().model->isAnnotating());
+}
+
+// The same session beside a running presentation mode.
+class RecordingControllerPresentingTest : public RecordingControllerChromeTest {
+public:
+    RecordingControllerPresentingTest()
+    {
+        presentationDesktop.displays = {
+            PresentationScreen{kChromeDisplay, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1.0}};
+        presentationKeyboard = std::make_unique<GlobalKeyboardMonitor>(
+            std::make_unique<FakeKeyEventMonitoring>(), clock, BuildTarget::tulvoDirect);
+        presentation = std::make_unique<PresentationController>(PresentationController::Deps{
+            .settings = *rig.service,
+            .desktop = presentationDesktop,
+            .windows = presentationWindows,
+            .menus = presentationMenus,
+            .keyboard = *presentationKeyboard,
+            .mainQueue = mainQueue,
+            .executor = executor,
+            .displays = displays,
+            .toasts = toasts,
+            .texts = texts,
+            .pasteboard = pasteboard,
+            .makeEffects =
+                [this](PresentationEffectsControl::SurfaceSupplier surfaces) {
+                    return std::make_unique<presentation_testing::FakeEffects>(
+                        *rig.service, std::move(surfaces), BuildTarget::tulvoDirect);
+                },
+            .target = BuildTarget::tulvoDirect,
+        });
+        controller = makeController(presentation.get());
+    }
+    ~RecordingControllerPresentingTest() override
+    {
+        controller.reset();
+        presentation.reset();
+    }
+
+    presentation_testing::FakeDesktop presentationDesktop;
+    presentation_testing::FakeWindows presentationWindows{mainQueue, clock};
+    presentation_testing::FakeMenus presentationMenus;
+    FakeToasts toasts;
+    std::unique_ptr<GlobalKeyboardMonitor> presentationKeyboard;
+    std::unique_ptr<PresentationController> presentation;
+};
+
+TEST_F(RecordingControllerPresentingTest, PresentationModeHoldsTheDrawingWhileItRuns)
+{
+    startRegion();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_FALSE(drawing->isSuspended());
+    hud().actions.onToggleAnnotate();
+    EXPECT_TRUE(hud().model->isAnnotating());
+
+    presentation->start(false);
+    ASSERT_TRUE(presentation->isActive());
+    EXPECT_TRUE(drawing->isSuspended());
+    EXPECT_FALSE(hud().model->isAnnotating());
+    EXPECT_FALSE(hud().model->isAnnotateAvailable());
+
+    presentation->stop();
+    EXPECT_FALSE(drawing->isSuspended());
+    EXPECT_TRUE(hud().model->isAnnotateAvailable());
+    // Drawing does not come back by itself.
+    EXPECT_FALSE(hud().model->isAnnotating());
+
+    // After the recording the mode's changes reach no drawing (the sanitizer build would see one
+    // that is gone) and bring none back.
+    controller->toggle();
+    settle();
+    presentation->start(false);
+    presentation->stop();
+    EXPECT_EQ(drawingWindows.liveWindows, 0);
+}
+
+TEST_F(RecordingControllerPresentingTest, RecordingStartedDuringAPresentationBeginsWithoutDrawing)
+{
+    presentation->start(false);
+    ASSERT_TRUE(presentation->isActive());
+    startRegion();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(drawing->isSuspended());
+    EXPECT_FALSE(hud().model->isAnnotateAvailable());
+    hud().actions.onToggleAnnotate();
+    EXPECT_FALSE(hud().model->isAnnotating());
 }
 
 TEST(RecordingChromeRulesTest, HoldToDrawKeyHasTheDesktopsName)
