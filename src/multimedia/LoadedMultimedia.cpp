@@ -40,6 +40,13 @@ bool LoadedMultimedia::hasAudioInput()
     return module && module->hasAudioInput();
 }
 
+std::unique_ptr<CameraSource> LoadedMultimedia::makeCameraSource(std::shared_ptr<MainQueue> mainQueue)
+{
+    const auto* module = functions();
+    if (!module) return nullptr;
+    return std::unique_ptr<CameraSource>(module->makeCameraSource(std::move(mainQueue)));
+}
+
 bool LoadedMultimedia::hasVideoInput()
 {
     const auto* module = functions();

@@ -6,6 +6,7 @@
 // answer that they are unavailable.
 
 #include "media/MediaPlayer.h"
+#include "multimedia/CameraSource.h"
 #include "multimedia/MultimediaModule.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ public:
     // False without the module. Any thread.
     bool hasAudioInput();
     bool hasVideoInput();
+    // The cameras; none without the module. Main thread; `mainQueue` must outlive the source.
+    std::unique_ptr<CameraSource> makeCameraSource(std::shared_ptr<MainQueue> mainQueue);
 
 private:
     const multimedia_module::Functions* functions();

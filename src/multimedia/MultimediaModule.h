@@ -14,6 +14,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class CameraSource;
 class MainQueue;
 class MediaPlayer;
 
@@ -39,6 +40,9 @@ struct Functions {
     // Whether a microphone, or a camera, is there.
     bool (*hasAudioInput)();
     bool (*hasVideoInput)();
+    // The cameras (QtCameraSource.h), errors carried by `mainQueue`, which must outlive the source.
+    // Main thread.
+    CameraSource* (*makeCameraSource)(std::shared_ptr<MainQueue> mainQueue);
 };
 
 using Entry = const Functions* (*)();

@@ -1,6 +1,7 @@
 // The multimedia module's entry point (MultimediaModule.h).
 
 #include "multimedia/MultimediaModule.h"
+#include "multimedia/QtCameraSource.h"
 #include "multimedia/QtMediaPlayer.h"
 #include "multimedia/QtSoundEffect.h"
 
@@ -36,6 +37,11 @@ bool hasVideoInput()
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
+tulvo::CameraSource* makeCameraSource(std::shared_ptr<tulvo::MainQueue> mainQueue)
+{
+    return new tulvo::QtCameraSource(std::move(mainQueue));
+}
+
 } // namespace multimedia_module_entry_impl
 } // namespace
 
@@ -44,6 +50,6 @@ extern "C" Q_DECL_EXPORT const tulvo::multimedia_module::Functions* tulvo_multim
     using namespace multimedia_module_entry_impl;
     static_assert(std::is_same_v<decltype(&tulvo_multimedia_functions), tulvo::multimedia_module::Entry>);
     static const tulvo::multimedia_module::Functions functions{&makePlayer, &makeSound, &hasAudioInput,
-                                                               &hasVideoInput};
+                                                               &hasVideoInput, &makeCameraSource};
     return &functions;
 }

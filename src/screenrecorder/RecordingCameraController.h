@@ -44,6 +44,7 @@ class MainQueue;
 class RecordingCameraRenderer;
 class ScreenshotDiagnostics;
 class SettingsService;
+struct RecordingCameraAction;
 struct RecordingCameraMenuNode;
 struct RecordingCameraOptions;
 enum class RecordingCameraCorner;
@@ -116,10 +117,9 @@ public:
     // Height in points of the menu for these nodes, to place it above or below a rectangle.
     virtual double menuHeight(const std::vector<RecordingCameraMenuNode>& nodes) = 0;
     // Shows the menu with its top-left corner at `topLeft` (y up) and returns once it closes: the
-    // tag of the chosen action (action nodes numbered from 1 in the order they appear, submenus
-    // included), none when nothing was chosen.
-    virtual std::optional<int> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes,
-                                         QPointF topLeft) = 0;
+    // action chosen, none when nothing was chosen.
+    virtual std::optional<RecordingCameraAction> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes,
+                                                           QPointF topLeft) = 0;
     virtual QPointF pointerLocation() const = 0;
     // Each screen's frame and its visible frame (without panels), y up, in the desktop's order.
     virtual std::vector<std::pair<QRectF, QRectF>> screens() const = 0;
@@ -229,7 +229,7 @@ private:
     void dragEnded();
     bool canPan() const;
     bool handleMagnify(double magnification, bool alt, QPointF pointer);
-    void handleMenu(int tag);
+    void handleMenu(const RecordingCameraAction& action);
     void writeEnabled(bool on);
 
     std::shared_ptr<State> d;

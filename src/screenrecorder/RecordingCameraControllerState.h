@@ -13,8 +13,6 @@
 
 #include "multimedia/CameraSource.h"
 
-#include <map>
-
 namespace tulvo {
 
 struct RecordingCameraController::State {
@@ -52,8 +50,6 @@ struct RecordingCameraController::State {
     bool armedPreview = false;
     bool handingOff = false;
     bool menuOpen = false;
-    // The actions of the menu last opened, by tag (from 1).
-    std::map<int, RecordingCameraAction> menuActions;
 };
 
 } // namespace tulvo

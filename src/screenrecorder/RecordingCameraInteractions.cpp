@@ -24,20 +24,6 @@ constexpr double kMinimumPanFreedom = 0.5;
 // Gap between a rectangle and the menu opened beside it.
 constexpr double kMenuGap = 4;
 
-// Numbers action nodes from 1 in the order they appear, submenus included.
-void collectActions(const std::vector<RecordingCameraMenuNode>& nodes,
-                    std::map<int, RecordingCameraAction>& actions)
-{
-    for (const RecordingCameraMenuNode& node : nodes) {
-        if (node.kind == RecordingCameraMenuNode::Kind::action && node.action) {
-            const int tag = static_cast<int>(actions.size()) + 1;
-            actions.emplace(tag, *node.action);
-        } else if (node.kind == RecordingCameraMenuNode::Kind::submenu) {
-            collectActions(node.children, actions);
-        }
-    }
-}
-
 } // namespace camera_interactions_detail
 
 using namespace camera_interactions_detail;
@@ -193,12 +179,10 @@ void RecordingCameraController::setPaused(bool paused)
 void RecordingCameraController::presentMenu(std::optional<QRectF> near)
 {
     d->menuOpen = true;
-    d->menuActions.clear();
 
     const RecordingCameraCapabilities capabilities(
         availableCameras(), RecordingCameraLayout::maximumSide(d->options.shape, d->region.size()), false);
     const auto nodes = RecordingCameraMenu::nodes(d->options, capabilities, d->deps.localizer);
-    collectActions(nodes, d->menuActions);
 
     QPointF location = d->deps.desktop.pointerLocation();
     if (near) {
@@ -216,7 +200,7 @@ void RecordingCameraController::presentMenu(std::optional<QRectF> near)
                                            : QPointF(near->left(), near->bottom() + kMenuGap + height);
     }
 
-    std::optional<int> chosen;
+    std::optional<RecordingCameraAction> chosen;
     if (d->panel) {
         const int level = d->panel->level();
         d->panel->setLevel(std::min(level, kRecordingCameraMenuLevel));
@@ -233,11 +217,8 @@ void RecordingCameraController::presentMenu(std::optional<QRectF> near)
     if (chosen) handleMenu(*chosen);
 }
 
-void RecordingCameraController::handleMenu(int tag)
+void RecordingCameraController::handleMenu(const RecordingCameraAction& action)
 {
-    const auto found = d->menuActions.find(tag);
-    if (found == d->menuActions.end()) return;
-    const RecordingCameraAction action = found->second;
     using Kind = RecordingCameraAction::Kind;
 
     if (action.kind == Kind::corner) {

@@ -52,7 +52,7 @@ struct RecordingCameraAction {
     RecordingCameraCorner corner = RecordingCameraCorner::bottomRight;
     RecordingCameraBackground background = RecordingCameraBackground::none;
     RecordingCameraBorder border = RecordingCameraBorder::white;
-    std::optional<QString> deviceID;
+    std::optional<QString> deviceID{};
 
     static RecordingCameraAction ofSize(double points) { return {.kind = Kind::size, .value = points}; }
     static RecordingCameraAction ofZoom(double zoom) { return {.kind = Kind::zoom, .value = zoom}; }
@@ -91,12 +91,12 @@ struct RecordingCameraMenuNode {
     };
 
     // Empty for a separator.
-    QString title;
+    QString title{};
     Kind kind = Kind::separator;
     // Of an action entry.
-    std::optional<RecordingCameraAction> action;
+    std::optional<RecordingCameraAction> action{};
     // Of a submenu entry.
-    std::vector<RecordingCameraMenuNode> children;
+    std::vector<RecordingCameraMenuNode> children{};
     // Shown checked. Never for separators, hints and submenus.
     bool isOn = false;
     // Can be chosen or opened. Never for separators and hints.

@@ -109,7 +109,7 @@ struct RecordingCameraOptions {
 
     bool enabled = false;
     // The chosen camera; none is the desktop's default camera.
-    std::optional<QString> deviceID;
+    std::optional<QString> deviceID{};
     // Width of the bubble's picture; 0 or less is automatic.
     double size = automaticSize;
     RecordingCameraShape shape = RecordingCameraShape::circle;

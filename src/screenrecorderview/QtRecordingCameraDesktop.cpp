@@ -1,6 +1,9 @@
 #include "screenrecorderview/QtRecordingCameraDesktop.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "screenrecorder/RecordingCameraMenu.h"
+#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorderview/RecordingCameraBubbleView.h"
 #include "ui/DesktopCompositing.h"
@@ -109,7 +112,8 @@ private:
     int m_level = kRecordingCameraRecordingLevel;
 };
 
-void appendNodes(QMenu& menu, const std::vector<RecordingCameraMenuNode>& nodes, int& tag)
+void appendNodes(QMenu& menu, const std::vector<RecordingCameraMenuNode>& nodes,
+                 std::vector<RecordingCameraAction>& actions)
 {
     for (const RecordingCameraMenuNode& node : nodes) {
         switch (node.kind) {
@@ -118,13 +122,14 @@ void appendNodes(QMenu& menu, const std::vector<RecordingCameraMenuNode>& nodes,
             item->setCheckable(node.isOn);
             item->setChecked(node.isOn);
             item->setEnabled(node.isEnabled);
-            item->setData(++tag);
+            actions.push_back(*node.action);
+            item->setData(static_cast<int>(actions.size()));
             break;
         }
         case RecordingCameraMenuNode::Kind::submenu: {
             QMenu* submenu = menu.addMenu(node.title);
             submenu->setEnabled(node.isEnabled);
-            appendNodes(*submenu, node.children, tag);
+            appendNodes(*submenu, node.children, actions);
             break;
         }
         case RecordingCameraMenuNode::Kind::separator: menu.addSeparator(); break;
@@ -150,11 +155,13 @@ QtRecordingCameraDesktop::makeBubbleWindow(const RecordingCameraOptions& options
     return std::make_unique<BubbleWindow>(options, m_router, composites);
 }
 
-std::unique_ptr<QMenu> QtRecordingCameraDesktop::buildMenu(const std::vector<RecordingCameraMenuNode>& nodes)
+std::unique_ptr<QMenu> QtRecordingCameraDesktop::buildMenu(const std::vector<RecordingCameraMenuNode>& nodes,
+                                                           std::vector<RecordingCameraAction>* actions)
 {
     auto menu = std::make_unique<QMenu>();
-    int tag = 0;
-    appendNodes(*menu, nodes, tag);
+    std::vector<RecordingCameraAction> collected;
+    appendNodes(*menu, nodes, collected);
+    if (actions) *actions = std::move(collected);
     return menu;
 }
 
@@ -163,15 +170,19 @@ double QtRecordingCameraDesktop::menuHeight(const std::vector<RecordingCameraMen
     return buildMenu(nodes)->sizeHint().height();
 }
 
-std::optional<int> QtRecordingCameraDesktop::popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes,
-                                                       QPointF topLeft)
+std::optional<RecordingCameraAction>
+QtRecordingCameraDesktop::popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes, QPointF topLeft)
 {
-    const auto menu = buildMenu(nodes);
+    std::vector<RecordingCameraAction> actions;
+    const auto menu = buildMenu(nodes, &actions);
     // y up: the menu's top edge is at topLeft.y().
     const QPointF yDown = yDownRect(QRectF(topLeft, QSizeF(0, 0))).topLeft();
     const QAction* chosen = menu->exec(yDown.toPoint());
     if (!chosen || !chosen->data().isValid()) return std::nullopt;
-    return chosen->data().toInt();
+    const int tag = chosen->data().toInt();
+    // A tag outside the table does nothing.
+    if (tag < 1 || tag > static_cast<int>(actions.size())) return std::nullopt;
+    return actions[static_cast<std::size_t>(tag - 1)];
 }
 
 QPointF QtRecordingCameraDesktop::pointerLocation() const

@@ -25,13 +25,16 @@ public:
     std::unique_ptr<RecordingCameraBubbleWindow>
     makeBubbleWindow(const RecordingCameraOptions& options) override;
     double menuHeight(const std::vector<RecordingCameraMenuNode>& nodes) override;
-    std::optional<int> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes, QPointF topLeft) override;
+    std::optional<RecordingCameraAction> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes,
+                                                   QPointF topLeft) override;
     QPointF pointerLocation() const override;
     std::vector<std::pair<QRectF, QRectF>> screens() const override;
     void beep() override;
 
-    // The menu of `nodes` with each action item's data set to its tag (from 1, in order).
-    static std::unique_ptr<QMenu> buildMenu(const std::vector<RecordingCameraMenuNode>& nodes);
+    // The menu of `nodes`; each action item's data is its tag, counting from 1 through the tree in
+    // order, and `actions` (when given) receives the actions in tag order.
+    static std::unique_ptr<QMenu> buildMenu(const std::vector<RecordingCameraMenuNode>& nodes,
+                                            std::vector<RecordingCameraAction>* actions = nullptr);
 
 private:
     PinnedStickerMagnifyEventRouter* m_router;

@@ -6,7 +6,10 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "screenrecorder/RecordingCameraMenu.h"
+#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorder/RecordingCameraPreferences.h"
 #include "settings/AppSettings.h"
@@ -80,28 +83,27 @@ public:
         return made;
     }
     double menuHeight(const std::vector<RecordingCameraMenuNode>&) override { return menuHeightValue; }
-    std::optional<int> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes, QPointF topLeft) override
+    std::optional<RecordingCameraAction> popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes,
+                                                   QPointF topLeft) override
     {
         menuLocation = topLeft;
         if (duringMenu) duringMenu();
         if (!choose) return std::nullopt;
-        int tag = 0;
-        return find(nodes, tag);
+        return find(nodes);
     }
     QPointF pointerLocation() const override { return pointer; }
     std::vector<std::pair<QRectF, QRectF>> screens() const override { return screenList; }
     void beep() override { ++beeps; }
 
-    // Numbers actions as the controller does and answers the tag of the first one `choose` accepts.
-    std::optional<int> find(const std::vector<RecordingCameraMenuNode>& nodes, int& tag)
+    // The first enabled action of the tree that `choose` accepts, as a user can pick it.
+    std::optional<RecordingCameraAction> find(const std::vector<RecordingCameraMenuNode>& nodes)
     {
         for (const auto& node : nodes) {
-            if (node.kind == RecordingCameraMenuNode::Kind::action) {
-                ++tag;
-                if (choose(*node.action)) return tag;
-            } else if (node.kind == RecordingCameraMenuNode::Kind::submenu) {
-                if (const auto found = find(node.children, tag)) return found;
-            }
+            if (!node.isEnabled) continue;
+            if (node.kind == RecordingCameraMenuNode::Kind::action && choose(*node.action))
+                return node.action;
+            if (node.kind == RecordingCameraMenuNode::Kind::submenu)
+                if (const auto found = find(node.children)) return found;
         }
         return std::nullopt;
     }
