@@ -73,8 +73,9 @@ QString unmodifiedCharacter(std::uint16_t keyCode)
 } // namespace
 
 RecordingKeyDisplayTap::RecordingKeyDisplayTap(std::unique_ptr<KeyEventMonitoring> monitor,
-                                               std::shared_ptr<PasswordEntryProbing> probe)
-    : m_monitor(std::move(monitor)), m_probe(std::move(probe))
+                                               std::shared_ptr<PasswordEntryProbing> probe,
+                                               std::shared_ptr<const Clock> clock)
+    : m_monitor(std::move(monitor)), m_probe(std::move(probe)), m_clock(std::move(clock))
 {
 }
 
@@ -87,6 +88,7 @@ bool RecordingKeyDisplayTap::start()
 {
     stop();
     m_lastFlags = 0;
+    m_clearedAt = -1;
     m_running = m_monitor->start([this](const ObservedEvent& event) { handle(event); });
     return m_running;
 }
@@ -143,14 +145,38 @@ void RecordingKeyDisplayTap::handle(const ObservedEvent& event)
         const std::uint64_t flags = event.flags & kAllModifiers;
         const bool pressed = (flags & ~m_lastFlags) != 0;
         m_lastFlags = flags;
-        if (pressed && onCombo) onCombo(modifierNames(flags), false);
+        if (!pressed) return;
+        m_clearedAt = -1;
+        if (onCombo) onCombo(modifierNames(flags), false);
         return;
     }
     const auto shown = combo(event);
     if (!shown) return;
-    // Characters may be part of a password: asked only for them, so shortcuts cost no probe.
-    if (shown->isPlain && (m_monitor->isSecureEventInputEnabled() || m_probe->passwordMayBeTyped())) return;
+    if (!shown->isPlain) {
+        m_clearedAt = -1;
+    } else if (passwordMayBeTyped()) {
+        return;
+    }
     if (onCombo) onCombo(shown->text, shown->isPlain);
+}
+
+// Characters may be part of a password: asked only for them, so shortcuts cost no probe.
+bool RecordingKeyDisplayTap::passwordMayBeTyped()
+{
+    if (m_monitor->isSecureEventInputEnabled()) {
+        m_clearedAt = -1;
+        return true;
+    }
+    const double now = m_clock ? m_clock->uptime() : 0;
+    if (m_clock && m_clearedAt >= 0 && now - m_lastTypedAt <= kRunGapSeconds &&
+        now - m_clearedAt <= kMaxAnswerAgeSeconds) {
+        m_lastTypedAt = now;
+        return false;
+    }
+    const bool mayBe = m_probe->passwordMayBeTyped();
+    m_clearedAt = mayBe || !m_clock ? -1 : now;
+    m_lastTypedAt = now;
+    return mayBe;
 }
 
 } // namespace tulvo

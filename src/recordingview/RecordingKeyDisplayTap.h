@@ -9,9 +9,15 @@
 //
 // Privacy: while the probe says a password may be typed, typed characters are dropped and only
 // shortcuts held with Ctrl, Alt or Super, special keys and modifier presses reach the callback.
+// The probe is asked for typed characters only. With a clock, a "no" is kept for the rest of a run
+// of typed characters (each within kRunGapSeconds of the one before, no other key or modifier press
+// between, at most kMaxAnswerAgeSeconds old): the X11 probe takes the keyboard for a round trip,
+// and a key pressed then goes astray. A "yes" is never kept, and a run ends at any shortcut,
+// special key, modifier press or pause, so a passphrase prompt that opens is asked about afresh.
 //
 // Main thread: the watcher delivers its events on the main thread, and the callback is called there.
 
+#include "core/Clock.h"
 #include "platform/PasswordEntryProbing.h"
 #include "platform/SyntheticEvents.h"
 
@@ -34,10 +40,17 @@ public:
     };
     using OnCombo = std::function<void(const QString& text, bool isPlainChar)>;
 
+    // A run of typed characters goes on while each follows the one before within this time.
+    static constexpr double kRunGapSeconds = 0.6;
+    // A "no" of the probe is asked again after this long, even within a run.
+    static constexpr double kMaxAnswerAgeSeconds = 3.0;
+
     // `monitor` must report key presses and modifier changes; `probe` is asked before a typed
-    // character is shown. Neither is null.
+    // character is shown. Neither is null. Without a `clock` the probe is asked for every typed
+    // character.
     RecordingKeyDisplayTap(std::unique_ptr<KeyEventMonitoring> monitor,
-                           std::shared_ptr<PasswordEntryProbing> probe);
+                           std::shared_ptr<PasswordEntryProbing> probe,
+                           std::shared_ptr<const Clock> clock = nullptr);
     ~RecordingKeyDisplayTap();
     RecordingKeyDisplayTap(const RecordingKeyDisplayTap&) = delete;
     RecordingKeyDisplayTap& operator=(const RecordingKeyDisplayTap&) = delete;
@@ -59,11 +72,17 @@ public:
 
 private:
     void handle(const ObservedEvent& event);
+    bool passwordMayBeTyped();
 
     std::unique_ptr<KeyEventMonitoring> m_monitor;
     std::shared_ptr<PasswordEntryProbing> m_probe;
+    std::shared_ptr<const Clock> m_clock;
     std::uint64_t m_lastFlags = 0;
     bool m_running = false;
+    // When the probe last said no within the current run (negative: no run), and when the run's
+    // last typed character came.
+    double m_clearedAt = -1;
+    double m_lastTypedAt = -1;
 };
 
 } // namespace tulvo

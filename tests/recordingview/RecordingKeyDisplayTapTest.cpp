@@ -1,6 +1,7 @@
 #include "recordingview/RecordingKeyDisplayTap.h"
 
 #include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,77 @@ TEST_F(RecordingKeyDisplayTapTest, StartsStopsAndReportsAWatcherThatCannotRun)
     monitor->setStartable(false);
     EXPECT_FALSE(tap->start());
     EXPECT_FALSE(tap->isRunning());
+}
+
+// With a clock, a "no" is kept for the rest of a run of typed characters, so the probe (which takes
+// the keyboard for a moment) is asked about once per word; anything that ends the run asks again.
+class RecordingKeyDisplayTapRunTest : public ::testing::Test {
+protected:
+    RecordingKeyDisplayTapRunTest()
+    {
+        auto owned = std::make_unique<FakeKeyEventMonitoring>();
+        monitor = owned.get();
+        tap = std::make_unique<RecordingKeyDisplayTap>(std::move(owned), probe, clock);
+        tap->onCombo = [this](const QString& text, bool) { shown.push_back(text); };
+        tap->start();
+    }
+    ~RecordingKeyDisplayTapRunTest() override { clock->close(); }
+
+    void type(const char* letter, double after = 0.1)
+    {
+        clock->advance(after);
+        monitor->deliver(keyDown(keyA, 0, letter));
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeKeyEventMonitoring* monitor = nullptr;
+    std::shared_ptr<SwitchableProbe> probe = std::make_shared<SwitchableProbe>();
+    std::unique_ptr<RecordingKeyDisplayTap> tap;
+    std::vector<QString> shown;
+};
+
+TEST_F(RecordingKeyDisplayTapRunTest, ARunOfTypedCharactersAsksTheProbeOnce)
+{
+    for (const char* letter : {"h", "e", "l", "l", "o"})
+        type(letter);
+    EXPECT_EQ(probe->queries, 1);
+    EXPECT_EQ(shown.size(), 5u);
+
+    // A pause ends the run.
+    type("x", RecordingKeyDisplayTap::kRunGapSeconds + 0.1);
+    EXPECT_EQ(probe->queries, 2);
+
+    // So does a shortcut, a special key or a modifier press.
+    monitor->deliver(keyDown(keyC, ctrl, "\x03"));
+    type("y");
+    EXPECT_EQ(probe->queries, 3);
+    monitor->deliver(keyDown(KeyCodes::returnKey, 0, "\r"));
+    type("z");
+    EXPECT_EQ(probe->queries, 4);
+    monitor->deliver(flagsChanged(shift));
+    monitor->deliver(flagsChanged(0));
+    type("w");
+    EXPECT_EQ(probe->queries, 5);
+}
+
+TEST_F(RecordingKeyDisplayTapRunTest, ALongRunIsAskedAgainAndAYesIsNeverKept)
+{
+    // Typing on without a pause still asks again once the answer is old.
+    for (int index = 0; index < 40; ++index)
+        type("a", 0.1);
+    EXPECT_EQ(probe->queries, 2) << "4 s of typing: asked at the start and after 3 s";
+
+    // A prompt grabs the keyboard during the next pause: the first character after it asks.
+    probe->passwordField = true;
+    const std::size_t before = shown.size();
+    type("s", 1.0);
+    type("e");
+    type("c");
+    EXPECT_EQ(shown.size(), before) << "no typed character shows while a password may be typed";
+    EXPECT_EQ(probe->queries, 5) << "a yes is asked again at every character";
+
+    monitor->deliver(keyDown(keyC, ctrl, "\x03"));
+    EXPECT_EQ(shown.back(), QStringLiteral("Ctrl+C")) << "shortcuts still show";
 }
 
 } // namespace recording_key_display_tap_test
