@@ -1,6 +1,17 @@
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
 
+#include <algorithm>
+
 namespace tulvo {
+
+annotation::RGBAColor LiveAnnotationToolbarModel::cycledColor(const annotation::RGBAColor& color,
+                                                              bool backward)
+{
+    const auto found = std::ranges::find(palette, color);
+    if (found == palette.end()) return palette.front();
+    const auto index = static_cast<std::size_t>(found - palette.begin());
+    return palette[backward ? (index + palette.size() - 1) % palette.size() : (index + 1) % palette.size()];
+}
 
 void LiveAnnotationToolbarModel::setTool(LiveAnnotationTool tool)
 {

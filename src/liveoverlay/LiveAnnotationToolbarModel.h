@@ -19,6 +19,10 @@ public:
     // black.
     static constexpr const std::array<annotation::RGBAColor, 6>& palette = annotation::colors::all;
 
+    // The palette colour after `color` (before it when `backward`), wrapping around; a colour that is
+    // not in the palette (all four components compared) gives red either way.
+    static annotation::RGBAColor cycledColor(const annotation::RGBAColor& color, bool backward);
+
     LiveAnnotationToolbarModel() = default;
     LiveAnnotationToolbarModel(const LiveAnnotationToolbarModel&) = delete;
     LiveAnnotationToolbarModel& operator=(const LiveAnnotationToolbarModel&) = delete;

@@ -2,6 +2,7 @@
 
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveDrawKey.h"
 #include "platform/SyntheticEvents.h"
 
 #include <algorithm>
@@ -119,11 +120,8 @@ bool PresentationController::handleOwnKeyPress(const PresentationKeyPress& press
 bool PresentationController::drawKeyCountsAsHeld(std::uint64_t flags) const
 {
     if (!m_drawModifier) return false;
-    const std::uint64_t held = deviceIndependent(flags);
-    const std::uint64_t draw = *m_drawModifier;
-    // Extra modifiers added while drawing keep it going; starting needs the draw modifier alone.
-    if (m_mode == PresentationInputMode::transient) return (held & draw) == draw;
-    return held == draw;
+    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *m_drawModifier,
+                                     m_mode == PresentationInputMode::transient);
 }
 
 void PresentationController::handleFlagsChanged(std::uint64_t flags, double timestamp)

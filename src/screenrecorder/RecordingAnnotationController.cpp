@@ -2,9 +2,8 @@
 
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveDrawKey.h"
 #include "platform/SyntheticEvents.h"
-
-#include <algorithm>
 
 namespace tulvo {
 
@@ -73,8 +72,7 @@ void RecordingAnnotationController::follow(const QRect& regionRect)
 void RecordingAnnotationController::close()
 {
     stopMonitors();
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
-    m_saveToolTimer.reset();
+    m_toolMemory.cancel();
     if (LiveAnnotationCanvas* live = canvas()) {
         if (live->isEditingText()) live->tearDownTextField();
         live->onTextEditingChange = nullptr;
@@ -180,10 +178,7 @@ void RecordingAnnotationController::setDrawKeyHeld(bool held)
 bool RecordingAnnotationController::drawKeyCountsAsHeld(std::uint64_t flags) const
 {
     if (!drawModifier) return false;
-    const std::uint64_t held = deviceIndependent(flags);
-    // Adding a modifier while drawing keeps it going; starting needs the draw modifier alone.
-    if (m_mode == Mode::transient) return has(held, *drawModifier);
-    return held == *drawModifier;
+    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *drawModifier, m_mode == Mode::transient);
 }
 
 void RecordingAnnotationController::startMonitors()
@@ -339,13 +334,7 @@ void RecordingAnnotationController::selectTool(LiveAnnotationTool tool)
     if (LiveAnnotationCanvas* live = canvas()) live->tool = tool;
     m_toolbarModel.setTool(tool);
     // Only a choice that stays 0.3 s is remembered, so a quick run of choices keeps the last one.
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
-    m_saveToolTimer = m_deps.mainQueue->after(kSaveToolDelay, m_lifetime, [this, tool] {
-        m_saveToolTimer.reset();
-        if (tool == m_savedTool) return;
-        m_previousSavedTool = m_savedTool;
-        m_savedTool = tool;
-    });
+    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime);
 }
 
 void RecordingAnnotationController::selectColor(const annotation::RGBAColor& color)
@@ -356,22 +345,14 @@ void RecordingAnnotationController::selectColor(const annotation::RGBAColor& col
 
 void RecordingAnnotationController::cycleColor(bool backward)
 {
-    const auto& palette = LiveAnnotationToolbarModel::palette;
-    if (palette.empty()) return;
-    const auto found = std::ranges::find(palette, m_toolbarModel.color());
-    std::size_t next = 0;
-    if (found != palette.end()) {
-        const auto index = static_cast<std::size_t>(found - palette.begin());
-        next = backward ? (index + palette.size() - 1) % palette.size() : (index + 1) % palette.size();
-    }
-    selectColor(palette[next]);
+    selectColor(LiveAnnotationToolbarModel::cycledColor(m_toolbarModel.color(), backward));
 }
 
 void RecordingAnnotationController::clearAll()
 {
     if (LiveAnnotationCanvas* live = canvas()) live->clear();
     // After a clear the eraser is never kept.
-    selectTool(m_savedTool == LiveAnnotationTool::eraser ? m_previousSavedTool : m_savedTool);
+    selectTool(m_toolMemory.toolAfterClear());
 }
 
 void RecordingAnnotationController::undo()
