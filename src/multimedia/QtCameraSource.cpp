@@ -62,7 +62,13 @@ struct Capture {
     QCamera camera;
 
     explicit Capture(const QCameraDevice& device) : camera(device) {}
-    ~Capture() { camera.stop(); }
+    // The session lets go of the camera and the sink before either goes.
+    ~Capture()
+    {
+        camera.stop();
+        session.setCamera(nullptr);
+        session.setVideoSink(nullptr);
+    }
 };
 
 } // namespace qt_camera_source_impl

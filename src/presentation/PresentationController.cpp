@@ -22,7 +22,7 @@ PresentationController::~PresentationController()
     m_lifetime.end();
     stopMonitors();
     m_screenObserver.reset();
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
+    m_toolMemory.cancel();
 }
 
 const AppSettings& PresentationController::preferences() const
@@ -41,8 +41,8 @@ void PresentationController::start(std::optional<bool> annotating)
     const AppSettings& settings = preferences();
     m_toolbarModel.setBackdrop(PresentationPreferences::backdrop(settings));
     m_toolbarModel.setMagnifier(PresentationPreferences::magnifierEnabled(settings));
-    m_savedTool = PresentationPreferences::lastTool(settings);
-    m_toolbarModel.setTool(m_savedTool);
+    m_toolMemory.setSaved(PresentationPreferences::lastTool(settings));
+    m_toolbarModel.setTool(m_toolMemory.saved());
     m_toolbarModel.setColor(PresentationPreferences::lastColor(settings));
 
     const bool draws = annotating.value_or(PresentationPreferences::startsAnnotating(settings));
@@ -80,10 +80,7 @@ void PresentationController::stop()
     stopMonitors();
     m_screenObserver.reset();
     // A tool chosen a moment ago is not remembered.
-    if (m_saveToolTimer) {
-        m_saveToolTimer->cancel();
-        m_saveToolTimer.reset();
-    }
+    m_toolMemory.cancel();
     effects().stop();
     setMagnifier(false, false);
 

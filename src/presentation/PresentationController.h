@@ -26,6 +26,7 @@
 #include "core/Observers.h"
 #include "core/Subscription.h"
 #include "liveoverlay/LiveContextMenu.h"
+#include "liveoverlay/LiveToolMemory.h"
 #include "presentation/PresentationInputMode.h"
 #include "presentation/PresentationKeyPress.h"
 #include "presentation/PresentationPlatform.h"
@@ -84,7 +85,7 @@ public:
     };
 
     // How long a tool must stay chosen before it is remembered.
-    static constexpr double kSaveToolDelay = 0.3;
+    static constexpr double kSaveToolDelay = LiveToolMemory::kDelay;
     // A press and release of the draw modifier closer than this is a tap.
     static constexpr double kTapInterval = 0.3;
     // The size of new text on the surfaces.
@@ -283,9 +284,7 @@ private:
     std::optional<Subscription> m_tapSpoilWatch;
 
     // ---- Drawing controls
-    LiveAnnotationTool m_savedTool = LiveAnnotationTool::pen;
-    LiveAnnotationTool m_previousSavedTool = LiveAnnotationTool::pen;
-    std::optional<Cancellable> m_saveToolTimer;
+    LiveToolMemory m_toolMemory;
 
     // ---- Toolbar and menus
     bool m_toolbarMenuOpen = false;

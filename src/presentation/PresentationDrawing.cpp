@@ -21,14 +21,10 @@ void PresentationController::applyTool(LiveAnnotationTool tool)
         surface->canvas().tool = tool;
 
     // Only a choice that stays 0.3 s is remembered, so a quick run of choices keeps the last one.
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
-    m_saveToolTimer = m_deps.mainQueue->after(kSaveToolDelay, m_lifetime, [this, tool] {
-        m_saveToolTimer.reset();
-        if (tool == m_savedTool) return;
-        m_previousSavedTool = m_savedTool;
-        m_savedTool = tool;
+    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime, [this](LiveAnnotationTool remembered) {
         // Presentation mode never starts with the eraser.
-        if (tool != LiveAnnotationTool::eraser) PresentationPreferences::setLastTool(m_deps.settings, tool);
+        if (remembered != LiveAnnotationTool::eraser)
+            PresentationPreferences::setLastTool(m_deps.settings, remembered);
     });
 }
 
@@ -118,7 +114,7 @@ void PresentationController::clearAll()
     for (PresentationSurface* surface : orderedSurfaces())
         surface->canvas().clear();
     // After a clear the eraser is never kept.
-    applyTool(m_savedTool == LiveAnnotationTool::eraser ? m_previousSavedTool : m_savedTool);
+    applyTool(m_toolMemory.toolAfterClear());
     refreshHasInk();
 }
 

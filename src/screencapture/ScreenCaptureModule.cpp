@@ -274,7 +274,8 @@ void ScreenCaptureModule::start()
     running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
         .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
     running->overlayCommands =
-        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr);
+        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr,
+                                          recordsScreen());
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
         *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
@@ -289,6 +290,7 @@ void ScreenCaptureModule::start()
             .ownPid = QCoreApplication::applicationPid(),
             .texts = &m_deps.texts,
             .commands = running->overlayCommands.get(),
+            .recording = recordsScreen() ? m_deps.recordingArming : nullptr,
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
@@ -372,6 +374,7 @@ void ScreenCaptureModule::start()
         .pinning = m_deps.pinning,
         .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
         .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
+        .screenRecorder = recordsScreen() ? m_deps.screenRecorder : nullptr,
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -462,6 +465,11 @@ void ScreenCaptureModule::registerCommands()
     if (m_deps.scrollCapture) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
     if (recordsAudio()) m_registrations.push_back(commands.provide(Feature::audioRecording));
     m_registrations.push_back(commands.add(this->commands()));
+}
+
+bool ScreenCaptureModule::recordsScreen() const
+{
+    return m_deps.screenRecorder && m_deps.recordingArming;
 }
 
 bool ScreenCaptureModule::recordsAudio() const

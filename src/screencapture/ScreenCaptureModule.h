@@ -42,7 +42,9 @@ class FileWorkspace;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
+class RecordingArming;
 class ScreenCaptureDesktop;
+class ScreenRecorder;
 class ScreenshotTextRecognition;
 class ScrollCaptureStarting;
 class SecurityScopedFileAccess;
@@ -101,6 +103,11 @@ public:
         // none: audio recording is not offered (no tray row, no shortcut).
         AudioRecorder* audioRecorder = nullptr;
         AudioRecordingDisplay* audioDisplay = nullptr;
+        // Records the screen, and arms what the overlay's record mode picks (both or neither; they
+        // outlive the module); none: the overlay offers no record mode and the coordinator's record
+        // commands do nothing.
+        ScreenRecorder* screenRecorder = nullptr;
+        RecordingArming* recordingArming = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -154,6 +161,7 @@ private:
     // Whether the program reads text in images, so text capture is offered.
     bool recognizesText() const;
     bool recordsAudio() const;
+    bool recordsScreen() const;
     void registerCommands();
 
     Deps m_deps;

@@ -5,7 +5,6 @@
 #include "liveoverlay/LiveDrawKey.h"
 #include "platform/SyntheticEvents.h"
 
-
 namespace tulvo {
 
 namespace {
@@ -73,8 +72,7 @@ void RecordingAnnotationController::follow(const QRect& regionRect)
 void RecordingAnnotationController::close()
 {
     stopMonitors();
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
-    m_saveToolTimer.reset();
+    m_toolMemory.cancel();
     if (LiveAnnotationCanvas* live = canvas()) {
         if (live->isEditingText()) live->tearDownTextField();
         live->onTextEditingChange = nullptr;
@@ -336,13 +334,7 @@ void RecordingAnnotationController::selectTool(LiveAnnotationTool tool)
     if (LiveAnnotationCanvas* live = canvas()) live->tool = tool;
     m_toolbarModel.setTool(tool);
     // Only a choice that stays 0.3 s is remembered, so a quick run of choices keeps the last one.
-    if (m_saveToolTimer) m_saveToolTimer->cancel();
-    m_saveToolTimer = m_deps.mainQueue->after(kSaveToolDelay, m_lifetime, [this, tool] {
-        m_saveToolTimer.reset();
-        if (tool == m_savedTool) return;
-        m_previousSavedTool = m_savedTool;
-        m_savedTool = tool;
-    });
+    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime);
 }
 
 void RecordingAnnotationController::selectColor(const annotation::RGBAColor& color)
@@ -360,7 +352,7 @@ void RecordingAnnotationController::clearAll()
 {
     if (LiveAnnotationCanvas* live = canvas()) live->clear();
     // After a clear the eraser is never kept.
-    selectTool(m_savedTool == LiveAnnotationTool::eraser ? m_previousSavedTool : m_savedTool);
+    selectTool(m_toolMemory.toolAfterClear());
 }
 
 void RecordingAnnotationController::undo()

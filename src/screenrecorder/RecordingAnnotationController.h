@@ -27,6 +27,7 @@
 #include "liveoverlay/LiveAnnotationTool.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
 #include "liveoverlay/LiveContextMenu.h"
+#include "liveoverlay/LiveToolMemory.h"
 #include "presentation/PresentationKeyPress.h"
 #include "screenrecorder/RecordingAnnotationWindows.h"
 
@@ -61,7 +62,7 @@ public:
     };
 
     // A tool must stay chosen this long to be remembered.
-    static constexpr double kSaveToolDelay = 0.3;
+    static constexpr double kSaveToolDelay = LiveToolMemory::kDelay;
     // What the toolbar, the keys and the context menu offer, in this order.
     static constexpr const auto& tools = LiveTools::recordingTools;
     // Arrow-key nudges: 1 pixel, 10 with Shift.
@@ -136,8 +137,8 @@ public:
     void showBackdrop(LiveAnnotationBackdrop backdrop);
 
     const LiveAnnotationToolbarModel& toolbarModel() const { return m_toolbarModel; }
-    LiveAnnotationTool savedTool() const { return m_savedTool; }
-    LiveAnnotationTool previousSavedTool() const { return m_previousSavedTool; }
+    LiveAnnotationTool savedTool() const { return m_toolMemory.saved(); }
+    LiveAnnotationTool previousSavedTool() const { return m_toolMemory.previous(); }
 
     // ---- Keys
 
@@ -179,9 +180,7 @@ private:
     double m_lastFlagsTimestamp = -1;
     bool m_drawKeyHeld = false;
     std::optional<std::uint32_t> m_overlayWindowID;
-    LiveAnnotationTool m_savedTool = LiveAnnotationTool::pen;
-    LiveAnnotationTool m_previousSavedTool = LiveAnnotationTool::pen;
-    std::optional<Cancellable> m_saveToolTimer;
+    LiveToolMemory m_toolMemory;
     // Last: ends first, so no bound work runs while the members go.
     Lifetime m_lifetime;
 };

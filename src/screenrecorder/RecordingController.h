@@ -217,6 +217,9 @@ private:
     void setUpCameraBubble(const QRectF& rect);
     void presentRecordingUI(const QRectF& rect);
     void setUpCapturedOverlays(const QRectF& rect);
+    // The two halves of setUpCapturedOverlays, each only in a build with the feature.
+    void setUpLiveDrawing(const QRectF& rect);
+    void setUpEffects(const QRectF& rect);
     void observePresentationMode();
     void stopObservingPresentationMode();
     // The grip's total offset since the drag began.

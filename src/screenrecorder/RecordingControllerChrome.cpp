@@ -112,72 +112,8 @@ void RecordingController::setUpCameraBubble(const QRectF& rect)
 
 void RecordingController::setUpCapturedOverlays(const QRectF& rect)
 {
-    // A build without live drawing or effects has no factory for them.
-    if (m_deps.makeAnnotationController) {
-        std::unique_ptr<RecordingAnnotationController> drawing = m_deps.makeAnnotationController();
-        drawing->drawModifier =
-            RecordingChromeRules::drawModifier(m_sessionSettings.annotationDrawModifier, m_deps.target);
-        drawing->prepare(integral(rect));
-        // The bound wrapper returns nothing; the provider must answer even once the session is gone.
-        drawing->hudFrameProvider = [provider = m_lifetime.bind([this](std::optional<QRect>& out) {
-            if (!m_hudPanel) return;
-            if (const std::optional<QRectF> frame = m_hudPanel->frame()) out = integral(*frame);
-        })]() mutable {
-            std::optional<QRect> frame;
-            provider(frame);
-            return frame;
-        };
-        drawing->onModeChange = m_lifetime.bind([this] {
-            if (!m_annotationController || !m_hudModel) return;
-            m_hudModel->setAnnotating(m_annotationController->mode() !=
-                                      RecordingAnnotationController::Mode::off);
-            m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
-        });
-        m_annotationController = std::move(drawing);
-        m_annotationController->setSuspended(m_deps.presentation && m_deps.presentation->isActive());
-        if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
-        observePresentationMode();
-    }
-
-    if (m_deps.makeEffectsController) {
-        std::unique_ptr<RecordingEffectsController> effects = m_deps.makeEffectsController();
-        effects->onOptionsChange = m_lifetime.bind([this] {
-            if (m_hudModel)
-                m_hudModel->setEffectsOn(m_effectsController && m_effectsController->options().any());
-        });
-        m_effectsController = std::move(effects);
-        m_effectsController->prepare(integral(rect), RecordingCameraStage::recording);
-    }
-
-    // The drawing's context menu and toolbar drive the effects' backdrop and switches.
-    if (m_annotationController) {
-        m_annotationController->onCycleBackdrop = m_lifetime.bind([this] {
-            if (!m_effectsController) return;
-            m_effectsController->cycleBackdrop();
-            if (m_annotationController) m_annotationController->showBackdrop(m_effectsController->backdrop());
-        });
-        m_annotationController->onSetBackdrop = m_lifetime.bind([this](LiveAnnotationBackdrop backdrop) {
-            if (!m_effectsController) return;
-            m_effectsController->setBackdrop(backdrop);
-            if (m_annotationController) m_annotationController->showBackdrop(backdrop);
-        });
-        m_annotationController->effectRowsProvider =
-            [rows = m_lifetime.bind([this](std::vector<LiveContextMenuEffectRow>& out) {
-                if (!m_effectsController) return;
-                out = RecordingChromeRules::effectRows(m_effectsController->options(),
-                                                       RecordingEffectsController::offered(m_deps.target),
-                                                       m_deps.texts);
-            })]() mutable {
-                std::vector<LiveContextMenuEffectRow> out;
-                rows(out);
-                return out;
-            };
-        m_annotationController->onToggleEffect = m_lifetime.bind([this](int id) {
-            if (!m_effectsController) return;
-            if (const auto effect = RecordingEffectsController::offeredEffect(id, m_deps.target))
-                m_effectsController->toggle(*effect);
-        });
-    }
+    if (m_deps.makeAnnotationController) setUpLiveDrawing(rect);
+    if (m_deps.makeEffectsController) setUpEffects(rect);
 
     // The bubble above the overlays just made.
     setUpCameraBubble(rect);
@@ -185,6 +121,71 @@ void RecordingController::setUpCapturedOverlays(const QRectF& rect)
         if (m_cameraController->isShowing()) m_cameraController->bringToFront();
         if (m_hudModel) m_hudModel->setCameraOn(m_cameraController->isShowing());
     }
+}
+
+void RecordingController::setUpLiveDrawing(const QRectF& rect)
+{
+    std::unique_ptr<RecordingAnnotationController> drawing = m_deps.makeAnnotationController();
+    drawing->drawModifier =
+        RecordingChromeRules::drawModifier(m_sessionSettings.annotationDrawModifier, m_deps.target);
+    drawing->prepare(integral(rect));
+    // The bound wrapper returns nothing; the provider must answer even once the session is gone.
+    drawing->hudFrameProvider = [provider = m_lifetime.bind([this](std::optional<QRect>& out) {
+        if (!m_hudPanel) return;
+        if (const std::optional<QRectF> frame = m_hudPanel->frame()) out = integral(*frame);
+    })]() mutable {
+        std::optional<QRect> frame;
+        provider(frame);
+        return frame;
+    };
+    drawing->onModeChange = m_lifetime.bind([this] {
+        if (!m_annotationController || !m_hudModel) return;
+        m_hudModel->setAnnotating(m_annotationController->mode() != RecordingAnnotationController::Mode::off);
+        m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
+    });
+    m_annotationController = std::move(drawing);
+    m_annotationController->setSuspended(m_deps.presentation && m_deps.presentation->isActive());
+    if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
+    observePresentationMode();
+
+    // The drawing's context menu and toolbar drive the effects' backdrop and switches, when there are
+    // effects.
+    m_annotationController->onCycleBackdrop = m_lifetime.bind([this] {
+        if (!m_effectsController) return;
+        m_effectsController->cycleBackdrop();
+        if (m_annotationController) m_annotationController->showBackdrop(m_effectsController->backdrop());
+    });
+    m_annotationController->onSetBackdrop = m_lifetime.bind([this](LiveAnnotationBackdrop backdrop) {
+        if (!m_effectsController) return;
+        m_effectsController->setBackdrop(backdrop);
+        if (m_annotationController) m_annotationController->showBackdrop(backdrop);
+    });
+    m_annotationController->effectRowsProvider =
+        [rows = m_lifetime.bind([this](std::vector<LiveContextMenuEffectRow>& out) {
+            if (!m_effectsController) return;
+            out = RecordingChromeRules::effectRows(m_effectsController->options(),
+                                                   RecordingEffectsController::offered(m_deps.target),
+                                                   m_deps.texts);
+        })]() mutable {
+            std::vector<LiveContextMenuEffectRow> out;
+            rows(out);
+            return out;
+        };
+    m_annotationController->onToggleEffect = m_lifetime.bind([this](int id) {
+        if (!m_effectsController) return;
+        if (const auto effect = RecordingEffectsController::offeredEffect(id, m_deps.target))
+            m_effectsController->toggle(*effect);
+    });
+}
+
+void RecordingController::setUpEffects(const QRectF& rect)
+{
+    std::unique_ptr<RecordingEffectsController> effects = m_deps.makeEffectsController();
+    effects->onOptionsChange = m_lifetime.bind([this] {
+        if (m_hudModel) m_hudModel->setEffectsOn(m_effectsController && m_effectsController->options().any());
+    });
+    m_effectsController = std::move(effects);
+    m_effectsController->prepare(integral(rect), RecordingCameraStage::recording);
 }
 
 void RecordingController::observePresentationMode()

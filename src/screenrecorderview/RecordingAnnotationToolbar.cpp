@@ -3,12 +3,14 @@
 #include "editorview/BarButton.h"
 #include "screenrecorderview/RecordingAnnotationToolbarBar.h"
 #include "ui/CaptureChromePanel.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 namespace tulvo::screenrecorderview {
 
@@ -86,6 +88,9 @@ void RecordingAnnotationToolbar::show(LiveAnnotationToolbarModel& model,
     const QSize size = panel->sizeHint();
     panel->setGeometry(QRect(RecordingAnnotationToolbarPlacement::placement(size, near, screens()), size));
     m_panel = panel;
+    panel->winId();
+    if (QWindow* window = panel->windowHandle())
+        CaptureChromeWindow::applySharingType(*window, m_context.currentSharingType());
     panel->show();
     panel->raise();
 }

@@ -2,9 +2,10 @@
 
 // What the windows of live drawing during a recording share, made once by the application: the
 // texts, the one tooltip bubble of the toolbars, the look, whether the desktop composites, the
-// canvas's timers, clock and element clipboard, and the screen picture the overlay shows behind the
-// ink where the desktop does not composite.
+// toolbar's sharing type, the canvas's timers, clock and element clipboard, and the screen picture the
+// overlay shows behind the ink where the desktop does not composite.
 
+#include "ui/CaptureChromeWindow.h"
 #include "ui/PanelTheme.h"
 
 #include <QImage>
@@ -36,6 +37,8 @@ struct RecordingAnnotationViewContext {
     // Asked when a window shows; null counts as composited.
     DesktopCompositing* compositing = nullptr;
     std::function<PanelTheme()> theme;
+    // The sharing type the toolbar takes, asked each time a toolbar is shown; none when not given.
+    std::function<CaptureSharingType()> sharingType;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<const Clock> clock;
     editor::AnnotationElementClipboard* elementClipboard = nullptr;
@@ -44,6 +47,10 @@ struct RecordingAnnotationViewContext {
 
     bool composites() const;
     PanelTheme currentTheme() const { return theme ? theme() : PanelTheme(); }
+    CaptureSharingType currentSharingType() const
+    {
+        return sharingType ? sharingType() : CaptureSharingType::none;
+    }
 };
 
 } // namespace tulvo::screenrecorderview

@@ -55,7 +55,8 @@ constexpr PositionKey kPositionKeys[] = {
 
 } // namespace
 
-OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures)
+OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures,
+                                 bool screenRecords)
     : m_registry(registry)
 {
     std::vector<Command> commands;
@@ -65,6 +66,7 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
         if (!mode) continue;
         if (*mode == ScreenshotOverlay::Mode::captureText && !recognizesText) continue;
         if (*mode == ScreenshotOverlay::Mode::scrollCapture && !scrollCaptures) continue;
+        if (*mode == ScreenshotOverlay::Mode::record && !screenRecords) continue;
         Command command;
         command.id = row.commandId();
         command.scope = CommandScope::overlay;
@@ -72,6 +74,7 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
         // its own (the shortcut, the tray row) is not this mode key. Scrolling capture goes on after
         // the overlay, so its key is there only with it.
         command.feature = *mode == ScreenshotOverlay::Mode::scrollCapture ? Feature::scrollingCapture
+                          : *mode == ScreenshotOverlay::Mode::record      ? Feature::screenRecording
                                                                           : Feature::screenCapture;
         command.labelKey = row.titleKey;
         command.symbol = row.symbol;

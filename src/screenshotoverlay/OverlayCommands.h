@@ -12,8 +12,8 @@
 // choosing a region; the other keys' commands while the overlay in front can do what they do now.
 //
 // Only the modes this program has are registered: text capture only where text can be recognized,
-// scrolling capture only where the build has it; recording, translation, audio recording and
-// presentation are not built.
+// scrolling capture and screen recording only where the build has them; translation, audio
+// recording and presentation are not modes of the overlay here.
 //
 // Main thread.
 
@@ -50,8 +50,10 @@ inline constexpr auto toggleHints = u"overlay.toggleHints";
 
 class OverlayCommands {
 public:
-    // `recognizesText`: text capture is there; `scrollCaptures`: scrolling capture is there.
-    OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures);
+    // `recognizesText`: text capture is there; `scrollCaptures`: scrolling capture is there;
+    // `screenRecords`: screen recording is there.
+    OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures,
+                    bool screenRecords = false);
     ~OverlayCommands();
     OverlayCommands(const OverlayCommands&) = delete;
     OverlayCommands& operator=(const OverlayCommands&) = delete;

@@ -616,7 +616,9 @@ void OverlayPainter::paintChrome(QPainter& painter, const OverlayPaintModel& mod
             drawRemoveBadge(painter, removeBadgeCenter(frame, model.bounds));
         }
     }
-    drawRadiusGrip(painter, region, model.regionCornerRadius, model.radiusGripHovered);
+    // A recording is rectangular: no corner-radius grip while armed.
+    if (model.mode != ScreenshotOverlay::Mode::record)
+        drawRadiusGrip(painter, region, model.regionCornerRadius, model.radiusGripHovered);
     painter.restore();
 }
 

@@ -21,6 +21,7 @@ class ElementDetecting;
 class InPlaceAnnotationEditorFactory;
 class Localizer;
 class OverlayCommands;
+class RecordingArming;
 class SettingsService;
 
 // The requests an overlay makes of the desktop outside its own window.
@@ -68,6 +69,9 @@ struct OverlayServices {
     // The commands of the overlay's keys and the hint panel's mode chips. Outlives every overlay;
     // none: no mode key switches and the panel shows no chip.
     OverlayCommands* commands = nullptr;
+    // Arms a region picked in record mode: the options' model, the armed bar and the previews.
+    // Outlives every overlay; none: record mode only reports a cancel.
+    RecordingArming* recording = nullptr;
 };
 
 } // namespace tulvo

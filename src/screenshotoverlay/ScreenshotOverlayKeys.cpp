@@ -24,6 +24,14 @@ bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
     if (m_phase != Phase::drawing && m_phase != Phase::annotating) return false;
     // A key whose command is not registered, or cannot run now, passes.
     if (m_services.commands && m_services.commands->triggerKey(*this, key)) return true;
+    if (m_armed) {
+        // Ctrl+R turns the armed region into a screenshot.
+        if (key.key == Qt::Key_R && (key.modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            switchToScreenshotMode();
+            return true;
+        }
+        return false;
+    }
     if (m_phase == Phase::annotating) {
         if (!OverlayKeyboard::isArrow(key.key)) return false;
         if (m_delivery->region().activeHandle()) {
@@ -60,6 +68,15 @@ bool ScreenshotOverlayState::canPerform(OverlayKeyAction action) const
 void ScreenshotOverlayState::perform(OverlayKeyAction action)
 {
     if (!canPerform(action)) return;
+    if (m_armed) {
+        if (action == OverlayKeyAction::take)
+            startRecordingFromArmed();
+        else if (action == OverlayKeyAction::toggleHints)
+            toggleHints();
+        else
+            cancel();
+        return;
+    }
     if (m_phase == Phase::annotating) {
         if (action == OverlayKeyAction::take)
             m_delivery->finish(AnnotationAction::copy);
@@ -223,6 +240,7 @@ void ScreenshotOverlayState::elementModeChanged() {}
 
 bool ScreenshotOverlayState::scrolled(double dy, bool precise)
 {
+    if (m_armed) return false;
     if (m_phase == Phase::annotating) return m_delivery->region().scrolled(dy, precise);
     if (m_phase != Phase::drawing) return false;
     if (isElementModeActive() && m_elements.hasChain()) {

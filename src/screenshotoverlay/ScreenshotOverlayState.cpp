@@ -3,8 +3,16 @@
 #include "localization/Localizer.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
+#include "screenrecorder/RecordingArmedModel.h"
+#include "screenrecorder/RecordingArming.h"
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
+#include "screenshotoverlay/RecordArmingBar.h"
 #include "screenshotoverlay/RegionInfoBadgeView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
+
+#include <QPalette>
+#include <QWidget>
 
 #include <cstdio>
 #include <utility>
@@ -77,6 +85,8 @@ ScreenshotOverlayState::~ScreenshotOverlayState()
 {
     // The editor's widgets and any answer on its way go before the rest of the state.
     m_delivery.reset();
+    // Closed while armed: the bar and the previews go with the overlay.
+    if (m_armed) endRecordArming(false);
 }
 
 void ScreenshotOverlayState::setEditorParent(QWidget* parent)
@@ -173,6 +183,7 @@ std::optional<WindowPick> ScreenshotOverlayState::pick(std::optional<std::uint32
 
 void ScreenshotOverlayState::pointerMoved(QPointF local)
 {
+    if (m_armed) return;
     if (m_phase == Phase::annotating) {
         trackAnnotatingPointer(local, controlHeld());
         // The region asks for its own repaint when a handle or its grip lights up.
@@ -189,6 +200,7 @@ void ScreenshotOverlayState::pointerMoved(QPointF local)
 
 void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
 {
+    if (m_armed) return;
     if (m_phase == Phase::annotating) {
         trackAnnotatingPointer(local, controlHeld);
         m_delivery->region().hovered(local);
@@ -325,6 +337,11 @@ void ScreenshotOverlayState::controlChanged(bool held)
 
 void ScreenshotOverlayState::pressed(QPointF local, bool shift, bool alt, int clickCount)
 {
+    if (m_armed) {
+        // The armed region stays as picked; a double-click starts the recording.
+        if (clickCount > 1) startRecordingFromArmed();
+        return;
+    }
     if (m_phase == Phase::annotating) {
         m_delivery->region().pressed(local, {.shift = shift, .alt = alt, .control = controlHeld()},
                                      clickCount);
@@ -357,6 +374,7 @@ void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool 
 
 void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
 {
+    if (m_armed) return;
     if (m_phase == Phase::annotating) {
         // The desktop's report of the pointer an arrow key moved a handle to.
         if (m_keyboard.absorbsEcho((local + QPointF(m_screen.frame.topLeft())).toPoint())) return;
@@ -392,6 +410,7 @@ QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool
 
 void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
 {
+    if (m_armed) return;
     if (m_phase == Phase::annotating) {
         m_keyboard.forgetWarp();
         m_delivery->region().released(local);
@@ -425,6 +444,11 @@ void ScreenshotOverlayState::rightPressed()
 
 void ScreenshotOverlayState::cancel()
 {
+    if (m_armed) {
+        endRecordArming(false);
+        reportCancel();
+        return;
+    }
     if (m_phase == Phase::annotating) {
         m_delivery->cancel();
         return;
@@ -450,47 +474,50 @@ std::optional<QRectF> ScreenshotOverlayState::candidate() const
 
 std::optional<QRectF> ScreenshotOverlayState::committedSelection() const
 {
+    if (m_armed) return m_armed->rect;
     if (!isAnnotating()) return std::nullopt;
     return m_delivery->committedRegion();
 }
 
 std::optional<QRectF> ScreenshotOverlayState::pendingRegion() const
 {
-    if (!isAnnotating()) return std::nullopt;
+    if (!isAnnotating() || m_armed) return std::nullopt;
     return m_delivery->region().pendingRegion();
 }
 
 double ScreenshotOverlayState::regionCornerRadius() const
 {
+    // Recordings are rectangular.
+    if (m_armed) return 0;
     return m_delivery ? m_delivery->region().cornerRadius() : AnnotatingRegion::initialCornerRadius;
 }
 
 std::optional<annotation::RectHandle> ScreenshotOverlayState::hoveredRegionHandle() const
 {
-    if (!isAnnotating()) return std::nullopt;
+    if (!isAnnotating() || m_armed) return std::nullopt;
     return m_delivery->region().hoveredHandle();
 }
 
 std::optional<annotation::RectHandle> ScreenshotOverlayState::activeRegionHandle() const
 {
-    if (!isAnnotating()) return std::nullopt;
+    if (!isAnnotating() || m_armed) return std::nullopt;
     return m_delivery->region().activeHandle();
 }
 
 std::optional<QPointF> ScreenshotOverlayState::resizeGuidePoint() const
 {
-    if (!isAnnotating()) return std::nullopt;
+    if (!isAnnotating() || m_armed) return std::nullopt;
     return m_delivery->region().resizeGuidePoint();
 }
 
 bool ScreenshotOverlayState::radiusGripHovered() const
 {
-    return isAnnotating() && m_delivery->region().radiusGripHovered();
+    return isAnnotating() && !m_armed && m_delivery->region().radiusGripHovered();
 }
 
 bool ScreenshotOverlayState::isAdjustingRadius() const
 {
-    return isAnnotating() && m_delivery->region().isAdjustingRadius();
+    return isAnnotating() && !m_armed && m_delivery->region().isAdjustingRadius();
 }
 
 void ScreenshotOverlayState::trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld)
@@ -501,7 +528,7 @@ void ScreenshotOverlayState::trackAnnotatingPointer(std::optional<QPointF> local
 
 std::optional<QRectF> ScreenshotOverlayState::reselectHoverRect() const
 {
-    if (!isAnnotating() || !controlHeld() || !m_annotatingPointer) return std::nullopt;
+    if (!isAnnotating() || m_armed || !controlHeld() || !m_annotatingPointer) return std::nullopt;
     const std::optional<QRectF> region = m_delivery->committedRegion();
     if (!region || region->contains(*m_annotatingPointer)) return std::nullopt;
     const PickableWindow* window = m_windows.windowAt(*m_annotatingPointer);
@@ -511,12 +538,12 @@ std::optional<QRectF> ScreenshotOverlayState::reselectHoverRect() const
 
 const CaptureComposition* ScreenshotOverlayState::composition() const
 {
-    return isAnnotating() ? &m_delivery->composition() : nullptr;
+    return isAnnotating() && !m_armed ? &m_delivery->composition() : nullptr;
 }
 
 InPlaceAnnotationSession* ScreenshotOverlayState::annotationSession() const
 {
-    return isAnnotating() ? m_delivery->session() : nullptr;
+    return isAnnotating() && !m_armed ? m_delivery->session() : nullptr;
 }
 
 const annotation::AnnotationDocument* ScreenshotOverlayState::annotationDocument() const
@@ -527,7 +554,7 @@ const annotation::AnnotationDocument* ScreenshotOverlayState::annotationDocument
 
 std::optional<Qt::CursorShape> ScreenshotOverlayState::annotatingCursor() const
 {
-    if (!isAnnotating()) return std::nullopt;
+    if (!isAnnotating() || m_armed) return std::nullopt;
     return m_delivery->region().cursor();
 }
 
@@ -575,6 +602,10 @@ void ScreenshotOverlayState::commit(const QRectF& rect, std::optional<std::uint3
 void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
     if (m_phase != Phase::drawing) return;
+    if (m_mode == ScreenshotOverlay::Mode::record) {
+        beginRecordArming(rect, windowID);
+        return;
+    }
     // A region dropped by a Ctrl-drag leaves its delivery behind; each choice gets a fresh one.
     m_delivery = makeDelivery();
     m_delivery->completeSelection(rect, windowID);
@@ -662,6 +693,144 @@ void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optiona
     m_phase = Phase::finished;
     m_pending.reset();
     if (const auto onScrollRegion = m_callbacks.onScrollRegion) onScrollRegion(rect, windowID);
+}
+
+// Record arming ------------------------------------------------------------------------------------
+
+std::optional<std::uint32_t> ScreenshotOverlayState::recordWindowID() const
+{
+    return m_armed ? m_armed->windowID : std::nullopt;
+}
+
+QRectF ScreenshotOverlayState::armedGlobalRect() const
+{
+    return m_armed ? m_armed->rect.translated(QPointF(m_screen.frame.topLeft())) : QRectF();
+}
+
+void ScreenshotOverlayState::beginRecordArming(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
+    RecordingArming* recording = m_services.recording;
+    if (!recording) {
+        // Nothing here can record: the pick ends the overlay as a cancel.
+        log(QStringLiteral("overlay: record mode without a recorder"));
+        reportCancel();
+        return;
+    }
+    m_armed = Armed{rect, windowID};
+    m_phase = Phase::annotating;
+    m_pending.reset();
+    m_loupe.hide();
+    m_keyboard.dropCandidate();
+    m_windows.clearHover();
+    if (isElementModeActive()) m_elements.elementMode()->exit();
+    if (!m_recordModel) m_recordModel = recording->makeModel();
+    if (m_editorParent) {
+        const bool dark = m_editorParent->palette().color(QPalette::Window).lightness() < 128;
+        RecordingArmedBarActions actions{
+            .onStart = m_lifetime.bind([this] { startRecordingFromArmed(); }),
+            .onCancel = m_lifetime.bind([this] { cancel(); }),
+            .onSwitchToScreenshot = m_lifetime.bind([this] { switchToScreenshotMode(); }),
+            .onCameraMenu = m_lifetime.bind([this] { presentCameraMenu(); }),
+            .onDrag = m_lifetime.bind([this](QSizeF translation, bool isFirst) {
+                if (m_armedBar) m_armedBar->drag(translation, isFirst);
+            }),
+            .onDragEnded = m_lifetime.bind([this] {
+                if (m_armedBar) m_armedBar->endDrag();
+            }),
+        };
+        m_armedBar = std::make_unique<RecordArmingBar>(*m_editorParent, rect, [&](QWidget* container) {
+            return recording->makeBar(*m_recordModel, std::move(actions), dark, container);
+        });
+    }
+    m_recordModel->onCameraChanged = m_lifetime.bind([this](bool on) { updateCameraPreview(on); });
+    updateCameraPreview(m_recordModel->camera());
+    m_recordModel->onEffectsChanged = m_lifetime.bind([this] { refreshEffectsPreview(); });
+    refreshEffectsPreview();
+    repaint();
+    if (const auto onBeganAnnotation = m_callbacks.onBeganAnnotation) onBeganAnnotation();
+}
+
+void ScreenshotOverlayState::endRecordArming(bool startedRecording)
+{
+    if (!m_armed) return;
+    m_armed.reset();
+    m_armedBar.reset();
+    m_pendingCameraMenu = false;
+    if (m_recordModel) {
+        m_recordModel->onCameraChanged = nullptr;
+        m_recordModel->onEffectsChanged = nullptr;
+    }
+    if (m_services.recording) m_services.recording->endPreviews(startedRecording);
+}
+
+void ScreenshotOverlayState::startRecordingFromArmed()
+{
+    if (!m_armed || m_mode != ScreenshotOverlay::Mode::record || !m_recordModel) return;
+    const QRectF global = armedGlobalRect();
+    if (m_services.settings)
+        m_services.settings->update(SettingsGroup::overlay, [text = ScreenshotSelectionGeometry::regionText(
+                                                                 global)](AppSettings& settings) {
+            settings.screenshotLastRegionGlobal = text;
+        });
+    const ScreenRecorder::Pick pick{global, m_armed->windowID,
+                                    m_recordModel->format() == RecordingFormat::gif,
+                                    m_recordModel->pinAfterGIF()};
+    log(QStringLiteral("gifPin armed start: format=%1 pin=%2")
+            .arg(rawName(m_recordModel->format()),
+                 pick.pinAfterGIF ? QStringLiteral("true") : QStringLiteral("false")));
+    endRecordArming(true);
+    m_phase = Phase::finished;
+    // The session usually closes this overlay from inside the call.
+    if (const auto onRecordStart = m_callbacks.onRecordStart) onRecordStart(pick);
+}
+
+void ScreenshotOverlayState::switchToScreenshotMode()
+{
+    if (!m_armed || m_mode != ScreenshotOverlay::Mode::record || !m_frozen) return;
+    const QRectF rect = m_armed->rect;
+    if (pixelRect(rect).isEmpty()) return;
+    endRecordArming(false);
+    m_mode = ScreenshotOverlay::Mode::annotate;
+    m_phase = Phase::drawing;
+    complete(rect, std::nullopt);
+    scheduleHintRefresh();
+    repaint();
+}
+
+void ScreenshotOverlayState::presentCameraMenu()
+{
+    if (!m_armed || !m_recordModel || !m_services.recording) return;
+    if (m_services.recording->presentCameraMenu()) return;
+    m_pendingCameraMenu = true;
+    if (!m_recordModel->camera()) {
+        // The model asks for the camera and reports through onCameraChanged; a refusal beeps there.
+        m_recordModel->setCamera(true);
+        return;
+    }
+    updateCameraPreview(true);
+    if (m_pendingCameraMenu) {
+        m_pendingCameraMenu = false;
+        if (m_services.desktop) m_services.desktop->beep();
+    }
+}
+
+void ScreenshotOverlayState::updateCameraPreview(bool enabled)
+{
+    RecordingArming* recording = m_services.recording;
+    if (!recording) return;
+    if (enabled && m_armed && m_mode == ScreenshotOverlay::Mode::record) {
+        recording->updateCameraPreview(true, armedGlobalRect());
+        if (m_pendingCameraMenu && recording->presentCameraMenu()) m_pendingCameraMenu = false;
+        return;
+    }
+    recording->updateCameraPreview(false, armedGlobalRect());
+    m_pendingCameraMenu = false;
+}
+
+void ScreenshotOverlayState::refreshEffectsPreview()
+{
+    if (!m_services.recording || !m_armed) return;
+    m_services.recording->refreshEffectsPreview(armedGlobalRect());
 }
 
 void ScreenshotOverlayState::reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter)

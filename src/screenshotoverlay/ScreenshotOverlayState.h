@@ -46,6 +46,9 @@
 
 namespace tulvo {
 
+class RecordArmingBar;
+class RecordingArmedModel;
+
 class ScreenshotOverlayState {
 public:
     // Choosing a region; marking the chosen region up in place (input goes to the region and its
@@ -206,6 +209,23 @@ public:
     // The cursor the annotated region asks for; none leaves it to the widget under the pointer.
     std::optional<Qt::CursorShape> annotatingCursor() const;
 
+    // Record mode: a picked region is armed (phase annotating) under the armed bar, with the camera
+    // and effects previews over it, until it starts, is cancelled or becomes a screenshot.
+    bool isArmed() const { return m_armed.has_value(); }
+    // The armed window, when a window was picked.
+    std::optional<std::uint32_t> recordWindowID() const;
+    // The options of the armed bar: made on first use, then kept for the overlay's life.
+    RecordingArmedModel* recordFormatModel() const { return m_recordModel.get(); }
+    // The armed bar's container while armed.
+    const RecordArmingBar* armedBar() const { return m_armedBar.get(); }
+    // Start (the bar's start button, Return, a double-click): remembers the region, logs the
+    // options and reports the region (global), the window and the options through onRecordStart.
+    void startRecordingFromArmed();
+    // Ctrl+R or the bar's camera button: the armed region becomes a screenshot marked up in place.
+    void switchToScreenshotMode();
+    // The bar's camera menu: opens the preview bubble's menu, turning the camera on first when off.
+    void presentCameraMenu();
+
     // The frozen picture's pixels under a local rectangle: its edges pushed out to whole device
     // pixels and clipped to the picture.
     QRect pixelRect(const QRectF& local) const;
@@ -250,6 +270,14 @@ private:
     void beganAnnotation();
     void startTextCapture(const QImage& image);
     void startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // Record mode: arms the picked region.
+    void beginRecordArming(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // Takes the armed bar away and, unless a recording took them over, the previews.
+    void endRecordArming(bool startedRecording);
+    void updateCameraPreview(bool enabled);
+    void refreshEffectsPreview();
+    // The armed region on the desktop (global).
+    QRectF armedGlobalRect() const;
     // A Ctrl-drag outside the annotated region dropped it: drawing again, from `anchor`.
     void reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter);
     void reportCancel();
@@ -296,6 +324,15 @@ private:
     OverlayElementControl m_elements;
     // Made for each chosen region; it lives on while the region is annotated.
     std::unique_ptr<OverlayDelivery> m_delivery;
+    struct Armed {
+        QRectF rect;
+        std::optional<std::uint32_t> windowID;
+    };
+    std::optional<Armed> m_armed;
+    std::unique_ptr<RecordingArmedModel> m_recordModel;
+    std::unique_ptr<RecordArmingBar> m_armedBar;
+    // The camera menu opens as soon as the preview's bubble shows.
+    bool m_pendingCameraMenu = false;
     // This overlay is open for the commands until it goes.
     Subscription m_open;
     // Ends first: deferred work stops before the members go.

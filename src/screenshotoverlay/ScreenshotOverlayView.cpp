@@ -4,6 +4,7 @@
 #include "localization/Localizer.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/OverlayCommands.h"
+#include "screenshotoverlay/RecordArmingBar.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
 
@@ -203,7 +204,10 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
     facts.mode = state.mode();
     if (state.phase() == ScreenshotOverlayState::Phase::annotating) {
         facts.phase = HintPanelFacts::Phase::annotating;
-        if (const OverlayDelivery* delivery = state.delivery()) {
+        if (state.isArmed()) {
+            facts.committedSelection = state.committedSelection();
+            if (const RecordArmingBar* bar = state.armedBar()) facts.toolbarFrame = bar->shownFrame();
+        } else if (const OverlayDelivery* delivery = state.delivery()) {
             facts.committedSelection = delivery->committedRegion();
             facts.editor = delivery->hintEditorFacts();
             if (const InPlaceAnnotationSession* session = delivery->session())

@@ -13,6 +13,7 @@
 #include "screenrecorderview/QtRecordingAnnotationWindows.h"
 #include "screenrecorderview/RecordingAnnotationToolbar.h"
 #include "screenrecorderview/RecordingAnnotationToolbarBar.h"
+#include "ui/CaptureChromeWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -258,6 +259,7 @@ TEST_F(RecordingAnnotationToolbarBarTest, OffersTheSixRecordingToolsWithTheirKey
 TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
 {
     screenrecorderview::RecordingAnnotationViewContext context;
+    context.sharingType = [] { return CaptureSharingType::readOnly; };
     RecordingAnnotationToolbar toolbar(context);
     LiveAnnotationToolbarModel model;
     toolbar.reposition(kHUD);
@@ -271,6 +273,11 @@ TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
     EXPECT_EQ(toolbar.panel()->pos(), RecordingAnnotationToolbarPlacement::placement(size, kHUD, screens));
     EXPECT_EQ(size.height(),
               toolbar.bar()->sizeHint().height() + 2 * RecordingAnnotationToolbar::kVerticalInset);
+    // Chrome of the capture interface, with the sharing type the setting gives.
+    ASSERT_NE(toolbar.panel()->windowHandle(), nullptr);
+    EXPECT_TRUE(CaptureChromeWindow::isMarked(*toolbar.panel()->windowHandle()));
+    EXPECT_EQ(CaptureChromeWindow::sharingType(*toolbar.panel()->windowHandle()),
+              CaptureSharingType::readOnly);
 
     const QRect moved(600, 100, 420, 46);
     toolbar.setVisible(false);
