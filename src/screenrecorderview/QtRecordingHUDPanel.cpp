@@ -221,7 +221,7 @@ void QtRecordingHUDPanel::show(const QRectF& region, std::shared_ptr<RecordingHU
     RecordingHUDModel* watched = model.get();
     m_window = std::make_unique<Window>(m_deps, std::move(model), std::move(actions));
     // A time that gains a digit widens the bar: the plate grows with it and is placed again.
-    QObject::connect(watched, &RecordingHUDModel::changed, m_window.get(), [this] {
+    m_modelWatch = QObject::connect(watched, &RecordingHUDModel::changed, m_window.get(), [this] {
         if (m_window && m_window->fit()) place(m_region, m_side);
     });
     place(region, std::nullopt);
@@ -240,6 +240,8 @@ void QtRecordingHUDPanel::reposition(const QRectF& region)
 void QtRecordingHUDPanel::close()
 {
     if (!m_window) return;
+    // The model may outlive the panel (the session holds it too): it stops reaching this panel now.
+    QObject::disconnect(m_modelWatch);
     m_window->hide();
     // A button's action may close the display: the window goes once that click is handled.
     m_window.release()->deleteLater();

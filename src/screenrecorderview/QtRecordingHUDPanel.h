@@ -111,6 +111,7 @@ private:
 
     RecordingWindowsDeps m_deps;
     std::unique_ptr<Window> m_window;
+    QMetaObject::Connection m_modelWatch;
     std::optional<RecordingChromeGeometry::HUDSide> m_side;
     QRectF m_region;
 };

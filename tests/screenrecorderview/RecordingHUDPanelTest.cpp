@@ -297,6 +297,36 @@ TEST_F(RecordingHUDTest, APointerAlreadyOnTheGripSpotIsNotMoved)
     EXPECT_TRUE(warps.empty());
 }
 
+TEST_F(RecordingHUDTest, ATimeThatGainsADigitWidensThePanelAroundTheRegionsCentre)
+{
+    QtRecordingHUDPanel panel(deps());
+    auto model = makeModel();
+    const QRectF region(400, 200, 600, 300);
+    panel.show(region, model, countingActions(false));
+    const QRectF before = *panel.frame();
+    model->setElapsed(3599);
+    EXPECT_EQ(panel.frame()->size(), before.size());
+    model->setElapsed(6000);
+    const QRectF after = *panel.frame();
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_NEAR(after.center().x(), region.center().x(), 0.5);
+    EXPECT_EQ(after.top(), before.top());
+}
+
+TEST_F(RecordingHUDTest, AModelThatOutlivesItsPanelCanStillBeWritten)
+{
+    auto model = makeModel({.showsAudioMeter = true});
+    {
+        QtRecordingHUDPanel panel(deps());
+        panel.show(QRectF(400, 200, 600, 300), model, countingActions(false));
+    }
+    // The window goes with the next turn of the event loop; the session writes on meanwhile.
+    model->setElapsed(12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    model->reportAudioLevel(0.5F);
+    EXPECT_EQ(model.use_count(), 1);
+}
+
 TEST_F(RecordingHUDTest, PanelLooksRightInLightAndDark)
 {
     for (const bool dark : {false, true}) {
