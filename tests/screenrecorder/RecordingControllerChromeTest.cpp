@@ -24,6 +24,7 @@
 #include "presentation/PresentationFakes.h"
 #include "screenrecorder/RecordingAnnotationController.h"
 #include "screenrecorder/RecordingCameraController.h"
+#include "screenrecorder/RecordingCameraMenu.h"
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorder/RecordingChromeRules.h"
 #include "screenrecorder/RecordingEffectsController.h"
@@ -165,7 +166,8 @@ public:
         return std::make_unique<ChromeBubbleWindow>(bubble);
     }
     double menuHeight(const std::vector<RecordingCameraMenuNode>&) override { return 100; }
-    std::optional<int> popUpMenu(const std::vector<RecordingCameraMenuNode>&, QPointF) override
+    std::optional<RecordingCameraAction> popUpMenu(const std::vector<RecordingCameraMenuNode>&,
+                                                   QPointF) override
     {
         return std::nullopt;
     }
