@@ -273,9 +273,8 @@ void ScreenCaptureModule::start()
                                   BuildTarget::current().displayName(), QString()});
     running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
         .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
-    running->overlayCommands =
-        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr,
-                                          recordsScreen());
+    running->overlayCommands = std::make_unique<OverlayCommands>(
+        m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr, recordsScreen());
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
         *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(

@@ -1,6 +1,7 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
 #include "localization/Localizer.h"
+#include "recordingsetup/RecordingFormat.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
 #include "screenrecorder/RecordingArmedModel.h"
