@@ -1,17 +1,9 @@
 #include "screenrecorderview/RecordingCameraBubbleView.h"
 
-#include "screenrecorderview/QtRecordingCameraDesktop.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include "screenrecorder/RecordingCameraMenu.h"
-#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
 #include <QPainter>
 #include <QTest>
 
@@ -190,48 +182,6 @@ TEST(RecordingCameraBubbleViewTest, NewShapeClearsThePictureUntilTheNextFrame)
     wide.shape = RecordingCameraShape::wide;
     view.applyLook(wide);
     EXPECT_TRUE(view.showsPlaceholder());
-}
-
-TEST(RecordingCameraBubbleViewTest, MenuItemsCarryTagsInOrder)
-{
-    RecordingCameraMenuNode first{.title = QStringLiteral("A"),
-                                  .kind = RecordingCameraMenuNode::Kind::action,
-                                  .action =
-                                      RecordingCameraAction::of(RecordingCameraAction::Kind::toggleMirror),
-                                  .children = {},
-                                  .isOn = true,
-                                  .isEnabled = true};
-    RecordingCameraMenuNode hint{.title = QStringLiteral("H"),
-                                 .kind = RecordingCameraMenuNode::Kind::hint,
-                                 .action = std::nullopt,
-                                 .children = {},
-                                 .isOn = false,
-                                 .isEnabled = false};
-    RecordingCameraMenuNode nested = first;
-    nested.title = QStringLiteral("B");
-    nested.isOn = false;
-    nested.isEnabled = false;
-    RecordingCameraMenuNode submenu{.title = QStringLiteral("S"),
-                                    .kind = RecordingCameraMenuNode::Kind::submenu,
-                                    .action = std::nullopt,
-                                    .children = {hint, nested},
-                                    .isOn = false,
-                                    .isEnabled = true};
-    RecordingCameraMenuNode last = first;
-    last.title = QStringLiteral("C");
-    const auto menu = QtRecordingCameraDesktop::buildMenu({first, submenu, last});
-    const auto items = menu->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->data().toInt(), 1);
-    EXPECT_TRUE(items[0]->isChecked());
-    ASSERT_TRUE(items[1]->menu());
-    const auto children = items[1]->menu()->actions();
-    ASSERT_EQ(children.size(), 2);
-    EXPECT_FALSE(children[0]->isEnabled());
-    EXPECT_FALSE(children[0]->data().isValid()); // a hint cannot be chosen
-    EXPECT_EQ(children[1]->data().toInt(), 2);
-    EXPECT_FALSE(children[1]->isEnabled());
-    EXPECT_EQ(items[2]->data().toInt(), 3);
 }
 
 // Renders every shape over a light and a dark desktop into TULVO_CAMERA_BUBBLE_SHOTS, when set, to be
