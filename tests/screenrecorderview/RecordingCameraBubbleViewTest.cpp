@@ -1,10 +1,13 @@
 #include "screenrecorderview/RecordingCameraBubbleView.h"
 
+#include "screenrecorderview/QtRecordingCameraDesktop.h"
+
 #include "screenrecorder/RecordingCameraOptions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,40 @@ TEST(RecordingCameraBubbleViewTest, NewShapeClearsThePictureUntilTheNextFrame)
     wide.shape = RecordingCameraShape::wide;
     view.applyLook(wide);
     EXPECT_TRUE(view.showsPlaceholder());
+}
+
+TEST(RecordingCameraBubbleViewTest, BubbleWindowConvertsItsFrameFromYUpOnce)
+{
+    QtRecordingCameraDesktop desktop(nullptr, nullptr);
+    RecordingCameraOptions options;
+    const auto window = desktop.makeBubbleWindow(options);
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    // 16 points from the bottom-right of a region at the bottom left of the screen.
+    const QRectF frame(804, 16, 180, 180);
+    window->setFrame(frame, false);
+    window->orderFront();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frame(), frame);
+    EXPECT_EQ(window->pictureSize(), QSizeF(160, 160));
+    const QWidget* view = nullptr;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("recordingCameraBubble")) view = top;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), QRect(804, int(screenHeight) - 16 - 180, 180, 180));
+    EXPECT_TRUE(window->windowID().has_value());
+
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(40, 110, 160));
+    window->showFrame(picture);
+    const QString folder = qEnvironmentVariable("TULVO_CAMERA_BUBBLE_SHOTS");
+    if (!folder.isEmpty()) {
+        QApplication::processEvents();
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        ASSERT_TRUE(screen.copy(QRect(604, int(screenHeight) - 400, 400, 400))
+                        .save(QDir(folder).filePath("camera-bubble-on-screen.png")));
+    }
+    window->orderOut();
+    EXPECT_FALSE(window->isVisible());
 }
 
 // Renders every shape over a light and a dark desktop into TULVO_CAMERA_BUBBLE_SHOTS, when set, to be
