@@ -15,7 +15,7 @@
 // Coordinates: every rectangle and point of this interface is in global screen points with the origin
 // at the bottom left of the primary screen and y growing upwards, as the layout arithmetic of
 // RecordingCameraLayout uses them. The window implementation (RecordingCameraBubbleWindow) converts to
-// Qt's y-down coordinates once, in its own code; so does the menu presenter.
+// Qt's y-down coordinates once, in its own code; so does the desktop (menu, pointer, screens).
 //
 // Main thread only. Camera frames arrive on the renderer's worker and reach the bubble on the main
 // thread through the main queue, bound to the controller's lifetime.
@@ -49,14 +49,15 @@ struct RecordingCameraMenuNode;
 struct RecordingCameraOptions;
 enum class RecordingCameraCorner;
 
-// Stacking levels of the bubble (the z-order keeper's numbers): above the selection overlay while
-// arming, at the main-menu level while recording, and at the pop-up menu level while its menu is up.
+// Stacking levels of the bubble: above the selection overlay while arming, at the main-menu level while
+// recording, and at most the pop-up menu level while its menu is up. The window keeps the number for
+// the program's stacking; on X11 it stays on top and is raised whenever it is ordered front.
 inline constexpr int kRecordingCameraArmingLevel = 103;
 inline constexpr int kRecordingCameraRecordingLevel = 24;
 inline constexpr int kRecordingCameraMenuLevel = 101;
 
-// The bubble's window and its content view. Frameless, never focused, always on top, visible on every
-// desktop, and included in the recording. Geometry in y-up global points.
+// The bubble's window and its content view. Frameless, never focused, always on top, and included in
+// the recording. Geometry in y-up global points.
 class RecordingCameraBubbleWindow {
 public:
     // What the pointer does over the picture, reported raw; the controller decides what it means.

@@ -3,10 +3,7 @@
 // The camera bubble controller's stored state, shared by its two source files.
 
 #include "screenrecorder/RecordingCameraController.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "screenrecorder/RecordingCameraMenu.h"
-#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorder/RecordingCameraPreferences.h"
 #include "screenrecorder/RecordingCameraRenderer.h"

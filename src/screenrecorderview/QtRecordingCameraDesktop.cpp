@@ -1,19 +1,19 @@
 #include "screenrecorderview/QtRecordingCameraDesktop.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "screenrecorder/RecordingCameraMenu.h"
-#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorderview/RecordingCameraBubbleView.h"
+#include "screenrecorderview/RecordingCameraMenuPresenter.h"
 #include "ui/DesktopCompositing.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
+
+#include <limits>
 
 namespace tulvo {
 
@@ -112,32 +112,6 @@ private:
     int m_level = kRecordingCameraRecordingLevel;
 };
 
-void appendNodes(QMenu& menu, const std::vector<RecordingCameraMenuNode>& nodes,
-                 std::vector<RecordingCameraAction>& actions)
-{
-    for (const RecordingCameraMenuNode& node : nodes) {
-        switch (node.kind) {
-        case RecordingCameraMenuNode::Kind::action: {
-            QAction* item = menu.addAction(node.title);
-            item->setCheckable(node.isOn);
-            item->setChecked(node.isOn);
-            item->setEnabled(node.isEnabled);
-            actions.push_back(*node.action);
-            item->setData(static_cast<int>(actions.size()));
-            break;
-        }
-        case RecordingCameraMenuNode::Kind::submenu: {
-            QMenu* submenu = menu.addMenu(node.title);
-            submenu->setEnabled(node.isEnabled);
-            appendNodes(*submenu, node.children, actions);
-            break;
-        }
-        case RecordingCameraMenuNode::Kind::separator: menu.addSeparator(); break;
-        case RecordingCameraMenuNode::Kind::hint: menu.addAction(node.title)->setEnabled(false); break;
-        }
-    }
-}
-
 } // namespace camera_desktop_detail
 
 using namespace camera_desktop_detail;
@@ -155,34 +129,22 @@ QtRecordingCameraDesktop::makeBubbleWindow(const RecordingCameraOptions& options
     return std::make_unique<BubbleWindow>(options, m_router, composites);
 }
 
-std::unique_ptr<QMenu> QtRecordingCameraDesktop::buildMenu(const std::vector<RecordingCameraMenuNode>& nodes,
-                                                           std::vector<RecordingCameraAction>* actions)
-{
-    auto menu = std::make_unique<QMenu>();
-    std::vector<RecordingCameraAction> collected;
-    appendNodes(*menu, nodes, collected);
-    if (actions) *actions = std::move(collected);
-    return menu;
-}
-
 double QtRecordingCameraDesktop::menuHeight(const std::vector<RecordingCameraMenuNode>& nodes)
 {
-    return buildMenu(nodes)->sizeHint().height();
+    screenrecorderview::RecordingCameraMenuPresenter presenter({});
+    return presenter.menu(nodes)->sizeHint().height();
 }
 
 std::optional<RecordingCameraAction>
 QtRecordingCameraDesktop::popUpMenu(const std::vector<RecordingCameraMenuNode>& nodes, QPointF topLeft)
 {
-    std::vector<RecordingCameraAction> actions;
-    const auto menu = buildMenu(nodes, &actions);
+    std::optional<RecordingCameraAction> chosen;
+    screenrecorderview::RecordingCameraMenuPresenter presenter(
+        [&chosen](const RecordingCameraAction& action) { chosen = action; });
+    const auto menu = presenter.menu(nodes);
     // y up: the menu's top edge is at topLeft.y().
-    const QPointF yDown = yDownRect(QRectF(topLeft, QSizeF(0, 0))).topLeft();
-    const QAction* chosen = menu->exec(yDown.toPoint());
-    if (!chosen || !chosen->data().isValid()) return std::nullopt;
-    const int tag = chosen->data().toInt();
-    // A tag outside the table does nothing.
-    if (tag < 1 || tag > static_cast<int>(actions.size())) return std::nullopt;
-    return actions[static_cast<std::size_t>(tag - 1)];
+    menu->exec(yDownRect(QRectF(topLeft, QSizeF(0, 0))).topLeft().toPoint());
+    return chosen;
 }
 
 QPointF QtRecordingCameraDesktop::pointerLocation() const

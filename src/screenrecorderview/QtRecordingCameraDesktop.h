@@ -8,10 +8,6 @@
 
 #include "screenrecorder/RecordingCameraController.h"
 
-#include <QPointer>
-
-class QMenu;
-
 namespace tulvo {
 
 class DesktopCompositing;
@@ -30,11 +26,6 @@ public:
     QPointF pointerLocation() const override;
     std::vector<std::pair<QRectF, QRectF>> screens() const override;
     void beep() override;
-
-    // The menu of `nodes`; each action item's data is its tag, counting from 1 through the tree in
-    // order, and `actions` (when given) receives the actions in tag order.
-    static std::unique_ptr<QMenu> buildMenu(const std::vector<RecordingCameraMenuNode>& nodes,
-                                            std::vector<RecordingCameraAction>* actions = nullptr);
 
 private:
     PinnedStickerMagnifyEventRouter* m_router;

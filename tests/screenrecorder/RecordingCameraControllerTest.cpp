@@ -6,10 +6,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "screenrecorder/RecordingCameraMenu.h"
-#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 #include "screenrecorder/RecordingCameraPreferences.h"
 #include "settings/AppSettings.h"

@@ -2,17 +2,12 @@
 
 #include "screenrecorderview/QtRecordingCameraDesktop.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include "screenrecorder/RecordingCameraMenu.h"
-#pragma GCC diagnostic pop
 #include "screenrecorder/RecordingCameraOptions.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,46 +187,38 @@ TEST(RecordingCameraBubbleViewTest, NewShapeClearsThePictureUntilTheNextFrame)
     EXPECT_TRUE(view.showsPlaceholder());
 }
 
-TEST(RecordingCameraBubbleViewTest, MenuItemsCarryTagsInOrder)
+TEST(RecordingCameraBubbleViewTest, BubbleWindowConvertsItsFrameFromYUpOnce)
 {
-    RecordingCameraMenuNode first{.title = QStringLiteral("A"),
-                                  .kind = RecordingCameraMenuNode::Kind::action,
-                                  .action =
-                                      RecordingCameraAction::of(RecordingCameraAction::Kind::toggleMirror),
-                                  .children = {},
-                                  .isOn = true,
-                                  .isEnabled = true};
-    RecordingCameraMenuNode hint{.title = QStringLiteral("H"),
-                                 .kind = RecordingCameraMenuNode::Kind::hint,
-                                 .action = std::nullopt,
-                                 .children = {},
-                                 .isOn = false,
-                                 .isEnabled = false};
-    RecordingCameraMenuNode nested = first;
-    nested.title = QStringLiteral("B");
-    nested.isOn = false;
-    nested.isEnabled = false;
-    RecordingCameraMenuNode submenu{.title = QStringLiteral("S"),
-                                    .kind = RecordingCameraMenuNode::Kind::submenu,
-                                    .action = std::nullopt,
-                                    .children = {hint, nested},
-                                    .isOn = false,
-                                    .isEnabled = true};
-    RecordingCameraMenuNode last = first;
-    last.title = QStringLiteral("C");
-    const auto menu = QtRecordingCameraDesktop::buildMenu({first, submenu, last});
-    const auto items = menu->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0]->data().toInt(), 1);
-    EXPECT_TRUE(items[0]->isChecked());
-    ASSERT_TRUE(items[1]->menu());
-    const auto children = items[1]->menu()->actions();
-    ASSERT_EQ(children.size(), 2);
-    EXPECT_FALSE(children[0]->isEnabled());
-    EXPECT_FALSE(children[0]->data().isValid()); // a hint cannot be chosen
-    EXPECT_EQ(children[1]->data().toInt(), 2);
-    EXPECT_FALSE(children[1]->isEnabled());
-    EXPECT_EQ(items[2]->data().toInt(), 3);
+    QtRecordingCameraDesktop desktop(nullptr, nullptr);
+    RecordingCameraOptions options;
+    const auto window = desktop.makeBubbleWindow(options);
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    // 16 points from the bottom-right of a region at the bottom left of the screen.
+    const QRectF frame(804, 16, 180, 180);
+    window->setFrame(frame, false);
+    window->orderFront();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frame(), frame);
+    EXPECT_EQ(window->pictureSize(), QSizeF(160, 160));
+    const QWidget* view = nullptr;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("recordingCameraBubble")) view = top;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), QRect(804, int(screenHeight) - 16 - 180, 180, 180));
+    EXPECT_TRUE(window->windowID().has_value());
+
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(40, 110, 160));
+    window->showFrame(picture);
+    const QString folder = qEnvironmentVariable("TULVO_CAMERA_BUBBLE_SHOTS");
+    if (!folder.isEmpty()) {
+        QApplication::processEvents();
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        ASSERT_TRUE(screen.copy(QRect(604, int(screenHeight) - 400, 400, 400))
+                        .save(QDir(folder).filePath("camera-bubble-on-screen.png")));
+    }
+    window->orderOut();
+    EXPECT_FALSE(window->isVisible());
 }
 
 // Renders every shape over a light and a dark desktop into TULVO_CAMERA_BUBBLE_SHOTS, when set, to be
