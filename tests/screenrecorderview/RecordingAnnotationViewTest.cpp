@@ -11,9 +11,11 @@
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 #include "screenrecorder/RecordingAnnotationController.h"
 #include "screenrecorderview/QtRecordingAnnotationWindows.h"
+#include "screenrecorderview/RecordingAnnotationOverlayWindow.h"
 #include "screenrecorderview/RecordingAnnotationToolbar.h"
 #include "screenrecorderview/RecordingAnnotationToolbarBar.h"
 #include "ui/CaptureChromeWindow.h"
+#include "ui/DesktopCompositing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -347,6 +349,64 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
     }
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_GT(surfaces[0].lightness(), surfaces[1].lightness());
+}
+
+} // namespace tulvo::recording_annotation_view_testing
+
+namespace tulvo::recording_annotation_view_testing {
+
+class FixedCompositing final : public DesktopCompositing {
+public:
+    bool desktopComposites() override { return composites; }
+    bool composites = false;
+};
+
+class NoKeys final : public RecordingAnnotationKeyTaking {
+public:
+    bool handleOwnKey(int, Qt::KeyboardModifiers) override { return false; }
+};
+
+// Without a compositing manager the overlay is cut to its ink while clicks pass through, and shows
+// the region's picture behind the ink while it takes them.
+TEST(RecordingAnnotationOverlayWindowTest, WithoutCompositingItIsShapedToTheInkOrShowsTheRegionBehindIt)
+{
+    FixedCompositing compositing;
+    auto clock = std::make_shared<ManualClock>();
+    screenrecorderview::RecordingAnnotationViewContext context;
+    context.compositing = &compositing;
+    context.mainQueue = std::make_shared<ManualMainQueue>(clock);
+    context.clock = clock;
+    std::vector<QRect> grabbed;
+    context.grabScreen = [&](const QRect& frame) -> std::optional<QImage> {
+        grabbed.push_back(frame);
+        QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::darkCyan);
+        return picture;
+    };
+    NoKeys keys;
+    screenrecorderview::RecordingAnnotationOverlayWindow overlay(context, kRegion, keys);
+    // Nothing drawn: one corner pixel stands in for an empty shape.
+    EXPECT_EQ(overlay.shape(), QRegion(0, 0, 1, 1));
+
+    overlay.setIgnoresMouseEvents(false);
+    EXPECT_TRUE(overlay.shape().isEmpty());
+    EXPECT_EQ(grabbed, (std::vector<QRect>{kRegion}));
+    overlay.canvas().isDrawingEnabled = true;
+    overlay.canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
+    overlay.canvas().mouseDragged(LivePointerEvent{{240, 200}, {}, 1});
+    overlay.canvas().mouseUp(LivePointerEvent{{240, 200}, {}, 1});
+    overlay.canvas().isDrawingEnabled = false;
+
+    overlay.setIgnoresMouseEvents(true);
+    const QRegion shape = overlay.shape();
+    EXPECT_TRUE(shape.contains(QPoint(140, 120)));
+    EXPECT_FALSE(shape.contains(QPoint(400, 40)));
+    EXPECT_TRUE(overlay.panel()->isMouseTransparent());
+
+    // With a compositing manager the window is never shaped.
+    compositing.composites = true;
+    overlay.refreshShape();
+    EXPECT_TRUE(overlay.shape().isEmpty());
 }
 
 } // namespace tulvo::recording_annotation_view_testing
