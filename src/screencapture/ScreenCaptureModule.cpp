@@ -463,6 +463,8 @@ void ScreenCaptureModule::registerCommands()
     if (recognizesText()) m_registrations.push_back(commands.provide(Feature::textCapture));
     if (m_deps.scrollCapture) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
     if (recordsAudio()) m_registrations.push_back(commands.provide(Feature::audioRecording));
+    // The overlay's record mode.
+    if (recordsScreen()) m_registrations.push_back(commands.provide(Feature::screenRecording));
     m_registrations.push_back(commands.add(this->commands()));
 }
 
