@@ -53,4 +53,68 @@ bool LoadedMultimedia::hasVideoInput()
     return module && module->hasVideoInput();
 }
 
+LoadedCameraSource::LoadedCameraSource(std::shared_ptr<LoadedMultimedia> multimedia,
+                                       std::shared_ptr<MainQueue> mainQueue)
+    : m_multimedia(std::move(multimedia)), m_mainQueue(std::move(mainQueue))
+{
+}
+
+LoadedCameraSource::~LoadedCameraSource() = default;
+
+CameraSource* LoadedCameraSource::source() const
+{
+    if (!m_made) {
+        m_made = true;
+        if (m_multimedia) m_source = m_multimedia->makeCameraSource(m_mainQueue);
+    }
+    return m_source.get();
+}
+
+std::vector<CameraDevice> LoadedCameraSource::devices() const
+{
+    const CameraSource* camera = source();
+    return camera ? camera->devices() : std::vector<CameraDevice>{};
+}
+
+std::optional<CameraDevice> LoadedCameraSource::defaultDevice() const
+{
+    const CameraSource* camera = source();
+    return camera ? camera->defaultDevice() : std::nullopt;
+}
+
+bool LoadedCameraSource::isAuthorized() const
+{
+    const CameraSource* camera = source();
+    return camera && camera->isAuthorized();
+}
+
+void LoadedCameraSource::start(const std::optional<QString>& deviceID, CameraQuality quality,
+                               FrameHandler onFrame, ErrorHandler onError)
+{
+    if (CameraSource* camera = source()) {
+        camera->start(deviceID, quality, std::move(onFrame), std::move(onError));
+        return;
+    }
+    const std::uint64_t started = ++m_starts;
+    m_mainQueue->async(m_lifetime, [this, started, onError = std::move(onError)] {
+        if (started == m_starts && onError) onError(CameraError::noDevice);
+    });
+}
+
+void LoadedCameraSource::setQuality(CameraQuality quality)
+{
+    if (m_source) m_source->setQuality(quality);
+}
+
+void LoadedCameraSource::stop()
+{
+    ++m_starts;
+    if (m_source) m_source->stop();
+}
+
+std::optional<CameraDevice> LoadedCameraSource::activeDevice() const
+{
+    return m_source ? m_source->activeDevice() : std::nullopt;
+}
+
 } // namespace tulvo

@@ -5,10 +5,13 @@
 // microphone or camera is found; the loader has logged why, once, and the features that need it
 // answer that they are unavailable.
 
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
 #include "media/MediaPlayer.h"
 #include "multimedia/CameraSource.h"
 #include "multimedia/MultimediaModule.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -62,6 +65,38 @@ private:
     std::shared_ptr<LoadedMultimedia> m_multimedia;
     std::shared_ptr<MainQueue> m_mainQueue;
     std::shared_ptr<BackgroundExecutor> m_executor;
+};
+
+// The cameras of the loaded module, made the first time any of them is asked for, so the module is
+// not mapped at launch. Without the module (or without `multimedia`) there is no camera: no devices,
+// not authorized, and a start reports noDevice through the main queue. Main thread.
+class LoadedCameraSource final : public CameraSource {
+public:
+    // `mainQueue` must outlive the source.
+    LoadedCameraSource(std::shared_ptr<LoadedMultimedia> multimedia, std::shared_ptr<MainQueue> mainQueue);
+    ~LoadedCameraSource() override;
+
+    std::vector<CameraDevice> devices() const override;
+    std::optional<CameraDevice> defaultDevice() const override;
+    bool isAuthorized() const override;
+    void start(const std::optional<QString>& deviceID, CameraQuality quality, FrameHandler onFrame,
+               ErrorHandler onError) override;
+    void setQuality(CameraQuality quality) override;
+    void stop() override;
+    std::optional<CameraDevice> activeDevice() const override;
+
+private:
+    // The module's source; none without the module.
+    CameraSource* source() const;
+
+    std::shared_ptr<LoadedMultimedia> m_multimedia;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    mutable bool m_made = false;
+    mutable std::unique_ptr<CameraSource> m_source;
+    // Counts the starts and stops without the module, so that a stopped start reports nothing.
+    std::uint64_t m_starts = 0;
+    // Last: ends first, so no error of a start without a camera arrives once the source is gone.
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

@@ -1,4 +1,6 @@
 #include "multimedia/QtCameraSource.h"
+#include "core/ModuleLoader.h"
+#include "multimedia/LoadedMultimedia.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -6,6 +8,7 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,31 @@ TEST_F(QtCameraSourceTest, StartingWithoutACameraReportsNoDevice)
     source.stop();
     mainQueue->runPending();
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// Without the multimedia module there is no camera, and asking for one maps nothing.
+TEST_F(QtCameraSourceTest, WithoutTheModuleThereIsNoCamera)
+{
+    QTemporaryDir emptyFolder;
+    auto multimedia = std::make_shared<LoadedMultimedia>(std::make_shared<ModuleLoader>(emptyFolder.path()));
+    for (const auto& loaded : {multimedia, std::shared_ptr<LoadedMultimedia>()}) {
+        LoadedCameraSource source(loaded, mainQueue);
+        EXPECT_TRUE(source.devices().empty());
+        EXPECT_EQ(source.defaultDevice(), std::nullopt);
+        EXPECT_FALSE(source.isAuthorized());
+
+        std::vector<CameraError> errors;
+        const auto record = [&errors](CameraError error) { errors.push_back(error); };
+        source.start(std::nullopt, CameraQuality::hd720, {}, record);
+        mainQueue->runPending();
+        EXPECT_EQ(errors, std::vector<CameraError>{CameraError::noDevice});
+        EXPECT_EQ(source.activeDevice(), std::nullopt);
+        // A start stopped before its answer hears nothing.
+        source.start(u"cam"_qs, CameraQuality::hd1080, {}, record);
+        source.stop();
+        mainQueue->runPending();
+        EXPECT_EQ(errors.size(), 1u);
+    }
 }
 
 } // namespace qt_camera_source_test
