@@ -5,7 +5,9 @@
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
+#include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
+#include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SharedScreenCapture.h"
 #include "app/TrayShell.h"
@@ -17,6 +19,7 @@
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
@@ -218,11 +221,23 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         m_modules->start<ScreenCaptureModule>();
-        // The tray's audio row says whether a recording runs.
+        // The tray's recording rows say whether a recording runs, and its icon shows a screen
+        // recording's time.
         if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr) {
             m_registrations.push_back(
-                coordinator->recordingChanged.subscribe([self = QPointer<AppDelegate>(this)] {
-                    if (self) self->rebuildTray();
+                coordinator->recordingChanged.subscribe([self = QPointer<AppDelegate>(this), coordinator] {
+                    if (!self) return;
+                    self->rebuildTray();
+                    if (self->m_shell)
+                        self->m_shell->showRecording(coordinator->isRecording(),
+                                                     coordinator->recordingState() ==
+                                                         ScreenRecorder::State::paused);
+                }));
+            m_registrations.push_back(coordinator->recordingTicked.subscribe(
+                [self = QPointer<AppDelegate>(this), coordinator](double elapsed) {
+                    if (self && self->m_shell && coordinator->isRecording())
+                        self->m_shell->showRecording(
+                            true, coordinator->recordingState() == ScreenRecorder::State::paused, elapsed);
                 }));
         }
     });
@@ -405,7 +420,10 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    // Screen capture no longer makes sessions over its parts.
+    m_screenRecording.reset();
     m_presentation.reset();
+    m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
     // Every pin closes with the program; the panel and screen capture no longer open any.
@@ -574,6 +592,12 @@ bool AppDelegate::makeModules()
         m_audioRecording = std::move(*audioRecording);
     else
         LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
+    // The capture log sits beside the launch log.
+    m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
+                                                           m_services.clock);
+    m_pointerEffects =
+        std::make_unique<PointerEffectsDesktop>(*m_services.platform, *m_screenCapture, m_services.mainQueue,
+                                                m_services.clock, *m_services.localization);
     m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -585,11 +609,8 @@ bool AppDelegate::makeModules()
         .screenCapture = *m_screenCapture,
         .editors = *m_services.annotationEditor,
         .toasts = *m_floatingToast,
-        .theme =
-            [this] {
-                const AppSettings& current = settings();
-                return PanelTheme::forSettings(current.appearanceMode, current.accentColor, systemIsDark());
-            },
+        .effects = *m_pointerEffects,
+        .theme = [this] { return theme(); },
     });
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
@@ -622,6 +643,33 @@ bool AppDelegate::makeModules()
                 if (PanelWindowController* window = panelWindow()) window->hide();
             },
     });
+    auto screenRecording = ScreenRecordingService::open({
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .settings = *m_settings,
+        .defaults = m_defaults,
+        .platform = m_services.platform,
+        .screenCapture = *m_screenCapture,
+        .editors = *m_services.annotationEditor,
+        .diagnostics = *m_captureLog,
+        .toasts = *m_floatingToast,
+        .effects = *m_pointerEffects,
+        .pinches = &m_pins->magnifyRouter(),
+        .appearance = this,
+        .theme = [this] { return theme(); },
+        .presentation = [this] { return m_presentation ? m_presentation->controller() : nullptr; },
+        .keyboard =
+            [this] {
+                HotkeysModule* hotkeys = module<HotkeysModule>();
+                return hotkeys ? hotkeys->keyboard() : nullptr;
+            },
+    });
+    if (screenRecording)
+        m_screenRecording = std::move(*screenRecording);
+    else
+        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
@@ -667,6 +715,8 @@ bool AppDelegate::makeModules()
             .pinning = m_pins.get(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
+            .diagnostics = m_captureLog,
+            .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
@@ -1038,6 +1088,12 @@ void AppDelegate::rebuildTray()
 const AppSettings& AppDelegate::settings() const
 {
     return m_settings ? m_settings->current() : AppSettings::defaults();
+}
+
+PanelTheme AppDelegate::theme() const
+{
+    const AppSettings& current = settings();
+    return PanelTheme::forSettings(current.appearanceMode, current.accentColor, systemIsDark());
 }
 
 void AppDelegate::followSettings()

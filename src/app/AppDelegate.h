@@ -58,7 +58,11 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class AudioRecordingService;
+class PanelTheme;
+class PointerEffectsDesktop;
 class PresentationService;
+class ScreenRecordingService;
+class ScreenshotDiagnostics;
 class CommandRegistry;
 class ClipboardPanelModule;
 class ClipboardPanelViewModel;
@@ -191,6 +195,8 @@ public:
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;
+    // The program's look now: the settings' appearance and accent over the desktop's.
+    PanelTheme theme() const;
     UserDefaults& defaults() const { return m_defaults; }
     // The texts of the application, in the language of the settings once launching has applied it.
     LocalizationManager& localization() const { return *m_services.localization; }
@@ -339,7 +345,14 @@ private:
     // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
     // the modules.
     std::unique_ptr<AudioRecordingService> m_audioRecording;
+    // The capture log, which screen capture and screen recording write.
+    std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
+    // What the pointer effects of presentation mode and of a screen recording read of the desktop.
+    std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
     std::unique_ptr<PresentationService> m_presentation;
+    // The parts screen capture makes its recording sessions over; none where the desktop's frames
+    // cannot be streamed. It outlives the modules.
+    std::unique_ptr<ScreenRecordingService> m_screenRecording;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards, and what link pins show.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

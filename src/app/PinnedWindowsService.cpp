@@ -267,4 +267,9 @@ void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)
     m_manager->pin(PinnedContentPayload(std::move(image)), options);
 }
 
+PinnedStickerMagnifyEventRouter& PinnedWindowsService::magnifyRouter()
+{
+    return m_shared->magnifyRouter;
+}
+
 } // namespace tulvo

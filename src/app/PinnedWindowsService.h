@@ -118,6 +118,8 @@ public:
     void start();
     // Closes every pin and takes the feature and its row away.
     void stop();
+    // Where pinches over the program's floating windows go (the pins and the camera bubble).
+    PinnedStickerMagnifyEventRouter& magnifyRouter();
 
     // Null before start.
     PinnedImageManager* manager() const { return m_manager.get(); }

@@ -1,6 +1,7 @@
 #include "app/PresentationService.h"
 
 #include "app/PlatformServices.h"
+#include "app/PointerEffectsDesktop.h"
 #include "app/SharedScreenCapture.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
@@ -14,11 +15,7 @@
 #include "presentation/PresentationEffectsCoordinator.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentation/PresentationSearchEntries.h"
-#include "presentationview/PresentationKeyDisplayWatch.h"
 #include "presentationview/PresentationWindows.h"
-#include "presentationview/QtPresentationDesktop.h"
-#include "presentationview/QtPresentationMenus.h"
-#include "recordingview/RecordingKeyDisplayTap.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
 
@@ -38,35 +35,12 @@ std::optional<std::uint64_t> drawModifierFlags(DoubleTapModifier modifier)
     return std::nullopt;
 }
 
-// The part of the desktop inside `frame` (logical pixels), from the display that holds its centre.
-std::optional<QImage> grabInside(DisplayCapturing& displays, const QRect& frame)
-{
-    for (const CaptureScreen& screen : displays.screens()) {
-        if (!screen.frame.contains(frame.center())) continue;
-        const std::vector<DisplayGrab> grabs = displays.grab({screen});
-        if (grabs.empty() || !grabs.front().capture) return std::nullopt;
-        const CapturedDisplay& captured = *grabs.front().capture;
-        const QRect local = frame.intersected(screen.frame).translated(-screen.frame.topLeft());
-        const double scale = captured.scale;
-        const QRect pixels(qRound(local.x() * scale), qRound(local.y() * scale),
-                           qRound(local.width() * scale), qRound(local.height() * scale));
-        QImage picture = captured.image.copy(pixels);
-        picture.setDevicePixelRatio(scale);
-        return picture;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 struct PresentationService::Parts {
     std::shared_ptr<DisplayCapturing> displays;
     std::shared_ptr<ScreenFrameSource> frames;
-    std::shared_ptr<PasswordEntryProbing> passwordProbe;
-    std::unique_ptr<presentationview::QtPresentationDesktop> desktop;
     std::unique_ptr<presentationview::PresentationWindows> windows;
-    std::unique_ptr<presentationview::QtPresentationMenus> menus;
-    std::unique_ptr<PresentationKeyDisplayWatch> keys;
     std::unique_ptr<PresentationController> controller;
 };
 
@@ -87,22 +61,6 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     auto parts = std::make_unique<Parts>();
     parts->displays = capture->displays;
     parts->frames = m_deps.platform.makeScreenFrameSource();
-    parts->passwordProbe = m_deps.platform.makePasswordEntryProbe();
-    auto watchPresses =
-        [this](std::function<void(PresentationDesktop::Press)> pressed) -> std::optional<Subscription> {
-        std::shared_ptr<KeyEventMonitoring> watcher =
-            m_deps.platform.makeClickWatcher(m_deps.mainQueue, m_deps.clock);
-        if (!watcher) return std::nullopt;
-        const bool started = watcher->start([pressed = std::move(pressed)](const ObservedEvent& event) {
-            // The watcher tells a press, not which button made it.
-            if (event.type == ObservedEvent::Type::mouseDown) pressed(PresentationDesktop::Press::left);
-        });
-        if (!started) return std::nullopt;
-        return Subscription([watcher] { watcher->stop(); });
-    };
-    parts->desktop = std::make_unique<presentationview::QtPresentationDesktop>(
-        [displays = parts->displays] { return displays->screens(); }, std::move(watchPresses));
-
     presentationview::PresentationViewContext context;
     context.texts = &m_deps.texts;
     context.tooltip = m_deps.editors.toolbarContext().tooltip;
@@ -116,31 +74,21 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     context.clock = m_deps.clock;
     context.elementClipboard = m_deps.editors.editorServices().elementClipboard;
     context.grabScreen = [displays = parts->displays](const QRect& frame) {
-        return grabInside(*displays, frame);
+        return grabDesktopInside(*displays, frame);
     };
+    PresentationDesktop& desktop = m_deps.effects.desktop();
     parts->windows = std::make_unique<presentationview::PresentationWindows>(
-        context, *parts->desktop,
+        context, desktop,
         [&settings = m_deps.settings] {
             return PresentationPreferences::toolbarRelativeOrigin(settings.current());
         },
         int(PresentationEffects::offered().size()));
-    parts->menus = std::make_unique<presentationview::QtPresentationMenus>(m_deps.texts);
-    parts->keys = std::make_unique<PresentationKeyDisplayWatch>(
-        [this, probe = parts->passwordProbe]() -> std::unique_ptr<RecordingKeyDisplayTap> {
-            // Without a way to tell password entry the key pill shows nothing typed at all.
-            if (!probe) return nullptr;
-            auto monitor = m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock);
-            if (!monitor) return nullptr;
-            return std::make_unique<RecordingKeyDisplayTap>(std::move(monitor), probe);
-        });
-
-    PresentationDesktop& desktop = *parts->desktop;
-    PresentationKeyDisplaySource& keys = *parts->keys;
+    PresentationKeyDisplaySource& keys = m_deps.effects.keys();
     parts->controller = std::make_unique<PresentationController>(PresentationController::Deps{
         .settings = m_deps.settings,
         .desktop = desktop,
         .windows = *parts->windows,
-        .menus = *parts->menus,
+        .menus = m_deps.effects.menus(),
         .keyboard = keyboard,
         .mainQueue = m_deps.mainQueue,
         .executor = m_deps.executor,

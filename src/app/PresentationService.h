@@ -30,6 +30,7 @@ class GlobalKeyboardMonitor;
 class LocalizationManager;
 class MainQueue;
 class PlatformServices;
+class PointerEffectsDesktop;
 class PresentationController;
 class SettingsService;
 class SharedScreenCapture;
@@ -49,6 +50,8 @@ public:
         SharedScreenCapture& screenCapture;
         AnnotationEditorServices& editors;
         ToastShowing& toasts;
+        // The pointer, its presses, the effects' menus and the keystroke watch.
+        PointerEffectsDesktop& effects;
         // The program's look now.
         std::function<PanelTheme()> theme;
     };

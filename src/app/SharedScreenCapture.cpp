@@ -105,4 +105,23 @@ double SharedScreenCapture::readScales()
     return desktopScale;
 }
 
+// The part of the desktop inside `frame` (logical pixels), from the display that holds its centre.
+std::optional<QImage> grabDesktopInside(DisplayCapturing& displays, const QRect& frame)
+{
+    for (const CaptureScreen& screen : displays.screens()) {
+        if (!screen.frame.contains(frame.center())) continue;
+        const std::vector<DisplayGrab> grabs = displays.grab({screen});
+        if (grabs.empty() || !grabs.front().capture) return std::nullopt;
+        const CapturedDisplay& captured = *grabs.front().capture;
+        const QRect local = frame.intersected(screen.frame).translated(-screen.frame.topLeft());
+        const double scale = captured.scale;
+        const QRect pixels(qRound(local.x() * scale), qRound(local.y() * scale),
+                           qRound(local.width() * scale), qRound(local.height() * scale));
+        QImage picture = captured.image.copy(pixels);
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+    return std::nullopt;
+}
+
 } // namespace tulvo

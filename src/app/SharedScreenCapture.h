@@ -10,6 +10,8 @@
 
 #include "capture/ScreenCaptureDesktop.h"
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <expected>
@@ -60,5 +62,9 @@ private:
     const std::shared_ptr<Answers> m_answers;
     std::optional<ScreenCapturePlatform> m_opened;
 };
+
+// The part of the desktop inside `frame` (logical pixels) as it shows now, from the display that
+// holds its centre; none when it cannot be grabbed.
+std::optional<QImage> grabDesktopInside(DisplayCapturing& displays, const QRect& frame);
 
 } // namespace tulvo

@@ -5,11 +5,13 @@
 #include "localization/Localizer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -60,7 +62,14 @@ QString TrayShell::shortcutLabel(const GlobalHotkeyBinding& binding)
 
 void TrayShell::activate()
 {
-    m_commands.trigger(tray_command::togglePanel);
+    m_commands.trigger(showsRecording() ? tray_command::toggleRecording : tray_command::togglePanel);
+}
+
+void TrayShell::showRecording(bool live, bool paused, std::optional<double> elapsed)
+{
+    RecordingStatusItemStyle::apply(m_recording, live, paused, QImage());
+    if (live && elapsed) m_recording.title = RecordingStatusItemStyle::title(*elapsed);
+    refreshIcon();
 }
 
 QIcon TrayShell::appIcon()
@@ -143,6 +152,15 @@ void TrayShell::showPauseState(const std::optional<QString>& summary)
 void TrayShell::refreshIcon()
 {
     // A history that can't be saved matters more than a pause the user chose.
+    if (showsRecording()) {
+        m_toolTip = RecordingStatusItemStyle::toolTip(m_recording);
+        if (!m_trayIcon) return;
+        const QSize slot = m_trayIcon->geometry().size() * qApp->devicePixelRatio();
+        m_trayIcon->setIcon(QIcon(QPixmap::fromImage(RecordingStatusItemStyle::iconImage(
+            m_recording, slot, qApp->palette().color(QPalette::WindowText)))));
+        m_trayIcon->setToolTip(m_toolTip);
+        return;
+    }
     m_toolTip = !showsProblem() && m_pauseSummary ? *m_pauseSummary : toolTipText(m_texts, m_state);
     if (!m_trayIcon) return;
     m_trayIcon->setIcon(showsProblem() ? problemIcon() : m_pauseSummary ? pausedIcon() : appIcon());

@@ -3,6 +3,8 @@
 #include "app/StatusMenu.h"
 #include "pasteboard/IngestState.h"
 
+#include "screenrecorder/RecordingStatusItemStyle.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -65,6 +67,12 @@ public:
     void showPauseState(const std::optional<QString>& summary);
     bool showsPause() const { return m_pauseSummary.has_value(); }
 
+    // While a screen recording runs (`live`): a red dot, or an orange one while `paused`, with the
+    // recorded time beside it (`elapsed` when told, else the time shown last), the time as the
+    // tooltip, and a click on the icon stops the recording. Not live: the history's icon again.
+    void showRecording(bool live, bool paused, std::optional<double> elapsed = std::nullopt);
+    bool showsRecording() const { return !m_recording.imageOnly; }
+
     // Shows the state of the history in the icon and its tooltip. Main thread.
     void showIngestState(const IngestState& state);
     // What the icon shows now, with or without a tray.
@@ -89,6 +97,7 @@ private:
     const CommandRegistry& m_commands;
     IngestState m_state;
     std::optional<QString> m_pauseSummary;
+    RecordingStatusItem m_recording;
     QString m_toolTip;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_quitAction = nullptr;

@@ -204,8 +204,25 @@ void CaptureCoordinator::relayScreenRecorder()
 
 void CaptureCoordinator::recordRegionPicked(const ScreenRecorder::Pick& pick)
 {
-    // The recorder decides: it arms only when idle.
+    // The overlay's still session has ended with the pick; the recorder decides (it arms only when
+    // idle).
+    completeStillSession();
     if (m_deps.screenRecorder) m_deps.screenRecorder->startFromPicker(pick);
+}
+
+void CaptureCoordinator::pickRecordingTarget(std::function<void(const ScreenRecorder::Pick& pick)> onStart)
+{
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    grabAfterPreparing(0, [this, onStart = std::move(onStart)] {
+        m_deps.sessions.captureRecord(
+            m_lifetime.bind([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+                if (endStillSession(result)) applyAnnotationResult(result, rect, true, std::nullopt);
+            }),
+            m_lifetime.bind([this, onStart](const ScreenRecorder::Pick& pick) {
+                completeStillSession();
+                onStart(pick);
+            }));
+    });
 }
 
 void CaptureCoordinator::toggleRecording()

@@ -192,6 +192,10 @@ public:
     // Records the whole display under the pointer with the stored format and pin option; nothing
     // unless the screen recorder is idle.
     void recordFullScreen();
+    // Opens the selection overlay in record mode (the screen recorder's target picker): the region or
+    // window armed and started there goes to `onStart` once the overlays are gone; a switch to
+    // another mode finishes as that mode's capture. Nothing while another capture runs.
+    void pickRecordingTarget(std::function<void(const ScreenRecorder::Pick& pick)> onStart);
     // Idle without a screen recorder.
     ScreenRecorder::State recordingState() const;
     // The screen recorder is counting down, starting, recording or paused.

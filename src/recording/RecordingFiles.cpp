@@ -103,12 +103,17 @@ std::expected<QString, RecordingError> privateFolder(const QString& base, const 
     return folder;
 }
 
-std::expected<QString, RecordingError> privateTemporaryFolder()
+QString temporaryBase()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(QFile::decodeName(runtime)).isDir())
-        return privateFolder(QFile::decodeName(runtime));
-    return privateFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        return QFile::decodeName(runtime);
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+std::expected<QString, RecordingError> privateTemporaryFolder()
+{
+    return privateFolder(temporaryBase());
 }
 
 QString uniqueFilePath(const QString& folder, const QString& extension)

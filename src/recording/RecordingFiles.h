@@ -24,7 +24,10 @@ enum class LooseFolder { refuse, tighten };
 // take their access away.
 std::expected<QString, RecordingError> privateFolder(const QString& base, const QString& name,
                                                      LooseFolder loose);
-// privateFolder() under $XDG_RUNTIME_DIR when it is set, else under the user's cache folder.
+// Where private temporary folders go: $XDG_RUNTIME_DIR when it names a folder, else the user's cache
+// folder.
+QString temporaryBase();
+// privateFolder() under temporaryBase().
 std::expected<QString, RecordingError> privateTemporaryFolder();
 
 // `folder`/<fresh UUID>.`extension`.

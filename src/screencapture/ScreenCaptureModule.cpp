@@ -21,6 +21,7 @@
 #include "captureview/QtCaptureCardDesktop.h"
 #include "captureview/QtCaptureDeletionConfirmation.h"
 #include "captureview/QtScreenListing.h"
+#include "captureview/ToastCaptureFeedback.h"
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -37,6 +38,7 @@
 #include "platform/GeneralPasteboard.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
+#include "screenrecorder/RecordingController.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/CaptureProcessVisibility.h"
@@ -56,17 +58,6 @@
 namespace tulvo {
 
 namespace screen_capture_module_detail {
-
-// The toast and beep of the capture side: the application's toast and the desktop's bell.
-class AppCaptureFeedback final : public CaptureFeedback {
-public:
-    explicit AppCaptureFeedback(ToastShowing& toast) : m_toast(toast) {}
-    void showToast(const QString& text, double seconds) override { m_toast.show(text, seconds); }
-    void beep() override { QApplication::beep(); }
-
-private:
-    ToastShowing& m_toast;
-};
 
 // What the selection overlays ask of the desktop: the beep, the clipboard, the toast and the pointer.
 class AppOverlayDesktop final : public OverlayDesktop {
@@ -167,6 +158,23 @@ private:
     Lifetime m_lifetime; // last: ends first
 };
 
+// The screen recorder's target picker: the coordinator's overlay in record mode. The coordinator is
+// made after the recorder it drives, so it is looked up when a pick is asked for.
+class OverlayRecordingPicker final : public RecordingTargetPicker {
+public:
+    explicit OverlayRecordingPicker(const std::unique_ptr<CaptureCoordinator>& coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+    void pickRecordingTarget(OnStart onStart) override
+    {
+        if (m_coordinator) m_coordinator->pickRecordingTarget(std::move(onStart));
+    }
+
+private:
+    const std::unique_ptr<CaptureCoordinator>& m_coordinator;
+};
+
 } // namespace screen_capture_module_detail
 
 struct ScreenCaptureModule::Running {
@@ -174,7 +182,7 @@ struct ScreenCaptureModule::Running {
     ScreenCapturePlatform platform;
     std::shared_ptr<ScreenshotDiagnostics> diagnostics;
     std::unique_ptr<RunLoopStallProbe> stallProbe;
-    std::unique_ptr<screen_capture_module_detail::AppCaptureFeedback> feedback;
+    std::unique_ptr<ToastCaptureFeedback> feedback;
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<QtAnnotationSaveDialog> saveDialog;
     std::unique_ptr<screen_capture_module_detail::PinsLoweringSaveDialog> loweringDialog;
@@ -198,6 +206,10 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
     std::shared_ptr<screen_capture_module_detail::ObstructionCaptureHost> host;
     std::vector<Subscription> chromeParts;
+    // The screen recording session, where one is given its parts; it picks its target through the
+    // coordinator's overlay, which is made after it.
+    std::unique_ptr<screen_capture_module_detail::OverlayRecordingPicker> recordingPicker;
+    std::unique_ptr<RecordingController> recorder;
     std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
@@ -232,9 +244,7 @@ void ScreenCaptureModule::start()
         return;
     }
     auto running = std::make_unique<Running>();
-    // The capture log sits beside the launch log.
-    running->diagnostics =
-        std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(), m_deps.clock);
+    running->diagnostics = m_deps.diagnostics;
     // The grabbing threads ask for the displays' scales: they get what Qt says now.
     std::map<QString, double> scales;
     for (QScreen* screen : QGuiApplication::screens())
@@ -257,7 +267,7 @@ void ScreenCaptureModule::start()
     running->platform = std::move(*opened);
     running->stallProbe = std::make_unique<RunLoopStallProbe>(
         *m_deps.mainQueue, m_deps.clock, [diagnostics](const QString& line) { diagnostics->write(line); });
-    running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.toast);
+    running->feedback = std::make_unique<ToastCaptureFeedback>(m_deps.toast);
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
     running->saveDialog =
         std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")), [this] {
@@ -289,7 +299,7 @@ void ScreenCaptureModule::start()
             .ownPid = QCoreApplication::applicationPid(),
             .texts = &m_deps.texts,
             .commands = running->overlayCommands.get(),
-            .recording = recordsScreen() ? m_deps.recordingArming : nullptr,
+            .recording = recordsScreen() ? m_deps.screenRecording->arming : nullptr,
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
@@ -347,6 +357,31 @@ void ScreenCaptureModule::start()
     running->chromeParts.push_back(running->chrome.add(m_deps.toastChrome));
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
+    if (ScreenRecordingParts* recording = m_deps.screenRecording) {
+        running->recordingPicker =
+            std::make_unique<screen_capture_module_detail::OverlayRecordingPicker>(running->coordinator);
+        running->recorder = std::make_unique<RecordingController>(RecordingController::Deps{
+            .makeEngine = recording->makeEngine,
+            .media = *recording->media,
+            .executor = *m_deps.executor,
+            .mainQueue = m_deps.mainQueue,
+            .clock = m_deps.clock,
+            .settings = m_deps.settings,
+            .saveFolder = CaptureSaveFolder::captures(),
+            .feedback = *running->feedback,
+            .texts = texts,
+            .diagnostics = *diagnostics,
+            .workspace = *m_deps.files,
+            .windows = *recording->windows,
+            .picker = *running->recordingPicker,
+            .displays = *running->platform.displays,
+            .windowList = *running->platform.windows,
+            .presentation = recording->presentation,
+            .makeAnnotationController = recording->makeAnnotationController,
+            .makeEffectsController = recording->makeEffectsController,
+            .camera = recording->camera,
+        });
+    }
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,
         .host = running->host,
@@ -373,7 +408,7 @@ void ScreenCaptureModule::start()
         .pinning = m_deps.pinning,
         .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
         .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
-        .screenRecorder = recordsScreen() ? m_deps.screenRecorder : nullptr,
+        .screenRecorder = running->recorder.get(),
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -454,6 +489,16 @@ void ScreenCaptureModule::toggleAudioRecordingPause()
     if (CaptureCoordinator* coordinator = available()) coordinator->toggleAudioRecordingPause();
 }
 
+void ScreenCaptureModule::toggleRecording()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->toggleRecording();
+}
+
+void ScreenCaptureModule::toggleRecordingPause()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->toggleRecordingPause();
+}
+
 void ScreenCaptureModule::registerCommands()
 {
     CommandRegistry& commands = m_deps.commands;
@@ -470,7 +515,7 @@ void ScreenCaptureModule::registerCommands()
 
 bool ScreenCaptureModule::recordsScreen() const
 {
-    return m_deps.screenRecorder && m_deps.recordingArming;
+    return m_deps.screenRecording != nullptr;
 }
 
 bool ScreenCaptureModule::recordsAudio() const
@@ -520,6 +565,23 @@ std::vector<Command> ScreenCaptureModule::commands()
         list.push_back(command(tray_command::scrollCapture, tray, "menu.scrollCapture",
                                Feature::scrollingCapture,
                                [this] { captureScrolling(kMenuCaptureDelaySeconds); }));
+    if (recordsScreen()) {
+        constexpr auto recording = Feature::screenRecording;
+        list.push_back(
+            command(u"recording.toggle", global, "menu.record", recording, [this] { toggleRecording(); }));
+        list.push_back(command(u"recording.togglePause", global, "shortcut.recordingPause", recording,
+                               [this] { toggleRecordingPause(); }));
+        // The menu is gone long before the overlay comes up.
+        Command toggle = command(tray_command::toggleRecording, tray, "menu.record", recording,
+                                 [this] { toggleRecording(); });
+        toggle.title = [this] {
+            const CaptureCoordinator* coordinator = this->coordinator();
+            const bool recording = coordinator && coordinator->isRecording();
+            return m_deps.texts.text(recording ? QStringLiteral("menu.recordStop")
+                                               : QStringLiteral("menu.record"));
+        };
+        list.push_back(std::move(toggle));
+    }
     if (recordsAudio()) {
         constexpr auto audio = Feature::audioRecording;
         list.push_back(command(u"audioRecording.toggle", global, "menu.recordAudio", audio,

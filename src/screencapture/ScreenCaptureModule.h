@@ -16,9 +16,11 @@
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
+#include "screenrecorder/ScreenRecordingEngine.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,9 +44,15 @@ class FileWorkspace;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
+class PresentationController;
+class RecordingAnnotationController;
 class RecordingArming;
+class RecordingCameraController;
+class RecordingEffectsController;
+class RecordingMedia;
+class RecordingWindowFactory;
 class ScreenCaptureDesktop;
-class ScreenRecorder;
+class ScreenshotDiagnostics;
 class ScreenshotTextRecognition;
 class ScrollCaptureStarting;
 class SecurityScopedFileAccess;
@@ -52,6 +60,26 @@ class SettingsService;
 class SystemPermissions;
 class TextRecognizing;
 class ToastShowing;
+
+// What a screen recording session needs beyond the capture side's parts (the overlay it picks its
+// target in, the log, the toasts, the displays and window list): made once by the application, each
+// part outliving the module. The module makes the session over them when it starts.
+struct ScreenRecordingParts {
+    // A fresh engine for each recording, and the steps that turn its movie into the delivered file.
+    ScreenRecordingEngineFactory makeEngine;
+    RecordingMedia* media = nullptr;
+    // Countdown, border, heads-up display and export progress.
+    RecordingWindowFactory* windows = nullptr;
+    // The overlay's armed bar and its camera and effects previews.
+    RecordingArming* arming = nullptr;
+    // The one camera bubble controller; none: no camera bubble.
+    RecordingCameraController* camera = nullptr;
+    // One of each per session; empty: not in this build.
+    std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
+    std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
+    // Presentation mode now; none while it is not running.
+    std::function<PresentationController*()> presentation;
+};
 
 class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
 public:
@@ -103,11 +131,11 @@ public:
         // none: audio recording is not offered (no tray row, no shortcut).
         AudioRecorder* audioRecorder = nullptr;
         AudioRecordingDisplay* audioDisplay = nullptr;
-        // Records the screen, and arms what the overlay's record mode picks (both or neither; they
-        // outlive the module); none: the overlay offers no record mode and the coordinator's record
-        // commands do nothing.
-        ScreenRecorder* screenRecorder = nullptr;
-        RecordingArming* recordingArming = nullptr;
+        // The capture log (timings, the recording's pin trail).
+        std::shared_ptr<ScreenshotDiagnostics> diagnostics;
+        // What screen recording needs beyond the capture side's own parts (it outlives the module);
+        // none: the overlay offers no record mode and nothing records the screen.
+        ScreenRecordingParts* screenRecording = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -138,6 +166,9 @@ public:
     // Starts or ends an audio-only recording, and pauses or resumes it; offered only with a recorder.
     void toggleAudioRecording();
     void toggleAudioRecordingPause();
+    // Starts or stops a screen recording, and pauses or resumes it; offered only with its parts.
+    void toggleRecording();
+    void toggleRecordingPause();
     // ImageAnnotating: the editor window on an image clip.
     void annotateImage(const QImage& image) override;
     // CaptureObstructions

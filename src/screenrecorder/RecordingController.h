@@ -119,9 +119,9 @@ public:
         // Displays (targets, the display of a moved region) and the window list (followed windows).
         DisplayCapturing& displays;
         WindowListing& windowList;
-        // Presentation mode, whose overlays a recording shows and which suspends live drawing; none
-        // in a build without it.
-        PresentationController* presentation = nullptr;
+        // Presentation mode, whose overlays a recording shows and which suspends live drawing, as it
+        // is when a recording's chrome comes up; none while it is not made (or in a build without it).
+        std::function<PresentationController*()> presentation;
         // The session's live drawing and effects controllers, one of each per session; an empty factory
         // means the build has no such feature.
         std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;

@@ -126,6 +126,8 @@ void RecordingController::setUpCapturedOverlays(const QRectF& rect)
 void RecordingController::setUpLiveDrawing(const QRectF& rect)
 {
     std::unique_ptr<RecordingAnnotationController> drawing = m_deps.makeAnnotationController();
+    // None where the keyboard cannot be watched: the session records without drawing.
+    if (!drawing) return;
     drawing->drawModifier =
         RecordingChromeRules::drawModifier(m_sessionSettings.annotationDrawModifier, m_deps.target);
     drawing->prepare(integral(rect));
@@ -144,7 +146,8 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
         m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     });
     m_annotationController = std::move(drawing);
-    m_annotationController->setSuspended(m_deps.presentation && m_deps.presentation->isActive());
+    PresentationController* presentation = m_deps.presentation ? m_deps.presentation() : nullptr;
+    m_annotationController->setSuspended(presentation && presentation->isActive());
     if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     observePresentationMode();
 
@@ -190,10 +193,11 @@ void RecordingController::setUpEffects(const QRectF& rect)
 
 void RecordingController::observePresentationMode()
 {
-    if (m_presentationObserver || !m_deps.presentation) return;
-    m_presentationObserver = m_deps.presentation->didChange.subscribe(m_lifetime.bind([this] {
-        if (!m_annotationController || !m_deps.presentation) return;
-        const bool presenting = m_deps.presentation->isActive();
+    PresentationController* presentation = m_deps.presentation ? m_deps.presentation() : nullptr;
+    if (m_presentationObserver || !presentation) return;
+    m_presentationObserver = presentation->didChange.subscribe(m_lifetime.bind([this, presentation] {
+        if (!m_annotationController) return;
+        const bool presenting = presentation->isActive();
         m_annotationController->setSuspended(presenting);
         if (m_hudModel) m_hudModel->setAnnotateAvailable(!presenting);
     }));

@@ -16,7 +16,7 @@ namespace tulvo::screenrecorderview {
 namespace {
 
 // The shape follows the drawing no more often than an animation frame.
-constexpr int kShapeIntervalMilliseconds = 16;
+constexpr int kEffectsShapeIntervalMilliseconds = 16;
 
 Qt::WindowFlags overlayWindowFlags()
 {
@@ -155,7 +155,7 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
 
     m_shapeTimer.setSingleShot(true);
-    m_shapeTimer.setInterval(kShapeIntervalMilliseconds);
+    m_shapeTimer.setInterval(kEffectsShapeIntervalMilliseconds);
     QObject::connect(&m_shapeTimer, &QTimer::timeout, [this] { refreshShape(); });
 
     m_panel->setGeometry(frame);

@@ -1,4 +1,5 @@
 #include "screencapture/ScreenCaptureModule.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
 
 #include "capture/CaptureChrome.h"
 #include "capture/ClipboardCaptureSink.h"
@@ -139,6 +140,8 @@ protected:
             .toastChrome = toastChrome,
             .appearance = appearance,
             .editorServices = *editorServices,
+            .diagnostics =
+                std::make_shared<ScreenshotDiagnostics>(folder.filePath(QStringLiteral("log")), clock),
         });
     }
 

@@ -255,7 +255,7 @@ public:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
-            .presentation = presentation,
+            .presentation = [presentation] { return presentation; },
             .makeAnnotationController =
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(

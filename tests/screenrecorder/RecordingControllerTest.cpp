@@ -152,7 +152,6 @@ protected:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
-            .presentation = nullptr,
             .makeAnnotationController = {},
             .makeEffectsController = {},
             .camera = nullptr,
