@@ -220,6 +220,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_pins) m_pins->start();
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
+        if (m_screenRecording) m_screenRecording->start();
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.

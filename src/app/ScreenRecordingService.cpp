@@ -37,10 +37,15 @@ std::expected<std::unique_ptr<ScreenRecordingService>, QString> ScreenRecordingS
 }
 
 ScreenRecordingService::ScreenRecordingService(Deps deps, std::shared_ptr<ScreenFrameSource> frames)
-    : m_deps(std::move(deps)), m_frames(std::move(frames)),
-      m_media(std::make_unique<PipelineRecordingMedia>()),
-      m_feedback(std::make_unique<ToastCaptureFeedback>(m_deps.toasts))
+    : m_deps(std::move(deps)), m_frames(std::move(frames))
 {
+}
+
+void ScreenRecordingService::start()
+{
+    if (m_media) return;
+    m_media = std::make_unique<PipelineRecordingMedia>();
+    m_feedback = std::make_unique<ToastCaptureFeedback>(m_deps.toasts);
     DesktopCompositing* compositing = m_deps.platform.get();
     m_windows = std::make_unique<QtRecordingWindowFactory>(RecordingWindowsDeps{
         .texts = &m_deps.texts,

@@ -7,8 +7,9 @@
 // the session over these parts (it owns the overlay the session picks its target in, the capture
 // log's users and the toasts) and hands it to its coordinator.
 //
-// Made only where the desktop's frames can be streamed (PlatformServices::makeScreenFrameSource);
-// elsewhere screen recording is not offered. Nothing opens a camera or a sound device before a
+// Made with the modules, only where the desktop's frames can be streamed
+// (PlatformServices::makeScreenFrameSource; elsewhere screen recording is not offered), and started
+// at screen capture's launch step. Nothing opens a camera or a sound device before a
 // recording or a preview asks for it. Main thread.
 
 #include "screencapture/ScreenCaptureModule.h"
@@ -84,7 +85,10 @@ public:
     ScreenRecordingService(const ScreenRecordingService&) = delete;
     ScreenRecordingService& operator=(const ScreenRecordingService&) = delete;
 
-    // What the screen capture module makes the session over.
+    // Makes the parts: at the launch step of screen capture, before its module starts, once the
+    // editors' shared parts may be made (their commands follow the features running then).
+    void start();
+    // What the screen capture module makes the session over; complete once started.
     ScreenRecordingParts& parts() { return m_parts; }
 
 private:

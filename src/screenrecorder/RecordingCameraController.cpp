@@ -57,7 +57,7 @@ std::optional<RecordingCameraController::State::Geometry> RecordingCameraControl
     return Geometry{preferred, *content, RecordingCameraLayout::frame(preferences.position(), box, region)};
 }
 
-RecordingCameraController::RecordingCameraController(Deps deps) : d(std::make_shared<State>(deps)) {}
+RecordingCameraController::RecordingCameraController(Deps deps) : m_state(std::make_shared<State>(deps)) {}
 
 RecordingCameraController::~RecordingCameraController()
 {
@@ -67,78 +67,78 @@ RecordingCameraController::~RecordingCameraController()
 
 std::optional<std::uint32_t> RecordingCameraController::overlayWindowID() const
 {
-    return d->overlayWindowID;
+    return m_state->overlayWindowID;
 }
 
 bool RecordingCameraController::isAvailable() const
 {
-    return d->available;
+    return m_state->available;
 }
 
 const RecordingCameraOptions& RecordingCameraController::options() const
 {
-    return d->options;
+    return m_state->options;
 }
 
 RecordingCameraStage RecordingCameraController::stage() const
 {
-    return d->stage;
+    return m_state->stage;
 }
 
 QRectF RecordingCameraController::regionRect() const
 {
-    return d->region;
+    return m_state->region;
 }
 
 bool RecordingCameraController::isPaused() const
 {
-    return d->paused;
+    return m_state->paused;
 }
 
 bool RecordingCameraController::isShowing() const
 {
-    return d->panel != nullptr;
+    return m_state->panel != nullptr;
 }
 
 std::optional<QRectF> RecordingCameraController::bubbleFrame() const
 {
-    if (!d->panel) return std::nullopt;
-    return d->panel->frame();
+    if (!m_state->panel) return std::nullopt;
+    return m_state->panel->frame();
 }
 
 bool RecordingCameraController::isMenuOpen() const
 {
-    return d->menuOpen;
+    return m_state->menuOpen;
 }
 
 void RecordingCameraController::prepare(QRectF region, const RecordingCameraOptions& options)
 {
-    reconfigure(region, options, d->stage);
-    if (options.enabled && !d->available)
-        d->deps.diagnostics.write(
+    reconfigure(region, options, m_state->stage);
+    if (options.enabled && !m_state->available)
+        m_state->deps.diagnostics.write(
             QStringLiteral("camera: unavailable for this session (region %1)").arg(rectText(region)));
 }
 
 void RecordingCameraController::reconfigure(QRectF region, const RecordingCameraOptions& options,
                                             RecordingCameraStage stage)
 {
-    const auto previousWindowID = d->overlayWindowID;
-    const bool hadPanel = d->panel != nullptr;
-    const bool deviceChanged = options.deviceID != d->options.deviceID;
+    const auto previousWindowID = m_state->overlayWindowID;
+    const bool hadPanel = m_state->panel != nullptr;
+    const bool deviceChanged = options.deviceID != m_state->options.deviceID;
 
-    d->region = region;
-    d->options = options;
-    d->stage = stage;
-    if (d->panel) d->panel->setLevel(levelFor(stage));
+    m_state->region = region;
+    m_state->options = options;
+    m_state->stage = stage;
+    if (m_state->panel) m_state->panel->setLevel(levelFor(stage));
 
-    d->available = isUsable(region, options);
-    if (d->available && options.enabled) {
+    m_state->available = isUsable(region, options);
+    if (m_state->available && options.enabled) {
         // Another camera: close this one first; the bubble comes back with the new one.
         if (deviceChanged) hideBubble();
-        if (d->panel) {
+        if (m_state->panel) {
             applyGeometry();
             applyRendererParameters();
-            if (d->stage == RecordingCameraStage::arming) applyQuality();
+            if (m_state->stage == RecordingCameraStage::arming) applyQuality();
         } else {
             showBubble();
         }
@@ -146,15 +146,15 @@ void RecordingCameraController::reconfigure(QRectF region, const RecordingCamera
         hideBubble();
     }
 
-    if (hadPanel != (d->panel != nullptr) && onEnabledChange) onEnabledChange();
-    if (previousWindowID != d->overlayWindowID && onOverlayWindowsChanged) onOverlayWindowsChanged();
+    if (hadPanel != (m_state->panel != nullptr) && onEnabledChange) onEnabledChange();
+    if (previousWindowID != m_state->overlayWindowID && onOverlayWindowsChanged) onOverlayWindowsChanged();
 }
 
 bool RecordingCameraController::isUsable(QRectF region, const RecordingCameraOptions& options) const
 {
-    if (!d->deps.camera.isAuthorized()) return false;
+    if (!m_state->deps.camera.isAuthorized()) return false;
     // The chosen camera, or the default one when it is gone.
-    if (!d->deps.camera.defaultDevice()) return false;
+    if (!m_state->deps.camera.defaultDevice()) return false;
     const double preferred = options.resolvedSize(region.size());
     const double side = std::min(preferred, RecordingCameraLayout::maximumSide(options.shape, region.size()));
     return side >= RecordingCameraLayout::minimumSide;
@@ -163,42 +163,42 @@ bool RecordingCameraController::isUsable(QRectF region, const RecordingCameraOpt
 void RecordingCameraController::prepareCamera(std::function<void(bool ready)> answer)
 {
     if (!answer) return;
-    d->deps.mainQueue->async(m_lifetime, [this, answer = std::move(answer)] {
+    m_state->deps.mainQueue->async(m_lifetime, [this, answer = std::move(answer)] {
         // The asker turned the camera off while waiting: a late yes must not bring the preview back.
-        if (!d->deps.settings.current().recordingCameraEnabled) return;
-        answer(d->deps.camera.isAuthorized() && d->deps.camera.defaultDevice().has_value());
+        if (!m_state->deps.settings.current().recordingCameraEnabled) return;
+        answer(m_state->deps.camera.isAuthorized() && m_state->deps.camera.defaultDevice().has_value());
     });
 }
 
 std::vector<std::pair<QString, QString>> RecordingCameraController::availableCameras() const
 {
     std::vector<std::pair<QString, QString>> cameras;
-    for (const CameraDevice& device : d->deps.camera.devices())
+    for (const CameraDevice& device : m_state->deps.camera.devices())
         cameras.emplace_back(device.id, device.name);
     return cameras;
 }
 
 void RecordingCameraController::setTemporarilyHidden(bool hidden)
 {
-    if (!d->panel) return;
+    if (!m_state->panel) return;
     if (hidden)
-        d->panel->orderOut();
+        m_state->panel->orderOut();
     else
-        d->panel->orderFront();
+        m_state->panel->orderFront();
 }
 
 void RecordingCameraController::bringToFront()
 {
-    if (d->panel) d->panel->orderFront();
+    if (m_state->panel) m_state->panel->orderFront();
 }
 
 void RecordingCameraController::showBubble()
 {
-    if (d->panel) return;
-    const auto geometry = d->geometry();
+    if (m_state->panel) return;
+    const auto geometry = m_state->geometry();
     if (!geometry) return;
 
-    auto panel = d->deps.desktop.makeBubbleWindow(d->options);
+    auto panel = m_state->deps.desktop.makeBubbleWindow(m_state->options);
     RecordingCameraBubbleWindow::Gestures gestures;
     gestures.onDragBegan = m_lifetime.bind([this] { dragBegan(); });
     gestures.onDrag = m_lifetime.bind([this](QSizeF delta) { dragBubble(delta); });
@@ -206,108 +206,111 @@ void RecordingCameraController::showBubble()
     gestures.onPan = m_lifetime.bind([this](QSizeF delta) { panBy(delta); });
     gestures.onScrollSize = m_lifetime.bind([this](double delta) { adjustSize(delta); });
     gestures.onScrollZoom = m_lifetime.bind([this](double delta) { adjustZoom(delta); });
-    gestures.canPan = [this, alive = std::weak_ptr<State>(d)] { return !alive.expired() && canPan(); };
-    gestures.onMagnify = [this, alive = std::weak_ptr<State>(d)](double magnification, bool alt,
-                                                                 QPointF pointer) {
+    gestures.canPan = [this, alive = std::weak_ptr<State>(m_state)] { return !alive.expired() && canPan(); };
+    gestures.onMagnify = [this, alive = std::weak_ptr<State>(m_state)](double magnification, bool alt,
+                                                                       QPointF pointer) {
         return !alive.expired() && handleMagnify(magnification, alt, pointer);
     };
     gestures.onMenu = m_lifetime.bind([this] { presentMenu(); });
     gestures.onContentSizeChange = m_lifetime.bind([this] { applyRendererParameters(); });
     panel->setGestures(std::move(gestures));
-    panel->setLevel(levelFor(d->stage));
+    panel->setLevel(levelFor(m_state->stage));
     panel->setFrame(geometry->frame, false);
-    panel->setPaused(d->paused);
+    panel->setPaused(m_state->paused);
     panel->orderFront();
 
-    d->panel = std::move(panel);
-    d->overlayWindowID = d->panel->windowID();
+    m_state->panel = std::move(panel);
+    m_state->overlayWindowID = m_state->panel->windowID();
     startCapture();
 }
 
 void RecordingCameraController::startCapture()
 {
-    if (!d->deps.camera.defaultDevice()) return; // the bubble keeps its placeholder
-    const std::uint64_t generation = ++d->captureGeneration;
-    d->renderer = d->deps.makeRenderer ? d->deps.makeRenderer() : nullptr;
-    d->openedQuality = d->options.effectiveQuality();
+    if (!m_state->deps.camera.defaultDevice()) return; // the bubble keeps its placeholder
+    const std::uint64_t generation = ++m_state->captureGeneration;
+    m_state->renderer = m_state->deps.makeRenderer ? m_state->deps.makeRenderer() : nullptr;
+    m_state->openedQuality = m_state->options.effectiveQuality();
     applyRendererParameters();
 
     // Pictures reach the bubble on the main thread, and only those of this opening of the camera.
     auto show = m_lifetime.bind([this, generation](const QImage& picture) {
-        if (generation != d->captureGeneration || !d->panel) return;
-        d->panel->showFrame(picture);
+        if (generation != m_state->captureGeneration || !m_state->panel) return;
+        m_state->panel->showFrame(picture);
     });
     CameraSource::FrameHandler onFrame;
-    if (d->renderer) {
-        d->renderer->onFrame = std::move(show);
+    if (m_state->renderer) {
+        m_state->renderer->onFrame = std::move(show);
         // The camera is stopped before the renderer goes, and no picture arrives after stop().
-        onFrame = [renderer = d->renderer.get()](const QImage& frame) { renderer->frameArrived(frame); };
+        onFrame = [renderer = m_state->renderer.get()](const QImage& frame) {
+            renderer->frameArrived(frame);
+        };
     } else {
-        onFrame = onMainThread<QImage>(d->deps.mainQueue, m_lifetime, std::move(show));
+        onFrame = onMainThread<QImage>(m_state->deps.mainQueue, m_lifetime, std::move(show));
     }
-    d->capturing = true;
-    d->deps.camera.start(d->options.deviceID, cameraQuality(*d->openedQuality), std::move(onFrame),
-                         m_lifetime.bind([this, generation](CameraError error) {
-                             if (generation != d->captureGeneration) return;
-                             if (error == CameraError::noDevice) return; // placeholder stays
-                             captureFailed();
-                         }));
-    d->activeDevice = d->deps.camera.activeDevice();
+    m_state->capturing = true;
+    m_state->deps.camera.start(m_state->options.deviceID, cameraQuality(*m_state->openedQuality),
+                               std::move(onFrame), m_lifetime.bind([this, generation](CameraError error) {
+                                   if (generation != m_state->captureGeneration) return;
+                                   if (error == CameraError::noDevice) return; // placeholder stays
+                                   captureFailed();
+                               }));
+    m_state->activeDevice = m_state->deps.camera.activeDevice();
 }
 
 void RecordingCameraController::captureFailed()
 {
-    const QString name = d->activeDevice ? d->activeDevice->name : QStringLiteral("the default camera");
+    const QString name =
+        m_state->activeDevice ? m_state->activeDevice->name : QStringLiteral("the default camera");
     qCWarning(cameraLog).noquote()
         << QStringLiteral("[Tulvo] camera bubble: no usable input for %1").arg(name);
     hideBubble();
-    d->available = false;
+    m_state->available = false;
     if (onEnabledChange) onEnabledChange();
     if (onOverlayWindowsChanged) onOverlayWindowsChanged();
 }
 
 void RecordingCameraController::applyGeometry()
 {
-    if (!d->panel) return;
-    const auto geometry = d->geometry();
+    if (!m_state->panel) return;
+    const auto geometry = m_state->geometry();
     if (!geometry) {
         hideBubble();
         return;
     }
-    d->panel->apply(d->options);
-    d->panel->setFrame(geometry->frame, false);
+    m_state->panel->apply(m_state->options);
+    m_state->panel->setFrame(geometry->frame, false);
 }
 
 void RecordingCameraController::applyRendererParameters()
 {
-    if (!d->panel || !d->renderer) return;
-    const QSizeF regionSize = d->region.size();
-    const double preferred = d->options.resolvedSize(regionSize);
-    const double aspect = aspectRatio(d->options.shape);
+    if (!m_state->panel || !m_state->renderer) return;
+    const QSizeF regionSize = m_state->region.size();
+    const double preferred = m_state->options.resolvedSize(regionSize);
+    const double aspect = aspectRatio(m_state->options.shape);
     RecordingCameraRenderer::Parameters parameters;
-    parameters.targetPixelSize = RecordingCameraFraming::targetPixelSize(d->panel->pictureSize(), preferred,
-                                                                         aspect, d->panel->backingScale());
+    parameters.targetPixelSize = RecordingCameraFraming::targetPixelSize(
+        m_state->panel->pictureSize(), preferred, aspect, m_state->panel->backingScale());
     parameters.aspect = aspect;
-    parameters.zoom = d->options.zoom;
-    parameters.pan = d->options.pan;
-    parameters.mirrored = d->options.mirrored;
-    parameters.background = d->options.background;
-    parameters.shape = d->options.shape;
-    d->renderer->update(parameters);
+    parameters.zoom = m_state->options.zoom;
+    parameters.pan = m_state->options.pan;
+    parameters.mirrored = m_state->options.mirrored;
+    parameters.background = m_state->options.background;
+    parameters.shape = m_state->options.shape;
+    m_state->renderer->update(parameters);
 }
 
 void RecordingCameraController::applyQuality()
 {
-    const RecordingCameraQuality quality = d->options.effectiveQuality();
-    if (!d->capturing || d->openedQuality == quality) return;
-    const auto previous = d->openedQuality;
-    d->openedQuality = quality;
-    if (d->renderer) d->renderer->beginHold(RecordingCameraRenderer::kQualitySwitchHoldSeconds);
+    const RecordingCameraQuality quality = m_state->options.effectiveQuality();
+    if (!m_state->capturing || m_state->openedQuality == quality) return;
+    const auto previous = m_state->openedQuality;
+    m_state->openedQuality = quality;
+    if (m_state->renderer) m_state->renderer->beginHold(RecordingCameraRenderer::kQualitySwitchHoldSeconds);
     const auto started = std::chrono::steady_clock::now();
-    d->deps.camera.setQuality(cameraQuality(quality));
+    m_state->deps.camera.setQuality(cameraQuality(quality));
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    d->deps.diagnostics.write(
+    m_state->deps.diagnostics.write(
         QStringLiteral("camera preset: %1 → %2 committed in %3ms")
             .arg(previous ? qualityName(*previous) : QStringLiteral("nil"), qualityName(quality))
             .arg(milliseconds, 0, 'f', 0));
@@ -315,84 +318,84 @@ void RecordingCameraController::applyQuality()
 
 void RecordingCameraController::hideBubble()
 {
-    if (d->renderer) d->renderer->releaseHeldFrame();
-    if (d->capturing) {
-        d->deps.camera.stop();
-        d->capturing = false;
+    if (m_state->renderer) m_state->renderer->releaseHeldFrame();
+    if (m_state->capturing) {
+        m_state->deps.camera.stop();
+        m_state->capturing = false;
     }
     // Pictures still on their way belong to the capture just closed.
-    ++d->captureGeneration;
-    d->renderer.reset();
-    d->activeDevice.reset();
-    d->openedQuality.reset();
-    if (d->panel) {
-        d->panel->orderOut();
-        d->panel.reset();
+    ++m_state->captureGeneration;
+    m_state->renderer.reset();
+    m_state->activeDevice.reset();
+    m_state->openedQuality.reset();
+    if (m_state->panel) {
+        m_state->panel->orderOut();
+        m_state->panel.reset();
     }
-    d->overlayWindowID.reset();
+    m_state->overlayWindowID.reset();
 }
 
 // Armed preview
 
 bool RecordingCameraController::hasArmedPreview() const
 {
-    return d->armedPreview;
+    return m_state->armedPreview;
 }
 
 void RecordingCameraController::showArmedPreview(QRectF region, const RecordingCameraOptions& options)
 {
     if (options.enabled) {
-        if (d->armedPreview) {
+        if (m_state->armedPreview) {
             reconfigure(region, options, RecordingCameraStage::arming);
         } else {
-            d->stage = RecordingCameraStage::arming;
-            d->armedPreview = true;
+            m_state->stage = RecordingCameraStage::arming;
+            m_state->armedPreview = true;
             prepare(region, options);
         }
         return;
     }
-    if (d->handingOff) return;
-    if (d->armedPreview) hideBubble();
-    d->armedPreview = false;
-    d->handingOff = false;
+    if (m_state->handingOff) return;
+    if (m_state->armedPreview) hideBubble();
+    m_state->armedPreview = false;
+    m_state->handingOff = false;
 }
 
 void RecordingCameraController::updateArmedPreview(QRectF region)
 {
-    if (!d->armedPreview) return;
-    reconfigure(region, d->options, RecordingCameraStage::arming);
+    if (!m_state->armedPreview) return;
+    reconfigure(region, m_state->options, RecordingCameraStage::arming);
 }
 
 void RecordingCameraController::suspendArmedPreview()
 {
-    if (d->armedPreview && d->panel) d->panel->orderOut();
+    if (m_state->armedPreview && m_state->panel) m_state->panel->orderOut();
 }
 
 void RecordingCameraController::resumeArmedPreview(QRectF region)
 {
-    if (!d->armedPreview) return;
-    reconfigure(region, d->options, RecordingCameraStage::arming);
-    if (d->panel) d->panel->orderFront();
+    if (!m_state->armedPreview) return;
+    reconfigure(region, m_state->options, RecordingCameraStage::arming);
+    if (m_state->panel) m_state->panel->orderFront();
 }
 
 void RecordingCameraController::handOffArmedPreview()
 {
-    if (d->armedPreview) d->handingOff = true;
+    if (m_state->armedPreview) m_state->handingOff = true;
 }
 
 void RecordingCameraController::endArmedPreview(bool force)
 {
-    if (d->handingOff && !force) return;
-    if (d->armedPreview) hideBubble();
-    d->armedPreview = false;
-    d->handingOff = false;
+    if (m_state->handingOff && !force) return;
+    if (m_state->armedPreview) hideBubble();
+    m_state->armedPreview = false;
+    m_state->handingOff = false;
 }
 
 bool RecordingCameraController::takeArmedPreview()
 {
-    const bool had = d->armedPreview;
-    d->armedPreview = false;
-    d->handingOff = false;
+    const bool had = m_state->armedPreview;
+    m_state->armedPreview = false;
+    m_state->handingOff = false;
     return had;
 }
 

@@ -233,7 +233,7 @@ private:
     void handleMenu(const RecordingCameraAction& action);
     void writeEnabled(bool on);
 
-    std::shared_ptr<State> d;
+    std::shared_ptr<State> m_state;
     Lifetime m_lifetime;
 };
 

@@ -30,137 +30,141 @@ using namespace camera_interactions_detail;
 
 void RecordingCameraController::dragBegan()
 {
-    d->dragStartOrigin = d->panel ? d->panel->frame().topLeft() : QPointF();
+    m_state->dragStartOrigin = m_state->panel ? m_state->panel->frame().topLeft() : QPointF();
 }
 
 void RecordingCameraController::dragBubble(QSizeF delta)
 {
-    if (!d->panel) return;
-    const QRectF frame = d->panel->frame();
-    const QPointF candidate = d->dragStartOrigin + QPointF(delta.width(), delta.height());
-    const QPointF relative = RecordingCameraLayout::relative(candidate, frame.size(), d->region);
-    const QPointF snapped = RecordingCameraLayout::snapped(relative, frame.size(), d->region);
-    d->panel->setFrame(RecordingCameraLayout::frame(snapped, frame.size(), d->region), false);
-    d->preferences.setPosition(snapped);
+    if (!m_state->panel) return;
+    const QRectF frame = m_state->panel->frame();
+    const QPointF candidate = m_state->dragStartOrigin + QPointF(delta.width(), delta.height());
+    const QPointF relative = RecordingCameraLayout::relative(candidate, frame.size(), m_state->region);
+    const QPointF snapped = RecordingCameraLayout::snapped(relative, frame.size(), m_state->region);
+    m_state->panel->setFrame(RecordingCameraLayout::frame(snapped, frame.size(), m_state->region), false);
+    m_state->preferences.setPosition(snapped);
 }
 
 void RecordingCameraController::dragEnded()
 {
-    if (!d->panel) return;
-    const QRectF frame = d->panel->frame();
-    d->preferences.setPosition(RecordingCameraLayout::relative(frame.topLeft(), frame.size(), d->region));
+    if (!m_state->panel) return;
+    const QRectF frame = m_state->panel->frame();
+    m_state->preferences.setPosition(
+        RecordingCameraLayout::relative(frame.topLeft(), frame.size(), m_state->region));
 }
 
 void RecordingCameraController::moveToCorner(RecordingCameraCorner corner)
 {
-    if (!d->panel) return;
-    d->preferences.setPosition(relativePosition(corner));
-    const QRectF current = d->panel->frame();
-    const QRectF target = RecordingCameraLayout::frame(relativePosition(corner), current.size(), d->region);
+    if (!m_state->panel) return;
+    m_state->preferences.setPosition(relativePosition(corner));
+    const QRectF current = m_state->panel->frame();
+    const QRectF target =
+        RecordingCameraLayout::frame(relativePosition(corner), current.size(), m_state->region);
     if (target == current) return;
-    d->panel->setFrame(target, true);
+    m_state->panel->setFrame(target, true);
 }
 
 void RecordingCameraController::follow(QRectF regionRect)
 {
-    d->region = regionRect;
-    if (!d->panel) return;
-    const QRectF current = d->panel->frame();
-    d->panel->setFrame(RecordingCameraLayout::frame(d->preferences.position(), current.size(), d->region),
-                       false);
+    m_state->region = regionRect;
+    if (!m_state->panel) return;
+    const QRectF current = m_state->panel->frame();
+    m_state->panel->setFrame(
+        RecordingCameraLayout::frame(m_state->preferences.position(), current.size(), m_state->region),
+        false);
 }
 
 void RecordingCameraController::adjustSize(double delta)
 {
-    if (!d->panel) return;
-    const QSizeF regionSize = d->region.size();
-    const double current = d->options.resolvedSize(regionSize);
-    const auto side = RecordingCameraLayout::clampedSide(current + delta, d->options.shape, regionSize);
+    if (!m_state->panel) return;
+    const QSizeF regionSize = m_state->region.size();
+    const double current = m_state->options.resolvedSize(regionSize);
+    const auto side = RecordingCameraLayout::clampedSide(current + delta, m_state->options.shape, regionSize);
     if (!side || *side == current) return;
-    d->deps.settings.set(setting::recordingCameraSize, static_cast<std::int64_t>(*side));
-    RecordingCameraOptions next = d->options;
+    m_state->deps.settings.set(setting::recordingCameraSize, static_cast<std::int64_t>(*side));
+    RecordingCameraOptions next = m_state->options;
     next.size = *side;
-    reconfigure(d->region, next, d->stage);
+    reconfigure(m_state->region, next, m_state->stage);
 }
 
 void RecordingCameraController::adjustZoom(double delta)
 {
-    if (!d->panel) return;
-    const double zoom = std::clamp(d->options.zoom + delta, RecordingCameraOptions::minimumZoom,
+    if (!m_state->panel) return;
+    const double zoom = std::clamp(m_state->options.zoom + delta, RecordingCameraOptions::minimumZoom,
                                    RecordingCameraOptions::maximumZoom);
-    if (std::abs(zoom - d->options.zoom) <= kZoomEpsilon) return;
-    RecordingCameraOptions next = d->options;
+    if (std::abs(zoom - m_state->options.zoom) <= kZoomEpsilon) return;
+    RecordingCameraOptions next = m_state->options;
     next.zoom = zoom;
     if (zoom == RecordingCameraOptions::minimumZoom) next.pan = QPointF(0, 0);
-    d->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
-    reconfigure(d->region, next, d->stage);
+    m_state->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
+    reconfigure(m_state->region, next, m_state->stage);
 }
 
 void RecordingCameraController::panBy(QSizeF delta)
 {
-    if (!d->panel || !d->renderer) return;
-    const QSizeF source = d->renderer->sourceSize();
+    if (!m_state->panel || !m_state->renderer) return;
+    const QSizeF source = m_state->renderer->sourceSize();
     if (!(source.width() > 0)) return;
-    const QPointF pan = RecordingCameraFraming::pannedBy(
-        QPointF(delta.width(), delta.height()), d->options.pan, source, aspectRatio(d->options.shape),
-        d->options.zoom, d->panel->pictureSize(), d->options.mirrored);
-    if (pan == d->options.pan) return;
-    RecordingCameraOptions next = d->options;
+    const QPointF pan =
+        RecordingCameraFraming::pannedBy(QPointF(delta.width(), delta.height()), m_state->options.pan, source,
+                                         aspectRatio(m_state->options.shape), m_state->options.zoom,
+                                         m_state->panel->pictureSize(), m_state->options.mirrored);
+    if (pan == m_state->options.pan) return;
+    RecordingCameraOptions next = m_state->options;
     next.pan = pan;
-    d->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
-    reconfigure(d->region, next, d->stage);
+    m_state->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
+    reconfigure(m_state->region, next, m_state->stage);
 }
 
 bool RecordingCameraController::canPan() const
 {
-    if (!d->panel || !d->renderer) return false;
-    const QSizeF source = d->renderer->sourceSize();
+    if (!m_state->panel || !m_state->renderer) return false;
+    const QSizeF source = m_state->renderer->sourceSize();
     if (!(source.width() > 0)) return false;
     const QSizeF freedom =
-        RecordingCameraFraming::freedom(source, aspectRatio(d->options.shape), d->options.zoom);
+        RecordingCameraFraming::freedom(source, aspectRatio(m_state->options.shape), m_state->options.zoom);
     return freedom.width() > kMinimumPanFreedom || freedom.height() > kMinimumPanFreedom;
 }
 
 bool RecordingCameraController::handleMagnify(double magnification, bool alt, QPointF pointer)
 {
-    if (!d->panel || !d->panel->isVisible() || magnification == 0) return false;
-    const QRectF frame = d->panel->frame();
+    if (!m_state->panel || !m_state->panel->isVisible() || magnification == 0) return false;
+    const QRectF frame = m_state->panel->frame();
     const QRectF picture(
         frame.topLeft() + QPointF(RecordingCameraLayout::shadowPadding, RecordingCameraLayout::shadowPadding),
-        d->panel->pictureSize());
-    if (!picture.contains(pointer) || !d->panel->isFrontmostAt(pointer)) return false;
+        m_state->panel->pictureSize());
+    if (!picture.contains(pointer) || !m_state->panel->isFrontmostAt(pointer)) return false;
     if (alt) {
         adjustZoom(magnification * kPinchZoomFactor);
     } else {
         // Scaled from the side in force: an automatic size is stored as 0, which would not grow.
-        adjustSize(magnification * d->options.resolvedSize(d->region.size()));
+        adjustSize(magnification * m_state->options.resolvedSize(m_state->region.size()));
     }
     return true;
 }
 
 void RecordingCameraController::writeEnabled(bool on)
 {
-    d->deps.settings.set(setting::recordingCameraEnabled, on);
-    RecordingCameraOptions next = d->options;
+    m_state->deps.settings.set(setting::recordingCameraEnabled, on);
+    RecordingCameraOptions next = m_state->options;
     next.enabled = on;
-    reconfigure(d->region, next, d->stage);
+    reconfigure(m_state->region, next, m_state->stage);
 }
 
 void RecordingCameraController::toggle()
 {
-    if (!d->panel && !d->available) {
-        d->deps.desktop.beep();
+    if (!m_state->panel && !m_state->available) {
+        m_state->deps.desktop.beep();
         return;
     }
-    writeEnabled(!d->panel);
+    writeEnabled(!m_state->panel);
 }
 
 void RecordingCameraController::setEnabled(bool enabled)
 {
-    if (!d->panel) {
+    if (!m_state->panel) {
         if (!enabled) return;
-        if (!d->available) {
-            d->deps.desktop.beep();
+        if (!m_state->available) {
+            m_state->deps.desktop.beep();
             return;
         }
     } else if (enabled) {
@@ -171,29 +175,30 @@ void RecordingCameraController::setEnabled(bool enabled)
 
 void RecordingCameraController::setPaused(bool paused)
 {
-    if (d->paused == paused) return;
-    d->paused = paused;
-    if (d->panel) d->panel->setPaused(paused);
+    if (m_state->paused == paused) return;
+    m_state->paused = paused;
+    if (m_state->panel) m_state->panel->setPaused(paused);
 }
 
 void RecordingCameraController::presentMenu(std::optional<QRectF> near)
 {
-    d->menuOpen = true;
+    m_state->menuOpen = true;
 
     const RecordingCameraCapabilities capabilities(
-        availableCameras(), RecordingCameraLayout::maximumSide(d->options.shape, d->region.size()), false);
-    const auto nodes = RecordingCameraMenu::nodes(d->options, capabilities, d->deps.localizer);
+        availableCameras(),
+        RecordingCameraLayout::maximumSide(m_state->options.shape, m_state->region.size()), false);
+    const auto nodes = RecordingCameraMenu::nodes(m_state->options, capabilities, m_state->deps.localizer);
 
-    QPointF location = d->deps.desktop.pointerLocation();
+    QPointF location = m_state->deps.desktop.pointerLocation();
     if (near) {
         double limit = 0;
-        for (const auto& [frame, visible] : d->deps.desktop.screens()) {
+        for (const auto& [frame, visible] : m_state->deps.desktop.screens()) {
             if (frame.intersects(*near)) {
                 limit = visible.top();
                 break;
             }
         }
-        const double height = d->deps.desktop.menuHeight(nodes);
+        const double height = m_state->deps.desktop.menuHeight(nodes);
         // y up: a rectangle's minimum y is QRectF::top(), its maximum bottom().
         const double below = near->top() - kMenuGap;
         location = limit <= below - height ? QPointF(near->left(), below)
@@ -201,19 +206,19 @@ void RecordingCameraController::presentMenu(std::optional<QRectF> near)
     }
 
     std::optional<RecordingCameraAction> chosen;
-    if (d->panel) {
-        const int level = d->panel->level();
-        d->panel->setLevel(std::min(level, kRecordingCameraMenuLevel));
-        d->panel->orderFront();
-        chosen = d->deps.desktop.popUpMenu(nodes, location);
-        if (d->panel) {
-            d->panel->setLevel(level);
-            d->panel->orderFront();
+    if (m_state->panel) {
+        const int level = m_state->panel->level();
+        m_state->panel->setLevel(std::min(level, kRecordingCameraMenuLevel));
+        m_state->panel->orderFront();
+        chosen = m_state->deps.desktop.popUpMenu(nodes, location);
+        if (m_state->panel) {
+            m_state->panel->setLevel(level);
+            m_state->panel->orderFront();
         }
     } else {
-        chosen = d->deps.desktop.popUpMenu(nodes, location);
+        chosen = m_state->deps.desktop.popUpMenu(nodes, location);
     }
-    d->menuOpen = false;
+    m_state->menuOpen = false;
     if (chosen) handleMenu(*chosen);
 }
 
@@ -225,29 +230,29 @@ void RecordingCameraController::handleMenu(const RecordingCameraAction& action)
         moveToCorner(action.corner);
         return;
     }
-    RecordingCameraOptions next = RecordingCameraMenu::apply(action, d->options);
+    RecordingCameraOptions next = RecordingCameraMenu::apply(action, m_state->options);
     if (action.kind == Kind::zoom || action.kind == Kind::resetFraming) {
-        d->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
-        reconfigure(d->region, next, d->stage);
+        m_state->preferences.setFraming({next.zoom, next.pan}, next.deviceID);
+        reconfigure(m_state->region, next, m_state->stage);
         return;
     }
-    if (next == d->options) return;
-    d->deps.settings.update(SettingsGroup::screenCapture, [&next](AppSettings& settings) {
+    if (next == m_state->options) return;
+    m_state->deps.settings.update(SettingsGroup::screenCapture, [&next](AppSettings& settings) {
         settings.recordingCameraDeviceID = next.deviceID;
         settings.recordingCameraSize = static_cast<std::int64_t>(next.size);
         settings.recordingCameraShape = next.shape;
         settings.recordingCameraMirrored = next.mirrored;
         settings.recordingCameraBackground = next.background;
     });
-    d->preferences.setBorder(next.border);
-    d->preferences.setShadow(next.shadow);
-    d->preferences.setCenterStage(next.centerStage);
-    if (next.deviceID != d->options.deviceID) {
-        const auto framing = d->preferences.framing(next.deviceID);
+    m_state->preferences.setBorder(next.border);
+    m_state->preferences.setShadow(next.shadow);
+    m_state->preferences.setCenterStage(next.centerStage);
+    if (next.deviceID != m_state->options.deviceID) {
+        const auto framing = m_state->preferences.framing(next.deviceID);
         next.zoom = framing.zoom;
         next.pan = framing.pan;
     }
-    reconfigure(d->region, next, d->stage);
+    reconfigure(m_state->region, next, m_state->stage);
 }
 
 } // namespace tulvo

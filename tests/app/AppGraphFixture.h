@@ -23,6 +23,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/FakeRegionFrameStreaming.h"
+#include "fakes/FakeScreenFrameSource.h"
 #include "fakes/FakeScrollWheelPosting.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWindowImageCapturer.h"
@@ -286,6 +287,8 @@ public:
         std::expected<void, RecordingError> finish() override { return {}; }
         void cancel() override {}
     };
+    // The displays' frames of screen recordings and the presentation magnifier.
+    std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return frames; }
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override
     {
         ++opened["audioRecording"];
@@ -324,6 +327,7 @@ public:
     std::shared_ptr<FakeRegionFrameStreaming> streaming = std::make_shared<FakeRegionFrameStreaming>();
     std::shared_ptr<FakeScrollWheelPosting> wheel = std::make_shared<FakeScrollWheelPosting>();
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
+    std::shared_ptr<FakeFrameSource> frames = std::make_shared<FakeFrameSource>();
     // Made when screen capture opens, over the main queue it was given.
     std::shared_ptr<FakeElementDetector> elements;
     std::shared_ptr<FakeOCREngine> ocrEngine;

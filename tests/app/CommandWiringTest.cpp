@@ -162,6 +162,10 @@ protected:
         settings.audioRecordingPauseHotkey = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
         settings.presentationHotkey = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
         settings.presentationAnnotateHotkey = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
+        settings.recordingHotkey = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
+        settings.recordingPauseHotkey = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
+        // Recordings start at once, without their countdown.
+        settings.recordingCountdown = 0;
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
@@ -677,6 +681,52 @@ protected:
         EXPECT_FALSE(panel.model().isPaused());
         test.delegate->audioRecording()->recorder().stop(AudioRecorder::Ending::discard);
         EXPECT_FALSE(panel.isVisible());
+    }
+
+    // The overlay comes up in record mode; a region picked and started there records, with the tray
+    // row saying it stops it, and the next press stops the recording.
+    static void togglesAScreenRecording(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        const Command& row = *test.delegate->commands().find(tray_command::toggleRecording);
+        ASSERT_EQ(coordinator.recordingState(), ScreenRecorder::State::idle);
+        EXPECT_EQ(row.title(), test.text("menu.record"));
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const ScreenshotOverlayView* overlay = test.overlayView();
+            return overlay && overlay->state().hasFrozen();
+        }));
+        ScreenshotOverlayState& overlay = test.overlayView()->state();
+        EXPECT_EQ(overlay.mode(), ScreenshotOverlay::Mode::record);
+        overlay.pressed(QPointF(2, 2), false);
+        overlay.dragged(QPointF(50, 34), false);
+        overlay.released(QPointF(50, 34), false);
+        EXPECT_TRUE(overlay.keyPressed(Qt::Key_Return));
+        ASSERT_TRUE(test.driveUntil(
+            [&] { return coordinator.recordingState() == ScreenRecorder::State::recording; }));
+        EXPECT_EQ(row.title(), test.text("menu.recordStop"));
+        test.trigger(command);
+        ASSERT_TRUE(
+            test.driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
+        EXPECT_EQ(row.title(), test.text("menu.record"));
+        restartCapture(test);
+    }
+
+    // The running screen recording pauses and resumes on the next press.
+    static void pausesTheScreenRecording(CommandWiringTest& test, const Command& command)
+    {
+        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        coordinator.recordFullScreen();
+        ASSERT_TRUE(test.driveUntil(
+            [&] { return coordinator.recordingState() == ScreenRecorder::State::recording; }));
+        test.trigger(command);
+        EXPECT_EQ(coordinator.recordingState(), ScreenRecorder::State::paused);
+        test.trigger(command);
+        EXPECT_EQ(coordinator.recordingState(), ScreenRecorder::State::recording);
+        coordinator.toggleRecording();
+        EXPECT_TRUE(
+            test.driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
     }
 
     // The overlay comes up in scrolling mode; the region picked in it is streamed, and what was
@@ -1617,6 +1667,9 @@ protected:
                 {u"tray.toggleAudioRecording"_qs, &togglesAnAudioRecording},
                 {u"audioRecording.toggle"_qs, &togglesAnAudioRecording},
                 {u"audioRecording.togglePause"_qs, &pausesTheAudioRecording},
+                {u"tray.toggleRecording"_qs, &togglesAScreenRecording},
+                {u"recording.toggle"_qs, &togglesAScreenRecording},
+                {u"recording.togglePause"_qs, &pausesTheScreenRecording},
                 {u"tray.togglePresentation"_qs, &togglesPresentation},
                 {u"presentation.toggle"_qs, &togglesPresentation},
                 {u"presentation.toggleAnnotate"_qs, &drawsInPresentation},
@@ -1836,11 +1889,12 @@ TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
     for (const Feature built :
          {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
           Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture,
-          Feature::scrollingCapture, Feature::pinning, Feature::audioRecording, Feature::presentation})
+          Feature::scrollingCapture, Feature::pinning, Feature::audioRecording, Feature::presentation,
+          Feature::screenRecording})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent : {Feature::sync, Feature::translation, Feature::screenRecording})
+    for (const Feature absent : {Feature::sync, Feature::translation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();

@@ -139,12 +139,12 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent :
-         {Feature::sync, Feature::translation, Feature::screenRecording})
+    for (const Feature absent : {Feature::sync, Feature::translation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     // Screenshots: the region and full-screen captures, the text of a region, scrolling capture;
-    // recordings of sound alone.
+    // recordings of the screen and of sound alone.
     EXPECT_TRUE(features.has(Feature::screenCapture));
+    EXPECT_TRUE(features.has(Feature::screenRecording));
     EXPECT_TRUE(features.has(Feature::audioRecording));
     EXPECT_TRUE(features.has(Feature::scrollingCapture));
     EXPECT_TRUE(features.has(Feature::textCapture));

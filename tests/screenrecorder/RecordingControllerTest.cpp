@@ -152,6 +152,7 @@ protected:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
+            .presentation = {},
             .makeAnnotationController = {},
             .makeEffectsController = {},
             .camera = nullptr,
