@@ -657,6 +657,7 @@ bool AppDelegate::makeModules()
         .diagnostics = *m_captureLog,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
+        .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
         .pinches = &m_pins->magnifyRouter(),
         .appearance = this,
         .theme = [this] { return theme(); },

@@ -62,4 +62,9 @@ AudioRecordingDisplay& AudioRecordingService::display()
     return *m_hud;
 }
 
+std::shared_ptr<AudioInputs> AudioRecordingService::inputs() const
+{
+    return m_platform->inputs;
+}
+
 } // namespace tulvo

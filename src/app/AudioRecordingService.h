@@ -20,6 +20,7 @@
 namespace tulvo {
 
 class AudioDiscardDialog;
+class AudioInputs;
 class AudioRecorder;
 class AudioRecordingController;
 class AudioRecordingDisplay;
@@ -60,6 +61,8 @@ public:
 
     AudioRecorder& recorder();
     AudioRecordingDisplay& display();
+    // The desktop's sound sources, which screen recordings record too.
+    std::shared_ptr<AudioInputs> inputs() const;
     AudioRecordingController& controller() const { return *m_controller; }
     AudioRecordingHUD& hud() const { return *m_hud; }
     AudioDiscardDialog& discardDialog() const { return *m_discardDialog; }

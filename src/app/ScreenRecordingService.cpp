@@ -113,8 +113,7 @@ void ScreenRecordingService::start()
     });
 
     // The sound sources of a recording are opened when it starts, never before.
-    std::shared_ptr<AudioInputs> inputs;
-    if (auto audio = m_deps.platform->openAudioRecording()) inputs = audio->inputs;
+    std::shared_ptr<AudioInputs> inputs = m_deps.soundInputs;
     m_parts.makeEngine =
         [frames = m_frames, inputs, mainQueue = m_deps.mainQueue](
             const CaptureEngine::Settings& settings) -> std::unique_ptr<ScreenRecordingEngine> {

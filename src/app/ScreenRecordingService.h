@@ -20,6 +20,7 @@
 namespace tulvo {
 
 class AnnotationEditorServices;
+class AudioInputs;
 class BackgroundExecutor;
 class CameraSource;
 class Clock;
@@ -68,6 +69,8 @@ public:
         ScreenshotDiagnostics& diagnostics;
         ToastShowing& toasts;
         PointerEffectsDesktop& effects;
+        // The desktop's sound sources; none: recordings have no sound.
+        std::shared_ptr<AudioInputs> soundInputs;
         // Pinches over the camera bubble; none: the bubble zooms with the wheel only.
         PinnedStickerMagnifyEventRouter* pinches = nullptr;
         const DesktopAppearance* appearance = nullptr;

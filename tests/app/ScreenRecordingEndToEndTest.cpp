@@ -119,4 +119,95 @@ protected:
     QProcess colour;
 };
 
+TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColoursWithoutThePause)
+{
+    using namespace screen_recording_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    if (const QString why = sound.start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    colour.setProcessChannelMode(QProcess::MergedChannels);
+    colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
+        << "the coloured window did not show";
+    ASSERT_TRUE(startApplication([this](AppSettings& settings) {
+        settings.captureSaveFolderLegacyPath = saveFolder();
+        settings.recordingCountdown = 0;
+        settings.recordingCaptureSystemAudio = true;
+        settings.recordingPauseHotkey = kPauseShortcut;
+        settings.showPanelAtStartup = false;
+    })) << failureContext().toStdString();
+    ASSERT_TRUE(output.contains("recording hotkey Shift+Super+2 registered: true"))
+        << failureContext().toStdString();
+
+    // Record mode of the screenshot overlay, a region inside the window, started with Return.
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+shift+2"_qs}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return output.contains("overlay: holding the keyboard and pointer"); }, 20000))
+        << failureContext().toStdString();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"r"_qs}));
+    ASSERT_TRUE(
+        xdotool({u"mousemove"_qs, QString::number(kRegionFrom.x()), QString::number(kRegionFrom.y()),
+                 u"mousedown"_qs, u"1"_qs, u"mousemove"_qs, u"500"_qs, u"350"_qs, u"mousemove"_qs,
+                 QString::number(kRegionTo.x()), QString::number(kRegionTo.y()), u"mouseup"_qs, u"1"_qs}));
+    QTest::qWait(300);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("recording capture:"); }, 20000))
+        << failureContext().toStdString();
+    QElapsedTimer recording;
+    recording.start();
+
+    QTest::qWait(kStretchMs);
+    QElapsedTimer paused;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+alt+9"_qs}));
+    paused.start();
+    QTest::qWait(kPauseMs);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+alt+9"_qs}));
+    const double pauseSeconds = double(paused.elapsed()) / 1000.0;
+    QTest::qWait(kStretchMs);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"super+shift+2"_qs}));
+    const double wallSeconds = double(recording.elapsed()) / 1000.0;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movies().size() == 1; }, 30000))
+        << failureContext().toStdString();
+    const QString movie = QDir(saveFolder()).filePath(movies().front());
+    EXPECT_TRUE(movies().front().startsWith(u"Tulvo Recording "_qs)) << movie.toStdString();
+    const std::optional<double> seconds = VideoThumbnailMaker::durationSeconds(movie);
+    ASSERT_TRUE(seconds);
+    // The pause is left out: the movie is the time recorded less the pause (the engine's start
+    // after the line the test waits for may take a little more).
+    EXPECT_LE(*seconds, wallSeconds - pauseSeconds + 0.2)
+        << "wall " << wallSeconds << " pause " << pauseSeconds;
+    EXPECT_GE(*seconds, wallSeconds - pauseSeconds - 1.0)
+        << "wall " << wallSeconds << " pause " << pauseSeconds;
+
+    // Red and blue in turn, as the window showed them, and nothing else.
+    std::vector<Colour> seen;
+    for (const QRgb pixel : frameColours(movie)) {
+        const Colour now = colourOf(pixel);
+        ASSERT_NE(now, Colour::other) << std::hex << pixel;
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+    ASSERT_GE(seen.size(), 3u);
+    for (std::size_t at = 1; at < seen.size(); ++at)
+        EXPECT_NE(seen[at], seen[at - 1]);
+
+    // The system's sound is in it.
+    QProcess probe;
+    probe.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-select_streams"_qs, u"a"_qs, u"-show_entries"_qs,
+                                u"stream=codec_type"_qs, u"-of"_qs, u"csv=p=0"_qs, movie});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_TRUE(probe.readAllStandardOutput().contains("audio"));
+
+    // The history holds it, and its card shows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::ranges::any_of(history(), [&](const ClipItem& item) {
+                return item.subkind == ClipSubkind::recording && item.preview.contains(movies().front());
+            });
+        },
+        20000))
+        << failureContext().toStdString();
+    EXPECT_TRUE(applicationShowsAWindow());
+}
+
 } // namespace tulvo::testing
