@@ -4,6 +4,7 @@
 #include "recordingview/AudioHUDModel.h"
 #include "recordingview/AudioLevelMeter.h"
 #include "recordingview/AudioRecordingHUD.h"
+#include "recordingview/RecordingBarParts.h"
 #include "ui/PanelFont.h"
 
 #include <QFontMetricsF>
@@ -17,55 +18,6 @@
 namespace tulvo {
 
 namespace {
-
-class Dot final : public QWidget {
-public:
-    explicit Dot(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(AudioRecordingHUDView::dotSize, AudioRecordingHUDView::dotSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setColor(const QColor& color)
-    {
-        if (color == m_color) return;
-        m_color = color;
-        update();
-    }
-    const QColor& color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
-class Divider final : public QWidget {
-public:
-    Divider(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
-    {
-        setFixedSize(1, AudioRecordingHUDView::dividerHeight);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_color);
-    }
-
-private:
-    QColor m_color;
-};
 
 // A bar button that Tab reaches: it draws a focus ring while it has the keyboard and runs on Space
 // (the button's own key) or Return.
@@ -142,7 +94,7 @@ AudioRecordingHUDView::AudioRecordingHUDView(AudioHUDModel& model, const Localiz
     row->setContentsMargins(sideInset, 0, sideInset, 0);
     row->setSpacing(spacing);
 
-    m_dot = new Dot(this);
+    m_dot = new RecordingBarDot(AudioRecordingHUDView::dotSize, this);
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
 
     m_clock = new QLabel(this);
@@ -161,7 +113,8 @@ AudioRecordingHUDView::AudioRecordingHUDView(AudioHUDModel& model, const Localiz
         new AudioLevelMeter(m_theme, tooltip, m_texts.text(QStringLiteral("record.bar.audioLevel")), this);
     row->addWidget(m_meter, 0, Qt::AlignVCenter);
 
-    row->addWidget(new Divider(m_theme.line(), this), 0, Qt::AlignVCenter);
+    row->addWidget(new RecordingBarDivider(m_theme.line(), AudioRecordingHUDView::dividerHeight, this), 0,
+                   Qt::AlignVCenter);
 
     const auto makeButton = [&](const char* symbol, const QString& caption, std::function<void()> action) {
         auto* button =
@@ -189,8 +142,8 @@ AudioRecordingHUDView::~AudioRecordingHUDView() = default;
 void AudioRecordingHUDView::refresh()
 {
     const bool paused = m_model.isPaused();
-    static_cast<Dot*>(m_dot)->setColor(paused ? pausedColor(m_theme.isDark())
-                                              : recordingColor(m_theme.isDark()));
+    static_cast<RecordingBarDot*>(m_dot)->setColor(paused ? pausedColor(m_theme.isDark())
+                                                          : recordingColor(m_theme.isDark()));
 
     const QString clock = AudioRecordingHUD::timeText(m_model.elapsed());
     if (clock != m_clock->text()) {
@@ -224,7 +177,7 @@ QString AudioRecordingHUDView::clockText() const
 
 QColor AudioRecordingHUDView::dotColor() const
 {
-    return static_cast<Dot*>(m_dot)->color();
+    return static_cast<RecordingBarDot*>(m_dot)->color();
 }
 
 } // namespace tulvo

@@ -122,16 +122,13 @@ void RecordingMoveGrip::mouseReleaseEvent(QMouseEvent* event)
 
 // The plate: the grip and the bar on a rounded surface in the capture bars' background, see-through
 // outside its corners where the desktop composites and cut to its shape elsewhere.
-class QtRecordingHUDPanel::Window final : public CaptureChromePanel {
+class QtRecordingHUDPanel::Window final : public RecordingChromePlate {
 public:
     Window(const RecordingWindowsDeps& deps, std::shared_ptr<RecordingHUDModel> model,
            RecordingHUDActions actions)
-        : CaptureChromePanel(nullptr, RecordingChromeWindows::flags() | Qt::X11BypassWindowManagerHint),
-          m_sharing(RecordingChromeWindows::sharingType(*deps.settings)),
-          m_composites(deps.compositing && deps.compositing->desktopComposites()),
-          m_theme(deps.appearance && deps.appearance->systemIsDark())
+        : RecordingChromePlate(deps, RecordingChromeWindows::flags() | Qt::X11BypassWindowManagerHint,
+                               kCornerRadius)
     {
-        RecordingChromeWindows::prepare(*this, m_composites);
         setObjectName(QStringLiteral("recordingHUD"));
         editorview::AnnotationTooltip* tooltip =
             deps.editors ? deps.editors->toolbarContext().tooltip : nullptr;
@@ -141,14 +138,14 @@ public:
             auto warp =
                 deps.warpPointer ? deps.warpPointer : [](QPointF to) { QCursor::setPos(to.toPoint()); };
             m_grip = new RecordingMoveGrip([screens] { return screens->pointer(); }, std::move(warp),
-                                           m_theme.isDark(), this);
+                                           theme().isDark(), this);
             m_grip->setToolTip(deps.texts->text(QStringLiteral("record.move.hint")));
             m_grip->onDragBegan = actions.onMoveBegan;
             m_grip->onDrag = actions.onMove;
         }
         m_leading = hasGrip ? kBarLeadingWithGrip : kBarLeading;
         m_bar = new RecordingHUDBar(std::move(model), std::move(actions), *deps.texts, tooltip,
-                                    m_theme.isDark(), this);
+                                    theme().isDark(), this);
         fit();
     }
 
@@ -167,39 +164,7 @@ public:
         return true;
     }
 
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        CaptureChromePanel::showEvent(event);
-        RecordingChromeWindows::applySharingType(*this, m_sharing);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        CaptureChromePanel::resizeEvent(event);
-        if (!m_composites) setMask(QRegion(plate().toFillPolygon().toPolygon()));
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(plate(), m_theme.barBackground(m_composites));
-        painter.setPen(QPen(m_theme.stroke(), 1));
-        painter.drawPath(plate());
-    }
-
 private:
-    QPainterPath plate() const
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-        return path;
-    }
-
-    CaptureSharingType m_sharing;
-    bool m_composites;
-    PanelTheme m_theme;
     int m_leading = kBarLeading;
     RecordingMoveGrip* m_grip = nullptr;
     RecordingHUDBar* m_bar = nullptr;

@@ -30,16 +30,14 @@ QString lineText(const QString& caption, int percent)
 
 } // namespace
 
-class QtRecordingProgressHUD::Window final : public CaptureChromePanel {
+class QtRecordingProgressHUD::Window final : public RecordingChromePlate {
 public:
     Window(const RecordingWindowsDeps& deps, const QString& caption)
-        : CaptureChromePanel(nullptr, RecordingChromeWindows::flags() | Qt::WindowTransparentForInput |
-                                          Qt::X11BypassWindowManagerHint),
-          m_sharing(RecordingChromeWindows::sharingType(*deps.settings)),
-          m_composites(deps.compositing && deps.compositing->desktopComposites()),
-          m_theme(deps.appearance && deps.appearance->systemIsDark())
+        : RecordingChromePlate(deps,
+                               RecordingChromeWindows::flags() | Qt::WindowTransparentForInput |
+                                   Qt::X11BypassWindowManagerHint,
+                               kCornerRadius)
     {
-        RecordingChromeWindows::prepare(*this, m_composites);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("recordingProgress"));
         label = new QLabel(this);
@@ -48,7 +46,7 @@ public:
         label->setFont(font);
         label->setTextFormat(Qt::PlainText);
         QPalette colors = label->palette();
-        colors.setColor(QPalette::WindowText, m_theme.fgPrimary());
+        colors.setColor(QPalette::WindowText, theme().fgPrimary());
         label->setPalette(colors);
         // Sized for the widest percentage.
         const QFontMetricsF metrics(font);
@@ -62,41 +60,6 @@ public:
     }
 
     QLabel* label = nullptr;
-    bool composites() const { return m_composites; }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        CaptureChromePanel::showEvent(event);
-        RecordingChromeWindows::applySharingType(*this, m_sharing);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        CaptureChromePanel::resizeEvent(event);
-        if (!m_composites) setMask(QRegion(plate().toFillPolygon().toPolygon()));
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(plate(), m_theme.barBackground(m_composites));
-        painter.setPen(QPen(m_theme.stroke(), 1));
-        painter.drawPath(plate());
-    }
-
-private:
-    QPainterPath plate() const
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-        return path;
-    }
-
-    CaptureSharingType m_sharing;
-    bool m_composites;
-    PanelTheme m_theme;
 };
 
 QtRecordingProgressHUD::QtRecordingProgressHUD(RecordingWindowsDeps deps, QString caption)

@@ -4,6 +4,7 @@
 #include "localization/Localizer.h"
 #include "recordingsetup/RecordingDestination.h"
 #include "recordingview/AudioLevelMeter.h"
+#include "recordingview/RecordingBarParts.h"
 #include "screenrecorder/RecordingHUDModel.h"
 #include "ui/PanelFont.h"
 
@@ -18,55 +19,6 @@
 namespace tulvo {
 
 namespace {
-
-class Dot final : public QWidget {
-public:
-    explicit Dot(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(RecordingHUDBar::kDotSize, RecordingHUDBar::kDotSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setColor(const QColor& color)
-    {
-        if (color == m_color) return;
-        m_color = color;
-        update();
-    }
-    const QColor& color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
-class Divider final : public QWidget {
-public:
-    Divider(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
-    {
-        setFixedSize(1, RecordingHUDBar::kDividerHeight);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_color);
-    }
-
-private:
-    QColor m_color;
-};
 
 // The format's name on a faint rounded plate.
 class FormatBadge final : public QLabel {
@@ -151,7 +103,7 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
 
-    m_dot = new Dot(this);
+    m_dot = new RecordingBarDot(RecordingHUDBar::kDotSize, this);
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
 
     m_time = new QLabel(this);
@@ -175,7 +127,8 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
         row->addWidget(m_meter, 0, Qt::AlignVCenter);
     }
 
-    row->addWidget(new Divider(m_theme.line(), this), 0, Qt::AlignVCenter);
+    row->addWidget(new RecordingBarDivider(m_theme.line(), RecordingHUDBar::kDividerHeight, this), 0,
+                   Qt::AlignVCenter);
 
     const auto addButton = [&](const char* symbol, const QString& caption, std::function<void()> action) {
         auto* button =
@@ -236,7 +189,7 @@ QString RecordingHUDBar::badgeText() const
 
 QColor RecordingHUDBar::dotColor() const
 {
-    return static_cast<const Dot*>(m_dot)->color();
+    return static_cast<const RecordingBarDot*>(m_dot)->color();
 }
 
 int RecordingHUDBar::itemCount() const
@@ -248,8 +201,8 @@ void RecordingHUDBar::refresh()
 {
     const RecordingHUDModel& model = *m_model;
     const bool paused = model.isPaused();
-    static_cast<Dot*>(m_dot)->setColor(paused ? pausedColor(m_theme.isDark())
-                                              : recordingColor(m_theme.isDark()));
+    static_cast<RecordingBarDot*>(m_dot)->setColor(paused ? pausedColor(m_theme.isDark())
+                                                          : recordingColor(m_theme.isDark()));
 
     const QString time = RecordingDestination::durationString(model.elapsed());
     if (time != m_time->text()) {
