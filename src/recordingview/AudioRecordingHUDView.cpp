@@ -53,33 +53,7 @@ protected:
     }
 };
 
-// The widest text the clock shows for as many digits as `text` has, so that a ticking clock keeps
-// its width.
-QString widestDigits(const QString& text, const QFontMetricsF& metrics)
-{
-    QChar widest = QLatin1Char('0');
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(digit);
-    }
-    QString wide = text;
-    for (QChar& c : wide) {
-        if (c.isDigit()) c = widest;
-    }
-    return wide;
-}
-
 } // namespace
-
-QColor AudioRecordingHUDView::recordingColor(bool dark)
-{
-    return dark ? colorFromHex(0xFF453A) : colorFromHex(0xFF3B30);
-}
-
-QColor AudioRecordingHUDView::pausedColor(bool dark)
-{
-    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
-}
 
 AudioRecordingHUDView::AudioRecordingHUDView(AudioHUDModel& model, const Localizer& texts,
                                              editorview::AnnotationTooltip* tooltip, bool dark,

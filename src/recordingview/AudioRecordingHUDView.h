@@ -9,6 +9,7 @@
 // panel can be driven without the pointer once it has the keyboard. Main thread.
 
 #include "editorview/BarButton.h"
+#include "recordingview/RecordingBarParts.h"
 #include "ui/PanelTheme.h"
 
 #include <QWidget>
@@ -47,8 +48,8 @@ public:
     QColor dotColor() const;
     AudioLevelMeter* meter() const { return m_meter; }
 
-    static QColor recordingColor(bool dark);
-    static QColor pausedColor(bool dark);
+    static QColor recordingColor(bool dark) { return RecordingBarDot::recordingColor(dark); }
+    static QColor pausedColor(bool dark) { return RecordingBarDot::pausedColor(dark); }
 
 private:
     void refresh();

@@ -1,8 +1,20 @@
 #include "recordingview/RecordingBarParts.h"
 
+#include "ui/PanelTheme.h"
+
 #include <QPainter>
 
 namespace tulvo {
+
+QColor RecordingBarDot::recordingColor(bool dark)
+{
+    return dark ? colorFromHex(0xFF453A) : colorFromHex(0xFF3B30);
+}
+
+QColor RecordingBarDot::pausedColor(bool dark)
+{
+    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
+}
 
 RecordingBarDot::RecordingBarDot(int diameter, QWidget* parent) : QWidget(parent)
 {
@@ -37,6 +49,19 @@ void RecordingBarDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_color);
+}
+
+QString widestDigits(const QString& text, const QFontMetricsF& metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    QString wide = text;
+    for (QChar& c : wide)
+        if (c.isDigit()) c = widest;
+    return wide;
 }
 
 } // namespace tulvo

@@ -4,12 +4,19 @@
 // and the thin vertical line between groups of controls. Neither takes the pointer. Main thread.
 
 #include <QColor>
+#include <QFontMetricsF>
+#include <QString>
 #include <QWidget>
 
 namespace tulvo {
 
 class RecordingBarDot final : public QWidget {
 public:
+    // Recording red and pause orange, in the light or the dark look (also the tint of the stop
+    // buttons and the recording border).
+    static QColor recordingColor(bool dark);
+    static QColor pausedColor(bool dark);
+
     RecordingBarDot(int diameter, QWidget* parent);
 
     void setColor(const QColor& color);
@@ -32,5 +39,9 @@ protected:
 private:
     QColor m_color;
 };
+
+// `text` with every digit replaced by the widest digit of `metrics`: the width a ticking clock of
+// as many digits keeps.
+QString widestDigits(const QString& text, const QFontMetricsF& metrics);
 
 } // namespace tulvo

@@ -57,21 +57,6 @@ private:
     QColor m_fill;
 };
 
-// The widest text the clock shows for as many digits as `text` has, so that a ticking clock keeps
-// its width.
-QString widestDigits(const QString& text, const QFontMetricsF& metrics)
-{
-    QChar widest = QLatin1Char('0');
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(digit);
-    }
-    QString wide = text;
-    for (QChar& c : wide)
-        if (c.isDigit()) c = widest;
-    return wide;
-}
-
 template <typename... Arguments>
 void call(const std::function<void(Arguments...)>& action, Arguments... arguments)
 {
@@ -79,16 +64,6 @@ void call(const std::function<void(Arguments...)>& action, Arguments... argument
 }
 
 } // namespace
-
-QColor RecordingHUDBar::recordingColor(bool dark)
-{
-    return dark ? colorFromHex(0xFF453A) : colorFromHex(0xFF3B30);
-}
-
-QColor RecordingHUDBar::pausedColor(bool dark)
-{
-    return dark ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
-}
 
 RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, RecordingHUDActions actions,
                                  const Localizer& texts, editorview::AnnotationTooltip* tooltip, bool dark,

@@ -9,6 +9,7 @@
 // Rectangles handed to the actions are Qt's global coordinates (y down). Main thread.
 
 #include "editorview/BarButton.h"
+#include "recordingview/RecordingBarParts.h"
 #include "screenrecorder/RecordingWindows.h"
 #include "ui/PanelTheme.h"
 
@@ -62,8 +63,8 @@ public:
     // The items of the row, in order.
     int itemCount() const;
 
-    static QColor recordingColor(bool dark);
-    static QColor pausedColor(bool dark);
+    static QColor recordingColor(bool dark) { return RecordingBarDot::recordingColor(dark); }
+    static QColor pausedColor(bool dark) { return RecordingBarDot::pausedColor(dark); }
 
 private:
     void refresh();
