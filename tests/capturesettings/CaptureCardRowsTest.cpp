@@ -1,11 +1,18 @@
 #include "capturesettings/CaptureCardRows.h"
 
+#include "capturesettings/CaptureSaveFolderRow.h"
+#include "fakes/FakeCaptureSettingsRequests.h"
+#include "panelsettings/RenderedLook.h"
 #include "settings/SettingFields.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPermissionBanner.h"
+#include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <array>
 #include <memory>
@@ -158,6 +165,41 @@ TEST_F(CaptureCardRowsTest, RowsThatAreGoneNoLongerFollowTheRecord)
     settings.set(setting::captureCardCorner, CaptureCardCorner::topLeft);
     settings.set(setting::captureCardDismissSeconds, 60);
     EXPECT_FALSE(record().captureCardEnabled);
+}
+
+// The shared rows of the capture pages as a page shows them: the permission banner where capture is
+// impossible, the capture card group and the save folder row.
+TEST_F(CaptureCardRowsTest, SharedRowsDrawInTheLightAndTheDarkLook)
+{
+    FakeCaptureSettingsRequests requests;
+    requests.defaultFolderPath = QDir::temp().filePath(QStringLiteral("Pictures/Tulvo"));
+    permissionPlatform->obstacles[TulvoSystemPermission::screenRecording] = PermissionObstacle::waylandSession;
+    SettingsWindowController controller(deps());
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        mainQueue->runPending();
+        controller.show();
+        QWidget page;
+        page.setPalette(controller.window()->palette());
+        page.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(22);
+        column->addWidget(new SettingsPermissionBanner(TulvoSystemPermission::screenRecording, *root));
+        column->addWidget(captureCardGroup(*root));
+        auto* folderGroup = new SettingsGroupView({}, {}, std::nullopt, &root->navigator());
+        SettingsRow* folderRow = captureSaveFolderRow(*root, requests);
+        folderGroup->addRow(folderRow);
+        column->addWidget(folderGroup);
+        column->addStretch(1);
+        page.resize(620, 700);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        folderRow->control()->setFocus(Qt::TabFocusReason);
+        const QImage image =
+            grabInLook(page, mode == AppearanceMode::dark, QStringLiteral("capture-shared-rows"));
+        EXPECT_FALSE(image.isNull());
+    }
 }
 
 } // namespace capture_card_rows_test
