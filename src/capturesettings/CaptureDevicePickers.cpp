@@ -12,7 +12,7 @@
 
 namespace tulvo {
 
-namespace {
+namespace device_pickers {
 
 const Setting<std::optional<QString>>& fieldOf(CaptureDeviceKind kind)
 {
@@ -38,7 +38,7 @@ QString titleKey(CaptureDeviceKind kind)
                                             : QStringLiteral("capture.rec.camera.device");
 }
 
-} // namespace
+} // namespace device_pickers
 
 // ---- Device picker ----
 
@@ -49,11 +49,11 @@ CaptureDevicePicker::CaptureDevicePicker(CaptureDeviceKind kind, SettingsRootVie
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(m_root.deps().localization.string(titleKey(kind)));
+    setAccessibleName(m_root.deps().localization.string(device_pickers::titleKey(kind)));
     rebuild();
     connect(this, &QComboBox::activated, this, &CaptureDevicePicker::choose);
 
-    const Setting<std::optional<QString>>& field = fieldOf(kind);
+    const Setting<std::optional<QString>>& field = device_pickers::fieldOf(kind);
     m_subscription = m_root.deps().settings.subscribe(
         field.group, [this, &field](const AppSettings& previous, const AppSettings& current) {
             if (previous.*field.member != current.*field.member) rebuild();
@@ -64,7 +64,7 @@ CaptureDevicePicker::~CaptureDevicePicker() = default;
 
 std::optional<QString> CaptureDevicePicker::selection() const
 {
-    return m_root.deps().settings.current().*fieldOf(m_kind).member;
+    return m_root.deps().settings.current().*device_pickers::fieldOf(m_kind).member;
 }
 
 void CaptureDevicePicker::showEvent(QShowEvent* event)
@@ -94,14 +94,14 @@ void CaptureDevicePicker::rebuild()
     const std::optional<QString> stored = selection();
     const QSignalBlocker blocker(this);
     clear();
-    addItem(texts.string(defaultKey(m_kind)), QVariant());
+    addItem(texts.string(device_pickers::defaultKey(m_kind)), QVariant());
     int selected = stored ? -1 : 0;
     for (const CaptureDevice& device : m_devices) {
         addItem(device.name, device.id);
         if (selected < 0 && stored && device.id == *stored) selected = count() - 1;
     }
     if (selected < 0) {
-        addItem(texts.string(unavailableKey(m_kind)), *stored);
+        addItem(texts.string(device_pickers::unavailableKey(m_kind)), *stored);
         selected = count() - 1;
     }
     setCurrentIndex(selected);
@@ -113,7 +113,7 @@ void CaptureDevicePicker::choose(int index)
     const QVariant value = itemData(index);
     std::optional<QString> chosen;
     if (value.isValid()) chosen = value.toString();
-    m_root.deps().settings.set(fieldOf(m_kind), chosen);
+    m_root.deps().settings.set(device_pickers::fieldOf(m_kind), chosen);
     // The record may not have changed (the unavailable entry, the device already chosen): the
     // entries still show what it holds.
     rebuild();
