@@ -29,6 +29,14 @@ constexpr const auto& nameTable(std::type_identity<TulvoSystemPermission>)
 
 enum class CaptureDeviceKind { audio, video };
 
+// Why the desktop cannot give an ability at all, whatever the user allows.
+enum class PermissionObstacle {
+    // There is no X11 display to read or post to.
+    noDisplay,
+    // A Wayland session: only the windows of X11 programs (XWayland) can be read, not the screen.
+    waylandSession,
+};
+
 // What the desktop says about the permissions and the prompts it offers. Main thread.
 class SystemPermissionPlatform {
 public:
@@ -56,6 +64,14 @@ public:
     virtual std::optional<QUrl> settingsAddress(TulvoSystemPermission permission) = 0;
     // Opens an address this platform formed.
     virtual void openSettingsAddress(const QUrl& address) = 0;
+
+    // What keeps the permission from being had here, where something does; such a permission is not
+    // granted. None by default.
+    virtual std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission)
+    {
+        (void)permission;
+        return std::nullopt;
+    }
 
 protected:
     SystemPermissionPlatform() = default;

@@ -51,6 +51,10 @@ public:
 
     bool isGranted(TulvoSystemPermission permission) const;
     bool hasFullDiskAccess() const;
+    // What keeps the permission from being had on this desktop at all; none where it can be granted.
+    std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission) const;
+    // Why the obstacle stands and what the user can do about it.
+    static QString obstacleText(PermissionObstacle obstacle, const Localizer& texts);
     // The desktop's answers these are read from; null when there are none.
     SystemPermissionPlatform* platform() const { return m_platform.get(); }
 
