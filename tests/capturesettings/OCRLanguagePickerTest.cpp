@@ -19,7 +19,9 @@ protected:
     OCRLanguagePicker& open(std::optional<QStringList> installed)
     {
         picker = std::make_unique<OCRLanguagePicker>(settings, *texts, requests);
-        if (installed) EXPECT_TRUE(requests.answerLanguages(installed));
+        if (installed) {
+            EXPECT_TRUE(requests.answerLanguages(installed));
+        }
         return *picker;
     }
     void store(std::optional<QStringList> languages)
