@@ -255,22 +255,28 @@ void SettingsScreenshotPage::buildOCRGroup(CaptureSettingsRequests& requests)
     addGroup(group);
 }
 
-// The shortcut rows show what the record holds now: each is made anew in its place, its controls put
-// back in the Tab order where the old row's were (a new child joins the end of the order).
+// The shortcut rows show what the record holds now: each is made anew in its place. A new child joins
+// the end of the window's Tab order, so the new row's controls are put back after the control that
+// came before the old row.
 void SettingsScreenshotPage::refreshShortcutRows()
 {
     for (Shortcut shortcut : {Shortcut::screenshot, Shortcut::captureText, Shortcut::translateRegion}) {
         SettingsRow*& row = m_shortcutRows[std::size_t(shortcut)];
-        SettingsRow* fresh = makeShortcutRow(shortcut);
         QWidget* before = row->previousInFocusChain();
+        while (before != row && before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        SettingsRow* fresh = makeShortcutRow(shortcut);
         delete row->parentWidget()->layout()->replaceWidget(row, fresh);
         row->hide();
         row->deleteLater();
+        const bool placed = before != row;
         row = fresh;
+        if (!placed) continue;
         std::vector<QWidget*> controls;
         for (QWidget* at = fresh->nextInFocusChain(); at != fresh && fresh->isAncestorOf(at);
-             at = at->nextInFocusChain())
-            controls.push_back(at);
+             at = at->nextInFocusChain()) {
+            if (at->focusPolicy() != Qt::NoFocus) controls.push_back(at);
+        }
         for (QWidget* control : controls) {
             QWidget::setTabOrder(before, control);
             before = control;

@@ -289,9 +289,10 @@ TEST_F(SettingsScreenshotPageTest, EveryControlIsReachedWithTabInPageOrder)
         shown.captureCardGroup()->findChild<QWidget*>(QLatin1String(capture_card_rows::kSwitchName)));
     wanted.push_back(shown.ocrLanguagePicker());
 
+    // From the page's own start of the Tab order, once round.
     std::vector<QWidget*> reached;
-    QWidget* at = wanted.front();
-    for (int step = 0; step < 400 && at; ++step) {
+    QWidget* at = shown.nextInFocusChain();
+    for (int step = 0; step < 400 && at && at != &shown; ++step) {
         if (std::find(wanted.begin(), wanted.end(), at) != wanted.end() &&
             std::find(reached.begin(), reached.end(), at) == reached.end())
             reached.push_back(at);
