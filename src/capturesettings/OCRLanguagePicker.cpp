@@ -6,9 +6,11 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 
 #include <array>
 #include <cstdint>
@@ -45,6 +47,9 @@ OCRLanguagePicker::OCRLanguagePicker(SettingsService& settings, LocalizationMana
     m_selected = QSet<QString>(stored.cbegin(), stored.cend());
     m_offered = OCRLanguagePreference::defaultLanguages();
 
+    // The menu is a window of its own: without this it keeps the application's look, not the
+    // settings window's light or dark one.
+    m_menu->setAttribute(Qt::WA_WindowPropagation);
     setMenu(m_menu);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -81,6 +86,22 @@ QAction* OCRLanguagePicker::item(const QString& code) const
         if (!action->isSeparator() && action->data().toString() == code) return action;
     }
     return nullptr;
+}
+
+QSize OCRLanguagePicker::sizeHint() const
+{
+    return QPushButton::sizeHint() + QSize(kArrowGap, 0);
+}
+
+void OCRLanguagePicker::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    // The style's own mark of keyboard focus on a button is too faint to find.
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    settingskit::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius,
+                                settingskit::accent(*this));
 }
 
 void OCRLanguagePicker::refreshInstalledLanguages()

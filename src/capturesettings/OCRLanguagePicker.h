@@ -38,6 +38,10 @@ class SettingsService;
 class OCRLanguagePicker final : public QPushButton {
     Q_OBJECT
 public:
+    // Room kept between the summary and the menu's arrow.
+    static constexpr int kArrowGap = 10;
+    static constexpr double kFocusRingRadius = 4;
+
     OCRLanguagePicker(SettingsService& settings, LocalizationManager& localization,
                       CaptureSettingsRequests& requests, QWidget* parent = nullptr);
     ~OCRLanguagePicker() override;
@@ -61,7 +65,10 @@ public:
     // Asks for the installed languages again.
     void refreshInstalledLanguages();
 
+    QSize sizeHint() const override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

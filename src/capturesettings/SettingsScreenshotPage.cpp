@@ -16,12 +16,15 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QPainter>
 
 #include <vector>
 
 namespace tulvo {
 
 namespace {
+
+constexpr double kFocusRingRadius = 4;
 
 QString text(const Localizer& texts, const char* key)
 {
@@ -39,10 +42,25 @@ SettingsRowOptions described(const Localizer& texts, const char* descriptionKey)
     return {text(texts, descriptionKey), false, {}, {}};
 }
 
+// The style's own mark of keyboard focus on a pop-up is too faint to find: the kit's ring is drawn
+// around it instead.
+class RingedPopUp final : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        settingskit::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius,
+                                    settingskit::accent(*this));
+    }
+};
+
 // A pop-up picker at its ideal size, its title hidden (the row names it).
 QComboBox* popUp(const QString& accessibleName)
 {
-    auto* picker = new QComboBox;
+    auto* picker = new RingedPopUp;
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     picker->setFocusPolicy(Qt::StrongFocus);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -319,8 +320,17 @@ TEST_F(SettingsScreenshotPageTest, DrawsInTheLightAndTheDarkLook)
         shown.resize(640, 1500);
         shown.show();
         QApplication::setActiveWindow(&shown);
-        shown.delayPicker()->setFocus(Qt::TabFocusReason);
+        // Tab from the control before the picker: the keyboard's ring shows.
+        shown.captureCardGroup()
+            ->findChild<QComboBox*>(QLatin1String(capture_card_rows::kDismissPickerName))
+            ->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("screenshot-settings"));
+
+        QMenu* menu = shown.ocrLanguagePicker()->menu();
+        menu->popup(shown.ocrLanguagePicker()->mapToGlobal(QPoint(0, 0)));
+        grabInLook(*menu, mode == AppearanceMode::dark, QStringLiteral("ocr-languages-menu"));
+        menu->hide();
     }
 }
 
