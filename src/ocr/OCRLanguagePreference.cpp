@@ -14,25 +14,27 @@ namespace ocr_language_detail {
 struct KnownLanguage {
     const char16_t* identifier;
     const char16_t* engineName;
+    // The Debian package that installs the engine's data for the language.
+    const char16_t* debianPackage;
 };
 
 // The order the settings list them in.
 constexpr std::array<KnownLanguage, 15> kKnownLanguages{{
-    {u"en-US", u"eng"},
-    {u"fr-FR", u"fra"},
-    {u"it-IT", u"ita"},
-    {u"de-DE", u"deu"},
-    {u"es-ES", u"spa"},
-    {u"pt-BR", u"por"},
-    {u"zh-Hans", u"chi_sim"},
-    {u"zh-Hant", u"chi_tra"},
-    {u"ja-JP", u"jpn"},
-    {u"ko-KR", u"kor"},
-    {u"ru-RU", u"rus"},
-    {u"uk-UA", u"ukr"},
-    {u"th-TH", u"tha"},
-    {u"vi-VN", u"vie"},
-    {u"ar-SA", u"ara"},
+    {u"en-US", u"eng", u"tesseract-ocr-eng"},
+    {u"fr-FR", u"fra", u"tesseract-ocr-fra"},
+    {u"it-IT", u"ita", u"tesseract-ocr-ita"},
+    {u"de-DE", u"deu", u"tesseract-ocr-deu"},
+    {u"es-ES", u"spa", u"tesseract-ocr-spa"},
+    {u"pt-BR", u"por", u"tesseract-ocr-por"},
+    {u"zh-Hans", u"chi_sim", u"tesseract-ocr-chi-sim"},
+    {u"zh-Hant", u"chi_tra", u"tesseract-ocr-chi-tra"},
+    {u"ja-JP", u"jpn", u"tesseract-ocr-jpn"},
+    {u"ko-KR", u"kor", u"tesseract-ocr-kor"},
+    {u"ru-RU", u"rus", u"tesseract-ocr-rus"},
+    {u"uk-UA", u"ukr", u"tesseract-ocr-ukr"},
+    {u"th-TH", u"tha", u"tesseract-ocr-tha"},
+    {u"vi-VN", u"vie", u"tesseract-ocr-vie"},
+    {u"ar-SA", u"ara", u"tesseract-ocr-ara"},
 }};
 
 QString text(const char16_t* literal)
@@ -134,6 +136,25 @@ std::optional<QString> languageIdentifier(QStringView engineName)
 {
     for (const auto& known : ocr_language_detail::kKnownLanguages) {
         if (engineName == QStringView(known.engineName)) return ocr_language_detail::text(known.identifier);
+    }
+    return std::nullopt;
+}
+
+QStringList missingLanguages(const QStringList& installedEngineLanguages)
+{
+    QStringList result;
+    for (const auto& known : ocr_language_detail::kKnownLanguages) {
+        if (!installedEngineLanguages.contains(ocr_language_detail::text(known.engineName)))
+            result.append(ocr_language_detail::text(known.identifier));
+    }
+    return result;
+}
+
+std::optional<QString> debianPackage(QStringView identifier)
+{
+    for (const auto& known : ocr_language_detail::kKnownLanguages) {
+        if (identifier == QStringView(known.identifier))
+            return ocr_language_detail::text(known.debianPackage);
     }
     return std::nullopt;
 }

@@ -45,6 +45,13 @@ std::optional<QString> engineLanguage(QStringView identifier);
 // The identifier the settings show for an engine name ("eng" -> "en-US"); nothing when unknown.
 std::optional<QString> languageIdentifier(QStringView engineName);
 
+// The identifiers of the table whose engine data is not among the installed engine languages, in the
+// settings' order.
+QStringList missingLanguages(const QStringList& installedEngineLanguages);
+// The Debian package that installs the engine's data for an identifier of the table
+// ("de-DE" -> "tesseract-ocr-deu", "zh-Hans" -> "tesseract-ocr-chi-sim"); nothing for any other text.
+std::optional<QString> debianPackage(QStringView identifier);
+
 // The engine names for the identifiers, in their order without repeats, keeping only installed ones.
 QStringList engineLanguages(const QStringList& identifiers, const QStringList& installedEngineLanguages);
 

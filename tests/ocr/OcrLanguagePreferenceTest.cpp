@@ -88,4 +88,32 @@ TEST(OcrLanguageMapping, SupportedLanguagesAreTheInstalledKnownOnesElseTheDefaul
               OCRLanguagePreference::defaultLanguages());
 }
 
+TEST(OcrLanguageMapping, MissingLanguagesNameTheDebianPackageThatInstallsThem)
+{
+    EXPECT_EQ(OCRLanguagePreference::missingLanguages({u"eng"_qs, u"chi_sim"_qs, u"chi_tra"_qs, u"osd"_qs}),
+              (QStringList{u"fr-FR"_qs, u"it-IT"_qs, u"de-DE"_qs, u"es-ES"_qs, u"pt-BR"_qs, u"ja-JP"_qs,
+                           u"ko-KR"_qs, u"ru-RU"_qs, u"uk-UA"_qs, u"th-TH"_qs, u"vi-VN"_qs, u"ar-SA"_qs}));
+    EXPECT_EQ(OCRLanguagePreference::missingLanguages({}).size(), 15);
+
+    // The package names are Debian's: the engine name, its underscore written as a hyphen.
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {u"en-US"_qs, u"tesseract-ocr-eng"_qs},
+        {u"de-DE"_qs, u"tesseract-ocr-deu"_qs},
+        {u"zh-Hans"_qs, u"tesseract-ocr-chi-sim"_qs},
+        {u"zh-Hant"_qs, u"tesseract-ocr-chi-tra"_qs},
+        {u"pt-BR"_qs, u"tesseract-ocr-por"_qs},
+        {u"ar-SA"_qs, u"tesseract-ocr-ara"_qs},
+        {u"en-GB"_qs, std::nullopt},
+        {u"xx"_qs, std::nullopt},
+    };
+    for (const auto& [identifier, expected] : cases)
+        EXPECT_EQ(OCRLanguagePreference::debianPackage(identifier), expected) << identifier.toStdString();
+    for (const QString& identifier : OCRLanguagePreference::missingLanguages({})) {
+        const auto package = OCRLanguagePreference::debianPackage(identifier);
+        ASSERT_TRUE(package) << identifier.toStdString();
+        EXPECT_EQ(*package, u"tesseract-ocr-"_qs +
+                                OCRLanguagePreference::engineLanguage(identifier)->replace(u'_', u'-'));
+    }
+}
+
 } // namespace tulvo::testing
