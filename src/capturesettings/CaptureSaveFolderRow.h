@@ -26,7 +26,8 @@ public:
     // The widest the folder's name is shown before it is elided in the middle, in pixels.
     static constexpr int kMaximumLabelWidth = 220;
 
-    CaptureSaveFolderPicker(SettingsRootView& root, CaptureSettingsRequests& requests, QWidget* parent = nullptr);
+    CaptureSaveFolderPicker(SettingsRootView& root, CaptureSettingsRequests& requests,
+                            QWidget* parent = nullptr);
 
     // The folder shown.
     QUrl folder() const { return m_folder; }

@@ -37,6 +37,15 @@ enum class PermissionObstacle {
     waylandSession,
 };
 
+inline constexpr auto kPermissionObstacleNames = makeNameTable<PermissionObstacle>({
+    {PermissionObstacle::noDisplay, u"noDisplay"},
+    {PermissionObstacle::waylandSession, u"waylandSession"},
+});
+constexpr const auto& nameTable(std::type_identity<PermissionObstacle>)
+{
+    return kPermissionObstacleNames;
+}
+
 // What the desktop says about the permissions and the prompts it offers. Main thread.
 class SystemPermissionPlatform {
 public:

@@ -3,17 +3,18 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsPermissionBanner.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -37,7 +38,6 @@ constexpr int kSwatchCell = kSwatchDiameter + 2 * (kRingOutset + kFocusOutset) +
 constexpr int kSwatchesVerticalPadding = 3;
 constexpr int kEffectsSpacing = 16;
 constexpr int kColorRowSpacing = 10;
-constexpr int kRadiusRowSpacing = 10;
 
 QString text(const Localizer& texts, const char* key)
 {
@@ -190,6 +190,7 @@ PresentationSettingsPage::PresentationSettingsPage(SettingsRootView& root,
     : SettingsPageScroll(SettingsSection::presentation, root.navigator(), root.deps().mainQueue),
       m_root(root), m_requests(requests), m_subscriptions(std::make_unique<Subscriptions>())
 {
+    addGroup(new SettingsPermissionBanner(TulvoSystemPermission::screenRecording, root));
     buildShortcutsGroup();
     buildModeGroup();
     buildInkGroup();
@@ -211,15 +212,20 @@ PresentationSettingsPage::PresentationSettingsPage(SettingsRootView& root,
 
 PresentationSettingsPage::~PresentationSettingsPage() = default;
 
+QSlider* PresentationSettingsPage::radiusSlider() const
+{
+    return m_radius->slider();
+}
+
+QLabel* PresentationSettingsPage::radiusText() const
+{
+    return m_radius->valueText();
+}
+
 QCheckBox* PresentationSettingsPage::effectToggle(PresentationEffect effect) const
 {
     const auto found = m_effects.find(effect);
     return found == m_effects.end() ? nullptr : found->second;
-}
-
-QString PresentationSettingsPage::radiusLabel(double radius)
-{
-    return QString::number(static_cast<long long>(std::trunc(radius)));
 }
 
 QString PresentationSettingsPage::zoomLabel(double zoom)
@@ -392,32 +398,9 @@ void PresentationSettingsPage::buildEffectsGroup()
                                        hStack({m_swatches}, kColorRowSpacing, true),
                                        {text(texts, "present.settings.color.desc"), false, {}, {}}));
 
-    m_radiusValue = PresentationPreferences::spotlightRadius(record);
-    m_radius = new QSlider(Qt::Horizontal);
-    m_radius->setRange(int(PresentationPreferences::kMinSpotlightRadius),
-                       int(PresentationPreferences::kMaxSpotlightRadius));
-    m_radius->setFixedWidth(kRadiusSliderWidth);
-    m_radius->setFocusPolicy(Qt::StrongFocus);
-    m_radius->setAccessibleName(text(texts, "present.settings.spotlightRadius"));
-    m_radius->setValue(int(m_radiusValue));
-    m_radiusText = new QLabel(radiusLabel(m_radiusValue));
-    m_radiusText->setFixedWidth(kRadiusTextWidth);
-    m_radiusText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_radiusText->setForegroundRole(QPalette::PlaceholderText);
-    QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    monospaced.setPixelSize(settingskit::kBodyPixelSize);
-    m_radiusText->setFont(monospaced);
-    connect(m_radius, &QSlider::valueChanged, this, [this](int value) {
-        m_radiusValue = value;
-        m_radiusText->setText(radiusLabel(m_radiusValue));
-        PresentationPreferences::setSpotlightRadius(
-            m_root.deps().settings, std::clamp(m_radiusValue, PresentationPreferences::kMinSpotlightRadius,
-                                               PresentationPreferences::kMaxSpotlightRadius));
-        m_requests.settingsDidChange();
-    });
-    group->addRow(SettingsRow::make(text(texts, "present.settings.spotlightRadius"),
-                                    hStack({m_radius, m_radiusText}, kRadiusRowSpacing, false),
-                                    {text(texts, "present.settings.spotlightRadius.desc"), false, {}, {}}));
+    SettingsRow* radiusRow = liveSpotlightRadiusSlider(m_root, [this] { m_requests.settingsDidChange(); });
+    m_radius = static_cast<LiveSpotlightRadiusControl*>(radiusRow->control());
+    group->addRow(radiusRow);
     addGroup(group);
 }
 

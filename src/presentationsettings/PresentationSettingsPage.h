@@ -34,6 +34,7 @@ class QSlider;
 
 namespace tulvo {
 
+class LiveSpotlightRadiusControl;
 class SettingsGroupView;
 class SettingsRootView;
 class SettingsRow;
@@ -88,8 +89,6 @@ class PresentationSettingsPage final : public SettingsPageScroll {
 public:
     // The zoom factors offered.
     static constexpr std::array<double, 6> kZoomChoices{1.5, 2, 2.5, 3, 4, 6};
-    static constexpr int kRadiusSliderWidth = 140;
-    static constexpr int kRadiusTextWidth = 34;
 
     PresentationSettingsPage(SettingsRootView& root, PresentationSettingsRequests& requests);
     ~PresentationSettingsPage() override;
@@ -106,14 +105,12 @@ public:
     // None for an effect the build does not offer.
     QCheckBox* effectToggle(PresentationEffect effect) const;
     PresentationEffectColorSwatches* colorSwatches() const { return m_swatches; }
-    QSlider* radiusSlider() const { return m_radius; }
-    QLabel* radiusText() const { return m_radiusText; }
+    QSlider* radiusSlider() const;
+    QLabel* radiusText() const;
     SettingsGroupView* modeGroup() const { return m_modeGroup; }
     SettingsRow* presentationShortcutRow() const { return m_shortcutRows[0]; }
     SettingsRow* annotateShortcutRow() const { return m_shortcutRows[1]; }
 
-    // The radius as the text beside the slider shows it: the whole points, the fraction dropped.
-    static QString radiusLabel(double radius);
     // The label of a zoom factor: "1.5×", "2×".
     static QString zoomLabel(double zoom);
 
@@ -139,9 +136,7 @@ private:
     QComboBox* m_zoom = nullptr;
     std::map<PresentationEffect, QCheckBox*> m_effects;
     PresentationEffectColorSwatches* m_swatches = nullptr;
-    QSlider* m_radius = nullptr;
-    QLabel* m_radiusText = nullptr;
-    double m_radiusValue = 0;
+    LiveSpotlightRadiusControl* m_radius = nullptr;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subscriptions;
 };

@@ -4,17 +4,20 @@
 // is missing: it names the permission and what it is used for, and offers a button that asks for it
 // where the desktop can ask or open a settings page for it. Where the desktop cannot give the ability
 // at all (no X11 display, a Wayland session), it says why and what to do instead, with no button.
+//
 // It watches the permission itself: at once when it comes on screen, every 2 s while it is on screen
-// and whenever the application becomes active; it is hidden, taking no room, while the permission is
-// granted. Main thread.
+// (through the window's main queue, bound to the banner) and whenever the application becomes active.
+// While the permission is granted the banner is hidden and takes no room. "On screen" is its parent's
+// visibility, as the banner hides itself: the polling stops when the page is hidden (another page
+// chosen, the window closed) and starts again, with an immediate check, when it is shown.
+// Main thread.
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "platform/SystemPermissionPlatform.h"
 
+#include <QPointer>
 #include <QWidget>
-
-#include <chrono>
 
 class QLabel;
 class QPushButton;
@@ -26,15 +29,22 @@ class SettingsRootView;
 class SettingsPermissionBanner : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kPollInterval{2000};
+    // Seconds between two checks while on screen.
+    static constexpr double kPollSeconds = 2.0;
+    static constexpr int kInset = 12;
+    static constexpr int kSpacing = 10;
+    static constexpr int kTextSpacing = 2;
+    static constexpr int kMinimumGap = 12;
+    static constexpr double kCornerRadius = 10;
 
-    SettingsPermissionBanner(TulvoSystemPermission permission, SettingsRootView& root, QWidget* parent = nullptr);
+    SettingsPermissionBanner(TulvoSystemPermission permission, SettingsRootView& root,
+                             QWidget* parent = nullptr);
     ~SettingsPermissionBanner() override;
 
     TulvoSystemPermission permission() const { return m_permission; }
     // The last grant state seen.
     bool isGranted() const { return m_granted; }
-    // Reads the grant state now and shows or hides the strip.
+    // Reads the grant state now and shows or hides the banner.
     void recheck();
 
     QLabel* titleLabel() const { return m_title; }
@@ -47,21 +57,22 @@ public:
     bool isPolling() const { return m_polling; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void apply();
+    void watchParent();
+    void startPolling();
+    void stopPolling();
     void schedulePoll();
 
     TulvoSystemPermission m_permission;
     SettingsRootView& m_root;
     bool m_granted = true;
     bool m_polling = false;
+    QPointer<QWidget> m_watchedParent;
     Cancellable m_pendingPoll;
-    QWidget* m_strip = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_remedy = nullptr;

@@ -1,5 +1,6 @@
 #include "settingswindow/SettingsWindowController.h"
 
+#include "core/MainQueue.h"
 #include "localization/Localization.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"

@@ -109,6 +109,16 @@ bool SystemPermissions::hasFullDiskAccess() const
     return m_platform->hasFullDiskAccess();
 }
 
+std::optional<PermissionObstacle> SystemPermissions::obstacle(TulvoSystemPermission permission) const
+{
+    return m_platform->obstacle(permission);
+}
+
+QString SystemPermissions::obstacleText(PermissionObstacle obstacle, const Localizer& texts)
+{
+    return texts.text(QStringLiteral("perm.obstacle.") + rawName(obstacle));
+}
+
 QString SystemPermissions::title(TulvoSystemPermission permission, const Localizer& texts)
 {
     return texts.text(system_permissions_detail::key(permission, u"title"));

@@ -41,6 +41,11 @@ public:
     {
         calls.push_back(QStringLiteral("open:") + address.toString());
     }
+    std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission) override
+    {
+        if (const auto it = obstacles.find(permission); it != obstacles.end()) return it->second;
+        return std::nullopt;
+    }
 
     bool syntheticInput = false;
     bool trustedClient = false;
@@ -49,6 +54,7 @@ public:
     bool camera = false;
     bool fullDisk = false;
     std::map<TulvoSystemPermission, QUrl> addresses;
+    std::map<TulvoSystemPermission, PermissionObstacle> obstacles;
     QStringList calls;
 };
 

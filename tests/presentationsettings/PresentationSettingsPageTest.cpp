@@ -2,6 +2,7 @@
 
 #include "panelsettings/RenderedLook.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
@@ -102,7 +103,7 @@ TEST_F(PresentationSettingsPageTest, StoredValuesOutsideTheirRangesShowClampedOr
     settings.update(SettingsGroup::screenCapture,
                     [](AppSettings& s) { s.presentationSpotlightRadius = 500; });
     EXPECT_EQ(open().radiusText()->text(), QStringLiteral("400"));
-    EXPECT_EQ(PresentationSettingsPage::radiusLabel(150.9), QStringLiteral("150"));
+    EXPECT_EQ(LiveSpotlightRadiusControl::label(150.9), QStringLiteral("150"));
 }
 
 TEST_F(PresentationSettingsPageTest, EachControlStoresWhatItNamesAndTellsPresentationMode)

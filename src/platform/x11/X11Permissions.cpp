@@ -42,7 +42,24 @@ bool X11Permissions::isTrustedAccessibilityClient()
 
 bool X11Permissions::hasScreenCaptureAccess()
 {
-    return true;
+    return !obstacle(TulvoSystemPermission::screenRecording);
+}
+
+std::optional<PermissionObstacle> X11Permissions::obstacle(TulvoSystemPermission permission)
+{
+    if (permission != TulvoSystemPermission::screenRecording) return std::nullopt;
+    if (!m_display || m_display->hasError()) return PermissionObstacle::noDisplay;
+    if (isWaylandSession(QProcessEnvironment::systemEnvironment())) return PermissionObstacle::waylandSession;
+    return std::nullopt;
+}
+
+bool X11Permissions::isWaylandSession(const QProcessEnvironment& environment)
+{
+    const QString sessionType = environment.value(QStringLiteral("XDG_SESSION_TYPE")).trimmed().toLower();
+    if (sessionType == u"wayland") return true;
+    if (sessionType == u"x11") return false;
+    // No session type, or one that says nothing of the display server ("tty" under a remote login).
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 bool X11Permissions::isCaptureDeviceAuthorized(CaptureDeviceKind kind)

@@ -7,7 +7,9 @@
 //     the session bus;
 //   - microphone and camera: a device of the kind exists, as the given check finds (the application
 //     asks the multimedia module, loaded by the first look); without a check there is none;
-//   - screen capture: always (any X client may read the screen);
+//   - screen capture: whenever there is an X11 display and the session is an X11 one (any X client
+//     may read the screen); in a Wayland session an X client reads only the windows of other X
+//     clients (XWayland), so it counts as impossible there, and the obstacle says which it is;
 //   - full disk access: always (no folder of the user is closed to the user's own programs).
 // The desktop shows no prompts, and none of its settings pages stands for one of these permissions,
 // so there is nothing to request and no settings page to open.
@@ -15,6 +17,7 @@
 #include "platform/SystemPermissionPlatform.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 
 #include <functional>
 #include <memory>
@@ -49,6 +52,11 @@ public:
 
     std::optional<QUrl> settingsAddress(TulvoSystemPermission permission) override;
     void openSettingsAddress(const QUrl& address) override;
+    std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission) override;
+
+    // Whether the desktop session is a Wayland one, from the session's environment
+    // (XDG_SESSION_TYPE, else WAYLAND_DISPLAY).
+    static bool isWaylandSession(const QProcessEnvironment& environment);
 
     // How long the accessibility bus may take to answer.
     static constexpr int kBusTimeoutMilliseconds = 3000;

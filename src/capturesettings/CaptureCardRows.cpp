@@ -1,0 +1,147 @@
+#include "capturesettings/CaptureCardRows.h"
+
+#include "localization/Localization.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace tulvo {
+
+namespace capture_card_rows_detail {
+
+// Keeps observations alive for as long as the object it is a child of.
+class SubscriptionKeeper final : public QObject {
+public:
+    explicit SubscriptionKeeper(QObject& owner) : QObject(&owner) {}
+    std::vector<Subscription> subscriptions;
+};
+
+void keep(QObject& owner, Subscription subscription)
+{
+    auto* keeper = owner.findChild<SubscriptionKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper) keeper = new SubscriptionKeeper(owner);
+    keeper->subscriptions.push_back(std::move(subscription));
+}
+
+QString localized(const Localizer& texts, const char* key)
+{
+    return texts.string(QString::fromLatin1(key));
+}
+
+// A pop-up picker sized to its content; the row names it.
+QComboBox* popUp(const char* name, const QString& accessibleName)
+{
+    auto* picker = new QComboBox;
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setFocusPolicy(Qt::StrongFocus);
+    picker->setAccessibleName(accessibleName);
+    return picker;
+}
+
+// Shows the entry whose data is `value`; none when no entry has it (the stored value stays).
+void selectData(QComboBox& picker, const QVariant& value)
+{
+    picker.setCurrentIndex(picker.findData(value));
+}
+
+QComboBox* cornerPicker(SettingsService& settings, const Localizer& texts)
+{
+    QComboBox* picker = popUp(capture_card_rows::kCornerPickerName, localized(texts, "card.corner"));
+    for (CaptureCardCorner corner : kAllCaptureCardCorners)
+        picker->addItem(texts.string(QStringLiteral("card.corner.") + rawName(corner)), rawName(corner));
+    const auto show = [picker](const AppSettings& record) {
+        const QSignalBlocker quiet(picker);
+        selectData(*picker, rawName(record.captureCardCorner));
+    };
+    show(settings.current());
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
+        if (const auto corner = fromRaw<CaptureCardCorner>(picker->itemData(index).toString()))
+            settings.set(setting::captureCardCorner, *corner);
+    });
+    keep(*picker,
+         settings.subscribe(setting::captureCardCorner.group,
+                            [show](const AppSettings&, const AppSettings& current) { show(current); }));
+    return picker;
+}
+
+QComboBox* dismissPicker(SettingsService& settings, const Localizer& texts)
+{
+    QComboBox* picker = popUp(capture_card_rows::kDismissPickerName, localized(texts, "card.dismiss"));
+    for (const std::int64_t seconds : capture_card_rows::kDismissChoices) {
+        picker->addItem(seconds == 0 ? localized(texts, "card.dismiss.never")
+                                     : texts.text(QStringLiteral("card.dismiss.seconds"), seconds),
+                        QVariant::fromValue<qlonglong>(seconds));
+    }
+    const auto show = [picker](const AppSettings& record) {
+        const QSignalBlocker quiet(picker);
+        selectData(*picker, QVariant::fromValue<qlonglong>(record.captureCardDismissSeconds));
+    };
+    show(settings.current());
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
+        settings.set(setting::captureCardDismissSeconds, picker->itemData(index).toLongLong());
+    });
+    keep(*picker,
+         settings.subscribe(setting::captureCardDismissSeconds.group,
+                            [show](const AppSettings&, const AppSettings& current) { show(current); }));
+    return picker;
+}
+
+} // namespace capture_card_rows_detail
+
+namespace card_detail = capture_card_rows_detail;
+
+SettingsRow* captureCardToggleRow(SettingsRootView& root, QWidget* parent)
+{
+    SettingsService& settings = root.deps().settings;
+    const Localizer& texts = root.deps().localization;
+    auto* toggle = new SettingsSwitch;
+    toggle->setObjectName(QString::fromLatin1(capture_card_rows::kSwitchName));
+    SettingsRow* row =
+        SettingsRow::make(card_detail::localized(texts, "card.enabled"), toggle,
+                          {card_detail::localized(texts, "card.enabled.desc"), false, {}, {}}, parent);
+    card_detail::keep(*toggle, bindSwitch(*toggle, settings, setting::captureCardEnabled));
+    return row;
+}
+
+SettingsGroupView* captureCardGroup(SettingsRootView& root, QWidget* parent)
+{
+    SettingsService& settings = root.deps().settings;
+    const Localizer& texts = root.deps().localization;
+    auto* group = new SettingsGroupView(card_detail::localized(texts, "card.section"),
+                                        card_detail::localized(texts, "card.section.footer"),
+                                        SettingsAnchor::captureCard, &root.navigator(), parent);
+    group->addRow(captureCardToggleRow(root));
+
+    // The corner and dismiss rows with their dividers, present only while the card is on.
+    auto* whileOn = new QWidget;
+    auto* layout = new QVBoxLayout(whileOn);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SettingsRowDivider);
+    layout->addWidget(SettingsRow::make(card_detail::localized(texts, "card.corner"),
+                                        card_detail::cornerPicker(settings, texts)));
+    layout->addWidget(new SettingsRowDivider);
+    layout->addWidget(SettingsRow::make(card_detail::localized(texts, "card.dismiss"),
+                                        card_detail::dismissPicker(settings, texts),
+                                        {card_detail::localized(texts, "card.dismiss.desc"), false, {}, {}}));
+    group->addRow(whileOn, false);
+
+    whileOn->setVisible(settings.current().captureCardEnabled);
+    card_detail::keep(*whileOn, settings.subscribe(setting::captureCardEnabled.group,
+                                                   [whileOn](const AppSettings&, const AppSettings& current) {
+                                                       whileOn->setVisible(current.captureCardEnabled);
+                                                   }));
+    return group;
+}
+
+} // namespace tulvo
