@@ -1,0 +1,172 @@
+#include "capturesettings/SettingsAudioPage.h"
+
+#include "audiorecording/AudioRecordingQuality.h"
+#include "capturesettings/CaptureCardRows.h"
+#include "capturesettings/CaptureDevicePickers.h"
+#include "capturesettings/CaptureSaveFolderRow.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "localization/Localization.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <QComboBox>
+#include <QLayout>
+
+namespace tulvo {
+
+namespace audio_page {
+
+QString text(const Localizer& texts, const char* key)
+{
+    return texts.string(QString::fromLatin1(key));
+}
+
+// A pop-up picker sized to its content, its title hidden (the row names it).
+QComboBox* popUp(const QString& accessibleName)
+{
+    auto* picker = new QComboBox;
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setFocusPolicy(Qt::StrongFocus);
+    picker->setAccessibleName(accessibleName);
+    return picker;
+}
+
+} // namespace audio_page
+
+SettingsAudioPage::SettingsAudioPage(SettingsRootView& root, CaptureSettingsRequests& requests)
+    : SettingsPageScroll(SettingsSection::audio, root.navigator(), root.deps().mainQueue), m_root(root)
+{
+    buildShortcutsGroup();
+    buildOptionsGroup(requests);
+    addStretch();
+
+    SettingsService& settings = m_root.deps().settings;
+    m_subscriptions.push_back(settings.subscribe(
+        setting::audioRecordingHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
+            if (previous.audioRecordingHotkey != current.audioRecordingHotkey ||
+                previous.audioRecordingPauseHotkey != current.audioRecordingPauseHotkey)
+                refreshShortcutRows();
+        }));
+    m_subscriptions.push_back(
+        settings.subscribe(setting::audioRecordingQuality.group,
+                           [this](const AppSettings& previous, const AppSettings& current) {
+                               if (previous.audioRecordingQuality != current.audioRecordingQuality ||
+                                   previous.audioRecordingMaxMinutes != current.audioRecordingMaxMinutes)
+                                   refreshPickers();
+                           }));
+}
+
+SettingsAudioPage::~SettingsAudioPage() = default;
+
+// One of the two shortcut rows as the record has it now: 0 recording, 1 pausing.
+SettingsRow* SettingsAudioPage::makeShortcutRow(int index) const
+{
+    const Localizer& texts = m_root.deps().localization;
+    const AppSettings& record = m_root.deps().settings.current();
+    const bool pause = index == 1;
+    const std::optional<GlobalHotkeyBinding>& binding =
+        pause ? record.audioRecordingPauseHotkey : record.audioRecordingHotkey;
+    const SettingsTarget target{
+        SettingsSection::shortcuts, std::nullopt, std::nullopt, SettingsAnchor::shortcutsGlobal,
+        pause ? QStringLiteral("audioRecordingPause") : QStringLiteral("audioRecording")};
+    return shortcutJumpRow(
+        audio_page::text(texts, pause ? "shortcut.audioRecordingPause" : "menu.recordAudio"), {},
+        hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(), std::nullopt, target,
+        navigator(), audio_page::text(texts, "shortcuts.change"));
+}
+
+void SettingsAudioPage::buildShortcutsGroup()
+{
+    const Localizer& texts = m_root.deps().localization;
+    auto* group = new SettingsGroupView(audio_page::text(texts, "capture.section.audio.shortcuts"),
+                                        audio_page::text(texts, "capture.shortcuts.footer"), std::nullopt,
+                                        &navigator(), column());
+    for (int index = 0; index < 2; ++index) {
+        m_shortcutRows[std::size_t(index)] = makeShortcutRow(index);
+        group->addRow(m_shortcutRows[std::size_t(index)]);
+    }
+    addGroup(group);
+}
+
+void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
+{
+    SettingsWindowDeps& deps = m_root.deps();
+    const Localizer& texts = deps.localization;
+    m_options = new SettingsGroupView(audio_page::text(texts, "capture.section.audio"),
+                                      audio_page::text(texts, "capture.audio.footer"),
+                                      SettingsAnchor::captureAudio, &navigator(), column());
+
+    m_saveFolderRow = captureSaveFolderRow(m_root, requests);
+    m_options->addRow(m_saveFolderRow);
+    m_captureCardRow = captureCardToggleRow(m_root);
+    m_options->addRow(m_captureCardRow);
+
+    m_inputDevice = new CaptureDevicePicker(CaptureDeviceKind::audio, m_root, requests);
+    m_options->addRow(
+        SettingsRow::make(audio_page::text(texts, "capture.audio.input"), m_inputDevice,
+                          {audio_page::text(texts, "capture.audio.input.desc"), false, {}, {}}));
+
+    m_quality = audio_page::popUp(audio_page::text(texts, "capture.audio.quality"));
+    for (AudioRecordingQuality quality : kAllAudioRecordingQualities)
+        m_quality->addItem(localizedName(quality, texts), int(quality));
+    connect(m_quality, &QComboBox::activated, this, [this](int index) {
+        m_root.deps().settings.set(setting::audioRecordingQuality,
+                                   AudioRecordingQuality(m_quality->itemData(index).toInt()));
+    });
+    m_options->addRow(SettingsRow::make(audio_page::text(texts, "capture.audio.quality"), m_quality));
+
+    m_systemAudio = new SettingsSwitch;
+    m_systemAudio->setFocusPolicy(Qt::StrongFocus);
+    m_systemAudio->setAccessibleName(audio_page::text(texts, "capture.audio.systemAudio"));
+    m_subscriptions.push_back(
+        bindSwitch(*m_systemAudio, deps.settings, setting::audioRecordingCapturesSystemAudio));
+    m_options->addRow(
+        SettingsRow::make(audio_page::text(texts, "capture.audio.systemAudio"), m_systemAudio,
+                          {audio_page::text(texts, "capture.audio.systemAudio.desc"), false, {}, {}}));
+
+    m_maxLength = audio_page::popUp(audio_page::text(texts, "capture.audio.maxLength"));
+    for (std::int64_t minutes : kMaxLengthChoices)
+        m_maxLength->addItem(minutes == 0
+                                 ? audio_page::text(texts, "capture.audio.maxLength.off")
+                                 : texts.text(QStringLiteral("capture.audio.maxLength.minutes"), minutes),
+                             qlonglong(minutes));
+    connect(m_maxLength, &QComboBox::activated, this, [this](int index) {
+        m_root.deps().settings.set(setting::audioRecordingMaxMinutes,
+                                   m_maxLength->itemData(index).toLongLong());
+    });
+    m_options->addRow(
+        SettingsRow::make(audio_page::text(texts, "capture.audio.maxLength"), m_maxLength,
+                          {audio_page::text(texts, "capture.audio.maxLength.desc"), false, {}, {}}));
+    refreshPickers();
+    addGroup(m_options);
+}
+
+void SettingsAudioPage::refreshShortcutRows()
+{
+    for (int index = 0; index < 2; ++index) {
+        SettingsRow*& row = m_shortcutRows[std::size_t(index)];
+        SettingsRow* fresh = makeShortcutRow(index);
+        QLayout* layout = row->parentWidget() ? row->parentWidget()->layout() : nullptr;
+        if (!layout) {
+            delete fresh;
+            continue;
+        }
+        // The layout hands back the old row's item, which is ours to delete.
+        delete layout->replaceWidget(row, fresh);
+        row->deleteLater();
+        row = fresh;
+    }
+}
+
+// The pickers show the stored values; one that is none of the choices selects nothing.
+void SettingsAudioPage::refreshPickers()
+{
+    const AppSettings& record = m_root.deps().settings.current();
+    m_quality->setCurrentIndex(m_quality->findData(int(record.audioRecordingQuality)));
+    m_maxLength->setCurrentIndex(m_maxLength->findData(qlonglong(record.audioRecordingMaxMinutes)));
+}
+
+} // namespace tulvo

@@ -1,0 +1,120 @@
+#include "capturesettings/SettingsPinPage.h"
+
+#include "hotkeys/HotkeyBinding.h"
+#include "localization/Localization.h"
+#include "pin/PinnedStickerPreferences.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <QLayout>
+
+namespace tulvo {
+
+namespace pin_page {
+
+QString text(const Localizer& texts, const char* key)
+{
+    return texts.string(QString::fromLatin1(key));
+}
+
+} // namespace pin_page
+
+// ---- Opacity picker ----
+
+PinnedStickerOpacityDefaultPicker::PinnedStickerOpacityDefaultPicker(SettingsRootView& root, QWidget* parent)
+    : QComboBox(parent), m_root(root)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(pin_page::text(m_root.deps().localization, "capture.pin.opacity"));
+    for (std::int64_t percent : kChoices)
+        addItem(QString::number(percent) + u'%', qlonglong(percent));
+    setCurrentIndex(findData(
+        qlonglong(PinnedStickerPreferences::defaultOpacityPercent(m_root.deps().settings.current()))));
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        PinnedStickerPreferences::setDefaultOpacityPercent(m_root.deps().settings,
+                                                           itemData(index).toLongLong());
+    });
+}
+
+// ---- Shadow toggle ----
+
+PinnedStickerShadowDefaultToggle::PinnedStickerShadowDefaultToggle(SettingsRootView& root, QWidget* parent)
+    : SettingsSwitch(parent), m_root(root)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(pin_page::text(m_root.deps().localization, "capture.pin.shadow"));
+    setChecked(PinnedStickerPreferences::showsShadow(m_root.deps().settings.current()));
+    connect(this, &QAbstractButton::clicked, this,
+            [this](bool on) { PinnedStickerPreferences::setShowsShadow(m_root.deps().settings, on); });
+}
+
+// ---- The page ----
+
+SettingsPinPage::SettingsPinPage(SettingsRootView& root, CaptureSettingsRequests&)
+    : SettingsPageScroll(SettingsSection::pin, root.navigator(), root.deps().mainQueue), m_root(root)
+{
+    const Localizer& texts = m_root.deps().localization;
+
+    auto* shortcuts = new SettingsGroupView(pin_page::text(texts, "capture.section.pin.shortcuts"),
+                                            pin_page::text(texts, "capture.shortcuts.footer"), std::nullopt,
+                                            &navigator(), column());
+    m_shortcutRow = makeShortcutRow();
+    shortcuts->addRow(m_shortcutRow);
+    addGroup(shortcuts);
+
+    m_pinGroup = new SettingsGroupView(pin_page::text(texts, "capture.section.pin"),
+                                       pin_page::text(texts, "capture.pin.footer"),
+                                       SettingsAnchor::capturePin, &navigator(), column());
+    m_opacity = new PinnedStickerOpacityDefaultPicker(m_root);
+    m_pinGroup->addRow(SettingsRow::make(pin_page::text(texts, "capture.pin.opacity"), m_opacity,
+                                         {pin_page::text(texts, "capture.pin.opacity.desc"), false, {}, {}}));
+    m_shadow = new PinnedStickerShadowDefaultToggle(m_root);
+    m_pinGroup->addRow(SettingsRow::make(pin_page::text(texts, "capture.pin.shadow"), m_shadow,
+                                         {pin_page::text(texts, "capture.pin.shadow.desc"), false, {}, {}}));
+    addGroup(m_pinGroup);
+    addStretch();
+
+    SettingsService& settings = m_root.deps().settings;
+    m_subscriptions.push_back(settings.subscribe(
+        setting::pinFirstItemHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
+            if (previous.pinFirstItemHotkey != current.pinFirstItemHotkey ||
+                previous.pinFirstItemDoubleTapModifier != current.pinFirstItemDoubleTapModifier)
+                refreshShortcutRow();
+        }));
+}
+
+SettingsPinPage::~SettingsPinPage() = default;
+
+// The shortcut row as the record has it now, with the double-tap alternative as a chip where the build
+// offers one.
+SettingsRow* SettingsPinPage::makeShortcutRow() const
+{
+    const Localizer& texts = m_root.deps().localization;
+    const AppSettings& record = m_root.deps().settings.current();
+    const DoubleTapModifier doubleTap = record.effectivePinFirstItemDoubleTapModifier(m_root.deps().target);
+    std::optional<QString> secondary;
+    if (doubleTap != DoubleTapModifier::off)
+        secondary = texts.text(QStringLiteral("shortcuts.doubleTapChip"), doubleTapLabel(doubleTap, texts));
+    const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
+                                SettingsAnchor::shortcutsGlobal, QStringLiteral("pinFirstItem")};
+    return shortcutJumpRow(pin_page::text(texts, "shortcuts.pin.title"), {},
+                           hotkey_binding::settingsDisplayName(record.pinFirstItemHotkey, texts),
+                           record.pinFirstItemHotkey.has_value(), secondary, target, navigator(),
+                           pin_page::text(texts, "shortcuts.change"));
+}
+
+void SettingsPinPage::refreshShortcutRow()
+{
+    QLayout* layout = m_shortcutRow->parentWidget() ? m_shortcutRow->parentWidget()->layout() : nullptr;
+    if (!layout) return;
+    SettingsRow* fresh = makeShortcutRow();
+    // The layout hands back the old row's item, which is ours to delete.
+    delete layout->replaceWidget(m_shortcutRow, fresh);
+    m_shortcutRow->deleteLater();
+    m_shortcutRow = fresh;
+}
+
+} // namespace tulvo
