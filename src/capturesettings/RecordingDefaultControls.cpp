@@ -47,6 +47,7 @@ RecordingEffectDefaultToggle::RecordingEffectDefaultToggle(RecordingEffectsContr
     : QCheckBox(RecordingEffectsController::title(effect, texts), parent), m_effect(effect)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text());
     setChecked(RecordingEffectsController::storedDefault(settings.current(), effect));
     connect(this, &QAbstractButton::clicked, this, [&settings, effect](bool on) {
         RecordingEffectsController::setStoredDefault(settings, effect, on);

@@ -166,7 +166,9 @@ TEST_F(SettingsRecordingPageTest, AStoredSizeBelowTheSmallestBubbleLoadsAs72)
         auto& shown = open(BuildTarget::tulvoDirect, &reloaded);
         EXPECT_EQ(shown.cameraSizePicker()->count(), c.entries) << c.stored;
         EXPECT_EQ(shown.cameraSizePicker()->currentData().toLongLong(), c.shown) << c.stored;
-        if (c.entries == 5) EXPECT_EQ(shown.cameraSizePicker()->currentText(), customSize(int(c.shown)));
+        if (c.entries == 5) {
+            EXPECT_EQ(shown.cameraSizePicker()->currentText(), customSize(int(c.shown)));
+        }
         page.reset();
         root.reset();
     }
