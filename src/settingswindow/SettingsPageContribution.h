@@ -24,7 +24,7 @@ class SettingsRootView;
 struct SettingsSearchScope;
 
 // The builds and programs in which a searchable control exists.
-enum class SettingsSearchOnly { always, tulvo, direct, pasteQueue, updater };
+enum class SettingsSearchOnly { always, tulvo, zembra, direct, pasteQueue, updater };
 
 // One search entry by its texts' keys: the title, the texts that find it besides the title (a
 // description), further words in any language, and the place it opens.
@@ -55,6 +55,9 @@ struct SettingsPageContribution {
     // Whether the page offers the place a target names inside the section (a sub-tab, a group);
     // empty: every place.
     std::function<bool(const SettingsTarget&)> placeOffered{};
+    // The entries lead the search list, before those of every page without the mark (the capture
+    // pages' table, which comes first whatever the order of the sidebar).
+    bool leadsSearch = false;
 };
 
 // An area with pages for the settings window; the window asks once, when it is made.

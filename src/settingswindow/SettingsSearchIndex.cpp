@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace tulvo {
@@ -16,6 +17,9 @@ bool present(const SettingsSearchRow& row, const SettingsSearchScope& scope)
     case SettingsSearchOnly::always: break;
     case SettingsSearchOnly::tulvo:
         if (scope.target.product != BuildProduct::tulvo) return false;
+        break;
+    case SettingsSearchOnly::zembra:
+        if (scope.target.product != BuildProduct::zembra) return false;
         break;
     case SettingsSearchOnly::direct:
         if (scope.target.channel != BuildChannel::direct) return false;
@@ -45,12 +49,12 @@ void append(std::vector<SettingsSearchEntry>& entries, const std::vector<Setting
     }
 }
 
-// Where a contribution's entries stand: by its section's row in the sidebar (the privacy page, which
-// has none, last), a section's page before the groups on it.
-std::pair<std::size_t, bool> searchOrder(const SettingsPageContribution& page)
+// Where a contribution's entries stand: those that lead the list first, then by the section's row in
+// the sidebar (the privacy page, which has none, last), a section's page before the groups on it.
+std::tuple<bool, std::size_t, bool> searchOrder(const SettingsPageContribution& page)
 {
     const auto found = std::ranges::find(kMainSettingsSections, page.section);
-    return {static_cast<std::size_t>(found - kMainSettingsSections.begin()), !page.page};
+    return {!page.leadsSearch, static_cast<std::size_t>(found - kMainSettingsSections.begin()), !page.page};
 }
 
 } // namespace
