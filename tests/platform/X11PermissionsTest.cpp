@@ -108,8 +108,8 @@ TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesk
     EXPECT_FALSE(X11Permissions(connectionTo(QStringLiteral(":%1").arg(unused))).canPostSyntheticInput());
 }
 
-// Screen capture needs an X11 display in an X11 session; elsewhere the obstacle says why it cannot be
-// had, and no other permission has one.
+// Screen capture needs an X11 display in an X11 session; elsewhere the obstacle says why it cannot
+// work, and no other permission has one. The grant itself stays as it was: there is nothing to ask.
 TEST_F(X11PermissionsTest, ScreenCaptureIsImpossibleWithoutADisplayOrInAWaylandSession)
 {
     int unused = 4000;
@@ -131,7 +131,7 @@ TEST_F(X11PermissionsTest, ScreenCaptureIsImpossibleWithoutADisplayOrInAWaylandS
         SCOPED_TRACE(each.sessionType.toStdString() +
                      (each.withDisplay ? " with display" : " without display"));
         EXPECT_EQ(desktop.obstacle(TulvoSystemPermission::screenRecording), each.obstacle);
-        EXPECT_EQ(desktop.isGranted(TulvoSystemPermission::screenRecording), !each.obstacle.has_value());
+        EXPECT_TRUE(desktop.isGranted(TulvoSystemPermission::screenRecording));
         EXPECT_EQ(permissions->obstacle(TulvoSystemPermission::fullDiskAccess), std::nullopt);
         EXPECT_FALSE(desktop.canOpenSettings(TulvoSystemPermission::screenRecording));
     }

@@ -159,6 +159,8 @@ TEST_F(SettingsPermissionBannerTest, WhereTheDesktopCannotGiveItTheBannerSaysWha
     };
     for (const Case& each : {Case{PermissionObstacle::noDisplay, "perm.obstacle.noDisplay"},
                              Case{PermissionObstacle::waylandSession, "perm.obstacle.waylandSession"}}) {
+        // Nothing to ask for on this desktop, and yet capture cannot work.
+        permissionPlatform->screenCapture = true;
         permissionPlatform->obstacles[TulvoSystemPermission::screenRecording] = each.obstacle;
         permissionPlatform->addresses[TulvoSystemPermission::screenRecording] =
             QUrl(QStringLiteral("settings://x"));
@@ -168,7 +170,13 @@ TEST_F(SettingsPermissionBannerTest, WhereTheDesktopCannotGiveItTheBannerSaysWha
         EXPECT_EQ(banner.remedyLabel()->text(), texts->string(QString::fromLatin1(each.key)));
         EXPECT_NE(banner.remedyLabel()->text(), QString::fromLatin1(each.key)) << "the text exists";
         EXPECT_FALSE(banner.grantButton()->isVisible());
+        EXPECT_FALSE(banner.isGranted());
     }
+
+    // Without an obstacle the granted permission shows nothing.
+    permissionPlatform->obstacles.clear();
+    SettingsPermissionBanner& banner = open();
+    EXPECT_FALSE(shown(banner));
 }
 
 TEST_F(SettingsPermissionBannerTest, ABannerThatIsGoneLeavesNoCheckBehind)
