@@ -412,6 +412,36 @@ TEST_F(SettingsRecordingPageTest, EveryControlIsReachedWithTab)
         EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
 }
 
+TEST_F(SettingsRecordingPageTest, TheShortcutRowMadeAnewKeepsItsPlaceInTheTabOrder)
+{
+    auto& shown = open();
+    shown.resize(640, 1800);
+    shown.show();
+    // The controls that take the keyboard, in Tab order from the page itself.
+    const auto tabOrder = [&] {
+        std::vector<QWidget*> order;
+        for (QWidget* at = shown.nextInFocusChain(); at && at != &shown; at = at->nextInFocusChain())
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(&shown)) order.push_back(at);
+        return order;
+    };
+    const auto position = [&](QWidget* widget) {
+        const std::vector<QWidget*> order = tabOrder();
+        return std::ranges::find(order, widget) - order.begin();
+    };
+    const auto changeButton = [&] { return shown.shortcutRow()->findChild<QPushButton*>(); };
+    QWidget* saveFolder = shown.saveFolderRow()->control();
+    ASSERT_TRUE(changeButton());
+    EXPECT_EQ(position(changeButton()) + 1, position(saveFolder));
+
+    settings.set(setting::recordingHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    // The new row shows on the next turn of the event loop; the old one goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(changeButton());
+    EXPECT_EQ(position(changeButton()) + 1, position(saveFolder)) << "the new row's button is not at the end";
+    EXPECT_LT(position(saveFolder), position(shown.frameRatePicker()));
+}
+
 TEST_F(SettingsRecordingPageTest, DrawsInTheLightAndTheDarkLook)
 {
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::screenRecording}));
