@@ -12,24 +12,26 @@
 #include <QVBoxLayout>
 
 #include <utility>
-#include <vector>
 
 namespace tulvo {
 
 namespace capture_card_rows_detail {
 
-// Keeps observations alive for as long as the object it is a child of.
+// Keeps an observation alive for as long as the object it is a child of.
 class SubscriptionKeeper final : public QObject {
 public:
-    explicit SubscriptionKeeper(QObject& owner) : QObject(&owner) {}
-    std::vector<Subscription> subscriptions;
+    SubscriptionKeeper(QObject& owner, Subscription subscription)
+        : QObject(&owner), m_subscription(std::move(subscription))
+    {
+    }
+
+private:
+    Subscription m_subscription;
 };
 
 void keep(QObject& owner, Subscription subscription)
 {
-    auto* keeper = owner.findChild<SubscriptionKeeper*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!keeper) keeper = new SubscriptionKeeper(owner);
-    keeper->subscriptions.push_back(std::move(subscription));
+    new SubscriptionKeeper(owner, std::move(subscription));
 }
 
 QString localized(const Localizer& texts, const char* key)

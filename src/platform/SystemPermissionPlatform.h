@@ -74,8 +74,8 @@ public:
     // Opens an address this platform formed.
     virtual void openSettingsAddress(const QUrl& address) = 0;
 
-    // What keeps the permission from being had here, where something does; such a permission is not
-    // granted. None by default.
+    // What keeps the ability from working here whatever is granted, where something does. None by
+    // default.
     virtual std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission)
     {
         (void)permission;

@@ -59,8 +59,6 @@ SettingsPermissionBanner::SettingsPermissionBanner(TulvoSystemPermission permiss
     : QWidget(parent), m_permission(permission), m_root(root)
 {
     const Localizer& texts = root.deps().localization;
-    const SystemPermissions& permissions = root.deps().permissions;
-    const std::optional<PermissionObstacle> obstacle = permissions.obstacle(permission);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -80,8 +78,8 @@ SettingsPermissionBanner::SettingsPermissionBanner(TulvoSystemPermission permiss
     m_message = wrappingLabel(SystemPermissions::usageDescription(permission, texts), this);
     column->addWidget(m_message);
     // Where asking cannot help, the banner says why and what the user can do instead.
-    m_remedy = wrappingLabel(obstacle ? SystemPermissions::obstacleText(*obstacle, texts) : QString(), this);
-    m_remedy->setVisible(obstacle.has_value());
+    m_remedy = wrappingLabel(QString(), this);
+    m_remedy->hide();
     column->addWidget(m_remedy);
     row->addLayout(column, 1);
     row->addSpacing(kMinimumGap - kSpacing);
@@ -91,8 +89,7 @@ SettingsPermissionBanner::SettingsPermissionBanner(TulvoSystemPermission permiss
     m_grant->setFocusPolicy(Qt::StrongFocus);
     m_grant->setAutoDefault(false);
     m_grant->setAccessibleName(m_title->text() + u' ' + m_grant->text());
-    // Only where the desktop can ask for the permission or open its settings page.
-    m_grant->setVisible(!obstacle && permissions.canOpenSettings(permission));
+    m_grant->hide();
     connect(m_grant, &QPushButton::clicked, this,
             [this] { m_root.deps().permissions.requestAccessAndOpenSettings(m_permission); });
     row->addWidget(m_grant, 0, Qt::AlignVCenter);
@@ -108,8 +105,8 @@ SettingsPermissionBanner::SettingsPermissionBanner(TulvoSystemPermission permiss
                 });
     }
 
-    m_granted = permissions.isGranted(permission);
-    setVisible(!m_granted);
+    m_granted = false;
+    recheck();
     watchParent();
 }
 
@@ -120,7 +117,13 @@ SettingsPermissionBanner::~SettingsPermissionBanner()
 
 void SettingsPermissionBanner::recheck()
 {
-    m_granted = m_root.deps().permissions.isGranted(m_permission);
+    const SystemPermissions& permissions = m_root.deps().permissions;
+    const std::optional<PermissionObstacle> obstacle = permissions.obstacle(m_permission);
+    m_granted = !obstacle && permissions.isGranted(m_permission);
+    if (obstacle) m_remedy->setText(SystemPermissions::obstacleText(*obstacle, m_root.deps().localization));
+    m_remedy->setVisible(obstacle.has_value());
+    // Only where the desktop can ask for the permission or open its settings page.
+    m_grant->setVisible(!obstacle && permissions.canOpenSettings(m_permission));
     if (isHidden() == m_granted) return;
     setVisible(!m_granted);
 }

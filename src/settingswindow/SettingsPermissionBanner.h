@@ -2,8 +2,9 @@
 
 // The warning strip a settings page puts above its first group while a permission its features need
 // is missing: it names the permission and what it is used for, and offers a button that asks for it
-// where the desktop can ask or open a settings page for it. Where the desktop cannot give the ability
-// at all (no X11 display, a Wayland session), it says why and what to do instead, with no button.
+// where the desktop can ask or open a settings page for it. Where the ability cannot work on this
+// desktop whatever is granted (no X11 display, a Wayland session), it shows too, and says why and
+// what to do instead, with no button.
 //
 // It watches the permission itself: at once when it comes on screen, every 2 s while it is on screen
 // (through the window's main queue, bound to the banner) and whenever the application becomes active.
@@ -42,9 +43,9 @@ public:
     ~SettingsPermissionBanner() override;
 
     TulvoSystemPermission permission() const { return m_permission; }
-    // The last grant state seen.
+    // The last state seen: granted, and nothing on the desktop keeps the ability from working.
     bool isGranted() const { return m_granted; }
-    // Reads the grant state now and shows or hides the banner.
+    // Reads the state now and shows or hides the banner.
     void recheck();
 
     QLabel* titleLabel() const { return m_title; }

@@ -51,7 +51,7 @@ public:
 
     bool isGranted(TulvoSystemPermission permission) const;
     bool hasFullDiskAccess() const;
-    // What keeps the permission from being had on this desktop at all; none where it can be granted.
+    // What keeps the ability from working on this desktop whatever is granted; none where nothing does.
     std::optional<PermissionObstacle> obstacle(TulvoSystemPermission permission) const;
     // Why the obstacle stands and what the user can do about it.
     static QString obstacleText(PermissionObstacle obstacle, const Localizer& texts);

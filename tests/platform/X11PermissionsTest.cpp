@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -68,8 +69,33 @@ protected:
     QProcess launcher;
 };
 
+// Sets an environment variable for the life of the guard, then puts back what was there.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesktopProvidesThem)
 {
+    const EnvironmentGuard x11Session("XDG_SESSION_TYPE", "x11");
     X11Permissions permissions(connectionTo(session->display()));
     EXPECT_TRUE(permissions.canPostSyntheticInput()) << "Xvfb offers XTEST";
     EXPECT_TRUE(permissions.hasScreenCaptureAccess());
@@ -80,6 +106,55 @@ TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesk
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
     EXPECT_FALSE(X11Permissions(connectionTo(QStringLiteral(":%1").arg(unused))).canPostSyntheticInput());
+}
+
+// Screen capture needs an X11 display in an X11 session; elsewhere the obstacle says why it cannot
+// work, and no other permission has one. The grant itself stays as it was: there is nothing to ask.
+TEST_F(X11PermissionsTest, ScreenCaptureIsImpossibleWithoutADisplayOrInAWaylandSession)
+{
+    int unused = 4000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    struct Case {
+        QByteArray sessionType;
+        bool withDisplay;
+        std::optional<PermissionObstacle> obstacle;
+    };
+    for (const Case& each :
+         {Case{"x11", true, std::nullopt}, Case{"wayland", true, PermissionObstacle::waylandSession},
+          Case{"x11", false, PermissionObstacle::noDisplay},
+          Case{"wayland", false, PermissionObstacle::noDisplay}}) {
+        const EnvironmentGuard sessionType("XDG_SESSION_TYPE", each.sessionType);
+        auto permissions = std::make_shared<X11Permissions>(
+            connectionTo(each.withDisplay ? session->display() : QStringLiteral(":%1").arg(unused)));
+        const SystemPermissions desktop(permissions);
+        SCOPED_TRACE(each.sessionType.toStdString() +
+                     (each.withDisplay ? " with display" : " without display"));
+        EXPECT_EQ(desktop.obstacle(TulvoSystemPermission::screenRecording), each.obstacle);
+        EXPECT_TRUE(desktop.isGranted(TulvoSystemPermission::screenRecording));
+        EXPECT_EQ(permissions->obstacle(TulvoSystemPermission::fullDiskAccess), std::nullopt);
+        EXPECT_FALSE(desktop.canOpenSettings(TulvoSystemPermission::screenRecording));
+    }
+}
+
+TEST(X11PermissionsSessionTest, AWaylandSessionIsToldByItsTypeElseByItsDisplay)
+{
+    struct Case {
+        const char* sessionType;
+        const char* waylandDisplay;
+        bool wayland;
+    };
+    for (const Case& each : {Case{"wayland", "", true}, Case{"Wayland", "", true},
+                             Case{"x11", "wayland-0", false}, Case{"tty", "wayland-0", true},
+                             Case{"tty", "", false}, Case{"", "wayland-0", true}, Case{"", "", false}}) {
+        QProcessEnvironment environment;
+        if (*each.sessionType)
+            environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QString::fromLatin1(each.sessionType));
+        if (*each.waylandDisplay)
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(each.waylandDisplay));
+        EXPECT_EQ(X11Permissions::isWaylandSession(environment), each.wayland)
+            << each.sessionType << " / " << each.waylandDisplay;
+    }
 }
 
 // Microphones and cameras are what the device check finds, asked at each look; with no check there is

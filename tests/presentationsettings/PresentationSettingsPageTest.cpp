@@ -4,11 +4,13 @@
 #include "presentation/PresentationPreferences.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPermissionBanner.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -201,6 +203,25 @@ TEST_F(PresentationSettingsPageTest, ShortcutRowsFollowTheRecordAndJumpToTheShor
     buttons.front()->click();
     mainQueue->runPending();
     EXPECT_EQ(root->navigator().selection(), SettingsSection::shortcuts);
+}
+
+// The screen-recording banner is the first block of the page, there only while capture is not possible.
+TEST_F(PresentationSettingsPageTest, TheScreenCaptureBannerStandsAboveTheFirstGroup)
+{
+    const auto banner = [](PresentationSettingsPage& page) {
+        QLayoutItem* first = page.column()->layout()->itemAt(0);
+        return first ? qobject_cast<SettingsPermissionBanner*>(first->widget()) : nullptr;
+    };
+    permissionPlatform->screenCapture = false;
+    auto& missing = open();
+    ASSERT_TRUE(banner(missing));
+    EXPECT_EQ(banner(missing)->permission(), TulvoSystemPermission::screenRecording);
+    EXPECT_FALSE(banner(missing)->isHidden());
+
+    permissionPlatform->screenCapture = true;
+    auto& granted = open();
+    ASSERT_TRUE(banner(granted));
+    EXPECT_TRUE(banner(granted)->isHidden());
 }
 
 TEST_F(PresentationSettingsPageTest, EveryControlIsReachedWithTab)

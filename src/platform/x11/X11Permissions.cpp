@@ -42,7 +42,7 @@ bool X11Permissions::isTrustedAccessibilityClient()
 
 bool X11Permissions::hasScreenCaptureAccess()
 {
-    return !obstacle(TulvoSystemPermission::screenRecording);
+    return true;
 }
 
 std::optional<PermissionObstacle> X11Permissions::obstacle(TulvoSystemPermission permission)

@@ -7,9 +7,9 @@
 //     the session bus;
 //   - microphone and camera: a device of the kind exists, as the given check finds (the application
 //     asks the multimedia module, loaded by the first look); without a check there is none;
-//   - screen capture: whenever there is an X11 display and the session is an X11 one (any X client
-//     may read the screen); in a Wayland session an X client reads only the windows of other X
-//     clients (XWayland), so it counts as impossible there, and the obstacle says which it is;
+//   - screen capture: always (any X client may read the screen); but without an X11 display, or in a
+//     Wayland session (where an X client reads only the windows of other X clients, through
+//     XWayland), capturing the screen cannot work, and the obstacle says which it is;
 //   - full disk access: always (no folder of the user is closed to the user's own programs).
 // The desktop shows no prompts, and none of its settings pages stands for one of these permissions,
 // so there is nothing to request and no settings page to open.
