@@ -1,0 +1,226 @@
+#include "capturesettings/SettingsAudioPage.h"
+
+#include "audiorecording/AudioRecordingQuality.h"
+#include "capturesettings/CaptureCardRows.h"
+#include "capturesettings/CaptureDevicePickers.h"
+#include "capturesettings/CaptureSaveFolderRow.h"
+#include "fakes/FakeCaptureSettingsRequests.h"
+#include "panelsettings/RenderedLook.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsWindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tulvo {
+namespace settings_audio_page_test {
+
+class SettingsAudioPageTest : public SettingsWindowFixture {
+protected:
+    void SetUp() override { requests.defaultFolderPath = folder.filePath(QStringLiteral("Captures")); }
+    SettingsAudioPage& open()
+    {
+        page.reset();
+        root.reset();
+        windowDeps = std::make_unique<SettingsWindowDeps>(deps());
+        root = std::make_unique<SettingsRootView>(*windowDeps);
+        page = std::make_unique<SettingsAudioPage>(*root, requests);
+        return *page;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        root.reset();
+        clock->close();
+    }
+    const AppSettings& record() const { return settings.current(); }
+    QString text(const char* key) const { return texts->string(QString::fromLatin1(key)); }
+    static void choose(QComboBox& picker, const QString& label)
+    {
+        const int index = picker.findText(label);
+        ASSERT_GE(index, 0) << label.toStdString();
+        picker.setCurrentIndex(index);
+        Q_EMIT picker.activated(index);
+    }
+    static QStringList entries(const QComboBox& picker)
+    {
+        QStringList list;
+        for (int index = 0; index < picker.count(); ++index)
+            list << picker.itemText(index);
+        return list;
+    }
+    QString minutes(int count) const
+    {
+        return texts->text(QStringLiteral("capture.audio.maxLength.minutes"), count);
+    }
+    SettingsSwitch* cardSwitch() const
+    {
+        return page->captureCardRow()->findChild<SettingsSwitch*>(
+            QString::fromLatin1(capture_card_rows::kSwitchName));
+    }
+    static QStringList capsules(const SettingsRow& row)
+    {
+        QStringList keys;
+        for (KeyCapsule* capsule : row.findChildren<KeyCapsule*>())
+            keys << capsule->text();
+        return keys;
+    }
+    bool showsNotSet(const SettingsRow& row) const
+    {
+        for (QLabel* label : row.findChildren<QLabel*>())
+            if (label->text() == text("hotkey.notSet")) return true;
+        return false;
+    }
+
+    FakeCaptureSettingsRequests requests;
+    std::unique_ptr<SettingsWindowDeps> windowDeps;
+    std::unique_ptr<SettingsRootView> root;
+    std::unique_ptr<SettingsAudioPage> page;
+};
+
+TEST_F(SettingsAudioPageTest, AFreshInstallationShowsTheDefaults)
+{
+    auto& shown = open();
+    for (SettingsRow* row : {shown.recordShortcutRow(), shown.pauseShortcutRow()}) {
+        EXPECT_TRUE(capsules(*row).isEmpty());
+        EXPECT_TRUE(showsNotSet(*row));
+    }
+    ASSERT_TRUE(cardSwitch());
+    EXPECT_TRUE(cardSwitch()->isChecked());
+    EXPECT_EQ(shown.inputDevicePicker()->kind(), CaptureDeviceKind::audio);
+    EXPECT_EQ(shown.inputDevicePicker()->currentText(), text("capture.audio.input.default"));
+    EXPECT_EQ(entries(*shown.qualityPicker()),
+              (QStringList{text("audio.quality.voice"), text("audio.quality.standard"),
+                           text("audio.quality.high")}));
+    EXPECT_EQ(shown.qualityPicker()->currentText(), text("audio.quality.standard"));
+    EXPECT_FALSE(shown.systemAudioSwitch()->isChecked());
+    EXPECT_EQ(entries(*shown.maxLengthPicker()),
+              (QStringList{text("capture.audio.maxLength.off"), minutes(15), minutes(30), minutes(60),
+                           minutes(120)}));
+    EXPECT_EQ(shown.maxLengthPicker()->currentIndex(), 0);
+
+    EXPECT_EQ(shown.group(SettingsAnchor::captureAudio), shown.optionsGroup());
+    EXPECT_EQ(shown.optionsGroup()->rowCount(), 6);
+    EXPECT_TRUE(shown.saveFolderRow()->findChild<CaptureSaveFolderPicker*>());
+}
+
+TEST_F(SettingsAudioPageTest, EachControlStoresItsChoiceAndFollowsTheRecord)
+{
+    auto& shown = open();
+    choose(*shown.maxLengthPicker(), minutes(30));
+    EXPECT_EQ(record().audioRecordingMaxMinutes, 30);
+    choose(*shown.maxLengthPicker(), text("capture.audio.maxLength.off"));
+    EXPECT_EQ(record().audioRecordingMaxMinutes, 0);
+    choose(*shown.qualityPicker(), text("audio.quality.high"));
+    EXPECT_EQ(record().audioRecordingQuality, AudioRecordingQuality::high);
+    shown.systemAudioSwitch()->click();
+    EXPECT_TRUE(record().audioRecordingCapturesSystemAudio);
+    cardSwitch()->click();
+    EXPECT_FALSE(record().captureCardEnabled);
+
+    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
+        s.audioRecordingQuality = AudioRecordingQuality::voice;
+        s.audioRecordingMaxMinutes = 120;
+        s.audioRecordingCapturesSystemAudio = false;
+        s.captureCardEnabled = true;
+    });
+    EXPECT_EQ(shown.qualityPicker()->currentText(), text("audio.quality.voice"));
+    EXPECT_EQ(shown.maxLengthPicker()->currentText(), minutes(120));
+    EXPECT_FALSE(shown.systemAudioSwitch()->isChecked());
+    EXPECT_TRUE(cardSwitch()->isChecked());
+}
+
+TEST_F(SettingsAudioPageTest, AMaximumLengthThatIsNoChoiceShowsNoneAndStaysStored)
+{
+    settings.set(setting::audioRecordingMaxMinutes, 45);
+    auto& shown = open();
+    EXPECT_EQ(shown.maxLengthPicker()->currentIndex(), -1);
+    choose(*shown.qualityPicker(), text("audio.quality.voice"));
+    EXPECT_EQ(record().audioRecordingMaxMinutes, 45) << "another change of the record leaves it alone";
+    EXPECT_EQ(shown.maxLengthPicker()->currentIndex(), -1);
+    choose(*shown.maxLengthPicker(), minutes(60));
+    EXPECT_EQ(record().audioRecordingMaxMinutes, 60);
+}
+
+TEST_F(SettingsAudioPageTest, TheMicrophonePickerListsTheMicrophonesAndStoresTheChoice)
+{
+    auto& shown = open();
+    shown.resize(640, 900);
+    shown.show();
+    ASSERT_EQ(requests.deviceAsks.size(), 1u);
+    EXPECT_EQ(requests.deviceAsks.front().kind, CaptureDeviceKind::audio);
+    requests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
+    choose(*shown.inputDevicePicker(), QStringLiteral("USB Microphone"));
+    EXPECT_EQ(record().audioRecordingInputDeviceID, QStringLiteral("alsa:usb"));
+    EXPECT_EQ(record().recordingCameraDeviceID, std::nullopt);
+}
+
+TEST_F(SettingsAudioPageTest, ShortcutRowsFollowTheRecordAndJumpToTheirShortcut)
+{
+    auto& shown = open();
+    settings.set(setting::audioRecordingHotkey, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
+    EXPECT_EQ(capsules(*shown.recordShortcutRow()), QStringList{QStringLiteral("Ctrl+A")});
+    EXPECT_TRUE(showsNotSet(*shown.pauseShortcutRow()));
+
+    struct Case {
+        SettingsRow* (SettingsAudioPage::*row)() const;
+        const char* id;
+    };
+    for (const Case& each : {Case{&SettingsAudioPage::recordShortcutRow, "audioRecording"},
+                             Case{&SettingsAudioPage::pauseShortcutRow, "audioRecordingPause"}}) {
+        SCOPED_TRACE(each.id);
+        root->navigator().setSelection(SettingsSection::audio);
+        auto* change = (shown.*each.row)()->findChild<QPushButton*>();
+        ASSERT_TRUE(change);
+        change->click();
+        EXPECT_EQ(root->navigator().selection(), SettingsSection::shortcuts);
+        EXPECT_EQ(root->navigator().pendingAnchor(), SettingsAnchor::shortcutsGlobal);
+        EXPECT_EQ(root->navigator().pendingShortcutID(), QString::fromLatin1(each.id));
+    }
+}
+
+TEST_F(SettingsAudioPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
+{
+    SettingsWindowController controller(deps());
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        mainQueue->runPending();
+        controller.show();
+        auto& shown = open();
+        shown.setPalette(controller.window()->palette());
+        shown.setAutoFillBackground(true);
+        shown.resize(620, 820);
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        requests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
+
+        const std::vector<QWidget*> wanted{shown.saveFolderRow()->findChild<CaptureSaveFolderPicker*>(),
+                                           cardSwitch(),
+                                           shown.inputDevicePicker(),
+                                           shown.qualityPicker(),
+                                           shown.systemAudioSwitch(),
+                                           shown.maxLengthPicker()};
+        std::set<QWidget*> reached;
+        QWidget* at = shown.recordShortcutRow();
+        for (int step = 0; step < 300 && at; ++step) {
+            if (at->focusPolicy() & Qt::TabFocus) reached.insert(at);
+            at = at->nextInFocusChain();
+        }
+        for (QWidget* widget : wanted) {
+            ASSERT_TRUE(widget);
+            EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+        }
+        shown.qualityPicker()->setFocus(Qt::TabFocusReason);
+        grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("audio-settings"));
+    }
+}
+
+} // namespace settings_audio_page_test
+} // namespace tulvo
