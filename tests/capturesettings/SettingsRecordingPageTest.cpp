@@ -125,6 +125,18 @@ TEST_F(SettingsRecordingPageTest, AFreshInstallationShowsTheDefaults)
     EXPECT_EQ(captureRequests.presentationChanges, 0) << "showing the page tells presentation mode nothing";
 }
 
+TEST_F(SettingsRecordingPageTest, TheScreenCaptureBannerTakesNoRoomWhileCaptureIsGranted)
+{
+    for (bool granted : {false, true}) {
+        permissionPlatform->screenCapture = granted;
+        auto& shown = open();
+        shown.resize(640, 900);
+        shown.show();
+        ASSERT_EQ(shown.column()->layout()->itemAt(0)->widget(), shown.permissionBanner());
+        EXPECT_EQ(shown.permissionBanner()->isVisible(), !granted) << granted;
+    }
+}
+
 TEST_F(SettingsRecordingPageTest, TheSizePickerAddsTheStoredCustomSizeUntilAPresetIsChosen)
 {
     settings.set(setting::recordingCameraSize, 160);
