@@ -158,19 +158,34 @@ void SettingsRecordingPage::buildShortcutsGroup()
     addGroup(group);
 }
 
-// The shortcut row is made anew for the binding now stored, in the place of the old one.
+// The shortcut row is made anew for the binding now stored, in the place of the old one. A new child
+// joins the end of the window's Tab order, so the new row's controls are put back after the control
+// that came before the old row.
 void SettingsRecordingPage::refreshShortcutRow()
 {
-    SettingsRow* fresh = makeShortcutRow();
     QLayout* layout = m_shortcutRow->parentWidget() ? m_shortcutRow->parentWidget()->layout() : nullptr;
-    if (!layout) {
-        delete fresh;
-        return;
-    }
+    if (!layout) return;
+    QWidget* before = m_shortcutRow->previousInFocusChain();
+    while (before != m_shortcutRow &&
+           (before->focusPolicy() == Qt::NoFocus || m_shortcutRow->isAncestorOf(before)))
+        before = before->previousInFocusChain();
+
+    SettingsRow* fresh = makeShortcutRow();
     delete layout->replaceWidget(m_shortcutRow, fresh);
+    const bool placed = before != m_shortcutRow;
     m_shortcutRow->hide();
     m_shortcutRow->deleteLater();
     m_shortcutRow = fresh;
+    if (!placed) return;
+
+    std::vector<QWidget*> controls;
+    for (QWidget* at = fresh->nextInFocusChain(); at != fresh && fresh->isAncestorOf(at);
+         at = at->nextInFocusChain())
+        if (at->focusPolicy() != Qt::NoFocus) controls.push_back(at);
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 // ---- Recording group

@@ -125,6 +125,18 @@ TEST_F(SettingsRecordingPageTest, AFreshInstallationShowsTheDefaults)
     EXPECT_EQ(captureRequests.presentationChanges, 0) << "showing the page tells presentation mode nothing";
 }
 
+TEST_F(SettingsRecordingPageTest, TheScreenCaptureBannerTakesNoRoomWhileCaptureIsGranted)
+{
+    for (bool granted : {false, true}) {
+        permissionPlatform->screenCapture = granted;
+        auto& shown = open();
+        shown.resize(640, 900);
+        shown.show();
+        ASSERT_EQ(shown.column()->layout()->itemAt(0)->widget(), shown.permissionBanner());
+        EXPECT_EQ(shown.permissionBanner()->isVisible(), !granted) << granted;
+    }
+}
+
 TEST_F(SettingsRecordingPageTest, TheSizePickerAddsTheStoredCustomSizeUntilAPresetIsChosen)
 {
     settings.set(setting::recordingCameraSize, 160);
@@ -410,6 +422,36 @@ TEST_F(SettingsRecordingPageTest, EveryControlIsReachedWithTab)
     }
     for (QWidget* widget : wanted)
         EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+}
+
+TEST_F(SettingsRecordingPageTest, TheShortcutRowMadeAnewKeepsItsPlaceInTheTabOrder)
+{
+    auto& shown = open();
+    shown.resize(640, 1800);
+    shown.show();
+    // The controls that take the keyboard, in Tab order from the page itself.
+    const auto tabOrder = [&] {
+        std::vector<QWidget*> order;
+        for (QWidget* at = shown.nextInFocusChain(); at && at != &shown; at = at->nextInFocusChain())
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(&shown)) order.push_back(at);
+        return order;
+    };
+    const auto position = [&](QWidget* widget) {
+        const std::vector<QWidget*> order = tabOrder();
+        return std::ranges::find(order, widget) - order.begin();
+    };
+    const auto changeButton = [&] { return shown.shortcutRow()->findChild<QPushButton*>(); };
+    QWidget* saveFolder = shown.saveFolderRow()->control();
+    ASSERT_TRUE(changeButton());
+    EXPECT_EQ(position(changeButton()) + 1, position(saveFolder));
+
+    settings.set(setting::recordingHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    // The new row shows on the next turn of the event loop; the old one goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(changeButton());
+    EXPECT_EQ(position(changeButton()) + 1, position(saveFolder)) << "the new row's button is not at the end";
+    EXPECT_LT(position(saveFolder), position(shown.frameRatePicker()));
 }
 
 TEST_F(SettingsRecordingPageTest, DrawsInTheLightAndTheDarkLook)
