@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tulvo {
 
 namespace global_hotkeys_detail {
@@ -68,6 +70,8 @@ QString outcomeText(HotkeyStatus status)
     case HotkeyStatus::registered: return QStringLiteral("true");
     case HotkeyStatus::refused: return QStringLiteral("false (refused: another application holds it)");
     case HotkeyStatus::unavailable: return QStringLiteral("false (unavailable)");
+    case HotkeyStatus::taken:
+        return QStringLiteral("false (taken: another shortcut of the program holds it)");
     case HotkeyStatus::off: break;
     }
     return QStringLiteral("false");
@@ -101,6 +105,11 @@ HotkeyStatus GlobalHotkeys::status(HotkeyAction action) const
     return m_statuses[index(action)];
 }
 
+std::optional<HotkeyAction> GlobalHotkeys::holder(HotkeyAction action) const
+{
+    return m_holders[index(action)];
+}
+
 QStringView GlobalHotkeys::commandID(HotkeyAction action)
 {
     return global_hotkeys_detail::rowOf(action).command;
@@ -120,12 +129,19 @@ bool GlobalHotkeys::offered(HotkeyAction action) const
     return command && command->scope == CommandScope::global;
 }
 
+void GlobalHotkeys::releaseRow(HotkeyAction action)
+{
+    m_grabbing.release(std::uint32_t(action));
+    m_statuses[index(action)] = HotkeyStatus::off;
+    m_holders[index(action)].reset();
+}
+
 void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings)
 {
     using namespace global_hotkeys_detail;
     const auto id = std::uint32_t(action);
-    m_grabbing.release(id);
     m_statuses[index(action)] = HotkeyStatus::off;
+    m_holders[index(action)].reset();
     const Row& row = rowOf(action);
     // A shortcut whose command nothing answers is not grabbed: it would take the keys from every
     // other application for nothing.
@@ -135,11 +151,23 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings
     if (action == HotkeyAction::pasteQueue) condition = condition && m_target.pasteQueueEnabled();
     const std::optional<GlobalHotkeyBinding>& binding = settings.*row.binding;
     if (condition && binding && hotkey_binding::isValid(*binding)) {
-        HotkeyStatus status = HotkeyStatus::unavailable;
-        switch (m_grabbing.grab(id, binding->keyCode, binding->carbonModifiers)) {
-        case HotKeyGrabResult::grabbed: status = HotkeyStatus::registered; break;
-        case HotKeyGrabResult::refused: status = HotkeyStatus::refused; break;
-        case HotKeyGrabResult::unavailable: status = HotkeyStatus::unavailable; break;
+        // Grabbed twice by this program, the keys would reach one of the two only (and releasing
+        // either would let go of both): the shortcut that holds them keeps them.
+        for (const Row& other : kRows) {
+            const std::optional<GlobalHotkeyBinding>& held = settings.*other.binding;
+            if (other.action != action && status(other.action) == HotkeyStatus::registered && held &&
+                hotkey_binding::sameKeys(*held, *binding)) {
+                m_holders[index(action)] = other.action;
+                break;
+            }
+        }
+        HotkeyStatus status = HotkeyStatus::taken;
+        if (!m_holders[index(action)]) {
+            switch (m_grabbing.grab(id, binding->keyCode, binding->carbonModifiers)) {
+            case HotKeyGrabResult::grabbed: status = HotkeyStatus::registered; break;
+            case HotKeyGrabResult::refused: status = HotkeyStatus::refused; break;
+            case HotKeyGrabResult::unavailable: status = HotkeyStatus::unavailable; break;
+            }
         }
         m_statuses[index(action)] = status;
         if (row.prefix)
@@ -153,6 +181,10 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings
 void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
 {
     m_settings = settings;
+    // All are let go before any is grabbed: keys that move from one shortcut to another stay grabbed
+    // for the new one (the desktop knows one grab of the program per combination).
+    for (const auto& row : global_hotkeys_detail::kRows)
+        releaseRow(row.action);
     for (const auto& row : global_hotkeys_detail::kRows)
         registerRow(row.action, settings);
     m_presentationExitName.reset();
@@ -195,15 +227,24 @@ void GlobalHotkeys::commandsChanged()
 {
     // Before the first registration there is nothing to follow.
     if (!m_settings) return;
-    bool changed = false;
+    std::vector<HotkeyAction> rows;
     bool doubleTapsChanged = false;
     for (const auto& row : global_hotkeys_detail::kRows) {
         if (offered(row.action) == m_offered[index(row.action)]) continue;
-        registerRow(row.action, *m_settings);
-        changed = true;
+        rows.push_back(row.action);
         doubleTapsChanged = doubleTapsChanged || row.action == HotkeyAction::openPanel ||
                             row.action == HotkeyAction::pinFirstItem;
     }
+    const bool changed = !rows.empty();
+    for (HotkeyAction action : rows)
+        releaseRow(action);
+    // A shortcut that was taken may find its keys free now.
+    for (const auto& row : global_hotkeys_detail::kRows)
+        if (changed && status(row.action) == HotkeyStatus::taken &&
+            std::ranges::find(rows, row.action) == rows.end())
+            rows.push_back(row.action);
+    for (HotkeyAction action : rows)
+        registerRow(action, *m_settings);
     if (doubleTapsChanged) rebuildDoubleTaps(*m_settings);
     if (changed) Q_EMIT statusChanged();
 }

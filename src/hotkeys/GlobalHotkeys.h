@@ -12,10 +12,12 @@
 // and the capture shortcuts (3 to 11) only while the program keeps screen capture to itself, the
 // paste queue's only in builds that have one. Each attempt writes its log line ("[Tulvo] hotkey
 // Ctrl+Shift+V registered: true"); a combination another application holds is refused, logged as
-// such and shown by status(). Last it rebuilds the double-tap monitors. It runs at launch and after
-// every change of the shortcut settings, without comparing with the previous settings. When a
-// command comes or goes later, only the rows and double taps of the commands that came or went are
-// registered again.
+// such and shown by status(). Two shortcuts on the same keys cannot both work (the desktop hands a
+// press to one grab): the first in the order keeps them and the other is not grabbed, logged and
+// shown as taken, naming the holder (holder()). Last it rebuilds the double-tap monitors. It runs at
+// launch and after every change of the shortcut settings, without comparing with the previous
+// settings. When a command comes or goes later, only the rows and double taps of the commands that
+// came or went are registered again, and the shortcuts that were taken try again.
 //
 // Main thread only.
 
@@ -65,6 +67,8 @@ enum class HotkeyStatus {
     refused,
     // The desktop could not take it (no display, a key the keyboard lacks).
     unavailable,
+    // Another shortcut of the program holds the same keys.
+    taken,
 };
 
 class GlobalHotkeys : public QObject {
@@ -79,6 +83,8 @@ public:
     void registerFromSettings(const AppSettings& settings);
 
     HotkeyStatus status(HotkeyAction action) const;
+    // The shortcut that holds the keys of a taken one; none for a shortcut that is not taken.
+    std::optional<HotkeyAction> holder(HotkeyAction action) const;
     // The id of the global command the shortcut of `action` triggers (the double tap of the open
     // shortcut triggers the open command, the pin double tap the pin command).
     static QStringView commandID(HotkeyAction action);
@@ -98,6 +104,8 @@ Q_SIGNALS:
 
 private:
     void pressed(std::uint32_t id);
+    void releaseRow(HotkeyAction action);
+    // Grabs the row's combination; the row holds nothing before.
     void registerRow(HotkeyAction action, const AppSettings& settings);
     void rebuildDoubleTaps(const AppSettings& settings);
     // A command came or went: its rows and double tap follow.
@@ -115,6 +123,7 @@ private:
     std::optional<QString> m_presentationExitName;
     std::optional<DoubleTapModifier> m_presentationDraw;
     std::array<HotkeyStatus, 13> m_statuses{};
+    std::array<std::optional<HotkeyAction>, 13> m_holders{};
     std::unique_ptr<DoubleTapMonitor> m_doubleTap;
     std::unique_ptr<DoubleTapMonitor> m_pinDoubleTap;
     Subscription m_observation;

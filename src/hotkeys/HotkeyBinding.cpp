@@ -45,6 +45,12 @@ bool isValid(const GlobalHotkeyBinding& binding)
     return (binding.carbonModifiers & kRequiredModifiers) != 0;
 }
 
+bool sameKeys(const GlobalHotkeyBinding& one, const GlobalHotkeyBinding& other)
+{
+    return one.keyCode == other.keyCode &&
+           (one.carbonModifiers & kAllModifiers) == (other.carbonModifiers & kAllModifiers);
+}
+
 QString keyLabel(std::uint32_t keyCode)
 {
     if (const auto character = hotkey_binding_detail::characterOf(keyCode)) return QString(QChar(*character));

@@ -28,6 +28,9 @@ inline constexpr std::uint32_t kAllModifiers = kRequiredModifiers | GlobalHotkey
 
 // Holds Command, Option or Control; Shift alone is not enough.
 bool isValid(const GlobalHotkeyBinding& binding);
+// Whether pressing one presses the other: the same key with the same modifiers (bits beyond the four
+// modifiers are not part of a grab).
+bool sameKeys(const GlobalHotkeyBinding& one, const GlobalHotkeyBinding& other);
 
 // The label of one key: letters and digits as they are, "Return", "Tab", "Space", "Esc", and
 // "Key" + the code for the keys without a name.

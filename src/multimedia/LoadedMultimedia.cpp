@@ -40,6 +40,18 @@ bool LoadedMultimedia::hasAudioInput()
     return module && module->hasAudioInput();
 }
 
+std::vector<MediaInputDevice> LoadedMultimedia::audioInputs()
+{
+    const auto* module = functions();
+    return module ? module->audioInputs() : std::vector<MediaInputDevice>{};
+}
+
+std::vector<MediaInputDevice> LoadedMultimedia::videoInputs()
+{
+    const auto* module = functions();
+    return module ? module->videoInputs() : std::vector<MediaInputDevice>{};
+}
+
 std::unique_ptr<CameraSource> LoadedMultimedia::makeCameraSource(std::shared_ptr<MainQueue> mainQueue)
 {
     const auto* module = functions();

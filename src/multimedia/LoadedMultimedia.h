@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tulvo {
 
@@ -35,6 +36,9 @@ public:
     // False without the module. Any thread.
     bool hasAudioInput();
     bool hasVideoInput();
+    // The microphones, or the cameras, in the desktop's order; none without the module. Main thread.
+    std::vector<MediaInputDevice> audioInputs();
+    std::vector<MediaInputDevice> videoInputs();
     // The cameras; none without the module. Main thread; `mainQueue` must outlive the source.
     std::unique_ptr<CameraSource> makeCameraSource(std::shared_ptr<MainQueue> mainQueue);
 

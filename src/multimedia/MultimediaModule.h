@@ -7,9 +7,11 @@
 //
 // The module's one entry point, `tulvo_multimedia_functions`, gives the table below.
 
+#include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace tulvo {
 
@@ -24,6 +26,15 @@ public:
     virtual ~SoundEffect() = default;
     // Plays the sound once; nothing when it cannot be loaded or played.
     virtual void play() = 0;
+};
+
+// A microphone or a camera as the desktop lists it: the identifier that stays the same while it is
+// plugged in (what the settings keep) and the name the desktop gives it.
+struct MediaInputDevice {
+    QString id;
+    QString name;
+
+    bool operator==(const MediaInputDevice&) const = default;
 };
 
 namespace multimedia_module {
@@ -43,6 +54,9 @@ struct Functions {
     // The cameras (QtCameraSource.h), errors carried by `mainQueue`, which must outlive the source.
     // Main thread.
     CameraSource* (*makeCameraSource)(std::shared_ptr<MainQueue> mainQueue);
+    // The microphones, or the cameras, in the desktop's order. Main thread.
+    std::vector<MediaInputDevice> (*audioInputs)();
+    std::vector<MediaInputDevice> (*videoInputs)();
 };
 
 using Entry = const Functions* (*)();

@@ -37,6 +37,22 @@ bool hasVideoInput()
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
+std::vector<tulvo::MediaInputDevice> audioInputs()
+{
+    std::vector<tulvo::MediaInputDevice> devices;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        devices.push_back({QString::fromUtf8(device.id()), device.description()});
+    return devices;
+}
+
+std::vector<tulvo::MediaInputDevice> videoInputs()
+{
+    std::vector<tulvo::MediaInputDevice> devices;
+    for (const QCameraDevice& device : QMediaDevices::videoInputs())
+        devices.push_back({QString::fromUtf8(device.id()), device.description()});
+    return devices;
+}
+
 tulvo::CameraSource* makeCameraSource(std::shared_ptr<tulvo::MainQueue> mainQueue)
 {
     return new tulvo::QtCameraSource(std::move(mainQueue));
@@ -49,7 +65,8 @@ extern "C" Q_DECL_EXPORT const tulvo::multimedia_module::Functions* tulvo_multim
 {
     using namespace multimedia_module_entry_impl;
     static_assert(std::is_same_v<decltype(&tulvo_multimedia_functions), tulvo::multimedia_module::Entry>);
-    static const tulvo::multimedia_module::Functions functions{&makePlayer, &makeSound, &hasAudioInput,
-                                                               &hasVideoInput, &makeCameraSource};
+    static const tulvo::multimedia_module::Functions functions{
+        &makePlayer,       &makeSound,   &hasAudioInput, &hasVideoInput,
+        &makeCameraSource, &audioInputs, &videoInputs};
     return &functions;
 }

@@ -234,6 +234,15 @@ SettingsRow* SettingsShortcutsPage::row(const QString& id) const
     return found == m_rows.end() ? nullptr : found->second;
 }
 
+QString SettingsShortcutsPage::holderTitle(HotkeyAction taken) const
+{
+    const auto holder = m_root.deps().hotkeys.holder(taken);
+    if (!holder) return {};
+    for (const ShortcutRowSpec& spec : m_specs)
+        if (actionFor(spec.id) == holder) return m_root.deps().localization.string(spec.titleKey);
+    return GlobalHotkeys::commandID(*holder).toString();
+}
+
 void SettingsShortcutsPage::refresh()
 {
     const SettingsWindowDeps& deps = m_root.deps();
@@ -249,6 +258,8 @@ void SettingsShortcutsPage::refresh()
                 description += u'\n' + texts.string(QStringLiteral("hotkey.refused"));
             else if (status == HotkeyStatus::unavailable)
                 description += u'\n' + texts.string(QStringLiteral("hotkey.unavailable"));
+            else if (status == HotkeyStatus::taken)
+                description += u'\n' + texts.text(QStringLiteral("hotkey.taken"), holderTitle(*action));
         }
         m_rows[spec.id]->setDescription(description);
     }
@@ -296,7 +307,8 @@ void SettingsShortcutsPage::recordBinding(const QString& id,
     if (spec == m_specs.end()) return;
     if (binding) {
         for (const ShortcutRowSpec& other : m_specs) {
-            if (other.id == id || other.setting->of(settings) != binding) continue;
+            const std::optional<GlobalHotkeyBinding> held = other.setting->of(settings);
+            if (other.id == id || !held || !hotkey_binding::sameKeys(*held, *binding)) continue;
             const Localizer& texts = deps.localization;
             raiseConflict(texts.text(QStringLiteral("shortcuts.conflict.hotkey"),
                                      hotkey_binding::displayName(*binding), texts.string(other.titleKey)));

@@ -7,13 +7,16 @@
 // Two choices are refused with an alert and leave the setting as it was: the same double-tap
 // modifier for opening the panel and for pinning, and a key combination another action of the
 // program already holds (the desktop grants a combination to one grab only, so the second shortcut
-// would be dead). A shortcut the desktop refused shows why in its row.
+// would be dead). A shortcut the desktop refused, or one whose keys another shortcut holds (settings
+// written elsewhere), shows why in its row.
 
 #include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settingswindow/SettingsPageScroll.h"
 
 #include <QString>
+
+#include <cstdint>
 
 #include <map>
 #include <memory>
@@ -25,6 +28,7 @@ class QMessageBox;
 
 namespace tulvo {
 
+enum class HotkeyAction : std::uint32_t;
 class HotkeyRecorderGroup;
 class HotkeyRecorderWidget;
 class SettingsRootView;
@@ -66,6 +70,8 @@ protected:
 
 private:
     void refresh();
+    // The title of the shortcut that holds the keys of `taken`.
+    QString holderTitle(HotkeyAction taken) const;
     void raiseConflict(const QString& message);
     void flashPendingShortcut();
 

@@ -172,7 +172,7 @@ TEST_F(GlobalHotkeysTest, EachPressReachesTheActionOfItsRow)
     EXPECT_EQ(lines.size(), 14u);
 }
 
-TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
+TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEveryRowBeforeGrabbingAny)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
@@ -180,12 +180,92 @@ TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
     grabs.calls.clear();
     hotkeys.registerFromSettings(everyShortcut());
     EXPECT_EQ(grabs.held(), first);
+    // Keys moved from one row to another are never let go after the new row took them.
     ASSERT_EQ(grabs.calls.size(), 26u);
     const std::vector<std::uint32_t> order{1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12, 13};
     for (std::size_t i = 0; i < order.size(); ++i) {
-        EXPECT_EQ(grabs.calls[2 * i], QStringLiteral("release %1").arg(order[i]));
-        EXPECT_EQ(grabs.calls[2 * i + 1], QStringLiteral("grab %1").arg(order[i]));
+        EXPECT_EQ(grabs.calls[i], QStringLiteral("release %1").arg(order[i]));
+        EXPECT_EQ(grabs.calls[order.size() + i], QStringLiteral("grab %1").arg(order[i]));
     }
+}
+
+// Settings written elsewhere (by hand, imported) may give two shortcuts the same keys: the first in
+// the order keeps them, the other is shown as taken instead of being silently dead.
+TEST_F(GlobalHotkeysTest, TheSecondShortcutOnTheSameKeysIsTakenAndNamesTheHolder)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
+    int announcements = 0;
+    QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
+    AppSettings settings = everyShortcut();
+    // Bits beyond the four modifiers are not part of the keys.
+    settings.screenshotHotkey = B{101, B::kCommand | 0x0001};
+    settings.delayedScreenshotHotkey = B{101, B::kCommand};
+    hotkeys.registerFromSettings(settings);
+
+    for (const HotkeyAction taken : {HotkeyAction::screenshot, HotkeyAction::delayedScreenshot}) {
+        EXPECT_EQ(hotkeys.status(taken), HotkeyStatus::taken);
+        EXPECT_EQ(hotkeys.holder(taken), HotkeyAction::openPanel);
+    }
+    EXPECT_EQ(hotkeys.holder(HotkeyAction::openPanel), std::nullopt);
+    EXPECT_FALSE(grabs.held().contains(3) || grabs.held().contains(13));
+    EXPECT_EQ(grabs.held().size(), 11u);
+    EXPECT_NE(std::ranges::find(lines,
+                                u"[Tulvo] screenshot hotkey Ctrl+Key101 registered: false (taken: another "
+                                u"shortcut of the program holds it)"_qs),
+              lines.end());
+    EXPECT_EQ(announcements, 1);
+    ASSERT_TRUE(grabs.press(1));
+    EXPECT_EQ(ran, std::vector<std::string>{"panel.toggle"});
+
+    // Given keys of its own, the shortcut works again.
+    settings.screenshotHotkey = B{103, B::kCommand};
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeys.holder(HotkeyAction::screenshot), std::nullopt);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::delayedScreenshot), HotkeyStatus::taken);
+}
+
+TEST_F(GlobalHotkeysTest, ATakenShortcutGetsItsKeysWhenTheHoldersCommandGoes)
+{
+    offered.cancel();
+    Subscription screenshot = offer({HotkeyAction::screenshot});
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
+    AppSettings settings = everyShortcut();
+    settings.screenshotHotkey = settings.openPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
+
+    // The panel's command comes: the screenshot keeps the keys it holds.
+    Subscription panel = offer({HotkeyAction::openPanel});
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::taken);
+    EXPECT_EQ(hotkeys.holder(HotkeyAction::openPanel), HotkeyAction::screenshot);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
+
+    // The screenshot's command goes: the panel takes the keys over.
+    screenshot.cancel();
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1}));
+    ASSERT_TRUE(grabs.press(1));
+    EXPECT_EQ(ran, std::vector<std::string>{"panel.toggle"});
+}
+
+TEST_F(GlobalHotkeysTest, TheDefaultShortcutsAllHoldKeysOfTheirOwn)
+{
+    const std::pair<std::optional<GlobalHotkeyBinding> AppSettings::*, GlobalHotkeyBinding> defaults[] = {
+        {&AppSettings::openPanelHotkey, AppSettings::kDefaultOpenPanelHotkey},
+        {&AppSettings::pinFirstItemHotkey, AppSettings::kDefaultPinFirstItemHotkey},
+        {&AppSettings::screenshotHotkey, AppSettings::kDefaultScreenshotHotkey},
+        {&AppSettings::recordingHotkey, AppSettings::kDefaultRecordingHotkey},
+        {&AppSettings::translateRegionHotkey, AppSettings::kDefaultTranslateRegionHotkey},
+    };
+    AppSettings settings;
+    for (const auto& [field, binding] : defaults)
+        settings.*field = binding;
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 3, 5, 11}));
+    for (std::uint32_t id = 1; id <= 13; ++id)
+        EXPECT_NE(hotkeys.status(HotkeyAction(id)), HotkeyStatus::taken) << id;
 }
 
 TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)

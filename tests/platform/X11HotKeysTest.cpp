@@ -215,6 +215,44 @@ TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
     }));
 }
 
+// The desktop holds one grab of the program per combination: keys moved from one shortcut to
+// another stay grabbed, and two shortcuts on the same keys leave the second one out, not dead.
+TEST_F(X11HotKeysTest, KeysMovedBetweenShortcutsStayGrabbedAndAreNeverGrabbedTwice)
+{
+    int toggles = 0;
+    CommandRegistry commands;
+    Command pin = openPanelCommand([] {});
+    pin.id = GlobalHotkeys::commandID(HotkeyAction::pinFirstItem).toString();
+    const Subscription offered =
+        commands.add(std::vector<Command>{openPanelCommand([&] { ++toggles; }), std::move(pin)});
+    hotKeys->setPressedHandler({});
+    GlobalHotkeys hotkeys(*hotKeys, nullptr, commands, BuildTarget::tulvoDirect);
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    const xcb_keycode_t v = other.keycodeOf(kKeysymV);
+    ASSERT_NE(v, 0);
+
+    AppSettings settings;
+    settings.pinFirstItemHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    settings.pinFirstItemHotkey = AppSettings::kDefaultPinFirstItemHotkey;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_FALSE(other.grabCtrlShift(v)) << "Ctrl+Shift+V was let go after the open shortcut took it";
+
+    settings.pinFirstItemHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::taken);
+    EXPECT_FALSE(other.grabCtrlShift(v));
+    ASSERT_TRUE(xdotoolKey("ctrl+shift+v"));
+    ASSERT_TRUE(waitUntil([&] {
+        queue->runPending();
+        return toggles >= 1;
+    }));
+}
+
 TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
 {
     OwnKeyEvents ownEvents;

@@ -161,6 +161,43 @@ TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
     EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
 }
 
+// Settings written elsewhere may give two shortcuts the same keys: the one left without them says
+// which shortcut holds them; the page itself refuses the same keys also when stored with bits beyond
+// the modifiers.
+TEST_F(SettingsPagesTest, AShortcutWhoseKeysAnotherHoldsNamesItInItsRow)
+{
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    const GlobalHotkeyBinding ctrlShiftV{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    const QString takenLine = texts->text(QStringLiteral("hotkey.taken"),
+                                          texts->string(QStringLiteral("shortcuts.openPanel.title")));
+    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) {
+        s.openPanelHotkey = GlobalHotkeyBinding{9, ctrlShiftV.carbonModifiers | 0x0001};
+        s.pinFirstItemHotkey = ctrlShiftV;
+    });
+    hotkeys.registerFromSettings(settings.current());
+    EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::taken);
+    EXPECT_TRUE(page->row(QStringLiteral("pinFirstItem"))->descriptionLabel()->text().contains(takenLine));
+    EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(takenLine));
+
+    // Recording the same keys again is refused, whatever else the stored modifiers carry.
+    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); });
+    page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftV);
+    ASSERT_TRUE(page->conflictMessage());
+    EXPECT_FALSE(settings.current().pinFirstItemHotkey);
+    page->dismissConflict();
+
+    // The holder moves away: the other takes the keys and the line goes.
+    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) {
+        s.openPanelHotkey.reset();
+        s.pinFirstItemHotkey = ctrlShiftV;
+    });
+    hotkeys.registerFromSettings(settings.current());
+    EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
+    EXPECT_FALSE(page->row(QStringLiteral("pinFirstItem"))->descriptionLabel()->text().contains(takenLine));
+}
+
 // A global shortcut's row is there while its command is registered, whatever the features say.
 TEST_F(SettingsPagesTest, ShortcutRowsFollowTheCommandsAndFlashOnRequest)
 {
