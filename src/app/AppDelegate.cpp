@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AudioRecordingService.h"
+#include "app/CaptureSettingsService.h"
 #include "app/ModuleSettings.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
@@ -13,6 +14,8 @@
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
+#include "capture/CaptureSaveFolder.h"
+#include "capturesettings/CaptureSettingsPages.h"
 #include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
@@ -613,6 +616,21 @@ bool AppDelegate::makeModules()
         .effects = *m_pointerEffects,
         .theme = [this] { return theme(); },
     });
+    m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
+        .mainQueue = m_services.mainQueue,
+        .executor = m_services.executor,
+        .texts = *m_services.localization,
+        .multimedia = m_services.multimedia,
+        .recognition = m_services.platform->makeOCREngine(),
+        .files = m_services.files,
+        .saveFolder = CaptureSaveFolder::captures(),
+        .presentationSettingsDidChange =
+            [this] {
+                if (PresentationController* running = m_presentation->controller())
+                    running->settingsDidChange();
+            },
+    });
+    m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -797,7 +815,8 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get()},
+            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(),
+                      m_captureSettingsPages.get()},
             .panel = this,
         });
     });

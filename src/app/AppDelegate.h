@@ -58,6 +58,8 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class AudioRecordingService;
+class CaptureSettingsPages;
+class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
@@ -350,6 +352,9 @@ private:
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
     std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
     std::unique_ptr<PresentationService> m_presentation;
+    // What the capture pages of the settings window ask of the program, and the pages themselves.
+    std::unique_ptr<CaptureSettingsService> m_captureSettings;
+    std::unique_ptr<CaptureSettingsPages> m_captureSettingsPages;
     // The parts screen capture makes its recording sessions over; none where the desktop's frames
     // cannot be streamed. It outlives the modules.
     std::unique_ptr<ScreenRecordingService> m_screenRecording;

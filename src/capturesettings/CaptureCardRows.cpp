@@ -34,36 +34,15 @@ void keep(QObject& owner, Subscription subscription)
     new SubscriptionKeeper(owner, std::move(subscription));
 }
 
-QString localized(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
-// A pop-up picker sized to its content; the row names it.
-QComboBox* popUp(const char* name, const QString& accessibleName)
-{
-    auto* picker = new QComboBox;
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
-}
-
-// Shows the entry whose data is `value`; none when no entry has it (the stored value stays).
-void selectData(QComboBox& picker, const QVariant& value)
-{
-    picker.setCurrentIndex(picker.findData(value));
-}
-
 QComboBox* cornerPicker(SettingsService& settings, const Localizer& texts)
 {
-    QComboBox* picker = popUp(capture_card_rows::kCornerPickerName, localized(texts, "card.corner"));
+    QComboBox* picker = settingskit::popUpPicker(settingskit::localized(texts, "card.corner"));
+    picker->setObjectName(QString::fromLatin1(capture_card_rows::kCornerPickerName));
     for (CaptureCardCorner corner : kAllCaptureCardCorners)
         picker->addItem(texts.string(QStringLiteral("card.corner.") + rawName(corner)), rawName(corner));
     const auto show = [picker](const AppSettings& record) {
         const QSignalBlocker quiet(picker);
-        selectData(*picker, rawName(record.captureCardCorner));
+        settingskit::selectData(*picker, rawName(record.captureCardCorner));
     };
     show(settings.current());
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
@@ -78,15 +57,16 @@ QComboBox* cornerPicker(SettingsService& settings, const Localizer& texts)
 
 QComboBox* dismissPicker(SettingsService& settings, const Localizer& texts)
 {
-    QComboBox* picker = popUp(capture_card_rows::kDismissPickerName, localized(texts, "card.dismiss"));
+    QComboBox* picker = settingskit::popUpPicker(settingskit::localized(texts, "card.dismiss"));
+    picker->setObjectName(QString::fromLatin1(capture_card_rows::kDismissPickerName));
     for (const std::int64_t seconds : capture_card_rows::kDismissChoices) {
-        picker->addItem(seconds == 0 ? localized(texts, "card.dismiss.never")
+        picker->addItem(seconds == 0 ? settingskit::localized(texts, "card.dismiss.never")
                                      : texts.text(QStringLiteral("card.dismiss.seconds"), seconds),
                         QVariant::fromValue<qlonglong>(seconds));
     }
     const auto show = [picker](const AppSettings& record) {
         const QSignalBlocker quiet(picker);
-        selectData(*picker, QVariant::fromValue<qlonglong>(record.captureCardDismissSeconds));
+        settingskit::selectData(*picker, QVariant::fromValue<qlonglong>(record.captureCardDismissSeconds));
     };
     show(settings.current());
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
@@ -109,8 +89,8 @@ SettingsRow* captureCardToggleRow(SettingsRootView& root, QWidget* parent)
     auto* toggle = new SettingsSwitch;
     toggle->setObjectName(QString::fromLatin1(capture_card_rows::kSwitchName));
     SettingsRow* row =
-        SettingsRow::make(card_detail::localized(texts, "card.enabled"), toggle,
-                          {card_detail::localized(texts, "card.enabled.desc"), false, {}, {}}, parent);
+        SettingsRow::make(settingskit::localized(texts, "card.enabled"), toggle,
+                          {settingskit::localized(texts, "card.enabled.desc"), false, {}, {}}, parent);
     card_detail::keep(*toggle, bindSwitch(*toggle, settings, setting::captureCardEnabled));
     return row;
 }
@@ -119,8 +99,8 @@ SettingsGroupView* captureCardGroup(SettingsRootView& root, QWidget* parent)
 {
     SettingsService& settings = root.deps().settings;
     const Localizer& texts = root.deps().localization;
-    auto* group = new SettingsGroupView(card_detail::localized(texts, "card.section"),
-                                        card_detail::localized(texts, "card.section.footer"),
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "card.section"),
+                                        settingskit::localized(texts, "card.section.footer"),
                                         SettingsAnchor::captureCard, &root.navigator(), parent);
     group->addRow(captureCardToggleRow(root));
 
@@ -130,12 +110,12 @@ SettingsGroupView* captureCardGroup(SettingsRootView& root, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SettingsRowDivider);
-    layout->addWidget(SettingsRow::make(card_detail::localized(texts, "card.corner"),
+    layout->addWidget(SettingsRow::make(settingskit::localized(texts, "card.corner"),
                                         card_detail::cornerPicker(settings, texts)));
     layout->addWidget(new SettingsRowDivider);
-    layout->addWidget(SettingsRow::make(card_detail::localized(texts, "card.dismiss"),
+    layout->addWidget(SettingsRow::make(settingskit::localized(texts, "card.dismiss"),
                                         card_detail::dismissPicker(settings, texts),
-                                        {card_detail::localized(texts, "card.dismiss.desc"), false, {}, {}}));
+                                        {settingskit::localized(texts, "card.dismiss.desc"), false, {}, {}}));
     group->addRow(whileOn, false);
 
     whileOn->setVisible(settings.current().captureCardEnabled);

@@ -33,11 +33,6 @@ constexpr double kCornerRadius = 6;
 constexpr double kHoverOpacity = 0.07;
 constexpr double kPressedOpacity = 0.14;
 
-QString localized(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
 QString pathOf(const QUrl& folder)
 {
     return QDir::toNativeSeparators(folder.isLocalFile() ? folder.toLocalFile() : folder.toString());
@@ -84,16 +79,16 @@ CaptureSaveFolderPicker::CaptureSaveFolderPicker(SettingsRootView& root, Capture
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFont(settingskit::bodyFont());
-    setAccessibleName(folder_detail::localized(texts, "capture.saveFolder"));
+    setAccessibleName(settingskit::localized(texts, "capture.saveFolder"));
 
     auto* menu = new QMenu(this);
-    m_choose = menu->addAction(folder_detail::localized(texts, "capture.saveFolder.choose"), this,
+    m_choose = menu->addAction(settingskit::localized(texts, "capture.saveFolder.choose"), this,
                                [this] { choose(); });
-    m_reveal = menu->addAction(folder_detail::localized(texts, "capture.saveFolder.reveal"), this,
+    m_reveal = menu->addAction(settingskit::localized(texts, "capture.saveFolder.reveal"), this,
                                [this] { reveal(); });
     menu->addSeparator();
-    m_reset = menu->addAction(folder_detail::localized(texts, "capture.saveFolder.reset"), this,
-                              [this] { reset(); });
+    m_reset =
+        menu->addAction(settingskit::localized(texts, "capture.saveFolder.reset"), this, [this] { reset(); });
     // Whether there is a choice to forget is read each time the menu opens.
     connect(menu, &QMenu::aboutToShow, this,
             [this] { m_reset->setEnabled(m_requests.saveFolder().hasCustomFolder(m_root.deps().settings)); });
@@ -140,7 +135,7 @@ void CaptureSaveFolderPicker::refuse(const QString& message)
     m_problem = message;
     auto* box =
         new QMessageBox(QMessageBox::Warning,
-                        folder_detail::localized(m_root.deps().localization, "capture.saveFolder.refused"),
+                        settingskit::localized(m_root.deps().localization, "capture.saveFolder.refused"),
                         message, QMessageBox::Ok, window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -221,8 +216,8 @@ SettingsRow* captureSaveFolderRow(SettingsRootView& root, CaptureSettingsRequest
 {
     const Localizer& texts = root.deps().localization;
     return SettingsRow::make(
-        folder_detail::localized(texts, "capture.saveFolder"), new CaptureSaveFolderPicker(root, requests),
-        {folder_detail::localized(texts, "capture.saveFolder.desc"), false, {}, {}}, parent);
+        settingskit::localized(texts, "capture.saveFolder"), new CaptureSaveFolderPicker(root, requests),
+        {settingskit::localized(texts, "capture.saveFolder.desc"), false, {}, {}}, parent);
 }
 
 } // namespace tulvo

@@ -38,7 +38,8 @@ public:
 
     // The microphones (audio) or cameras (video) there are now, in the system's order; an empty list
     // when there are none or they cannot be listed.
-    virtual void listDevices(CaptureDeviceKind kind, std::function<void(std::vector<CaptureDevice>)> done) = 0;
+    virtual void listDevices(CaptureDeviceKind kind,
+                             std::function<void(std::vector<CaptureDevice>)> done) = 0;
     // Whether the camera bubble can show a camera: true when a camera is there to use.
     virtual void prepareCamera(std::function<void(bool usable)> done) = 0;
     // The text recognition engine's installed language data ("eng", "chi_sim", ...); none when the
@@ -53,7 +54,8 @@ public:
                               std::function<void(std::optional<QUrl> chosen)> done) = 0;
     // Why captures cannot be saved into `folder` (it is missing and cannot be made, or it is not
     // writable), as a sentence for the user; none when it can be used.
-    virtual void checkFolder(const QUrl& folder, std::function<void(std::optional<QString> problem)> done) = 0;
+    virtual void checkFolder(const QUrl& folder,
+                             std::function<void(std::optional<QString> problem)> done) = 0;
     // Shows the folder selected in the file manager.
     virtual void revealFolder(const QUrl& folder) = 0;
 

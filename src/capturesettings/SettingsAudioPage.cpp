@@ -17,25 +17,6 @@
 
 namespace tulvo {
 
-namespace audio_page {
-
-QString text(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
-// A pop-up picker sized to its content, its title hidden (the row names it).
-QComboBox* popUp(const QString& accessibleName)
-{
-    auto* picker = new QComboBox;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
-}
-
-} // namespace audio_page
-
 SettingsAudioPage::SettingsAudioPage(SettingsRootView& root, CaptureSettingsRequests& requests)
     : SettingsPageScroll(SettingsSection::audio, root.navigator(), root.deps().mainQueue), m_root(root)
 {
@@ -73,17 +54,17 @@ SettingsRow* SettingsAudioPage::makeShortcutRow(int index) const
         SettingsSection::shortcuts, std::nullopt, std::nullopt, SettingsAnchor::shortcutsGlobal,
         pause ? QStringLiteral("audioRecordingPause") : QStringLiteral("audioRecording")};
     return shortcutJumpRow(
-        audio_page::text(texts, pause ? "shortcut.audioRecordingPause" : "menu.recordAudio"), {},
+        settingskit::localized(texts, pause ? "shortcut.audioRecordingPause" : "menu.recordAudio"), {},
         hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(), std::nullopt, target,
-        navigator(), audio_page::text(texts, "shortcuts.change"));
+        navigator(), settingskit::localized(texts, "shortcuts.change"));
 }
 
 void SettingsAudioPage::buildShortcutsGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    auto* group = new SettingsGroupView(audio_page::text(texts, "capture.section.audio.shortcuts"),
-                                        audio_page::text(texts, "capture.shortcuts.footer"), std::nullopt,
-                                        &navigator(), column());
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "capture.section.audio.shortcuts"),
+                                        settingskit::localized(texts, "capture.shortcuts.footer"),
+                                        std::nullopt, &navigator(), column());
     for (int index = 0; index < 2; ++index) {
         m_shortcutRows[std::size_t(index)] = makeShortcutRow(index);
         group->addRow(m_shortcutRows[std::size_t(index)]);
@@ -95,8 +76,8 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
 {
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
-    m_options = new SettingsGroupView(audio_page::text(texts, "capture.section.audio"),
-                                      audio_page::text(texts, "capture.audio.footer"),
+    m_options = new SettingsGroupView(settingskit::localized(texts, "capture.section.audio"),
+                                      settingskit::localized(texts, "capture.audio.footer"),
                                       SettingsAnchor::captureAudio, &navigator(), column());
 
     m_saveFolderRow = captureSaveFolderRow(m_root, requests);
@@ -106,31 +87,31 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
 
     m_inputDevice = new CaptureDevicePicker(CaptureDeviceKind::audio, m_root, requests);
     m_options->addRow(
-        SettingsRow::make(audio_page::text(texts, "capture.audio.input"), m_inputDevice,
-                          {audio_page::text(texts, "capture.audio.input.desc"), false, {}, {}}));
+        SettingsRow::make(settingskit::localized(texts, "capture.audio.input"), m_inputDevice,
+                          {settingskit::localized(texts, "capture.audio.input.desc"), false, {}, {}}));
 
-    m_quality = audio_page::popUp(audio_page::text(texts, "capture.audio.quality"));
+    m_quality = settingskit::popUpPicker(settingskit::localized(texts, "capture.audio.quality"));
     for (AudioRecordingQuality quality : kAllAudioRecordingQualities)
         m_quality->addItem(localizedName(quality, texts), int(quality));
     connect(m_quality, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::audioRecordingQuality,
                                    AudioRecordingQuality(m_quality->itemData(index).toInt()));
     });
-    m_options->addRow(SettingsRow::make(audio_page::text(texts, "capture.audio.quality"), m_quality));
+    m_options->addRow(SettingsRow::make(settingskit::localized(texts, "capture.audio.quality"), m_quality));
 
     m_systemAudio = new SettingsSwitch;
     m_systemAudio->setFocusPolicy(Qt::StrongFocus);
-    m_systemAudio->setAccessibleName(audio_page::text(texts, "capture.audio.systemAudio"));
+    m_systemAudio->setAccessibleName(settingskit::localized(texts, "capture.audio.systemAudio"));
     m_subscriptions.push_back(
         bindSwitch(*m_systemAudio, deps.settings, setting::audioRecordingCapturesSystemAudio));
     m_options->addRow(
-        SettingsRow::make(audio_page::text(texts, "capture.audio.systemAudio"), m_systemAudio,
-                          {audio_page::text(texts, "capture.audio.systemAudio.desc"), false, {}, {}}));
+        SettingsRow::make(settingskit::localized(texts, "capture.audio.systemAudio"), m_systemAudio,
+                          {settingskit::localized(texts, "capture.audio.systemAudio.desc"), false, {}, {}}));
 
-    m_maxLength = audio_page::popUp(audio_page::text(texts, "capture.audio.maxLength"));
+    m_maxLength = settingskit::popUpPicker(settingskit::localized(texts, "capture.audio.maxLength"));
     for (std::int64_t minutes : kMaxLengthChoices)
         m_maxLength->addItem(minutes == 0
-                                 ? audio_page::text(texts, "capture.audio.maxLength.off")
+                                 ? settingskit::localized(texts, "capture.audio.maxLength.off")
                                  : texts.text(QStringLiteral("capture.audio.maxLength.minutes"), minutes),
                              qlonglong(minutes));
     connect(m_maxLength, &QComboBox::activated, this, [this](int index) {
@@ -138,27 +119,16 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
                                    m_maxLength->itemData(index).toLongLong());
     });
     m_options->addRow(
-        SettingsRow::make(audio_page::text(texts, "capture.audio.maxLength"), m_maxLength,
-                          {audio_page::text(texts, "capture.audio.maxLength.desc"), false, {}, {}}));
+        SettingsRow::make(settingskit::localized(texts, "capture.audio.maxLength"), m_maxLength,
+                          {settingskit::localized(texts, "capture.audio.maxLength.desc"), false, {}, {}}));
     refreshPickers();
     addGroup(m_options);
 }
 
 void SettingsAudioPage::refreshShortcutRows()
 {
-    for (int index = 0; index < 2; ++index) {
-        SettingsRow*& row = m_shortcutRows[std::size_t(index)];
-        SettingsRow* fresh = makeShortcutRow(index);
-        QLayout* layout = row->parentWidget() ? row->parentWidget()->layout() : nullptr;
-        if (!layout) {
-            delete fresh;
-            continue;
-        }
-        // The layout hands back the old row's item, which is ours to delete.
-        delete layout->replaceWidget(row, fresh);
-        row->deleteLater();
-        row = fresh;
-    }
+    for (int index = 0; index < 2; ++index)
+        replaceSettingsRow(m_shortcutRows[std::size_t(index)], makeShortcutRow(index));
 }
 
 // The pickers show the stored values; one that is none of the choices selects nothing.

@@ -12,15 +12,6 @@
 
 namespace tulvo {
 
-namespace pin_page {
-
-QString text(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
-} // namespace pin_page
-
 // ---- Opacity picker ----
 
 PinnedStickerOpacityDefaultPicker::PinnedStickerOpacityDefaultPicker(SettingsRootView& root, QWidget* parent)
@@ -28,7 +19,7 @@ PinnedStickerOpacityDefaultPicker::PinnedStickerOpacityDefaultPicker(SettingsRoo
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(pin_page::text(m_root.deps().localization, "capture.pin.opacity"));
+    setAccessibleName(settingskit::localized(m_root.deps().localization, "capture.pin.opacity"));
     for (std::int64_t percent : kChoices)
         addItem(QString::number(percent) + u'%', qlonglong(percent));
     setCurrentIndex(findData(
@@ -45,7 +36,7 @@ PinnedStickerShadowDefaultToggle::PinnedStickerShadowDefaultToggle(SettingsRootV
     : SettingsSwitch(parent), m_root(root)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(pin_page::text(m_root.deps().localization, "capture.pin.shadow"));
+    setAccessibleName(settingskit::localized(m_root.deps().localization, "capture.pin.shadow"));
     setChecked(PinnedStickerPreferences::showsShadow(m_root.deps().settings.current()));
     connect(this, &QAbstractButton::clicked, this,
             [this](bool on) { PinnedStickerPreferences::setShowsShadow(m_root.deps().settings, on); });
@@ -58,22 +49,24 @@ SettingsPinPage::SettingsPinPage(SettingsRootView& root, CaptureSettingsRequests
 {
     const Localizer& texts = m_root.deps().localization;
 
-    auto* shortcuts = new SettingsGroupView(pin_page::text(texts, "capture.section.pin.shortcuts"),
-                                            pin_page::text(texts, "capture.shortcuts.footer"), std::nullopt,
-                                            &navigator(), column());
+    auto* shortcuts = new SettingsGroupView(settingskit::localized(texts, "capture.section.pin.shortcuts"),
+                                            settingskit::localized(texts, "capture.shortcuts.footer"),
+                                            std::nullopt, &navigator(), column());
     m_shortcutRow = makeShortcutRow();
     shortcuts->addRow(m_shortcutRow);
     addGroup(shortcuts);
 
-    m_pinGroup = new SettingsGroupView(pin_page::text(texts, "capture.section.pin"),
-                                       pin_page::text(texts, "capture.pin.footer"),
+    m_pinGroup = new SettingsGroupView(settingskit::localized(texts, "capture.section.pin"),
+                                       settingskit::localized(texts, "capture.pin.footer"),
                                        SettingsAnchor::capturePin, &navigator(), column());
     m_opacity = new PinnedStickerOpacityDefaultPicker(m_root);
-    m_pinGroup->addRow(SettingsRow::make(pin_page::text(texts, "capture.pin.opacity"), m_opacity,
-                                         {pin_page::text(texts, "capture.pin.opacity.desc"), false, {}, {}}));
+    m_pinGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.pin.opacity"), m_opacity,
+                          {settingskit::localized(texts, "capture.pin.opacity.desc"), false, {}, {}}));
     m_shadow = new PinnedStickerShadowDefaultToggle(m_root);
-    m_pinGroup->addRow(SettingsRow::make(pin_page::text(texts, "capture.pin.shadow"), m_shadow,
-                                         {pin_page::text(texts, "capture.pin.shadow.desc"), false, {}, {}}));
+    m_pinGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.pin.shadow"), m_shadow,
+                          {settingskit::localized(texts, "capture.pin.shadow.desc"), false, {}, {}}));
     addGroup(m_pinGroup);
     addStretch();
 
@@ -100,21 +93,15 @@ SettingsRow* SettingsPinPage::makeShortcutRow() const
         secondary = texts.text(QStringLiteral("shortcuts.doubleTapChip"), doubleTapLabel(doubleTap, texts));
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("pinFirstItem")};
-    return shortcutJumpRow(pin_page::text(texts, "shortcuts.pin.title"), {},
+    return shortcutJumpRow(settingskit::localized(texts, "shortcuts.pin.title"), {},
                            hotkey_binding::settingsDisplayName(record.pinFirstItemHotkey, texts),
                            record.pinFirstItemHotkey.has_value(), secondary, target, navigator(),
-                           pin_page::text(texts, "shortcuts.change"));
+                           settingskit::localized(texts, "shortcuts.change"));
 }
 
 void SettingsPinPage::refreshShortcutRow()
 {
-    QLayout* layout = m_shortcutRow->parentWidget() ? m_shortcutRow->parentWidget()->layout() : nullptr;
-    if (!layout) return;
-    SettingsRow* fresh = makeShortcutRow();
-    // The layout hands back the old row's item, which is ours to delete.
-    delete layout->replaceWidget(m_shortcutRow, fresh);
-    m_shortcutRow->deleteLater();
-    m_shortcutRow = fresh;
+    replaceSettingsRow(m_shortcutRow, makeShortcutRow());
 }
 
 } // namespace tulvo

@@ -28,30 +28,9 @@ namespace tulvo {
 
 namespace {
 
-QString text(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
 SettingsRowOptions described(const QString& description)
 {
     return {description, false, {}, {}};
-}
-
-// A pop-up picker sized to its content, its title hidden (the row names it).
-QComboBox* popUp(const QString& accessibleName)
-{
-    auto* picker = new QComboBox;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
-}
-
-// Selects the entry whose data is `value`; none when no entry has it.
-void selectData(QComboBox& picker, const QVariant& value)
-{
-    picker.setCurrentIndex(picker.findData(value));
 }
 
 // The position of `value` among `choices`; none when it is not one of them.
@@ -113,7 +92,7 @@ SettingsRecordingPage::effectToggle(RecordingEffectsController::Effect effect) c
 std::vector<SettingsRecordingPage::SizeChoice>
 SettingsRecordingPage::cameraSizeChoices(std::int64_t storedSize, const Localizer& texts)
 {
-    std::vector<SizeChoice> choices{{0, text(texts, "record.camera.size.auto")}};
+    std::vector<SizeChoice> choices{{0, settingskit::localized(texts, "record.camera.size.auto")}};
     for (RecordingCameraSizePreset preset : kAllRecordingCameraSizePresets)
         choices.push_back({std::int64_t(preset), title(preset, texts)});
     if (storedSize > 0 && !sizePresetFromRaw(storedSize))
@@ -123,9 +102,9 @@ SettingsRecordingPage::cameraSizeChoices(std::int64_t storedSize, const Localize
 
 QString SettingsRecordingPage::annotateModifierDescription(DoubleTapModifier modifier, const Localizer& texts)
 {
-    QString description = text(texts, "shortcuts.annotateModifier.desc");
+    QString description = settingskit::localized(texts, "shortcuts.annotateModifier.desc");
     if (modifier != DoubleTapModifier::off)
-        description += u'\n' + text(texts, "shortcuts.doubleTapOpen.permission");
+        description += u'\n' + settingskit::localized(texts, "shortcuts.doubleTapOpen.permission");
     return description;
 }
 
@@ -142,50 +121,27 @@ SettingsRow* SettingsRecordingPage::makeShortcutRow() const
     const std::optional<GlobalHotkeyBinding>& binding = m_root.deps().settings.current().recordingHotkey;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("recording")};
-    return shortcutJumpRow(text(texts, "shortcuts.recording.title"), {},
+    return shortcutJumpRow(settingskit::localized(texts, "shortcuts.recording.title"), {},
                            hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(),
-                           std::nullopt, target, navigator(), text(texts, "shortcuts.change"));
+                           std::nullopt, target, navigator(),
+                           settingskit::localized(texts, "shortcuts.change"));
 }
 
 void SettingsRecordingPage::buildShortcutsGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    auto* group =
-        new SettingsGroupView(text(texts, "capture.section.recording.shortcuts"),
-                              text(texts, "capture.shortcuts.footer"), std::nullopt, &navigator(), column());
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "capture.section.recording.shortcuts"),
+                                        settingskit::localized(texts, "capture.shortcuts.footer"),
+                                        std::nullopt, &navigator(), column());
     m_shortcutRow = makeShortcutRow();
     group->addRow(m_shortcutRow);
     addGroup(group);
 }
 
-// The shortcut row is made anew for the binding now stored, in the place of the old one. A new child
-// joins the end of the window's Tab order, so the new row's controls are put back after the control
-// that came before the old row.
+// The shortcut row is made anew, in its place, for the binding now stored.
 void SettingsRecordingPage::refreshShortcutRow()
 {
-    QLayout* layout = m_shortcutRow->parentWidget() ? m_shortcutRow->parentWidget()->layout() : nullptr;
-    if (!layout) return;
-    QWidget* before = m_shortcutRow->previousInFocusChain();
-    while (before != m_shortcutRow &&
-           (before->focusPolicy() == Qt::NoFocus || m_shortcutRow->isAncestorOf(before)))
-        before = before->previousInFocusChain();
-
-    SettingsRow* fresh = makeShortcutRow();
-    delete layout->replaceWidget(m_shortcutRow, fresh);
-    const bool placed = before != m_shortcutRow;
-    m_shortcutRow->hide();
-    m_shortcutRow->deleteLater();
-    m_shortcutRow = fresh;
-    if (!placed) return;
-
-    std::vector<QWidget*> controls;
-    for (QWidget* at = fresh->nextInFocusChain(); at != fresh && fresh->isAncestorOf(at);
-         at = at->nextInFocusChain())
-        if (at->focusPolicy() != Qt::NoFocus) controls.push_back(at);
-    for (QWidget* control : controls) {
-        QWidget::setTabOrder(before, control);
-        before = control;
-    }
+    replaceSettingsRow(m_shortcutRow, makeShortcutRow());
 }
 
 // ---- Recording group
@@ -193,8 +149,8 @@ void SettingsRecordingPage::refreshShortcutRow()
 void SettingsRecordingPage::buildRecordingGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    m_recordingGroup = new SettingsGroupView(text(texts, "capture.section.recording"),
-                                             text(texts, "capture.recording.footer"),
+    m_recordingGroup = new SettingsGroupView(settingskit::localized(texts, "capture.section.recording"),
+                                             settingskit::localized(texts, "capture.recording.footer"),
                                              SettingsAnchor::captureRecording, &navigator(), column());
     addOutputRows();
     addBehaviourRows();
@@ -215,37 +171,41 @@ void SettingsRecordingPage::addOutputRows()
     m_recordingGroup->addRow(m_captureCardRow);
 
     m_format = new RecordingFormatDefaultPicker(settings);
-    m_format->setAccessibleName(text(texts, "capture.rec.format"));
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.format"), m_format,
-                                               described(text(texts, "capture.rec.format.desc"))));
+    m_format->setAccessibleName(settingskit::localized(texts, "capture.rec.format"));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.format"), m_format,
+                          described(settingskit::localized(texts, "capture.rec.format.desc"))));
 
-    m_frameRate = popUp(text(texts, "capture.rec.fps"));
+    m_frameRate = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.fps"));
     for (std::int64_t rate : kFrameRateChoices)
         m_frameRate->addItem(frameRateLabel(rate), qlonglong(rate));
-    selectData(*m_frameRate, qlonglong(record.recordingFPS));
+    settingskit::selectData(*m_frameRate, qlonglong(record.recordingFPS));
     connect(m_frameRate, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingFPS, m_frameRate->itemData(index).toLongLong());
     });
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.fps"), m_frameRate));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.fps"), m_frameRate));
 
-    m_gifFrameRate = popUp(text(texts, "capture.rec.gifFPS"));
+    m_gifFrameRate = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.gifFPS"));
     for (std::int64_t rate : kGIFFrameRateChoices)
         m_gifFrameRate->addItem(frameRateLabel(rate), qlonglong(rate));
-    selectData(*m_gifFrameRate, qlonglong(record.recordingGIFFPS));
+    settingskit::selectData(*m_gifFrameRate, qlonglong(record.recordingGIFFPS));
     connect(m_gifFrameRate, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingGIFFPS, m_gifFrameRate->itemData(index).toLongLong());
     });
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.gifFPS"), m_gifFrameRate));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.gifFPS"), m_gifFrameRate));
 
-    m_scale = new SettingsSegmentedTabs(
-        {text(texts, "capture.rec.scale.retina"), text(texts, "capture.rec.scale.standard")});
-    m_scale->setAccessibleName(text(texts, "capture.rec.scale"));
+    m_scale = new SettingsSegmentedTabs({settingskit::localized(texts, "capture.rec.scale.retina"),
+                                         settingskit::localized(texts, "capture.rec.scale.standard")});
+    m_scale->setAccessibleName(settingskit::localized(texts, "capture.rec.scale"));
     m_scale->setSelection(positionOf(kScaleChoices, record.recordingScale));
     connect(m_scale, &SettingsSegmentedTabs::picked, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingScale, kScaleChoices[std::size_t(index)]);
     });
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.scale"), m_scale,
-                                               described(text(texts, "capture.rec.scale.desc"))));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.scale"), m_scale,
+                          described(settingskit::localized(texts, "capture.rec.scale.desc"))));
 }
 
 void SettingsRecordingPage::addBehaviourRows()
@@ -255,33 +215,37 @@ void SettingsRecordingPage::addBehaviourRows()
     SettingsService& settings = deps.settings;
 
     m_cursor = new SettingsSwitch;
-    m_cursor->setAccessibleName(text(texts, "capture.rec.cursor"));
+    m_cursor->setAccessibleName(settingskit::localized(texts, "capture.rec.cursor"));
     m_subscriptions->all.push_back(bindSwitch(*m_cursor, settings, setting::recordingShowsCursor));
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.cursor"), m_cursor));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.cursor"), m_cursor));
 
-    m_countdown = popUp(text(texts, "capture.rec.countdown"));
+    m_countdown = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.countdown"));
     for (std::int64_t seconds : kCountdownChoices)
-        m_countdown->addItem(seconds == 0 ? text(texts, "capture.rec.countdown.off")
+        m_countdown->addItem(seconds == 0 ? settingskit::localized(texts, "capture.rec.countdown.off")
                                           : QString::number(seconds) + QStringLiteral(" s"),
                              qlonglong(seconds));
-    selectData(*m_countdown, qlonglong(settings.current().recordingCountdown));
+    settingskit::selectData(*m_countdown, qlonglong(settings.current().recordingCountdown));
     connect(m_countdown, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingCountdown, m_countdown->itemData(index).toLongLong());
     });
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "capture.rec.countdown"), m_countdown));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.countdown"), m_countdown));
 
     m_systemAudio = new SettingsSwitch;
-    m_systemAudio->setAccessibleName(text(texts, "record.bar.systemAudio"));
+    m_systemAudio->setAccessibleName(settingskit::localized(texts, "record.bar.systemAudio"));
     m_subscriptions->all.push_back(
         bindSwitch(*m_systemAudio, settings, setting::recordingCaptureSystemAudio));
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "record.bar.systemAudio"), m_systemAudio,
-                                               described(text(texts, "capture.rec.systemAudio.desc"))));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "record.bar.systemAudio"), m_systemAudio,
+                          described(settingskit::localized(texts, "capture.rec.systemAudio.desc"))));
 
     m_microphone = new SettingsSwitch;
-    m_microphone->setAccessibleName(text(texts, "record.bar.mic"));
+    m_microphone->setAccessibleName(settingskit::localized(texts, "record.bar.mic"));
     m_subscriptions->all.push_back(bindSwitch(*m_microphone, settings, setting::recordingCaptureMic));
-    m_recordingGroup->addRow(SettingsRow::make(text(texts, "record.bar.mic"), m_microphone,
-                                               described(text(texts, "capture.rec.mic.desc"))));
+    m_recordingGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "record.bar.mic"), m_microphone,
+                          described(settingskit::localized(texts, "capture.rec.mic.desc"))));
 }
 
 void SettingsRecordingPage::addOverlayRows()
@@ -296,15 +260,15 @@ void SettingsRecordingPage::addOverlayRows()
         m_effects[effect] = toggle;
         toggles.push_back(toggle);
     }
-    m_recordingGroup->addRow(SettingsRow::stacked(text(texts, "record.bar.effects"),
-                                                  hStack(toggles, kEffectsSpacing),
-                                                  described(text(texts, "capture.rec.effects.desc"))));
+    m_recordingGroup->addRow(SettingsRow::stacked(
+        settingskit::localized(texts, "record.bar.effects"), hStack(toggles, kEffectsSpacing),
+        described(settingskit::localized(texts, "capture.rec.effects.desc"))));
 
     m_swatches = makeRecordingEffectColorSwatches(settings);
-    m_swatches->setAccessibleName(text(texts, "capture.rec.effects.color"));
-    m_recordingGroup->addRow(SettingsRow::stacked(text(texts, "capture.rec.effects.color"),
-                                                  hStack({m_swatches}, kColorRowSpacing),
-                                                  described(text(texts, "capture.rec.effects.color.desc"))));
+    m_swatches->setAccessibleName(settingskit::localized(texts, "capture.rec.effects.color"));
+    m_recordingGroup->addRow(SettingsRow::stacked(
+        settingskit::localized(texts, "capture.rec.effects.color"), hStack({m_swatches}, kColorRowSpacing),
+        described(settingskit::localized(texts, "capture.rec.effects.color.desc"))));
 
     CaptureSettingsRequests& requests = m_requests;
     m_radiusRow =
@@ -312,16 +276,17 @@ void SettingsRecordingPage::addOverlayRows()
     m_recordingGroup->addRow(m_radiusRow);
 
     if (deps.target.channel != BuildChannel::direct) return;
-    m_drawModifier = popUp(text(texts, "shortcuts.annotateModifier.title"));
+    m_drawModifier =
+        settingskit::popUpPicker(settingskit::localized(texts, "shortcuts.annotateModifier.title"));
     for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
         m_drawModifier->addItem(doubleTapLabel(modifier, texts), int(modifier));
-    selectData(*m_drawModifier, int(settings.current().annotationDrawModifier));
+    settingskit::selectData(*m_drawModifier, int(settings.current().annotationDrawModifier));
     connect(m_drawModifier, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::annotationDrawModifier,
                                    DoubleTapModifier(m_drawModifier->itemData(index).toInt()));
     });
     m_drawModifierRow = SettingsRow::make(
-        text(texts, "shortcuts.annotateModifier.title"), m_drawModifier,
+        settingskit::localized(texts, "shortcuts.annotateModifier.title"), m_drawModifier,
         described(annotateModifierDescription(settings.current().annotationDrawModifier, texts)));
     m_recordingGroup->addRow(m_drawModifierRow);
 }
@@ -334,67 +299,75 @@ void SettingsRecordingPage::buildCameraGroup()
     const Localizer& texts = deps.localization;
     SettingsService& settings = deps.settings;
     const AppSettings& record = settings.current();
-    m_cameraGroup =
-        new SettingsGroupView(text(texts, "capture.section.camera"), text(texts, "capture.camera.footer"),
-                              SettingsAnchor::captureCamera, &navigator(), column());
+    m_cameraGroup = new SettingsGroupView(settingskit::localized(texts, "capture.section.camera"),
+                                          settingskit::localized(texts, "capture.camera.footer"),
+                                          SettingsAnchor::captureCamera, &navigator(), column());
 
     m_cameraSwitch = new RecordingCameraEnableSwitch(m_root, m_requests);
-    m_cameraSwitch->setAccessibleName(text(texts, "capture.rec.camera"));
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera"), m_cameraSwitch,
-                                            described(text(texts, "capture.rec.camera.desc"))));
+    m_cameraSwitch->setAccessibleName(settingskit::localized(texts, "capture.rec.camera"));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera"), m_cameraSwitch,
+                          described(settingskit::localized(texts, "capture.rec.camera.desc"))));
 
     m_cameraDevice = new CaptureDevicePicker(CaptureDeviceKind::video, m_root, m_requests);
-    m_cameraDevice->setAccessibleName(text(texts, "capture.rec.camera.device"));
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.device"), m_cameraDevice,
-                                            described(text(texts, "capture.rec.camera.device.desc"))));
+    m_cameraDevice->setAccessibleName(settingskit::localized(texts, "capture.rec.camera.device"));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.device"), m_cameraDevice,
+                          described(settingskit::localized(texts, "capture.rec.camera.device.desc"))));
 
     QStringList shapes;
     for (RecordingCameraShape shape : kAllRecordingCameraShapes)
         shapes.append(title(shape, texts));
     m_cameraShape = new SettingsSegmentedTabs(shapes);
-    m_cameraShape->setAccessibleName(text(texts, "capture.rec.camera.shape"));
+    m_cameraShape->setAccessibleName(settingskit::localized(texts, "capture.rec.camera.shape"));
     m_cameraShape->setSelection(int(record.recordingCameraShape));
     connect(m_cameraShape, &SettingsSegmentedTabs::picked, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingCameraShape,
                                    kAllRecordingCameraShapes[std::size_t(index)]);
     });
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.shape"), m_cameraShape));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.shape"), m_cameraShape));
 
-    m_cameraSize = popUp(text(texts, "capture.rec.camera.size"));
+    m_cameraSize = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.size"));
     refreshCameraSizes();
     connect(m_cameraSize, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingCameraSize, m_cameraSize->itemData(index).toLongLong());
     });
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.size"), m_cameraSize,
-                                            described(text(texts, "capture.rec.camera.size.desc"))));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.size"), m_cameraSize,
+                          described(settingskit::localized(texts, "capture.rec.camera.size.desc"))));
 
     m_cameraMirror = new SettingsSwitch;
-    m_cameraMirror->setAccessibleName(text(texts, "capture.rec.camera.mirror"));
+    m_cameraMirror->setAccessibleName(settingskit::localized(texts, "capture.rec.camera.mirror"));
     m_subscriptions->all.push_back(bindSwitch(*m_cameraMirror, settings, setting::recordingCameraMirrored));
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.mirror"), m_cameraMirror,
-                                            described(text(texts, "capture.rec.camera.mirror.desc"))));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.mirror"), m_cameraMirror,
+                          described(settingskit::localized(texts, "capture.rec.camera.mirror.desc"))));
 
-    m_cameraBackground = popUp(text(texts, "capture.rec.camera.background"));
+    m_cameraBackground =
+        settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.background"));
     for (RecordingCameraBackground background : allCases<RecordingCameraBackground>())
         m_cameraBackground->addItem(title(background, texts), int(background));
-    selectData(*m_cameraBackground, int(record.recordingCameraBackground));
+    settingskit::selectData(*m_cameraBackground, int(record.recordingCameraBackground));
     connect(m_cameraBackground, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingCameraBackground,
                                    RecordingCameraBackground(m_cameraBackground->itemData(index).toInt()));
     });
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.background"), m_cameraBackground,
-                                            described(text(texts, "capture.rec.camera.background.desc"))));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.background"), m_cameraBackground,
+                          described(settingskit::localized(texts, "capture.rec.camera.background.desc"))));
 
-    m_cameraQuality = popUp(text(texts, "capture.rec.camera.quality"));
+    m_cameraQuality = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.quality"));
     for (RecordingCameraQuality quality : allCases<RecordingCameraQuality>())
         m_cameraQuality->addItem(title(quality, texts), int(quality));
-    selectData(*m_cameraQuality, int(record.recordingCameraQuality));
+    settingskit::selectData(*m_cameraQuality, int(record.recordingCameraQuality));
     connect(m_cameraQuality, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::recordingCameraQuality,
                                    RecordingCameraQuality(m_cameraQuality->itemData(index).toInt()));
     });
-    m_cameraGroup->addRow(SettingsRow::make(text(texts, "capture.rec.camera.quality"), m_cameraQuality,
-                                            described(text(texts, "capture.rec.camera.quality.desc"))));
+    m_cameraGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.quality"), m_cameraQuality,
+                          described(settingskit::localized(texts, "capture.rec.camera.quality.desc"))));
     addGroup(m_cameraGroup);
 }
 
@@ -412,7 +385,7 @@ void SettingsRecordingPage::refreshCameraSizes()
         for (const SizeChoice& choice : choices)
             m_cameraSize->addItem(choice.label, qlonglong(choice.value));
     }
-    selectData(*m_cameraSize, qlonglong(stored));
+    settingskit::selectData(*m_cameraSize, qlonglong(stored));
 }
 
 // ---- Following the record
@@ -421,19 +394,19 @@ void SettingsRecordingPage::refreshFromRecord(const AppSettings& previous, const
 {
     if (previous.recordingHotkey != current.recordingHotkey) refreshShortcutRow();
 
-    selectData(*m_frameRate, qlonglong(current.recordingFPS));
-    selectData(*m_gifFrameRate, qlonglong(current.recordingGIFFPS));
+    settingskit::selectData(*m_frameRate, qlonglong(current.recordingFPS));
+    settingskit::selectData(*m_gifFrameRate, qlonglong(current.recordingGIFFPS));
     m_scale->setSelection(positionOf(kScaleChoices, current.recordingScale));
-    selectData(*m_countdown, qlonglong(current.recordingCountdown));
+    settingskit::selectData(*m_countdown, qlonglong(current.recordingCountdown));
     if (m_drawModifier) {
-        selectData(*m_drawModifier, int(current.annotationDrawModifier));
+        settingskit::selectData(*m_drawModifier, int(current.annotationDrawModifier));
         m_drawModifierRow->setDescription(
             annotateModifierDescription(current.annotationDrawModifier, m_root.deps().localization));
     }
     m_cameraShape->setSelection(int(current.recordingCameraShape));
     refreshCameraSizes();
-    selectData(*m_cameraBackground, int(current.recordingCameraBackground));
-    selectData(*m_cameraQuality, int(current.recordingCameraQuality));
+    settingskit::selectData(*m_cameraBackground, int(current.recordingCameraBackground));
+    settingskit::selectData(*m_cameraQuality, int(current.recordingCameraQuality));
 }
 
 } // namespace tulvo

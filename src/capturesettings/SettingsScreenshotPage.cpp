@@ -24,13 +24,6 @@ namespace tulvo {
 
 namespace {
 
-constexpr double kFocusRingRadius = 4;
-
-QString text(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
 QString countText(const Localizer& texts, const char* key, std::int64_t count)
 {
     const std::array<LocalizationArgument, 1> arguments{LocalizationArgument(count)};
@@ -39,39 +32,7 @@ QString countText(const Localizer& texts, const char* key, std::int64_t count)
 
 SettingsRowOptions described(const Localizer& texts, const char* descriptionKey)
 {
-    return {text(texts, descriptionKey), false, {}, {}};
-}
-
-// The style's own mark of keyboard focus on a pop-up is too faint to find: the kit's ring is drawn
-// around it instead.
-class RingedPopUp final : public QComboBox {
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        settingskit::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius,
-                                    settingskit::accent(*this));
-    }
-};
-
-// A pop-up picker at its ideal size, its title hidden (the row names it).
-QComboBox* popUp(const QString& accessibleName)
-{
-    auto* picker = new RingedPopUp;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
-}
-
-// Selects the entry whose data is `value`; none when no entry has it (the stored value is left as is).
-void selectData(QComboBox& picker, qlonglong value)
-{
-    picker.setCurrentIndex(picker.findData(value));
+    return {settingskit::localized(texts, descriptionKey), false, {}, {}};
 }
 
 // Captured screenshots get a drop shadow. The flag is read again each time the switch comes on
@@ -165,17 +126,18 @@ SettingsRow* SettingsScreenshotPage::makeShortcutRow(Shortcut shortcut) const
     const std::optional<GlobalHotkeyBinding>& binding = m_root.deps().settings.current().*row.field;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QString::fromLatin1(row.id)};
-    return shortcutJumpRow(text(texts, row.titleKey), {}, hotkey_binding::settingsDisplayName(binding, texts),
-                           binding.has_value(), std::nullopt, target, navigator(),
-                           text(texts, "shortcuts.change"));
+    return shortcutJumpRow(settingskit::localized(texts, row.titleKey), {},
+                           hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(),
+                           std::nullopt, target, navigator(),
+                           settingskit::localized(texts, "shortcuts.change"));
 }
 
 void SettingsScreenshotPage::buildShortcutsGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    m_shortcutsGroup =
-        new SettingsGroupView(text(texts, "capture.section.screenshot.shortcuts"),
-                              text(texts, "capture.shortcuts.footer"), std::nullopt, &navigator(), column());
+    m_shortcutsGroup = new SettingsGroupView(
+        settingskit::localized(texts, "capture.section.screenshot.shortcuts"),
+        settingskit::localized(texts, "capture.shortcuts.footer"), std::nullopt, &navigator(), column());
     for (Shortcut shortcut : {Shortcut::screenshot, Shortcut::captureText, Shortcut::translateRegion}) {
         m_shortcutRows[std::size_t(shortcut)] = makeShortcutRow(shortcut);
         m_shortcutsGroup->addRow(m_shortcutRows[std::size_t(shortcut)]);
@@ -188,34 +150,37 @@ void SettingsScreenshotPage::buildScreenshotGroup()
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
     const bool direct = deps.target.channel == BuildChannel::direct;
-    m_screenshotGroup = new SettingsGroupView(text(texts, "capture.section.screenshot"), {},
+    m_screenshotGroup = new SettingsGroupView(settingskit::localized(texts, "capture.section.screenshot"), {},
                                               SettingsAnchor::captureScreenshot, &navigator(), column());
 
     if (direct) {
         m_elementSnap = new SettingsSwitch;
-        m_elementSnap->setAccessibleName(text(texts, "screenshot.elementSnap"));
+        m_elementSnap->setAccessibleName(settingskit::localized(texts, "screenshot.elementSnap"));
         m_subscriptions->all.push_back(
             bindSwitch(*m_elementSnap, deps.settings, setting::screenshotElementSnap));
-        m_screenshotGroup->addRow(SettingsRow::make(text(texts, "screenshot.elementSnap"), m_elementSnap,
+        m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "screenshot.elementSnap"),
+                                                    m_elementSnap,
                                                     described(texts, "screenshot.elementSnap.desc")));
     }
 
     m_dropShadow = new ScreenshotDropShadowToggle(deps.settings);
-    m_dropShadow->setAccessibleName(text(texts, "screenshot.dropShadow"));
-    m_screenshotGroup->addRow(SettingsRow::make(text(texts, "screenshot.dropShadow"), m_dropShadow,
+    m_dropShadow->setAccessibleName(settingskit::localized(texts, "screenshot.dropShadow"));
+    m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "screenshot.dropShadow"),
+                                                m_dropShadow,
                                                 described(texts, "screenshot.dropShadow.desc")));
 
     m_hintPanel = new ScreenshotHintPanelToggle(deps.settings);
-    m_hintPanel->setAccessibleName(text(texts, "capture.hintPanel"));
-    m_screenshotGroup->addRow(SettingsRow::make(text(texts, "capture.hintPanel"), m_hintPanel,
-                                                described(texts, "capture.hintPanel.desc")));
+    m_hintPanel->setAccessibleName(settingskit::localized(texts, "capture.hintPanel"));
+    m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "capture.hintPanel"),
+                                                m_hintPanel, described(texts, "capture.hintPanel.desc")));
 
     if (direct) {
         m_autoScroll = new SettingsSwitch;
-        m_autoScroll->setAccessibleName(text(texts, "scroll.settings.auto"));
+        m_autoScroll->setAccessibleName(settingskit::localized(texts, "scroll.settings.auto"));
         m_subscriptions->all.push_back(
             bindSwitch(*m_autoScroll, deps.settings, setting::scrollCaptureAutoScroll));
-        m_screenshotGroup->addRow(SettingsRow::make(text(texts, "scroll.settings.auto"), m_autoScroll,
+        m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "scroll.settings.auto"),
+                                                    m_autoScroll,
                                                     described(texts, "scroll.settings.auto.desc")));
     }
     addGroup(m_screenshotGroup);
@@ -224,38 +189,38 @@ void SettingsScreenshotPage::buildScreenshotGroup()
 void SettingsScreenshotPage::buildDelayGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    auto* group =
-        new SettingsGroupView(text(texts, "capture.delay.section"), text(texts, "capture.delay.footer"),
-                              SettingsAnchor::captureDelay, &navigator(), column());
-    m_delay = popUp(text(texts, "capture.delay"));
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "capture.delay.section"),
+                                        settingskit::localized(texts, "capture.delay.footer"),
+                                        SettingsAnchor::captureDelay, &navigator(), column());
+    m_delay = settingskit::popUpPicker(settingskit::localized(texts, "capture.delay"));
     for (std::int64_t seconds : kDelayChoices)
         m_delay->addItem(countText(texts, "capture.delay.seconds", seconds), qlonglong(seconds));
     connect(m_delay, &QComboBox::activated, this, [this](int index) {
         m_root.deps().settings.set(setting::screenshotDelaySeconds, m_delay->itemData(index).toLongLong());
     });
-    group->addRow(
-        SettingsRow::make(text(texts, "capture.delay"), m_delay, described(texts, "capture.delay.desc")));
+    group->addRow(SettingsRow::make(settingskit::localized(texts, "capture.delay"), m_delay,
+                                    described(texts, "capture.delay.desc")));
     addGroup(group);
 }
 
 void SettingsScreenshotPage::buildSaveFolderGroup(CaptureSettingsRequests& requests)
 {
     const Localizer& texts = m_root.deps().localization;
-    m_saveFolderGroup = new SettingsGroupView(text(texts, "capture.saveFolder.section"), {},
+    m_saveFolderGroup = new SettingsGroupView(settingskit::localized(texts, "capture.saveFolder.section"), {},
                                               SettingsAnchor::captureSaveFolder, &navigator(), column());
     m_saveFolderGroup->addRow(captureSaveFolderRow(m_root, requests));
 
     if (m_root.deps().target.product == BuildProduct::zembra) {
-        m_libraryLimit = popUp(text(texts, "library.limit"));
-        m_libraryLimit->addItem(text(texts, "library.limit.unlimited"), qlonglong(0));
+        m_libraryLimit = settingskit::popUpPicker(settingskit::localized(texts, "library.limit"));
+        m_libraryLimit->addItem(settingskit::localized(texts, "library.limit.unlimited"), qlonglong(0));
         for (std::int64_t limit : kLibraryLimitChoices)
             m_libraryLimit->addItem(countText(texts, "library.limit.count", limit), qlonglong(limit));
         connect(m_libraryLimit, &QComboBox::activated, this, [this](int index) {
             m_root.deps().settings.set(setting::captureLibraryLimit,
                                        m_libraryLimit->itemData(index).toLongLong());
         });
-        m_saveFolderGroup->addRow(SettingsRow::make(text(texts, "library.limit"), m_libraryLimit,
-                                                    described(texts, "library.limit.desc")));
+        m_saveFolderGroup->addRow(SettingsRow::make(settingskit::localized(texts, "library.limit"),
+                                                    m_libraryLimit, described(texts, "library.limit.desc")));
     }
     addGroup(m_saveFolderGroup);
     refreshPickers();
@@ -265,48 +230,26 @@ void SettingsScreenshotPage::buildOCRGroup(CaptureSettingsRequests& requests)
 {
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
-    auto* group = new SettingsGroupView(text(texts, "general.section.ocr"), {}, SettingsAnchor::captureOCR,
-                                        &navigator(), column());
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "general.section.ocr"), {},
+                                        SettingsAnchor::captureOCR, &navigator(), column());
     m_ocrLanguages = new OCRLanguagePicker(deps.settings, deps.localization, requests);
-    group->addRow(SettingsRow::make(text(texts, "ocr.languages"), m_ocrLanguages,
+    group->addRow(SettingsRow::make(settingskit::localized(texts, "ocr.languages"), m_ocrLanguages,
                                     described(texts, "ocr.languages.desc")));
     addGroup(group);
 }
 
-// The shortcut rows show what the record holds now: each is made anew in its place. A new child joins
-// the end of the window's Tab order, so the new row's controls are put back after the control that
-// came before the old row.
+// The shortcut rows show what the record holds now: each is made anew in its place.
 void SettingsScreenshotPage::refreshShortcutRows()
 {
-    for (Shortcut shortcut : {Shortcut::screenshot, Shortcut::captureText, Shortcut::translateRegion}) {
-        SettingsRow*& row = m_shortcutRows[std::size_t(shortcut)];
-        QWidget* before = row->previousInFocusChain();
-        while (before != row && before->focusPolicy() == Qt::NoFocus)
-            before = before->previousInFocusChain();
-        SettingsRow* fresh = makeShortcutRow(shortcut);
-        delete row->parentWidget()->layout()->replaceWidget(row, fresh);
-        row->hide();
-        row->deleteLater();
-        const bool placed = before != row;
-        row = fresh;
-        if (!placed) continue;
-        std::vector<QWidget*> controls;
-        for (QWidget* at = fresh->nextInFocusChain(); at != fresh && fresh->isAncestorOf(at);
-             at = at->nextInFocusChain()) {
-            if (at->focusPolicy() != Qt::NoFocus) controls.push_back(at);
-        }
-        for (QWidget* control : controls) {
-            QWidget::setTabOrder(before, control);
-            before = control;
-        }
-    }
+    for (Shortcut shortcut : {Shortcut::screenshot, Shortcut::captureText, Shortcut::translateRegion})
+        replaceSettingsRow(m_shortcutRows[std::size_t(shortcut)], makeShortcutRow(shortcut));
 }
 
 void SettingsScreenshotPage::refreshPickers()
 {
     const AppSettings& record = m_root.deps().settings.current();
-    if (m_delay) selectData(*m_delay, qlonglong(record.screenshotDelaySeconds));
-    if (m_libraryLimit) selectData(*m_libraryLimit, qlonglong(record.captureLibraryLimit));
+    if (m_delay) settingskit::selectData(*m_delay, qlonglong(record.screenshotDelaySeconds));
+    if (m_libraryLimit) settingskit::selectData(*m_libraryLimit, qlonglong(record.captureLibraryLimit));
 }
 
 } // namespace tulvo

@@ -164,15 +164,13 @@ void SettingsClipboardPanelSubPage::rebuildShortcutRow()
                                 m_texts.string(QStringLiteral("shortcuts.change")), m_shortcutHolder);
     row->setObjectName(QStringLiteral("openPanelShortcutRow"));
     if (m_shortcutRow) {
-        // The layout hands back the old row's item, which is ours to delete.
-        delete m_shortcutHolder->layout()->replaceWidget(m_shortcutRow, row);
-        m_shortcutRow->deleteLater();
         // Gone from the layout now; the old one must not answer lookups meanwhile.
         m_shortcutRow->setObjectName({});
+        replaceSettingsRow(m_shortcutRow, row);
     } else {
         m_shortcutHolder->layout()->addWidget(row);
+        m_shortcutRow = row;
     }
-    m_shortcutRow = row;
 }
 
 void SettingsClipboardPanelSubPage::refresh()

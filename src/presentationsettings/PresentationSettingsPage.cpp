@@ -39,11 +39,6 @@ constexpr int kSwatchesVerticalPadding = 3;
 constexpr int kEffectsSpacing = 16;
 constexpr int kColorRowSpacing = 10;
 
-QString text(const Localizer& texts, const char* key)
-{
-    return texts.string(QString::fromLatin1(key));
-}
-
 // "Yellow", "Red": the colour's name as its tooltip shows it.
 QString colorName(RecordingEffectColor color)
 {
@@ -104,22 +99,6 @@ protected:
 private:
     RecordingEffectColor m_color;
 };
-
-// A pop-up picker sized to its content, its title hidden (the row names it).
-QComboBox* popUp(const QString& accessibleName)
-{
-    auto* picker = new QComboBox;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
-}
-
-// Selects the entry whose data is `value`; none when no entry has it.
-void selectData(QComboBox& picker, const QVariant& value)
-{
-    picker.setCurrentIndex(picker.findData(value));
-}
 
 QWidget* hStack(std::initializer_list<QWidget*> widgets, int spacing, bool trailingSpacer)
 {
@@ -242,20 +221,20 @@ SettingsRow* PresentationSettingsPage::makeShortcutRow(int index) const
     const std::optional<GlobalHotkeyBinding>& binding =
         annotate ? record.presentationAnnotateHotkey : record.presentationHotkey;
     const QString id = annotate ? QStringLiteral("presentationAnnotate") : QStringLiteral("presentation");
-    const QString title =
-        text(texts, annotate ? "shortcuts.presentationAnnotate.title" : "shortcuts.presentation.title");
+    const QString title = settingskit::localized(texts, annotate ? "shortcuts.presentationAnnotate.title"
+                                                                 : "shortcuts.presentation.title");
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, id};
     return shortcutJumpRow(title, {}, hotkey_binding::settingsDisplayName(binding, texts),
                            binding.has_value(), std::nullopt, target, navigator(),
-                           text(texts, "shortcuts.change"));
+                           settingskit::localized(texts, "shortcuts.change"));
 }
 
 void PresentationSettingsPage::buildShortcutsGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    auto* group = new SettingsGroupView(text(texts, "present.settings.shortcuts"),
-                                        text(texts, "capture.shortcuts.footer"),
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "present.settings.shortcuts"),
+                                        settingskit::localized(texts, "capture.shortcuts.footer"),
                                         SettingsAnchor::presentationShortcuts, &navigator(), column());
     for (int index = 0; index < 2; ++index) {
         m_shortcutRows[std::size_t(index)] = makeShortcutRow(index);
@@ -269,43 +248,46 @@ void PresentationSettingsPage::buildModeGroup()
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
     const AppSettings& record = deps.settings.current();
-    m_modeGroup = new SettingsGroupView(text(texts, "present.settings.mode"),
-                                        text(texts, "present.settings.mode.footer"),
+    m_modeGroup = new SettingsGroupView(settingskit::localized(texts, "present.settings.mode"),
+                                        settingskit::localized(texts, "present.settings.mode.footer"),
                                         SettingsAnchor::presentationGeneral, &navigator(), column());
 
     m_startMode = new SettingsSwitch;
-    m_startMode->setAccessibleName(text(texts, "present.settings.startAnnotating"));
+    m_startMode->setAccessibleName(settingskit::localized(texts, "present.settings.startAnnotating"));
     m_startMode->setChecked(PresentationPreferences::startsAnnotating(record));
     connect(m_startMode, &QAbstractButton::clicked, this,
             [this](bool on) { PresentationPreferences::setStartsAnnotating(m_root.deps().settings, on); });
-    m_modeGroup->addRow(
-        SettingsRow::make(text(texts, "present.settings.startAnnotating"), m_startMode,
-                          {text(texts, "present.settings.startAnnotating.desc"), false, {}, {}}));
+    m_modeGroup->addRow(SettingsRow::make(
+        settingskit::localized(texts, "present.settings.startAnnotating"), m_startMode,
+        {settingskit::localized(texts, "present.settings.startAnnotating.desc"), false, {}, {}}));
 
-    m_scope = popUp(text(texts, "present.settings.scope"));
-    m_scope->addItem(text(texts, "present.scope.current"), int(PresentationScope::currentScreen));
-    m_scope->addItem(text(texts, "present.scope.all"), int(PresentationScope::allScreens));
-    selectData(*m_scope, int(PresentationPreferences::scope(record)));
+    m_scope = settingskit::popUpPicker(settingskit::localized(texts, "present.settings.scope"));
+    m_scope->addItem(settingskit::localized(texts, "present.scope.current"),
+                     int(PresentationScope::currentScreen));
+    m_scope->addItem(settingskit::localized(texts, "present.scope.all"), int(PresentationScope::allScreens));
+    settingskit::selectData(*m_scope, int(PresentationPreferences::scope(record)));
     connect(m_scope, &QComboBox::activated, this, [this](int index) {
         const auto scope = PresentationScope(m_scope->itemData(index).toInt());
         PresentationPreferences::setScope(m_root.deps().settings, scope);
         m_requests.setScope(scope);
     });
-    m_modeGroup->addRow(SettingsRow::make(text(texts, "present.settings.scope"), m_scope,
-                                          {text(texts, "present.settings.scope.desc"), false, {}, {}}));
+    m_modeGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "present.settings.scope"), m_scope,
+                          {settingskit::localized(texts, "present.settings.scope.desc"), false, {}, {}}));
 
     if (deps.target.channel == BuildChannel::direct) {
-        m_holdModifier = popUp(text(texts, "present.settings.holdModifier"));
+        m_holdModifier =
+            settingskit::popUpPicker(settingskit::localized(texts, "present.settings.holdModifier"));
         for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
             m_holdModifier->addItem(doubleTapLabel(modifier, texts), int(modifier));
-        selectData(*m_holdModifier, int(record.presentationDrawModifier));
+        settingskit::selectData(*m_holdModifier, int(record.presentationDrawModifier));
         connect(m_holdModifier, &QComboBox::activated, this, [this](int index) {
             m_root.deps().settings.set(setting::presentationDrawModifier,
                                        DoubleTapModifier(m_holdModifier->itemData(index).toInt()));
             m_holdModifierRow->setDescription(holdModifierDescription());
         });
-        m_holdModifierRow = SettingsRow::make(text(texts, "present.settings.holdModifier"), m_holdModifier,
-                                              {holdModifierDescription(), false, {}, {}});
+        m_holdModifierRow = SettingsRow::make(settingskit::localized(texts, "present.settings.holdModifier"),
+                                              m_holdModifier, {holdModifierDescription(), false, {}, {}});
         m_modeGroup->addRow(m_holdModifierRow);
     }
     addGroup(m_modeGroup);
@@ -315,49 +297,52 @@ void PresentationSettingsPage::buildInkGroup()
 {
     const Localizer& texts = m_root.deps().localization;
     const AppSettings& record = m_root.deps().settings.current();
-    auto* group = new SettingsGroupView(text(texts, "present.settings.ink"), {},
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "present.settings.ink"), {},
                                         SettingsAnchor::presentationInk, &navigator(), column());
 
-    m_inkLifetime = popUp(text(texts, "present.settings.lifetime"));
+    m_inkLifetime = settingskit::popUpPicker(settingskit::localized(texts, "present.settings.lifetime"));
     for (std::int64_t seconds : PresentationPreferences::kInkLifetimeChoices) {
         const std::array<LocalizationArgument, 1> arguments{LocalizationArgument(seconds)};
         const QString label =
-            seconds == 0 ? text(texts, "present.settings.lifetime.never")
+            seconds == 0 ? settingskit::localized(texts, "present.settings.lifetime.never")
                          : texts.string(QStringLiteral("present.settings.lifetime.seconds"), arguments);
         m_inkLifetime->addItem(label, qlonglong(seconds));
     }
-    selectData(*m_inkLifetime, qlonglong(PresentationPreferences::inkLifetime(record)));
+    settingskit::selectData(*m_inkLifetime, qlonglong(PresentationPreferences::inkLifetime(record)));
     connect(m_inkLifetime, &QComboBox::activated, this, [this](int index) {
         PresentationPreferences::setInkLifetime(m_root.deps().settings,
                                                 m_inkLifetime->itemData(index).toLongLong());
         m_requests.settingsDidChange();
     });
-    group->addRow(SettingsRow::make(text(texts, "present.settings.lifetime"), m_inkLifetime,
-                                    {text(texts, "present.settings.lifetime.desc"), false, {}, {}}));
+    group->addRow(
+        SettingsRow::make(settingskit::localized(texts, "present.settings.lifetime"), m_inkLifetime,
+                          {settingskit::localized(texts, "present.settings.lifetime.desc"), false, {}, {}}));
 
-    m_backdrop = popUp(text(texts, "present.settings.backdrop"));
+    m_backdrop = settingskit::popUpPicker(settingskit::localized(texts, "present.settings.backdrop"));
     for (LiveAnnotationBackdrop backdrop : allCases<LiveAnnotationBackdrop>())
         m_backdrop->addItem(texts.string(QStringLiteral("present.backdrop.") + rawName(backdrop)),
                             int(backdrop));
-    selectData(*m_backdrop, int(PresentationPreferences::backdrop(record)));
+    settingskit::selectData(*m_backdrop, int(PresentationPreferences::backdrop(record)));
     connect(m_backdrop, &QComboBox::activated, this, [this](int index) {
         const auto backdrop = LiveAnnotationBackdrop(m_backdrop->itemData(index).toInt());
         PresentationPreferences::setBackdrop(m_root.deps().settings, backdrop);
         m_requests.setBackdrop(backdrop);
     });
-    group->addRow(SettingsRow::make(text(texts, "present.settings.backdrop"), m_backdrop,
-                                    {text(texts, "present.settings.backdrop.desc"), false, {}, {}}));
+    group->addRow(
+        SettingsRow::make(settingskit::localized(texts, "present.settings.backdrop"), m_backdrop,
+                          {settingskit::localized(texts, "present.settings.backdrop.desc"), false, {}, {}}));
 
-    m_zoom = popUp(text(texts, "present.settings.zoom"));
+    m_zoom = settingskit::popUpPicker(settingskit::localized(texts, "present.settings.zoom"));
     for (double zoom : kZoomChoices)
         m_zoom->addItem(zoomLabel(zoom), zoom);
-    selectData(*m_zoom, PresentationPreferences::magnifierZoom(record));
+    settingskit::selectData(*m_zoom, PresentationPreferences::magnifierZoom(record));
     connect(m_zoom, &QComboBox::activated, this, [this](int index) {
         PresentationPreferences::setMagnifierZoom(m_root.deps().settings, m_zoom->itemData(index).toDouble());
         m_requests.settingsDidChange();
     });
-    group->addRow(SettingsRow::make(text(texts, "present.settings.zoom"), m_zoom,
-                                    {text(texts, "present.settings.zoom.desc"), false, {}, {}}));
+    group->addRow(
+        SettingsRow::make(settingskit::localized(texts, "present.settings.zoom"), m_zoom,
+                          {settingskit::localized(texts, "present.settings.zoom.desc"), false, {}, {}}));
     addGroup(group);
 }
 
@@ -366,8 +351,8 @@ void PresentationSettingsPage::buildEffectsGroup()
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
     const AppSettings& record = deps.settings.current();
-    auto* group = new SettingsGroupView(text(texts, "present.settings.effects"),
-                                        text(texts, "present.settings.effects.footer"),
+    auto* group = new SettingsGroupView(settingskit::localized(texts, "present.settings.effects"),
+                                        settingskit::localized(texts, "present.settings.effects.footer"),
                                         SettingsAnchor::presentationEffects, &navigator(), column());
 
     auto* toggles = new QWidget;
@@ -386,17 +371,19 @@ void PresentationSettingsPage::buildEffectsGroup()
         m_effects[effect] = toggle;
     }
     togglesLayout->addStretch(1);
-    group->addRow(SettingsRow::stacked(text(texts, "present.bar.effects"), toggles,
-                                       {text(texts, "present.settings.effects.desc"), false, {}, {}}));
+    group->addRow(SettingsRow::stacked(
+        settingskit::localized(texts, "present.bar.effects"), toggles,
+        {settingskit::localized(texts, "present.settings.effects.desc"), false, {}, {}}));
 
     m_swatches = new PresentationEffectColorSwatches(PresentationPreferences::effectColor(record));
     connect(m_swatches, &PresentationEffectColorSwatches::picked, this, [this](RecordingEffectColor color) {
         PresentationPreferences::setEffectColor(m_root.deps().settings, color);
         m_requests.settingsDidChange();
     });
-    group->addRow(SettingsRow::stacked(text(texts, "capture.rec.effects.color"),
-                                       hStack({m_swatches}, kColorRowSpacing, true),
-                                       {text(texts, "present.settings.color.desc"), false, {}, {}}));
+    group->addRow(
+        SettingsRow::stacked(settingskit::localized(texts, "capture.rec.effects.color"),
+                             hStack({m_swatches}, kColorRowSpacing, true),
+                             {settingskit::localized(texts, "present.settings.color.desc"), false, {}, {}}));
 
     SettingsRow* radiusRow = liveSpotlightRadiusSlider(m_root, [this] { m_requests.settingsDidChange(); });
     m_radius = static_cast<LiveSpotlightRadiusControl*>(radiusRow->control());
@@ -407,19 +394,11 @@ void PresentationSettingsPage::buildEffectsGroup()
 // The rows that show fields of the record follow it: the shortcuts and the key held to draw.
 void PresentationSettingsPage::refreshRecordRows()
 {
-    for (int index = 0; index < 2; ++index) {
-        SettingsRow*& row = m_shortcutRows[std::size_t(index)];
-        SettingsRow* fresh = makeShortcutRow(index);
-        if (QLayout* layout = row->parentWidget() ? row->parentWidget()->layout() : nullptr) {
-            delete layout->replaceWidget(row, fresh);
-            row->deleteLater();
-            row = fresh;
-        } else {
-            delete fresh;
-        }
-    }
+    for (int index = 0; index < 2; ++index)
+        replaceSettingsRow(m_shortcutRows[std::size_t(index)], makeShortcutRow(index));
     if (m_holdModifier) {
-        selectData(*m_holdModifier, int(m_root.deps().settings.current().presentationDrawModifier));
+        settingskit::selectData(*m_holdModifier,
+                                int(m_root.deps().settings.current().presentationDrawModifier));
         m_holdModifierRow->setDescription(holdModifierDescription());
     }
 }
@@ -427,9 +406,9 @@ void PresentationSettingsPage::refreshRecordRows()
 QString PresentationSettingsPage::holdModifierDescription() const
 {
     const Localizer& texts = m_root.deps().localization;
-    QString description = text(texts, "present.settings.holdModifier.desc");
+    QString description = settingskit::localized(texts, "present.settings.holdModifier.desc");
     if (m_root.deps().settings.current().presentationDrawModifier != DoubleTapModifier::off)
-        description += u'\n' + text(texts, "shortcuts.doubleTapOpen.permission");
+        description += u'\n' + settingskit::localized(texts, "shortcuts.doubleTapOpen.permission");
     return description;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +69,47 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+QString localized(const Localizer& texts, const char* key)
+{
+    return texts.string(QString::fromLatin1(key));
+}
+
+namespace {
+
+class SettingsPopUp final : public QComboBox {
+public:
+    static constexpr double kFocusRingRadius = 4;
+
+    explicit SettingsPopUp(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius, accent(*this));
+    }
+};
+
+} // namespace
+
+QComboBox* popUpPicker(const QString& accessibleName, QWidget* parent)
+{
+    auto* picker = new SettingsPopUp(parent);
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    picker->setFocusPolicy(Qt::StrongFocus);
+    picker->setAccessibleName(accessibleName);
+    return picker;
+}
+
+void selectData(QComboBox& picker, const QVariant& value)
+{
+    picker.setCurrentIndex(picker.findData(value));
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QColor& ink)
@@ -640,6 +682,34 @@ bool SettingsGroupView::isLit() const
 }
 
 // --- Jump row
+
+void replaceSettingsRow(SettingsRow*& row, SettingsRow* fresh)
+{
+    QLayout* layout = row->parentWidget() ? row->parentWidget()->layout() : nullptr;
+    if (!layout) {
+        delete fresh;
+        return;
+    }
+    // The control that comes before the old row in the Tab order, if any.
+    QWidget* before = row->previousInFocusChain();
+    while (before != row && (before->focusPolicy() == Qt::NoFocus || row->isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    // The layout hands back the old row's item, which is ours to delete.
+    delete layout->replaceWidget(row, fresh);
+    const bool placed = before != row;
+    row->hide();
+    row->deleteLater();
+    row = fresh;
+    if (!placed) return;
+    std::vector<QWidget*> controls;
+    for (QWidget* at = fresh->nextInFocusChain(); at != fresh && fresh->isAncestorOf(at);
+         at = at->nextInFocusChain())
+        if (at->focusPolicy() != Qt::NoFocus) controls.push_back(at);
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
 
 SettingsRow* shortcutJumpRow(const QString& title, const QString& description, const QString& currentKey,
                              bool isSet, const std::optional<QString>& secondaryKey,

@@ -25,7 +25,9 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
+class QVariant;
 class QVBoxLayout;
 
 namespace tulvo {
@@ -58,6 +60,14 @@ QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 // The ring a control that has the keyboard draws around `shape`: solid, so it is seen on every
 // accent and in both looks; `ink` is the accent unless the control is itself filled with it.
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QColor& ink);
+// The text of a key of the tables.
+QString localized(const Localizer& texts, const char* key);
+// A pop-up picker at its ideal size, its title hidden (the row names it); it draws the kit's ring
+// while it has the keyboard, where the style's own mark is too faint to find.
+QComboBox* popUpPicker(const QString& accessibleName, QWidget* parent = nullptr);
+// Selects the entry whose data is `value`; none when no entry has it (a stored value that is none of
+// the choices is shown as no choice, and left as it is).
+void selectData(QComboBox& picker, const QVariant& value);
 } // namespace settingskit
 
 // A button drawn as its own content with the hover tint: the label colour at 7 % while the pointer
@@ -283,6 +293,11 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
                              bool isSet, const std::optional<QString>& secondaryKey,
                              const SettingsTarget& target, SettingsNavigator& navigator,
                              const QString& changeCaption, QWidget* parent = nullptr);
+
+// Puts `fresh` where `row` stands (a row made anew for a changed record): in its layout, and in the
+// window's Tab order, where a new child would otherwise come last. The old row is deleted later and
+// `row` names the fresh one; without a layout nothing changes and `fresh` is deleted.
+void replaceSettingsRow(SettingsRow*& row, SettingsRow* fresh);
 
 // Binds `toggle` to the flag `setting` describes: it shows the stored value now, writes what the user
 // flips it to, and follows changes made elsewhere while the returned subscription lives.

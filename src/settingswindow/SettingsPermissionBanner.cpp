@@ -124,7 +124,8 @@ void SettingsPermissionBanner::recheck()
     m_remedy->setVisible(obstacle.has_value());
     // Only where the desktop can ask for the permission or open its settings page.
     m_grant->setVisible(!obstacle && permissions.canOpenSettings(m_permission));
-    if (isHidden() == m_granted) return;
+    // Hidden explicitly, so that it stays hidden when a layout takes it into the page.
+    if (isHidden() == m_granted && testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
     setVisible(!m_granted);
 }
 

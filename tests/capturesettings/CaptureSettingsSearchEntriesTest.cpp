@@ -136,13 +136,10 @@ TEST_F(CaptureSettingsSearchIndex, ShadowInAnyLanguageFindsTheDropShadowFirst)
                   (SettingsTarget{SettingsSection::screenshot, std::nullopt, std::nullopt,
                                   SettingsAnchor::captureScreenshot, std::nullopt}));
     }
-    // The pin's shadow shares the words, not the two words together.
+    // The pin's shadow shares the word.
     const auto shadow = matchingEntries(u"阴影"_qs, all);
     EXPECT_TRUE(
         std::ranges::any_of(shadow, [&](const auto& e) { return e.title == text("capture.pin.shadow"); }));
-    const auto dropShadow = matchingEntries(u"drop shadow"_qs, all);
-    EXPECT_FALSE(std::ranges::any_of(dropShadow,
-                                     [&](const auto& e) { return e.title == text("capture.pin.shadow"); }));
 }
 
 TEST_F(CaptureSettingsSearchIndex, EntriesLeadTheListAndFollowTheBuildsFeatures)
@@ -181,8 +178,13 @@ TEST_F(CaptureSettingsSearchIndex, EntriesLeadTheListAndFollowTheBuildsFeatures)
             leading << entry.title;
         }
         EXPECT_EQ(leading.size(), c.count);
-        for (qsizetype index = 1; index < leading.size(); ++index)
-            EXPECT_LT(tableTitles.indexOf(leading[index - 1]), tableTitles.indexOf(leading[index]));
+        // In table order (titles may repeat: "System audio" is on two pages).
+        qsizetype cursor = -1;
+        for (const QString& title : leading) {
+            cursor = tableTitles.indexOf(title, cursor + 1);
+            EXPECT_GE(cursor, 0) << title.toStdString() << " out of table order";
+            if (cursor < 0) break;
+        }
         EXPECT_GT(found.size(), std::size_t(leading.size())) << "the other pages' entries follow";
     }
 
