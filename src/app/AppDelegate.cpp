@@ -473,8 +473,9 @@ void AppDelegate::startTextRecognition()
     environment.languages = std::make_shared<RecognitionLanguages>(*m_settings);
     // The history's text recognition and Live Text read a clip's picture once between them.
     environment.pictures = std::make_shared<RecognitionCache>();
-    auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
-                                                       std::nullopt, environment);
+    m_services.ocrEngine = m_services.platform->makeOCREngine();
+    auto recognizer =
+        std::make_shared<TextRecognizer>(m_services.ocrEngine, m_services.clock, std::nullopt, environment);
     m_services.textRecognizer = recognizer;
     // Selecting text and codes on images works only where the text can be read. Whether it can is
     // first asked when an image is shown: the answer loads the recognition engine, which launching
@@ -621,7 +622,7 @@ bool AppDelegate::makeModules()
         .executor = m_services.executor,
         .texts = *m_services.localization,
         .multimedia = m_services.multimedia,
-        .recognition = m_services.platform->makeOCREngine(),
+        .recognition = m_services.ocrEngine,
         .files = m_services.files,
         .saveFolder = CaptureSaveFolder::captures(),
         .presentationSettingsDidChange =

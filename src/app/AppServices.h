@@ -25,6 +25,7 @@ class Clock;
 class FileWorkspace;
 class LiveTextImageSupport;
 class LoadedMultimedia;
+class OCREngine;
 class MediaPlayerMaking;
 class LocalizationManager;
 class MainQueue;
@@ -57,6 +58,8 @@ struct AppServices {
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
     std::shared_ptr<TextRecognizing> textRecognizer;
+    // The engine it reads with; the settings ask it which languages are installed.
+    std::shared_ptr<OCREngine> ocrEngine;
     // The text and QR codes of captured regions, read with the recognizer and the code reader.
     std::shared_ptr<ScreenshotTextRecognition> screenshotText;
     // What every annotation editor shares, the capture editors' and the pins' marked up in place

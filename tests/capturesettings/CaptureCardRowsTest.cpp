@@ -173,7 +173,8 @@ TEST_F(CaptureCardRowsTest, SharedRowsDrawInTheLightAndTheDarkLook)
 {
     FakeCaptureSettingsRequests requests;
     requests.defaultFolderPath = QDir::temp().filePath(QStringLiteral("Pictures/Tulvo"));
-    permissionPlatform->obstacles[TulvoSystemPermission::screenRecording] = PermissionObstacle::waylandSession;
+    permissionPlatform->obstacles[TulvoSystemPermission::screenRecording] =
+        PermissionObstacle::waylandSession;
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });

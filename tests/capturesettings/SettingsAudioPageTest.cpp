@@ -7,7 +7,7 @@
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsKit.h"
-#include "settingswindow/SettingsWindowFixture.h"
+#include "settingswindow/SettingsPageFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,33 +21,8 @@
 namespace tulvo {
 namespace settings_audio_page_test {
 
-class SettingsAudioPageTest : public SettingsWindowFixture {
+class SettingsAudioPageTest : public SettingsPageFixture<SettingsAudioPage, FakeCaptureSettingsRequests> {
 protected:
-    void SetUp() override { requests.defaultFolderPath = folder.filePath(QStringLiteral("Captures")); }
-    SettingsAudioPage& open()
-    {
-        page.reset();
-        root.reset();
-        windowDeps = std::make_unique<SettingsWindowDeps>(deps());
-        root = std::make_unique<SettingsRootView>(*windowDeps);
-        page = std::make_unique<SettingsAudioPage>(*root, requests);
-        return *page;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        root.reset();
-        clock->close();
-    }
-    const AppSettings& record() const { return settings.current(); }
-    QString text(const char* key) const { return texts->string(QString::fromLatin1(key)); }
-    static void choose(QComboBox& picker, const QString& label)
-    {
-        const int index = picker.findText(label);
-        ASSERT_GE(index, 0) << label.toStdString();
-        picker.setCurrentIndex(index);
-        Q_EMIT picker.activated(index);
-    }
     static QStringList entries(const QComboBox& picker)
     {
         QStringList list;
@@ -64,31 +39,19 @@ protected:
         return page->captureCardRow()->findChild<SettingsSwitch*>(
             QString::fromLatin1(capture_card_rows::kSwitchName));
     }
-    static QStringList capsules(const SettingsRow& row)
-    {
-        QStringList keys;
-        for (KeyCapsule* capsule : row.findChildren<KeyCapsule*>())
-            keys << capsule->text();
-        return keys;
-    }
     bool showsNotSet(const SettingsRow& row) const
     {
         for (QLabel* label : row.findChildren<QLabel*>())
             if (label->text() == text("hotkey.notSet")) return true;
         return false;
     }
-
-    FakeCaptureSettingsRequests requests;
-    std::unique_ptr<SettingsWindowDeps> windowDeps;
-    std::unique_ptr<SettingsRootView> root;
-    std::unique_ptr<SettingsAudioPage> page;
 };
 
 TEST_F(SettingsAudioPageTest, AFreshInstallationShowsTheDefaults)
 {
     auto& shown = open();
     for (SettingsRow* row : {shown.recordShortcutRow(), shown.pauseShortcutRow()}) {
-        EXPECT_TRUE(capsules(*row).isEmpty());
+        EXPECT_TRUE(keysShown(*row).isEmpty());
         EXPECT_TRUE(showsNotSet(*row));
     }
     ASSERT_TRUE(cardSwitch());
@@ -153,9 +116,9 @@ TEST_F(SettingsAudioPageTest, TheMicrophonePickerListsTheMicrophonesAndStoresThe
     auto& shown = open();
     shown.resize(640, 900);
     shown.show();
-    ASSERT_EQ(requests.deviceAsks.size(), 1u);
-    EXPECT_EQ(requests.deviceAsks.front().kind, CaptureDeviceKind::audio);
-    requests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
+    ASSERT_EQ(pageRequests.deviceAsks.size(), 1u);
+    EXPECT_EQ(pageRequests.deviceAsks.front().kind, CaptureDeviceKind::audio);
+    pageRequests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
     choose(*shown.inputDevicePicker(), QStringLiteral("USB Microphone"));
     EXPECT_EQ(record().audioRecordingInputDeviceID, QStringLiteral("alsa:usb"));
     EXPECT_EQ(record().recordingCameraDeviceID, std::nullopt);
@@ -165,7 +128,7 @@ TEST_F(SettingsAudioPageTest, ShortcutRowsFollowTheRecordAndJumpToTheirShortcut)
 {
     auto& shown = open();
     settings.set(setting::audioRecordingHotkey, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
-    EXPECT_EQ(capsules(*shown.recordShortcutRow()), QStringList{QStringLiteral("Ctrl+A")});
+    EXPECT_EQ(keysShown(*shown.recordShortcutRow()), QStringList{QStringLiteral("Ctrl+A")});
     EXPECT_TRUE(showsNotSet(*shown.pauseShortcutRow()));
 
     struct Case {
@@ -198,7 +161,7 @@ TEST_F(SettingsAudioPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
         shown.resize(620, 820);
         shown.show();
         QApplication::setActiveWindow(&shown);
-        requests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
+        pageRequests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
 
         const std::vector<QWidget*> wanted{shown.saveFolderRow()->findChild<CaptureSaveFolderPicker*>(),
                                            cardSwitch(),

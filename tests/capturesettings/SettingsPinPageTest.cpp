@@ -4,7 +4,7 @@
 #include "panelsettings/RenderedLook.h"
 #include "pin/PinnedStickerPreferences.h"
 #include "settingswindow/SettingsKit.h"
-#include "settingswindow/SettingsWindowFixture.h"
+#include "settingswindow/SettingsPageFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,47 +17,18 @@
 namespace tulvo {
 namespace settings_pin_page_test {
 
-class SettingsPinPageTest : public SettingsWindowFixture {
+class SettingsPinPageTest : public SettingsPageFixture<SettingsPinPage, FakeCaptureSettingsRequests> {
 protected:
-    SettingsPinPage& open(BuildTarget target = BuildTarget::tulvoDirect)
-    {
-        page.reset();
-        root.reset();
-        windowDeps =
-            std::make_unique<SettingsWindowDeps>(deps({Feature::settingsWindow, Feature::pinning}, target));
-        root = std::make_unique<SettingsRootView>(*windowDeps);
-        page = std::make_unique<SettingsPinPage>(*root, requests);
-        return *page;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        root.reset();
-        clock->close();
-    }
-    const AppSettings& record() const { return settings.current(); }
     void storeOpacity(std::int64_t percent)
     {
         settings.update(SettingsGroup::pins,
                         [percent](AppSettings& s) { s.pinDefaultOpacityPercent = percent; });
-    }
-    static QStringList capsules(const SettingsRow& row)
-    {
-        QStringList keys;
-        for (KeyCapsule* capsule : row.findChildren<KeyCapsule*>())
-            keys << capsule->text();
-        return keys;
     }
     void choose(int index)
     {
         page->pinOpacityPicker()->setCurrentIndex(index);
         Q_EMIT page->pinOpacityPicker()->activated(index);
     }
-
-    FakeCaptureSettingsRequests requests;
-    std::unique_ptr<SettingsWindowDeps> windowDeps;
-    std::unique_ptr<SettingsRootView> root;
-    std::unique_ptr<SettingsPinPage> page;
 };
 
 TEST_F(SettingsPinPageTest, TheOpacityPickerOffersFourPercentagesAndShowsTheStoredOne)
@@ -126,11 +97,11 @@ TEST_F(SettingsPinPageTest, TheShortcutRowShowsTheDoubleTapChipOnlyInTheDirectCh
         SCOPED_TRACE(each.name);
         settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
         auto& shown = open(each.target);
-        EXPECT_EQ(capsules(*shown.shortcutRow()), QStringList{defaultKey});
+        EXPECT_EQ(keysShown(*shown.shortcutRow()), QStringList{defaultKey});
         settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
-        EXPECT_EQ(capsules(*shown.shortcutRow()), each.withChip);
+        EXPECT_EQ(keysShown(*shown.shortcutRow()), each.withChip);
         settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
-        EXPECT_EQ(capsules(*shown.shortcutRow()), QStringList{defaultKey});
+        EXPECT_EQ(keysShown(*shown.shortcutRow()), QStringList{defaultKey});
     }
 }
 
@@ -138,7 +109,7 @@ TEST_F(SettingsPinPageTest, AnUnsetShortcutShowsNotSetAndTheRowJumpsToThePinShor
 {
     auto& shown = open();
     settings.set(setting::pinFirstItemHotkey, std::nullopt);
-    EXPECT_TRUE(capsules(*shown.shortcutRow()).isEmpty());
+    EXPECT_TRUE(keysShown(*shown.shortcutRow()).isEmpty());
     bool notSet = false;
     for (QLabel* label : shown.shortcutRow()->findChildren<QLabel*>())
         notSet = notSet || label->text() == texts->string(QStringLiteral("hotkey.notSet"));

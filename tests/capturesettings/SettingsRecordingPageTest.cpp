@@ -6,8 +6,8 @@
 #include "panelsettings/RenderedLook.h"
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageFixture.h"
 #include "settingswindow/SettingsPermissionBanner.h"
-#include "settingswindow/SettingsWindowFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,52 +27,9 @@ using Effect = RecordingEffectsController::Effect;
 
 constexpr BuildTarget kAppStore{BuildProduct::tulvo, BuildChannel::appStore};
 
-class SettingsRecordingPageTest : public SettingsWindowFixture {
+class SettingsRecordingPageTest
+    : public SettingsPageFixture<SettingsRecordingPage, FakeCaptureSettingsRequests> {
 protected:
-    SettingsRecordingPageTest()
-    {
-        captureRequests.defaultFolderPath = folder.filePath(QStringLiteral("Captures"));
-    }
-
-    // The page as the window builds it, over what `over` (the fixture's settings by default) holds now.
-    SettingsRecordingPage& open(BuildTarget target = BuildTarget::tulvoDirect,
-                                SettingsService* over = nullptr)
-    {
-        page.reset();
-        root.reset();
-        windowDeps = std::make_unique<SettingsWindowDeps>(SettingsWindowDeps{
-            .settings = over ? *over : settings,
-            .localization = *texts,
-            .mainQueue = mainQueue,
-            .permissions = permissions,
-            .hotkeys = hotkeys,
-            .keyCodeFor = &settingswindow_test::keyCodeByTable,
-            .requests = requests,
-            .appearance = appearance,
-            .features = {Feature::settingsWindow, Feature::screenRecording},
-            .commands = &commands,
-            .target = target,
-        });
-        root = std::make_unique<SettingsRootView>(*windowDeps);
-        page = std::make_unique<SettingsRecordingPage>(*root, captureRequests);
-        return *page;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        root.reset();
-        clock->close();
-    }
-    const AppSettings& record() const { return settings.current(); }
-    QString L(const char* key) const { return texts->string(QString::fromLatin1(key)); }
-
-    static void choose(QComboBox& picker, const QString& text)
-    {
-        const int index = picker.findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        picker.setCurrentIndex(index);
-        Q_EMIT picker.activated(index);
-    }
     static std::vector<std::pair<qlonglong, QString>> entries(const QComboBox& picker)
     {
         std::vector<std::pair<qlonglong, QString>> all;
@@ -84,11 +41,6 @@ protected:
     {
         return texts->text(QStringLiteral("record.camera.size.custom"), points);
     }
-
-    FakeCaptureSettingsRequests captureRequests;
-    std::unique_ptr<SettingsWindowDeps> windowDeps;
-    std::unique_ptr<SettingsRootView> root;
-    std::unique_ptr<SettingsRecordingPage> page;
 };
 
 TEST_F(SettingsRecordingPageTest, AFreshInstallationShowsTheDefaults)
@@ -109,10 +61,10 @@ TEST_F(SettingsRecordingPageTest, AFreshInstallationShowsTheDefaults)
     EXPECT_EQ(shown.cameraDevicePicker()->selection(), std::nullopt);
     EXPECT_EQ(shown.cameraShapePicker()->selection(), std::optional<int>(int(RecordingCameraShape::circle)));
     EXPECT_EQ(entries(*shown.cameraSizePicker()),
-              (std::vector<std::pair<qlonglong, QString>>{{0, L("record.camera.size.auto")},
-                                                          {120, L("record.camera.size.small")},
-                                                          {160, L("record.camera.size.medium")},
-                                                          {220, L("record.camera.size.large")}}));
+              (std::vector<std::pair<qlonglong, QString>>{{0, text("record.camera.size.auto")},
+                                                          {120, text("record.camera.size.small")},
+                                                          {160, text("record.camera.size.medium")},
+                                                          {220, text("record.camera.size.large")}}));
     EXPECT_EQ(shown.cameraSizePicker()->currentIndex(), 0);
     EXPECT_FALSE(shown.cameraMirrorSwitch()->isChecked());
     EXPECT_EQ(shown.cameraBackgroundPicker()->currentData().toInt(), int(RecordingCameraBackground::none));
@@ -122,7 +74,7 @@ TEST_F(SettingsRecordingPageTest, AFreshInstallationShowsTheDefaults)
     EXPECT_EQ(shown.group(SettingsAnchor::captureRecording), shown.recordingGroup());
     EXPECT_EQ(shown.group(SettingsAnchor::captureCamera), shown.cameraGroup());
     EXPECT_EQ(shown.cameraGroup()->rowCount(), 7);
-    EXPECT_EQ(captureRequests.presentationChanges, 0) << "showing the page tells presentation mode nothing";
+    EXPECT_EQ(pageRequests.presentationChanges, 0) << "showing the page tells presentation mode nothing";
 }
 
 TEST_F(SettingsRecordingPageTest, TheScreenCaptureBannerTakesNoRoomWhileCaptureIsGranted)
@@ -141,7 +93,7 @@ TEST_F(SettingsRecordingPageTest, TheSizePickerAddsTheStoredCustomSizeUntilAPres
 {
     settings.set(setting::recordingCameraSize, 160);
     EXPECT_EQ(open().cameraSizePicker()->count(), 4);
-    EXPECT_EQ(page->cameraSizePicker()->currentText(), L("record.camera.size.medium"));
+    EXPECT_EQ(page->cameraSizePicker()->currentText(), text("record.camera.size.medium"));
 
     settings.set(setting::recordingCameraSize, 200);
     auto& shown = open();
@@ -149,16 +101,16 @@ TEST_F(SettingsRecordingPageTest, TheSizePickerAddsTheStoredCustomSizeUntilAPres
     EXPECT_EQ(shown.cameraSizePicker()->itemText(4), customSize(200));
     EXPECT_EQ(shown.cameraSizePicker()->currentIndex(), 4);
 
-    choose(*shown.cameraSizePicker(), L("record.camera.size.large"));
+    choose(*shown.cameraSizePicker(), text("record.camera.size.large"));
     EXPECT_EQ(record().recordingCameraSize, 220);
     EXPECT_EQ(shown.cameraSizePicker()->count(), 4);
-    EXPECT_EQ(shown.cameraSizePicker()->currentText(), L("record.camera.size.large"));
+    EXPECT_EQ(shown.cameraSizePicker()->currentText(), text("record.camera.size.large"));
 
     // The bubble resized while the page is open: the custom entry comes back, selected.
     settings.set(setting::recordingCameraSize, 260);
     ASSERT_EQ(shown.cameraSizePicker()->count(), 5);
     EXPECT_EQ(shown.cameraSizePicker()->currentText(), customSize(260));
-    choose(*shown.cameraSizePicker(), L("record.camera.size.auto"));
+    choose(*shown.cameraSizePicker(), text("record.camera.size.auto"));
     EXPECT_EQ(record().recordingCameraSize, 0);
     EXPECT_EQ(shown.cameraSizePicker()->count(), 4);
 }
@@ -218,15 +170,15 @@ TEST_F(SettingsRecordingPageTest, EachControlWritesItsField)
     choose(*shown.gifFrameRatePicker(), QStringLiteral("25 fps"));
     shown.scalePicker()->segment(1)->click();
     shown.cursorSwitch()->click();
-    choose(*shown.countdownPicker(), L("capture.rec.countdown.off"));
+    choose(*shown.countdownPicker(), text("capture.rec.countdown.off"));
     shown.systemAudioSwitch()->click();
     shown.microphoneSwitch()->click();
     choose(*shown.drawModifierPicker(), doubleTapLabel(DoubleTapModifier::option, *texts));
     shown.cameraShapePicker()->segment(int(RecordingCameraShape::wide))->click();
-    choose(*shown.cameraSizePicker(), L("record.camera.size.small"));
+    choose(*shown.cameraSizePicker(), text("record.camera.size.small"));
     shown.cameraMirrorSwitch()->click();
-    choose(*shown.cameraBackgroundPicker(), L("record.camera.background.blur"));
-    choose(*shown.cameraQualityPicker(), L("record.camera.quality.hd1080"));
+    choose(*shown.cameraBackgroundPicker(), text("record.camera.background.blur"));
+    choose(*shown.cameraQualityPicker(), text("record.camera.quality.hd1080"));
     shown.recordingFormatPicker()->formatSegment(RecordingFormat::gif)->click();
     shown.effectToggle(Effect::keyDisplay)->click();
     shown.colorSwatches()->button(RecordingEffectColor::red)->click();
@@ -260,13 +212,13 @@ TEST_F(SettingsRecordingPageTest, TheSpotlightRadiusRowStoresAndTellsPresentatio
     EXPECT_EQ(slider->value(), 150);
     slider->setValue(240);
     EXPECT_DOUBLE_EQ(record().presentationSpotlightRadius.value_or(0), 240);
-    EXPECT_EQ(captureRequests.presentationChanges, 1);
+    EXPECT_EQ(pageRequests.presentationChanges, 1);
 }
 
 TEST_F(SettingsRecordingPageTest, TheDrawingKeyDescriptionAddsThePermissionLineForAnyKey)
 {
-    const QString plain = L("shortcuts.annotateModifier.desc");
-    const QString withPermission = plain + u'\n' + L("shortcuts.doubleTapOpen.permission");
+    const QString plain = text("shortcuts.annotateModifier.desc");
+    const QString withPermission = plain + u'\n' + text("shortcuts.doubleTapOpen.permission");
     for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
         EXPECT_EQ(SettingsRecordingPage::annotateModifierDescription(modifier, *texts),
                   modifier == DoubleTapModifier::off ? plain : withPermission)
@@ -302,7 +254,7 @@ TEST_F(SettingsRecordingPageTest, FieldsChangedElsewhereShowWhileThePageIsOpen)
     EXPECT_FALSE(shown.cursorSwitch()->isChecked());
     EXPECT_EQ(shown.countdownPicker()->currentText(), QStringLiteral("5 s"));
     EXPECT_EQ(shown.drawModifierPicker()->currentData().toInt(), int(DoubleTapModifier::off));
-    EXPECT_EQ(shown.drawModifierRow()->descriptionLabel()->text(), L("shortcuts.annotateModifier.desc"));
+    EXPECT_EQ(shown.drawModifierRow()->descriptionLabel()->text(), text("shortcuts.annotateModifier.desc"));
     EXPECT_EQ(shown.cameraShapePicker()->selection(), std::optional<int>(int(RecordingCameraShape::classic)));
     EXPECT_EQ(shown.cameraSizePicker()->currentText(), customSize(200));
     EXPECT_TRUE(shown.cameraMirrorSwitch()->isChecked());
@@ -332,10 +284,10 @@ TEST_F(SettingsRecordingPageTest, TheShortcutRowFollowsTheBindingAndJumpsToTheRe
             all.append(label->text());
         return all;
     };
-    EXPECT_FALSE(shownTexts().contains(L("hotkey.notSet")));
+    EXPECT_FALSE(shownTexts().contains(text("hotkey.notSet")));
 
     settings.set(setting::recordingHotkey, std::nullopt);
-    EXPECT_TRUE(shownTexts().contains(L("hotkey.notSet")));
+    EXPECT_TRUE(shownTexts().contains(text("hotkey.notSet")));
     EXPECT_TRUE(shown.shortcutRow()->findChildren<KeyCapsule*>().isEmpty());
 
     settings.set(setting::recordingHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});

@@ -5,8 +5,8 @@
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageFixture.h"
 #include "settingswindow/SettingsPermissionBanner.h"
-#include "settingswindow/SettingsWindowFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,37 +22,13 @@
 namespace tulvo {
 namespace settings_screenshot_page_test {
 
-class SettingsScreenshotPageTest : public SettingsWindowFixture {
+class SettingsScreenshotPageTest
+    : public SettingsPageFixture<SettingsScreenshotPage, FakeCaptureSettingsRequests> {
 protected:
-    // The page as the window builds it, over what the settings record holds now.
-    SettingsScreenshotPage& open(BuildTarget target = BuildTarget::tulvoDirect)
-    {
-        page.reset();
-        root.reset();
-        windowDeps = std::make_unique<SettingsWindowDeps>(deps({Feature::settingsWindow}, target));
-        root = std::make_unique<SettingsRootView>(*windowDeps);
-        page = std::make_unique<SettingsScreenshotPage>(*root, requests);
-        return *page;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        root.reset();
-        clock->close();
-    }
-    const AppSettings& record() const { return settings.current(); }
-    QString text(const char* key) const { return texts->string(QString::fromLatin1(key)); }
     QString countText(const char* key, std::int64_t count) const
     {
         const std::array<LocalizationArgument, 1> arguments{LocalizationArgument(count)};
         return texts->string(QString::fromLatin1(key), arguments);
-    }
-    static void choose(QComboBox& picker, const QString& label)
-    {
-        const int index = picker.findText(label);
-        ASSERT_GE(index, 0) << label.toStdString();
-        picker.setCurrentIndex(index);
-        Q_EMIT picker.activated(index);
     }
     // What a group's card holds, top to bottom: each row by its title, each divider as "|".
     static QStringList cardContents(const SettingsGroupView& group)
@@ -69,18 +45,6 @@ protected:
         }
         return contents;
     }
-    static QStringList keysShown(const SettingsRow& row)
-    {
-        QStringList keys;
-        for (KeyCapsule* capsule : row.findChildren<KeyCapsule*>())
-            keys.append(capsule->text());
-        return keys;
-    }
-
-    FakeCaptureSettingsRequests requests;
-    std::unique_ptr<SettingsWindowDeps> windowDeps;
-    std::unique_ptr<SettingsRootView> root;
-    std::unique_ptr<SettingsScreenshotPage> page;
 };
 
 TEST_F(SettingsScreenshotPageTest, TheScreenshotGroupDependsOnTheChannelAndTheLibraryLimitOnTheProduct)
@@ -314,7 +278,7 @@ TEST_F(SettingsScreenshotPageTest, DrawsInTheLightAndTheDarkLook)
         mainQueue->runPending();
         controller.show();
         auto& shown = open(BuildTarget::zembraDirect);
-        requests.answerLanguages(QStringList{u"eng"_qs, u"deu"_qs, u"chi_sim"_qs});
+        pageRequests.answerLanguages(QStringList{u"eng"_qs, u"deu"_qs, u"chi_sim"_qs});
         shown.setPalette(controller.window()->palette());
         shown.setAutoFillBackground(true);
         shown.resize(640, 1500);

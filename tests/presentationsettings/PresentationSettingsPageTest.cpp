@@ -4,8 +4,8 @@
 #include "presentation/PresentationPreferences.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageFixture.h"
 #include "settingswindow/SettingsPermissionBanner.h"
-#include "settingswindow/SettingsWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,39 +31,13 @@ struct PresentationRequestsRecord final : PresentationSettingsRequests {
     int changes = 0;
 };
 
-class PresentationSettingsPageTest : public SettingsWindowFixture {
+class PresentationSettingsPageTest
+    : public SettingsPageFixture<PresentationSettingsPage, PresentationRequestsRecord> {
 protected:
-    // The page as the window builds it, over what the settings record holds now.
-    PresentationSettingsPage& open(BuildTarget target = BuildTarget::tulvoDirect)
+    std::vector<SettingsPageContribution> windowPages() override
     {
-        page.reset();
-        root.reset();
-        windowDeps = std::make_unique<SettingsWindowDeps>(
-            deps({Feature::settingsWindow, Feature::presentation}, target));
-        windowDeps->pages = {presentationSettingsPage(requests)};
-        root = std::make_unique<SettingsRootView>(*windowDeps);
-        page = std::make_unique<PresentationSettingsPage>(*root, requests);
-        return *page;
+        return {presentationSettingsPage(pageRequests)};
     }
-    void TearDown() override
-    {
-        page.reset();
-        root.reset();
-        clock->close();
-    }
-    const AppSettings& record() const { return settings.current(); }
-    static void choose(QComboBox& picker, const QString& text)
-    {
-        const int index = picker.findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        picker.setCurrentIndex(index);
-        Q_EMIT picker.activated(index);
-    }
-
-    PresentationRequestsRecord requests;
-    std::unique_ptr<SettingsWindowDeps> windowDeps;
-    std::unique_ptr<SettingsRootView> root;
-    std::unique_ptr<PresentationSettingsPage> page;
 };
 
 TEST_F(PresentationSettingsPageTest, AnEmptyStoreShowsTheDefaults)
@@ -81,7 +55,7 @@ TEST_F(PresentationSettingsPageTest, AnEmptyStoreShowsTheDefaults)
     EXPECT_EQ(shown.colorSwatches()->selection(), RecordingEffectColor::yellow);
     EXPECT_EQ(shown.radiusSlider()->value(), 150);
     EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("150"));
-    EXPECT_EQ(requests.changes, 0) << "showing the page tells presentation mode nothing";
+    EXPECT_EQ(pageRequests.changes, 0) << "showing the page tells presentation mode nothing";
 }
 
 TEST_F(PresentationSettingsPageTest, StoredValuesOutsideTheirRangesShowClampedOrAsTheDefault)
@@ -114,18 +88,19 @@ TEST_F(PresentationSettingsPageTest, EachControlStoresWhatItNamesAndTellsPresent
 
     shown.startModeSwitch()->click();
     EXPECT_FALSE(PresentationPreferences::startsAnnotating(record()));
-    EXPECT_EQ(requests.changes, 0) << "the start mode is read at the next start";
+    EXPECT_EQ(pageRequests.changes, 0) << "the start mode is read at the next start";
 
     choose(*shown.scopePicker(), texts->string(QStringLiteral("present.scope.all")));
     EXPECT_EQ(PresentationPreferences::scope(record()), PresentationScope::allScreens);
-    EXPECT_EQ(requests.scopes, std::vector<PresentationScope>{PresentationScope::allScreens});
+    EXPECT_EQ(pageRequests.scopes, std::vector<PresentationScope>{PresentationScope::allScreens});
 
     choose(*shown.backdropPicker(), texts->string(QStringLiteral("present.backdrop.whiteboard")));
     EXPECT_EQ(PresentationPreferences::backdrop(record()), LiveAnnotationBackdrop::whiteboard);
-    EXPECT_EQ(requests.backdrops, std::vector<LiveAnnotationBackdrop>{LiveAnnotationBackdrop::whiteboard});
+    EXPECT_EQ(pageRequests.backdrops,
+              std::vector<LiveAnnotationBackdrop>{LiveAnnotationBackdrop::whiteboard});
 
-    int changes = requests.changes;
-    const auto toldOnce = [&] { EXPECT_EQ(requests.changes, ++changes); };
+    int changes = pageRequests.changes;
+    const auto toldOnce = [&] { EXPECT_EQ(pageRequests.changes, ++changes); };
     const std::array<LocalizationArgument, 1> thirty{LocalizationArgument(30)};
     choose(*shown.inkLifetimePicker(),
            texts->string(QStringLiteral("present.settings.lifetime.seconds"), thirty));
