@@ -473,7 +473,6 @@ void AppDelegate::startTextRecognition()
     environment.languages = std::make_shared<RecognitionLanguages>(*m_settings);
     // The history's text recognition and Live Text read a clip's picture once between them.
     environment.pictures = std::make_shared<RecognitionCache>();
-    m_services.ocrEngine = m_services.platform->makeOCREngine();
     auto recognizer =
         std::make_shared<TextRecognizer>(m_services.ocrEngine, m_services.clock, std::nullopt, environment);
     m_services.textRecognizer = recognizer;
@@ -617,6 +616,8 @@ bool AppDelegate::makeModules()
         .effects = *m_pointerEffects,
         .theme = [this] { return theme(); },
     });
+    // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
+    m_services.ocrEngine = m_services.platform->makeOCREngine();
     m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
         .mainQueue = m_services.mainQueue,
         .executor = m_services.executor,

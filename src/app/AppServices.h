@@ -58,7 +58,7 @@ struct AppServices {
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
     std::shared_ptr<TextRecognizing> textRecognizer;
-    // The engine it reads with; the settings ask it which languages are installed.
+    // The engine it reads with (made with the modules); the settings ask it what is installed.
     std::shared_ptr<OCREngine> ocrEngine;
     // The text and QR codes of captured regions, read with the recognizer and the code reader.
     std::shared_ptr<ScreenshotTextRecognition> screenshotText;

@@ -42,18 +42,6 @@ std::optional<int> positionOf(const std::array<Value, N>& choices, Value value)
     return int(found - choices.begin());
 }
 
-QWidget* hStack(const std::vector<QWidget*>& widgets, int spacing)
-{
-    auto* stack = new QWidget;
-    auto* layout = new QHBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* widget : widgets)
-        layout->addWidget(widget, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    return stack;
-}
-
 } // namespace
 
 struct SettingsRecordingPage::Subscriptions {
@@ -261,14 +249,15 @@ void SettingsRecordingPage::addOverlayRows()
         toggles.push_back(toggle);
     }
     m_recordingGroup->addRow(SettingsRow::stacked(
-        settingskit::localized(texts, "record.bar.effects"), hStack(toggles, kEffectsSpacing),
+        settingskit::localized(texts, "record.bar.effects"), settingskit::flowLine(toggles, kEffectsSpacing),
         described(settingskit::localized(texts, "capture.rec.effects.desc"))));
 
     m_swatches = makeRecordingEffectColorSwatches(settings);
     m_swatches->setAccessibleName(settingskit::localized(texts, "capture.rec.effects.color"));
-    m_recordingGroup->addRow(SettingsRow::stacked(
-        settingskit::localized(texts, "capture.rec.effects.color"), hStack({m_swatches}, kColorRowSpacing),
-        described(settingskit::localized(texts, "capture.rec.effects.color.desc"))));
+    m_recordingGroup->addRow(
+        SettingsRow::stacked(settingskit::localized(texts, "capture.rec.effects.color"),
+                             settingskit::flowLine({m_swatches}, kColorRowSpacing),
+                             described(settingskit::localized(texts, "capture.rec.effects.color.desc"))));
 
     CaptureSettingsRequests& requests = m_requests;
     m_radiusRow =

@@ -100,18 +100,6 @@ private:
     RecordingEffectColor m_color;
 };
 
-QWidget* hStack(std::initializer_list<QWidget*> widgets, int spacing, bool trailingSpacer)
-{
-    auto* stack = new QWidget;
-    auto* layout = new QHBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* widget : widgets)
-        layout->addWidget(widget, 0, Qt::AlignVCenter);
-    if (trailingSpacer) layout->addStretch(1);
-    return stack;
-}
-
 } // namespace
 
 // ---- Colour swatches ----
@@ -355,10 +343,7 @@ void PresentationSettingsPage::buildEffectsGroup()
                                         settingskit::localized(texts, "present.settings.effects.footer"),
                                         SettingsAnchor::presentationEffects, &navigator(), column());
 
-    auto* toggles = new QWidget;
-    auto* togglesLayout = new QHBoxLayout(toggles);
-    togglesLayout->setContentsMargins(0, 0, 0, 0);
-    togglesLayout->setSpacing(kEffectsSpacing);
+    std::vector<QWidget*> toggles;
     for (PresentationEffect effect : PresentationEffects::offered(deps.target)) {
         auto* toggle = new QCheckBox(texts.string(PresentationEffects::titleKey(effect).toString()));
         toggle->setFocusPolicy(Qt::StrongFocus);
@@ -367,12 +352,11 @@ void PresentationSettingsPage::buildEffectsGroup()
             PresentationPreferences::setEffect(m_root.deps().settings, effect, on);
             m_requests.settingsDidChange();
         });
-        togglesLayout->addWidget(toggle, 0, Qt::AlignVCenter);
+        toggles.push_back(toggle);
         m_effects[effect] = toggle;
     }
-    togglesLayout->addStretch(1);
     group->addRow(SettingsRow::stacked(
-        settingskit::localized(texts, "present.bar.effects"), toggles,
+        settingskit::localized(texts, "present.bar.effects"), settingskit::flowLine(toggles, kEffectsSpacing),
         {settingskit::localized(texts, "present.settings.effects.desc"), false, {}, {}}));
 
     m_swatches = new PresentationEffectColorSwatches(PresentationPreferences::effectColor(record));
@@ -382,7 +366,7 @@ void PresentationSettingsPage::buildEffectsGroup()
     });
     group->addRow(
         SettingsRow::stacked(settingskit::localized(texts, "capture.rec.effects.color"),
-                             hStack({m_swatches}, kColorRowSpacing, true),
+                             settingskit::flowLine({m_swatches}, kColorRowSpacing),
                              {settingskit::localized(texts, "present.settings.color.desc"), false, {}, {}}));
 
     SettingsRow* radiusRow = liveSpotlightRadiusSlider(m_root, [this] { m_requests.settingsDidChange(); });

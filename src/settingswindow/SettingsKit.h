@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -65,6 +66,9 @@ QString localized(const Localizer& texts, const char* key);
 // A pop-up picker at its ideal size, its title hidden (the row names it); it draws the kit's ring
 // while it has the keyboard, where the style's own mark is too faint to find.
 QComboBox* popUpPicker(const QString& accessibleName, QWidget* parent = nullptr);
+// A line of controls, `spacing` apart, left-aligned and vertically centred: one line while they fit,
+// wrapping onto more lines when the row is narrower.
+QWidget* flowLine(const std::vector<QWidget*>& widgets, int spacing);
 // Selects the entry whose data is `value`; none when no entry has it (a stored value that is none of
 // the choices is shown as no choice, and left as it is).
 void selectData(QComboBox& picker, const QVariant& value);

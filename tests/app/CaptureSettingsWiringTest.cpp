@@ -4,6 +4,7 @@
 #include "AppGraphFixture.h"
 #include "app/PinnedWindowsService.h"
 #include "capture/CaptureCoordinator.h"
+#include "capturesettings/OCRLanguagePicker.h"
 #include "capturesettings/RecordingDefaultControls.h"
 #include "capturesettings/SettingsAudioPage.h"
 #include "capturesettings/SettingsPinPage.h"
@@ -103,6 +104,19 @@ TEST_F(CaptureSettingsWiringTest, TheDelayChosenOnThePageDelaysTheNextCapture)
     EXPECT_NE(countdownPanel(), nullptr);
     clock->advance(0.6);
     EXPECT_TRUE(driveUntil([&] { return platform->displays->grabCalls() > grabsBefore; }));
+}
+
+// The recognition languages offered are those the application's engine has installed; the others are
+// listed as not installed.
+TEST_F(CaptureSettingsWiringTest, TheLanguagePickerAsksTheApplicationsRecognitionEngine)
+{
+    auto* page = open<SettingsScreenshotPage>(SettingsSection::screenshot);
+    ASSERT_NE(page, nullptr);
+    OCRLanguagePicker& picker = *page->ocrLanguagePicker();
+    ASSERT_TRUE(driveUntil([&] { return picker.knowsInstalledLanguages(); }));
+    // The fake engine has English alone.
+    EXPECT_EQ(picker.offered(), QStringList{u"en-US"_qs});
+    EXPECT_TRUE(picker.missing().contains(u"de-DE"_qs));
 }
 
 // The opacity chosen on the pin page is the next pin's; a pin already open keeps its own.
