@@ -346,6 +346,7 @@ void PresentationSettingsPage::buildEffectsGroup()
     std::vector<QWidget*> toggles;
     for (PresentationEffect effect : PresentationEffects::offered(deps.target)) {
         auto* toggle = new QCheckBox(texts.string(PresentationEffects::titleKey(effect).toString()));
+        toggle->setAccessibleName(toggle->text());
         toggle->setFocusPolicy(Qt::StrongFocus);
         toggle->setChecked(PresentationPreferences::effect(record, effect, deps.target));
         connect(toggle, &QAbstractButton::clicked, this, [this, effect](bool on) {

@@ -152,15 +152,7 @@ TEST_F(SettingsAudioPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
 {
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
-        mainQueue->runPending();
-        controller.show();
-        auto& shown = open();
-        shown.setPalette(controller.window()->palette());
-        shown.setAutoFillBackground(true);
-        shown.resize(620, 820);
-        shown.show();
-        QApplication::setActiveWindow(&shown);
+        auto& shown = openInLook(controller, mode, QSize(620, 820));
         pageRequests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
 
         const std::vector<QWidget*> wanted{shown.saveFolderRow()->findChild<CaptureSaveFolderPicker*>(),
@@ -169,17 +161,7 @@ TEST_F(SettingsAudioPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
                                            shown.qualityPicker(),
                                            shown.systemAudioSwitch(),
                                            shown.maxLengthPicker()};
-        std::set<QWidget*> reached;
-        QWidget* at = shown.recordShortcutRow();
-        for (int step = 0; step < 300 && at; ++step) {
-            if (at->focusPolicy() & Qt::TabFocus) reached.insert(at);
-            at = at->nextInFocusChain();
-        }
-        for (QWidget* widget : wanted) {
-            ASSERT_TRUE(widget);
-            EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
-            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
-        }
+        expectReachedWithTab(shown.recordShortcutRow(), wanted);
         shown.qualityPicker()->setFocus(Qt::TabFocusReason);
         grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("audio-settings"));
     }

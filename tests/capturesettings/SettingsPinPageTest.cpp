@@ -129,23 +129,8 @@ TEST_F(SettingsPinPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::pinning}));
     settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
-        mainQueue->runPending();
-        controller.show();
-        auto& shown = open();
-        shown.setPalette(controller.window()->palette());
-        shown.setAutoFillBackground(true);
-        shown.resize(620, 420);
-        shown.show();
-        QApplication::setActiveWindow(&shown);
-        std::vector<QWidget*> wanted{shown.pinOpacityPicker(), shown.pinShadowToggle()};
-        int reached = 0;
-        QWidget* at = shown.shortcutRow();
-        for (int step = 0; step < 200 && at; ++step, at = at->nextInFocusChain())
-            if ((at->focusPolicy() & Qt::TabFocus) && std::erase(wanted, at)) ++reached;
-        EXPECT_EQ(reached, 2);
-        EXPECT_FALSE(shown.pinOpacityPicker()->accessibleName().isEmpty());
-        EXPECT_FALSE(shown.pinShadowToggle()->accessibleName().isEmpty());
+        auto& shown = openInLook(controller, mode, QSize(620, 420));
+        expectReachedWithTab(shown.shortcutRow(), {shown.pinOpacityPicker(), shown.pinShadowToggle()});
         shown.pinShadowToggle()->setFocus(Qt::TabFocusReason);
         grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("pin-settings"));
     }

@@ -361,19 +361,7 @@ TEST_F(SettingsRecordingPageTest, EveryControlIsReachedWithTab)
         wanted.push_back(shown.effectToggle(effect));
     for (RecordingEffectColor color : allCases<RecordingEffectColor>())
         wanted.push_back(shown.colorSwatches()->button(color));
-    for (QWidget* widget : wanted) {
-        ASSERT_TRUE(widget);
-        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
-        EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
-    }
-    std::set<QWidget*> reached;
-    QWidget* at = shown.frameRatePicker();
-    for (int step = 0; step < 400 && at; ++step) {
-        reached.insert(at);
-        at = at->nextInFocusChain();
-    }
-    for (QWidget* widget : wanted)
-        EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+    expectReachedWithTab(shown.frameRatePicker(), wanted);
 }
 
 TEST_F(SettingsRecordingPageTest, TheShortcutRowMadeAnewKeepsItsPlaceInTheTabOrder)
@@ -411,15 +399,7 @@ TEST_F(SettingsRecordingPageTest, DrawsInTheLightAndTheDarkLook)
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::screenRecording}));
     settings.set(setting::recordingCameraSize, 200);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
-        mainQueue->runPending();
-        controller.show();
-        auto& shown = open();
-        shown.setPalette(controller.window()->palette());
-        shown.setAutoFillBackground(true);
-        shown.resize(640, 1900);
-        shown.show();
-        QApplication::setActiveWindow(&shown);
+        auto& shown = openInLook(controller, mode, QSize(640, 1900));
         shown.cameraShapePicker()->segment(1)->setFocus(Qt::TabFocusReason);
         grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("recording-settings"));
     }

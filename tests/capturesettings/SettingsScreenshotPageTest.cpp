@@ -274,16 +274,8 @@ TEST_F(SettingsScreenshotPageTest, DrawsInTheLightAndTheDarkLook)
 {
     SettingsWindowController controller(deps({Feature::settingsWindow}));
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
-        mainQueue->runPending();
-        controller.show();
-        auto& shown = open(BuildTarget::zembraDirect);
+        auto& shown = openInLook(controller, mode, QSize(640, 1500), BuildTarget::zembraDirect);
         pageRequests.answerLanguages(QStringList{u"eng"_qs, u"deu"_qs, u"chi_sim"_qs});
-        shown.setPalette(controller.window()->palette());
-        shown.setAutoFillBackground(true);
-        shown.resize(640, 1500);
-        shown.show();
-        QApplication::setActiveWindow(&shown);
         // Tab from the control before the picker: the keyboard's ring shows.
         shown.captureCardGroup()
             ->findChild<QComboBox*>(QLatin1String(capture_card_rows::kDismissPickerName))

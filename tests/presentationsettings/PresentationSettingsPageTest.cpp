@@ -212,34 +212,14 @@ TEST_F(PresentationSettingsPageTest, EveryControlIsReachedWithTab)
         wanted.push_back(shown.effectToggle(effect));
     for (RecordingEffectColor color : allCases<RecordingEffectColor>())
         wanted.push_back(shown.colorSwatches()->button(color));
-    for (QWidget* widget : wanted) {
-        ASSERT_TRUE(widget);
-        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
-    }
-    // Walking the focus chain from the first control meets every one of them.
-    std::set<QWidget*> reached;
-    QWidget* at = shown.startModeSwitch();
-    for (int step = 0; step < 200 && at; ++step) {
-        reached.insert(at);
-        at = at->nextInFocusChain();
-    }
-    for (QWidget* widget : wanted)
-        EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+    expectReachedWithTab(shown.startModeSwitch(), wanted);
 }
 
 TEST_F(PresentationSettingsPageTest, DrawsInTheLightAndTheDarkLook)
 {
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::presentation}));
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
-        mainQueue->runPending();
-        controller.show();
-        auto& shown = open();
-        shown.setPalette(controller.window()->palette());
-        shown.setAutoFillBackground(true);
-        shown.resize(620, 1180);
-        shown.show();
-        QApplication::setActiveWindow(&shown);
+        auto& shown = openInLook(controller, mode, QSize(620, 1180));
         shown.colorSwatches()->button(RecordingEffectColor::red)->setFocus(Qt::TabFocusReason);
         grabInLook(shown, mode == AppearanceMode::dark, QStringLiteral("presentation-settings"));
     }

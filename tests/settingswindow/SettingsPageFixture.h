@@ -4,12 +4,16 @@
 // with the requests it makes answered by `pageRequests` (a test double of the test's choosing).
 
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QStringList>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace tulvo {
 
@@ -54,6 +58,38 @@ protected:
     }
     // The pages the window is given besides its own; none.
     virtual std::vector<SettingsPageContribution> windowPages() { return {}; }
+
+    // The page made anew in the look of `mode` that `controller`'s window takes, shown at `size` as
+    // the active window.
+    Page& openInLook(SettingsWindowController& controller, AppearanceMode mode, QSize size,
+                     BuildTarget target = BuildTarget::tulvoDirect)
+    {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        mainQueue->runPending();
+        controller.show();
+        Page& shown = open(target);
+        shown.setPalette(controller.window()->palette());
+        shown.setAutoFillBackground(true);
+        shown.resize(size);
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        return shown;
+    }
+    // Walking the focus chain from `start` meets every control of `wanted`, each of which takes Tab
+    // and names itself for assistive tools.
+    static void expectReachedWithTab(QWidget* start, const std::vector<QWidget*>& wanted)
+    {
+        std::set<QWidget*> reached;
+        QWidget* at = start;
+        for (int step = 0; step < 400 && at; ++step, at = at->nextInFocusChain())
+            reached.insert(at);
+        for (QWidget* widget : wanted) {
+            ASSERT_TRUE(widget);
+            EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
+            EXPECT_TRUE(reached.contains(widget)) << widget->metaObject()->className();
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+        }
+    }
 
     const AppSettings& record() const { return settings.current(); }
     QString text(const char* key) const { return texts->string(QString::fromLatin1(key)); }
