@@ -626,11 +626,7 @@ bool AppDelegate::makeModules()
         .recognition = m_services.ocrEngine,
         .files = m_services.files,
         .saveFolder = CaptureSaveFolder::captures(),
-        .presentationSettingsDidChange =
-            [this] {
-                if (PresentationController* running = m_presentation->controller())
-                    running->settingsDidChange();
-            },
+        .presentation = m_presentation->settingsRequests(),
     });
     m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{

@@ -6,6 +6,7 @@
 #include "multimedia/LoadedMultimedia.h"
 #include "platform/FileWorkspace.h"
 #include "platform/OCREngine.h"
+#include "presentationsettings/PresentationSettingsPage.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -167,7 +168,7 @@ void CaptureSettingsService::revealFolder(const QUrl& folder)
 
 void CaptureSettingsService::presentationSettingsDidChange()
 {
-    if (m_deps.presentationSettingsDidChange) m_deps.presentationSettingsDidChange();
+    m_deps.presentation.settingsDidChange();
 }
 
 } // namespace tulvo

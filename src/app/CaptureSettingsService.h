@@ -29,6 +29,7 @@ class LoadedMultimedia;
 class Localizer;
 class MainQueue;
 class OCREngine;
+class PresentationSettingsRequests;
 
 class CaptureSettingsService final : public CaptureSettingsRequests {
 public:
@@ -45,7 +46,7 @@ public:
         // The folder setting the application saves captures by.
         CaptureSaveFolder saveFolder;
         // Makes a running presentation read its preferences again.
-        std::function<void()> presentationSettingsDidChange;
+        PresentationSettingsRequests& presentation;
     };
 
     explicit CaptureSettingsService(Deps deps);

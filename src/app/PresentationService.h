@@ -74,6 +74,8 @@ public:
     PresentationController* controller() const;
 
     std::vector<SettingsPageContribution> settingsPages() override;
+    // What the settings pages ask of presentation mode (the capture pages share its spotlight radius).
+    PresentationSettingsRequests& settingsRequests() { return *this; }
 
 private:
     struct Parts;

@@ -1,6 +1,7 @@
 #include "capturesettings/CaptureSettingsSearchEntries.h"
 
 #include "screenrecorder/RecordingEffectsController.h"
+#include "settingswindow/SettingsSearchIndex.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,20 +17,6 @@ using Only = SettingsSearchOnly;
 SettingsTarget at(SettingsSection section, std::optional<SettingsAnchor> anchor)
 {
     return {section, std::nullopt, std::nullopt, anchor, std::nullopt};
-}
-
-bool offered(SettingsSearchOnly only, const BuildTarget& target)
-{
-    switch (only) {
-    case Only::always: return true;
-    case Only::tulvo: return target.product == BuildProduct::tulvo;
-    case Only::zembra: return target.product == BuildProduct::zembra;
-    case Only::direct: return target.channel == BuildChannel::direct;
-    // No row of this table depends on the paste queue or the updater.
-    case Only::pasteQueue:
-    case Only::updater: return false;
-    }
-    return false;
 }
 
 // The click and keystroke effects: their titles find it, and in builds that show typed keys, words
@@ -228,7 +215,7 @@ std::vector<SettingsSearchRow> allRows(const BuildTarget& target)
 std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target)
 {
     std::vector<SettingsSearchRow> rows = allRows(target);
-    std::erase_if(rows, [&target](const SettingsSearchRow& row) { return !offered(row.only, target); });
+    std::erase_if(rows, [&target](const SettingsSearchRow& row) { return !offeredIn(row.only, target); });
     // A row belongs to the feature of its page: without it, the search does not lead there.
     for (SettingsSearchRow& row : rows)
         row.feature = requiredFeature(row.target.section);

@@ -15,11 +15,9 @@ namespace tulvo {
 // ---- Opacity picker ----
 
 PinnedStickerOpacityDefaultPicker::PinnedStickerOpacityDefaultPicker(SettingsRootView& root, QWidget* parent)
-    : QComboBox(parent), m_root(root)
+    : SettingsPopUp(settingskit::localized(root.deps().localization, "capture.pin.opacity"), parent),
+      m_root(root)
 {
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(settingskit::localized(m_root.deps().localization, "capture.pin.opacity"));
     for (std::int64_t percent : kChoices)
         addItem(QString::number(percent) + u'%', qlonglong(percent));
     setCurrentIndex(findData(

@@ -26,7 +26,7 @@ class SettingsRow;
 
 // The default opacity of new pins: 100 %, 90 %, 80 % or 60 %. It shows the stored percentage when
 // made (none of the entries when it is another one) and stores the one chosen.
-class PinnedStickerOpacityDefaultPicker final : public QComboBox {
+class PinnedStickerOpacityDefaultPicker final : public SettingsPopUp {
     Q_OBJECT
 public:
     static constexpr std::array<std::int64_t, 4> kChoices{100, 90, 80, 60};

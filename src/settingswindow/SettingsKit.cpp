@@ -76,26 +76,27 @@ QString localized(const Localizer& texts, const char* key)
     return texts.string(QString::fromLatin1(key));
 }
 
-namespace {
+} // namespace settingskit
 
-class SettingsPopUp final : public QComboBox {
-public:
-    static constexpr double kFocusRingRadius = 4;
+SettingsPopUp::SettingsPopUp(const QString& accessibleName, QWidget* parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(accessibleName);
+}
 
-    explicit SettingsPopUp(QWidget* parent) : QComboBox(parent) {}
+void SettingsPopUp::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    settingskit::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius,
+                                settingskit::accent(*this));
+}
 
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), kFocusRingRadius, accent(*this));
-    }
-};
-
-} // namespace
+namespace settingskit {
 
 namespace {
 
@@ -200,12 +201,7 @@ QWidget* flowLine(const std::vector<QWidget*>& widgets, int spacing)
 
 QComboBox* popUpPicker(const QString& accessibleName, QWidget* parent)
 {
-    auto* picker = new SettingsPopUp(parent);
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    picker->setFocusPolicy(Qt::StrongFocus);
-    picker->setAccessibleName(accessibleName);
-    return picker;
+    return new SettingsPopUp(accessibleName, parent);
 }
 
 void selectData(QComboBox& picker, const QVariant& value)

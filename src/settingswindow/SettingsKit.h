@@ -17,6 +17,7 @@
 #include "settings/SettingsPlaces.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QIcon>
 #include <QPointer>
 #include <QStringList>
@@ -26,7 +27,6 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QVariant;
 class QVBoxLayout;
@@ -63,8 +63,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QColor& ink);
 // The text of a key of the tables.
 QString localized(const Localizer& texts, const char* key);
-// A pop-up picker at its ideal size, its title hidden (the row names it); it draws the kit's ring
-// while it has the keyboard, where the style's own mark is too faint to find.
+// A SettingsPopUp.
 QComboBox* popUpPicker(const QString& accessibleName, QWidget* parent = nullptr);
 // A line of controls, `spacing` apart, left-aligned and vertically centred: one line while they fit,
 // wrapping onto more lines when the row is narrower.
@@ -73,6 +72,18 @@ QWidget* flowLine(const std::vector<QWidget*>& widgets, int spacing);
 // the choices is shown as no choice, and left as it is).
 void selectData(QComboBox& picker, const QVariant& value);
 } // namespace settingskit
+
+// A pop-up picker at its ideal size, its title hidden (the row names it); it draws the kit's ring
+// while it has the keyboard, where the style's own mark is too faint to find.
+class SettingsPopUp : public QComboBox {
+public:
+    static constexpr double kFocusRingRadius = 4;
+
+    explicit SettingsPopUp(const QString& accessibleName, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A button drawn as its own content with the hover tint: the label colour at 7 % while the pointer
 // is over it, 14 % while it is held down.

@@ -13,24 +13,7 @@ namespace {
 
 bool present(const SettingsSearchRow& row, const SettingsSearchScope& scope)
 {
-    switch (row.only) {
-    case SettingsSearchOnly::always: break;
-    case SettingsSearchOnly::tulvo:
-        if (scope.target.product != BuildProduct::tulvo) return false;
-        break;
-    case SettingsSearchOnly::zembra:
-        if (scope.target.product != BuildProduct::zembra) return false;
-        break;
-    case SettingsSearchOnly::direct:
-        if (scope.target.channel != BuildChannel::direct) return false;
-        break;
-    case SettingsSearchOnly::pasteQueue:
-        if (!scope.target.pasteQueueEnabled()) return false;
-        break;
-    case SettingsSearchOnly::updater:
-        if (!scope.hasUpdater || scope.target.channel != BuildChannel::direct) return false;
-        break;
-    }
+    if (!offeredIn(row.only, scope.target, scope.hasUpdater)) return false;
     if (row.feature && !scope.features.has(*row.feature)) return false;
     if (scope.targetShown && !scope.targetShown(row.target)) return false;
     return !scope.sectionShown || scope.sectionShown(row.target.section);
@@ -58,6 +41,19 @@ std::tuple<bool, std::size_t, bool> searchOrder(const SettingsPageContribution& 
 }
 
 } // namespace
+
+bool offeredIn(SettingsSearchOnly only, const BuildTarget& target, bool hasUpdater)
+{
+    switch (only) {
+    case SettingsSearchOnly::always: return true;
+    case SettingsSearchOnly::tulvo: return target.product == BuildProduct::tulvo;
+    case SettingsSearchOnly::zembra: return target.product == BuildProduct::zembra;
+    case SettingsSearchOnly::direct: return target.channel == BuildChannel::direct;
+    case SettingsSearchOnly::pasteQueue: return target.pasteQueueEnabled();
+    case SettingsSearchOnly::updater: return hasUpdater && target.channel == BuildChannel::direct;
+    }
+    return false;
+}
 
 std::vector<SettingsSearchEntry> settingsSearchEntries(const Localizer& texts,
                                                        const std::vector<SettingsPageContribution>& pages,

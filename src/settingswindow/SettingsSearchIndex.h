@@ -34,6 +34,10 @@ struct SettingsSearchScope {
     bool hasUpdater = false;
 };
 
+// Whether a build (and a program with or without a software updater) has the control a row of
+// that condition finds.
+bool offeredIn(SettingsSearchOnly only, const BuildTarget& target, bool hasUpdater = false);
+
 std::vector<SettingsSearchEntry> settingsSearchEntries(const Localizer& texts,
                                                        const std::vector<SettingsPageContribution>& pages,
                                                        const SettingsSearchScope& scope);

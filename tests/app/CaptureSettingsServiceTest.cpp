@@ -8,6 +8,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "platform/ModuleOCREngine.h"
+#include "presentationsettings/PresentationSettingsPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ protected:
             .recognition = std::move(recognition),
             .files = files,
             .saveFolder = CaptureSaveFolder([] { return QStringLiteral("/nonexistent/Tulvo"); }),
-            .presentationSettingsDidChange = [this] { ++presentationChanges; },
+            .presentation = presentation,
         });
     }
     // Runs the background work, then the answers it sent to the main queue.
@@ -66,7 +67,12 @@ protected:
     // The sentences are checked as the user reads them.
     std::unique_ptr<LocalizationManager> english = testing::shippedLocalization();
     const Localizer& texts = *english;
-    int presentationChanges = 0;
+    struct PresentationRecord final : PresentationSettingsRequests {
+        void setScope(PresentationScope) override {}
+        void setBackdrop(LiveAnnotationBackdrop) override {}
+        void settingsDidChange() override { ++changes; }
+        int changes = 0;
+    } presentation;
 };
 
 TEST_F(CaptureSettingsServiceTest, FolderCheckMakesAMissingFolderAndRefusesOnesThatCannotTakeFiles)
@@ -262,7 +268,7 @@ TEST_F(CaptureSettingsServiceTest, RevealAsksTheFileManagerOffTheMainThreadAndFa
     EXPECT_EQ(files->shown.size(), 1u);
 
     service->presentationSettingsDidChange();
-    EXPECT_EQ(presentationChanges, 1);
+    EXPECT_EQ(presentation.changes, 1);
 }
 
 } // namespace tulvo::capture_settings_service_test
