@@ -184,7 +184,13 @@ protected:
         QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
         application.start(QStringLiteral(TULVO_APP), {});
         if (!application.waitForStarted(10000)) return false;
-        return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
+        if (QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000)) return true;
+        // A launch that hangs says where: the stacks of its threads join the failure's context.
+        const ChildRun stacks = runChild(u"gdb"_qs, {u"-p"_qs, QString::number(application.processId()),
+                                                    u"-batch"_qs, u"-ex"_qs, u"thread apply all bt 30"_qs},
+                                         {}, 60.0);
+        launchStacks = "\n---------- the stacks of the launch that did not complete\n" + stacks.output;
+        return false;
     }
 
     // Opens the panel on the newest clip (Ctrl+Shift+V) and pins it (Ctrl+Shift+P) until, within a
@@ -211,11 +217,12 @@ protected:
     }
 
     // The application's last output, for a failure's message.
-    QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
+    QString failureContext() const { return QString::fromUtf8(output.right(4000) + launchStacks); }
 
     QProcess target;
     QProcess application;
     QByteArray output;
+    QByteArray launchStacks;
 };
 
 } // namespace tulvo::testing
