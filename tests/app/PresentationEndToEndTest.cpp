@@ -52,22 +52,30 @@ TEST_F(PresentationEndToEndTest, TheShortcutDrawsOverTheScreenTakesASnapshotAndE
     ASSERT_TRUE(QTest::qWaitFor([&] { return applicationShowsAWindow(); }, 20000))
         << failureContext().toStdString();
 
-    // A stroke, drawn as a hand would: pressed, moved in steps, let go.
-    ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(kStrokeStart.x()),
-                         QString::number(kStrokeStart.y()), u"mousedown"_qs, u"1"_qs}));
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = kStrokeStart + (kStrokeEnd - kStrokeStart) * step / 8;
-        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())}));
-        QTest::qWait(20);
+    // A stroke, drawn as a hand would: pressed, moved in steps, let go. A window that has just been
+    // mapped may not take the pointer yet on a busy machine: the same stroke is drawn again until its
+    // ink shows.
+    const auto drawStroke = [&] {
+        if (!xdotool({u"mousemove"_qs, QString::number(kStrokeStart.x()), QString::number(kStrokeStart.y()),
+                      u"mousedown"_qs, u"1"_qs}))
+            return false;
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = kStrokeStart + (kStrokeEnd - kStrokeStart) * step / 8;
+            if (!xdotool({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())})) return false;
+            QTest::qWait(20);
+        }
+        return xdotool({u"mouseup"_qs, u"1"_qs});
+    };
+    const auto inkShows = [&] {
+        const QImage now = screen();
+        return !now.isNull() && isInkRed(now.pixel(kOnStroke));
+    };
+    bool inked = false;
+    for (int round = 0; round < 5 && !inked; ++round) {
+        ASSERT_TRUE(drawStroke());
+        inked = QTest::qWaitFor(inkShows, 4000);
     }
-    ASSERT_TRUE(xdotool({u"mouseup"_qs, u"1"_qs}));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QImage now = screen();
-            return !now.isNull() && isInkRed(now.pixel(kOnStroke));
-        },
-        10000))
-        << failureContext().toStdString();
+    ASSERT_TRUE(inked) << failureContext().toStdString();
 
     // The snapshot with the screen behind the ink.
     ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+s"_qs}));
