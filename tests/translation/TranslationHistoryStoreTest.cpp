@@ -125,6 +125,17 @@ TEST_F(TranslationHistoryStoreTest, FirstRecordMakesAPrivateFolderAndFile)
     EXPECT_EQ(ids(store->entries(0)), (QStringList{u"2"_qs, u"1"_qs}));
 }
 
+TEST_F(TranslationHistoryStoreTest, EachEntryIsOneLineOfUtf8)
+{
+    const auto twoLines = entry(u"1"_qs, kNow, u"\u65E5\u672C\nzweite Zeile"_qs);
+    open().append(twoLines);
+    const QByteArray bytes = fileBytes();
+    EXPECT_EQ(bytes.count('\n'), 1);
+    EXPECT_TRUE(bytes.contains("\xE6\x97\xA5\xE6\x9C\xAC\\nzweite Zeile"));
+    open();
+    EXPECT_EQ(store->entries(0).front().source, twoLines.source);
+}
+
 TEST_F(TranslationHistoryStoreTest, RecordingReturnsBeforeTheQueueRuns)
 {
     executor.setRunsAtOnce(false);
