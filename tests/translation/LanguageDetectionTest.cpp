@@ -22,6 +22,11 @@ const QString twentyLetters = QStringLiteral("Lorem ipsum dolor sitam");
 const QString nineteenLetters = QStringLiteral("Lorem ipsum dolor sita");
 const QString fourHan = QStringLiteral("画蛇添足");
 
+void PrintTo(const DetectCase& testCase, std::ostream* stream)
+{
+    *stream << testCase.name;
+}
+
 std::vector<DetectCase> detectCases()
 {
     return {
