@@ -1,6 +1,7 @@
 #include "translation/LanguageDetection.h"
 
-#include <QStringList>
+#include "translation/TranslationLanguagePolicy.h"
+
 #include <QTextBoundaryFinder>
 
 namespace tulvo {
@@ -53,24 +54,6 @@ QString leadingCharacters(const QString& text, qsizetype limit)
     return text;
 }
 
-// The language, and the script when there is one, of a code as the recogniser spells it: "zh_Hant_TW"
-// gives "zh-Hant", "pt-BR" gives "pt".
-QString normalizedCode(const QString& code)
-{
-    QString unified = code;
-    unified.replace(u'_', u'-');
-    const QStringList pieces = unified.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) return code.toLower();
-    QString normalized = pieces.first().toLower();
-    for (qsizetype index = 1; index < pieces.size(); ++index) {
-        if (pieces[index].size() == 4) {
-            normalized += u'-' + pieces[index].left(1).toUpper() + pieces[index].mid(1).toLower();
-            break;
-        }
-    }
-    return normalized;
-}
-
 } // namespace detection_detail
 
 namespace LanguageDetector {
@@ -88,13 +71,14 @@ std::optional<QString> detect(const QString& text, LanguageRecognizing& recogniz
         if (top == nullptr || hypothesis.probability > top->probability) top = &hypothesis;
     }
     if (top == nullptr) return scriptGuess(text);
-    if (top->probability >= confidentProbability) return normalizedCode(top->code);
+    if (top->probability >= confidentProbability) return TranslationLanguagePolicy::normalized(top->code);
     if (std::optional<QString> script = scriptGuess(text)) {
-        if (*script == u"zh-Hans" && top->code.startsWith(u"zh")) return normalizedCode(top->code);
+        if (*script == u"zh-Hans" && top->code.startsWith(u"zh"))
+            return TranslationLanguagePolicy::normalized(top->code);
         return script;
     }
     if (top->probability >= tentativeProbability && letters >= tentativeMinimumLetters)
-        return normalizedCode(top->code);
+        return TranslationLanguagePolicy::normalized(top->code);
     return std::nullopt;
 }
 

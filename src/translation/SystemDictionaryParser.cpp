@@ -1,5 +1,7 @@
 #include "translation/SystemDictionaryParser.h"
 
+#include "translation/WordLookup.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -144,19 +146,6 @@ qsizetype characterCount(QStringView text)
     return count;
 }
 
-// A non-empty text of CJK ideographs only.
-bool isCJK(const QString& text)
-{
-    if (text.isEmpty()) return false;
-    for (char32_t scalar : text.toUcs4()) {
-        const bool ideograph = (scalar >= 0x3400 && scalar <= 0x4DBF) ||
-                               (scalar >= 0x4E00 && scalar <= 0x9FFF) ||
-                               (scalar >= 0xF900 && scalar <= 0xFAFF);
-        if (!ideograph) return false;
-    }
-    return true;
-}
-
 const QRegularExpression& barredPronunciation()
 {
     static const QRegularExpression expression(QStringLiteral("\\|[^|]*\\|"));
@@ -209,7 +198,7 @@ std::pair<std::vector<DictionaryEntry::Phonetic>, QString> pronunciation(const Q
         }
         return {phonetics, trimBlanks(QStringView(text).mid(closing + 1))};
     }
-    if (!isCJK(headword)) return {{}, text};
+    if (!WordLookup::isCJK(headword)) return {{}, text};
 
     qsizetype wordStart = 0;
     while (wordStart < text.size() && text[wordStart] == u' ')
