@@ -34,11 +34,24 @@ bool isLetter(char32_t scalar)
     }
 }
 
+// Calls `visit` with each Unicode scalar of `text`, without copying it.
+template <typename Visit> void forEachScalar(QStringView text, Visit visit)
+{
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(unit, text[index + 1]));
+            ++index;
+        } else {
+            visit(char32_t(unit.unicode()));
+        }
+    }
+}
+
 int letterCount(const QString& text)
 {
     int letters = 0;
-    for (char32_t scalar : text.toUcs4())
-        letters += isLetter(scalar) ? 1 : 0;
+    forEachScalar(text, [&](char32_t scalar) { letters += isLetter(scalar) ? 1 : 0; });
     return letters;
 }
 
@@ -89,8 +102,8 @@ std::optional<QString> scriptGuess(const QString& text)
     int kana = 0;
     int hangul = 0;
     int han = 0;
-    for (char32_t scalar : text.toUcs4()) {
-        if (!isLetter(scalar)) continue;
+    detection_detail::forEachScalar(text, [&](char32_t scalar) {
+        if (!isLetter(scalar)) return;
         ++letters;
         if (scalar >= 0x3040 && scalar <= 0x30FF)
             ++kana;
@@ -99,7 +112,7 @@ std::optional<QString> scriptGuess(const QString& text)
         else if ((scalar >= 0x3400 && scalar <= 0x4DBF) || (scalar >= 0x4E00 && scalar <= 0x9FFF) ||
                  (scalar >= 0xF900 && scalar <= 0xFAFF) || (scalar >= 0x20000 && scalar <= 0x2FA1F))
             ++han;
-    }
+    });
     const int cjk = kana + hangul + han;
     if (letters == 0 || cjk * 3 < letters) return std::nullopt;
     if (kana > 0 && kana * 10 >= cjk) return QStringLiteral("ja");
