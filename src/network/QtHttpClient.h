@@ -7,7 +7,7 @@
 // owns the network access manager for the whole program; `send` hands the exchange to it and waits
 // on the calling thread, which must be neither the GUI thread (by contract) nor the network thread
 // (refused as a transport error). Streamed lines are handed to the line handler on the calling
-// thread. Destroying the client ends the exchanges still under way with a transport error.
+// thread. The client must outlive the calls of `send` (hand it out as a shared pointer).
 //
 // Limits (see Options): no data for `idleTimeout` ends an exchange (QNetworkRequest's transfer
 // time-out), and so does `totalTimeout` since the start, measured on the injected clock.
