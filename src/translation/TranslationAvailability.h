@@ -21,6 +21,7 @@
 
 namespace tulvo {
 
+class Clock;
 class Localizer;
 class OnDeviceTranslation;
 class TranslationKeychain;
@@ -67,6 +68,8 @@ public:
         BuildProduct product = BuildProduct::tulvo;
         // Names engines that have no name of their own.
         const Localizer& localizer;
+        // Times the on-device engine's checks for the log.
+        std::shared_ptr<const Clock> clock;
     };
 
     explicit TranslationAvailability(Deps deps);

@@ -68,8 +68,6 @@ public:
     static constexpr auto kLanguageHintShownKey = "translation.languageHint.shown";
     static constexpr auto kClipPaneHeightKey = "translation.clipPane.height";
     static constexpr auto kProviderOrderMigratedKey = "translation.providerOrder.migrated";
-    // Followed by an engine's key account: whether a key is stored for it.
-    static constexpr auto kHasKeyPrefix = "translation.hasKey.";
 
     // The older single-engine settings: only read ("translation.selectedProvider" is removed once
     // the engine list has taken over its choice).
@@ -183,13 +181,6 @@ public:
     // None: the automatic height. Otherwise clamped to the pane's bounds.
     std::optional<double> clipPaneHeight() const;
     void setClipPaneHeight(const std::optional<double>& height);
-
-    // --- API keys
-
-    // Whether a key is stored for the engine account (the flag beside the secret store, read
-    // without touching it). Callable from any thread.
-    bool hasKeyFlag(const QString& account) const;
-    void setHasKeyFlag(const QString& account, bool hasKey);
 
     // Tells `onChange` after every change of the engines, languages, history or card layout, until
     // the subscription ends.
