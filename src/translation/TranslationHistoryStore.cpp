@@ -120,8 +120,8 @@ std::vector<TranslationHistoryEntry>& TranslationHistoryStore::current()
 std::vector<TranslationHistoryEntry> TranslationHistoryStore::loadFromDisk() const
 {
     if (!m_path) return {};
-    // Read whole: the file holds at most a few thousand entries between trims.
-    const auto bytes = RegularFile::read(*m_path, std::numeric_limits<qint64>::max());
+    // Read whole, however long: a file refused for its size would be emptied by the next rewrite.
+    const auto bytes = RegularFile::read(*m_path, std::numeric_limits<qint64>::max() - 1);
     if (!bytes) return {};
     const TimePoint now = m_clock.now();
     std::vector<TranslationHistoryEntry> loaded;

@@ -22,10 +22,6 @@ std::optional<QString> none()
     return std::nullopt;
 }
 
-} // namespace language_policy_test
-
-using namespace language_policy_test;
-
 TEST(TranslationLanguagePolicy, SplitsAndNormalisesCodes)
 {
     struct Case {
@@ -161,5 +157,7 @@ TEST(TranslationLanguagePolicy, PromotingATargetSwapsWithTheSecondLanguage)
     EXPECT_EQ(LanguagePolicy::promotingTarget(u"zh_hant_TW"_qs, u"en"_qs, none()),
               (LanguagePolicy::TargetAndSecondary{u"zh-Hant"_qs, none()}));
 }
+
+} // namespace language_policy_test
 
 } // namespace tulvo

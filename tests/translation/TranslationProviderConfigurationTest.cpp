@@ -34,10 +34,6 @@ QString bracketed(const QString& key)
     return u'[' + key + u']';
 }
 
-} // namespace provider_configuration_test
-
-using namespace provider_configuration_test;
-
 TEST(TranslationProviderConfiguration, KindsKeepTheirStoredNamesAndTraits)
 {
     struct Case {
@@ -322,5 +318,7 @@ TEST(TranslationCardLayout, SwitchDescribesTheOtherLayout)
     EXPECT_EQ(fromRaw<Layout>(u"horizontal"), Layout::horizontal);
     EXPECT_EQ(fromRaw<Layout>(u"Vertical"), std::nullopt);
 }
+
+} // namespace provider_configuration_test
 
 } // namespace tulvo
