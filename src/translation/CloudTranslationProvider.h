@@ -41,6 +41,9 @@ struct CloudConnection {
     std::shared_ptr<const Localizer> texts;
     // Times the exchanges and spaces the partial translations of a stream.
     std::shared_ptr<const Clock> clock;
+    // Where free notes (a service's error inside a stream) go; empty: the translation log in the
+    // launch log's folder.
+    QString logFolder;
 };
 
 class CloudTranslationProvider final : public TranslationProviding {
@@ -87,6 +90,12 @@ public:
     const Backend& backend() const { return m_backend; }
 
 private:
+    // Streams one text's translation, handing on the growing text at most every 50 ms on the clock
+    // and the final text once more; the final text without blanks around it.
+    std::expected<QString, TranslationError>
+    streamOne(const QString& text, const std::optional<QString>& source, const QString& target,
+              const PartialTranslationHandler& onPartial, std::stop_token stop);
+
     Backend m_backend;
     QString m_apiKey;
     QString m_providerName;

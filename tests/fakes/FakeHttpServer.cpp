@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-namespace tulvo::testing {
+namespace tulvo {
 
 namespace fake_http_detail {
 
@@ -41,7 +41,7 @@ QByteArray reasonPhrase(int status)
 
 using namespace fake_http_detail;
 
-QCoreApplication* coreApplication()
+QCoreApplication* httpTestApplication()
 {
     if (QCoreApplication::instance()) return QCoreApplication::instance();
     static int argc = 1;
@@ -71,7 +71,7 @@ class FakeHttpServer::Impl {
 public:
     Impl()
     {
-        coreApplication();
+        httpTestApplication();
         m_thread.start();
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
@@ -255,7 +255,15 @@ private:
             finish(connection);
             return;
         }
-        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        if (reply.dropsAfterPieces) {
+            // A body announced longer than what comes before the connection ends.
+            qsizetype length = 1000;
+            for (const Piece& piece : reply.pieces)
+                length += piece.bytes.size();
+            head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+        } else {
+            head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        }
         socket->write(head);
         socket->flush();
         stream(connection);
@@ -279,13 +287,15 @@ private:
             }
             ++connection->nextPiece;
             if (piece.bytes.isEmpty()) continue;
-            socket->write(QByteArray::number(piece.bytes.size(), 16) + "\r\n" + piece.bytes + "\r\n");
+            if (reply.dropsAfterPieces)
+                socket->write(piece.bytes);
+            else
+                socket->write(QByteArray::number(piece.bytes.size(), 16) + "\r\n" + piece.bytes + "\r\n");
             socket->flush();
         }
         if (reply.dropsAfterPieces) {
-            socket->waitForBytesWritten(1000);
             close(*connection);
-            socket->abort();
+            socket->disconnectFromHost();
             return;
         }
         socket->write("0\r\n\r\n");
@@ -420,6 +430,11 @@ bool FakeHttpServer::waitForOpenRequests(int count) const
     return m_impl->waitFor([this, count] { return m_impl->openLocked() >= count; });
 }
 
+bool FakeHttpServer::waitUntilIdle() const
+{
+    return m_impl->waitFor([this] { return m_impl->openLocked() == 0; });
+}
+
 QByteArray serverSentEvents(const std::vector<QByteArray>& data)
 {
     QByteArray events;
@@ -428,4 +443,4 @@ QByteArray serverSentEvents(const std::vector<QByteArray>& data)
     return events;
 }
 
-} // namespace tulvo::testing
+} // namespace tulvo

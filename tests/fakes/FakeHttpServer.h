@@ -23,10 +23,10 @@
 #include <utility>
 #include <vector>
 
-namespace tulvo::testing {
+namespace tulvo {
 
 // The test program's application object: the one that exists, else a QCoreApplication made now.
-QCoreApplication* coreApplication();
+QCoreApplication* httpTestApplication();
 
 class FakeHttpServer {
 public:
@@ -56,7 +56,7 @@ public:
         std::vector<Piece> pieces;
         // Nothing is sent until the test releases the path's next held reply (releaseReply).
         bool held = false;
-        // The connection is cut after the pieces, before the end of the body.
+        // The connection is closed after the pieces, before the end of the body it announced.
         bool dropsAfterPieces = false;
     };
 
@@ -91,6 +91,8 @@ public:
     // hang, never a pause); false on the guard.
     bool waitForRequests(int count) const;
     bool waitForOpenRequests(int count) const;
+    // Block until no request is open (every one answered, or given up by its client).
+    bool waitUntilIdle() const;
 
 private:
     class Impl;
@@ -100,4 +102,4 @@ private:
 // A chunk of server-sent events: each data text as one "data: <text>\n\n" event.
 QByteArray serverSentEvents(const std::vector<QByteArray>& data);
 
-} // namespace tulvo::testing
+} // namespace tulvo

@@ -17,7 +17,6 @@ namespace tulvo {
 
 namespace qt_http_client_test {
 
-using testing::FakeHttpServer;
 
 HttpRequest post(const QUrl& url, QByteArray body = "{}")
 {
