@@ -19,12 +19,14 @@
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationPreferences.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 namespace tulvo::translation_service_test {
 
@@ -500,6 +502,41 @@ TEST_F(TranslationServiceTest, NoPartialTextArrivesAfterTheTimeOut)
     clock->advance(TranslationService::onDeviceTimeout);
     settle();
     EXPECT_EQ(events, QStringList{u"done"_qs});
+}
+
+TEST_F(TranslationServiceTest, ASlowEngineKeepsNeitherTheMainThreadNorCachedAnswersWaiting)
+{
+    ThreadPoolExecutor workers(4, "engines");
+    service = std::make_unique<TranslationService>(TranslationService::Deps{
+        mainQueue, workers, clock, engines, recognizer, preferences, *history, localization});
+    // Runs the main queue's work until `done` holds; false after a generous time.
+    const auto runMainQueueUntil = [this](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10'000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            clock->advance(0);
+            std::this_thread::yield();
+        }
+        return true;
+    };
+
+    const auto cached = translateText(u"Good morning"_qs);
+    ASSERT_TRUE(runMainQueueUntil([&] { return cached->calls == 1; }));
+
+    engine().hold();
+    const auto slow = translateText(u"Good evening"_qs);
+    ASSERT_TRUE(runMainQueueUntil([&] { return engine().callCount() == 2; }));
+    ASSERT_TRUE(engine().waitForHeldCalls(1));
+
+    const auto again = translateText(u"Good morning"_qs);
+    ASSERT_TRUE(runMainQueueUntil([&] { return again->calls == 1; }));
+    EXPECT_EQ(again->outcome(), cached->outcome());
+    EXPECT_EQ(slow->calls, 0);
+
+    engine().release();
+    ASSERT_TRUE(runMainQueueUntil([&] { return slow->calls == 1; }));
+    EXPECT_EQ(slow->outcome().results.at(0).targetText, u"de:Good evening"_qs);
+    service.reset();
 }
 
 TEST_F(TranslationServiceTest, RecordingFollowsTheCallAndTheHistorySwitch)
