@@ -16,6 +16,7 @@
 // settings pages and the translation card. Reads may come from any thread (the user defaults lock
 // inside); setters and subscriptions belong to the main thread.
 
+#include "core/Lifetime.h"
 #include "core/Observers.h"
 #include "core/Subscription.h"
 #include "product/BuildTarget.h"
@@ -33,6 +34,7 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class LocalizationManager;
 class TranslationHistoryStore;
 class UserDefaults;
@@ -104,8 +106,10 @@ public:
         const LocalizationManager& localization;
         // The desktop's preferred languages, most preferred first.
         std::function<QStringList()> preferredLanguages;
-        // Pruned at once when the retention changes.
+        // Pruned when the retention changes; must outlive the preferences.
         TranslationHistoryStore& history;
+        // Where the pruning runs, off the main thread; must outlive the preferences.
+        BackgroundExecutor& executor;
     };
 
     explicit TranslationPreferences(Deps deps);
@@ -154,8 +158,8 @@ public:
     void setHistoryEnabled(bool enabled);
     // One of historyDayOptions; any other stored value reads as 30.
     int historyDays() const;
-    // Stores `days` as given, asks the history store to prune to it (the store does so on its own
-    // worker; this never waits for it) and tells the subscribers.
+    // Stores `days` as given, has the history store pruned to it on the background executor (this
+    // never waits for the store) and tells the subscribers.
     void setHistoryDays(int days);
 
     // --- Translation card
@@ -196,6 +200,8 @@ private:
     // The selection migration has been looked at in this process.
     mutable std::atomic<bool> m_selectionMigrationChecked = false;
     Observers<> m_changed;
+    // Last: ends first, so a pruning not yet started never starts once the preferences are gone.
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

@@ -171,9 +171,15 @@ public:
 
 private:
     struct Call;
+    // On the main thread once the worker has made the engine and detected the language.
     void resolved(std::shared_ptr<Call> call);
-    void finishEngineCall(std::shared_ptr<Call> call, TranslationAnswer answer);
-    void fail(std::shared_ptr<Call> call, TranslationError error);
+    void engineAnswered(std::shared_ptr<Call> call, TranslationAnswer answer);
+    void finish(std::shared_ptr<Call> call);
+    // The text already is in the explicit target: it comes back unchanged.
+    void echo(std::shared_ptr<Call> call, const std::vector<TranslationRequest>& working);
+    void unavailable(std::shared_ptr<Call> call);
+    // Hands the result to the caller on a later turn of the main queue.
+    void deliver(std::shared_ptr<Call> call, std::expected<Outcome, TranslationError> result);
     void record(const std::vector<TranslationResult>& results, const QString& target,
                 const std::optional<QString>& source, const QString& engine);
 

@@ -4,14 +4,22 @@
 
 #include "translation/TranslationErrorPresenter.h"
 
-#include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
+#include "product/BuildTarget.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace tulvo::translation_error_presenter_test {
+
+// The build tree's language tables, in English.
+std::unique_ptr<LocalizationManager> englishTables()
+{
+    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
+                                                 BuildTarget::current().displayName(),
+                                                 [] { return QStringList{u"en-US"_qs}; });
+}
 
 constexpr auto kReasonKey = "translate.unavailable.needsOS15orCloud";
 
@@ -23,7 +31,7 @@ struct Case {
 
 TEST(TranslationErrorPresenterTest, EveryKindInEnglish)
 {
-    const auto localization = testing::shippedLocalization();
+    const auto localization = englishTables();
     const Case cases[] = {
         {"pack missing, source to detect", TranslationError::languagePackMissing(std::nullopt, "de"),
          "The language data for ? → German is not installed."},
@@ -59,7 +67,7 @@ TEST(TranslationErrorPresenterTest, EveryKindInEnglish)
 
 TEST(TranslationErrorPresenterTest, UnavailableShowsTheGivenReason)
 {
-    const auto localization = testing::shippedLocalization();
+    const auto localization = englishTables();
     EXPECT_EQ(TranslationErrorPresenter::message(TranslationError::unavailable(), *localization,
                                                  "translate.unavailable.needsKey"),
               "Add an API key for a translation engine in the translation settings.");
@@ -67,7 +75,7 @@ TEST(TranslationErrorPresenterTest, UnavailableShowsTheGivenReason)
 
 TEST(TranslationErrorPresenterTest, LanguageNamesFollowTheInterfaceLanguageOfTheMoment)
 {
-    const auto localization = testing::shippedLocalization();
+    const auto localization = englishTables();
     const TranslationError error = TranslationError::unsupportedPair("fr", "de");
     EXPECT_TRUE(TranslationErrorPresenter::message(error, *localization, kReasonKey).contains("German"));
     localization->apply(AppLanguage::de);
