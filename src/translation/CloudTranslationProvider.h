@@ -43,7 +43,7 @@ struct CloudConnection {
     std::shared_ptr<const Clock> clock;
     // Where free notes (a service's error inside a stream) go; empty: the translation log in the
     // launch log's folder.
-    QString logFolder;
+    QString logFolder = {};
 };
 
 class CloudTranslationProvider final : public TranslationProviding {
