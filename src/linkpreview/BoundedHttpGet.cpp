@@ -2,11 +2,10 @@
 
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "network/PrivateNetworkAccess.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -17,14 +16,6 @@
 namespace tulvo {
 
 namespace {
-
-// Keeps no cookie and hands none out.
-class RefusingCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 bool isRedirectStatus(int status)
 {
@@ -73,11 +64,7 @@ private:
         m_current = url;
         m_body.clear();
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        PrivateNetworkAccess::configure(request);
         request.setRawHeader("Accept", "text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.5");
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64)"));
@@ -231,10 +218,7 @@ void start(QNetworkAccessManager& manager, MainQueue& mainQueue, const QUrl& url
 
 std::unique_ptr<QNetworkAccessManager> makeManager()
 {
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    manager->setCookieJar(new RefusingCookieJar(manager.get()));
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return manager;
+    return PrivateNetworkAccess::makeManager();
 }
 
 } // namespace BoundedHttpGet

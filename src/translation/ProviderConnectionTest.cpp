@@ -1,0 +1,155 @@
+#include "translation/ProviderConnectionTest.h"
+
+#include "core/BackgroundExecutor.h"
+#include "core/Clock.h"
+#include "core/MainQueue.h"
+#include "localization/LanguageDisplayName.h"
+#include "localization/Localization.h"
+#include "translation/TranslationAvailability.h"
+#include "translation/TranslationErrorPresenter.h"
+#include "translation/TranslationLanguagePolicy.h"
+#include "translation/TranslationPreferences.h"
+#include "translation/TranslationService.h"
+
+namespace tulvo {
+
+namespace connection_test_detail {
+
+constexpr auto kUnchangedKey = "translate.test.unchanged";
+
+// The error as the log shows it: its kind, and its words or languages.
+QString describe(const TranslationError& error)
+{
+    using Kind = TranslationError::Kind;
+    const QString pair = error.source.value_or(QStringLiteral("auto")) + QStringLiteral("→") + error.target;
+    switch (error.kind) {
+    case Kind::languagePackMissing: return QStringLiteral("languagePackMissing(%1)").arg(pair);
+    case Kind::unsupportedPair: return QStringLiteral("unsupportedPair(%1)").arg(pair);
+    case Kind::targetUndecided: return QStringLiteral("targetUndecided(%1)").arg(error.text);
+    case Kind::network: return QStringLiteral("network(%1)").arg(error.text);
+    case Kind::provider: return QStringLiteral("provider(%1)").arg(error.text);
+    case Kind::unavailable: return QStringLiteral("unavailable");
+    case Kind::languageUndetermined: return QStringLiteral("languageUndetermined");
+    case Kind::nothingToTranslate: return QStringLiteral("nothingToTranslate");
+    case Kind::missingCredentials: return QStringLiteral("missingCredentials");
+    case Kind::cancelled: return QStringLiteral("cancelled");
+    case Kind::other: return QStringLiteral("other(%1)").arg(error.text);
+    }
+    return {};
+}
+
+} // namespace connection_test_detail
+
+using namespace connection_test_detail;
+
+const std::vector<std::pair<QString, QString>>& TranslationConnectionTest::samples()
+{
+    static const std::vector<std::pair<QString, QString>> table = {
+        {QStringLiteral("en"), QStringLiteral("Good morning. This is a translation test.")},
+        {QStringLiteral("zh-Hans"), QStringLiteral("早上好，这是一次翻译测试。")},
+        {QStringLiteral("zh-Hant"), QStringLiteral("早安，這是一次翻譯測試。")},
+        {QStringLiteral("ja"), QStringLiteral("おはようございます。これは翻訳のテストです。")},
+        {QStringLiteral("ko"), QStringLiteral("좋은 아침입니다. 이것은 번역 테스트입니다.")},
+    };
+    return table;
+}
+
+TranslationConnectionTest::Sample TranslationConnectionTest::sample(const QString& target)
+{
+    const auto textOf = [](const QString& code) -> std::optional<QString> {
+        for (const auto& [language, text] : samples()) {
+            if (language == code) return text;
+        }
+        return std::nullopt;
+    };
+    const QString english = QStringLiteral("en");
+    if (!TranslationLanguagePolicy::isSameLanguage(target, english)) return {*textOf(english), english};
+    for (const QString& candidate : {QStringLiteral("zh-Hans"), QStringLiteral("ja"), QStringLiteral("ko")}) {
+        if (TranslationLanguagePolicy::isSameLanguage(candidate, target)) continue;
+        if (const auto text = textOf(candidate)) return {*text, candidate};
+    }
+    return {*textOf(QStringLiteral("zh-Hans")), QStringLiteral("zh-Hans")};
+}
+
+TranslationConnectionTest::TranslationConnectionTest(Deps deps) : m_deps(std::move(deps)) {}
+
+TranslationConnectionTest::Failure TranslationConnectionTest::unavailable() const
+{
+    return {m_deps.localization->string(m_deps.availability->unavailableReasonKey())};
+}
+
+void TranslationConnectionTest::run(std::optional<TranslationProviderConfiguration> provider,
+                                    std::function<void(Outcome)> done)
+{
+    std::optional<TranslationProviderConfiguration> configuration =
+        provider ? std::move(provider) : m_deps.availability->providerForNewTranslation();
+    if (!configuration) {
+        m_deps.mainQueue->async(m_lifetime, [this, done = std::move(done)] { done(unavailable()); });
+        return;
+    }
+    // Building a cloud engine reads its key, which may wait on the secret service.
+    m_deps.executor.post(
+        [availability = m_deps.availability, mainQueue = m_deps.mainQueue, configuration = *configuration,
+         reply = m_lifetime.bind(
+             [this, done = std::move(done)](TranslationProviderConfiguration tested,
+                                            std::shared_ptr<TranslationProviding> engine) mutable {
+                 if (!engine) return done(unavailable());
+                 test(std::move(tested), std::move(engine), std::move(done));
+             })]() mutable {
+            std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
+            mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
+                              engine = std::move(engine)]() mutable {
+                reply(std::move(configuration), std::move(engine));
+            });
+        });
+}
+
+void TranslationConnectionTest::test(TranslationProviderConfiguration configuration,
+                                     std::shared_ptr<TranslationProviding> engine,
+                                     std::function<void(Outcome)> done)
+{
+    const QString target = m_deps.preferences.targetLanguage();
+    const Sample sent = sample(target);
+    const TranslationProviderConfiguration selected = m_deps.preferences.selectedProvider();
+    const std::shared_ptr<TranslationDiagnostics::Run> run = TranslationDiagnostics::begin(
+        QStringLiteral("settings.test"),
+        {selected.id, rawName(selected.kind), target, m_deps.preferences.secondaryLanguage()}, m_deps.log);
+    run->stage(
+        QStringLiteral("test.start"),
+        QStringLiteral("%1→%2 via %3 [%4]").arg(sent.language, target, configuration.id, engine->id()));
+
+    const double started = m_deps.clock->uptime();
+    m_deps.service.withTimeout(
+        kTimeout,
+        [engine, run, sent, target](std::stop_token stop) {
+            // The engine's own stages land in the test's run.
+            const TranslationDiagnostics::Binding binding(run);
+            return engine->translate({{QStringLiteral("test"), sent.text}}, sent.language, target,
+                                     std::move(stop));
+        },
+        m_lifetime.bind(
+            [this, engine, run, sent, target, started, done = std::move(done)](TranslationAnswer answer) {
+                const LocalizationManager& localization = *m_deps.localization;
+                if (!answer) {
+                    const TranslationError& error = answer.error();
+                    run->end(QStringLiteral("failed: ") + describe(error));
+                    const QString message = TranslationErrorPresenter::message(
+                        error, localization, m_deps.availability->unavailableReasonKey());
+                    if (error.kind == TranslationError::Kind::languagePackMissing)
+                        return done(PackMissing{error.source.value_or(sent.language), error.target, message});
+                    return done(Failure{message});
+                }
+                const double seconds = m_deps.clock->uptime() - started;
+                const QString translation = answer->empty() ? QString() : answer->front().targetText;
+                if (translation.isEmpty() || translation == sent.text) {
+                    run->end(QStringLiteral("engine answered with the input unchanged"));
+                    return done(Failure{localization.string(QString::fromLatin1(kUnchangedKey))});
+                }
+                run->end(QStringLiteral("ok in %1s").arg(seconds, 0, 'f', 1));
+                const QString source = answer->front().sourceLanguage.value_or(sent.language);
+                done(Success{sent.text, translation, LanguageDisplayName::pair(source, target, localization),
+                             engine->displayName(), seconds});
+            }));
+}
+
+} // namespace tulvo

@@ -1,0 +1,196 @@
+// Which engine a translation gets: readiness from the engine list and the key flags, the engine objects
+// made for a configuration (the cloud engine only with a key that can be read, the on-device engine
+// only where the system has one), and the reason shown when there is none.
+
+#include "translation/TranslationAvailability.h"
+
+#include "core/ThreadPoolExecutor.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
+#include "localization/Localization.h"
+#include "product/BuildTarget.h"
+#include "settings/UserDefaults.h"
+#include "translation/OnDeviceTranslationProvider.h"
+#include "translation/TranslationHistoryStore.h"
+#include "translation/TranslationKeychain.h"
+#include "translation/TranslationPreferences.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tulvo::translation_availability_test {
+
+// The build tree's language tables, in English.
+std::unique_ptr<LocalizationManager> englishTables()
+{
+    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
+                                                 BuildTarget::current().displayName(),
+                                                 [] { return QStringList{u"en-US"_qs}; });
+}
+
+using Kind = TranslationProviderConfiguration::Kind;
+
+// Secrets kept in memory; an account can be emptied behind the keychain's back.
+class MemorySecrets final : public SecretStore {
+public:
+    std::expected<std::optional<QString>, QString> read(const QString& account) override
+    {
+        ++reads;
+        const auto found = secrets.find(account);
+        if (found == secrets.end()) return std::optional<QString>();
+        return std::optional<QString>(found->second);
+    }
+    std::expected<void, QString> write(const QString& account, const QString& secret) override
+    {
+        secrets[account] = secret;
+        return {};
+    }
+    std::expected<void, QString> remove(const QString& account) override
+    {
+        secrets.erase(account);
+        return {};
+    }
+
+    std::map<QString, QString> secrets;
+    int reads = 0;
+};
+
+// An on-device service that the system supports; it is never asked to translate here.
+class SupportedOnDevice final : public OnDeviceTranslation {
+public:
+    bool isSupported() const override { return true; }
+    PackStatus status(const QString&, const QString&) override { return PackStatus::installed; }
+    std::expected<std::vector<Response>, Failure> translate(const std::vector<Request>&,
+                                                            const std::optional<QString>&, const QString&,
+                                                            bool, std::stop_token) override
+    {
+        return std::unexpected(Failure{Failure::Kind::other, {}});
+    }
+};
+
+TranslationProviderConfiguration chat(QString id, QString endpoint = u"https://chat.test/v1"_qs)
+{
+    return TranslationProviderConfiguration::make(id, u"  Chat  "_qs, Kind::chatCompletions, endpoint,
+                                                  u"model-1"_qs, true);
+}
+
+class AvailabilityRig {
+public:
+    explicit AvailabilityRig(
+        std::shared_ptr<OnDeviceTranslation> onDevice = std::make_shared<UnavailableOnDeviceTranslation>(),
+        BuildProduct product = BuildProduct::tulvo)
+        : defaults(folder.filePath(u"settings.json"_qs)),
+          history({historyExecutor, *clock, std::nullopt, folder.path()}),
+          preferences(
+              {defaults, product, *localization, [] { return QStringList{u"en-US"_qs}; }, history, executor}),
+          keychain(secrets, defaults, *localization, clock),
+          availability({preferences, keychain, std::move(onDevice),
+                        CloudConnection{nullptr, {}, {}, localization, clock}, product, *localization, clock})
+    {
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<LocalizationManager> localization = englishTables();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
+    UserDefaults defaults;
+    ThreadPoolExecutor historyExecutor{1, "history"};
+    TranslationHistoryStore history;
+    ManualExecutor executor;
+    TranslationPreferences preferences;
+    TranslationKeychain keychain;
+    TranslationAvailability availability;
+};
+
+TEST(TranslationAvailabilityTest, WithoutOnDeviceTranslationOnlyAKeyedCloudEngineServes)
+{
+    AvailabilityRig rig;
+    TranslationAvailability& availability = rig.availability;
+    EXPECT_FALSE(availability.onDeviceEngineSupported());
+    EXPECT_FALSE(availability.isAvailable());
+    EXPECT_EQ(availability.providerForNewTranslation(), std::nullopt);
+    EXPECT_EQ(availability.unavailableReasonKey(), u"translate.unavailable.needsOS15orCloud"_qs);
+    EXPECT_EQ(availability.engine(TranslationProviderConfiguration::onDevice(), true), nullptr);
+    EXPECT_EQ(availability.provider(true), nullptr);
+
+    rig.preferences.setProviders({TranslationProviderConfiguration::onDevice(), chat(u"chat"_qs)});
+    EXPECT_FALSE(availability.isAvailable()) << "no key yet";
+    ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"chat"_qs));
+    EXPECT_TRUE(availability.isAvailable());
+    EXPECT_EQ(availability.providerForNewTranslation(), chat(u"chat"_qs));
+    const std::shared_ptr<TranslationProviding> engine = availability.provider(false);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(dynamic_cast<CloudTranslationProvider*>(engine.get()), nullptr);
+    EXPECT_EQ(engine->displayName(), u"Chat"_qs);
+}
+
+TEST(TranslationAvailabilityTest, TheFirstReadyEngineServesWhenTheDefaultIsNotReady)
+{
+    AvailabilityRig rig(std::make_shared<SupportedOnDevice>());
+    rig.preferences.setProviders({chat(u"chat"_qs), TranslationProviderConfiguration::onDevice()});
+    EXPECT_EQ(rig.availability.defaultProvider(), chat(u"chat"_qs));
+    EXPECT_EQ(rig.availability.providerForNewTranslation(), TranslationProviderConfiguration::onDevice());
+    EXPECT_EQ(rig.availability.unavailableReasonKey(), u"translate.unavailable.needsKey"_qs);
+
+    for (const bool userInitiated : {true, false}) {
+        const std::shared_ptr<TranslationProviding> engine = rig.availability.provider(userInitiated);
+        const auto* onDevice = dynamic_cast<OnDeviceTranslationProvider*>(engine.get());
+        ASSERT_NE(onDevice, nullptr);
+        EXPECT_EQ(onDevice->allowsDownloadPrompt(), userInitiated);
+    }
+    // Once the default has its key, it serves.
+    ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"chat"_qs));
+    EXPECT_EQ(rig.availability.providerForNewTranslation(), chat(u"chat"_qs));
+}
+
+TEST(TranslationAvailabilityTest, AnIncompleteEngineIsNotReadyButStillMade)
+{
+    AvailabilityRig rig;
+    const TranslationProviderConfiguration blank = chat(u"blank"_qs, u"   "_qs);
+    rig.preferences.setProviders({blank});
+    ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"blank"_qs));
+    EXPECT_FALSE(rig.availability.isReady(blank));
+    EXPECT_FALSE(rig.availability.isAvailable());
+    EXPECT_NE(rig.availability.engine(blank, true), nullptr);
+}
+
+TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClearsTheFlag)
+{
+    AvailabilityRig rig;
+    const TranslationProviderConfiguration configuration = chat(u"chat"_qs);
+    rig.preferences.setProviders({configuration});
+    ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"chat"_qs));
+    rig.keychain.invalidateCache();
+    rig.secrets->secrets.clear();
+    EXPECT_TRUE(rig.availability.isReady(configuration)) << "the flag answers until the key is read";
+
+    EXPECT_EQ(rig.availability.engine(configuration, true), nullptr);
+    EXPECT_EQ(rig.secrets->reads, 1);
+    EXPECT_FALSE(rig.availability.isReady(configuration));
+    EXPECT_FALSE(rig.availability.isAvailable());
+}
+
+TEST(TranslationAvailabilityTest, OtherProductsNameTheOnDeviceReasonWhateverTheList)
+{
+    AvailabilityRig zembra(std::make_shared<SupportedOnDevice>(), BuildProduct::zembra);
+    EXPECT_EQ(zembra.availability.unavailableReasonKey(), u"translate.unavailable.needsOS15"_qs);
+    AvailabilityRig dravo(std::make_shared<UnavailableOnDeviceTranslation>(), BuildProduct::dravo);
+    EXPECT_EQ(dravo.availability.unavailableReasonKey(), u"translate.unavailable.needsOS15"_qs);
+}
+
+TEST(TranslationAvailabilityTest, EnginesAreNamedByTheirConfiguration)
+{
+    AvailabilityRig rig;
+    const TranslationProviderConfiguration unnamed =
+        TranslationProviderConfiguration::make(u"dl"_qs, u" "_qs, Kind::documentTranslation, {}, {}, true);
+    rig.preferences.setProviders({chat(u"chat"_qs), unnamed});
+    EXPECT_EQ(rig.availability.displayName(u"chat"_qs), u"Chat"_qs);
+    EXPECT_EQ(rig.availability.displayName(u"dl"_qs),
+              rig.localization->string(titleKey(Kind::documentTranslation)));
+    EXPECT_EQ(rig.availability.displayName(u"gone"_qs), u"gone"_qs);
+}
+
+} // namespace tulvo::translation_availability_test
