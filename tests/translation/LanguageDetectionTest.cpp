@@ -61,7 +61,7 @@ std::vector<DetectCase> detectCases()
     };
 }
 
-class LanguageDetectionDetect : public testing::TestWithParam<DetectCase> {};
+class LanguageDetectionDetect : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(LanguageDetectionDetect, AnswersAsTheGatesSay)
 {
@@ -74,8 +74,8 @@ TEST_P(LanguageDetectionDetect, AnswersAsTheGatesSay)
     EXPECT_EQ(recognizer.maximums().front(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LanguageDetectionDetect, testing::ValuesIn(detectCases()),
-                         [](const testing::TestParamInfo<DetectCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageDetectionDetect, ::testing::ValuesIn(detectCases()),
+                         [](const ::testing::TestParamInfo<DetectCase>& info) { return info.param.name; });
 
 TEST(LanguageDetection, FewerThanFourLettersNeverReachTheRecogniser)
 {

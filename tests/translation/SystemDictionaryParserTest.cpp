@@ -196,7 +196,7 @@ std::string described(const Entry& entry)
     return entry.toJson().dump();
 }
 
-class SystemDictionaryParserParse : public testing::TestWithParam<ParseCase> {};
+class SystemDictionaryParserParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(SystemDictionaryParserParse, BuildsTheEntry)
 {
@@ -205,8 +205,8 @@ TEST_P(SystemDictionaryParserParse, BuildsTheEntry)
               described(testCase.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SystemDictionaryParserParse, testing::ValuesIn(parseCases()),
-                         [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Samples, SystemDictionaryParserParse, ::testing::ValuesIn(parseCases()),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(SystemDictionaryParser, AnyTextGivesAnEntry)
 {
