@@ -12,7 +12,7 @@ namespace tulvo {
 
 namespace dictionary_wordnet_test {
 
-class DictionaryWordNet : public testing::Test {
+class DictionaryWordNet : public ::testing::Test {
 protected:
     void SetUp() override
     {
