@@ -1,0 +1,93 @@
+#pragma once
+
+// The API keys of the cloud translation engines, one secret per engine account in the desktop's
+// secret service (service "app.tulvo.translation", attribute "account"; never a plain file).
+//
+// Beside the secrets it keeps a flag per account in the user defaults, "translation.hasKey.<account>",
+// which answers whether a key is stored without touching the secret service, and a cache of the keys
+// read in this process, so that each account's secret is read at most once. A cached empty text
+// records that the account has no key.
+//
+// Keys never reach a log or a message: lines name the account and the store's own failure only.
+//
+// Threads: any thread may call any member. apiKey, save and remove may wait on the secret service (a
+// D-Bus round trip, or a prompt to unlock the keyring): call them off the GUI thread. hasKey never
+// reads the secret service and suits the GUI thread.
+
+#include <QString>
+
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tulvo {
+
+class Clock;
+class Localizer;
+class UserDefaults;
+
+// The seam of the secret service: one secret per account of one service. Calls block.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    // The account's secret; none when there is no item. The error describes the failure (it never
+    // holds a secret).
+    virtual std::expected<std::optional<QString>, QString> read(const QString& account) = 0;
+    // Stores the secret, replacing the account's item when there is one.
+    virtual std::expected<void, QString> write(const QString& account, const QString& secret) = 0;
+    // Removes the account's item; success also when there was none.
+    virtual std::expected<void, QString> remove(const QString& account) = 0;
+
+protected:
+    SecretStore() = default;
+    SecretStore(const SecretStore&) = default;
+    SecretStore& operator=(const SecretStore&) = default;
+};
+
+// Made once by the application, over the secret service and the user defaults.
+class TranslationKeychain {
+public:
+    static constexpr auto service = u"app.tulvo.translation";
+    static constexpr auto hasKeyPrefix = u"translation.hasKey.";
+    // A secret-service read that takes longer is noted in the translation log.
+    static constexpr double kSlowReadSeconds = 0.02;
+
+    // `defaults` and `texts` must outlive the keychain; `clock` times the reads.
+    TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults, const Localizer& texts,
+                        std::shared_ptr<const Clock> clock);
+    TranslationKeychain(const TranslationKeychain&) = delete;
+    TranslationKeychain& operator=(const TranslationKeychain&) = delete;
+
+    // "translation.hasKey." + account.
+    static QString hasKeyFlag(const QString& account);
+
+    // Whether the account has a key: the cache when it knows the account, else the flag. Never reads
+    // the secret service.
+    bool hasKey(const QString& account) const;
+    // The key, or none when there is none or it cannot be read (the flag is then corrected to match).
+    std::optional<QString> apiKey(const QString& account);
+    // Stores the key, trimmed of white space and line breaks; a key that is empty once trimmed removes
+    // the account's key instead. The cache and the flag take the key before the secret service is
+    // asked and keep it when that fails, so the key serves this process until it ends. The error is a
+    // text for the user.
+    std::expected<void, QString> save(const QString& key, const QString& account);
+    // Removes the account's key; success also when there was none. The error is a text for the user.
+    std::expected<void, QString> remove(const QString& account);
+    // Forgets the keys read so far.
+    void invalidateCache();
+
+private:
+    std::optional<QString> readFromStore(const QString& account);
+
+    std::shared_ptr<SecretStore> m_store;
+    UserDefaults& m_defaults;
+    const Localizer& m_texts;
+    std::shared_ptr<const Clock> m_clock;
+    mutable std::mutex m_cacheLock;
+    std::map<QString, QString> m_cache;
+};
+
+} // namespace tulvo
