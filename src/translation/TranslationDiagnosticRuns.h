@@ -85,6 +85,7 @@ public:
     void measured(const QString& name, const QString& detail, double startedAt);
 
 private:
+    friend std::shared_ptr<Run> begin(const QString&, const RunSettings&, RunEnvironment);
     void write(const QString& line) const;
 
     const std::int64_t m_id;

@@ -1,0 +1,85 @@
+#include "platform/secret/LibsecretStore.h"
+
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace tulvo {
+
+struct LibsecretStore::Schema {
+    QByteArray name;
+    SecretSchema schema{};
+};
+
+namespace libsecret_detail {
+
+constexpr auto kAccountAttribute = "account";
+
+// Takes the error (freeing it) and returns its description, or the fallback when there is none.
+QString takeError(GError* error, const char* fallback)
+{
+    if (!error) return QString::fromUtf8(fallback);
+    QString description = QString::fromUtf8(error->message);
+    g_error_free(error);
+    return description;
+}
+
+} // namespace libsecret_detail
+
+LibsecretStore::LibsecretStore(QString service) : m_service(std::move(service)), m_schema(std::make_unique<Schema>())
+{
+    m_schema->name = m_service.toUtf8();
+    m_schema->schema.name = m_schema->name.constData();
+    m_schema->schema.flags = SECRET_SCHEMA_NONE;
+    m_schema->schema.attributes[0] = {libsecret_detail::kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    m_schema->schema.attributes[1] = {nullptr, SecretSchemaAttributeType(0)};
+}
+
+LibsecretStore::~LibsecretStore() = default;
+
+std::expected<std::optional<QString>, QString> LibsecretStore::read(const QString& account)
+{
+    const QByteArray accountBytes = account.toUtf8();
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(&m_schema->schema, nullptr, &error, libsecret_detail::kAccountAttribute,
+                                                accountBytes.constData(), nullptr);
+    if (error) {
+        if (secret) secret_password_free(secret);
+        return std::unexpected(libsecret_detail::takeError(error, "the secret service failed"));
+    }
+    if (!secret) return std::optional<QString>();
+    QString text = QString::fromUtf8(secret);
+    // The library's copy lives in memory that is wiped when freed.
+    secret_password_free(secret);
+    return std::optional<QString>(std::move(text));
+}
+
+std::expected<void, QString> LibsecretStore::write(const QString& account, const QString& secret)
+{
+    const QByteArray accountBytes = account.toUtf8();
+    const QByteArray label = (m_service + QStringLiteral(" (") + account + u')').toUtf8();
+    QByteArray secretBytes = secret.toUtf8();
+    GError* error = nullptr;
+    const gboolean stored =
+        secret_password_store_sync(&m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(),
+                                   secretBytes.constData(), nullptr, &error, libsecret_detail::kAccountAttribute,
+                                   accountBytes.constData(), nullptr);
+    secretBytes.fill('\0');
+    if (!stored || error) return std::unexpected(libsecret_detail::takeError(error, "the secret service did not store the item"));
+    return {};
+}
+
+std::expected<void, QString> LibsecretStore::remove(const QString& account)
+{
+    const QByteArray accountBytes = account.toUtf8();
+    GError* error = nullptr;
+    // False without an error when there was no item: that is success here.
+    secret_password_clear_sync(&m_schema->schema, nullptr, &error, libsecret_detail::kAccountAttribute,
+                               accountBytes.constData(), nullptr);
+    if (error) return std::unexpected(libsecret_detail::takeError(error, "the secret service failed"));
+    return {};
+}
+
+} // namespace tulvo

@@ -1,0 +1,102 @@
+#include "translation/TranslationKeychain.h"
+
+#include "core/Clock.h"
+#include "diagnostics/TulvoLog.h"
+#include "localization/Localizer.h"
+#include "ocr/TranslationDiagnostics.h"
+#include "settings/UserDefaults.h"
+#include "translation/TranslationDiagnosticRuns.h"
+
+namespace tulvo {
+
+TranslationKeychain::TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults,
+                                         const Localizer& texts, std::shared_ptr<const Clock> clock)
+    : m_store(std::move(store)), m_defaults(defaults), m_texts(texts), m_clock(std::move(clock))
+{
+}
+
+QString TranslationKeychain::hasKeyFlag(const QString& account)
+{
+    return QString::fromUtf16(hasKeyPrefix) + account;
+}
+
+bool TranslationKeychain::hasKey(const QString& account) const
+{
+    {
+        std::lock_guard lock(m_cacheLock);
+        if (const auto cached = m_cache.find(account); cached != m_cache.end()) return !cached->second.isEmpty();
+    }
+    return m_defaults.boolForKey(hasKeyFlag(account));
+}
+
+std::optional<QString> TranslationKeychain::apiKey(const QString& account)
+{
+    {
+        std::lock_guard lock(m_cacheLock);
+        if (const auto cached = m_cache.find(account); cached != m_cache.end()) {
+            if (cached->second.isEmpty()) return std::nullopt;
+            return cached->second;
+        }
+    }
+    // Not under the lock: the secret service may take its time.
+    const std::optional<QString> key = readFromStore(account);
+    {
+        std::lock_guard lock(m_cacheLock);
+        m_cache[account] = key.value_or(QString());
+    }
+    const QString flag = hasKeyFlag(account);
+    if (m_defaults.boolForKey(flag) != key.has_value()) m_defaults.setBool(flag, key.has_value());
+    return key;
+}
+
+std::optional<QString> TranslationKeychain::readFromStore(const QString& account)
+{
+    const double startedAt = m_clock->uptime();
+    const std::expected<std::optional<QString>, QString> read = m_store->read(account);
+    const double ms = (m_clock->uptime() - startedAt) * 1000.0;
+    TranslationDiagnostics::global(QStringLiteral("keychainReads"), 1);
+    TranslationDiagnostics::global(QStringLiteral("keychainMs"), ms);
+    if (ms > kSlowReadSeconds * 1000.0) {
+        const QString status = !read ? read.error() : *read ? QStringLiteral("found") : QStringLiteral("no item");
+        TranslationDiagnostics::note(QStringLiteral("SLOW Keychain read '%1': %2ms (%3)")
+                                         .arg(account, QString::asprintf("%.0f", ms), status));
+    }
+    if (!read || !*read || (*read)->isEmpty()) return std::nullopt;
+    return **read;
+}
+
+std::expected<void, QString> TranslationKeychain::save(const QString& key, const QString& account)
+{
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) return remove(account);
+    {
+        std::lock_guard lock(m_cacheLock);
+        m_cache[account] = trimmed;
+    }
+    m_defaults.setBool(hasKeyFlag(account), true);
+    if (const auto written = m_store->write(account, trimmed); !written) {
+        TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account + QStringLiteral(": ") +
+                        written.error());
+        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed")));
+    }
+    return {};
+}
+
+std::expected<void, QString> TranslationKeychain::remove(const QString& account)
+{
+    {
+        std::lock_guard lock(m_cacheLock);
+        m_cache[account] = QString();
+    }
+    m_defaults.setBool(hasKeyFlag(account), false);
+    if (!m_store->remove(account)) return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
+    return {};
+}
+
+void TranslationKeychain::invalidateCache()
+{
+    std::lock_guard lock(m_cacheLock);
+    m_cache.clear();
+}
+
+} // namespace tulvo
