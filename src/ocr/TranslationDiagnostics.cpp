@@ -76,11 +76,12 @@ bool ensureFolder(const QString& folder)
 // file is moved: anything else at the log's name is left for the open to refuse.
 void rotate(const QString& folder)
 {
-    const QByteArray current = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kFileName)));
+    const QByteArray current =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kFileName)));
     struct stat info {};
     if (::lstat(current.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return;
-    const QByteArray previous =
-        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kPreviousFileName)));
+    const QByteArray previous = QFile::encodeName(
+        QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kPreviousFileName)));
     ::rename(current.constData(), previous.constData());
 }
 
@@ -88,8 +89,9 @@ QByteArray sessionHeader(const Clock& clock, bool fileHasText)
 {
     const auto milliseconds = static_cast<qint64>(std::floor(clock.now() * 1000.0));
     const QString when = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC).toString(Qt::ISODate);
-    const QString header = QStringLiteral("=== session ") + when + u' ' + BuildTarget::current().displayName() + u' ' +
-                           AppVersion::displayString() + QStringLiteral(" ===\n");
+    const QString header = QStringLiteral("=== session ") + when + u' ' +
+                           BuildTarget::current().displayName() + u' ' + AppVersion::displayString() +
+                           QStringLiteral(" ===\n");
     // The line feed before it parts it from what an earlier session left in the file.
     return (fileHasText ? QStringLiteral("\n") + header : header).toUtf8();
 }
@@ -108,7 +110,8 @@ void appendToFile(const QString& folder, const Clock& clock, const QByteArray& b
         session.rotated = true;
         rotate(folder);
     }
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kFileName)));
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(TranslationDiagnostics::kFileName)));
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     struct stat info {};
@@ -146,7 +149,8 @@ void write(const QString& line, const QString& folder, const Clock& clock)
     text.replace(u'\r', u' ');
 
     // Every line, whatever the budget and whether a file can be written.
-    translation_log_detail::appendAll(STDERR_FILENO, (QLatin1String(kStandardErrorPrefix) + text + u'\n').toUtf8());
+    translation_log_detail::appendAll(STDERR_FILENO,
+                                      (QLatin1String(kStandardErrorPrefix) + text + u'\n').toUtf8());
 
     if (folder.isEmpty()) return;
     const auto milliseconds = static_cast<qint64>(std::floor(clock.now() * 1000.0));

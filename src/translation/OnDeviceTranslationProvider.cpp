@@ -14,12 +14,9 @@ namespace on_device_detail {
 QString statusName(OnDeviceTranslation::PackStatus status)
 {
     switch (status) {
-    case OnDeviceTranslation::PackStatus::installed:
-        return QStringLiteral("installed");
-    case OnDeviceTranslation::PackStatus::supported:
-        return QStringLiteral("supported");
-    case OnDeviceTranslation::PackStatus::unsupported:
-        return QStringLiteral("unsupported");
+    case OnDeviceTranslation::PackStatus::installed: return QStringLiteral("installed");
+    case OnDeviceTranslation::PackStatus::supported: return QStringLiteral("supported");
+    case OnDeviceTranslation::PackStatus::unsupported: return QStringLiteral("unsupported");
     }
     return QStringLiteral("unknown");
 }
@@ -45,8 +42,8 @@ QString OnDeviceTranslationProvider::displayName() const
 }
 
 TranslationAnswer OnDeviceTranslationProvider::translate(const std::vector<TranslationRequest>& requests,
-                                                         const std::optional<QString>& source, const QString& target,
-                                                         std::stop_token stop)
+                                                         const std::optional<QString>& source,
+                                                         const QString& target, std::stop_token stop)
 {
     // Blank texts are not sent; they are sent untrimmed otherwise.
     std::vector<OnDeviceTranslation::Request> sent;
@@ -61,9 +58,11 @@ TranslationAnswer OnDeviceTranslationProvider::translate(const std::vector<Trans
     } else {
         const double startedAt = m_clock->uptime();
         const OnDeviceTranslation::PackStatus status = m_translation->status(*source, target);
-        TranslationDiagnostics::stage(QStringLiteral("apple.packStatus"),
-                                      QStringLiteral("%1 (%2ms)").arg(on_device_detail::statusName(status),
-                                                                      QString::asprintf("%.0f", (m_clock->uptime() - startedAt) * 1000.0)));
+        TranslationDiagnostics::stage(
+            QStringLiteral("apple.packStatus"),
+            QStringLiteral("%1 (%2ms)")
+                .arg(on_device_detail::statusName(status),
+                     QString::asprintf("%.0f", (m_clock->uptime() - startedAt) * 1000.0)));
         if (status == OnDeviceTranslation::PackStatus::supported)
             return std::unexpected(TranslationError::languagePackMissing(source, target));
         if (status == OnDeviceTranslation::PackStatus::unsupported)
@@ -81,7 +80,8 @@ TranslationAnswer OnDeviceTranslationProvider::translate(const std::vector<Trans
     std::vector<TranslationResult> results;
     results.reserve(requests.size());
     for (const TranslationRequest& request : requests) {
-        const auto found = request.text.trimmed().isEmpty() ? byIdentifier.constEnd() : byIdentifier.constFind(request.id);
+        const auto found =
+            request.text.trimmed().isEmpty() ? byIdentifier.constEnd() : byIdentifier.constFind(request.id);
         if (found == byIdentifier.constEnd()) {
             results.push_back({request.id, request.text, request.text, source, target});
             continue;
@@ -99,21 +99,14 @@ TranslationError OnDeviceTranslationProvider::map(const OnDeviceTranslation::Fai
 {
     using Kind = OnDeviceTranslation::Failure::Kind;
     switch (failure.kind) {
-    case Kind::unsupportedLanguagePairing:
-        return TranslationError::unsupportedPair(source, target);
-    case Kind::unableToIdentifyLanguage:
-        return TranslationError::languageUndetermined();
-    case Kind::nothingToTranslate:
-        return TranslationError::nothingToTranslate();
-    case Kind::notInstalled:
-        return TranslationError::languagePackMissing(source, target);
+    case Kind::unsupportedLanguagePairing: return TranslationError::unsupportedPair(source, target);
+    case Kind::unableToIdentifyLanguage: return TranslationError::languageUndetermined();
+    case Kind::nothingToTranslate: return TranslationError::nothingToTranslate();
+    case Kind::notInstalled: return TranslationError::languagePackMissing(source, target);
     case Kind::alreadyCancelled:
-    case Kind::cancelled:
-        return TranslationError::cancelled();
-    case Kind::unavailable:
-        return TranslationError::unavailable();
-    case Kind::other:
-        break;
+    case Kind::cancelled: return TranslationError::cancelled();
+    case Kind::unavailable: return TranslationError::unavailable();
+    case Kind::other: break;
     }
     return TranslationError::provider(failure.description);
 }

@@ -11,7 +11,7 @@
 
 namespace tulvo {
 
-namespace runs_detail {
+namespace diagnostic_runs_detail {
 
 std::atomic<std::int64_t>& runCounter()
 {
@@ -51,7 +51,8 @@ QString systemVersion()
 {
     static const QString version = [] {
         const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(QSysInfo::kernelVersion());
+            QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"))
+                .match(QSysInfo::kernelVersion());
         QStringList parts;
         for (int i = 1; i <= 3; ++i) {
             const QString part = match.hasMatch() ? match.captured(i) : QString();
@@ -72,14 +73,15 @@ QString wholeMilliseconds(double ms)
     return QString::asprintf("%.0fms", ms);
 }
 
-} // namespace runs_detail
+} // namespace diagnostic_runs_detail
 
 namespace TranslationDiagnostics {
 
 Run::Run(std::int64_t id, QString label, RunEnvironment environment, std::map<QString, double> globalsAtStart)
-    : m_id(id), m_label(std::move(label)),
-      m_environment{environment.clock ? std::move(environment.clock) : runs_detail::systemClock(),
-                    std::move(environment.logFolder)},
+    : m_id(id),
+      m_label(std::move(label)), m_environment{environment.clock ? std::move(environment.clock)
+                                                                 : diagnostic_runs_detail::systemClock(),
+                                               std::move(environment.logFolder)},
       m_globalsAtStart(std::move(globalsAtStart)), m_started(m_environment.clock->uptime()), m_last(m_started)
 {
 }
@@ -109,8 +111,9 @@ void Run::stage(const QString& name, const QString& detail)
     const double sinceStart = now - m_started;
     write(QStringLiteral("run#%1 %2 +%3ms  \u0394%4ms  %5")
               .arg(m_id)
-              .arg(name.leftJustified(kStageNameWidth, u' '), runs_detail::milliseconds7(sinceStart * 1000.0),
-                   runs_detail::milliseconds7(delta * 1000.0), detail));
+              .arg(name.leftJustified(kStageNameWidth, u' '),
+                   diagnostic_runs_detail::milliseconds7(sinceStart * 1000.0),
+                   diagnostic_runs_detail::milliseconds7(delta * 1000.0), detail));
 }
 
 void Run::measured(const QString& name, const QString& detail, double startedAt)
@@ -140,11 +143,11 @@ void Run::end(const QString& outcome)
         timers = m_timers;
         counters = m_counters;
     }
-    const std::map<QString, double> globalsNow = runs_detail::globalsCopy();
+    const std::map<QString, double> globalsNow = diagnostic_runs_detail::globalsCopy();
 
     QStringList items;
     for (const auto& [key, ms] : timers)
-        items << key + u'=' + runs_detail::wholeMilliseconds(ms);
+        items << key + u'=' + diagnostic_runs_detail::wholeMilliseconds(ms);
     for (const auto& [key, amount] : counters)
         items << key + u'=' + QString::number(amount);
     for (const auto& [key, value] : globalsNow) {
@@ -152,59 +155,64 @@ void Run::end(const QString& outcome)
         const double growth = value - (before == m_globalsAtStart.end() ? 0.0 : before->second);
         if (!(growth > 0)) continue;
         if (key.endsWith(u"Ms"))
-            items << key + u'=' + runs_detail::wholeMilliseconds(growth);
+            items << key + u'=' + diagnostic_runs_detail::wholeMilliseconds(growth);
         else
             items << key + u'=' + QString::number(static_cast<std::int64_t>(growth));
     }
     const QString summary = items.isEmpty() ? QString() : u'[' + items.join(u' ') + u']';
     write(QStringLiteral("run#%1 %2 +%3ms  TOTAL      %4 %5")
               .arg(m_id)
-              .arg(QStringLiteral("END").leftJustified(kStageNameWidth, u' '), runs_detail::milliseconds7(total),
-                   outcome, summary));
+              .arg(QStringLiteral("END").leftJustified(kStageNameWidth, u' '),
+                   diagnostic_runs_detail::milliseconds7(total), outcome, summary));
 }
 
 std::shared_ptr<Run> begin(const QString& label, const RunSettings& settings, RunEnvironment environment)
 {
-    const std::int64_t id = ++runs_detail::runCounter();
-    auto run = std::make_shared<Run>(id, label, std::move(environment), runs_detail::globalsCopy());
+    const std::int64_t id = ++diagnostic_runs_detail::runCounter();
+    auto run =
+        std::make_shared<Run>(id, label, std::move(environment), diagnostic_runs_detail::globalsCopy());
     run->write(QStringLiteral("run#%1 BEGIN %2  provider=%3 (%4) target=%5 secondary=%6 os=%7")
                    .arg(id)
                    .arg(label, settings.providerID, settings.providerKind, settings.targetLanguage,
-                        settings.secondaryLanguage.value_or(QStringLiteral("nil")), runs_detail::systemVersion()));
+                        settings.secondaryLanguage.value_or(QStringLiteral("nil")),
+                        diagnostic_runs_detail::systemVersion()));
     return run;
 }
 
 std::shared_ptr<Run> current()
 {
-    return runs_detail::t_current;
+    return diagnostic_runs_detail::t_current;
 }
 
-Binding::Binding(std::shared_ptr<Run> run) : m_previous(std::exchange(runs_detail::t_current, std::move(run))) {}
+Binding::Binding(std::shared_ptr<Run> run)
+    : m_previous(std::exchange(diagnostic_runs_detail::t_current, std::move(run)))
+{
+}
 
 Binding::~Binding()
 {
-    runs_detail::t_current = std::move(m_previous);
+    diagnostic_runs_detail::t_current = std::move(m_previous);
 }
 
 void stage(const QString& name, const QString& detail)
 {
-    if (const std::shared_ptr<Run>& run = runs_detail::t_current) run->stage(name, detail);
+    if (const std::shared_ptr<Run>& run = diagnostic_runs_detail::t_current) run->stage(name, detail);
 }
 
 void addTime(const QString& key, double seconds)
 {
-    if (const std::shared_ptr<Run>& run = runs_detail::t_current) run->addTime(key, seconds);
+    if (const std::shared_ptr<Run>& run = diagnostic_runs_detail::t_current) run->addTime(key, seconds);
 }
 
 void count(const QString& key, std::int64_t amount)
 {
-    if (const std::shared_ptr<Run>& run = runs_detail::t_current) run->count(key, amount);
+    if (const std::shared_ptr<Run>& run = diagnostic_runs_detail::t_current) run->count(key, amount);
 }
 
 void global(const QString& key, double add)
 {
-    std::lock_guard lock(runs_detail::globalsLock());
-    runs_detail::globals()[key] += add;
+    std::lock_guard lock(diagnostic_runs_detail::globalsLock());
+    diagnostic_runs_detail::globals()[key] += add;
 }
 
 } // namespace TranslationDiagnostics

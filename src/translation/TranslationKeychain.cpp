@@ -10,8 +10,10 @@
 namespace tulvo {
 
 TranslationKeychain::TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults,
-                                         const Localizer& texts, std::shared_ptr<const Clock> clock)
-    : m_store(std::move(store)), m_defaults(defaults), m_texts(texts), m_clock(std::move(clock))
+                                         const Localizer& texts, std::shared_ptr<const Clock> clock,
+                                         QString logFolder)
+    : m_store(std::move(store)), m_defaults(defaults), m_texts(texts), m_clock(std::move(clock)),
+      m_logFolder(std::move(logFolder))
 {
 }
 
@@ -24,7 +26,8 @@ bool TranslationKeychain::hasKey(const QString& account) const
 {
     {
         std::lock_guard lock(m_cacheLock);
-        if (const auto cached = m_cache.find(account); cached != m_cache.end()) return !cached->second.isEmpty();
+        if (const auto cached = m_cache.find(account); cached != m_cache.end())
+            return !cached->second.isEmpty();
     }
     return m_defaults.boolForKey(hasKeyFlag(account));
 }
@@ -57,9 +60,15 @@ std::optional<QString> TranslationKeychain::readFromStore(const QString& account
     TranslationDiagnostics::global(QStringLiteral("keychainReads"), 1);
     TranslationDiagnostics::global(QStringLiteral("keychainMs"), ms);
     if (ms > kSlowReadSeconds * 1000.0) {
-        const QString status = !read ? read.error() : *read ? QStringLiteral("found") : QStringLiteral("no item");
-        TranslationDiagnostics::note(QStringLiteral("SLOW Keychain read '%1': %2ms (%3)")
-                                         .arg(account, QString::asprintf("%.0f", ms), status));
+        const QString status = !read   ? read.error()
+                               : *read ? QStringLiteral("found")
+                                       : QStringLiteral("no item");
+        const QString note = QStringLiteral("SLOW Keychain read '%1': %2ms (%3)")
+                                 .arg(account, QString::asprintf("%.0f", ms), status);
+        if (m_logFolder.isEmpty())
+            TranslationDiagnostics::note(note);
+        else
+            TranslationDiagnostics::note(note, m_logFolder, *m_clock);
     }
     if (!read || !*read || (*read)->isEmpty()) return std::nullopt;
     return **read;
@@ -75,8 +84,8 @@ std::expected<void, QString> TranslationKeychain::save(const QString& key, const
     }
     m_defaults.setBool(hasKeyFlag(account), true);
     if (const auto written = m_store->write(account, trimmed); !written) {
-        TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account + QStringLiteral(": ") +
-                        written.error());
+        TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account +
+                        QStringLiteral(": ") + written.error());
         return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed")));
     }
     return {};
@@ -89,7 +98,8 @@ std::expected<void, QString> TranslationKeychain::remove(const QString& account)
         m_cache[account] = QString();
     }
     m_defaults.setBool(hasKeyFlag(account), false);
-    if (!m_store->remove(account)) return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
+    if (!m_store->remove(account))
+        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
     return {};
 }
 

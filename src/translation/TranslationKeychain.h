@@ -55,9 +55,10 @@ public:
     // A secret-service read that takes longer is noted in the translation log.
     static constexpr double kSlowReadSeconds = 0.02;
 
-    // `defaults` and `texts` must outlive the keychain; `clock` times the reads.
+    // `defaults` and `texts` must outlive the keychain; `clock` times the reads. Notes go to the
+    // translation log in `logFolder`, or in the launch log's folder when it is empty.
     TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults, const Localizer& texts,
-                        std::shared_ptr<const Clock> clock);
+                        std::shared_ptr<const Clock> clock, QString logFolder = {});
     TranslationKeychain(const TranslationKeychain&) = delete;
     TranslationKeychain& operator=(const TranslationKeychain&) = delete;
 
@@ -86,6 +87,7 @@ private:
     UserDefaults& m_defaults;
     const Localizer& m_texts;
     std::shared_ptr<const Clock> m_clock;
+    const QString m_logFolder;
     mutable std::mutex m_cacheLock;
     std::map<QString, QString> m_cache;
 };

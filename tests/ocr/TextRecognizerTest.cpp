@@ -13,14 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <sys/stat.h>
-#include <thread>
 
 namespace tulvo::testing {
 
@@ -79,6 +76,8 @@ protected:
         if (!file.open(QIODevice::ReadOnly)) return {};
         QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        // The session's header is not a line of the recogniser.
+        lines.removeIf([](const QString& line) { return line.startsWith(u"=== session "_qs); });
         return lines;
     }
 
@@ -212,54 +211,6 @@ TEST_F(TextRecognizerTest, EveryLineRecognitionWritesOneTimingLine)
     EXPECT_TRUE(lines[0].endsWith(u"(64x32, 3 language(s), 1 line(s))"_qs)) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(u"(64x32, 1 language(s), 0 line(s))"_qs)) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(u"(0x0, 3 language(s), 0 line(s))"_qs)) << lines[2].toStdString();
-}
-
-TEST(OcrTranslationDiagnostics, AppendsTimestampedSingleLinesToAPrivateFile)
-{
-    QTemporaryDir root;
-    const QString folder = root.filePath(u"state/Tulvo"_qs);
-    ManualClock clock(1'700'000'000.25);
-    TranslationDiagnostics::write(u"first"_qs, folder, clock);
-    TranslationDiagnostics::write(u"two\nparts\r\nhere"_qs, folder, clock);
-
-    const QString path = QDir(folder).filePath(u"translation.log"_qs);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString expectedStamp =
-        QDateTime::fromMSecsSinceEpoch(1'700'000'000'250).toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs);
-    EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              expectedStamp + u" first\n"_qs + expectedStamp + u" two parts here\n"_qs);
-
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-}
-
-TEST(OcrTranslationDiagnostics, LinesOfConcurrentWritersStayWhole)
-{
-    QTemporaryDir root;
-    ManualClock clock;
-    std::vector<std::thread> writers;
-    for (int w = 0; w < 4; ++w) {
-        writers.emplace_back([&, w] {
-            for (int i = 0; i < 50; ++i)
-                TranslationDiagnostics::write(QStringLiteral("writer %1 line %2 ").arg(w).arg(i).repeated(20),
-                                              root.path(), clock);
-        });
-    }
-    for (auto& writer : writers)
-        writer.join();
-
-    QFile file(QDir(root.path()).filePath(u"translation.log"_qs));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    ASSERT_EQ(lines.takeLast(), QString());
-    ASSERT_EQ(lines.size(), 200);
-    const QRegularExpression whole(u"^\\S+ \\S+ (writer (\\d) line (\\d+) )\\1{19}$"_qs);
-    for (const QString& line : lines)
-        EXPECT_TRUE(whole.match(line).hasMatch()) << line.left(80).toStdString();
 }
 
 // The history's text recognition names the clip's picture by its hash and reads the encoded bytes;

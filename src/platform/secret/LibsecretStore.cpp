@@ -28,7 +28,8 @@ QString takeError(GError* error, const char* fallback)
 
 } // namespace libsecret_detail
 
-LibsecretStore::LibsecretStore(QString service) : m_service(std::move(service)), m_schema(std::make_unique<Schema>())
+LibsecretStore::LibsecretStore(QString service)
+    : m_service(std::move(service)), m_schema(std::make_unique<Schema>())
 {
     m_schema->name = m_service.toUtf8();
     m_schema->schema.name = m_schema->name.constData();
@@ -43,8 +44,9 @@ std::expected<std::optional<QString>, QString> LibsecretStore::read(const QStrin
 {
     const QByteArray accountBytes = account.toUtf8();
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(&m_schema->schema, nullptr, &error, libsecret_detail::kAccountAttribute,
-                                                accountBytes.constData(), nullptr);
+    gchar* secret =
+        secret_password_lookup_sync(&m_schema->schema, nullptr, &error, libsecret_detail::kAccountAttribute,
+                                    accountBytes.constData(), nullptr);
     if (error) {
         if (secret) secret_password_free(secret);
         return std::unexpected(libsecret_detail::takeError(error, "the secret service failed"));
@@ -62,12 +64,13 @@ std::expected<void, QString> LibsecretStore::write(const QString& account, const
     const QByteArray label = (m_service + QStringLiteral(" (") + account + u')').toUtf8();
     QByteArray secretBytes = secret.toUtf8();
     GError* error = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(&m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(),
-                                   secretBytes.constData(), nullptr, &error, libsecret_detail::kAccountAttribute,
-                                   accountBytes.constData(), nullptr);
+    const gboolean stored = secret_password_store_sync(
+        &m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(), secretBytes.constData(), nullptr,
+        &error, libsecret_detail::kAccountAttribute, accountBytes.constData(), nullptr);
     secretBytes.fill('\0');
-    if (!stored || error) return std::unexpected(libsecret_detail::takeError(error, "the secret service did not store the item"));
+    if (!stored || error)
+        return std::unexpected(
+            libsecret_detail::takeError(error, "the secret service did not store the item"));
     return {};
 }
 
