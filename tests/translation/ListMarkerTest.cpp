@@ -31,7 +31,7 @@ const QString ideographicComma = QStringLiteral("\u3001");
 
 using namespace list_marker_test;
 
-class ListMarkerSplit : public testing::TestWithParam<SplitCase> {};
+class ListMarkerSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(ListMarkerSplit, FindsTheMarkerAndBody)
 {
@@ -42,7 +42,7 @@ TEST_P(ListMarkerSplit, FindsTheMarkerAndBody)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListMarkerSplit,
-    testing::Values(
+    ::testing::Values(
         SplitCase{"bullet and space", bullet + u" item"_qs, found(bullet, u"item"_qs)},
         SplitCase{"bullet without blank", bullet + u"item"_qs, std::nullopt},
         SplitCase{"bullet alone", bullet + u"   "_qs, std::nullopt},

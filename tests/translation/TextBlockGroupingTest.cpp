@@ -120,7 +120,7 @@ struct JoinCase {
     bool joins;
 };
 
-class TextBlockGroupingJoin : public testing::TestWithParam<JoinCase> {};
+class TextBlockGroupingJoin : public ::testing::TestWithParam<JoinCase> {};
 
 // Against a block of one line at (100, 100, 200, 20): its bottom is at 120 and its line height 20.
 TEST_P(TextBlockGroupingJoin, JoinsOnlyWithinTheTolerances)
@@ -133,18 +133,18 @@ TEST_P(TextBlockGroupingJoin, JoinsOnlyWithinTheTolerances)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBlockGroupingJoin,
-    testing::Values(JoinCase{"half a line below", line(u"x"_qs, 100, 130, 200, 20), true},
-                    JoinCase{"exactly 0.6 lines below", line(u"x"_qs, 100, 132, 200, 20), false},
-                    JoinCase{"touching", line(u"x"_qs, 100, 120, 200, 20), true},
-                    JoinCase{"reaching up 0.3 lines", line(u"x"_qs, 100, 114, 200, 20), true},
-                    JoinCase{"reaching up exactly 0.35 lines", line(u"x"_qs, 100, 113, 200, 20), false},
-                    JoinCase{"1.4 times as tall", line(u"x"_qs, 100, 125, 200, 28), true},
-                    JoinCase{"1.5 times as tall", line(u"x"_qs, 100, 125, 200, 30), false},
-                    JoinCase{"0.7 times as tall", line(u"x"_qs, 100, 125, 200, 14), true},
-                    JoinCase{"0.65 times as tall", line(u"x"_qs, 100, 125, 200, 13), false},
-                    JoinCase{"centred, overlapping wholly", line(u"x"_qs, 150, 125, 100, 20), true},
-                    JoinCase{"off to the right, overlapping a tenth", line(u"x"_qs, 280, 125, 200, 20),
-                             false}));
+    ::testing::Values(JoinCase{"half a line below", line(u"x"_qs, 100, 130, 200, 20), true},
+                      JoinCase{"exactly 0.6 lines below", line(u"x"_qs, 100, 132, 200, 20), false},
+                      JoinCase{"touching", line(u"x"_qs, 100, 120, 200, 20), true},
+                      JoinCase{"reaching up 0.3 lines", line(u"x"_qs, 100, 114, 200, 20), true},
+                      JoinCase{"reaching up exactly 0.35 lines", line(u"x"_qs, 100, 113, 200, 20), false},
+                      JoinCase{"1.4 times as tall", line(u"x"_qs, 100, 125, 200, 28), true},
+                      JoinCase{"1.5 times as tall", line(u"x"_qs, 100, 125, 200, 30), false},
+                      JoinCase{"0.7 times as tall", line(u"x"_qs, 100, 125, 200, 14), true},
+                      JoinCase{"0.65 times as tall", line(u"x"_qs, 100, 125, 200, 13), false},
+                      JoinCase{"centred, overlapping wholly", line(u"x"_qs, 150, 125, 100, 20), true},
+                      JoinCase{"off to the right, overlapping a tenth", line(u"x"_qs, 280, 125, 200, 20),
+                               false}));
 
 TEST(TextBlockGrouping, LeftEdgesLineUpWithinOneAndAHalfCharacters)
 {

@@ -29,7 +29,7 @@ struct RunCase {
     bool continues;
 };
 
-class TextBlockRunsContinuation : public testing::TestWithParam<RunCase> {};
+class TextBlockRunsContinuation : public ::testing::TestWithParam<RunCase> {};
 
 // After a block at (100, 100, 200, 40) with line height 20: its bottom is at 140.
 TEST_P(TextBlockRunsContinuation, ContinuesOnlyWithinTheTolerances)
@@ -43,17 +43,18 @@ TEST_P(TextBlockRunsContinuation, ContinuesOnlyWithinTheTolerances)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBlockRunsContinuation,
-    testing::Values(RunCase{"gap of exactly 0.9 lines", block(QRectF(100, 158, 200, 20), 20), true},
-                    RunCase{"gap a little over 0.9 lines", block(QRectF(100, 158.5, 200, 20), 20), false},
-                    RunCase{"overlapping by half a line", block(QRectF(100, 130, 200, 20), 20), true},
-                    RunCase{"overlapping by more", block(QRectF(100, 129, 200, 20), 20), false},
-                    RunCase{"another column", block(QRectF(240, 150, 200, 20), 20), false},
-                    RunCase{"1.35 times the line height", block(QRectF(100, 150, 200, 27), 27), true},
-                    RunCase{"a little more than 1.35 times", block(QRectF(100, 150, 200, 27.2), 27.2), false},
-                    RunCase{"indented by 0.75 lines", block(QRectF(115, 150, 185, 20), 20), true},
-                    RunCase{"indented by more", block(QRectF(116, 150, 184, 20), 20), false},
-                    RunCase{"no line height", block(QRectF(100, 150, 200, 20), 0), false},
-                    RunCase{"box stored upside down", block(QRectF(100, 170, 200, -20), 20), true}));
+    ::testing::Values(RunCase{"gap of exactly 0.9 lines", block(QRectF(100, 158, 200, 20), 20), true},
+                      RunCase{"gap a little over 0.9 lines", block(QRectF(100, 158.5, 200, 20), 20), false},
+                      RunCase{"overlapping by half a line", block(QRectF(100, 130, 200, 20), 20), true},
+                      RunCase{"overlapping by more", block(QRectF(100, 129, 200, 20), 20), false},
+                      RunCase{"another column", block(QRectF(240, 150, 200, 20), 20), false},
+                      RunCase{"1.35 times the line height", block(QRectF(100, 150, 200, 27), 27), true},
+                      RunCase{"a little more than 1.35 times", block(QRectF(100, 150, 200, 27.2), 27.2),
+                              false},
+                      RunCase{"indented by 0.75 lines", block(QRectF(115, 150, 185, 20), 20), true},
+                      RunCase{"indented by more", block(QRectF(116, 150, 184, 20), 20), false},
+                      RunCase{"no line height", block(QRectF(100, 150, 200, 20), 0), false},
+                      RunCase{"box stored upside down", block(QRectF(100, 170, 200, -20), 20), true}));
 
 TEST(TextBlockRuns, PartitionsTheBlocksInOrder)
 {

@@ -92,7 +92,7 @@ void PrintTo(const Stage& stage, std::ostream* out)
     *out << stage.name.toStdString() << ": " << stage.detail.toStdString();
 }
 
-class TranslationPipelineTest : public testing::Test {
+class TranslationPipelineTest : public ::testing::Test {
 protected:
     TranslationPipelineTest()
     {
