@@ -3,10 +3,13 @@
 #include "core/TextRules.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace tulvo {
 
@@ -32,80 +35,113 @@ constexpr char32_t kIdeographicFullStop = 0x3002;
 constexpr char32_t kFullwidthColon = 0xFF1A;
 constexpr char32_t kNoBreakSpace = 0x00A0;
 
-// The one scalar a character is made of; 0 for a character of several scalars (a base with marks),
-// which is none of the single-scalar characters looked for here.
-char32_t soleScalar(const QString& character)
+// The one scalar a character is made of; 0 for a character of several scalars (a base with marks).
+// None of the characters looked for here has a decomposition, so a character of several scalars is
+// never canonically equal to one of them and no normalisation is needed.
+char32_t soleScalar(QStringView character)
 {
-    const QString composed = text::nfc(character);
-    const auto scalars = composed.toUcs4();
-    return scalars.size() == 1 ? scalars.front() : 0;
+    if (character.size() == 1) return character[0].isSurrogate() ? 0 : character[0].unicode();
+    if (character.size() == 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(character[0], character[1]);
+    return 0;
 }
 
-char32_t firstScalar(const QString& character)
+char32_t firstScalar(QStringView character)
 {
-    const auto scalars = character.toUcs4();
-    return scalars.isEmpty() ? 0 : scalars.front();
+    if (character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(character[0], character[1]);
+    return character.isEmpty() ? 0 : character[0].unicode();
 }
 
-bool isBlank(const QString& character)
+bool isBlank(QStringView character)
 {
     const char32_t c = soleScalar(character);
     return c == U' ' || c == U'\t' || c == kNoBreakSpace;
 }
 
-bool isBullet(const QString& character)
+bool isBullet(QStringView character)
 {
     const char32_t c = soleScalar(character);
     return c != 0 && std::find(kBullets.begin(), kBullets.end(), c) != kBullets.end();
 }
 
-bool isStandalone(const QString& character)
+bool isStandalone(QStringView character)
 {
     const char32_t c = soleScalar(character);
     return (c >= kFirstCircled && c <= kLastCircled) ||
            (c >= kFirstParenthesisedIdeograph && c <= kLastParenthesisedIdeograph);
 }
 
-bool isLetter(const QString& character)
+bool isLetter(QStringView character)
 {
     return u_hasBinaryProperty(static_cast<UChar32>(firstScalar(character)), UCHAR_ALPHABETIC);
 }
 
-bool isNumber(const QString& character)
+bool isNumber(QStringView character)
 {
     return u_getIntPropertyValue(static_cast<UChar32>(firstScalar(character)), UCHAR_NUMERIC_TYPE) !=
            U_NT_NONE;
 }
 
-bool isCJKNumeral(const QString& character)
+bool isCJKNumeral(QStringView character)
 {
     const char32_t c = soleScalar(character);
     return c != 0 && std::find(kCJKNumerals.begin(), kCJKNumerals.end(), c) != kCJKNumerals.end();
 }
 
-bool isRomanNumeral(const QString& token)
+bool isRomanNumeral(QStringView token)
 {
     static const QStringList numerals{QStringLiteral("i"), QStringLiteral("ii"), QStringLiteral("iii"),
                                       QStringLiteral("iv"), QStringLiteral("v")};
     return numerals.contains(text::lowercased(token));
 }
 
-QString joined(const QStringList& characters, qsizetype from)
-{
-    QString result;
-    for (qsizetype i = from; i < characters.size(); ++i)
-        result += characters[i];
-    return result;
-}
+// The user-perceived characters of a text, found from its start only as far as they are asked for:
+// a marker is decided within its first few characters.
+class Characters {
+public:
+    explicit Characters(QStringView text)
+        : m_text(text), m_finder(QTextBoundaryFinder::Grapheme, text.data(), text.size())
+    {
+    }
 
-// The index of the first character at or after `from` that `skipped` does not take.
-template <typename Predicate>
-qsizetype skipping(const QStringList& characters, qsizetype from, Predicate skipped)
-{
-    while (from < characters.size() && skipped(characters[from]))
-        ++from;
-    return from;
-}
+    // Character `index`; empty past the end.
+    QStringView at(qsizetype index)
+    {
+        if (!reach(index + 1)) return {};
+        return m_text.sliced(m_bounds[index], m_bounds[index + 1] - m_bounds[index]);
+    }
+    // Where character `index` begins (the text's length past the end).
+    qsizetype offset(qsizetype index) { return reach(index) ? m_bounds[index] : m_text.size(); }
+    // The text from character `index` on.
+    QString from(qsizetype index) { return m_text.sliced(offset(index)).toString(); }
+    // The index of the first character at or after `index` that `skipped` does not take.
+    template <typename Predicate> qsizetype skipping(qsizetype index, Predicate skipped)
+    {
+        while (!at(index).isEmpty() && skipped(at(index)))
+            ++index;
+        return index;
+    }
+
+private:
+    // Whether boundary `count` (0 is the text's start) exists.
+    bool reach(qsizetype count)
+    {
+        while (static_cast<qsizetype>(m_bounds.size()) <= count && !m_ended) {
+            const qsizetype next = m_text.isEmpty() ? -1 : m_finder.toNextBoundary();
+            if (next <= m_bounds.back())
+                m_ended = true;
+            else
+                m_bounds.push_back(next);
+        }
+        return static_cast<qsizetype>(m_bounds.size()) > count;
+    }
+
+    QStringView m_text;
+    QTextBoundaryFinder m_finder;
+    std::vector<qsizetype> m_bounds{0};
+    bool m_ended = false;
+};
 
 } // namespace list_marker_detail
 
@@ -114,57 +150,58 @@ namespace ListMarker {
 std::optional<Split> split(QStringView text)
 {
     using namespace list_marker_detail;
-    const QStringList characters = text::graphemeClusters(text);
-    const qsizetype start = skipping(characters, 0, isBlank);
-    if (start >= characters.size()) return std::nullopt;
-    const QString& first = characters[start];
+    Characters characters(text);
+    const qsizetype start = characters.skipping(0, isBlank);
+    const QStringView first = characters.at(start);
+    if (first.isEmpty()) return std::nullopt;
 
     if (isBullet(first)) {
-        if (start + 1 >= characters.size() || !isBlank(characters[start + 1])) return std::nullopt;
-        QString body = joined(characters, skipping(characters, start + 1, isBlank));
+        if (!isBlank(characters.at(start + 1))) return std::nullopt;
+        QString body = characters.from(characters.skipping(start + 1, isBlank));
         if (body.isEmpty()) return std::nullopt;
-        return Split{first, std::move(body)};
+        return Split{first.toString(), std::move(body)};
     }
 
     if (isStandalone(first)) {
-        const auto separator = [](const QString& character) {
+        const auto separator = [](QStringView character) {
             const char32_t c = soleScalar(character);
             return c == U' ' || c == kNoBreakSpace || c == kIdeographicComma || c == U'.';
         };
-        QString body = joined(characters, skipping(characters, start + 1, separator));
+        QString body = characters.from(characters.skipping(start + 1, separator));
         if (body.isEmpty()) return std::nullopt;
-        return Split{first, std::move(body)};
+        return Split{first.toString(), std::move(body)};
     }
 
-    const qsizetype windowEnd = std::min(characters.size(), start + kNumberedWindow);
+    const qsizetype windowEnd = start + kNumberedWindow;
     qsizetype tokenEnd = start;
+    bool allLetters = true;
     while (tokenEnd < windowEnd) {
-        const QString& character = characters[tokenEnd];
-        if (!isNumber(character) && !isLetter(character) && !isCJKNumeral(character)) break;
+        const QStringView character = characters.at(tokenEnd);
+        if (character.isEmpty()) break;
+        const bool letter = isLetter(character);
+        if (!isNumber(character) && !letter && !isCJKNumeral(character)) break;
+        allLetters = allLetters && letter;
         ++tokenEnd;
         if (tokenEnd - start >= kMaxTokenLength) return std::nullopt;
     }
-    if (tokenEnd == start || tokenEnd >= windowEnd) return std::nullopt;
+    // The token must be followed by its punctuation within the window.
+    const QStringView punctuationCharacter = tokenEnd < windowEnd ? characters.at(tokenEnd) : QStringView();
+    if (tokenEnd == start || punctuationCharacter.isEmpty()) return std::nullopt;
 
-    const char32_t punctuation = soleScalar(characters[tokenEnd]);
+    const char32_t punctuation = soleScalar(punctuationCharacter);
     if (punctuation != U'.' && punctuation != U')' && punctuation != kIdeographicComma &&
         punctuation != kFullwidthRightParenthesis)
         return std::nullopt;
     const qsizetype tail = tokenEnd + 1;
-    if (punctuation != kIdeographicComma && (tail >= characters.size() || !isBlank(characters[tail])))
-        return std::nullopt;
+    if (punctuation != kIdeographicComma && !isBlank(characters.at(tail))) return std::nullopt;
 
-    QString token;
-    bool allLetters = true;
-    for (qsizetype i = start; i < tokenEnd; ++i) {
-        token += characters[i];
-        allLetters = allLetters && isLetter(characters[i]);
-    }
+    const QStringView token =
+        text.sliced(characters.offset(start), characters.offset(tokenEnd) - characters.offset(start));
     if (tokenEnd - start >= 2 && allLetters && !isRomanNumeral(token)) return std::nullopt;
 
-    QString body = joined(characters, skipping(characters, tail, isBlank));
+    QString body = characters.from(characters.skipping(tail, isBlank));
     if (body.isEmpty()) return std::nullopt;
-    return Split{token + characters[tokenEnd], std::move(body)};
+    return Split{token.toString() + punctuationCharacter.toString(), std::move(body)};
 }
 
 bool startsListItem(QStringView text)
@@ -176,8 +213,10 @@ QString prefix(QStringView marker, QStringView body)
 {
     using namespace list_marker_detail;
     if (marker.isEmpty()) return body.toString();
-    const QStringList characters = text::graphemeClusters(marker);
-    const char32_t last = soleScalar(characters.back());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, marker.data(), marker.size());
+    finder.toEnd();
+    const qsizetype lastStart = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    const char32_t last = soleScalar(marker.sliced(lastStart));
     const bool joinsDirectly = last == kIdeographicComma || last == kFullwidthRightParenthesis ||
                                last == kIdeographicFullStop || last == kFullwidthColon;
     return marker.toString() + (joinsDirectly ? QString() : QStringLiteral(" ")) + body.toString();

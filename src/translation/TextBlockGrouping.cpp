@@ -3,6 +3,8 @@
 #include "core/TextRules.h"
 #include "translation/ListMarker.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -152,9 +154,24 @@ bool isLetter(QStringView character)
     return u_hasBinaryProperty(static_cast<UChar32>(firstScalar(character)), UCHAR_ALPHABETIC);
 }
 
+QStringView firstCharacter(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? text.first(end) : text;
+}
+
+QStringView lastCharacter(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.toEnd();
+    const qsizetype start = finder.toPreviousBoundary();
+    return start >= 0 ? text.sliced(start) : text;
+}
+
 // A single scalar with the Lowercase property, or a character of several that is cased and that
 // lowercasing leaves unchanged.
-bool isLowercase(const QString& character)
+bool isLowercase(QStringView character)
 {
     const auto scalars = character.toUcs4();
     if (scalars.size() == 1)
@@ -263,17 +280,20 @@ std::vector<std::vector<PlacedLine>> hardBreakRuns(const std::vector<PlacedLine>
         std::count_if(lines.begin(), lines.end() - 1, [&](const PlacedLine& line) { return isShort(line); });
     const bool ragged =
         static_cast<double>(shortCount) / static_cast<double>(lines.size() - 1) >= t.raggedRightRatio;
-    const auto startsItem = [&](const PlacedLine& line) {
-        return t.listMarkersStartBlocks && ListMarker::startsListItem(line.line.text);
-    };
+    // Whether each line begins a list item, asked once per line.
+    std::vector<bool> startsItem(lines.size(), false);
+    if (t.listMarkersStartBlocks) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            startsItem[i] = ListMarker::startsListItem(lines[i].line.text);
+    }
 
     std::vector<std::vector<PlacedLine>> runs;
     std::vector<PlacedLine> current;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!current.empty() && startsItem(lines[i])) runs.push_back(std::exchange(current, {}));
+        if (!current.empty() && startsItem[i]) runs.push_back(std::exchange(current, {}));
         current.push_back(lines[i]);
         const bool last = i + 1 == lines.size();
-        if (ragged && !last && isShort(lines[i]) && !startsItem(lines[i + 1]))
+        if (ragged && !last && isShort(lines[i]) && !startsItem[i + 1])
             runs.push_back(std::exchange(current, {}));
     }
     if (!current.empty()) runs.push_back(std::move(current));
@@ -291,9 +311,9 @@ QString join(const QStringList& texts)
             result = trimmed;
             continue;
         }
-        const QString last = text::graphemeClusters(result).back();
-        const QString first = text::firstGraphemes(trimmed, 1);
-        if (last == QLatin1String("-") && isLowercase(first) && !isCJK(first)) {
+        const QStringView last = lastCharacter(result);
+        const QStringView first = firstCharacter(trimmed);
+        if (last == u"-" && isLowercase(first) && !isCJK(first)) {
             result.chop(1);
             result += trimmed;
         } else if (isCJK(last) || isCJK(first)) {
