@@ -1,9 +1,11 @@
 // The OCR-to-translation pipeline end to end on a 2880 x 1800 screenshot holding 40 lines of English
-// text (paragraphs and a list, dark text on a light page), along the program's own path: the real
-// text-recognition module loaded from the build and reading English, block grouping, one batch to an
-// engine that answers at once, backdrop sampling and fitting of every block run, with the main queue
-// and the background executor of the application. Measured: the wall time from run() to the answer
-// on the main thread, the engine's model already loaded (a first run before timing loads it).
+// text (paragraphs and a numbered list in two columns, dark text on a light page), along the
+// program's own path: the real text-recognition module loaded from the build and reading English,
+// block grouping, one batch to an engine that answers at once, backdrop sampling and fitting of every
+// block run, with the main queue and the background executor of the application. Measured: the wall
+// time from run() to the answer on the main thread, the engine's model already loaded (a first run
+// before timing loads it). A second benchmark runs the same screenshot with the lines the engine
+// found handed over at once, to show what the pipeline itself adds to the recognition.
 //
 // Goal: end to end under 1.5 s.
 
@@ -73,7 +75,8 @@ QImage screenshot()
         const int column = i / (kTextLines / 2);
         const int row = i % (kTextLines / 2);
         const int x = 120 + column * 1400;
-        const int y = 160 + row * 72 + (row / 5) * 40;
+        // Lines 1.4 font sizes apart; a blank line's worth between paragraphs.
+        const int y = 160 + row * 42 + (row / 5) * 42;
         QString text = row >= 15 ? QStringLiteral("%1. ").arg(row - 14) : QString();
         const int count = row % 5 == 4 ? 5 : 10;
         for (int w = 0; w < count; ++w)
@@ -83,24 +86,55 @@ QImage screenshot()
     return image;
 }
 
-void BM_ScreenshotEndToEnd(benchmark::State& state)
+// Hands over the lines it was given, at once.
+class RecordedRecognizer final : public TextRecognizing {
+public:
+    explicit RecordedRecognizer(std::vector<RecognizedLine> lines) : m_lines(std::move(lines)) {}
+    using TextRecognizing::recognizeLines;
+    using TextRecognizing::recognizeText;
+    OCROutcome recognizeText(const QByteArray&, const RecognitionRequest&) override
+    {
+        return OCROutcome::failed();
+    }
+    std::vector<RecognizedLine> recognizeLines(const QImage&, const RecognitionRequest&) override
+    {
+        return m_lines;
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    std::vector<RecognizedLine> m_lines;
+};
+
+void startApplication()
 {
     static int argc = 1;
     static char name[] = "bench_TranslationPipelineBench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
-    annotation::AnnotationFonts::registerFonts();
+    static const bool fonts = [] {
+        annotation::AnnotationFonts::registerFonts();
+        return true;
+    }();
+    (void)fonts;
+}
 
+std::shared_ptr<TextRecognizer> englishRecognizer()
+{
+    return std::make_shared<TextRecognizer>(
+        std::make_shared<ModuleOCREngine>(std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR))),
+        std::make_shared<SystemClock>(), QStringList{QStringLiteral("en-US")});
+}
+
+// Times pipeline runs over the screenshot with `recognizer`, after one untimed run.
+void timeRuns(benchmark::State& state, std::shared_ptr<TextRecognizing> recognizer)
+{
     auto clock = std::make_shared<SystemClock>();
     auto mainQueue = std::make_shared<QtMainQueue>(clock);
     ThreadPoolExecutor executor;
     ImmediateTranslator translator;
-    auto recognizer = std::make_shared<TextRecognizer>(
-        std::make_shared<ModuleOCREngine>(std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR))),
-        clock, QStringList{QStringLiteral("en-US")});
-    if (!recognizer->isAvailable()) return state.SkipWithError("no text-recognition module or English data");
-    TranslationPipeline pipeline({mainQueue, executor, recognizer, nullptr, translator});
+    TranslationPipeline pipeline({mainQueue, executor, std::move(recognizer), nullptr, translator});
     const QImage image = screenshot();
 
     const auto runOnce = [&]() -> std::optional<TranslationPipeline::Output> {
@@ -126,6 +160,22 @@ void BM_ScreenshotEndToEnd(benchmark::State& state)
             state.counters["lines"] += static_cast<double>(block.lines.size());
     }
 }
+void BM_ScreenshotEndToEnd(benchmark::State& state)
+{
+    startApplication();
+    auto recognizer = englishRecognizer();
+    if (!recognizer->isAvailable()) return state.SkipWithError("no text-recognition module or English data");
+    timeRuns(state, recognizer);
+}
 BENCHMARK(BM_ScreenshotEndToEnd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScreenshotRecognisedAtOnce(benchmark::State& state)
+{
+    startApplication();
+    auto recognizer = englishRecognizer();
+    if (!recognizer->isAvailable()) return state.SkipWithError("no text-recognition module or English data");
+    timeRuns(state, std::make_shared<RecordedRecognizer>(recognizer->recognizeLines(screenshot())));
+}
+BENCHMARK(BM_ScreenshotRecognisedAtOnce)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
