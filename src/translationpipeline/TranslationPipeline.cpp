@@ -343,7 +343,9 @@ TranslationPipeline::space(int index, const std::vector<QRectF>& runBoxes, const
                            const std::vector<QRectF>& placed, double lineHeight)
 {
     using namespace pipeline_detail;
-    const QRectF box = runBoxes.at(static_cast<std::size_t>(index)).normalized();
+    // An index outside the runs is a caller's mistake: there is no box to give room to.
+    if (index < 0 || static_cast<std::size_t>(index) >= runBoxes.size()) return {};
+    const QRectF box = runBoxes[static_cast<std::size_t>(index)].normalized();
     Free free{0, imageSize.height(), 0, imageSize.width()};
 
     std::vector<QRectF> obstacles;

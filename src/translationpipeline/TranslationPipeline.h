@@ -155,7 +155,8 @@ public:
 
     // The room block run `index` may grow into: the image less the boxes already placed and the
     // later runs' boxes (cut on the side with the most room left), limited to 6 line heights or 0.6
-    // of the width more to the side and 2.5 line heights more in height; it always holds the box.
+    // of the width more to the side and 2.5 line heights more in height; it always holds the box. An
+    // index outside `runBoxes` gets an empty room.
     static annotation::TranslatedTextLayout::Space space(int index, const std::vector<QRectF>& runBoxes,
                                                          const QSizeF& imageSize,
                                                          const std::vector<QRectF>& placed,

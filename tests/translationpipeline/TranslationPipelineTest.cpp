@@ -205,6 +205,7 @@ TEST(TranslationPipelineSpace, RoomAroundARunBetweenItsNeighbours)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslationPipeline::space(c.index, c.runs, image, c.placed, 20), c.room) << c.name;
+    EXPECT_EQ(TranslationPipeline::space(1, {box}, image, {}, 20), Space{});
     // Without a line height the box's own height stands in.
     EXPECT_EQ(TranslationPipeline::space(0, {QRectF(100, 100, 200, 10)}, image, {}, 0),
               (Space{100, 135, 100, 360}));
