@@ -151,13 +151,13 @@ std::optional<Split> split(QStringView text)
 {
     using namespace list_marker_detail;
     Characters characters(text);
-    const qsizetype start = characters.skipping(0, isBlank);
+    const qsizetype start = characters.skipping(0, list_marker_detail::isBlank);
     const QStringView first = characters.at(start);
     if (first.isEmpty()) return std::nullopt;
 
     if (isBullet(first)) {
         if (!isBlank(characters.at(start + 1))) return std::nullopt;
-        QString body = characters.from(characters.skipping(start + 1, isBlank));
+        QString body = characters.from(characters.skipping(start + 1, list_marker_detail::isBlank));
         if (body.isEmpty()) return std::nullopt;
         return Split{first.toString(), std::move(body)};
     }
@@ -199,7 +199,7 @@ std::optional<Split> split(QStringView text)
         text.sliced(characters.offset(start), characters.offset(tokenEnd) - characters.offset(start));
     if (tokenEnd - start >= 2 && allLetters && !isRomanNumeral(token)) return std::nullopt;
 
-    QString body = characters.from(characters.skipping(tail, isBlank));
+    QString body = characters.from(characters.skipping(tail, list_marker_detail::isBlank));
     if (body.isEmpty()) return std::nullopt;
     return Split{token.toString() + punctuationCharacter.toString(), std::move(body)};
 }
