@@ -4,6 +4,7 @@
 // the main thread: a recognition takes a while.
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -36,8 +37,31 @@ struct RecognizedLine {
     QRectF normalizedBox;
     float confidence = 0;
 
-    bool operator==(const RecognizedLine&) const = default;
+    // Exact comparison of the texts, the standardized boxes and the confidences (QRectF's own
+    // comparison is approximate, which no hash can agree with).
+    bool operator==(const RecognizedLine& other) const
+    {
+        const QRectF a = normalizedBox.normalized();
+        const QRectF b = other.normalizedBox.normalized();
+        return text == other.text && a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
+               a.height() == b.height() && confidence == other.confidence;
+    }
 };
+
+// Over the text, the standardized box and the confidence; a coordinate of -0 hashes as 0.
+inline size_t qHash(const RecognizedLine& line, size_t seed = 0) noexcept
+{
+    const QRectF box = line.normalizedBox.normalized();
+    // -0 and 0 are equal, so they must hash alike.
+    const auto plain = [](double value) { return value == 0 ? 0.0 : value; };
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, line.text);
+    seed = combine(seed, plain(box.x()));
+    seed = combine(seed, plain(box.y()));
+    seed = combine(seed, plain(box.width()));
+    seed = combine(seed, plain(box.height()));
+    return combine(seed, line.confidence == 0 ? 0.0f : line.confidence);
+}
 
 // A clip's own picture, as everyone who reads it names it: the clip's content hash and the picture's
 // full pixel size. A recognition of it is shared by the history's text and Live Text.
