@@ -17,27 +17,6 @@ namespace connection_test_detail {
 
 constexpr auto kUnchangedKey = "translate.test.unchanged";
 
-// The error as the log shows it: its kind, and its words or languages.
-QString describe(const TranslationError& error)
-{
-    using Kind = TranslationError::Kind;
-    const QString pair = error.source.value_or(QStringLiteral("auto")) + QStringLiteral("→") + error.target;
-    switch (error.kind) {
-    case Kind::languagePackMissing: return QStringLiteral("languagePackMissing(%1)").arg(pair);
-    case Kind::unsupportedPair: return QStringLiteral("unsupportedPair(%1)").arg(pair);
-    case Kind::targetUndecided: return QStringLiteral("targetUndecided(%1)").arg(error.text);
-    case Kind::network: return QStringLiteral("network(%1)").arg(error.text);
-    case Kind::provider: return QStringLiteral("provider(%1)").arg(error.text);
-    case Kind::unavailable: return QStringLiteral("unavailable");
-    case Kind::languageUndetermined: return QStringLiteral("languageUndetermined");
-    case Kind::nothingToTranslate: return QStringLiteral("nothingToTranslate");
-    case Kind::missingCredentials: return QStringLiteral("missingCredentials");
-    case Kind::cancelled: return QStringLiteral("cancelled");
-    case Kind::other: return QStringLiteral("other(%1)").arg(error.text);
-    }
-    return {};
-}
-
 } // namespace connection_test_detail
 
 using namespace connection_test_detail;
@@ -132,7 +111,7 @@ void TranslationConnectionTest::test(TranslationProviderConfiguration configurat
                 const LocalizationManager& localization = *m_deps.localization;
                 if (!answer) {
                     const TranslationError& error = answer.error();
-                    run->end(QStringLiteral("failed: ") + describe(error));
+                    run->end(QStringLiteral("failed: ") + error.logDescription());
                     const QString message = TranslationErrorPresenter::message(
                         error, localization, m_deps.availability->unavailableReasonKey());
                     if (error.kind == TranslationError::Kind::languagePackMissing)

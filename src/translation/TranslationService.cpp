@@ -3,6 +3,7 @@
 #include "core/BackgroundExecutor.h"
 #include "core/Clock.h"
 #include "core/MainQueue.h"
+#include "core/TextRules.h"
 #include "localization/Localizer.h"
 #include "translation/LanguageDetection.h"
 #include "translation/TranslationAvailability.h"
@@ -12,7 +13,6 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/WordLookup.h"
 
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
@@ -23,16 +23,6 @@ namespace service_detail {
 
 constexpr auto kTimeoutKey = "translate.error.timeout";
 
-// Characters as a person counts them.
-qsizetype graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool isBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -41,27 +31,6 @@ bool isBlank(const QString& text)
 QString milliseconds(double seconds)
 {
     return QString::number(seconds * 1000.0, 'f', 0);
-}
-
-// How a failure reads in the log: its kind and its own words, never a translated text.
-QString describe(const TranslationError& error)
-{
-    using Kind = TranslationError::Kind;
-    const auto pair = [&error] { return error.source.value_or(u"auto"_qs) + u"→"_qs + error.target; };
-    switch (error.kind) {
-    case Kind::languagePackMissing: return u"languagePackMissing("_qs + pair() + u')';
-    case Kind::unsupportedPair: return u"unsupportedPair("_qs + pair() + u')';
-    case Kind::targetUndecided: return u"targetUndecided("_qs + error.text + u')';
-    case Kind::network: return u"network("_qs + error.text + u')';
-    case Kind::provider: return u"provider("_qs + error.text + u')';
-    case Kind::unavailable: return u"unavailable"_qs;
-    case Kind::languageUndetermined: return u"languageUndetermined"_qs;
-    case Kind::nothingToTranslate: return u"nothingToTranslate"_qs;
-    case Kind::missingCredentials: return u"missingCredentials"_qs;
-    case Kind::cancelled: return u"cancelled"_qs;
-    case Kind::other: return u"other("_qs + error.text + u')';
-    }
-    return {};
 }
 
 } // namespace service_detail
@@ -250,9 +219,8 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
     call->stage(u"detect"_qs,
                 detected.value_or(u"unknown"_qs) + u" → pair "_qs + call->pair.source.value_or(u"auto"_qs) +
                     u"→"_qs + call->pair.target + u" ("_qs + milliseconds(call->detectionSeconds) +
-                    u"ms, sample "_qs + QString::number(service_detail::graphemeCount(call->sample)) +
-                    u" chars"_qs + (m_sessionTargetOverride ? u", target picked by hand"_qs : QString()) +
-                    u')');
+                    u"ms, sample "_qs + QString::number(text::graphemeCount(call->sample)) + u" chars"_qs +
+                    (m_sessionTargetOverride ? u", target picked by hand"_qs : QString()) + u')');
 
     for (const TranslationRequest& request : working) {
         const TranslationCache::Key key{call->configuration.id, call->pair.source, call->pair.target,
@@ -272,7 +240,7 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
 
     qsizetype characters = 0;
     for (const TranslationRequest& request : call->misses)
-        characters += service_detail::graphemeCount(request.text);
+        characters += text::graphemeCount(request.text);
     call->engineStarted = m_deps.clock->uptime();
     call->stage(u"engine.call"_qs, call->configuration.id + u' ' + QString::number(call->misses.size()) +
                                        u" segment(s), "_qs + QString::number(characters) + u" char(s)"_qs);
@@ -306,7 +274,7 @@ void TranslationService::engineAnswered(std::shared_ptr<Call> call, TranslationA
         call->configuration.id + u' ' + call->pair.source.value_or(u"auto"_qs) + u"→"_qs + call->pair.target;
     if (!answer) {
         call->stage(u"engine.failed"_qs, direction + u" after "_qs + milliseconds(elapsed) + u"ms: "_qs +
-                                             service_detail::describe(answer.error()));
+                                             answer.error().logDescription());
         deliver(call, std::unexpected(answer.error()));
         return;
     }

@@ -45,6 +45,25 @@ TranslationError TranslationError::other(QString description)
     return {Kind::other, {}, {}, std::move(description)};
 }
 
+QString TranslationError::logDescription() const
+{
+    const auto pair = [this] { return source.value_or(u"auto"_qs) + u"→"_qs + target; };
+    switch (kind) {
+    case Kind::languagePackMissing: return u"languagePackMissing("_qs + pair() + u')';
+    case Kind::unsupportedPair: return u"unsupportedPair("_qs + pair() + u')';
+    case Kind::targetUndecided: return u"targetUndecided("_qs + text + u')';
+    case Kind::network: return u"network("_qs + text + u')';
+    case Kind::provider: return u"provider("_qs + text + u')';
+    case Kind::unavailable: return u"unavailable"_qs;
+    case Kind::languageUndetermined: return u"languageUndetermined"_qs;
+    case Kind::nothingToTranslate: return u"nothingToTranslate"_qs;
+    case Kind::missingCredentials: return u"missingCredentials"_qs;
+    case Kind::cancelled: return u"cancelled"_qs;
+    case Kind::other: return u"other("_qs + text + u')';
+    }
+    return {};
+}
+
 TranslationAnswer TranslationProviding::translate(const std::vector<TranslationRequest>& requests,
                                                   const std::optional<QString>& source, const QString& target,
                                                   const PartialTranslationHandler&, std::stop_token stop)

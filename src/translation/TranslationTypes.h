@@ -88,6 +88,10 @@ struct TranslationError {
     static TranslationError cancelled() { return {Kind::cancelled, {}, {}, {}}; }
     static TranslationError other(QString description);
 
+    // How the failure reads in the translation log: its kind with its words or languages, as
+    // "unsupportedPair(en→de)" or "network(timed out)".
+    QString logDescription() const;
+
     // A failure that may pass when tried again: network (whatever its text) and cancelled.
     bool isTransient() const { return kind == Kind::network || kind == Kind::cancelled; }
 
