@@ -1,5 +1,7 @@
 #include "translation/SystemDictionaryParser.h"
 
+#include "core/TextRules.h"
+
 #include "translation/WordLookup.h"
 
 #include <QRegularExpression>
@@ -124,28 +126,6 @@ QString trimBlanksAndLineBreaks(QStringView text)
     return trimCharacters(text, isBlankOrLineBreak);
 }
 
-// The text's user-perceived characters.
-QStringList characters(QStringView text)
-{
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start) result.push_back(text.mid(start, end - start).toString());
-        start = end;
-    }
-    return result;
-}
-
-qsizetype characterCount(QStringView text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary())
-        ++count;
-    return count;
-}
-
 const QRegularExpression& barredPronunciation()
 {
     static const QRegularExpression expression(QStringLiteral("\\|[^|]*\\|"));
@@ -205,8 +185,8 @@ std::pair<std::vector<DictionaryEntry::Phonetic>, QString> pronunciation(const Q
         ++wordStart;
     const qsizetype space = text.indexOf(u' ', wordStart);
     const QString word = text.mid(wordStart, space == -1 ? -1 : space - wordStart);
-    if (word.isEmpty() || characterCount(word) >= pinyinLengthLimit) return {{}, text};
-    for (const QString& character : characters(word)) {
+    if (word.isEmpty() || text::graphemeCount(word) >= pinyinLengthLimit) return {{}, text};
+    for (const QString& character : text::graphemeClusters(word)) {
         if (!isPinyinCharacter(character)) return {{}, text};
     }
     return {{{QString(), word}}, space == -1 ? QString() : text.mid(space + 1)};
@@ -269,7 +249,8 @@ std::vector<DictionaryEntry::WordForm> formItems(QString text)
         }
         for (const QString& rawPart : piece.split(u',', Qt::SkipEmptyParts)) {
             const QString part = trimBlanks(rawPart);
-            if (part.isEmpty() || part.contains(u' ') || characterCount(part) > formLengthLimit) continue;
+            if (part.isEmpty() || part.contains(u' ') || text::graphemeCount(part) > formLengthLimit)
+                continue;
             forms.push_back({pendingLabel.value_or(QString()), part});
             pendingLabel.reset();
         }
@@ -299,7 +280,7 @@ std::vector<DictionaryEntry::Example> examples(QString text)
     for (const QString& piece : text.split(u'|', Qt::SkipEmptyParts)) {
         const QString example = trimCharacters(
             trimBlanks(piece), [](char32_t scalar) { return scalar == U'.' || scalar == 0x3002; });
-        if (characterCount(example) < exampleMinimumLength) continue;
+        if (text::graphemeCount(example) < exampleMinimumLength) continue;
         result.push_back({example});
         if (std::ssize(result) == examplesPerSense) break;
     }
@@ -332,7 +313,7 @@ std::pair<QString, std::vector<DictionaryEntry::Example>> definitionAndExamples(
 
 std::vector<Chunk> numberedChunks(const QString& text)
 {
-    const QStringList chars = characters(text);
+    const QStringList chars = text::graphemeClusters(text);
     std::vector<qsizetype> markers;
     for (qsizetype index = 0; index < chars.size(); ++index) {
         const bool numberBetweenSpaces = isNumber(scalarAt(chars[index], 0)) &&
@@ -383,7 +364,7 @@ std::vector<DictionaryEntry::Phrase> phraseItems(const QString& section)
         if (colon == -1) continue;
         QString phrase = trimBlanks(QStringView(piece).left(colon));
         phrase.replace(QStringLiteral("  "), QStringLiteral(" "));
-        const qsizetype length = characterCount(phrase);
+        const qsizetype length = text::graphemeCount(phrase);
         if (length < phraseMinimumLength || length > phraseMaximumLength) continue;
         if (phrase.split(u' ', Qt::SkipEmptyParts).size() < 2) continue;
         result.push_back({phrase, QString()});
