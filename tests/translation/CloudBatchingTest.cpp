@@ -91,12 +91,14 @@ public:
         m_most = std::max(m_most, m_running);
         m_changed.notify_all();
         // Wakes when the batch is stopped, too.
-        m_changed.wait(lock, stop, [&] { return m_failing.contains(index) || m_open > 0; });
+        m_changed.wait(lock, stop, [&] {
+            return m_failing.contains(index) || m_answering.contains(index) || m_open > 0;
+        });
         --m_running;
         m_changed.notify_all();
         if (stop.stop_requested()) return std::unexpected(TranslationError::cancelled());
         if (m_failing.contains(index)) return std::unexpected(TranslationError::provider(u"batch failed"_qs));
-        --m_open;
+        if (!m_answering.erase(index)) --m_open;
         std::vector<TranslationResult> results;
         for (const TranslationRequest& request : batch)
             results.push_back({request.id, request.text, request.text.toUpper(), std::nullopt, u"de"_qs});
@@ -107,6 +109,13 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_open += count;
+        m_changed.notify_all();
+    }
+    // Lets that batch, and no other, answer.
+    void answer(std::size_t index)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answering.insert(index);
         m_changed.notify_all();
     }
     void fail(std::size_t index)
@@ -139,6 +148,7 @@ private:
     int m_most = 0;
     int m_open = 0;
     std::set<std::size_t> m_failing;
+    std::set<std::size_t> m_answering;
 };
 
 TEST(CloudBatchingTest, RunsAtMostSoManyBatchesAtOnceAndKeepsTheirOrder)
@@ -177,7 +187,7 @@ TEST(CloudBatchingTest, TheFirstFailureStopsTheOthersAndDropsEveryResult)
         [&] { answer = CloudBatching::run(batches, 4, std::bind_front(&Gate::pass, &gate), {}); });
     ASSERT_TRUE(gate.waitForStarted(4));
     // The first batch answers; the second fails while the third and fourth still wait.
-    gate.open(1);
+    gate.answer(0);
     gate.fail(1);
     call.join();
 

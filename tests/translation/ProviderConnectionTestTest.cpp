@@ -5,10 +5,12 @@
 #include "translation/ProviderConnectionTest.h"
 
 #include "core/ThreadPoolExecutor.h"
+#include "fakes/FakeLanguageRecognizer.h"
 #include "fakes/FakeTranslationProvider.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
@@ -57,11 +59,6 @@ public:
     mutable bool askedAsUser = false;
 };
 
-class NoLanguage final : public LanguageRecognizing {
-public:
-    std::vector<LanguageHypothesis> hypotheses(const QString&, int) override { return {}; }
-};
-
 struct Reported {
     int calls = 0;
     std::optional<ConnectionTest::Outcome> outcome;
@@ -75,9 +72,9 @@ protected:
               historyExecutor, *clock, folder.filePath(u"history"_qs), folder.path()})),
           preferences({defaults, BuildProduct::tulvo, *localization, [] { return QStringList{u"en-US"_qs}; },
                        *history, executor}),
-          service(std::make_unique<TranslationService>(
-              TranslationService::Deps{mainQueue, executor, clock, engines, std::make_shared<NoLanguage>(),
-                                       preferences, *history, localization}))
+          service(std::make_unique<TranslationService>(TranslationService::Deps{
+              mainQueue, executor, clock, engines, std::make_shared<FakeLanguageRecognizer>(), preferences,
+              *history, localization}))
     {
         preferences.setTargetLanguage(u"de"_qs);
         tester = std::make_unique<ConnectionTest>(ConnectionTest::Deps{mainQueue,

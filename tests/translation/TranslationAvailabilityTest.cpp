@@ -5,8 +5,10 @@
 #include "translation/TranslationAvailability.h"
 
 #include "core/ThreadPoolExecutor.h"
+#include "fakes/FakeSecretStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
+#include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
 #include "settings/UserDefaults.h"
@@ -23,40 +25,7 @@
 
 namespace tulvo::translation_availability_test {
 
-// The build tree's language tables, in English.
-std::unique_ptr<LocalizationManager> englishTables()
-{
-    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
-                                                 BuildTarget::current().displayName(),
-                                                 [] { return QStringList{u"en-US"_qs}; });
-}
-
 using Kind = TranslationProviderConfiguration::Kind;
-
-// Secrets kept in memory; an account can be emptied behind the keychain's back.
-class MemorySecrets final : public SecretStore {
-public:
-    std::expected<std::optional<QString>, QString> read(const QString& account) override
-    {
-        ++reads;
-        const auto found = secrets.find(account);
-        if (found == secrets.end()) return std::optional<QString>();
-        return std::optional<QString>(found->second);
-    }
-    std::expected<void, QString> write(const QString& account, const QString& secret) override
-    {
-        secrets[account] = secret;
-        return {};
-    }
-    std::expected<void, QString> remove(const QString& account) override
-    {
-        secrets.erase(account);
-        return {};
-    }
-
-    std::map<QString, QString> secrets;
-    int reads = 0;
-};
 
 // An on-device service that the system supports; it is never asked to translate here.
 class SupportedOnDevice final : public OnDeviceTranslation {
@@ -93,9 +62,9 @@ public:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<LocalizationManager> localization = englishTables();
+    std::shared_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
+    std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     UserDefaults defaults;
     ThreadPoolExecutor historyExecutor{1, "history"};
     TranslationHistoryStore history;
@@ -164,11 +133,11 @@ TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClea
     rig.preferences.setProviders({configuration});
     ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"chat"_qs));
     rig.keychain.invalidateCache();
-    rig.secrets->secrets.clear();
+    rig.secrets->erase(u"chat"_qs);
     EXPECT_TRUE(rig.availability.isReady(configuration)) << "the flag answers until the key is read";
 
     EXPECT_EQ(rig.availability.engine(configuration, true), nullptr);
-    EXPECT_EQ(rig.secrets->reads, 1);
+    EXPECT_EQ(rig.secrets->reads(), 1);
     EXPECT_FALSE(rig.availability.isReady(configuration));
     EXPECT_FALSE(rig.availability.isAvailable());
 }

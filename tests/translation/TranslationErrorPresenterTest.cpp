@@ -4,6 +4,7 @@
 
 #include "translation/TranslationErrorPresenter.h"
 
+#include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
 
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace tulvo::translation_error_presenter_test {
-
-// The build tree's language tables, in English.
-std::unique_ptr<LocalizationManager> englishTables()
-{
-    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
-                                                 BuildTarget::current().displayName(),
-                                                 [] { return QStringList{u"en-US"_qs}; });
-}
 
 constexpr auto kReasonKey = "translate.unavailable.needsOS15orCloud";
 
@@ -31,7 +24,7 @@ struct Case {
 
 TEST(TranslationErrorPresenterTest, EveryKindInEnglish)
 {
-    const auto localization = englishTables();
+    const auto localization = tulvo::testing::shippedLocalization();
     const Case cases[] = {
         {"pack missing, source to detect", TranslationError::languagePackMissing(std::nullopt, "de"),
          "The language data for ? → German is not installed."},
@@ -67,7 +60,7 @@ TEST(TranslationErrorPresenterTest, EveryKindInEnglish)
 
 TEST(TranslationErrorPresenterTest, UnavailableShowsTheGivenReason)
 {
-    const auto localization = englishTables();
+    const auto localization = tulvo::testing::shippedLocalization();
     EXPECT_EQ(TranslationErrorPresenter::message(TranslationError::unavailable(), *localization,
                                                  "translate.unavailable.needsKey"),
               "Add an API key for a translation engine in the translation settings.");
@@ -75,7 +68,7 @@ TEST(TranslationErrorPresenterTest, UnavailableShowsTheGivenReason)
 
 TEST(TranslationErrorPresenterTest, LanguageNamesFollowTheInterfaceLanguageOfTheMoment)
 {
-    const auto localization = englishTables();
+    const auto localization = tulvo::testing::shippedLocalization();
     const TranslationError error = TranslationError::unsupportedPair("fr", "de");
     EXPECT_TRUE(TranslationErrorPresenter::message(error, *localization, kReasonKey).contains("German"));
     localization->apply(AppLanguage::de);

@@ -7,6 +7,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
+#include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
 #include "settings/UserDefaults.h"
@@ -19,14 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace tulvo::translation_preferences_test {
-
-// The build tree's language tables, in English.
-std::unique_ptr<LocalizationManager> englishTables()
-{
-    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
-                                                 BuildTarget::current().displayName(),
-                                                 [] { return QStringList{u"en-US"_qs}; });
-}
 
 using Kind = TranslationProviderConfiguration::Kind;
 using Preferences = TranslationPreferences;
@@ -86,7 +79,7 @@ public:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<LocalizationManager> localization = englishTables();
+    std::unique_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     QStringList preferred{u"en-US"_qs};
     UserDefaults defaults;
     HistoryRig history;

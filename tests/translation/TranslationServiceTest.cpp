@@ -9,6 +9,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "product/BuildTarget.h"
@@ -29,14 +30,6 @@
 #include <thread>
 
 namespace tulvo::translation_service_test {
-
-// The build tree's language tables, in English.
-std::unique_ptr<LocalizationManager> englishTables()
-{
-    return std::make_unique<LocalizationManager>(QStringList{LocalizationManager::buildTreeTableFolder()},
-                                                 BuildTarget::current().displayName(),
-                                                 [] { return QStringList{u"en-US"_qs}; });
-}
 
 using Kind = TranslationProviderConfiguration::Kind;
 using Outcome = TranslationService::Outcome;
@@ -184,7 +177,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     ManualExecutor executor;
-    std::shared_ptr<LocalizationManager> localization = englishTables();
+    std::shared_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     std::shared_ptr<OneEngine> engines = std::make_shared<OneEngine>();
     std::shared_ptr<OneLanguageRecognizer> recognizer = std::make_shared<OneLanguageRecognizer>();
     UserDefaults defaults;
