@@ -69,7 +69,7 @@ void TranslationHistoryStore::append(TranslationHistoryEntry entry)
 {
     if (text::trimmedWhitespaceAndNewlines(entry.source).isEmpty()) return;
     if (text::trimmedWhitespaceAndNewlines(entry.translation).isEmpty()) return;
-    m_queue.async([this, entry = std::move(entry)]() mutable { record(std::move(entry)); });
+    m_queue.async(m_lifetime, [this, entry = std::move(entry)]() mutable { record(std::move(entry)); });
 }
 
 std::vector<TranslationHistoryEntry> TranslationHistoryStore::entries(int days)

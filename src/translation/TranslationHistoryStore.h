@@ -15,6 +15,7 @@
 // holds the texts.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 #include "core/SerialQueue.h"
 #include "translation/TranslationHistoryEntry.h"
 
@@ -90,6 +91,8 @@ private:
     const QString m_logFolder;
     // Newest first; none until the first operation has read the file.
     std::optional<std::vector<TranslationHistoryEntry>> m_cache;
+    // Before the queue: the queue finishes its work, records included, while the lifetime lasts.
+    Lifetime m_lifetime;
     // Last, so that it finishes its work while everything that work uses is still there.
     SerialQueue m_queue;
 };
