@@ -1,8 +1,8 @@
 #pragma once
 
 // The one record of every user setting: panel behaviour and geometry, history limits, capture pause,
-// appearance and language, every global shortcut, the screenshot, recording, audio and presentation
-// options, text expansion, the application filter, the category tabs and the sync limits.
+// appearance and language, every global shortcut, the screenshot, recording, audio, presentation and
+// translation options, text expansion, the application filter, the category tabs and the sync limits.
 //
 // A plain value: copying copies every field and two records are equal when every field is equal.
 // Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
@@ -255,6 +255,35 @@ struct AppSettings {
     // The camera bubble's zoom and pan per camera, by camera id ("systemDefault" for the default
     // camera), kept under "recording.camera.framing.<camera>.zoom", ".panX" and ".panY".
     std::map<QString, RecordingCameraStoredFraming> recordingCameraFramings;
+    // Translation's own values, each in the form it is stored in (the translation area reads them
+    // with its defaults and bounds): the engine list (JSON), the target and second languages, the
+    // history switch and retention (days), the card's layout, size and font size, the language
+    // hint's counters, the panel pane's height and whether the older selection was moved into the
+    // list. None: never stored.
+    std::optional<QByteArray> translationProviders;
+    std::optional<QString> translationTargetLanguage;
+    std::optional<QString> translationSecondaryLanguage;
+    bool translationHistoryEnabled = true;
+    std::int64_t translationHistoryDays = 30;
+    std::optional<QString> translationCardLayout;
+    std::optional<double> translationCardWidth;
+    std::optional<double> translationCardHeight;
+    std::optional<double> translationCardFontSize;
+    bool translationLanguageHintDismissed = false;
+    std::int64_t translationLanguageHintShown = 0;
+    std::optional<double> translationClipPaneHeight;
+    bool translationProviderOrderMigrated = false;
+    // The single-engine choices of older versions, read to build the engine list until one is
+    // stored; the older selection is removed once the list has taken it over.
+    std::optional<QString> translationLegacyEngine;
+    std::optional<QString> translationLegacyCloudPreset;
+    bool translationLegacyDeepLFree = true;
+    std::optional<QString> translationLegacyCloudEndpoint;
+    std::optional<QString> translationLegacyCloudModel;
+    std::optional<QString> translationLegacySelectedProvider;
+    // Whether an engine account has an API key in the secret service, by account, kept under
+    // "translation.hasKey.<account>" so that the answer needs no secret-service call.
+    std::map<QString, bool> translationKeyFlags;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -264,4 +264,49 @@ constexpr Setting<bool> recordingCameraCenterStage{
 constexpr Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings{
     {"recordingCameraFramings", SettingsGroup::screenCapture}, &AppSettings::recordingCameraFramings};
 
+constexpr Setting<std::optional<QByteArray>> translationProviders{
+    {"translationProviders", SettingsGroup::translation}, &AppSettings::translationProviders};
+constexpr Setting<std::optional<QString>> translationTargetLanguage{
+    {"translationTargetLanguage", SettingsGroup::translation}, &AppSettings::translationTargetLanguage};
+constexpr Setting<std::optional<QString>> translationSecondaryLanguage{
+    {"translationSecondaryLanguage", SettingsGroup::translation}, &AppSettings::translationSecondaryLanguage};
+constexpr Setting<bool> translationHistoryEnabled{{"translationHistoryEnabled", SettingsGroup::translation},
+                                                  &AppSettings::translationHistoryEnabled};
+constexpr Setting<std::int64_t> translationHistoryDays{{"translationHistoryDays", SettingsGroup::translation},
+                                                       &AppSettings::translationHistoryDays};
+constexpr Setting<std::optional<QString>> translationCardLayout{
+    {"translationCardLayout", SettingsGroup::translation}, &AppSettings::translationCardLayout};
+constexpr Setting<std::optional<double>> translationCardWidth{
+    {"translationCardWidth", SettingsGroup::translation}, &AppSettings::translationCardWidth};
+constexpr Setting<std::optional<double>> translationCardHeight{
+    {"translationCardHeight", SettingsGroup::translation}, &AppSettings::translationCardHeight};
+constexpr Setting<std::optional<double>> translationCardFontSize{
+    {"translationCardFontSize", SettingsGroup::translation}, &AppSettings::translationCardFontSize};
+constexpr Setting<bool> translationLanguageHintDismissed{
+    {"translationLanguageHintDismissed", SettingsGroup::translation},
+    &AppSettings::translationLanguageHintDismissed};
+constexpr Setting<std::int64_t> translationLanguageHintShown{
+    {"translationLanguageHintShown", SettingsGroup::translation}, &AppSettings::translationLanguageHintShown};
+constexpr Setting<std::optional<double>> translationClipPaneHeight{
+    {"translationClipPaneHeight", SettingsGroup::translation}, &AppSettings::translationClipPaneHeight};
+constexpr Setting<bool> translationProviderOrderMigrated{
+    {"translationProviderOrderMigrated", SettingsGroup::translation},
+    &AppSettings::translationProviderOrderMigrated};
+constexpr Setting<std::optional<QString>> translationLegacyEngine{
+    {"translationLegacyEngine", SettingsGroup::translation}, &AppSettings::translationLegacyEngine};
+constexpr Setting<std::optional<QString>> translationLegacyCloudPreset{
+    {"translationLegacyCloudPreset", SettingsGroup::translation}, &AppSettings::translationLegacyCloudPreset};
+constexpr Setting<bool> translationLegacyDeepLFree{{"translationLegacyDeepLFree", SettingsGroup::translation},
+                                                   &AppSettings::translationLegacyDeepLFree};
+constexpr Setting<std::optional<QString>> translationLegacyCloudEndpoint{
+    {"translationLegacyCloudEndpoint", SettingsGroup::translation},
+    &AppSettings::translationLegacyCloudEndpoint};
+constexpr Setting<std::optional<QString>> translationLegacyCloudModel{
+    {"translationLegacyCloudModel", SettingsGroup::translation}, &AppSettings::translationLegacyCloudModel};
+constexpr Setting<std::optional<QString>> translationLegacySelectedProvider{
+    {"translationLegacySelectedProvider", SettingsGroup::translation},
+    &AppSettings::translationLegacySelectedProvider};
+constexpr Setting<std::map<QString, bool>> translationKeyFlags{
+    {"translationKeyFlags", SettingsGroup::translation}, &AppSettings::translationKeyFlags};
+
 } // namespace tulvo::setting

@@ -160,6 +160,26 @@ extern const Setting<std::optional<QString>> recordingCameraBorder;
 extern const Setting<bool> recordingCameraShadow;
 extern const Setting<bool> recordingCameraCenterStage;
 extern const Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings;
+extern const Setting<std::optional<QByteArray>> translationProviders;
+extern const Setting<std::optional<QString>> translationTargetLanguage;
+extern const Setting<std::optional<QString>> translationSecondaryLanguage;
+extern const Setting<bool> translationHistoryEnabled;
+extern const Setting<std::int64_t> translationHistoryDays;
+extern const Setting<std::optional<QString>> translationCardLayout;
+extern const Setting<std::optional<double>> translationCardWidth;
+extern const Setting<std::optional<double>> translationCardHeight;
+extern const Setting<std::optional<double>> translationCardFontSize;
+extern const Setting<bool> translationLanguageHintDismissed;
+extern const Setting<std::int64_t> translationLanguageHintShown;
+extern const Setting<std::optional<double>> translationClipPaneHeight;
+extern const Setting<bool> translationProviderOrderMigrated;
+extern const Setting<std::optional<QString>> translationLegacyEngine;
+extern const Setting<std::optional<QString>> translationLegacyCloudPreset;
+extern const Setting<bool> translationLegacyDeepLFree;
+extern const Setting<std::optional<QString>> translationLegacyCloudEndpoint;
+extern const Setting<std::optional<QString>> translationLegacyCloudModel;
+extern const Setting<std::optional<QString>> translationLegacySelectedProvider;
+extern const Setting<std::map<QString, bool>> translationKeyFlags;
 
 } // namespace setting
 

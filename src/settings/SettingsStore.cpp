@@ -251,6 +251,21 @@ struct FlagOr {
     }
 };
 
+// An integer converted the way the user defaults convert it when one is stored; nothing stored gives
+// the fallback.
+struct IntegerOr {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::integer;
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        return value ? UserDefaults::integerValue(*value) : fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
+    {
+        defaults.setInteger(key, value);
+    }
+};
+
 // A number that may be absent: a stored decimal or integer; any other kind, or nothing, is none.
 // Written as a decimal; none removes the key.
 struct OptionalNumber {
@@ -589,6 +604,45 @@ Field cameraFramings(const Setting<std::map<QString, RecordingCameraStoredFramin
     return result;
 }
 
+// Flags by name: the keys `prefix` + name, each read as any stored kind converted to a Boolean. A
+// save writes only the flags whose value differs from what is read and removes the keys the record
+// no longer has.
+Field keyedFlags(const Setting<std::map<QString, bool>>& setting, const char* prefixKey)
+{
+    using Flags = std::map<QString, bool>;
+    const QString prefix = keyName(prefixKey);
+    const auto member = setting.member;
+    const auto read = [prefix](const UserDefaults& defaults) {
+        Flags flags;
+        for (const QString& key : defaults.persistentKeys()) {
+            if (!key.startsWith(prefix) || key.size() == prefix.size()) continue;
+            if (const auto value = defaults.persistentObjectForKey(key))
+                flags[key.mid(prefix.size())] = UserDefaults::boolValue(*value);
+        }
+        return flags;
+    };
+    Field result{&setting, setting.name, setting.group, SettingsStore::Type::keyed, {}, {}, {}, {}, {}, {},
+                 {}};
+    result.registerDefaults = [](Dictionary&) {};
+    result.load = [member, read](UserDefaults& defaults, AppSettings& settings) {
+        settings.*member = read(defaults);
+    };
+    result.save = [member, read, prefix](UserDefaults& defaults, const AppSettings& settings) {
+        const Flags& wanted = settings.*member;
+        const Flags stored = read(defaults);
+        for (const auto& [name, value] : stored)
+            if (!wanted.contains(name)) defaults.removeObject(prefix + name);
+        for (const auto& [name, value] : wanted) {
+            const auto before = stored.find(name);
+            if (before == stored.end() || before->second != value) defaults.setBool(prefix + name, value);
+        }
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    result.assignDefault = [member](AppSettings& settings) { settings.*member = {}; };
+    result.clamp = [](AppSettings&) {};
+    return result;
+}
+
 // The rules of single fields.
 
 // The field's default whatever is stored or set.
@@ -801,6 +855,27 @@ std::vector<Field> makeFields()
         kept<ExactFlag>(setting::recordingCameraShadow, "recording.camera.shadow"),
         kept<Flag>(setting::recordingCameraCenterStage, "recording.camera.centerStage"),
         cameraFramings(setting::recordingCameraFramings),
+        // Translation's keys, read by the translation area with its own defaults and bounds.
+        kept<OptionalData>(setting::translationProviders, "translation.providers"),
+        kept<OptionalText>(setting::translationTargetLanguage, "translation.targetLanguage"),
+        kept<OptionalText>(setting::translationSecondaryLanguage, "translation.secondaryLanguage"),
+        kept<FlagOr>(setting::translationHistoryEnabled, "translation.history.enabled"),
+        kept<IntegerOr>(setting::translationHistoryDays, "translation.history.days"),
+        kept<OptionalText>(setting::translationCardLayout, "translation.card.layout"),
+        kept<OptionalReal>(setting::translationCardWidth, "translation.card.width"),
+        kept<OptionalReal>(setting::translationCardHeight, "translation.card.height"),
+        kept<OptionalReal>(setting::translationCardFontSize, "translation.card.fontSize"),
+        kept<Flag>(setting::translationLanguageHintDismissed, "translation.languageHint.dismissed"),
+        kept<Integer>(setting::translationLanguageHintShown, "translation.languageHint.shown"),
+        kept<OptionalReal>(setting::translationClipPaneHeight, "translation.clipPane.height"),
+        kept<Flag>(setting::translationProviderOrderMigrated, "translation.providerOrder.migrated"),
+        kept<OptionalText>(setting::translationLegacyEngine, "translation.engine"),
+        kept<OptionalText>(setting::translationLegacyCloudPreset, "translation.cloud.preset"),
+        kept<FlagOr>(setting::translationLegacyDeepLFree, "translation.deepl.free"),
+        kept<OptionalText>(setting::translationLegacyCloudEndpoint, "translation.cloud.endpoint"),
+        kept<OptionalText>(setting::translationLegacyCloudModel, "translation.cloud.model"),
+        kept<OptionalText>(setting::translationLegacySelectedProvider, "translation.selectedProvider"),
+        keyedFlags(setting::translationKeyFlags, "translation.hasKey."),
     };
 }
 

@@ -1,25 +1,32 @@
 #include "translation/TranslationKeychain.h"
 
 #include "core/Clock.h"
+#include "core/MainQueue.h"
 #include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
 #include "ocr/TranslationDiagnostics.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 #include "translation/TranslationDiagnosticRuns.h"
 
 namespace tulvo {
 
-TranslationKeychain::TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults,
-                                         const Localizer& texts, std::shared_ptr<const Clock> clock,
-                                         QString logFolder)
-    : m_store(std::move(store)), m_defaults(defaults), m_texts(texts), m_clock(std::move(clock)),
-      m_logFolder(std::move(logFolder))
+namespace keychain_detail {
+
+// The stored flag of `account`; a missing flag says no key, as a false one does.
+bool flagged(const AppSettings& settings, const QString& account)
 {
+    const auto found = settings.translationKeyFlags.find(account);
+    return found != settings.translationKeyFlags.end() && found->second;
 }
 
-QString TranslationKeychain::hasKeyFlag(const QString& account)
+} // namespace keychain_detail
+
+TranslationKeychain::TranslationKeychain(std::shared_ptr<SecretStore> store, SettingsService& settings,
+                                         std::shared_ptr<MainQueue> mainQueue, const Localizer& texts,
+                                         std::shared_ptr<const Clock> clock, QString logFolder)
+    : m_store(std::move(store)), m_settings(settings), m_mainQueue(std::move(mainQueue)), m_texts(texts),
+      m_clock(std::move(clock)), m_logFolder(std::move(logFolder))
 {
-    return QString::fromUtf16(hasKeyPrefix) + account;
 }
 
 bool TranslationKeychain::hasKey(const QString& account) const
@@ -29,7 +36,16 @@ bool TranslationKeychain::hasKey(const QString& account) const
         if (const auto cached = m_cache.find(account); cached != m_cache.end())
             return !cached->second.isEmpty();
     }
-    return m_defaults.boolForKey(hasKeyFlag(account));
+    return keychain_detail::flagged(m_settings.current(), account);
+}
+
+void TranslationKeychain::flag(const QString& account, bool hasKey)
+{
+    m_mainQueue->async(m_lifetime, [this, account, hasKey] {
+        if (keychain_detail::flagged(m_settings.current(), account) == hasKey) return;
+        m_settings.update(SettingsGroup::translation,
+                          [&](AppSettings& record) { record.translationKeyFlags[account] = hasKey; });
+    });
 }
 
 std::optional<QString> TranslationKeychain::apiKey(const QString& account)
@@ -47,8 +63,7 @@ std::optional<QString> TranslationKeychain::apiKey(const QString& account)
         std::lock_guard lock(m_cacheLock);
         m_cache[account] = key.value_or(QString());
     }
-    const QString flag = hasKeyFlag(account);
-    if (m_defaults.boolForKey(flag) != key.has_value()) m_defaults.setBool(flag, key.has_value());
+    flag(account, key.has_value());
     return key;
 }
 
@@ -82,7 +97,7 @@ std::expected<void, QString> TranslationKeychain::save(const QString& key, const
         std::lock_guard lock(m_cacheLock);
         m_cache[account] = trimmed;
     }
-    m_defaults.setBool(hasKeyFlag(account), true);
+    flag(account, true);
     if (const auto written = m_store->write(account, trimmed); !written) {
         TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account +
                         QStringLiteral(": ") + written.error());
@@ -97,7 +112,7 @@ std::expected<void, QString> TranslationKeychain::remove(const QString& account)
         std::lock_guard lock(m_cacheLock);
         m_cache[account] = QString();
     }
-    m_defaults.setBool(hasKeyFlag(account), false);
+    flag(account, false);
     if (!m_store->remove(account))
         return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
     return {};

@@ -3,16 +3,19 @@
 // The API keys of the cloud translation engines, one secret per engine account in the desktop's
 // secret service (service "app.tulvo.translation", attribute "account"; never a plain file).
 //
-// Beside the secrets it keeps a flag per account in the user defaults, "translation.hasKey.<account>",
-// which answers whether a key is stored without touching the secret service, and a cache of the keys
-// read in this process, so that each account's secret is read at most once. A cached empty text
-// records that the account has no key.
+// Beside the secrets it keeps a flag per account in the settings record (stored as
+// "translation.hasKey.<account>"), which answers whether a key is stored without touching the secret
+// service, and a cache of the keys read in this process, so that each account's secret is read at
+// most once. A cached empty text records that the account has no key.
 //
 // Keys never reach a log or a message: lines name the account and the store's own failure only.
 //
-// Threads: any thread may call any member. apiKey, save and remove may wait on the secret service (a
-// D-Bus round trip, or a prompt to unlock the keyring): call them off the GUI thread. hasKey never
-// reads the secret service and suits the GUI thread.
+// Threads: apiKey, save, remove and invalidateCache may be called from any thread; they may wait on
+// the secret service (a D-Bus round trip, or a prompt to unlock the keyring): call them off the GUI
+// thread. The flags they change are written on the main queue, after the call. hasKey never reads the
+// secret service and belongs to the main thread (the settings service's).
+
+#include "core/Lifetime.h"
 
 #include <QString>
 
@@ -26,7 +29,8 @@ namespace tulvo {
 
 class Clock;
 class Localizer;
-class UserDefaults;
+class MainQueue;
+class SettingsService;
 
 // The seam of the secret service: one secret per account of one service. Calls block.
 class SecretStore {
@@ -51,19 +55,17 @@ protected:
 class TranslationKeychain {
 public:
     static constexpr auto service = u"app.tulvo.translation";
-    static constexpr auto hasKeyPrefix = u"translation.hasKey.";
     // A secret-service read that takes longer is noted in the translation log.
     static constexpr double kSlowReadSeconds = 0.02;
 
-    // `defaults` and `texts` must outlive the keychain; `clock` times the reads. Notes go to the
-    // translation log in `logFolder`, or in the launch log's folder when it is empty.
-    TranslationKeychain(std::shared_ptr<SecretStore> store, UserDefaults& defaults, const Localizer& texts,
+    // `settings` and `texts` must outlive the keychain; flag changes reach `settings` through
+    // `mainQueue`; `clock` times the reads. Notes go to the translation log in `logFolder`, or in the
+    // launch log's folder when it is empty.
+    TranslationKeychain(std::shared_ptr<SecretStore> store, SettingsService& settings,
+                        std::shared_ptr<MainQueue> mainQueue, const Localizer& texts,
                         std::shared_ptr<const Clock> clock, QString logFolder = {});
     TranslationKeychain(const TranslationKeychain&) = delete;
     TranslationKeychain& operator=(const TranslationKeychain&) = delete;
-
-    // "translation.hasKey." + account.
-    static QString hasKeyFlag(const QString& account);
 
     // Whether the account has a key: the cache when it knows the account, else the flag. Never reads
     // the secret service.
@@ -82,14 +84,19 @@ public:
 
 private:
     std::optional<QString> readFromStore(const QString& account);
+    // Has the account's flag say `hasKey`, on the main queue.
+    void flag(const QString& account, bool hasKey);
 
     std::shared_ptr<SecretStore> m_store;
-    UserDefaults& m_defaults;
+    SettingsService& m_settings;
+    std::shared_ptr<MainQueue> m_mainQueue;
     const Localizer& m_texts;
     std::shared_ptr<const Clock> m_clock;
     const QString m_logFolder;
     mutable std::mutex m_cacheLock;
     std::map<QString, QString> m_cache;
+    // Last: ends first, so no flag is written once the keychain is gone.
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

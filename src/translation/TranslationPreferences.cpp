@@ -4,7 +4,7 @@
 #include "localization/AppLanguage.h"
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationLanguagePolicy.h"
 
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tulvo {
 
@@ -92,7 +93,7 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::providers(
 {
     // Stored data that cannot be read is left as it is, for the next write of the list to replace.
     std::optional<std::vector<TranslationProviderConfiguration>> stored =
-        preferences_detail::decodedProviders(m_deps.defaults.dataForKey(kProvidersKey));
+        preferences_detail::decodedProviders(m_deps.settings.current().translationProviders);
     std::vector<TranslationProviderConfiguration> list =
         stored ? std::move(*stored) : migratedFromLegacyEngineSettings();
     list = migrateSelectionIntoOrder(TranslationProviderList::normalized(std::move(list)));
@@ -104,8 +105,9 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::providers(
 
 void TranslationPreferences::setProviders(std::vector<TranslationProviderConfiguration> providers)
 {
-    m_deps.defaults.setData(kProvidersKey, preferences_detail::encodedProviders(
-                                               TranslationProviderList::normalized(std::move(providers))));
+    m_deps.settings.set(
+        setting::translationProviders,
+        preferences_detail::encodedProviders(TranslationProviderList::normalized(std::move(providers))));
     notify();
 }
 
@@ -135,22 +137,24 @@ void TranslationPreferences::moveProvider(int from, int to)
 std::vector<TranslationProviderConfiguration> TranslationPreferences::migratedFromLegacyEngineSettings() const
 {
     using Kind = TranslationProviderConfiguration::Kind;
-    const UserDefaults& defaults = m_deps.defaults;
-    const std::optional<QString> engine = defaults.stringForKey(kLegacyEngineKey);
+    const AppSettings& settings = m_deps.settings.current();
+    const std::optional<QString>& engine = settings.translationLegacyEngine;
     if (!engine || *engine == u"apple") return {};
-    const QString preset = defaults.stringForKey(kLegacyCloudPresetKey).value_or(u"openAI"_qs);
-    if (*engine == u"deepL") {
-        const bool free =
-            defaults.objectForKey(kLegacyDeepLFreeKey) ? defaults.boolForKey(kLegacyDeepLFreeKey) : true;
-        return {TranslationProviderConfiguration{
-            u"deepl"_qs, u"DeepL"_qs, Kind::documentTranslation, {}, {}, free, u"deepl"_qs}};
-    }
+    const QString preset = settings.translationLegacyCloudPreset.value_or(u"openAI"_qs);
+    if (*engine == u"deepL")
+        return {TranslationProviderConfiguration{u"deepl"_qs,
+                                                 u"DeepL"_qs,
+                                                 Kind::documentTranslation,
+                                                 {},
+                                                 {},
+                                                 settings.translationLegacyDeepLFree,
+                                                 u"deepl"_qs}};
     if (*engine == u"openAICompatible") {
         const bool deepSeek = preset == u"deepSeek";
         const TranslationProviderConfiguration preset_ = makeConfiguration(
             deepSeek ? TranslationProviderTemplate::deepSeek : TranslationProviderTemplate::openAI, {});
-        const std::optional<QString> endpoint = defaults.stringForKey(kLegacyCloudEndpointKey);
-        const std::optional<QString> model = defaults.stringForKey(kLegacyCloudModelKey);
+        const std::optional<QString>& endpoint = settings.translationLegacyCloudEndpoint;
+        const std::optional<QString>& model = settings.translationLegacyCloudModel;
         return {TranslationProviderConfiguration{
             deepSeek ? u"deepSeek"_qs : u"openAI"_qs, deepSeek ? u"DeepSeek"_qs : u"OpenAI"_qs,
             Kind::chatCompletions, endpoint && !endpoint->isEmpty() ? *endpoint : preset_.endpoint,
@@ -162,17 +166,16 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::migratedFr
 std::vector<TranslationProviderConfiguration> TranslationPreferences::migrateSelectionIntoOrder(
     std::vector<TranslationProviderConfiguration> providers) const
 {
-    if (m_selectionMigrationChecked.exchange(true)) return providers;
-    UserDefaults& defaults = m_deps.defaults;
-    if (defaults.boolForKey(kProviderOrderMigratedKey)) return providers;
-    const UserDefaults::Batch batch(defaults);
-    defaults.setBool(kProviderOrderMigratedKey, true);
-    const std::optional<QString> selected = defaults.stringForKey(kLegacySelectedProviderKey);
-    std::vector<TranslationProviderConfiguration> reordered =
-        TranslationProviderList::applyingLegacyDefault(providers, selected);
-    defaults.removeObject(kLegacySelectedProviderKey);
-    if (preferences_detail::ids(reordered) != preferences_detail::ids(providers))
-        defaults.setData(kProvidersKey, preferences_detail::encodedProviders(reordered));
+    if (std::exchange(m_selectionMigrationChecked, true)) return providers;
+    if (m_deps.settings.current().translationProviderOrderMigrated) return providers;
+    std::vector<TranslationProviderConfiguration> reordered = TranslationProviderList::applyingLegacyDefault(
+        providers, m_deps.settings.current().translationLegacySelectedProvider);
+    const bool moved = preferences_detail::ids(reordered) != preferences_detail::ids(providers);
+    m_deps.settings.update(SettingsGroup::translation, [&](AppSettings& record) {
+        record.translationProviderOrderMigrated = true;
+        record.translationLegacySelectedProvider.reset();
+        if (moved) record.translationProviders = preferences_detail::encodedProviders(reordered);
+    });
     return reordered;
 }
 
@@ -180,7 +183,7 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::migrateSel
 
 QString TranslationPreferences::targetLanguage() const
 {
-    const std::optional<QString> stored = m_deps.defaults.stringForKey(kTargetLanguageKey);
+    const std::optional<QString>& stored = m_deps.settings.current().translationTargetLanguage;
     if (stored && !stored->isEmpty()) return *stored;
     return TranslationLanguagePolicy::defaultTarget(
         m_deps.preferredLanguages(), offeredLanguages(),
@@ -189,13 +192,13 @@ QString TranslationPreferences::targetLanguage() const
 
 void TranslationPreferences::setTargetLanguage(const QString& code)
 {
-    m_deps.defaults.setString(kTargetLanguageKey, TranslationLanguagePolicy::normalized(code));
+    m_deps.settings.set(setting::translationTargetLanguage, TranslationLanguagePolicy::normalized(code));
     notify();
 }
 
 std::optional<QString> TranslationPreferences::secondaryLanguage() const
 {
-    const std::optional<QString> stored = m_deps.defaults.stringForKey(kSecondaryLanguageKey);
+    const std::optional<QString>& stored = m_deps.settings.current().translationSecondaryLanguage;
     if (stored && *stored == QLatin1StringView(askEveryTimeTag)) return std::nullopt;
     if (stored && !stored->isEmpty()) return *stored;
     return TranslationLanguagePolicy::defaultSecondary(targetLanguage(), m_deps.preferredLanguages(),
@@ -204,8 +207,9 @@ std::optional<QString> TranslationPreferences::secondaryLanguage() const
 
 void TranslationPreferences::setSecondaryLanguage(const std::optional<QString>& code)
 {
-    m_deps.defaults.setString(kSecondaryLanguageKey, code ? TranslationLanguagePolicy::normalized(*code)
-                                                          : QString::fromLatin1(askEveryTimeTag));
+    m_deps.settings.set(setting::translationSecondaryLanguage,
+                        code ? TranslationLanguagePolicy::normalized(*code)
+                             : QString::fromLatin1(askEveryTimeTag));
     notify();
 }
 
@@ -213,13 +217,11 @@ void TranslationPreferences::makeDefaultTarget(const QString& code)
 {
     const auto [target, secondary] =
         TranslationLanguagePolicy::promotingTarget(code, targetLanguage(), secondaryLanguage());
-    {
-        const UserDefaults::Batch batch(m_deps.defaults);
-        m_deps.defaults.setString(kTargetLanguageKey, target);
-        m_deps.defaults.setString(kSecondaryLanguageKey,
-                                  secondary.value_or(QString::fromLatin1(askEveryTimeTag)));
-        m_deps.defaults.setBool(kLanguageHintDismissedKey, true);
-    }
+    m_deps.settings.update(SettingsGroup::translation, [&](AppSettings& record) {
+        record.translationTargetLanguage = target;
+        record.translationSecondaryLanguage = secondary.value_or(QString::fromLatin1(askEveryTimeTag));
+        record.translationLanguageHintDismissed = true;
+    });
     notify();
 }
 
@@ -250,27 +252,25 @@ QString TranslationPreferences::displayName(const QString& code) const
 
 bool TranslationPreferences::historyEnabled() const
 {
-    return m_deps.defaults.objectForKey(kHistoryEnabledKey) ? m_deps.defaults.boolForKey(kHistoryEnabledKey)
-                                                            : true;
+    return m_deps.settings.current().translationHistoryEnabled;
 }
 
 void TranslationPreferences::setHistoryEnabled(bool enabled)
 {
-    m_deps.defaults.setBool(kHistoryEnabledKey, enabled);
+    m_deps.settings.set(setting::translationHistoryEnabled, enabled);
     notify();
 }
 
 int TranslationPreferences::historyDays() const
 {
-    if (!m_deps.defaults.objectForKey(kHistoryDaysKey)) return kDefaultHistoryDays;
-    const std::int64_t stored = m_deps.defaults.integerForKey(kHistoryDaysKey);
+    const std::int64_t stored = m_deps.settings.current().translationHistoryDays;
     return std::ranges::find(historyDayOptions, stored) != historyDayOptions.end() ? static_cast<int>(stored)
                                                                                    : kDefaultHistoryDays;
 }
 
 void TranslationPreferences::setHistoryDays(int days)
 {
-    m_deps.defaults.setInteger(kHistoryDaysKey, days);
+    m_deps.settings.set(setting::translationHistoryDays, days);
     m_deps.executor.post(m_lifetime, [&history = m_deps.history, days] { history.prune(days); });
     notify();
 }
@@ -279,87 +279,82 @@ void TranslationPreferences::setHistoryDays(int days)
 
 TranslationCardLayout TranslationPreferences::cardLayout() const
 {
-    return m_deps.defaults.stringForKey(kCardLayoutKey) == u"horizontal" ? TranslationCardLayout::horizontal
-                                                                         : TranslationCardLayout::vertical;
+    return m_deps.settings.current().translationCardLayout == u"horizontal"
+               ? TranslationCardLayout::horizontal
+               : TranslationCardLayout::vertical;
 }
 
 void TranslationPreferences::setCardLayout(TranslationCardLayout layout)
 {
-    m_deps.defaults.setString(kCardLayoutKey, layout == TranslationCardLayout::horizontal ? u"horizontal"_qs
-                                                                                          : u"vertical"_qs);
+    m_deps.settings.set(setting::translationCardLayout,
+                        layout == TranslationCardLayout::horizontal ? u"horizontal"_qs : u"vertical"_qs);
     notify();
 }
 
 std::optional<QSizeF> TranslationPreferences::cardSize() const
 {
-    const double width = m_deps.defaults.doubleForKey(kCardWidthKey);
-    const double height = m_deps.defaults.doubleForKey(kCardHeightKey);
+    const AppSettings& settings = m_deps.settings.current();
+    const double width = settings.translationCardWidth.value_or(0);
+    const double height = settings.translationCardHeight.value_or(0);
     if (width >= kMinimumCardWidth && height >= kMinimumCardHeight) return QSizeF(width, height);
     return std::nullopt;
 }
 
 void TranslationPreferences::setCardSize(const std::optional<QSizeF>& size)
 {
-    const UserDefaults::Batch batch(m_deps.defaults);
-    if (!size) {
-        m_deps.defaults.removeObject(kCardWidthKey);
-        m_deps.defaults.removeObject(kCardHeightKey);
-        return;
-    }
-    m_deps.defaults.setDouble(kCardWidthKey, size->width());
-    m_deps.defaults.setDouble(kCardHeightKey, size->height());
+    m_deps.settings.update(SettingsGroup::translation, [&size](AppSettings& record) {
+        record.translationCardWidth = size ? std::optional(size->width()) : std::nullopt;
+        record.translationCardHeight = size ? std::optional(size->height()) : std::nullopt;
+    });
 }
 
 double TranslationPreferences::cardFontSize() const
 {
-    const double stored = m_deps.defaults.doubleForKey(kCardFontSizeKey);
+    const double stored = m_deps.settings.current().translationCardFontSize.value_or(0);
     if (!(stored > 0)) return kDefaultCardFontSize;
     return preferences_detail::roundedFontSize(stored);
 }
 
 void TranslationPreferences::setCardFontSize(double size)
 {
-    m_deps.defaults.setDouble(kCardFontSizeKey, preferences_detail::roundedFontSize(size));
+    m_deps.settings.set(setting::translationCardFontSize, preferences_detail::roundedFontSize(size));
 }
 
 bool TranslationPreferences::languageHintDismissed() const
 {
-    return m_deps.defaults.boolForKey(kLanguageHintDismissedKey);
+    return m_deps.settings.current().translationLanguageHintDismissed;
 }
 
 void TranslationPreferences::setLanguageHintDismissed(bool dismissed)
 {
-    m_deps.defaults.setBool(kLanguageHintDismissedKey, dismissed);
+    m_deps.settings.set(setting::translationLanguageHintDismissed, dismissed);
 }
 
 bool TranslationPreferences::showsLanguageHint() const
 {
     return !languageHintDismissed() &&
-           m_deps.defaults.integerForKey(kLanguageHintShownKey) < kLanguageHintShowings;
+           m_deps.settings.current().translationLanguageHintShown < kLanguageHintShowings;
 }
 
 void TranslationPreferences::languageHintWasShown()
 {
-    m_deps.defaults.setInteger(kLanguageHintShownKey,
-                               m_deps.defaults.integerForKey(kLanguageHintShownKey) + 1);
+    m_deps.settings.set(setting::translationLanguageHintShown,
+                        m_deps.settings.current().translationLanguageHintShown + 1);
 }
 
 // --- Clipboard panel
 
 std::optional<double> TranslationPreferences::clipPaneHeight() const
 {
-    const double stored = m_deps.defaults.doubleForKey(kClipPaneHeightKey);
+    const double stored = m_deps.settings.current().translationClipPaneHeight.value_or(0);
     if (!(stored > 0)) return std::nullopt;
     return TranslationPaneHeight::clamped(stored);
 }
 
 void TranslationPreferences::setClipPaneHeight(const std::optional<double>& height)
 {
-    if (!height) {
-        m_deps.defaults.removeObject(kClipPaneHeightKey);
-        return;
-    }
-    m_deps.defaults.setDouble(kClipPaneHeightKey, TranslationPaneHeight::clamped(*height));
+    m_deps.settings.set(setting::translationClipPaneHeight,
+                        height ? std::optional(TranslationPaneHeight::clamped(*height)) : std::nullopt);
 }
 
 Subscription TranslationPreferences::subscribe(std::function<void()> onChange)

@@ -3,9 +3,9 @@
 // The stored translation preferences: the ordered list of engines (its first entry is the selected
 // one), the target and secondary languages, the history switch and retention, the translation card's
 // layout, size and font size, the language hint's counters and the height of the clipboard panel's
-// translation pane. They live in the user defaults under "translation." keys (the keys and stored
-// forms are a stored format and never change), beside the older single-engine keys, which are read
-// to build the engine list until one has been stored.
+// translation pane. They are fields of the settings record (group translation) kept under
+// "translation." keys, beside the older single-engine keys, which are read to build the engine list
+// until one has been stored.
 //
 // Values that cannot be read fall back to their defaults; nothing here reports an error. The setters
 // that others must hear of (the engine list, the languages, the history switch and retention, the
@@ -13,8 +13,7 @@
 // height and language hint tell nobody.
 //
 // Made once by the application and handed to the availability rules, the translation service, the
-// settings pages and the translation card. Reads may come from any thread (the user defaults lock
-// inside); setters and subscriptions belong to the main thread.
+// settings pages and the translation card. Main thread (the settings service's).
 
 #include "core/Lifetime.h"
 #include "core/Observers.h"
@@ -27,7 +26,6 @@
 #include <QStringList>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,8 +34,8 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class LocalizationManager;
+class SettingsService;
 class TranslationHistoryStore;
-class UserDefaults;
 
 // The bounds of the translation pane's height in the clipboard panel, in points.
 namespace TranslationPaneHeight {
@@ -57,29 +55,6 @@ double resolved(double height, double available);
 
 class TranslationPreferences {
 public:
-    static constexpr auto kProvidersKey = "translation.providers";
-    static constexpr auto kTargetLanguageKey = "translation.targetLanguage";
-    static constexpr auto kSecondaryLanguageKey = "translation.secondaryLanguage";
-    static constexpr auto kHistoryEnabledKey = "translation.history.enabled";
-    static constexpr auto kHistoryDaysKey = "translation.history.days";
-    static constexpr auto kCardLayoutKey = "translation.card.layout";
-    static constexpr auto kCardWidthKey = "translation.card.width";
-    static constexpr auto kCardHeightKey = "translation.card.height";
-    static constexpr auto kCardFontSizeKey = "translation.card.fontSize";
-    static constexpr auto kLanguageHintDismissedKey = "translation.languageHint.dismissed";
-    static constexpr auto kLanguageHintShownKey = "translation.languageHint.shown";
-    static constexpr auto kClipPaneHeightKey = "translation.clipPane.height";
-    static constexpr auto kProviderOrderMigratedKey = "translation.providerOrder.migrated";
-
-    // The older single-engine settings: only read ("translation.selectedProvider" is removed once
-    // the engine list has taken over its choice).
-    static constexpr auto kLegacyEngineKey = "translation.engine";
-    static constexpr auto kLegacyCloudPresetKey = "translation.cloud.preset";
-    static constexpr auto kLegacyDeepLFreeKey = "translation.deepl.free";
-    static constexpr auto kLegacyCloudEndpointKey = "translation.cloud.endpoint";
-    static constexpr auto kLegacyCloudModelKey = "translation.cloud.model";
-    static constexpr auto kLegacySelectedProviderKey = "translation.selectedProvider";
-
     // The stored secondary language of "ask every time", also the picker's tag for it.
     static constexpr auto askEveryTimeTag = "ask";
     // The retention choices in days, in picker order; 0 keeps entries for ever.
@@ -99,7 +74,7 @@ public:
 
     // Everything given by reference must outlive the preferences.
     struct Deps {
-        UserDefaults& defaults;
+        SettingsService& settings;
         // Builds of a product other than the main one offer only the on-device engine.
         BuildProduct product = BuildProduct::tulvo;
         // The interface language (the default target follows it) and the names of languages.
@@ -198,7 +173,7 @@ private:
 
     Deps m_deps;
     // The selection migration has been looked at in this process.
-    mutable std::atomic<bool> m_selectionMigrationChecked = false;
+    mutable bool m_selectionMigrationChecked = false;
     Observers<> m_changed;
     // Last: ends first, so a pruning not yet started never starts once the preferences are gone.
     Lifetime m_lifetime;

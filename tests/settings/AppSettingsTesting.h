@@ -161,6 +161,26 @@ inline AppSettings changedRecord()
     s.recordingCameraCenterStage = true;
     s.recordingCameraFramings = {{u"systemDefault"_qs, {.zoom = 2, .panX = 0.5, .panY = -0.25}},
                                  {u"usb.cam"_qs, {.zoom = 1.5, .panX = std::nullopt, .panY = 1}}};
+    s.translationProviders = QByteArray(R"([{"id":"apple"}])");
+    s.translationTargetLanguage = u"de"_qs;
+    s.translationSecondaryLanguage = u"ask"_qs;
+    s.translationHistoryEnabled = false;
+    s.translationHistoryDays = 0;
+    s.translationCardLayout = u"horizontal"_qs;
+    s.translationCardWidth = 480;
+    s.translationCardHeight = 320;
+    s.translationCardFontSize = 15;
+    s.translationLanguageHintDismissed = true;
+    s.translationLanguageHintShown = 2;
+    s.translationClipPaneHeight = 300;
+    s.translationProviderOrderMigrated = true;
+    s.translationLegacyEngine = u"deepL"_qs;
+    s.translationLegacyCloudPreset = u"deepSeek"_qs;
+    s.translationLegacyDeepLFree = false;
+    s.translationLegacyCloudEndpoint = u"https://llm.test/v1"_qs;
+    s.translationLegacyCloudModel = u"m"_qs;
+    s.translationLegacySelectedProvider = u"deepl"_qs;
+    s.translationKeyFlags = {{u"deepl"_qs, true}, {u"openai-compatible.openAI"_qs, false}};
     return s;
 }
 

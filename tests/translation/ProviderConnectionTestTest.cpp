@@ -10,11 +10,11 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
-#include "settings/UserDefaults.h"
 #include "translation/LanguageDetection.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
@@ -67,11 +67,10 @@ struct Reported {
 class ProviderConnectionTestTest : public ::testing::Test {
 protected:
     ProviderConnectionTestTest()
-        : defaults(folder.filePath(u"settings.json"_qs)),
-          history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
+        : history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
               historyExecutor, *clock, folder.filePath(u"history"_qs), folder.path()})),
-          preferences({defaults, BuildProduct::tulvo, *localization, [] { return QStringList{u"en-US"_qs}; },
-                       *history, executor}),
+          preferences({*settings.service, BuildProduct::tulvo, *localization,
+                       [] { return QStringList{u"en-US"_qs}; }, *history, executor}),
           service(std::make_unique<TranslationService>(TranslationService::Deps{
               mainQueue, executor, clock, engines, std::make_shared<FakeLanguageRecognizer>(), preferences,
               *history, localization}))
@@ -134,7 +133,7 @@ protected:
         QStringList{LocalizationManager::buildTreeTableFolder()}, BuildTarget::current().displayName(),
         [] { return QStringList{u"en-US"_qs}; });
     std::shared_ptr<SingleEngine> engines = std::make_shared<SingleEngine>();
-    UserDefaults defaults;
+    settings_testing::SettingsRig settings;
     ThreadPoolExecutor historyExecutor{1, "history"};
     std::unique_ptr<TranslationHistoryStore> history;
     TranslationPreferences preferences;

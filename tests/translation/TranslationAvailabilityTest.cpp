@@ -8,10 +8,11 @@
 #include "fakes/FakeSecretStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
-#include "settings/UserDefaults.h"
 #include "translation/OnDeviceTranslationProvider.h"
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationKeychain.h"
@@ -51,11 +52,10 @@ public:
     explicit AvailabilityRig(
         std::shared_ptr<OnDeviceTranslation> onDevice = std::make_shared<UnavailableOnDeviceTranslation>(),
         BuildProduct product = BuildProduct::tulvo)
-        : defaults(folder.filePath(u"settings.json"_qs)),
-          history({historyExecutor, *clock, std::nullopt, folder.path()}),
-          preferences(
-              {defaults, product, *localization, [] { return QStringList{u"en-US"_qs}; }, history, executor}),
-          keychain(secrets, defaults, *localization, clock),
+        : history({historyExecutor, *clock, std::nullopt, folder.path()}),
+          preferences({*settings.service, product, *localization, [] { return QStringList{u"en-US"_qs}; },
+                       history, executor}),
+          keychain(secrets, *settings.service, mainQueue, *localization, clock),
           availability({preferences, keychain, std::move(onDevice),
                         CloudConnection{nullptr, {}, {}, localization, clock}, product, *localization, clock})
     {
@@ -64,8 +64,10 @@ public:
     QTemporaryDir folder;
     std::shared_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    // Takes the keychain's flag writes; the cache answers before they run.
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
-    UserDefaults defaults;
+    settings_testing::SettingsRig settings;
     ThreadPoolExecutor historyExecutor{1, "history"};
     TranslationHistoryStore history;
     ManualExecutor executor;
@@ -132,6 +134,7 @@ TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClea
     const TranslationProviderConfiguration configuration = chat(u"chat"_qs);
     rig.preferences.setProviders({configuration});
     ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"chat"_qs));
+    rig.mainQueue->runPending();
     rig.keychain.invalidateCache();
     rig.secrets->erase(u"chat"_qs);
     EXPECT_TRUE(rig.availability.isReady(configuration)) << "the flag answers until the key is read";
@@ -140,6 +143,9 @@ TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClea
     EXPECT_EQ(rig.secrets->reads(), 1);
     EXPECT_FALSE(rig.availability.isReady(configuration));
     EXPECT_FALSE(rig.availability.isAvailable());
+    rig.mainQueue->runPending();
+    EXPECT_EQ(rig.settings.service->current().translationKeyFlags,
+              (std::map<QString, bool>{{u"chat"_qs, false}}));
 }
 
 TEST(TranslationAvailabilityTest, OtherProductsNameTheOnDeviceReasonWhateverTheList)

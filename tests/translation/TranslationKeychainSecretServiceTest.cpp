@@ -4,8 +4,9 @@
 
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "platform/secret/LibsecretStore.h"
-#include "settings/UserDefaults.h"
 #include "translation/TranslationKeychain.h"
 
 #include <QDir>
@@ -139,16 +140,22 @@ TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothin
 {
     if (inChild("none")) {
         QTemporaryDir folder;
-        UserDefaults defaults(folder.filePath(u"settings.json"_qs));
+        settings_testing::SettingsRig settings(folder.filePath(u"settings.json"_qs));
         KeyLocalizer texts;
-        TranslationKeychain keychain(std::make_shared<LibsecretStore>(), defaults, texts,
-                                     std::make_shared<ManualClock>(), folder.path());
+        const auto clock = std::make_shared<ManualClock>();
+        const auto mainQueue = std::make_shared<ManualMainQueue>(clock);
+        TranslationKeychain keychain(std::make_shared<LibsecretStore>(), *settings.service, mainQueue, texts,
+                                     clock, folder.path());
         const auto saved = keychain.save(u"sk-never-stored"_qs, u"deepl"_qs);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error(), u"translate.apiKey.saveFailed"_qs);
         keychain.invalidateCache();
         EXPECT_EQ(keychain.apiKey(u"deepl"_qs), std::nullopt);
-        EXPECT_FALSE(keychain.hasKey(u"deepl"_qs)) << "the failed read corrected the flag";
+        mainQueue->runPending();
+        EXPECT_FALSE(keychain.hasKey(u"deepl"_qs));
+        EXPECT_EQ(settings.service->current().translationKeyFlags,
+                  (std::map<QString, bool>{{u"deepl"_qs, false}}))
+            << "the failed read corrected the flag";
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{u"settings.json"_qs}))
             << "no file holds the key";
         return;

@@ -3,6 +3,8 @@
 #include "fakes/FakeSecretStore.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "settings/UserDefaults.h"
 #include "translation/TranslationDiagnosticRuns.h"
 
@@ -30,7 +32,25 @@ protected:
     // A keychain as a new process makes it: nothing cached.
     std::unique_ptr<TranslationKeychain> relaunched()
     {
-        return std::make_unique<TranslationKeychain>(store, defaults, texts, clock, root.path());
+        return std::make_unique<TranslationKeychain>(store, *settings.service, mainQueue, texts, clock,
+                                                     root.path());
+    }
+
+    // The account's flag as the settings file holds it, once the flag writes queued so far have run.
+    bool storedFlag(const QString& account)
+    {
+        mainQueue->runPending();
+        const auto value = settings.reread().persistentObjectForKey(u"translation.hasKey."_qs + account);
+        return value && UserDefaults::boolValue(*value);
+    }
+
+    // Starts again over settings in which an earlier run left the account's flag set.
+    void relaunchFlagged(const QString& account)
+    {
+        keychain.reset();
+        settings.defaults->setBool(u"translation.hasKey."_qs + account, true);
+        settings.reopen();
+        keychain = relaunched();
     }
 
     QStringList systemLog() const
@@ -45,9 +65,11 @@ protected:
     }
 
     QTemporaryDir root;
-    UserDefaults defaults{root.filePath(u"settings.json"_qs)};
+    settings_testing::SettingsRig settings;
     KeyLocalizer texts;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    // Takes the flag writes; the tests run them.
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
     std::unique_ptr<TranslationKeychain> keychain = relaunched();
 
@@ -60,8 +82,10 @@ TEST_F(TranslationKeychainTest, SavedKeyIsTrimmedFlaggedAndServedWithoutReadingT
 {
     ASSERT_TRUE(keychain->save(u"  sk-live-123 \n"_qs, u"deepl"_qs));
     EXPECT_EQ(store->item(u"deepl"_qs), u"sk-live-123"_qs);
-    EXPECT_TRUE(defaults.boolForKey(u"translation.hasKey.deepl"_qs));
+    EXPECT_FALSE(settings.service->current().translationKeyFlags.contains(u"deepl"_qs))
+        << "the flag is written on the main queue, not by the caller";
     EXPECT_TRUE(keychain->hasKey(u"deepl"_qs));
+    EXPECT_TRUE(storedFlag(u"deepl"_qs));
     EXPECT_EQ(keychain->apiKey(u"deepl"_qs), u"sk-live-123"_qs);
     EXPECT_EQ(store->reads(), 0);
 
@@ -78,12 +102,12 @@ TEST_F(TranslationKeychainTest, SavedKeyIsTrimmedFlaggedAndServedWithoutReadingT
 TEST_F(TranslationKeychainTest, ABlankKeyRemovesTheAccountsKey)
 {
     store->put(u"openai"_qs, u"old"_qs);
-    defaults.setBool(u"translation.hasKey.openai"_qs, true);
+    relaunchFlagged(u"openai"_qs);
 
     for (const QString& blank : {u"   "_qs, u"\n\t "_qs, QString()}) {
         ASSERT_TRUE(keychain->save(blank, u"openai"_qs)) << "also when there is no item";
         EXPECT_EQ(store->item(u"openai"_qs), std::nullopt);
-        EXPECT_FALSE(defaults.boolForKey(u"translation.hasKey.openai"_qs));
+        EXPECT_FALSE(storedFlag(u"openai"_qs));
         EXPECT_FALSE(keychain->hasKey(u"openai"_qs));
     }
     EXPECT_EQ(store->writes(), 0);
@@ -92,20 +116,21 @@ TEST_F(TranslationKeychainTest, ABlankKeyRemovesTheAccountsKey)
 TEST_F(TranslationKeychainTest, AKeyRemovedOutsideIsNoticedAtTheFirstRead)
 {
     ASSERT_TRUE(keychain->save(u"k"_qs, u"anthropic"_qs));
+    mainQueue->runPending();
     store->erase(u"anthropic"_qs);
 
     const auto later = relaunched();
     EXPECT_TRUE(later->hasKey(u"anthropic"_qs)) << "the flag answers until the key is read";
     EXPECT_EQ(store->reads(), 0);
     EXPECT_EQ(later->apiKey(u"anthropic"_qs), std::nullopt);
-    EXPECT_FALSE(defaults.boolForKey(u"translation.hasKey.anthropic"_qs));
+    EXPECT_FALSE(storedFlag(u"anthropic"_qs));
     EXPECT_FALSE(later->hasKey(u"anthropic"_qs));
 
     // And a key stored outside with the flag off is found and flagged.
     store->put(u"other"_qs, u"k2"_qs);
     EXPECT_FALSE(later->hasKey(u"other"_qs));
     EXPECT_EQ(later->apiKey(u"other"_qs), u"k2"_qs);
-    EXPECT_TRUE(defaults.boolForKey(u"translation.hasKey.other"_qs));
+    EXPECT_TRUE(storedFlag(u"other"_qs));
 }
 
 TEST_F(TranslationKeychainTest, AfterRemovalTheKeyIsGoneWithoutAReadAndOtherAccountsStay)
@@ -119,7 +144,8 @@ TEST_F(TranslationKeychainTest, AfterRemovalTheKeyIsGoneWithoutAReadAndOtherAcco
     EXPECT_EQ(store->reads(), 0);
     EXPECT_FALSE(keychain->hasKey(u"one"_qs));
     EXPECT_EQ(store->item(u"two"_qs), u"b"_qs);
-    EXPECT_TRUE(defaults.boolForKey(u"translation.hasKey.two"_qs));
+    EXPECT_FALSE(storedFlag(u"one"_qs));
+    EXPECT_TRUE(storedFlag(u"two"_qs));
     EXPECT_EQ(keychain->apiKey(u"two"_qs), u"b"_qs);
 }
 
@@ -146,11 +172,12 @@ TEST_F(TranslationKeychainTest, WithoutASecretServiceSavingFailsWithAMessageAndN
 
 TEST_F(TranslationKeychainTest, AFailedReadCountsAsNoKeyOnce)
 {
-    defaults.setBool(u"translation.hasKey.deepl"_qs, true);
+    relaunchFlagged(u"deepl"_qs);
+    EXPECT_TRUE(keychain->hasKey(u"deepl"_qs));
     store->put(u"deepl"_qs, u"k"_qs);
     store->readFailure = u"access denied"_qs;
     EXPECT_EQ(keychain->apiKey(u"deepl"_qs), std::nullopt);
-    EXPECT_FALSE(defaults.boolForKey(u"translation.hasKey.deepl"_qs));
+    EXPECT_FALSE(storedFlag(u"deepl"_qs));
     store->readFailure.reset();
     EXPECT_EQ(keychain->apiKey(u"deepl"_qs), std::nullopt) << "cached until invalidated";
     EXPECT_EQ(store->reads(), 1);

@@ -7,6 +7,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "product/BuildTarget.h"
@@ -63,29 +64,38 @@ struct HistoryRig {
 // Preferences over a fresh settings file, a desktop preferring `preferred`, counting announcements.
 class PreferencesRig {
 public:
-    explicit PreferencesRig(BuildProduct product = BuildProduct::tulvo)
-        : defaults(folder.filePath(u"settings.json"_qs)), history(folder.filePath(u"history"_qs)),
-          preferences(
-              {defaults, product, *localization, [this] { return preferred; }, history.store, executor})
+    explicit PreferencesRig(BuildProduct product = BuildProduct::tulvo) : product(product) { relaunch(); }
+
+    // Starts again as a new process does over the same settings file, after writing `stored` into it
+    // the way an earlier version left it.
+    void relaunch(const UserDefaults::Dictionary& stored = {})
     {
-        subscription = preferences.subscribe([this] { ++announcements; });
+        subscription = {};
+        preferences.reset();
+        for (const auto& [key, value] : stored)
+            settings.defaults->setObject(key, value);
+        settings.reopen();
+        preferences = std::make_unique<TranslationPreferences>(
+            TranslationPreferences::Deps{*settings.service, product, *localization,
+                                         [this] { return preferred; }, history.store, executor});
+        subscription = preferences->subscribe([this] { ++announcements; });
     }
 
-    // A second process over the same settings file.
-    std::unique_ptr<TranslationPreferences> reopened(BuildProduct product = BuildProduct::tulvo)
+    // The value the settings file holds under `key`.
+    std::optional<UserDefaults::Value> stored(const char* key) const
     {
-        return std::make_unique<TranslationPreferences>(TranslationPreferences::Deps{
-            defaults, product, *localization, [this] { return preferred; }, history.store, executor});
+        return settings.reread().persistentObjectForKey(QString::fromLatin1(key));
     }
 
     QTemporaryDir folder;
+    BuildProduct product;
     std::unique_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     QStringList preferred{u"en-US"_qs};
-    UserDefaults defaults;
-    HistoryRig history;
+    settings_testing::SettingsRig settings;
+    HistoryRig history{folder.filePath(u"history"_qs)};
     // Runs the pruning when the test says so.
     ManualExecutor executor;
-    TranslationPreferences preferences;
+    std::unique_ptr<TranslationPreferences> preferences;
     int announcements = 0;
     Subscription subscription;
 };
@@ -94,7 +104,7 @@ TEST(TranslationPreferencesTest, NothingStoredReadsTheDefaults)
 {
     PreferencesRig rig;
     rig.preferred = {u"sv"_qs, u"fr-CA"_qs};
-    const Preferences& preferences = rig.preferences;
+    const Preferences& preferences = *rig.preferences;
     EXPECT_EQ(ids(preferences.providers()), QStringList{u"apple"_qs});
     EXPECT_EQ(preferences.selectedProviderID(), u"apple"_qs);
     EXPECT_EQ(preferences.targetLanguage(), u"fr"_qs);
@@ -165,37 +175,36 @@ TEST(TranslationPreferencesTest, TheOlderSingleEngineSettingsBecomeTheList)
     };
     for (const Case& c : cases) {
         PreferencesRig rig;
-        for (const auto& [key, value] : c.stored)
-            rig.defaults.setObject(key, value);
-        const std::vector<TranslationProviderConfiguration> providers = rig.preferences.providers();
+        rig.relaunch(c.stored);
+        const std::vector<TranslationProviderConfiguration> providers = rig.preferences->providers();
         EXPECT_EQ(ids(providers), c.ids) << c.name;
         if (c.cloud) {
             ASSERT_EQ(providers.size(), 2U) << c.name;
             EXPECT_EQ(providers[1], *c.cloud) << c.name;
         }
         // Reading builds the list anew each time and stores nothing of it.
-        EXPECT_FALSE(rig.defaults.persistentObjectForKey(u"translation.providers"_qs)) << c.name;
-        EXPECT_EQ(rig.preferences.providers(), providers) << c.name;
+        EXPECT_FALSE(rig.stored("translation.providers")) << c.name;
+        EXPECT_EQ(rig.preferences->providers(), providers) << c.name;
     }
 }
 
 TEST(TranslationPreferencesTest, TheOlderSelectionMovesToTheFrontOncePerInstallation)
 {
     PreferencesRig rig;
-    rig.defaults.setString(u"translation.engine"_qs, u"deepL"_qs);
-    rig.defaults.setString(u"translation.selectedProvider"_qs, u"deepl"_qs);
+    rig.relaunch(
+        {{u"translation.engine"_qs, u"deepL"_qs}, {u"translation.selectedProvider"_qs, u"deepl"_qs}});
 
-    EXPECT_EQ(ids(rig.preferences.providers()), (QStringList{u"deepl"_qs, u"apple"_qs}));
-    EXPECT_TRUE(rig.defaults.boolForKey(u"translation.providerOrder.migrated"_qs));
-    EXPECT_FALSE(rig.defaults.persistentObjectForKey(u"translation.selectedProvider"_qs));
-    EXPECT_EQ(rig.defaults.dataForKey(u"translation.providers"_qs),
-              encoded({deepL(), TranslationProviderConfiguration::onDevice()}));
+    EXPECT_EQ(ids(rig.preferences->providers()), (QStringList{u"deepl"_qs, u"apple"_qs}));
+    EXPECT_EQ(rig.stored("translation.providerOrder.migrated"), UserDefaults::Value(true));
+    EXPECT_FALSE(rig.stored("translation.selectedProvider"));
+    EXPECT_EQ(rig.stored("translation.providers"),
+              UserDefaults::Value(encoded({deepL(), TranslationProviderConfiguration::onDevice()})));
     EXPECT_EQ(rig.announcements, 0);
 
     // A later selection stored by an older version is not applied again, in this process or the next.
-    rig.defaults.setString(u"translation.selectedProvider"_qs, u"apple"_qs);
-    EXPECT_EQ(ids(rig.preferences.providers()), (QStringList{u"deepl"_qs, u"apple"_qs}));
-    EXPECT_EQ(ids(rig.reopened()->providers()), (QStringList{u"deepl"_qs, u"apple"_qs}));
+    rig.relaunch({{u"translation.selectedProvider"_qs, u"apple"_qs}});
+    EXPECT_EQ(ids(rig.preferences->providers()), (QStringList{u"deepl"_qs, u"apple"_qs}));
+    EXPECT_EQ(rig.stored("translation.selectedProvider"), UserDefaults::Value(u"apple"_qs));
 }
 
 TEST(TranslationPreferencesTest, StoredEnginesThatCannotBeReadFallBackAndStayStored)
@@ -209,77 +218,78 @@ TEST(TranslationPreferencesTest, StoredEnginesThatCannotBeReadFallBackAndStaySto
     };
     for (const QByteArray& stored : cases) {
         PreferencesRig rig;
-        rig.defaults.setString(u"translation.engine"_qs, u"deepL"_qs);
-        rig.defaults.setData(u"translation.providers"_qs, stored);
-        EXPECT_EQ(ids(rig.preferences.providers()), (QStringList{u"apple"_qs, u"deepl"_qs}))
+        rig.relaunch({{u"translation.engine"_qs, u"deepL"_qs}, {u"translation.providers"_qs, stored}});
+        EXPECT_EQ(ids(rig.preferences->providers()), (QStringList{u"apple"_qs, u"deepl"_qs}))
             << stored.constData();
-        EXPECT_EQ(rig.defaults.dataForKey(u"translation.providers"_qs), stored);
+        EXPECT_EQ(rig.stored("translation.providers"), UserDefaults::Value(stored));
     }
 }
 
 TEST(TranslationPreferencesTest, TheEngineListIsStoredCleanAndAnnounced)
 {
     PreferencesRig rig;
-    rig.preferences.setProviders({chat(u"a"_qs), chat(u"a"_qs), deepL()});
-    EXPECT_EQ(ids(rig.preferences.providers()), (QStringList{u"apple"_qs, u"a"_qs, u"deepl"_qs}));
+    rig.preferences->setProviders({chat(u"a"_qs), chat(u"a"_qs), deepL()});
+    EXPECT_EQ(ids(rig.preferences->providers()), (QStringList{u"apple"_qs, u"a"_qs, u"deepl"_qs}));
     EXPECT_EQ(rig.announcements, 1);
-    EXPECT_EQ(rig.preferences.provider(u"deepl"_qs), deepL());
-    EXPECT_EQ(rig.preferences.provider(u"none"_qs), std::nullopt);
+    EXPECT_EQ(rig.preferences->provider(u"deepl"_qs), deepL());
+    EXPECT_EQ(rig.preferences->provider(u"none"_qs), std::nullopt);
 
-    rig.preferences.moveProvider(2, 0);
-    EXPECT_EQ(ids(rig.preferences.providers()), (QStringList{u"deepl"_qs, u"apple"_qs, u"a"_qs}));
-    EXPECT_EQ(rig.preferences.selectedProvider(), deepL());
+    rig.preferences->moveProvider(2, 0);
+    EXPECT_EQ(ids(rig.preferences->providers()), (QStringList{u"deepl"_qs, u"apple"_qs, u"a"_qs}));
+    EXPECT_EQ(rig.preferences->selectedProvider(), deepL());
     EXPECT_EQ(rig.announcements, 2);
     // Another process reads the same list.
-    EXPECT_EQ(rig.reopened()->providers(), rig.preferences.providers());
+    const std::vector<TranslationProviderConfiguration> before = rig.preferences->providers();
+    rig.relaunch();
+    EXPECT_EQ(rig.preferences->providers(), before);
 }
 
 TEST(TranslationPreferencesTest, OtherProductsOfferOnlyTheOnDeviceEngine)
 {
     PreferencesRig rig(BuildProduct::zembra);
-    rig.defaults.setData(u"translation.providers"_qs,
-                         encoded({deepL(), TranslationProviderConfiguration::onDevice()}));
-    EXPECT_EQ(ids(rig.preferences.providers()), QStringList{u"apple"_qs});
-    EXPECT_EQ(rig.preferences.selectedProviderID(), u"apple"_qs);
+    rig.relaunch(
+        {{u"translation.providers"_qs, encoded({deepL(), TranslationProviderConfiguration::onDevice()})}});
+    EXPECT_EQ(ids(rig.preferences->providers()), QStringList{u"apple"_qs});
+    EXPECT_EQ(rig.preferences->selectedProviderID(), u"apple"_qs);
 }
 
 TEST(TranslationPreferencesTest, LanguagesAreStoredNormalisedAndSwapWhenPromoted)
 {
     PreferencesRig rig;
-    rig.preferences.setTargetLanguage(u"pt_BR"_qs);
-    EXPECT_EQ(rig.defaults.stringForKey(u"translation.targetLanguage"_qs), u"pt"_qs);
-    rig.preferences.setSecondaryLanguage(std::nullopt);
-    EXPECT_EQ(rig.defaults.stringForKey(u"translation.secondaryLanguage"_qs), u"ask"_qs);
-    EXPECT_EQ(rig.preferences.secondaryLanguage(), std::nullopt);
+    rig.preferences->setTargetLanguage(u"pt_BR"_qs);
+    EXPECT_EQ(rig.stored("translation.targetLanguage"), UserDefaults::Value(u"pt"_qs));
+    rig.preferences->setSecondaryLanguage(std::nullopt);
+    EXPECT_EQ(rig.stored("translation.secondaryLanguage"), UserDefaults::Value(u"ask"_qs));
+    EXPECT_EQ(rig.preferences->secondaryLanguage(), std::nullopt);
     EXPECT_EQ(rig.announcements, 2);
 
     // An empty stored value counts as none: the default comes back.
-    rig.defaults.setString(u"translation.secondaryLanguage"_qs, u""_qs);
-    EXPECT_EQ(rig.preferences.secondaryLanguage(), u"en"_qs);
+    rig.relaunch({{u"translation.secondaryLanguage"_qs, u""_qs}});
+    EXPECT_EQ(rig.preferences->secondaryLanguage(), u"en"_qs);
 
-    rig.preferences.setTargetLanguage(u"en"_qs);
-    rig.preferences.setSecondaryLanguage(u"fr"_qs);
-    rig.preferences.makeDefaultTarget(u"fr-FR"_qs);
-    EXPECT_EQ(rig.preferences.targetLanguage(), u"fr"_qs);
-    EXPECT_EQ(rig.preferences.secondaryLanguage(), u"en"_qs);
-    EXPECT_FALSE(rig.preferences.showsLanguageHint());
+    rig.preferences->setTargetLanguage(u"en"_qs);
+    rig.preferences->setSecondaryLanguage(u"fr"_qs);
+    rig.preferences->makeDefaultTarget(u"fr-FR"_qs);
+    EXPECT_EQ(rig.preferences->targetLanguage(), u"fr"_qs);
+    EXPECT_EQ(rig.preferences->secondaryLanguage(), u"en"_qs);
+    EXPECT_FALSE(rig.preferences->showsLanguageHint());
     EXPECT_EQ(rig.announcements, 5);
 
-    rig.preferences.makeDefaultTarget(u"de"_qs);
-    EXPECT_EQ(rig.preferences.targetLanguage(), u"de"_qs);
-    EXPECT_EQ(rig.preferences.secondaryLanguage(), u"en"_qs);
+    rig.preferences->makeDefaultTarget(u"de"_qs);
+    EXPECT_EQ(rig.preferences->targetLanguage(), u"de"_qs);
+    EXPECT_EQ(rig.preferences->secondaryLanguage(), u"en"_qs);
 }
 
 TEST(TranslationPreferencesTest, SuggestedTargetsLeaveOutTheExcludedLanguage)
 {
     PreferencesRig rig;
     rig.preferred = {u"en-US"_qs, u"ja-JP"_qs, u"pt-BR"_qs};
-    EXPECT_EQ(rig.preferences.suggestedTargets(u"en"_qs, 3),
+    EXPECT_EQ(rig.preferences->suggestedTargets(u"en"_qs, 3),
               (QStringList{u"ja"_qs, u"pt"_qs, u"zh-Hans"_qs}));
-    EXPECT_EQ(rig.preferences.suggestedTargets(u"ja"_qs, 2), (QStringList{u"en"_qs, u"pt"_qs}));
-    EXPECT_TRUE(rig.preferences.suggestedTargets(u"en"_qs, 0).isEmpty());
-    EXPECT_EQ(rig.preferences.suggestedTargets(u"en"_qs, 100).size(), 19);
-    EXPECT_EQ(rig.preferences.displayName(u"de"_qs), u"German"_qs);
+    EXPECT_EQ(rig.preferences->suggestedTargets(u"ja"_qs, 2), (QStringList{u"en"_qs, u"pt"_qs}));
+    EXPECT_TRUE(rig.preferences->suggestedTargets(u"en"_qs, 0).isEmpty());
+    EXPECT_EQ(rig.preferences->suggestedTargets(u"en"_qs, 100).size(), 19);
+    EXPECT_EQ(rig.preferences->displayName(u"de"_qs), u"German"_qs);
 }
 
 TEST(TranslationPreferencesTest, StoredNumbersOutOfRangeReadAsTheirFallbacks)
@@ -315,30 +325,30 @@ TEST(TranslationPreferencesTest, StoredNumbersOutOfRangeReadAsTheirFallbacks)
     };
     for (const Case& c : cases) {
         PreferencesRig rig;
-        rig.defaults.setObject(QString::fromLatin1(c.key), c.stored);
-        EXPECT_EQ(c.read(rig.preferences), c.expected) << c.key;
+        rig.relaunch({{QString::fromLatin1(c.key), c.stored}});
+        EXPECT_EQ(c.read(*rig.preferences), c.expected) << c.key;
     }
 }
 
 TEST(TranslationPreferencesTest, CardAndPaneValuesAreStoredWithinBoundsAndAnnouncedByNone)
 {
     PreferencesRig rig;
-    Preferences& preferences = rig.preferences;
+    Preferences& preferences = *rig.preferences;
     preferences.setCardFontSize(12.5);
-    EXPECT_EQ(rig.defaults.doubleForKey(u"translation.card.fontSize"_qs), 13);
+    EXPECT_EQ(rig.stored("translation.card.fontSize"), UserDefaults::Value(13.0));
     preferences.setCardFontSize(40);
-    EXPECT_EQ(rig.defaults.doubleForKey(u"translation.card.fontSize"_qs), 30);
+    EXPECT_EQ(rig.stored("translation.card.fontSize"), UserDefaults::Value(30.0));
 
     preferences.setCardSize(QSizeF(199, 500));
     EXPECT_EQ(preferences.cardSize(), std::nullopt);
     preferences.setCardSize(QSizeF(200, 120));
     EXPECT_EQ(preferences.cardSize(), QSizeF(200, 120));
     preferences.setCardSize(std::nullopt);
-    EXPECT_FALSE(rig.defaults.persistentObjectForKey(u"translation.card.width"_qs));
-    EXPECT_FALSE(rig.defaults.persistentObjectForKey(u"translation.card.height"_qs));
+    EXPECT_FALSE(rig.stored("translation.card.width"));
+    EXPECT_FALSE(rig.stored("translation.card.height"));
 
     preferences.setClipPaneHeight(1000);
-    EXPECT_EQ(rig.defaults.doubleForKey(u"translation.clipPane.height"_qs), 720);
+    EXPECT_EQ(rig.stored("translation.clipPane.height"), UserDefaults::Value(720.0));
     preferences.setClipPaneHeight(std::nullopt);
     EXPECT_EQ(preferences.clipPaneHeight(), std::nullopt);
 
@@ -350,7 +360,7 @@ TEST(TranslationPreferencesTest, CardAndPaneValuesAreStoredWithinBoundsAndAnnoun
     EXPECT_EQ(rig.announcements, 0);
 
     preferences.setCardLayout(TranslationCardLayout::horizontal);
-    EXPECT_EQ(rig.defaults.stringForKey(u"translation.card.layout"_qs), u"horizontal"_qs);
+    EXPECT_EQ(rig.stored("translation.card.layout"), UserDefaults::Value(u"horizontal"_qs));
     preferences.setHistoryEnabled(false);
     EXPECT_FALSE(preferences.historyEnabled());
     EXPECT_EQ(rig.announcements, 2);
@@ -373,8 +383,8 @@ TEST(TranslationPreferencesTest, ChangingTheRetentionPrunesTheHistoryOffTheCalle
     rig.history.store.append(entry("old", 10));
     rig.history.store.append(entry("new", 1));
 
-    rig.preferences.setHistoryDays(7);
-    EXPECT_EQ(rig.preferences.historyDays(), 7);
+    rig.preferences->setHistoryDays(7);
+    EXPECT_EQ(rig.preferences->historyDays(), 7);
     EXPECT_EQ(rig.announcements, 1);
     EXPECT_EQ(rig.history.store.entries(0).size(), 2U) << "nothing pruned on the caller's thread";
     ASSERT_EQ(rig.executor.runAll(), 1);

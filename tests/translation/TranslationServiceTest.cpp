@@ -9,11 +9,11 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "product/BuildTarget.h"
-#include "settings/UserDefaults.h"
 #include "translation/LanguageDetection.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationDiagnosticRuns.h"
@@ -126,11 +126,10 @@ struct Answer {
 class TranslationServiceTest : public ::testing::Test {
 protected:
     TranslationServiceTest()
-        : defaults(folder.filePath(u"settings.json"_qs)),
-          history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
+        : history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
               historyExecutor, *clock, folder.filePath(u"history"_qs), folder.path()})),
-          preferences({defaults, BuildProduct::tulvo, *localization, [] { return QStringList{u"en-US"_qs}; },
-                       *history, executor})
+          preferences({*settings.service, BuildProduct::tulvo, *localization,
+                       [] { return QStringList{u"en-US"_qs}; }, *history, executor})
     {
         preferences.setTargetLanguage(u"de"_qs);
         preferences.setSecondaryLanguage(std::nullopt);
@@ -180,7 +179,7 @@ protected:
     std::shared_ptr<LocalizationManager> localization = tulvo::testing::shippedLocalization();
     std::shared_ptr<OneEngine> engines = std::make_shared<OneEngine>();
     std::shared_ptr<OneLanguageRecognizer> recognizer = std::make_shared<OneLanguageRecognizer>();
-    UserDefaults defaults;
+    settings_testing::SettingsRig settings;
     // The history's own queue runs on real threads: its reads block until the queue answers.
     ThreadPoolExecutor historyExecutor{1, "history"};
     std::unique_ptr<TranslationHistoryStore> history;
