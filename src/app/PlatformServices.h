@@ -12,6 +12,7 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
+#include "app/TranslationEngines.h"
 #include "audiorecording/AudioMovieFile.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"
@@ -145,6 +146,12 @@ public:
 
     // A stream of a display's frames (the magnifier of presentation mode reads it); none: not here.
     virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
+    // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
+    // translation is not offered. Asks the keyring nothing yet.
+    virtual std::expected<TranslationPlatform, QString> openTranslation()
+    {
+        return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
+    }
     // Whether a password may be typed now (another program holds the keyboard, or the focused field
     // is one); none: it cannot be told, and nothing typed is shown anywhere.
     virtual std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() { return nullptr; }

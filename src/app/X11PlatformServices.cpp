@@ -10,10 +10,13 @@
 #include "platform/atspi/AtspiElementDetector.h"
 #include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
+#include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
+#include "platform/secret/LibsecretStore.h"
+#include "platform/wordnet/WordNetDictionarySource.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11ApplicationControl.h"
@@ -309,6 +312,13 @@ std::shared_ptr<LoadedWebPages> X11PlatformServices::webPages()
 std::shared_ptr<ScreenFrameSource> X11PlatformServices::makeScreenFrameSource()
 {
     return std::make_shared<X11FrameGrabber>(m_display);
+}
+
+std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation()
+{
+    return TranslationPlatform{.secrets = std::make_shared<LibsecretStore>(),
+                               .languages = std::make_shared<Cld2LanguageRecognizer>(),
+                               .dictionary = std::make_shared<WordNetDictionarySource>()};
 }
 
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()

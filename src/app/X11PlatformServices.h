@@ -85,6 +85,8 @@ public:
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override;
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override;
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
+    // The Secret Service keyring, CLD2 and WordNet.
+    std::expected<TranslationPlatform, QString> openTranslation() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).

@@ -56,8 +56,9 @@ public:
     static constexpr auto kNeedsKeyKey = "translate.unavailable.needsKey";
     static constexpr auto kNeedsOnDeviceOrCloudKey = "translate.unavailable.needsOS15orCloud";
 
-    // Everything given by reference must outlive the availability; calls may come from any thread,
-    // so they must be usable from any thread too.
+    // Everything given by reference must outlive the availability. engine() is asked off the main
+    // thread (it reads the keychain); everything else belongs to the main thread, as the preferences
+    // do.
     struct Deps {
         const TranslationPreferences& preferences;
         TranslationKeychain& keychain;
