@@ -17,6 +17,8 @@
 #include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
 #include "media/VideoThumbnailMaker.h"
+#include "ocr/TranslationDiagnostics.h"
+#include "pasteboard/OwnPasteboard.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
@@ -110,6 +112,18 @@ void CaptureCoordinator::start()
         [this](const CaptureDelivery& delivery) { m_cardItems.presentCaptureCard(delivery); });
     relayAudioRecorder();
     relayScreenRecorder();
+    if (RegionTranslationCards* cards = m_deps.translation.cards) {
+        // Cards opened elsewhere ask for the actions; once the coordinator is gone there are none.
+        auto fill = m_lifetime.bind([this](std::optional<RegionTranslationCards::Actions>& actions) {
+            actions = translationCardActions();
+        });
+        cards->setHostActions(
+            [fill = std::move(fill)]() mutable -> std::optional<RegionTranslationCards::Actions> {
+                std::optional<RegionTranslationCards::Actions> actions;
+                fill(actions);
+                return actions;
+            });
+    }
 }
 
 void CaptureCoordinator::relayAudioRecorder()
@@ -424,6 +438,67 @@ void CaptureCoordinator::captureText(double extraDelay)
     });
 }
 
+void CaptureCoordinator::translateRegion(double extraDelay)
+{
+    writeTranslationLog(QStringLiteral("note  region translate requested"));
+    if (RegionTranslationCards* cards = m_deps.translation.cards) cards->dismissTransient();
+    if (!isTranslationAvailable()) {
+        const QString reasonKey = m_deps.translation.availability
+                                      ? m_deps.translation.availability->unavailableReasonKey()
+                                      : QString::fromUtf16(kNoTranslationReasonKey);
+        m_deps.feedback.showToast(m_deps.texts.text(reasonKey), kTranslationUnavailableToastSeconds);
+        return;
+    }
+    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    grabAfterPreparing(extraDelay, [this] {
+        m_deps.sessions.translateRegion(m_lifetime.bind([this](const QImage& image, const QRectF& rect) {
+            completeStillSession();
+            presentTranslationCard(image, rect);
+        }),
+                                        m_lifetime.bind([this] { m_session.cancel(); }));
+    });
+}
+
+void CaptureCoordinator::translateRegionPicked(const QImage& image, const QRectF& rect)
+{
+    // A region session the user switched to translation has ended with it.
+    completeStillSession();
+    presentTranslationCard(image, rect);
+}
+
+void CaptureCoordinator::presentTranslationCard(const QImage& image, const QRectF& rect)
+{
+    // The translate mode is offered only with the cards.
+    if (RegionTranslationCards* cards = m_deps.translation.cards)
+        cards->present(image, rect, translationCardActions());
+}
+
+RegionTranslationCards::Actions CaptureCoordinator::translationCardActions()
+{
+    RegionTranslationCards::Actions actions;
+    // Copying needs only the clipboard, which outlives the coordinator.
+    actions.copyText = [pasteboard = &m_deps.card.pasteboard,
+                        ledger = &m_deps.card.ownWrites](const QString& text) {
+        OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger);
+    };
+    actions.pin =
+        m_lifetime.bind([this](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
+            if (TranslationPayloadPinning* pins = m_deps.translation.pins)
+                pins->pinPayload(payload, frame);
+            else
+                m_deps.feedback.beep();
+        });
+    return actions;
+}
+
+void CaptureCoordinator::writeTranslationLog(const QString& line) const
+{
+    if (m_deps.translation.writeLog)
+        m_deps.translation.writeLog(line);
+    else
+        TranslationDiagnostics::write(line);
+}
+
 void CaptureCoordinator::captureFullScreen(double extraDelay)
 {
     if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::display)) return;
@@ -678,7 +753,7 @@ bool CaptureCoordinator::isWorthRecognizing(const QImage& image)
     return CaptureCardItems::isWorthRecognizing(image);
 }
 
-void CaptureCoordinator::annotate(const QImage& image, double scale, bool, bool freshCapture)
+void CaptureCoordinator::annotate(const QImage& image, double scale, bool translating, bool freshCapture)
 {
     // A save writes the file itself, so a fresh capture's shadow is drawn before the file is
     // written, as a copy's is before it is delivered.
@@ -695,18 +770,19 @@ void CaptureCoordinator::annotate(const QImage& image, double scale, bool, bool 
                 png, QImage(), scale,
                 [done = std::move(done)](const QByteArray& prepared, const QImage&) { done(prepared); });
         });
-    // Translation does not exist yet, so the editor never starts translating.
-    m_deps.editor.present(
-        image, scale, m_lifetime.bind([this, freshCapture, scale](const AnnotationResult& result) {
-            if (!result.isCancelled() && result.finished->action == AnnotationAction::save) {
-                // The editor wrote the file itself, decorated already; the capture joins the history
-                // without a second dialog.
-                m_deps.sink.deliver(result.finished->png, false);
-                return;
-            }
-            applyAnnotationResult(result, std::nullopt, freshCapture, scale);
-        }),
-        std::move(prepareSave));
+    // Translating opens the editor that starts in translate mode, where the build has one.
+    AnnotationEditorOpening& editor =
+        translating && m_deps.translation.isOffered() ? *m_deps.translation.editor : m_deps.editor;
+    editor.present(image, scale, m_lifetime.bind([this, freshCapture, scale](const AnnotationResult& result) {
+        if (!result.isCancelled() && result.finished->action == AnnotationAction::save) {
+            // The editor wrote the file itself, decorated already; the capture joins the history
+            // without a second dialog.
+            m_deps.sink.deliver(result.finished->png, false);
+            return;
+        }
+        applyAnnotationResult(result, std::nullopt, freshCapture, scale);
+    }),
+                   std::move(prepareSave));
 }
 
 void CaptureCoordinator::pin(const CaptureCardPin& pin)
@@ -730,7 +806,7 @@ void CaptureCoordinator::showToast(const QString& text, double seconds)
 
 bool CaptureCoordinator::isTranslationAvailable() const
 {
-    return false;
+    return m_deps.translation.isOffered() && m_deps.translation.availability->isAvailable();
 }
 
 std::optional<CaptureCardFinishedAudio> CaptureCoordinator::lastFinishedAudio() const

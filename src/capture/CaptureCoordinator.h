@@ -18,8 +18,10 @@
 // sink, whose delivery brings the audio card; screen recording where it gives a screen recorder
 // (ScreenRecorder): the coordinator's commands start, pause and stop it, its finished files go to the
 // sink and a pinned GIF to the pins. The two recorders are kept apart: neither starts while the other
-// records. Translation is not part of this program yet: its entry points do not exist, and the cards
-// do not offer translate.
+// records. Region translation where the application gives the translation cards and an engine check
+// (CaptureTranslation): the translate entry opens the overlay in translate mode and the picked region
+// opens a card; a screenshot card with text offers translate while an engine can be used. Without
+// them nothing offers translate, and the translate entry only says why.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
@@ -31,6 +33,7 @@
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
+#include "capture/RegionTranslationCards.h"
 #include "capture/ScreenRecorder.h"
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
@@ -68,6 +71,10 @@ class CaptureCoordinator final : public CaptureCardRequests, public RegionScreen
 public:
     // How long the short confirmations show.
     static constexpr double kToastSeconds = 1.6;
+    // How long the reason translation cannot be used shows: long enough to read a sentence.
+    static constexpr double kTranslationUnavailableToastSeconds = 2.4;
+    // The reason shown when this build has no translation at all.
+    static constexpr auto kNoTranslationReasonKey = u"translate.unavailable.needsOS15";
     // How long the reason a recording failed shows: long enough to read a sentence.
     static constexpr double kAudioFailedToastSeconds = 2.4;
     // How many decorated screenshots keep their undecorated original for the cards.
@@ -121,6 +128,8 @@ public:
         AudioRecordingDisplay* audioDisplay = nullptr;
         // Records the screen; none: screen recording is not in this build and nothing offers it.
         ScreenRecorder* screenRecorder = nullptr;
+        // Region translation; none: translation is not offered.
+        CaptureTranslation translation;
     };
 
     explicit CaptureCoordinator(Deps deps);
@@ -148,6 +157,13 @@ public:
     // A region whose text is read and copied once its overlays are gone, with a toast while it is
     // read and one for the outcome.
     void captureText(double extraDelay);
+    // A region whose translation card opens once its overlays are gone. When no engine can be used
+    // (or the build has no translation) only a toast says why: no session starts and the host is
+    // not asked to ready the screen.
+    void translateRegion(double extraDelay);
+    // What a translation card asks of the capture side: copying a text as a derived clip, and a pin
+    // of what it hands back (a beep without translation pins).
+    RegionTranslationCards::Actions translationCardActions();
     // The display under the pointer, without a selection, copied.
     void captureFullScreen(double extraDelay);
     // A region (or window) picked in the overlay opened in scrolling-capture mode, then captured by
@@ -228,6 +244,7 @@ public:
     void textRegionPicked(const QImage& image) override;
     void scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID) override;
     void recordRegionPicked(const ScreenRecorder::Pick& pick) override;
+    void translateRegionPicked(const QImage& image, const QRectF& rect) override;
 
 private:
     struct UndecoratedCapture {
@@ -245,6 +262,8 @@ private:
     bool endStillSession(const AnnotationResult& result);
     void completeStillSession();
     void readText(const QImage& image);
+    void presentTranslationCard(const QImage& image, const QRectF& rect);
+    void writeTranslationLog(const QString& line) const;
     void announceTextOutcome(RegionTextReader::Outcome outcome);
     using FinishedPicture = std::function<void(const QByteArray& png, const QImage& picture)>;
     // On the background executor: the PNG encoded from `picture` when it is empty, then the drop

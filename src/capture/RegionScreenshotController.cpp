@@ -115,6 +115,20 @@ void RegionScreenshotController::captureText(TextHandler onText, std::function<v
               std::move(onText)});
 }
 
+void RegionScreenshotController::translateRegion(TranslateHandler onImage, std::function<void()> onCancelled)
+{
+    // As in a text session, a picture finished after a switch to another mode has nobody to take
+    // it; the caller hears that no region came.
+    begin(ScreenshotOverlay::Mode::translate,
+          Handlers{
+              [onCancelled = std::move(onCancelled)](const AnnotationResult&, const std::optional<QRectF>&) {
+                  if (onCancelled) onCancelled();
+              },
+              {},
+              {},
+              std::move(onImage)});
+}
+
 void RegionScreenshotController::captureFullScreen(ResultHandler onResult)
 {
     if (!m_deps.permission.ensureGranted()) {
@@ -415,6 +429,11 @@ std::uint64_t RegionScreenshotController::presentOverlays(
         ScreenshotOverlay::Callbacks callbacks;
         callbacks.onFinish = m_finishSession;
         callbacks.onTextRegion = guarded(onText);
+        callbacks.onTranslateRegion =
+            guarded(handlers.onTranslate ? handlers.onTranslate
+                                         : TranslateHandler([this](const QImage& image, const QRectF& rect) {
+                                               if (m_outcomes) m_outcomes->translateRegionPicked(image, rect);
+                                           }));
         callbacks.onScrollRegion = guarded([this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
             if (m_outcomes) m_outcomes->scrollRegionPicked(rect, windowID);
         });

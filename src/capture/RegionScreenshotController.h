@@ -114,6 +114,7 @@ public:
     void captureScroll(ResultHandler onResult) override;
     void captureRecord(ResultHandler onResult, RecordStartHandler onRecordStart) override;
     void captureText(TextHandler onText, std::function<void()> onCancelled) override;
+    void translateRegion(TranslateHandler onImage, std::function<void()> onCancelled) override;
     void captureFullScreen(ResultHandler onResult) override;
 
     // The pointer moved or a modifier changed, anywhere on the desktop (`global` in logical pixels).
@@ -146,6 +147,8 @@ private:
         TextHandler onText;
         // Empty: a recording started from the overlay goes to the outcomes receiver.
         RecordStartHandler onRecordStart = {};
+        // Empty: a region picked for translation goes to the outcomes receiver.
+        TranslateHandler onTranslate = {};
     };
     struct PreCapturedWindows {
         std::map<std::uint32_t, QImage> images;

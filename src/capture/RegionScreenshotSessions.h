@@ -34,6 +34,9 @@ public:
     // A region armed and started for a screen recording in a session that was not opened for one;
     // the session has ended and its overlays are gone.
     virtual void recordRegionPicked(const ScreenRecorder::Pick& pick) = 0;
+    // The picture (device pixels) and region (global) picked for translation in a session that was
+    // not opened for it; the session has ended and its overlays are gone.
+    virtual void translateRegionPicked(const QImage& image, const QRectF& rect) = 0;
 
 protected:
     RegionScreenshotOutcomes() = default;
@@ -50,6 +53,9 @@ public:
     using TextHandler = std::function<void(const QImage& image)>;
     // The region (or window) armed and started for a screen recording, once the overlays are gone.
     using RecordStartHandler = std::function<void(const ScreenRecorder::Pick& pick)>;
+    // The picture (device pixels) of the region picked for translation and the region (global), once
+    // the overlays are gone.
+    using TranslateHandler = std::function<void(const QImage& image, const QRectF& rect)>;
 
     virtual ~RegionScreenshotSessions() = default;
 
@@ -69,6 +75,9 @@ public:
     // A session that picks a region for its text: `onText` gets the region's picture, or
     // `onCancelled` (may be empty) hears that the session ended without one.
     virtual void captureText(TextHandler onText, std::function<void()> onCancelled) = 0;
+    // A session opened in translate mode: `onImage` gets the picked region's picture and rectangle,
+    // or `onCancelled` (may be empty) hears that the session ended without one.
+    virtual void translateRegion(TranslateHandler onImage, std::function<void()> onCancelled) = 0;
     // The display under the pointer as it is, without a session: finished with the action copy and
     // the display's frame, or cancelled (after the system beep) when it could not be grabbed.
     virtual void captureFullScreen(ResultHandler onResult) = 0;

@@ -31,7 +31,7 @@ namespace tulvo {
 class ScreenshotOverlay {
 public:
     // What the overlay was opened for. Only the modes this program offers are listed.
-    enum class Mode { annotate, captureText, scrollCapture, record };
+    enum class Mode { annotate, captureText, scrollCapture, record, translate };
 
     // Set by the session before the overlay is shown; each is called on the main thread.
     struct Callbacks {
@@ -40,6 +40,9 @@ public:
         // The picture (device pixels) of the region picked in text capture: the session closes the
         // overlays, which lets go of the keyboard and the pointer, and then has the text read.
         std::function<void(const QImage& image)> onTextRegion;
+        // The picture (device pixels) and region (global) picked in translate mode: the session
+        // closes the overlays, then the region's translation card opens.
+        std::function<void(const QImage& image, const QRectF& rect)> onTranslateRegion;
         // The region (global) picked for a scrolling capture, and the window when one was picked:
         // the session closes the overlays, then the scrolling capture starts over the live screen.
         std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> onScrollRegion;

@@ -33,6 +33,7 @@ Action sharedKey(QChar typed, const PinFacts& facts)
     case 'e':
         return facts.isStillImage && facts.supportsImageText ? Action::toggleImageTextSelection
                                                              : Action::pass;
+    case 't': return facts.canEditImage && facts.canTranslate ? Action::translate : Action::pass;
     case 'r': return facts.isStillImage ? Action::rotate : Action::pass;
     case 'h': return facts.isStillImage ? Action::flipHorizontally : Action::pass;
     case 'v': return facts.isStillImage ? Action::flipVertically : Action::pass;

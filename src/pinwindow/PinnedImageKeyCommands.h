@@ -43,6 +43,8 @@ enum class Action {
     copy,
     // Copies the text selected in the image.
     copyImageTextSelection,
+    // Translates the still image in its in-place editor.
+    translate,
 };
 
 struct KeyPress {
@@ -67,6 +69,8 @@ struct PinFacts {
     bool canEditImage = false;
     // The desktop can read text in images.
     bool supportsImageText = false;
+    // A translation engine can be used now.
+    bool canTranslate = false;
     // The pin's content can be saved to a file here.
     bool canSave = false;
     // Text is selected in the image (selection on, and the selection covers some text).

@@ -30,6 +30,7 @@
 #include "pintext/PinnedTextView.h"
 #include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "pinwindow/PinnedImagePanel.h"
+#include "pinwindow/PinnedImageTranslating.h"
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
 #include "ui/DesktopCompositing.h"
@@ -667,6 +668,35 @@ void PinnedImageWindowController::setVideoWindowVisible(bool visible)
                                           !m_panel->isMinimized());
 }
 
+bool PinnedImageWindowController::offersTranslation() const
+{
+    return m_editing && m_deps.translation && m_deps.translation->isAvailable();
+}
+
+std::optional<bool> PinnedImageWindowController::editorTranslateMode() const
+{
+    const editor::AnnotationEditorController* editor = m_editing ? m_editing->editController() : nullptr;
+    if (!editor || !m_deps.translation) return std::nullopt;
+    return m_deps.translation->translateMode(*editor);
+}
+
+void PinnedImageWindowController::toggleEditorTranslate()
+{
+    editor::AnnotationEditorController* editor = m_editing ? m_editing->editController() : nullptr;
+    if (editor && m_deps.translation) m_deps.translation->toggleTranslate(*editor);
+}
+
+void PinnedImageWindowController::translatePinnedImage()
+{
+    if (m_closed || !m_deps.translation) return;
+    const bool editing = isEditing();
+    m_deps.translation->writeLog(QStringLiteral("note  sticker translate tapped (editing=%1)")
+                                     .arg(editing ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!editing) beginEditing();
+    // Editing cannot start for a video, an animation or a pin being turned: only the line is left.
+    if (editorTranslateMode() == false) toggleEditorTranslate();
+}
+
 bool PinnedImageWindowController::isEditing() const
 {
     return m_editing && m_editing->isEditing();
@@ -928,6 +958,7 @@ PinnedImageKeyCommands::PinFacts PinnedImageWindowController::keyFacts() const
     facts.canSave = canSave();
     facts.hasVideoPlayer = m_videoPlayback != nullptr;
     facts.canEditImage = m_editing != nullptr;
+    facts.canTranslate = offersTranslation();
     facts.hasImageTextSelection =
         facts.isSelectingImageText && LiveTextSelectionCopy::copySelection(m_panel->content()).has_value();
     return facts;
@@ -976,6 +1007,7 @@ void PinnedImageWindowController::performKey(const PinnedImageKeyCommands::Outco
         if (m_videoPlayback) m_videoPlayback->togglePlayPause();
         return;
     case Action::beginImageEditing: beginEditing(); return;
+    case Action::translate: translatePinnedImage(); return;
     }
 }
 
@@ -1041,9 +1073,8 @@ std::unique_ptr<QMenu> PinnedImageWindowController::buildContextMenu()
     options.allowsTextEditing = m_payload.as<PinnedTextPayload>() != nullptr;
     options.allowsImageTextSelection = m_payload.allowsImageTransforms() && m_deps.supportsImageTextSelection;
     options.allowsAnnotationEditing = m_editing != nullptr;
-    // Not offered by this window yet: translation.
     options.allowsSaveToFile = canSave();
-    options.allowsTranslation = false;
+    options.allowsTranslation = offersTranslation();
     options.isEditingText = m_session->isEditingText();
     options.isSelectingImageText = m_session->isSelectingImageText();
     if (m_videoPlayback) options.isVideoPlaying = m_videoPlayback->isPlaying();
@@ -1129,8 +1160,7 @@ void PinnedImageWindowController::perform(PinnedImageContextMenu::Action action)
     case Action::toggleVideoPlayback:
         if (m_videoPlayback) m_videoPlayback->togglePlayPause();
         return;
-    // Not offered by this window's menu (see buildContextMenu).
-    case Action::translate: return;
+    case Action::translate: translatePinnedImage(); return;
     }
 }
 

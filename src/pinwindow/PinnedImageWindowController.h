@@ -54,6 +54,7 @@ class PinnedLinkContentMaking;
 class PinnedImageControlsOverlay;
 class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
+class PinnedImageTranslating;
 class PinnedImageView;
 class PinnedInteractiveContainerView;
 struct PinnedImageEditingDeps;
@@ -113,6 +114,9 @@ struct PinnedImageWindowDeps {
     PinnedLinkContentMaking* links = nullptr;
     // Marking a still image pin up in place; none: pins are not edited in place.
     const PinnedImageEditingDeps* editing = nullptr;
+    // Translating an image pin in its in-place editor (with `editing`); none: no pin offers
+    // translate.
+    PinnedImageTranslating* translation = nullptr;
     // The pointer's global position; empty: the cursor's.
     std::function<QPointF()> cursorPosition;
     // Whether a Ctrl key is held now; empty: asked from the keyboard.
@@ -158,8 +162,13 @@ public:
     void setEditAnnotateOrigin(bool origin) override;
     void setEditOnResult(std::function<void(const AnnotationResult&)> onResult) override;
     void beginEditing() override;
-    std::optional<bool> editorTranslateMode() const override { return std::nullopt; }
-    void toggleEditorTranslate() override {}
+    std::optional<bool> editorTranslateMode() const override;
+    void toggleEditorTranslate() override;
+    // The pin's translate command: logs the request, starts in-place editing when it has not, and
+    // turns the editor's translate mode on. Only the log line for a pin that cannot be edited.
+    void translatePinnedImage();
+    // Whether the pin offers translate now: it can be edited in place and an engine can be used.
+    bool offersTranslation() const;
 
     // Whether the payload's kind has a view here; a pin without one closes as soon as it is shown.
     bool hasContentView() const;

@@ -13,6 +13,7 @@ CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode)
     case ScreenshotOverlay::Mode::captureText: return CaptureModeTarget::captureText;
     case ScreenshotOverlay::Mode::scrollCapture: return CaptureModeTarget::scrollCapture;
     case ScreenshotOverlay::Mode::record: return CaptureModeTarget::record;
+    case ScreenshotOverlay::Mode::translate: return CaptureModeTarget::translate;
     }
     return CaptureModeTarget::annotate;
 }
@@ -24,7 +25,7 @@ std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target)
     case CaptureModeTarget::captureText: return ScreenshotOverlay::Mode::captureText;
     case CaptureModeTarget::scrollCapture: return ScreenshotOverlay::Mode::scrollCapture;
     case CaptureModeTarget::record: return ScreenshotOverlay::Mode::record;
-    case CaptureModeTarget::translate:
+    case CaptureModeTarget::translate: return ScreenshotOverlay::Mode::translate;
     case CaptureModeTarget::audio:
     case CaptureModeTarget::presentation: return std::nullopt;
     }

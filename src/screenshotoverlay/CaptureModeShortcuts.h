@@ -29,8 +29,7 @@ enum class CaptureModeTarget { annotate, record, scrollCapture, translate, captu
 
 // The target of an overlay mode.
 CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode);
-// The overlay mode a target switches to; nothing for targets that leave the overlay and for modes
-// the overlay does not have.
+// The overlay mode a target switches to; nothing for targets that leave the overlay.
 std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target);
 // Targets that need no region: the overlay closes and the feature starts.
 bool startsImmediately(CaptureModeTarget target);

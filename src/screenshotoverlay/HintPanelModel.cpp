@@ -65,6 +65,7 @@ HintPanelKeys idleKeys(ScreenshotOverlay::Mode mode, bool offersElementDetection
         result.titleKey = key("hint.title.select.scrollCapture");
         break;
     case ScreenshotOverlay::Mode::record: result.titleKey = key("hint.title.select.record"); break;
+    case ScreenshotOverlay::Mode::translate: result.titleKey = key("hint.title.select.translate"); break;
     }
     result.rowKeys.push_back(key("hint.idle.candidates"));
     if (offersElementDetection) result.rowKeys.push_back(key("hint.idle.element"));

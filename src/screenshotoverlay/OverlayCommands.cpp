@@ -56,7 +56,7 @@ constexpr PositionKey kPositionKeys[] = {
 } // namespace
 
 OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures,
-                                 bool screenRecords)
+                                 bool screenRecords, bool translates)
     : m_registry(registry)
 {
     std::vector<Command> commands;
@@ -67,6 +67,7 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
         if (*mode == ScreenshotOverlay::Mode::captureText && !recognizesText) continue;
         if (*mode == ScreenshotOverlay::Mode::scrollCapture && !scrollCaptures) continue;
         if (*mode == ScreenshotOverlay::Mode::record && !screenRecords) continue;
+        if (*mode == ScreenshotOverlay::Mode::translate && !translates) continue;
         Command command;
         command.id = row.commandId();
         command.scope = CommandScope::overlay;
@@ -75,6 +76,7 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
         // the overlay, so its key is there only with it.
         command.feature = *mode == ScreenshotOverlay::Mode::scrollCapture ? Feature::scrollingCapture
                           : *mode == ScreenshotOverlay::Mode::record      ? Feature::screenRecording
+                          : *mode == ScreenshotOverlay::Mode::translate   ? Feature::translation
                                                                           : Feature::screenCapture;
         command.labelKey = row.titleKey;
         command.symbol = row.symbol;

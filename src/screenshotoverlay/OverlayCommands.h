@@ -12,7 +12,7 @@
 // choosing a region; the other keys' commands while the overlay in front can do what they do now.
 //
 // Only the modes this program has are registered: text capture only where text can be recognized,
-// scrolling capture and screen recording only where the build has them; translation, audio
+// scrolling capture, screen recording and translation only where the build has them; audio
 // recording and presentation are not modes of the overlay here.
 //
 // Main thread.
@@ -51,9 +51,9 @@ inline constexpr auto toggleHints = u"overlay.toggleHints";
 class OverlayCommands {
 public:
     // `recognizesText`: text capture is there; `scrollCaptures`: scrolling capture is there;
-    // `screenRecords`: screen recording is there.
+    // `screenRecords`: screen recording is there; `translates`: regions can be translated.
     OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures,
-                    bool screenRecords = false);
+                    bool screenRecords = false, bool translates = false);
     ~OverlayCommands();
     OverlayCommands(const OverlayCommands&) = delete;
     OverlayCommands& operator=(const OverlayCommands&) = delete;

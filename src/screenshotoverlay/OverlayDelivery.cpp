@@ -226,6 +226,16 @@ OverlayDelivery::Deliver OverlayDelivery::deliveryForMode()
             m_textCaptureInFlight = true;
             if (m_hooks.captureText) m_hooks.captureText(image);
         };
+    case ScreenshotOverlay::Mode::translate:
+        return [this](const QImage& image, const QRectF& rect, const CaptureComposition::Layer&) {
+            // One overlay hands over one region to translate; a later choice ends the overlay.
+            if (m_textCaptureInFlight) {
+                report(AnnotationResult::cancelled(), std::nullopt);
+                return;
+            }
+            m_textCaptureInFlight = true;
+            if (m_hooks.translateRegion) m_hooks.translateRegion(image, global(rect));
+        };
     case ScreenshotOverlay::Mode::scrollCapture:
     case ScreenshotOverlay::Mode::record:
         // Takes no picture: the region is handed on before any is made (a recording is armed by

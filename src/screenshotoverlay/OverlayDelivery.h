@@ -90,6 +90,8 @@ public:
         std::function<void(const AnnotationResult& result, const std::optional<QRectF>& rect)> onFinish;
         // Text-capture mode: read the text of this picture.
         std::function<void(const QImage& image)> captureText;
+        // Translate mode: translate this picture of this region (global).
+        std::function<void(const QImage& image, const QRectF& rect)> translateRegion;
         // Scrolling-capture mode: capture this region (global), of this window when one was picked.
         std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> scrollRegion;
         // The region is being annotated in place now.

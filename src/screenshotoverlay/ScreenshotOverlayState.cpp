@@ -624,6 +624,8 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
         .onFinish = [this](const AnnotationResult& result,
                            const std::optional<QRectF>& rect) { finish(result, rect); },
         .captureText = [this](const QImage& image) { startTextCapture(image); },
+        .translateRegion = [this](const QImage& image,
+                                  const QRectF& rect) { startTranslateRegion(image, rect); },
         .scrollRegion = [this](const QRectF& rect,
                                std::optional<std::uint32_t> windowID) { startScrollCapture(rect, windowID); },
         .onBeganAnnotation = [this] { beganAnnotation(); },
@@ -685,6 +687,15 @@ void ScreenshotOverlayState::startTextCapture(const QImage& image)
     m_phase = Phase::finished;
     m_pending.reset();
     if (const auto onTextRegion = m_callbacks.onTextRegion) onTextRegion(image);
+}
+
+void ScreenshotOverlayState::startTranslateRegion(const QImage& image, const QRectF& rect)
+{
+    if (m_phase != Phase::drawing) return;
+    // The region is taken: its owner closes the overlay and opens the region's translation card.
+    m_phase = Phase::finished;
+    m_pending.reset();
+    if (const auto onTranslateRegion = m_callbacks.onTranslateRegion) onTranslateRegion(image, rect);
 }
 
 void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID)

@@ -269,6 +269,7 @@ private:
     void finish(const AnnotationResult& result, const std::optional<QRectF>& globalRect);
     void beganAnnotation();
     void startTextCapture(const QImage& image);
+    void startTranslateRegion(const QImage& image, const QRectF& rect);
     void startScrollCapture(const QRectF& rect, std::optional<std::uint32_t> windowID);
     // Record mode: arms the picked region.
     void beginRecordArming(const QRectF& rect, std::optional<std::uint32_t> windowID);

@@ -18,6 +18,7 @@
 #include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeRegionScreenshotSessions.h"
+#include "fakes/FakeRegionTranslationCards.h"
 #include "fakes/FakeScreenListing.h"
 #include "fakes/FakeScreenRecorder.h"
 #include "fakes/FakeScrollCaptureStarting.h"
@@ -125,7 +126,8 @@ protected:
     std::unique_ptr<CaptureCoordinator>
     make(std::weak_ptr<CaptureHost> withHost = {}, ScrollCaptureStarting* scrolling = nullptr,
          AudioRecorder* audioRecorder = nullptr, AudioRecordingDisplay* audioDisplay = nullptr,
-         ScreenRecorder* screenRecorder = nullptr, CapturePinning* pinning = nullptr)
+         ScreenRecorder* screenRecorder = nullptr, CapturePinning* pinning = nullptr,
+         CaptureTranslation translation = {})
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -151,7 +153,8 @@ protected:
             pinning,
             audioRecorder,
             audioDisplay,
-            screenRecorder});
+            screenRecorder,
+            std::move(translation)});
         made->start();
         return made;
     }
@@ -1631,6 +1634,159 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingThatCannotBeReadOpensNoP
     const std::vector<QString> lines = logLines();
     EXPECT_EQ(
         std::ranges::count(lines, QStringLiteral("[Tulvo] gifPin pinRecordedCapture: gif decode FAILED")), 1);
+}
+
+// --- Region translation ---
+
+class CaptureCoordinatorTranslationTest : public CaptureCoordinatorTest {
+protected:
+    // A started coordinator with the translation seams and `host`.
+    void makeTranslating(std::weak_ptr<CaptureHost> host = {})
+    {
+        coordinator = make(
+            std::move(host), nullptr, nullptr, nullptr, nullptr, nullptr,
+            CaptureTranslation{.cards = &translationCards,
+                               .availability = &availability,
+                               .editor = &translatingEditor,
+                               .pins = &translationPins,
+                               .writeLog = [this](const QString& line) { translationLog.push_back(line); }});
+    }
+    QImage picture() const
+    {
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+
+    FakeRegionTranslationCards translationCards;
+    FakeTranslationAvailability availability;
+    FakeAnnotationEditorOpening translatingEditor;
+    FakeTranslationPayloadPinning translationPins;
+    std::vector<QString> translationLog;
+};
+
+TEST_F(CaptureCoordinatorTranslationTest, WithNoUsableEngineOnlyTheReasonShowsAndTheHostIsNotAsked)
+{
+    auto host = std::make_shared<RecordingHost>();
+    availability.available = false;
+    availability.reasonKey = QStringLiteral("translate.unavailable.needsKey");
+    makeTranslating(host);
+    coordinator->translateRegion(0.2);
+
+    EXPECT_EQ(translationLog, (std::vector<QString>{QStringLiteral("note  region translate requested")}));
+    EXPECT_EQ(translationCards.transientDismissals, 1);
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("translate.unavailable.needsKey"));
+    EXPECT_EQ(feedback.toasts[0].seconds, 2.4);
+    EXPECT_TRUE(host->preparations.empty());
+    clock->advance(1);
+    EXPECT_TRUE(sessions.requests.empty());
+    EXPECT_TRUE(translationCards.presented.empty());
+    // No session was begun, so the next capture is not answered busy.
+    coordinator->captureRegion(0);
+    ASSERT_EQ(host->preparations.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, ABuildWithoutTranslationSaysSoAndOffersNothing)
+{
+    coordinate().translateRegion(0);
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("translate.unavailable.needsOS15"));
+    EXPECT_FALSE(feedback.toasts[0].text.isEmpty());
+    EXPECT_TRUE(sessions.requests.empty());
+    EXPECT_FALSE(coordinate().isTranslationAvailable());
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, ThePickedRegionOpensItsCardWithTheCapturesActions)
+{
+    auto host = std::make_shared<RecordingHost>();
+    makeTranslating(host);
+    coordinator->translateRegion(0.2);
+    EXPECT_TRUE(feedback.toasts.empty());
+    ASSERT_EQ(host->preparations.size(), 1u);
+    EXPECT_EQ(host->preparations[0].extraDelay, 0.2);
+    host->preparations[0].then();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    ASSERT_EQ(sessions.requests[0].kind, Kind::translateRegion);
+
+    const QRectF region(1500, 40, 20, 10);
+    sessions.requests[0].onTranslate(picture(), region);
+    ASSERT_EQ(translationCards.presented.size(), 1u);
+    EXPECT_EQ(translationCards.presented[0].image, picture());
+    EXPECT_EQ(translationCards.presented[0].screenRect, region);
+
+    // The card's copy puts the text on the clipboard as a clip made from another.
+    const RegionTranslationCards::Actions& actions = translationCards.presented[0].actions;
+    ASSERT_TRUE(actions.copyText && actions.pin);
+    actions.copyText(QStringLiteral("Guten Tag"));
+    EXPECT_EQ(pasteboard.data(0, QStringLiteral("public.utf8-plain-text")), QByteArray("Guten Tag"));
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
+    // Its pin opens a pin of the payload where the card asks.
+    actions.pin(PinnedTextPayload{QStringLiteral("Guten Tag"), QStringLiteral("Translation"), false},
+                QRectF(10, 10, 200, 80));
+    ASSERT_EQ(translationPins.pinned.size(), 1u);
+    EXPECT_EQ(translationPins.pinned[0].frame, QRectF(10, 10, 200, 80));
+    ASSERT_NE(translationPins.pinned[0].payload.as<PinnedTextPayload>(), nullptr);
+    EXPECT_EQ(translationPins.pinned[0].payload.as<PinnedTextPayload>()->text, QStringLiteral("Guten Tag"));
+
+    // The session is over: the next capture starts.
+    coordinator->captureRegion(0);
+    EXPECT_EQ(host->preparations.size(), 2u);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, ACancelledTranslateSessionOpensNoCardAndFreesTheCapture)
+{
+    makeTranslating();
+    coordinator->translateRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    sessions.requests[0].onCancelled();
+    EXPECT_TRUE(translationCards.presented.empty());
+    coordinator->captureRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    EXPECT_EQ(sessions.requests[1].kind, Kind::capture);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, ARegionSessionSwitchedToTranslationOpensTheCard)
+{
+    makeTranslating();
+    coordinator->captureRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    ASSERT_EQ(sessions.outcomes, coordinator.get());
+    sessions.outcomes->translateRegionPicked(picture(), QRectF(5, 6, 20, 10));
+    ASSERT_EQ(translationCards.presented.size(), 1u);
+    EXPECT_EQ(translationCards.presented[0].screenRect, QRectF(5, 6, 20, 10));
+    coordinator->captureRegion(0);
+    EXPECT_EQ(sessions.requests.size(), 2u);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, CardsOpenedElsewhereGetTheActionsOnlyWhileTheCoordinatorLives)
+{
+    makeTranslating();
+    ASSERT_TRUE(translationCards.hostActions);
+    const std::optional<RegionTranslationCards::Actions> actions = translationCards.hostActions();
+    ASSERT_TRUE(actions.has_value());
+    ASSERT_TRUE(actions->pin);
+    coordinator.reset();
+    EXPECT_FALSE(translationCards.hostActions().has_value());
+    // An action handed out earlier does nothing once the coordinator is gone.
+    actions->pin(PinnedTextPayload{QStringLiteral("x"), QString(), false}, std::nullopt);
+    EXPECT_TRUE(translationPins.pinned.empty());
+    EXPECT_EQ(feedback.beeps, 0);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, TranslatingOpensTheEditorThatStartsInTranslateMode)
+{
+    makeTranslating();
+    EXPECT_TRUE(coordinator->isTranslationAvailable());
+    coordinator->annotate(picture(), 1.0, true, false);
+    ASSERT_EQ(translatingEditor.opened.size(), 1u);
+    EXPECT_TRUE(editor.opened.empty());
+    coordinator->annotate(picture(), 1.0, false, false);
+    EXPECT_EQ(editor.opened.size(), 1u);
+    EXPECT_EQ(translatingEditor.opened.size(), 1u);
+
+    availability.available = false;
+    EXPECT_FALSE(coordinator->isTranslationAvailable());
 }
 
 } // namespace tulvo::capture_coordinator_testing

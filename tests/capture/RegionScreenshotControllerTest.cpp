@@ -123,6 +123,11 @@ public:
         scrollRegions.push_back({rect, windowID});
     }
     void recordRegionPicked(const ScreenRecorder::Pick& pick) override { recordPicks.push_back(pick); }
+    void translateRegionPicked(const QImage& image, const QRectF& rect) override
+    {
+        translations.push_back({image.text(QStringLiteral("name")), rect});
+    }
+    std::vector<std::pair<QString, QRectF>> translations;
     std::vector<QString> texts;
     std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> scrollRegions;
     std::vector<ScreenRecorder::Pick> recordPicks;
@@ -413,6 +418,49 @@ TEST_F(RegionScreenshotControllerTest,
     overlays.at(2).startRecording(pick);
     EXPECT_EQ(outcomes.recordPicks, std::vector<ScreenRecorder::Pick>{pick});
     EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(RegionScreenshotControllerTest, ATranslateSessionHandsItsRegionToItsCallerOnceTheOverlaysAreGone)
+{
+    std::vector<std::pair<QString, QRectF>> picked;
+    std::vector<std::size_t> onScreenAtPick;
+    int cancels = 0;
+    session().translateRegion(
+        [&](const QImage& image, const QRectF& rect) {
+            onScreenAtPick.push_back(overlays.onScreen().size());
+            picked.push_back({image.text(QStringLiteral("name")), rect});
+        },
+        [&] { ++cancels; });
+    settle();
+    ASSERT_EQ(overlays.made.size(), 2u);
+    EXPECT_EQ(overlays.at(0).mode, Mode::translate);
+    EXPECT_EQ(overlays.at(1).mode, Mode::translate);
+    overlays.at(1).pickTranslateRegion(textRegion(QStringLiteral("hallo")), QRectF(410, 10, 50, 40));
+    // A second pick, or a late cancel of the other display, goes nowhere.
+    overlays.at(0).pickTranslateRegion(textRegion(QStringLiteral("late")), QRectF(1, 1, 5, 5));
+    overlays.at(0).finish(AnnotationResult::cancelled());
+    EXPECT_EQ(picked,
+              (std::vector<std::pair<QString, QRectF>>{{QStringLiteral("hallo"), QRectF(410, 10, 50, 40)}}));
+    EXPECT_EQ(onScreenAtPick, std::vector<std::size_t>{0});
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(outcomes.translations.empty());
+    EXPECT_FALSE(session().isSessionUp());
+
+    // Cancelled: the caller hears it, once.
+    session().translateRegion([&](const QImage&, const QRectF&) { FAIL() << "a cancel brought a region"; },
+                              [&] { ++cancels; });
+    settle();
+    overlays.at(2).finish(AnnotationResult::cancelled());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(session().isSessionUp());
+
+    // Switched to translation inside an ordinary session, the region goes to the receiver.
+    capture();
+    overlays.at(4).pickTranslateRegion(textRegion(QStringLiteral("switched")), QRectF(2, 3, 40, 20));
+    EXPECT_EQ(outcomes.translations,
+              (std::vector<std::pair<QString, QRectF>>{{QStringLiteral("switched"), QRectF(2, 3, 40, 20)}}));
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(overlays.onScreen().empty());
 }
 
 TEST_F(RegionScreenshotControllerTest, ATextSessionEndingWithoutTextTellsItsCallerOnce)

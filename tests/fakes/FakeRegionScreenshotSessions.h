@@ -10,7 +10,14 @@ namespace tulvo {
 
 class FakeRegionScreenshotSessions final : public RegionScreenshotSessions {
 public:
-    enum class Kind { capture, captureScroll, captureText, captureFullScreen, captureRecord };
+    enum class Kind {
+        capture,
+        captureScroll,
+        captureText,
+        captureFullScreen,
+        captureRecord,
+        translateRegion
+    };
 
     struct Request {
         Kind kind = Kind::capture;
@@ -18,6 +25,7 @@ public:
         TextHandler onText;
         std::function<void()> onCancelled;
         RecordStartHandler onRecordStart = {};
+        TranslateHandler onTranslate = {};
     };
 
     void setOutcomes(RegionScreenshotOutcomes* receiver) override { outcomes = receiver; }
@@ -36,6 +44,10 @@ public:
     void captureText(TextHandler onText, std::function<void()> onCancelled) override
     {
         requests.push_back({Kind::captureText, {}, std::move(onText), std::move(onCancelled)});
+    }
+    void translateRegion(TranslateHandler onImage, std::function<void()> onCancelled) override
+    {
+        requests.push_back({Kind::translateRegion, {}, {}, std::move(onCancelled), {}, std::move(onImage)});
     }
     void captureFullScreen(ResultHandler onResult) override
     {

@@ -102,6 +102,11 @@ public:
     {
         if (callbacks.onScrollRegion) callbacks.onScrollRegion(rect, windowID);
     }
+    // The user picked `rect` (global) in translate mode; `image` is its picture.
+    void pickTranslateRegion(const QImage& image, const QRectF& rect)
+    {
+        if (callbacks.onTranslateRegion) callbacks.onTranslateRegion(image, rect);
+    }
     void startRecording(const ScreenRecorder::Pick& pick)
     {
         if (callbacks.onRecordStart) callbacks.onRecordStart(pick);

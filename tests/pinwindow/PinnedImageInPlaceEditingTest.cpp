@@ -19,6 +19,7 @@
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinwindow/PinnedImagePanel.h"
+#include "pinwindow/PinnedImageTranslating.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -521,6 +522,95 @@ TEST_F(PinnedImageEditingOCRTest, TheOCRModeReadsThePictureOnceAndLeavesNoTraceW
     EXPECT_EQ(edit.ocrOverlay(), nullptr);
     EXPECT_EQ(model.ocrState(), editor::AnnotationEditorController::OCRState{});
     EXPECT_FALSE(edit.recognizedText().has_value());
+}
+
+// Translation that the test switches on and off; the editor's translate mode is a flag per editor.
+class FakePinTranslation final : public PinnedImageTranslating {
+public:
+    bool isAvailable() const override { return available; }
+    bool translateMode(const editor::AnnotationEditorController& editor) const override
+    {
+        return std::ranges::count(toggled, &editor) % 2 == 1;
+    }
+    void toggleTranslate(editor::AnnotationEditorController& editor) override { toggled.push_back(&editor); }
+    void writeLog(const QString& line) override { log.push_back(line); }
+
+    bool available = true;
+    std::vector<const editor::AnnotationEditorController*> toggled;
+    std::vector<QString> log;
+};
+
+class PinnedImageTranslateTest : public PinnedImageInPlaceEditingTest {
+protected:
+    std::unique_ptr<PinnedImageWindowController> makeTranslatable(const PinnedContentPayload& payload)
+    {
+        editing.services = editor::EditorServices{.mainQueue = rig.queue, .clock = clock};
+        PinnedImageWindowDeps deps = rig.deps();
+        deps.editing = &editing;
+        deps.translation = &translation;
+        return std::make_unique<PinnedImageWindowController>(payload, std::nullopt, std::nullopt,
+                                                             PinnedImageWindowCallbacks{}, deps);
+    }
+    static bool menuOffersTranslate(PinnedImageWindowController& pin)
+    {
+        const std::unique_ptr<QMenu> menu = pin.buildContextMenu();
+        const QList<QAction*> actions = menu->actions();
+        return std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text().section(u'\t', 0, 0) == u"sticker.translate"_qs;
+        });
+    }
+
+    FakePinTranslation translation;
+};
+
+TEST_F(PinnedImageTranslateTest, TranslateStartsEditingAndTurnsTheEditorsTranslateModeOnOnce)
+{
+    auto pin = makeTranslatable(imagePayload(coordinateImage(120, 80)));
+    EXPECT_TRUE(menuOffersTranslate(*pin));
+    pin->perform(PinnedImageContextMenu::Action::translate);
+    ASSERT_TRUE(pin->isEditing());
+    const editor::AnnotationEditorController* model = editingOf(*pin).editController();
+    EXPECT_EQ(translation.toggled, (std::vector<const editor::AnnotationEditorController*>{model}));
+    EXPECT_EQ(pin->editorTranslateMode(), true);
+    // Asked again while translating: only the log line.
+    pin->perform(PinnedImageContextMenu::Action::translate);
+    EXPECT_EQ(translation.toggled.size(), 1u);
+    EXPECT_EQ(translation.log, (std::vector<QString>{u"note  sticker translate tapped (editing=false)"_qs,
+                                                     u"note  sticker translate tapped (editing=true)"_qs}));
+}
+
+TEST_F(PinnedImageTranslateTest, TheKeyAndTheMenuOfferTranslateOnlyWhileAnEngineCanBeUsed)
+{
+    translation.available = false;
+    auto pin = makeTranslatable(imagePayload(coordinateImage(120, 80)));
+    EXPECT_FALSE(menuOffersTranslate(*pin));
+    const QKeyEvent tKey(QEvent::KeyPress, Qt::Key_T, Qt::ShiftModifier, u"T"_qs);
+    EXPECT_FALSE(pin->handleKey(tKey));
+    EXPECT_FALSE(pin->isEditing());
+    EXPECT_TRUE(translation.log.empty());
+
+    translation.available = true;
+    EXPECT_TRUE(menuOffersTranslate(*pin));
+    EXPECT_TRUE(pin->handleKey(tKey));
+    EXPECT_TRUE(pin->isEditing());
+    EXPECT_EQ(translation.toggled.size(), 1u);
+
+    // A pin without in-place editing never offers it; nor does one without translation.
+    auto plain =
+        std::make_unique<PinnedImageWindowController>(imagePayload(coordinateImage(120, 80)), std::nullopt,
+                                                      std::nullopt, PinnedImageWindowCallbacks{}, rig.deps());
+    EXPECT_FALSE(menuOffersTranslate(*plain));
+    EXPECT_EQ(plain->editorTranslateMode(), std::nullopt);
+}
+
+TEST_F(PinnedImageTranslateTest, APinThatCannotBeEditedOnlyLogsTheRequest)
+{
+    auto pin = makeTranslatable(PinnedTextPayload{u"hello"_qs, u"note"_qs, false});
+    EXPECT_FALSE(menuOffersTranslate(*pin));
+    pin->perform(PinnedImageContextMenu::Action::translate);
+    EXPECT_FALSE(pin->isEditing());
+    EXPECT_TRUE(translation.toggled.empty());
+    EXPECT_EQ(translation.log, std::vector<QString>{u"note  sticker translate tapped (editing=false)"_qs});
 }
 
 } // namespace tulvo::pinned_image_in_place_editing_test

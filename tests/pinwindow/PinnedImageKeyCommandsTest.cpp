@@ -145,6 +145,33 @@ TEST(PinnedImageKeyCommandsTest, SavingAndPlayingAnswerOnlyWhereOffered)
     EXPECT_EQ(route({Qt::Key_Return, Shift, "\r"}, editable).action, Action::pass);
 }
 
+TEST(PinnedImageKeyCommandsTest, TTranslatesOnlyAnEditableImageWhileAnEngineCanBeUsed)
+{
+    struct Example {
+        const char* name;
+        bool canEditImage;
+        bool canTranslate;
+        Mode mode;
+        Action expected;
+    };
+    const Example examples[] = {
+        {"offered", true, true, Mode::normal, Action::translate},
+        {"noEngine", true, false, Mode::normal, Action::pass},
+        {"notEditable", false, true, Mode::normal, Action::pass},
+        {"browsing", true, true, Mode::browsing, Action::pass},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        PinFacts facts = factsOf(Kind::stillImage, example.mode);
+        facts.canEditImage = example.canEditImage;
+        facts.canTranslate = example.canTranslate;
+        // T, Shift+T (the menu's shortcut) and Ctrl+T alike.
+        EXPECT_EQ(route({Qt::Key_T, None, "t"}, facts).action, example.expected);
+        EXPECT_EQ(route({Qt::Key_T, Shift, "T"}, facts).action, example.expected);
+        EXPECT_EQ(route({Qt::Key_T, Ctrl, "\x14"}, facts).action, example.expected);
+    }
+}
+
 } // namespace pin_key_commands_test
 
 } // namespace tulvo

@@ -114,7 +114,28 @@ TEST(CaptureModeShortcuts, TargetsMapToTheOverlaysModes)
     EXPECT_EQ(overlayMode(Target::scrollCapture), ScreenshotOverlay::Mode::scrollCapture);
     EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::record), Target::record);
     EXPECT_EQ(overlayMode(Target::record), ScreenshotOverlay::Mode::record);
+    EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::translate), Target::translate);
+    EXPECT_EQ(overlayMode(Target::translate), ScreenshotOverlay::Mode::translate);
     EXPECT_EQ(overlayMode(Target::audio), std::nullopt);
+}
+
+TEST(CaptureModeShortcuts, TheTranslateChipIsOfferedOnlyWhereRegionsCanBeTranslated)
+{
+    const overlay_testing::ModeCommandsRig translating(true, false, true);
+    const CaptureModeShortcuts offered = CaptureModeShortcuts::offered(&translating.registry);
+    EXPECT_EQ(targets(offered),
+              (std::vector<Target>{Target::annotate, Target::translate, Target::captureText}));
+    EXPECT_EQ(offered.shortcut(CaptureModeKeyCodes::t)->target, Target::translate);
+    const Command* translate = translating.registry.find(u"overlay.mode.translate");
+    ASSERT_NE(translate, nullptr);
+    EXPECT_EQ(translate->feature, Feature::translation);
+    EXPECT_EQ(translate->defaultShortcut, QStringLiteral("T"));
+    EXPECT_EQ(translate->labelKey, QStringLiteral("capture.mode.translate"));
+
+    const overlay_testing::ModeCommandsRig without(true);
+    EXPECT_EQ(without.registry.find(u"overlay.mode.translate"), nullptr);
+    EXPECT_EQ(CaptureModeShortcuts::offered(&without.registry).shortcut(CaptureModeKeyCodes::t),
+              std::nullopt);
 }
 
 TEST(CaptureModeShortcuts, AModeKeyCountsOnlyWithoutModifiers)

@@ -12,8 +12,8 @@
 namespace tulvo::overlay_testing {
 
 struct ModeCommandsRig {
-    explicit ModeCommandsRig(bool recognizesText, bool scrollCaptures = false)
-        : commands(registry, recognizesText, scrollCaptures)
+    explicit ModeCommandsRig(bool recognizesText, bool scrollCaptures = false, bool translates = false)
+        : commands(registry, recognizesText, scrollCaptures, false, translates)
     {
     }
 

@@ -62,6 +62,9 @@ protected:
             outcomes.push_back({result, rect});
         };
         hooks.captureText = [this](const QImage& image) { textImages.push_back(image); };
+        hooks.translateRegion = [this](const QImage& image, const QRectF& rect) {
+            translations.push_back({image, rect});
+        };
         hooks.onBeganAnnotation = [this] { ++began; };
         hooks.onReselect = [this](QPointF anchor, QPointF, bool, bool) { reselectedAt.push_back(anchor); };
         hooks.pickableWindows = [this] { return windows; };
@@ -93,6 +96,7 @@ protected:
 
     std::vector<Outcome> outcomes;
     std::vector<QImage> textImages;
+    std::vector<OverlayDelivery::Delivered> translations;
     int began = 0;
     std::vector<QPointF> reselectedAt;
     std::vector<std::pair<std::uint32_t, std::function<void(std::optional<QImage>)>>> requests;
@@ -267,6 +271,25 @@ TEST_F(OverlayDeliveryTest, TextCaptureTakesOnePictureAndIgnoresTheNext)
     EXPECT_EQ(textImages[0], frozen.copy(10, 20, 30, 40));
     EXPECT_FALSE(delivery->isAnnotating());
     EXPECT_EQ(editors.made, 0);
+}
+
+TEST_F(OverlayDeliveryTest, TranslationTakesOnePictureWithItsGlobalRegionAndCancelsOnTheNext)
+{
+    make(2, ScreenshotOverlay::Mode::translate);
+    delivery->completeSelection(QRectF(10, 20, 30, 40), std::nullopt);
+    ASSERT_EQ(translations.size(), 1u);
+    EXPECT_EQ(translations[0].image, frozen.copy(20, 40, 60, 80));
+    EXPECT_EQ(translations[0].rect, QRectF(1930, 20, 30, 40));
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(delivery->isAnnotating());
+    EXPECT_EQ(editors.made, 0);
+
+    // One overlay hands over one region; a second choice ends the overlay instead.
+    delivery->completeSelection(QRectF(50, 50, 30, 40), std::nullopt);
+    EXPECT_EQ(translations.size(), 1u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].result.isCancelled());
+    EXPECT_EQ(outcomes[0].rect, std::nullopt);
 }
 
 TEST_F(OverlayDeliveryTest, WithoutAnEditorTheRegionIsCopiedAsItIs)

@@ -302,6 +302,52 @@ TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsHandedOverAtOnceAndOnl
     EXPECT_TRUE(recorder.outcomes.empty());
 }
 
+// Translation -----------------------------------------------------------------------------------------
+
+class ScreenshotOverlayTranslateTest : public OverlayStateFixture {
+protected:
+    std::unique_ptr<ScreenshotOverlayState> makeTranslating()
+    {
+        auto state = makeState({.frozen = frozen, .mode = ScreenshotOverlay::Mode::translate});
+        auto callbacks = recorder.callbacks();
+        callbacks.onTranslateRegion = [this](const QImage& image, const QRectF& rect) {
+            picked.emplace_back(image, rect);
+        };
+        state->setCallbacks(std::move(callbacks));
+        return state;
+    }
+
+    const QImage frozen = pattern({400, 300});
+    std::vector<std::pair<QImage, QRectF>> picked;
+};
+
+TEST_F(ScreenshotOverlayTranslateTest, TheDraggedRegionGoesToTranslationWithItsGlobalRectangleOnce)
+{
+    auto state = makeTranslating();
+    state->pressed(QPointF(100, 50), false);
+    state->dragged(QPointF(300, 150), false);
+    state->released(QPointF(300, 150), false);
+
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].first.convertToFormat(QImage::Format_RGB32), frozen.copy(100, 50, 200, 100));
+    EXPECT_EQ(picked[0].second, QRectF(QPointF(kOrigin) + QPointF(100, 50), QSizeF(200, 100)));
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+    state->keyPressed(Qt::Key_Return);
+    EXPECT_EQ(picked.size(), 1u);
+    // Nothing is marked up or finished as a screenshot.
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
+TEST_F(ScreenshotOverlayTranslateTest, ReturnTakesTheWholeDisplayForTranslation)
+{
+    auto state = makeTranslating();
+    state->keyPressed(Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].second, QRectF(QPointF(kOrigin), QSizeF(kSize)));
+    EXPECT_EQ(picked[0].first.size(), frozen.size());
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
 // Scrolling capture -----------------------------------------------------------------------------------
 
 TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithoutAPicture)
