@@ -5,6 +5,20 @@
 
 namespace tulvo::editor {
 
+namespace controller_detail {
+
+// The first configured engine, else the on-device one.
+QString initialProviderID(const EditorServices& services)
+{
+    if (services.translation) {
+        const auto providers = services.translation->providers();
+        if (!providers.empty()) return providers.front().id;
+    }
+    return TranslationProviderConfiguration::onDevice().id;
+}
+
+} // namespace controller_detail
+
 AnnotationEditorController::AnnotationEditorController(AnnotationDocument initialDocument,
                                                        EditorServices services,
                                                        std::optional<AnnotationStyleStore> styleStore,
@@ -13,6 +27,10 @@ AnnotationEditorController::AnnotationEditorController(AnnotationDocument initia
       document(m_announce, std::move(initialDocument)), toolbarPlacedAbove(m_announce, false),
       ocrMode(m_announce, false), ocrState(m_announce, OCRState{}), selectedID(m_announce, std::nullopt),
       coSelectedIDs(m_announce, std::set<QUuid>{}), canUndo(m_announce, false), canRedo(m_announce, false),
+      translateMode(m_announce, false), translateState(m_announce, TranslateState::idle()),
+      translateElapsedSeconds(m_announce, 0), lastTranslationPair(m_announce, std::nullopt),
+      dictionary(m_announce, std::nullopt),
+      translateProviderID(m_announce, controller_detail::initialProviderID(services)),
       m_style(*this, m_announce), m_services(std::move(services)),
       m_mosaic(std::make_unique<annotation::MosaicEngine>(document->base))
 {

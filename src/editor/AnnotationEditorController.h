@@ -38,6 +38,7 @@
 #include "editor/EditorStyle.h"
 #include "editor/EditorTool.h"
 #include "editor/EditorTransforms.h"
+#include "editor/EditorTranslation.h"
 #include "editor/Published.h"
 #include "settings/SettingsService.h"
 
@@ -56,6 +57,7 @@
 
 namespace tulvo {
 class MainQueue;
+class TranslationPipeline;
 } // namespace tulvo
 
 namespace tulvo::editor {
@@ -89,6 +91,10 @@ struct EditorServices {
     RecentAnnotationColors* recentColors = nullptr;
     // The desktop's double-click interval in seconds (a second tap on a tool resets it).
     double doubleClickInterval = 0.4;
+    // Translate mode: the pipeline that reads and translates the base image, and the rest of
+    // translation the editor asks for. Without both the mode does nothing.
+    TranslationPipeline* translationPipeline = nullptr;
+    EditorTranslationHost* translation = nullptr;
 };
 
 class AnnotationEditorController : public QObject {
@@ -125,6 +131,8 @@ public:
     // Host flags.
     bool allowsCropTool = true;
     bool supportsOCR = false;
+    // Set by a host that offers translation; without it translate mode cannot be toggled.
+    bool supportsTranslation = false;
     // Whether finishing may pin the result: not while a pin is marked up where it stands, whose result
     // the pin shows anyway (an annotation session opened in a pin may).
     bool offersPin = true;
@@ -144,6 +152,17 @@ public:
     Published<std::set<QUuid>> coSelectedIDs;
     Published<bool> canUndo;
     Published<bool> canRedo;
+    // ---- Translate mode (EditorTranslate.cpp)
+    Published<bool> translateMode;
+    Published<TranslateState> translateState;
+    // Whole seconds since the current run started.
+    Published<int> translateElapsedSeconds;
+    // The pair of the last successful translation.
+    Published<std::optional<TranslationLanguagePair>> lastTranslationPair;
+    // The dictionary entry of the recognised text when that text is one word.
+    Published<std::optional<DictionaryEntry>> dictionary;
+    // The engine the editor translates with.
+    Published<QString> translateProviderID;
 
 private:
     // Its values announce through `m_announce`, so it is made after it.
@@ -238,6 +257,42 @@ public:
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();
 
+    // ---- Translate mode (EditorTranslate.cpp)
+    // Turns translate mode on (showing translations, or translating when there are none) or off
+    // (hiding them).
+    void toggleTranslate();
+    // Starts a run now over the base image; a run under way is cancelled (its late answer dropped).
+    void translateNow();
+    // Changes the engine and translates again; an engine that cannot be used fails the state.
+    void switchTranslateProvider(const TranslationProviderConfiguration& configuration);
+    // In needsLanguagePack: installs the missing language data, then translates again.
+    void downloadLanguagePackAndRetry();
+    // Translates again into `language`, which later translations of the process use too.
+    void retranslate(const QString& language);
+    // The configured engines the toolbar offers.
+    std::vector<TranslationProviderConfiguration> translateProviders() const;
+    // The editor can translate, and an engine can be used now.
+    bool translationAvailable() const;
+    // "<source> → <target>" in the interface language.
+    QString pairLabel(const TranslationLanguagePair& pair) const;
+    // The tool or the selection has style controls to show.
+    bool showsStyleControls() const;
+    // Translate mode is on, OCR mode off and there are no style controls: the toolbar shows its
+    // translate row.
+    bool showsTranslateRow() const;
+
+    // ---- Translated elements (EditorTranslations.cpp)
+    std::vector<QUuid> translatedElementIDs() const;
+    bool hasTranslations() const;
+    // At least one translated element is hidden.
+    bool translationsHidden() const;
+    bool translationsShown() const;
+    // Hides or shows every translated element; hiding drops them from the selection. Not undoable.
+    void setTranslationsHidden(bool hidden);
+    // Writes the translated texts to the clipboard as the program's own copy; false when there was
+    // no text or the clipboard did not take it.
+    bool copyTranslations();
+
 Q_SIGNALS:
     // A published value was assigned.
     void published();
@@ -266,6 +321,18 @@ private:
 
     // ---- Tools (EditorTools.cpp)
     void handleToolChange(AnnotationTool previous);
+
+    // ---- Translate mode (EditorTranslate.cpp, EditorTranslations.cpp)
+    struct TranslateRun;
+    // Cancels the run under way: it is logged as cancelled and its answer is dropped.
+    void cancelTranslateRun();
+    void startTranslateTicker();
+    void stopTranslateTicker();
+    void scheduleTranslateTick();
+    // Puts the output's translated elements in place of the document's, as one undo step.
+    void replaceTranslations(const std::vector<AnnotationElement>& elements);
+    // Looks the text up in the dictionary when it is one word; clears the entry otherwise.
+    void lookUpWord(const QString& text);
 
     // ---- Commands (EditorCommands.cpp)
     void insertRespectingZOrder(const AnnotationElement& element);
@@ -305,6 +372,12 @@ private:
     EditorInlineText m_inlineText{*this};
     EditorTransforms m_transforms{*this};
     EditorDrafts m_drafts{*this};
+    // The translation run under way, if any.
+    std::shared_ptr<TranslateRun> m_translateRun;
+    // Set while the elapsed-seconds ticker runs.
+    std::optional<Cancellable> m_translateTicker;
+    // Numbers the dictionary look-ups: only the newest one's answer is kept.
+    std::uint64_t m_lookUpGeneration = 0;
 };
 
 } // namespace tulvo::editor

@@ -42,6 +42,7 @@ constexpr const char16_t* kWindowWideKeys[] = {EditorCommandIds::pin, EditorComm
                                                EditorCommandIds::copy};
 
 constexpr double kPinRotationDegrees = 45;
+constexpr double kTranslateGlyphScale = 0.84;
 // The cancel button's red (the system red of the light appearance, which reads on both).
 constexpr QRgb kCancelTint = 0xFFFF3B30;
 
@@ -189,6 +190,16 @@ void AnnotationToolbar::buildMainRow()
         row->addWidget(ocr, 0, Qt::AlignVCenter);
         m_actions[ocr->objectName()] = ocr;
     }
+    if (const Command* translateCommand = command(EditorCommandIds::translate)) {
+        if (!m_modeDivider) {
+            m_modeDivider = new RowDivider(m_mainRow);
+            row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
+        }
+        BarButton* translate = makeCommandButton(*translateCommand);
+        translate->setGlyphScale(kTranslateGlyphScale);
+        row->addWidget(translate, 0, Qt::AlignVCenter);
+        m_actions[translate->objectName()] = translate;
+    }
 
     m_finishDivider = new RowDivider(m_mainRow);
     row->addWidget(m_finishDivider, 0, Qt::AlignVCenter);
@@ -207,6 +218,7 @@ void AnnotationToolbar::buildMainRow()
 AnnotationToolbar::SubRow AnnotationToolbar::subRowFor(const editor::AnnotationEditorController& controller)
 {
     if (controller.ocrMode()) return SubRow::ocr;
+    if (controller.showsTranslateRow()) return SubRow::translate;
     if (controller.style().showsWatermarkControls()) return SubRow::watermark;
     if (!controller.style().showsColorControl() && !controller.style().showsWidthControl() &&
         !controller.style().intensityKind() && !controller.style().showsEffectStyleControls())
@@ -235,10 +247,14 @@ void AnnotationToolbar::refresh()
     }
     if (BarButton* pin = actionButton(QStringLiteral("pin"))) pin->setVisible(m_controller.offersPin);
     if (BarButton* ocr = actionButton(QStringLiteral("ocr"))) {
-        m_modeDivider->setVisible(m_controller.supportsOCR);
         ocr->setVisible(m_controller.supportsOCR);
         ocr->setActive(m_controller.ocrMode());
     }
+    BarButton* translate = actionButton(QStringLiteral("translate"));
+    if (translate) refreshTranslateButton(*translate);
+    if (m_modeDivider)
+        m_modeDivider->setVisible((actionButton(QStringLiteral("ocr")) && m_controller.supportsOCR) ||
+                                  (translate && m_controller.supportsTranslation));
 
     const SubRow wanted = subRowFor(m_controller);
     if (wanted != m_subRowKind || (wanted != SubRow::none && !m_subRow)) {
@@ -251,6 +267,7 @@ void AnnotationToolbar::refresh()
         switch (wanted) {
         case SubRow::none: break;
         case SubRow::ocr: m_subRow = makeOCRRow(m_controller, m_context, this); break;
+        case SubRow::translate: m_subRow = makeTranslateRow(m_controller, m_context, this); break;
         case SubRow::watermark: m_subRow = makeWatermarkRow(m_controller, m_context, this); break;
         case SubRow::style: m_subRow = makeStyleRow(m_controller, m_context, this); break;
         }
@@ -261,6 +278,27 @@ void AnnotationToolbar::refresh()
         (m_subRow && m_rows->indexOf(m_subRow) < 0))
         placeRows();
     m_placedAbove = above;
+}
+
+void AnnotationToolbar::refreshTranslateButton(BarButton& button)
+{
+    button.setVisible(m_controller.supportsTranslation);
+    button.setActive(m_controller.translateMode() || m_controller.translationsShown());
+    const bool available = m_controller.translationAvailable();
+    button.setEnabled(available);
+    if (!available) {
+        // Why not, in place of the caption; no key named, as the key does nothing either.
+        const editor::EditorTranslationHost* host = m_controller.services().translation;
+        button.setCaption(host ? host->unavailableMessage() : text(QStringLiteral("annotation.translate")));
+        return;
+    }
+    QString key = QStringLiteral("annotation.translate");
+    if (m_controller.hasTranslations())
+        key = m_controller.translationsHidden() ? QStringLiteral("annotation.translate.show")
+                                                : QStringLiteral("annotation.translate.hide");
+    const Command* translateCommand = command(EditorCommandIds::translate);
+    button.setCaption(text(key) +
+                      (translateCommand ? EditorCommands::shortcutHint(*translateCommand) : QString()));
 }
 
 void AnnotationToolbar::placeRows()

@@ -1,7 +1,7 @@
 #pragma once
 
-// The editor's toolbar: the main row (the tools, the OCR mode, the finishing actions pin, save,
-// cancel and copy) nearest the edited image, and the sub row with the style controls of the current
+// The editor's toolbar: the main row (the tools, the OCR and translate modes, the finishing actions pin,
+// save, cancel and copy) nearest the edited image, and the sub row with the style controls of the current
 // tool or selection, the watermark row or the OCR row. The main row's buttons are the editor's
 // commands (EditorCommands): a button whose command is not registered is left out. It reads the
 // controller's published state and calls its operations; the host gets the outcome through `onFinish`
@@ -46,7 +46,7 @@ class AnnotationToolbar : public QWidget {
 
 public:
     // Which second row the toolbar shows.
-    enum class SubRow { none, ocr, watermark, style };
+    enum class SubRow { none, ocr, translate, watermark, style };
 
     static constexpr int kRowSpacing = 8;
     static constexpr int kMainRowSpacing = 4;
@@ -70,8 +70,9 @@ public:
     void finish(AnnotationAction action);
     void cancel();
 
-    // The second row the controller's state asks for: the OCR row in OCR mode, else the watermark
-    // row, else the style row unless the tool or selection has nothing to style.
+    // The second row the controller's state asks for: the OCR row in OCR mode, else the translate row
+    // while the controller shows it, else the watermark row, else the style row unless the tool or
+    // selection has nothing to style.
     static SubRow subRowFor(const editor::AnnotationEditorController& controller);
     SubRow subRow() const { return m_subRowKind; }
     QWidget* subRowWidget() const { return m_subRow; }
@@ -99,6 +100,8 @@ private:
     void placeRows();
     void watchWindowKeys();
     bool handleKey(QKeyEvent* event);
+    // The translate button's caption, enabled state and mark from the controller.
+    void refreshTranslateButton(BarButton& button);
     QString text(const QString& key) const;
     BarButton* makeButton(const QString& name, const QString& symbol, const QString& caption,
                           std::function<void()> action);

@@ -98,7 +98,8 @@ QString EditorCommands::shortcutHint(const Command& command)
            QLatin1Char(')');
 }
 
-EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText) : m_registry(registry)
+EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText, bool translates)
+    : m_registry(registry)
 {
     std::vector<Command> commands;
     const auto controller = [this]() -> editor::AnnotationEditorController* {
@@ -143,6 +144,24 @@ EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText) : m_re
             return editor && editor->ocrMode();
         };
         commands.push_back(std::move(ocr));
+    }
+
+    if (translates) {
+        Command translate = editorCommand(QString::fromUtf16(EditorCommandIds::translate),
+                                          Feature::translation, QStringLiteral("annotation.translate"),
+                                          QStringLiteral("translate"), QStringLiteral("Shift+T"));
+        translate.run = [controller] {
+            if (editor::AnnotationEditorController* editor = controller()) editor->toggleTranslate();
+        };
+        translate.enabled = [controller] {
+            const editor::AnnotationEditorController* editor = controller();
+            return editor && editor->supportsTranslation && editor->translationAvailable();
+        };
+        translate.checked = [controller] {
+            const editor::AnnotationEditorController* editor = controller();
+            return editor && (editor->translateMode() || editor->translationsShown());
+        };
+        commands.push_back(std::move(translate));
     }
 
     struct Finishing {

@@ -44,6 +44,7 @@ class AnnotationToolbar;
 
 namespace EditorCommandIds {
 inline constexpr auto ocr = u"editor.ocr";
+inline constexpr auto translate = u"editor.translate";
 inline constexpr auto pin = u"editor.pin";
 inline constexpr auto save = u"editor.save";
 inline constexpr auto cancel = u"editor.cancel";
@@ -65,8 +66,10 @@ inline constexpr auto sendToBack = u"editor.sendToBack";
 class EditorCommands {
 public:
     // `readsText`: the host reads the picture's text for the OCR mode; without a reader the OCR
-    // mode is not offered (no button, and E passes through).
-    EditorCommands(CommandRegistry& registry, bool readsText);
+    // mode is not offered (no button, and E passes through). `translates`: translation runs in this
+    // application; without it the translate mode is not offered (no button, and Shift+T passes
+    // through).
+    EditorCommands(CommandRegistry& registry, bool readsText, bool translates = false);
     ~EditorCommands();
     EditorCommands(const EditorCommands&) = delete;
     EditorCommands& operator=(const EditorCommands&) = delete;

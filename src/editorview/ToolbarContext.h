@@ -4,11 +4,18 @@
 // tooltip bubble, the colour panel and the recent colours, and the main queue for their delayed
 // work (tooltip arming, recent-colour commits, copy confirmations), and the editor's commands.
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace tulvo {
 class Localizer;
 class MainQueue;
+struct DictionaryEntry;
 } // namespace tulvo
 namespace tulvo::editor {
 class RecentAnnotationColors;
@@ -31,6 +38,11 @@ struct ToolbarContext {
     EditorCommands* commands = nullptr;
     // The desktop's dark appearance.
     bool dark = false;
+    // The compact view of a dictionary entry the translate row shows for a recognised single word,
+    // with the detected source language; none: the row shows its status line instead.
+    std::function<QWidget*(const DictionaryEntry& entry, const std::optional<QString>& detectedLanguage,
+                           QWidget* parent)>
+        dictionaryEntryView;
 };
 
 } // namespace tulvo::editorview

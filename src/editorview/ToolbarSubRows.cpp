@@ -4,6 +4,7 @@
 #include "editorview/CensorControls.h"
 #include "editorview/OCRRow.h"
 #include "editorview/StyleRow.h"
+#include "editorview/TranslateRow.h"
 
 namespace tulvo::editorview {
 
@@ -23,6 +24,12 @@ QWidget* makeOCRRow(editor::AnnotationEditorController& controller, const Toolba
                     QWidget* parent)
 {
     return new OCRRow(controller, context, OCRCopiedFeedback::of(parent), parent);
+}
+
+QWidget* makeTranslateRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
+                          QWidget* parent)
+{
+    return new TranslateRow(controller, context, TranslationCopiedFeedback::of(parent), parent);
 }
 
 QWidget* makeCensorButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,

@@ -1,0 +1,121 @@
+#pragma once
+
+// The toolbar's row while the editor shows translate mode: how the translation is going (or the
+// dictionary entry of a recognised single word), translate again, copy the translations, the engine
+// menu, the target-language menu (with "make it the default"), and the download of missing language
+// data. It holds no translation logic: every action calls the controller or its translation host.
+//
+// A copy that worked turns the copy button into a green check mark until 2 s after it. The
+// confirmation belongs to the toolbar, so a row made again for the same toolbar shows it until it
+// runs out.
+
+#include "editorview/ToolbarContext.h"
+
+#include "core/Lifetime.h"
+#include "editorview/BarButton.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace tulvo {
+class MainQueue;
+}
+namespace tulvo::editor {
+class AnnotationEditorController;
+}
+
+namespace tulvo::editorview {
+
+// Whether a copy of the translations was confirmed in the last 2 s; one per toolbar.
+class TranslationCopiedFeedback final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double kSeconds = 2.0;
+
+    explicit TranslationCopiedFeedback(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The one of the toolbar `owner`, made with it on first use; none without an owner.
+    static TranslationCopiedFeedback* of(QObject* owner);
+
+    bool isShown() const { return m_shown; }
+    // A copy worked: shown now, and no longer 2 s later (a later copy's own clearing is not moved).
+    void confirm(MainQueue* mainQueue);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setShown(bool shown);
+
+    bool m_shown = false;
+    Lifetime m_lifetime; // last: ends first
+};
+
+class TranslateRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSpacing = 8;
+    static constexpr int kHeight = 28;
+    static constexpr double kButtonSide = 34;
+    static constexpr double kStatusPoints = 11;
+    static constexpr int kStatusMaxWidth = 260;
+    static constexpr int kDictionaryMaxWidth = 300;
+
+    // `feedback` is the toolbar's (see TranslationCopiedFeedback::of); without one the row keeps its
+    // own.
+    TranslateRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
+                 TranslationCopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
+    ~TranslateRow() override;
+
+    void refresh();
+
+    // The status line for the editor's translation state.
+    QString statusText() const;
+    // Whether the status line reads as a problem (red).
+    bool statusIsProblem() const;
+    // The target the target menu treats as current: the first translated element's language while
+    // ready, else the stored target.
+    QString currentTargetLanguage() const;
+    // The menus' entries as they would open now.
+    std::vector<BarMenuEntry> engineEntries() const;
+    std::vector<BarMenuEntry> targetEntries() const;
+    bool showsCopiedFeedback() const { return m_feedback && m_feedback->isShown(); }
+
+    QLabel* statusLabel() const { return m_status; }
+    // The dictionary entry shown in place of the status line, if any.
+    QWidget* dictionaryView() const { return m_dictionaryView; }
+    BarButton* redoButton() const { return m_redo; }
+    BarButton* copyButton() const { return m_copy; }
+    BarMenuButton* engineMenuButton() const { return m_engines; }
+    BarMenuButton* targetMenuButton() const { return m_targets; }
+    BarButton* downloadButton() const { return m_download; }
+
+private:
+    QString text(const QString& key) const;
+    void copyTranslations();
+    void showFeedback();
+    void showDictionary();
+
+    QPointer<editor::AnnotationEditorController> m_controller;
+    ToolbarContext m_context;
+    QHBoxLayout* m_layout = nullptr;
+    QLabel* m_status = nullptr;
+    QPointer<QWidget> m_dictionaryView;
+    // The entry the dictionary view shows.
+    std::optional<DictionaryEntry> m_shownEntry;
+    BarButton* m_redo = nullptr;
+    BarButton* m_copy = nullptr;
+    BarMenuButton* m_engines = nullptr;
+    BarMenuButton* m_targets = nullptr;
+    BarButton* m_download = nullptr;
+    QPointer<TranslationCopiedFeedback> m_feedback;
+};
+
+} // namespace tulvo::editorview
