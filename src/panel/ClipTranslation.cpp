@@ -7,6 +7,7 @@
 #include "localization/Localizer.h"
 #include "panel/ClipTranslationHost.h"
 #include "panel/OffMainThread.h"
+#include "panel/PanelTexts.h"
 #include "settings/AppSettings.h"
 #include "translation/WordLookup.h"
 
@@ -81,7 +82,7 @@ ClipTranslations::ClipTranslations(Deps deps, const Lifetime& owner) : m_deps(st
 
 QString ClipTranslations::text(const QString& key) const
 {
-    return m_deps.texts ? m_deps.texts->string(key) : key;
+    return panelText(m_deps.texts, key);
 }
 
 void ClipTranslations::setState(ClipTranslationState state)
@@ -138,7 +139,8 @@ void ClipTranslations::copyRecognizedText(const ClipItem& clip)
 
 bool ClipTranslations::hasImageSource(const ClipItem& clip)
 {
-    return clip.kind == ClipKind::image || (clip.kind == ClipKind::fileURL && clip.subkind == ClipSubkind::imageFile);
+    return clip.kind == ClipKind::image ||
+           (clip.kind == ClipKind::fileURL && clip.subkind == ClipSubkind::imageFile);
 }
 
 bool ClipTranslations::isTranslatable(const ClipItem& clip)
@@ -148,13 +150,10 @@ bool ClipTranslations::isTranslatable(const ClipItem& clip)
     case ClipKind::richText:
     case ClipKind::html:
     case ClipKind::image:
-    case ClipKind::link:
-        return true;
-    case ClipKind::fileURL:
-        return clip.subkind == ClipSubkind::imageFile;
+    case ClipKind::link: return true;
+    case ClipKind::fileURL: return clip.subkind == ClipSubkind::imageFile;
     case ClipKind::color:
-    case ClipKind::other:
-        return false;
+    case ClipKind::other: return false;
     }
     return false;
 }
@@ -194,8 +193,8 @@ void ClipTranslations::translate(const ClipItem& clip, bool userInitiated,
         run->provider = m_deps.host->provider(m_selection.providerID);
     }
     setState({ClipTranslationState::Running{clip.id}});
-    run->diagnostics =
-        m_deps.host->beginDiagnostics(userInitiated ? QStringLiteral("clipboard") : QStringLiteral("clipboard.auto"));
+    run->diagnostics = m_deps.host->beginDiagnostics(userInitiated ? QStringLiteral("clipboard")
+                                                                   : QStringLiteral("clipboard.auto"));
     run->started.start();
 
     if (hasImageSource(clip)) {
@@ -229,7 +228,8 @@ void ClipTranslations::translate(const ClipItem& clip, bool userInitiated,
         [this, run](Read read) {
             if (!isCurrent(run->generation)) return run->end(QStringLiteral("cancelled"));
             if (!read || !*read || clip_translation_detail::isBlank((*read)->text))
-                return fail(run, text(QStringLiteral("translate.error.noText")), QStringLiteral("clip has no text"));
+                return fail(run, text(QStringLiteral("translate.error.noText")),
+                            QStringLiteral("clip has no text"));
             run->stage(QStringLiteral("clip.loadText"), static_cast<int>((*read)->text.size()));
             translateSource(run, (*read)->text);
         });
@@ -256,30 +256,29 @@ void ClipTranslations::translateSource(std::shared_ptr<Run> run, const QString& 
         if (m_deps.changed) m_deps.changed();
     });
     const TranslationDiagnostics::Binding binding(run->diagnostics);
-    m_deps.host->translate(source, std::move(options),
-                           m_owner.bind([this, run, source](Answer answer) { finish(run, source, std::move(answer)); }));
+    m_deps.host->translate(source, std::move(options), m_owner.bind([this, run, source](Answer answer) {
+        finish(run, source, std::move(answer));
+    }));
 }
 
 void ClipTranslations::finish(const std::shared_ptr<Run>& run, const QString& source, Answer answer)
 {
-    if (!isCurrent(run->generation) ||
-        (!answer && answer.error().kind == TranslationError::Kind::cancelled))
+    if (!isCurrent(run->generation) || (!answer && answer.error().kind == TranslationError::Kind::cancelled))
         return run->end(QStringLiteral("cancelled"));
     const std::int64_t id = run->clip.id;
     if (!answer) {
         const TranslationError& error = answer.error();
-        switch (error.kind) {
-        case TranslationError::Kind::languagePackMissing:
+        if (error.kind == TranslationError::Kind::languagePackMissing) {
             run->end(QStringLiteral("needs language pack %1→%2")
                          .arg(error.source.value_or(QStringLiteral("auto")), error.target));
             return setState({ClipTranslationState::NeedsPack{id, error.source, error.target}});
-        case TranslationError::Kind::targetUndecided:
+        }
+        if (error.kind == TranslationError::Kind::targetUndecided) {
             run->end(QStringLiteral("already %1, no secondary — asking for a target").arg(error.text));
             return setState({ClipTranslationState::NeedsTarget{id, error.text}});
-        default:
-            run->end(QStringLiteral("failed: ") + error.logDescription());
-            return setState({ClipTranslationState::Failed{id, m_deps.host->errorMessage(error)}});
         }
+        run->end(QStringLiteral("failed: ") + error.logDescription());
+        return setState({ClipTranslationState::Failed{id, m_deps.host->errorMessage(error)}});
     }
     const TranslationService::Outcome& outcome = *answer;
     QStringList targets;
@@ -315,7 +314,8 @@ void ClipTranslations::translateInFloatingCard(const ClipItem& clip)
         std::optional<QRectF> anchor = m_panelScreenFrame ? m_panelScreenFrame() : std::nullopt;
         if (!anchor) anchor = QRectF(QPointF(QCursor::pos()), QSizeF(1, 1));
         m_deps.fullResolutionImage(clip.id, m_owner.bind([this, rect = *anchor](std::optional<QImage> image) {
-            if (!image || image->isNull()) return m_deps.showToast(text(QStringLiteral("toast.couldNotAnnotate")));
+            if (!image || image->isNull())
+                return m_deps.showToast(text(QStringLiteral("toast.couldNotAnnotate")));
             m_deps.host->presentImageCard(*image, rect);
         }));
         return;
@@ -341,14 +341,12 @@ void ClipTranslations::cardFollowerSaw(const ClipTranslationState& state)
     if (const ClipTranslation* ready = state.ready()) {
         m_deps.host->presentTranslationCard(ready->source, ready->translation, ready->pair, ready->engine);
     } else if (const auto* pack = std::get_if<ClipTranslationState::NeedsPack>(&state.value)) {
-        const std::array<LocalizationArgument, 2> names{m_deps.host->languageName(pack->source.value_or(QString())),
-                                                       m_deps.host->languageName(pack->target)};
-        const QString key = QStringLiteral("translate.error.packMissing");
-        m_deps.showToast(m_deps.texts ? m_deps.texts->string(key, names) : key);
+        m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.error.packMissing"),
+                                   m_deps.host->languageName(pack->source.value_or(QString())),
+                                   m_deps.host->languageName(pack->target)));
     } else if (const auto* target = std::get_if<ClipTranslationState::NeedsTarget>(&state.value)) {
-        const std::array<LocalizationArgument, 1> names{m_deps.host->languageName(target->detected)};
-        const QString key = QStringLiteral("translate.error.targetUndecided");
-        m_deps.showToast(m_deps.texts ? m_deps.texts->string(key, names) : key);
+        m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.error.targetUndecided"),
+                                   m_deps.host->languageName(target->detected)));
     } else if (const auto* failed = std::get_if<ClipTranslationState::Failed>(&state.value)) {
         m_deps.showToast(failed->message);
     }
@@ -362,13 +360,13 @@ void ClipTranslations::selectTranslationProvider(const TranslationProviderConfig
     if (!m_deps.host) return;
     bringSelectionTo(clip.id);
     m_selection.providerID = provider.id;
-    if (const auto cached = m_selection.cached.constFind(provider.id); cached != m_selection.cached.constEnd())
+    if (const auto cached = m_selection.cached.constFind(provider.id);
+        cached != m_selection.cached.constEnd())
         return setState({ClipTranslationState::Ready{*cached}});
     if (m_deps.host->isReady(provider)) return translate(clip, true, provider);
     const QString name = provider.displayName([this](const QString& key) { return text(key); });
-    const std::array<LocalizationArgument, 1> arguments{name};
-    const QString key = QStringLiteral("translate.provider.notReady");
-    setState({ClipTranslationState::Failed{clip.id, m_deps.texts ? m_deps.texts->string(key, arguments) : key}});
+    setState({ClipTranslationState::Failed{
+        clip.id, panelText(m_deps.texts, QStringLiteral("translate.provider.notReady"), name)}});
 }
 
 void ClipTranslations::downloadPackAndRetry(const ClipItem& clip)
@@ -381,7 +379,8 @@ void ClipTranslations::downloadPackAndRetry(const ClipItem& clip)
     // does, on a later turn so that the running state is seen first.
     m_deps.mainQueue->async(m_owner.bind([this, id = clip.id, generation = m_generation] {
         if (!isCurrent(generation)) return;
-        setState({ClipTranslationState::Failed{id, m_deps.host->errorMessage(TranslationError::unavailable())}});
+        setState(
+            {ClipTranslationState::Failed{id, m_deps.host->errorMessage(TranslationError::unavailable())}});
     }));
 }
 
@@ -393,7 +392,7 @@ void ClipTranslations::autoTranslatePreviewedText(const ClipItem& clip, const QS
         clip.kind != ClipKind::link)
         return;
     const std::optional<TranslationProviderConfiguration> engine = m_deps.host->providerForNewTranslation();
-    if (engine && engine->kind != TranslationProviderConfiguration::Kind::appleOnDevice &&
+    if (engine && engine->kind != TranslationProviderConfiguration::Kind::onDevice &&
         !settings.autoTranslateAllowsCloud)
         return;
     if (m_state.belongsTo(clip.id)) return;

@@ -173,7 +173,10 @@ public:
                    const std::optional<TranslationProviderConfiguration>& provider = std::nullopt,
                    const std::optional<QString>& target = std::nullopt);
     // The panel's frame on the desktop, where an image card opens; none: under the pointer.
-    void setPanelScreenFrame(std::function<std::optional<QRectF>()> frame) { m_panelScreenFrame = std::move(frame); }
+    void setPanelScreenFrame(std::function<std::optional<QRectF>()> frame)
+    {
+        m_panelScreenFrame = std::move(frame);
+    }
     void translateInFloatingCard(const ClipItem& clip);
 
     // --- Engines, packs, automatic translation

@@ -70,7 +70,8 @@ public:
     // indents); empty when none was found.
     virtual void recognizeText(const QImage& image, std::function<void(QString)> done) = 0;
     // The dictionary entry of a single-word text, or none.
-    virtual void lookUpWord(const QString& text, std::function<void(std::optional<DictionaryEntry>)> done) = 0;
+    virtual void lookUpWord(const QString& text,
+                            std::function<void(std::optional<DictionaryEntry>)> done) = 0;
     // The entry with its senses, examples and phrases translated; the entry itself when that fails.
     virtual void bilingualEntry(const DictionaryEntry& entry, const QString& target,
                                 const std::optional<TranslationProviderConfiguration>& provider,

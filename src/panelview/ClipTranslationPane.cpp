@@ -162,8 +162,9 @@ QPushButton* smallButton(const QString& text, const PanelTheme& theme, QWidget* 
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 5px; padding: 2px 8px; }"
                                          "QPushButton:focus { border-color: %4; }")
-                              .arg(theme.fgPrimary().name(QColor::HexArgb), theme.card().name(QColor::HexArgb),
-                                   theme.stroke().name(QColor::HexArgb), theme.accentLine().name(QColor::HexArgb)));
+                              .arg(theme.fgPrimary().name(QColor::HexArgb),
+                                   theme.card().name(QColor::HexArgb), theme.stroke().name(QColor::HexArgb),
+                                   theme.accentLine().name(QColor::HexArgb)));
     return button;
 }
 
@@ -173,7 +174,8 @@ QPushButton* smallButton(const QString& text, const PanelTheme& theme, QWidget* 
 
 double ClipTranslationPaneRules::renderedHeight(std::optional<double> dragged, double availableHeight)
 {
-    return TranslationPaneHeight::resolved(dragged.value_or(TranslationPaneHeight::automatic), availableHeight);
+    return TranslationPaneHeight::resolved(dragged.value_or(TranslationPaneHeight::automatic),
+                                           availableHeight);
 }
 
 double ClipTranslationPaneRules::currentHeight(std::optional<double> dragged, double measuredHeight)
@@ -190,8 +192,8 @@ QString ClipTranslationPaneRules::runningText(int elapsedSeconds, const Localize
     return panelText(texts, QStringLiteral("annotation.translate.running"));
 }
 
-QString ClipTranslationPaneRules::headerText(const ClipTranslationState& state, int elapsedSeconds, int engineCount,
-                                             const Localizer* texts)
+QString ClipTranslationPaneRules::headerText(const ClipTranslationState& state, int elapsedSeconds,
+                                             int engineCount, const Localizer* texts)
 {
     using State = ClipTranslationState;
     return std::visit(
@@ -199,7 +201,8 @@ QString ClipTranslationPaneRules::headerText(const ClipTranslationState& state, 
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, State::Running>) {
                 if (elapsedSeconds >= kElapsedFormFrom)
-                    return panelText(texts, QStringLiteral("annotation.translate.running.elapsed"), elapsedSeconds);
+                    return panelText(texts, QStringLiteral("annotation.translate.running.elapsed"),
+                                     elapsedSeconds);
                 return panelText(texts, QStringLiteral("translate.card.translating"));
             } else if constexpr (std::is_same_v<Value, State::Ready>) {
                 if (engineCount >= 2) return value.translation.pairLabel;
@@ -253,18 +256,21 @@ void EngineTab::paintEvent(QPaintEvent*)
         painter.setPen(QPen(m_theme.accentLine(), 1));
         painter.drawPath(path);
     }
-    const QColor ink = m_selected ? m_theme.accentInk() : (m_usable ? m_theme.fgSecondary() : m_theme.fgTertiary());
+    const QColor ink =
+        m_selected ? m_theme.accentInk() : (m_usable ? m_theme.fgSecondary() : m_theme.fgTertiary());
     painter.setPen(ink);
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     const double textWidth = metrics.horizontalAdvance(text());
-    painter.drawText(QRectF(kTabPaddingH, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(kTabPaddingH, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
     if (m_hasResult) {
         QColor dot = m_selected ? m_theme.accentInk() : m_theme.accent();
         if (m_selected) dot.setAlphaF(0.7);
         painter.setPen(Qt::NoPen);
         painter.setBrush(dot);
-        painter.drawEllipse(QRectF(kTabPaddingH + textWidth + kTabSpacing, (height() - kTabDot) / 2, kTabDot, kTabDot));
+        painter.drawEllipse(
+            QRectF(kTabPaddingH + textWidth + kTabSpacing, (height() - kTabDot) / 2, kTabDot, kTabDot));
     }
 }
 
@@ -311,11 +317,13 @@ ClipTranslationPane::ClipTranslationPane(ClipboardPanelViewModel& model, std::sh
         button->setTooltip(panelText(texts(), tooltipKey));
         return button;
     };
-    m_paste = iconButton(QStringLiteral("doc.on.clipboard"), 12, QStringLiteral("translate.pane.paste"), [this] {
-        if (!m_model) return;
-        const ClipTranslation* ready = m_model->clipTranslations().state().ready();
-        if (ready && m_model->requests().pasting) m_model->requests().pasting->pasteCombinedText(ready->translation);
-    });
+    m_paste =
+        iconButton(QStringLiteral("doc.on.clipboard"), 12, QStringLiteral("translate.pane.paste"), [this] {
+            if (!m_model) return;
+            const ClipTranslation* ready = m_model->clipTranslations().state().ready();
+            if (ready && m_model->requests().pasting)
+                m_model->requests().pasting->pasteCombinedText(ready->translation);
+        });
     m_copy = iconButton(QStringLiteral("doc.on.doc"), 12, QStringLiteral("translate.card.copy"), [this] {
         if (m_model) m_model->clipTranslations().copyTranslation();
     });
@@ -389,8 +397,8 @@ QString ClipTranslationPane::headerText() const
     if (!m_model) return {};
     ClipTranslationHost* translation = host();
     const int engines = translation ? int(translation->providers().size()) : 0;
-    return ClipTranslationPaneRules::headerText(m_model->clipTranslations().state(), m_elapsedSeconds, engines,
-                                                texts());
+    return ClipTranslationPaneRules::headerText(m_model->clipTranslations().state(), m_elapsedSeconds,
+                                                engines, texts());
 }
 
 double ClipTranslationPane::renderedHeight() const
@@ -458,9 +466,11 @@ void ClipTranslationPane::rebuildHeader()
     if (engines.size() >= 2 && m_model) {
         const ClipTranslations& model = m_model->clipTranslations();
         for (const TranslationProviderConfiguration& engine : engines) {
-            const QString name = engine.displayName([this](const QString& key) { return panelText(texts(), key); });
-            auto* tab = new EngineTab(name, engine.id == model.selection().providerID, translation->isReady(engine),
-                                      model.hasTranslation(engine.id), m_theme, m_tabStrip);
+            const QString name =
+                engine.displayName([this](const QString& key) { return panelText(texts(), key); });
+            auto* tab =
+                new EngineTab(name, engine.id == model.selection().providerID, translation->isReady(engine),
+                              model.hasTranslation(engine.id), m_theme, m_tabStrip);
             connect(tab, &QAbstractButton::clicked, this, [this, engine] {
                 if (m_model && m_item) m_model->clipTranslations().selectTranslationProvider(engine, *m_item);
             });
@@ -543,10 +553,10 @@ void ClipTranslationPane::rebuildContent()
         outer->addWidget(scroller(inner, m_content), 1);
     } else if (const auto* pack = std::get_if<State::NeedsPack>(&state.value)) {
         // No language packs can be downloaded on this system, so no download button is offered.
-        m_contentLabel = textLabel(panelText(texts(), QStringLiteral("translate.error.packMissing"),
-                                             languageName(pack->source.value_or(QString())),
-                                             languageName(pack->target)),
-                                   kMessageFontSize, m_theme.fgSecondary(), m_content);
+        m_contentLabel =
+            textLabel(panelText(texts(), QStringLiteral("translate.error.packMissing"),
+                                languageName(pack->source.value_or(QString())), languageName(pack->target)),
+                      kMessageFontSize, m_theme.fgSecondary(), m_content);
         outer->addWidget(m_contentLabel);
     } else if (const auto* target = std::get_if<State::NeedsTarget>(&state.value)) {
         m_contentLabel = textLabel(panelText(texts(), QStringLiteral("translate.error.targetUndecided"),
@@ -559,7 +569,8 @@ void ClipTranslationPane::rebuildContent()
         for (const QString& code : codes) {
             QPushButton* button = smallButton(languageName(code), m_theme, m_content);
             connect(button, &QPushButton::clicked, this, [this, code] {
-                if (m_model && m_item) m_model->clipTranslations().translate(*m_item, true, std::nullopt, code);
+                if (m_model && m_item)
+                    m_model->clipTranslations().translate(*m_item, true, std::nullopt, code);
             });
             row->addWidget(button);
             m_targetButtons.push_back(button);
@@ -581,7 +592,8 @@ void ClipTranslationPane::restartElapsedCounter()
     ++m_counterGeneration;
     m_elapsedSeconds = 0;
     if (!m_shownState.isRunning() || !m_mainQueue) return;
-    m_nextTick = m_mainQueue->after(1.0, m_lifetime, [this, counter = m_counterGeneration] { tick(counter); });
+    m_nextTick =
+        m_mainQueue->after(1.0, m_lifetime, [this, counter = m_counterGeneration] { tick(counter); });
 }
 
 void ClipTranslationPane::tick(std::uint64_t counter)

@@ -51,7 +51,8 @@ double renderedHeight(std::optional<double> dragged, double availableHeight);
 // Where a drag starts from: the dragged height, else the measured one, else 220.
 double currentHeight(std::optional<double> dragged, double measuredHeight);
 // The header's title for a state.
-QString headerText(const ClipTranslationState& state, int elapsedSeconds, int engineCount, const Localizer* texts);
+QString headerText(const ClipTranslationState& state, int elapsedSeconds, int engineCount,
+                   const Localizer* texts);
 // The line beside the progress indicator while nothing has streamed yet.
 QString runningText(int elapsedSeconds, const Localizer* texts);
 } // namespace ClipTranslationPaneRules
@@ -65,7 +66,8 @@ struct ClipDictionaryViewRequest {
     // None when the entry is bilingual already or translation is unavailable.
     std::function<void()> onRequestBilingual;
 };
-using ClipDictionaryViewMaker = std::function<QWidget*(const ClipDictionaryViewRequest& request, QWidget* parent)>;
+using ClipDictionaryViewMaker =
+    std::function<QWidget*(const ClipDictionaryViewRequest& request, QWidget* parent)>;
 
 // One engine tab: its name, and a dot when the engine has a result for the clip.
 class EngineTab final : public QAbstractButton {

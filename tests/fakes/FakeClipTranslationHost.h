@@ -44,7 +44,7 @@ public:
         TranslationProviderConfiguration p;
         p.id = QStringLiteral("apple");
         p.name = QStringLiteral("On device");
-        p.kind = TranslationProviderConfiguration::Kind::appleOnDevice;
+        p.kind = TranslationProviderConfiguration::Kind::onDevice;
         return p;
     }
     static TranslationProviderConfiguration cloud(const QString& id, const QString& name)
@@ -52,7 +52,7 @@ public:
         TranslationProviderConfiguration p;
         p.id = id;
         p.name = name;
-        p.kind = TranslationProviderConfiguration::Kind::openAICompatible;
+        p.kind = TranslationProviderConfiguration::Kind::chatCompletions;
         p.endpoint = QStringLiteral("https://example.invalid/v1");
         p.model = QStringLiteral("m");
         p.keychainAccount = id;
@@ -60,12 +60,14 @@ public:
     }
 
     // A success of one result per text, from `engine`.
-    static TranslationService::Outcome outcome(const QStringList& targets, const QString& engine = QStringLiteral("apple"),
+    static TranslationService::Outcome outcome(const QStringList& targets,
+                                               const QString& engine = QStringLiteral("apple"),
                                                std::optional<QString> source = QStringLiteral("fr"))
     {
         TranslationService::Outcome outcome;
         for (int i = 0; i < targets.size(); ++i)
-            outcome.results.push_back({QString::number(i), QStringLiteral("src"), targets[i], source, QStringLiteral("en")});
+            outcome.results.push_back(
+                {QString::number(i), QStringLiteral("src"), targets[i], source, QStringLiteral("en")});
         outcome.pair = {source, QStringLiteral("en")};
         outcome.engineName = engine + QStringLiteral(" engine");
         outcome.providerID = engine;
@@ -108,7 +110,10 @@ public:
         const auto found = detected.find(text);
         return found == detected.end() ? std::nullopt : std::optional<QString>(found->second);
     }
-    QString languageName(const QString& code) const override { return code.isEmpty() ? QStringLiteral("?") : code.toUpper(); }
+    QString languageName(const QString& code) const override
+    {
+        return code.isEmpty() ? QStringLiteral("?") : code.toUpper();
+    }
     QString pairLabel(const std::optional<QString>& source, const QString& to) const override
     {
         return source.value_or(QStringLiteral("auto")) + QStringLiteral(" → ") + to;
@@ -124,7 +129,8 @@ public:
         labels.push_back(label);
         return TranslationDiagnostics::begin(label, {}, {nullptr, logFolder.path()});
     }
-    void translate(const QString& text, TranslationOptions options, TranslationService::Completion done) override
+    void translate(const QString& text, TranslationOptions options,
+                   TranslationService::Completion done) override
     {
         translations.push_back({text, std::move(options), std::move(done)});
     }
@@ -143,7 +149,10 @@ public:
         bilinguals.push_back({entry, to, p, std::move(done)});
     }
     bool cardsHaveHostActions() const override { return hostActions; }
-    void presentImageCard(const QImage& image, const QRectF& rect) override { imageCards.push_back({image, rect}); }
+    void presentImageCard(const QImage& image, const QRectF& rect) override
+    {
+        imageCards.push_back({image, rect});
+    }
     void presentTranslationCard(const QString& source, const QString& translation,
                                 const TranslationLanguagePair& pair, const QString& engine) override
     {

@@ -137,7 +137,8 @@ TEST_F(ClipTranslationTest, EachFailureBecomesItsStateAndLogLine)
         {"pack", TranslationError::languagePackMissing(std::nullopt, QStringLiteral("de")),
          State{State::NeedsPack{1, std::nullopt, QStringLiteral("de")}}, "needs language pack auto→de"},
         {"target", TranslationError::targetUndecided(QStringLiteral("en")),
-         State{State::NeedsTarget{1, QStringLiteral("en")}}, "already en, no secondary — asking for a target"},
+         State{State::NeedsTarget{1, QStringLiteral("en")}},
+         "already en, no secondary — asking for a target"},
         {"network", TranslationError::network(QStringLiteral("offline")),
          State{State::Failed{1, QStringLiteral("message: network(offline)")}}, "failed: network(offline)"},
         {"cancelled", TranslationError::cancelled(), State{State::Running{1}}, "cancelled"},
@@ -165,23 +166,23 @@ TEST_F(ClipTranslationTest, ClipsWithoutTextFailWithoutAskingTheService)
 
     translations().translate(blank, true);
     settle();
-    EXPECT_EQ(current(), State{State::Failed{1, QStringLiteral("translate.error.noText")}});
+    EXPECT_EQ(current(), (State{State::Failed{1, QStringLiteral("translate.error.noText")}}));
 
     store->failNext(InMemoryClipStore::Operation::plainText);
     translations().translate(unread, true);
     settle();
-    EXPECT_EQ(current(), State{State::Failed{2, QStringLiteral("translate.error.noText")}});
+    EXPECT_EQ(current(), (State{State::Failed{2, QStringLiteral("translate.error.noText")}}));
 
     translations().translate(undecodable, true);
     settle();
-    EXPECT_EQ(current(), State{State::Failed{3, QStringLiteral("toast.couldNotAnnotate")}});
+    EXPECT_EQ(current(), (State{State::Failed{3, QStringLiteral("toast.couldNotAnnotate")}}));
 
     translations().translate(image, true);
     settle();
     ASSERT_EQ(host.recognitions.size(), 1u);
     EXPECT_EQ(host.recognitions.front().image.size(), QSize(40, 20));
     host.recognitions.front().done(QStringLiteral("  \n"));
-    EXPECT_EQ(current(), State{State::Failed{4, QStringLiteral("translate.error.noText")}});
+    EXPECT_EQ(current(), (State{State::Failed{4, QStringLiteral("translate.error.noText")}}));
 
     EXPECT_TRUE(host.translations.empty());
     EXPECT_TRUE(host.log().contains(QStringLiteral("clip has no text")));
@@ -216,15 +217,16 @@ TEST_F(ClipTranslationTest, TranslateSelectedTakesOnlyTranslatableClips)
         bool translated;
     };
     const std::vector<Case> cases{
-        {ClipKind::color, ClipSubkind::none, false},    {ClipKind::other, ClipSubkind::none, false},
+        {ClipKind::color, ClipSubkind::none, false},        {ClipKind::other, ClipSubkind::none, false},
         {ClipKind::fileURL, ClipSubkind::videoFile, false}, {ClipKind::fileURL, ClipSubkind::imageFile, true},
-        {ClipKind::link, ClipSubkind::none, true},      {ClipKind::html, ClipSubkind::none, true},
+        {ClipKind::link, ClipSubkind::none, true},          {ClipKind::html, ClipSubkind::none, true},
     };
     for (const Case& c : cases) {
         ClipItem clip = newestClip(1);
         clip.kind = c.kind;
         clip.subkind = c.subkind;
-        EXPECT_EQ(ClipTranslations::isTranslatable(clip), c.translated) << int(c.kind) << " " << int(c.subkind);
+        EXPECT_EQ(ClipTranslations::isTranslatable(clip), c.translated)
+            << int(c.kind) << " " << int(c.subkind);
     }
 
     textClip(1, QStringLiteral("hola"));
@@ -257,13 +259,14 @@ TEST_F(ClipTranslationTest, EngineTabsShowCachedResultsFailWhenNotReadyAndTransl
 
     // No key stored: not ready, and no service call.
     translations().selectTranslationProvider(cloudB, clip);
-    EXPECT_EQ(current(), State{State::Failed{1, QStringLiteral("translate.provider.notReady")}});
+    EXPECT_EQ(current(), (State{State::Failed{1, QStringLiteral("translate.provider.notReady")}}));
     EXPECT_EQ(translations().selection().providerID, QStringLiteral("cloud-b"));
     settle();
     EXPECT_TRUE(host.translations.empty());
 
     // A ready engine translates with it; it stays the chosen one even when that fails.
-    translations().selectTranslationProvider(FakeClipTranslationHost::cloud(QStringLiteral("cloud-a"), "A"), clip);
+    translations().selectTranslationProvider(FakeClipTranslationHost::cloud(QStringLiteral("cloud-a"), "A"),
+                                             clip);
     EXPECT_EQ(current(), State{State::Running{1}});
     settle();
     ASSERT_EQ(host.translations.size(), 1u);
@@ -312,7 +315,9 @@ TEST_F(ClipTranslationTest, CopyingWritesOnlyWhatIsThere)
         translations().copyRecognizedText(item);
         EXPECT_EQ(ClipTranslations::canCopyRecognizedText(item), c.copies);
         EXPECT_EQ(host.copied.size(), c.copies ? 1u : 0u);
-        if (c.copies) EXPECT_EQ(host.copied.front(), *c.ocr);
+        if (c.copies) {
+            EXPECT_EQ(host.copied.front(), *c.ocr);
+        }
     }
 }
 
@@ -376,7 +381,6 @@ TEST_F(ClipTranslationTest, BarModeShowsTheOutcomeInACardOrAToast)
     const ClipItem first = textClip(1, QStringLiteral("bonjour"));
     const ClipItem second = textClip(2, QStringLiteral("hallo"));
     makeModel();
-    model->setDisplayMode(PanelDisplayMode::bottomBar);
 
     translations().translateInFloatingCard(first);
     EXPECT_EQ(model->toast(), std::optional<QString>(QStringLiteral("annotation.translate.running")));
@@ -433,7 +437,8 @@ TEST_F(ClipTranslationTest, DictionaryFollowsTheTranslatedWordAndAsksForOneBilin
     host.lookUps.front().done(entry);
     ASSERT_TRUE(translations().dictionary());
 
-    translations().selectTranslationProvider(FakeClipTranslationHost::cloud(QStringLiteral("cloud-a"), "A"), word);
+    translations().selectTranslationProvider(FakeClipTranslationHost::cloud(QStringLiteral("cloud-a"), "A"),
+                                             word);
     host.target = QStringLiteral("de");
     translations().requestClipBilingualDictionary();
     translations().requestClipBilingualDictionary();
@@ -460,7 +465,8 @@ TEST_F(ClipTranslationTest, APackRetryActsOnlyForTheClipThatNeedsIt)
     makeModel();
     translations().translate(clip, true);
     settle();
-    host.answer(std::unexpected(TranslationError::languagePackMissing(QStringLiteral("fr"), QStringLiteral("en"))));
+    host.answer(
+        std::unexpected(TranslationError::languagePackMissing(QStringLiteral("fr"), QStringLiteral("en"))));
     const State needsPack = current();
 
     translations().downloadPackAndRetry(other);
@@ -470,7 +476,7 @@ TEST_F(ClipTranslationTest, APackRetryActsOnlyForTheClipThatNeedsIt)
     translations().downloadPackAndRetry(clip);
     EXPECT_EQ(current(), State{State::Running{1}});
     settle();
-    EXPECT_EQ(current(), State{State::Failed{1, QStringLiteral("message: unavailable")}});
+    EXPECT_EQ(current(), (State{State::Failed{1, QStringLiteral("message: unavailable")}}));
 }
 
 } // namespace clip_translation_test

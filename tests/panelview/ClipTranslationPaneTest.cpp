@@ -29,11 +29,17 @@ TEST(ClipTranslationPaneRulesTest, HeightsAndTitles)
         double expected;
     };
     const std::vector<HeightCase> heights{
-        {std::nullopt, 330, 220}, {std::nullopt, 250, 140}, {std::nullopt, 150, 80}, {std::nullopt, 0, 220},
-        {40, 0, 80},              {900, 0, 720},            {500, 400, 290},
+        {std::nullopt, 330, 220},
+        {std::nullopt, 250, 140},
+        {std::nullopt, 150, 80},
+        {std::nullopt, 0, 220},
+        {40, 0, 80},
+        {900, 0, 720},
+        {500, 400, 290},
     };
     for (const HeightCase& c : heights)
-        EXPECT_EQ(renderedHeight(c.dragged, c.available), c.expected) << c.dragged.value_or(-1) << " " << c.available;
+        EXPECT_EQ(renderedHeight(c.dragged, c.available), c.expected)
+            << c.dragged.value_or(-1) << " " << c.available;
     EXPECT_EQ(currentHeight(std::nullopt, 0), 220);
     EXPECT_EQ(currentHeight(std::nullopt, 133), 133);
     EXPECT_EQ(currentHeight(300, 133), 300);
@@ -54,7 +60,8 @@ TEST(ClipTranslationPaneRulesTest, HeightsAndTitles)
         {State{State::Running{1}}, 2, 1, "annotation.translate.running.elapsed|2"},
         {State{State::Ready{t}}, 0, 1, "French → English · DeepL"},
         {State{State::Ready{t}}, 0, 2, "French → English"},
-        {State{State::NeedsPack{1, std::nullopt, QStringLiteral("en")}}, 0, 1, "translate.pack.missing.title"},
+        {State{State::NeedsPack{1, std::nullopt, QStringLiteral("en")}}, 0, 1,
+         "translate.pack.missing.title"},
         {State{State::NeedsTarget{1, QStringLiteral("en")}}, 0, 1, "annotation.translate.target"},
         {State{State::Failed{1, QStringLiteral("x")}}, 0, 1, "translate.card.failed"},
         {State{}, 0, 1, ""},
@@ -74,9 +81,12 @@ TEST(ClipTranslationPaneRulesTest, TheTranslateButtonNeedsTranslationAndATransla
         bool shown;
     };
     const std::vector<Case> cases{
-        {ClipKind::text, ClipSubkind::none, true, true},       {ClipKind::text, ClipSubkind::none, false, false},
-        {ClipKind::image, ClipSubkind::none, true, true},      {ClipKind::fileURL, ClipSubkind::imageFile, true, true},
-        {ClipKind::fileURL, ClipSubkind::videoFile, true, false}, {ClipKind::color, ClipSubkind::none, true, false},
+        {ClipKind::text, ClipSubkind::none, true, true},
+        {ClipKind::text, ClipSubkind::none, false, false},
+        {ClipKind::image, ClipSubkind::none, true, true},
+        {ClipKind::fileURL, ClipSubkind::imageFile, true, true},
+        {ClipKind::fileURL, ClipSubkind::videoFile, true, false},
+        {ClipKind::color, ClipSubkind::none, true, false},
     };
     for (const Case& c : cases) {
         PreviewBarFacts facts;
@@ -85,7 +95,8 @@ TEST(ClipTranslationPaneRulesTest, TheTranslateButtonNeedsTranslationAndATransla
         facts.translationAvailable = c.available;
         facts.translationShown = true;
         const auto buttons = PreviewBottomBarRules::buttons(facts);
-        const auto translate = std::ranges::find(buttons, PreviewBarButtonRole::translate, &PreviewBarButton::role);
+        const auto translate =
+            std::ranges::find(buttons, PreviewBarButtonRole::translate, &PreviewBarButton::role);
         ASSERT_EQ(translate != buttons.end(), c.shown) << int(c.kind);
         if (c.shown) {
             EXPECT_TRUE(translate->selected);
@@ -186,7 +197,8 @@ TEST_F(ClipTranslationPaneTest, TheCounterAndTheStreamedTextWhileRunning)
 TEST_F(ClipTranslationPaneTest, ReadyShowsTheTranslationTabsAndActions)
 {
     const ClipItem clip = addText(1, QStringLiteral("bonjour"));
-    host.providerList.push_back(FakeClipTranslationHost::cloud(QStringLiteral("cloud-b"), QStringLiteral("B")));
+    host.providerList.push_back(
+        FakeClipTranslationHost::cloud(QStringLiteral("cloud-b"), QStringLiteral("B")));
     const auto pane = makePane();
     pane->setDictionaryViewMaker([](const ClipDictionaryViewRequest& request, QWidget* parent) {
         auto* label = new QLabel(request.entry.headword, parent);
@@ -217,7 +229,8 @@ TEST_F(ClipTranslationPaneTest, ReadyShowsTheTranslationTabsAndActions)
 
     // The third engine has no key: its tab gives the not-ready failure.
     pane->engineTabs()[2]->click();
-    EXPECT_EQ(model->clipTranslations().state(), State{State::Failed{1, QStringLiteral("translate.provider.notReady|B")}});
+    EXPECT_EQ(model->clipTranslations().state(),
+              (State{State::Failed{1, QStringLiteral("translate.provider.notReady|B")}}));
     EXPECT_EQ(pane->contentText(), QStringLiteral("translate.provider.notReady|B"));
 }
 
@@ -267,9 +280,10 @@ TEST_F(ClipTranslationPaneTest, RendersItsStatesInLightAndDark)
     const ClipItem clip = addText(1, QStringLiteral("bonjour"));
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/panel-renders");
     QDir().mkpath(folder);
-    const QString longText = QStringLiteral("A long translation that runs over several lines of the pane so that the "
-                                            "text wraps and the scroll area has to show a part of it only. ")
-                                 .repeated(6);
+    const QString longText =
+        QStringLiteral("A long translation that runs over several lines of the pane so that the "
+                       "text wraps and the scroll area has to show a part of it only. ")
+            .repeated(6);
     struct Shot {
         const char* name;
         std::function<void()> reach;
