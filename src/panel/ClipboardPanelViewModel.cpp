@@ -108,6 +108,15 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
                          texts(), [this](const QString& text) { m_toasts.showToast(text); },
                          showFileDialog()},
                         m_lifetime),
+      m_clipTranslations({m_services.translation, m_services.store, m_services.mainQueue, m_services.executor,
+                          texts(), [this]() -> const AppSettings& { return settings(); },
+                          [this] { return selected(); },
+                          [this](std::int64_t id, std::function<void(std::optional<QImage>)> done) {
+                              m_images.fullResolutionImage(id, std::move(done));
+                          },
+                          [this](const QString& text) { m_toasts.showToast(text); },
+                          [this] { Q_EMIT clipTranslationChanged(); }},
+                         m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                    m_lifetime)

@@ -41,6 +41,7 @@
 #include "panel/ClipEditing.h"
 #include "panel/ClipFileSaving.h"
 #include "panel/ClipText.h"
+#include "panel/ClipTranslation.h"
 #include "panel/DeleteUndo.h"
 #include "panel/DragOut.h"
 #include "panel/HistoryArchiveRuns.h"
@@ -74,6 +75,7 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class ClipTranslationHost;
 class ClipSyncing;
 class ImagePreviewDerivativeCache;
 class LocalizationManager;
@@ -113,6 +115,9 @@ struct PanelServices {
     // The program's commands, where the panel registers its own while the model lives; none: a
     // registry of the panel's own (a panel shown without the rest of the program).
     CommandRegistry* commands = nullptr;
+    // Translation of clips in the preview and in floating cards; none: translation is not offered.
+    // Must outlive the view model.
+    ClipTranslationHost* translation = nullptr;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -328,6 +333,11 @@ public:
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
 
+    // The translation of the selected clip (announced as clipTranslationChanged()).
+    ClipTranslations& clipTranslations() { return m_clipTranslations; }
+    const ClipTranslations& clipTranslations() const { return m_clipTranslations; }
+    void translateSelected() { m_clipTranslations.translateSelected(); }
+
 Q_SIGNALS:
     void settingsChanged();
     void windowFlagsChanged();
@@ -355,6 +365,8 @@ Q_SIGNALS:
     void inlineEditorsChanged();
     void syncStateChanged();
     void snippetFoldersChanged();
+    // The clip translation's state, engine selection, streamed text or dictionary entry.
+    void clipTranslationChanged();
 
 private:
     // The panel's dialogs for its components, through the one routine that keeps the panel up.
@@ -389,6 +401,7 @@ private:
     SnippetContentEditing m_snippetEditing;
     SnippetLibrary m_snippets;
     SnippetTransfer m_snippetTransfer;
+    ClipTranslations m_clipTranslations;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

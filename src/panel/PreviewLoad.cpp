@@ -215,6 +215,8 @@ void PreviewLoadCycle::loadBody(const std::shared_ptr<Run>& run)
     const ClipItem& item = run->item;
     if (auto cached = m_cache.snapshot(item, m_model.previewReloadToken())) {
         const bool partial = cached->isLoadingMoreText;
+        if (!partial && !cached->previewAttributed)
+            m_model.clipTranslations().autoTranslatePreviewedText(item, cached->previewText.left(kAutoTranslateSample));
         show(std::move(*cached));
         if (!partial) {
             complete(run);
@@ -454,7 +456,10 @@ void PreviewLoadCycle::textChunk(const std::shared_ptr<Run>& run, const Step& th
         snapshot.previewLoadedBytes = chunk.nextByteOffset;
         snapshot.isLoadingMoreText = !chunk.isFinal;
         run->lastLoadedOffset = chunk.nextByteOffset;
+        const QString sample = snapshot.previewText;
         show(std::move(snapshot));
+        // The previewed text may start an automatic translation of the clip.
+        m_model.clipTranslations().autoTranslatePreviewedText(run->item, sample);
         return;
     }
     if (!m_displayed || m_displayed->item.id != run->item.id) {

@@ -49,6 +49,8 @@ public:
     static constexpr double textFlushesPerSecond = 60;
     static constexpr double textFlushMinimumGrowth = 0.5;
     static constexpr int displayMaxPixel = 2560;
+    // The characters of a cached text that the automatic translation's language test sees.
+    static constexpr int kAutoTranslateSample = 8192;
 
     // Both outlive the cycle.
     PreviewLoadCycle(ClipboardPanelViewModel& model, PreviewSnapshotCache& cache);

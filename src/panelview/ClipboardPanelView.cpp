@@ -1,4 +1,5 @@
 #include "panelview/ClipboardPanelView.h"
+#include "panelview/ClipTranslationPane.h"
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarCategoryTabs.h"
@@ -144,6 +145,7 @@ void ClipboardPanelView::buildPreview()
         }));
     m_preview->setBody(body);
     m_preview->setBottomBar(new PreviewBottomBar(m_model, m_model.mainQueue()));
+    m_preview->setTranslationPane(new ClipTranslationPane(m_model, m_model.mainQueue()));
     auto* editor = new PreviewTextEditor(m_model);
     editor->onOpened = [this] { m_preview->showEditor(true); };
     editor->onClosed = [this] { m_preview->showEditor(false); };

@@ -155,6 +155,7 @@ PreviewBottomBar::PreviewBottomBar(ClipboardPanelViewModel& model, std::shared_p
     connect(&model, &ClipboardPanelViewModel::syncStateChanged, this, reread);
     connect(&model, &ClipboardPanelViewModel::contentEditingChanged, this, reread);
     connect(&model, &ClipboardPanelViewModel::settingsChanged, this, reread);
+    connect(&model, &ClipboardPanelViewModel::clipTranslationChanged, this, reread);
     refresh();
 }
 
@@ -276,6 +277,8 @@ void PreviewBottomBar::rebuildButtons()
         facts.isSnippet = m_clip->isSnippet;
         facts.pinnableToDesktop = m_pinnable;
         facts.isEditingPreviewContent = m_model->isEditingPreviewContent();
+        facts.translationAvailable = m_model->clipTranslations().isAvailable();
+        facts.translationShown = m_model->clipTranslations().state().belongsTo(m_clip->id);
         if (const auto& hotkey = m_model->settings().pinFirstItemHotkey)
             facts.pinHotkeyName = hotkey_binding::displayName(*hotkey);
         models = buttons(facts);
@@ -323,6 +326,7 @@ void PreviewBottomBar::runButton(PreviewBarButtonRole role)
     case PreviewBarButtonRole::annotate:
         m_model->commands().registry().trigger(panel_command::annotate);
         return;
+    case PreviewBarButtonRole::translate: m_model->translateSelected(); return;
     case PreviewBarButtonRole::snippet: m_model->toggleSnippetSelected(); return;
     }
 }

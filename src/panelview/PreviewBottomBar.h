@@ -2,7 +2,7 @@
 
 // The strip at the foot of the preview: the selected clip's title with its sync mark, a line of
 // facts (kind, source application, last use, size), and its action buttons (pin to the desktop,
-// edit or annotate, add to or remove from the snippets) followed by the more-menu.
+// edit or annotate, translate, add to or remove from the snippets) followed by the more-menu.
 //
 // The strip follows the panel's selected clip by itself and changes nothing on its own: every button
 // calls the view model, which answers by publishing new state. When the selected clip changes, a
@@ -10,7 +10,8 @@
 // are, then, 0.25 seconds later on the main queue, refreshes the clip's sync situation. Answers for
 // a clip that is no longer shown are dropped. Until the pin answer is in, the pin button is off.
 //
-// Main thread. Translation is not offered in this program, so the strip has no translate button.
+// Main thread. The translate button shows only while the panel offers translation (the application
+// gave it a translation host and an engine can be used).
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"

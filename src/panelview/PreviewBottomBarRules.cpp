@@ -38,6 +38,19 @@ bool annotatable(const PreviewBarFacts& facts)
            (facts.kind == ClipKind::fileURL && facts.subkind == ClipSubkind::imageFile);
 }
 
+bool translatable(const PreviewBarFacts& facts)
+{
+    switch (facts.kind) {
+    case ClipKind::text:
+    case ClipKind::richText:
+    case ClipKind::html:
+    case ClipKind::image:
+    case ClipKind::link: return true;
+    case ClipKind::fileURL: return facts.subkind == ClipSubkind::imageFile;
+    default: return false;
+    }
+}
+
 } // namespace
 
 std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
@@ -69,6 +82,15 @@ std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
         annotate.tooltipKey = QStringLiteral("preview.annotate");
         annotate.shortcut = QStringLiteral("Ctrl+E");
         row.push_back(std::move(annotate));
+    }
+    if (facts.translationAvailable && translatable(facts)) {
+        PreviewBarButton translate;
+        translate.role = PreviewBarButtonRole::translate;
+        translate.symbol = QStringLiteral("translate");
+        translate.selected = facts.translationShown;
+        translate.tooltipKey = QStringLiteral("preview.translate");
+        translate.shortcut = QStringLiteral("Ctrl+Shift+T");
+        row.push_back(std::move(translate));
     }
     PreviewBarButton snippet;
     snippet.role = PreviewBarButtonRole::snippet;

@@ -22,7 +22,7 @@ namespace tulvo {
 
 class Localizer;
 
-enum class PreviewBarButtonRole { pin, edit, annotate, snippet };
+enum class PreviewBarButtonRole { pin, edit, annotate, snippet, translate };
 
 // One action button of the strip.
 struct PreviewBarButton {
@@ -52,6 +52,11 @@ struct PreviewBarFacts {
     bool pinnableToDesktop = false;
     // The preview's text editor is open.
     bool isEditingPreviewContent = false;
+    // Translation is offered (the program has it and an engine can be used); the translate button is
+    // shown only then, for the kinds that can be translated.
+    bool translationAvailable = false;
+    // The panel's clip translation belongs to this clip (the button shows selected).
+    bool translationShown = false;
     // The pin-first-clip hotkey as it is shown ("Ctrl+Shift+P"); none when none is set.
     std::optional<QString> pinHotkeyName;
 

@@ -1,6 +1,7 @@
 #include "panelview/PreviewColumn.h"
 
 #include "panelview/PreviewBottomBar.h"
+#include "panelview/ClipTranslationPane.h"
 #include "panelview/PreviewTextEditor.h"
 
 #include "panel/ClipboardPanelViewModel.h"
@@ -119,6 +120,7 @@ void PreviewPane::setTheme(const PanelTheme& theme)
     m_theme = theme;
     if (m_body) m_body->setTheme(theme);
     if (m_bottomBar) m_bottomBar->setTheme(theme);
+    if (m_translation) m_translation->setTheme(theme);
     if (m_editor) m_editor->setTheme(theme);
     update();
 }
@@ -144,6 +146,20 @@ void PreviewPane::setBottomBar(PreviewBottomBar* bar)
     if (m_bottomBar) {
         m_bottomBar->setParent(this);
         m_bottomBar->setTheme(m_theme);
+    }
+    layoutChildren();
+    followSelection();
+}
+
+void PreviewPane::setTranslationPane(ClipTranslationPane* pane)
+{
+    if (m_translation == pane) return;
+    delete m_translation;
+    m_translation = pane;
+    if (m_translation) {
+        m_translation->setParent(this);
+        m_translation->setTheme(m_theme);
+        m_translation->onHeightChanged = [this] { layoutChildren(); };
     }
     layoutChildren();
     followSelection();
@@ -191,8 +207,15 @@ QRect PreviewPane::contentRect() const
 void PreviewPane::layoutChildren()
 {
     const QRect content = contentRect();
-    if (m_body) m_body->setGeometry(content);
-    if (m_editor) m_editor->setGeometry(content);
+    QRect above = content;
+    if (m_translation) {
+        m_translation->setAvailableHeight(content.height());
+        const int paneHeight = m_translation->isShown() ? m_translation->preferredHeight() : 0;
+        above.setHeight(std::max(0, content.height() - paneHeight));
+        m_translation->setGeometry(0, above.bottom() + 1, width(), paneHeight);
+    }
+    if (m_body) m_body->setGeometry(above);
+    if (m_editor) m_editor->setGeometry(above);
     if (m_bottomBar)
         m_bottomBar->setGeometry(0, content.bottom() + 2, width(), height() - content.height() - 1);
 }

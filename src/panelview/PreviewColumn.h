@@ -17,6 +17,7 @@
 
 namespace tulvo {
 
+class ClipTranslationPane;
 class ClipboardPanelViewModel;
 class Localizer;
 class PreviewBody;
@@ -86,6 +87,9 @@ public:
     // The strip of the clip's facts and actions under the body, behind a hairline.
     void setBottomBar(PreviewBottomBar* bar);
     PreviewBottomBar* bottomBar() const { return m_bottomBar; }
+    // The clip's translation under the body, above the bottom bar; it takes room only while it shows.
+    void setTranslationPane(ClipTranslationPane* pane);
+    ClipTranslationPane* translationPane() const { return m_translation; }
     // The in-place editor: while it is shown it takes the body's place.
     void setEditor(PreviewTextEditor* editor);
     PreviewTextEditor* editor() const { return m_editor; }
@@ -106,6 +110,7 @@ private:
     PanelTheme m_theme;
     PreviewBody* m_body = nullptr;
     PreviewBottomBar* m_bottomBar = nullptr;
+    ClipTranslationPane* m_translation = nullptr;
     PreviewTextEditor* m_editor = nullptr;
     bool m_editorShown = false;
 };
