@@ -30,7 +30,8 @@ TEST(TranslationCardGeometry, TopRightCascadesDownThenStartsNewColumnToTheLeft)
     // 480 + 12 to the left, back at the top.
     const QSizeF tall{480, 700};
     std::vector<QRectF> column;
-    for (double y = 167; y >= 8; y -= 26) column.push_back(cardAt({952, y}, tall));
+    for (double y = 167; y >= 8; y -= 26)
+        column.push_back(cardAt({952, y}, tall));
     ASSERT_EQ(column.size(), 7u);
     EXPECT_EQ(geometry::topRight(tall, kVisible, column), QPointF(952 - 492, 167));
 }
@@ -66,7 +67,8 @@ TEST(TranslationCardGeometry, TopRightGivesUpAfterTwelveMovesAndPinsTheLeftEdge)
     const QRectF narrow{0, 0, 700, 875};
     const QSizeF tallCard{480, 700};
     std::vector<QRectF> firstColumn;
-    for (double y = 167; y >= 8; y -= 26) firstColumn.push_back(cardAt({212, y}, tallCard));
+    for (double y = 167; y >= 8; y -= 26)
+        firstColumn.push_back(cardAt({212, y}, tallCard));
     EXPECT_EQ(geometry::topRight(tallCard, narrow, firstColumn), QPointF(8, 167));
 }
 
