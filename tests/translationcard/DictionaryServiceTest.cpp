@@ -77,7 +77,9 @@ TEST_F(DictionaryServiceTest, EntryWithNothingButItsHeadwordIsAMiss)
     DictionaryEntry bare;
     bare.headword = QStringLiteral("bare");
     rig.source->add(bare);
-    EXPECT_EQ(lookUp(QStringLiteral("bare")), std::optional<std::optional<DictionaryEntry>>(std::nullopt));
+    const auto answer = lookUp(QStringLiteral("bare"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->has_value());
     lookUp(QStringLiteral("bare"));
     EXPECT_EQ(rig.source->asked().size(), 1);
 }

@@ -267,7 +267,6 @@ TEST_F(ModelTest, EditedSourceUsesTheTextPathUnlessItIsTheRecognisedTextAgain)
 
 TEST_F(ModelTest, ChoosingATargetSetsTheSessionTargetAndTranslatesAgain)
 {
-    rig.settings.service->set(setting::translationLanguageHintShown, 0);
     auto card = recognized({QStringLiteral("Hello")});
     rig.work.blockCalls[0].done(pipelineOutput(card->blocks(), {QStringLiteral("Hallo")}, c1));
     ASSERT_TRUE(card->showsLanguageHint());
@@ -386,7 +385,8 @@ TEST_F(ModelTest, TextSizeIsClampedStoredAndSteppedByScrolling)
 {
     auto card = rig.readyCard(QStringLiteral("Hello"), QString(), QStringLiteral("One"));
     EXPECT_EQ(card->fontSize(), 13);
-    for (const auto& [given, expected] : {std::pair{8.6, 9.0}, {12.5, 13.0}, {31.0, 30.0}, {-4.0, 9.0}}) {
+    for (const auto& [given, expected] : std::initializer_list<std::pair<double, double>>{
+             {8.6, 9.0}, {12.5, 13.0}, {31.0, 30.0}, {-4.0, 9.0}}) {
         card->setFontSize(given);
         EXPECT_EQ(card->fontSize(), expected) << given;
         EXPECT_EQ(rig.preferences->cardFontSize(), expected) << given;
