@@ -314,6 +314,8 @@ void TranslationResultView::showLayout()
 void TranslationResultView::measureContent()
 {
     if (m_context->model.layout() != TranslationCardLayout::vertical) return;
+    // Rows that changed have asked for a new layout; settle those first so the sizes are current.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_sections->layout()->activate();
     const int width = std::max(1, m_scroll->viewport()->width());
     const double height =
