@@ -160,6 +160,47 @@ bool hasVisibleText(const QString& text)
     return !text.trimmed().isEmpty();
 }
 
+// --- Symbols
+
+void paintCardSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& color,
+                     double rotationDegrees)
+{
+    const bool splitColumns = symbol == u"rectangle.split.2x1";
+    const bool splitRows = symbol == u"rectangle.split.1x2";
+    if (!splitColumns && !splitRows && symbol != u"arrow.down.circle") {
+        Symbols::paint(painter, rect, symbol, color, rotationDegrees);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    const double line = std::max(1.0, side / 10);
+    painter.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    if (symbol == u"arrow.down.circle") {
+        const QRectF circle = square.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        painter.drawEllipse(circle);
+        const QPointF c = circle.center();
+        const double r = circle.width() / 2;
+        painter.drawLine(QPointF(c.x(), c.y() - r * 0.5), QPointF(c.x(), c.y() + r * 0.45));
+        painter.drawPolyline(
+            QPolygonF({QPointF(c.x() - r * 0.35, c.y() + r * 0.1), QPointF(c.x(), c.y() + r * 0.45),
+                       QPointF(c.x() + r * 0.35, c.y() + r * 0.1)}));
+    } else {
+        const QRectF frame(square.left() + line / 2, square.top() + side * 0.18, side - line, side * 0.64);
+        painter.drawRoundedRect(frame, side * 0.12, side * 0.12);
+        if (splitColumns) {
+            painter.drawLine(QPointF(frame.center().x(), frame.top()),
+                             QPointF(frame.center().x(), frame.bottom()));
+        } else {
+            painter.drawLine(QPointF(frame.left(), frame.center().y()),
+                             QPointF(frame.right(), frame.center().y()));
+        }
+    }
+    painter.restore();
+}
+
 // --- Buttons
 
 TranslationCardButton::TranslationCardButton(TranslationResultViewContext& context, Style style,
@@ -206,7 +247,7 @@ QColor TranslationCardButton::symbolColor() const
 {
     if (m_tint) return *m_tint;
     const PanelTheme& theme = m_context.theme;
-    const bool lit = isHovered() || hasFocus();
+    const bool lit = isHovered();
     if (m_style == Style::header) return lit ? theme.fgPrimary() : theme.fgSecondary();
     return lit ? theme.accent() : theme.fgSecondary();
 }
@@ -223,8 +264,7 @@ void TranslationCardButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const PanelTheme& theme = m_context.theme;
     const QRectF bounds = rect();
-    const bool lit = isHovered() || hasFocus();
-    if (lit) {
+    if (isHovered()) {
         QPainterPath path;
         if (m_style == Style::header) {
             path.addRoundedRect(bounds, kHeaderCornerRadius, kHeaderCornerRadius);
@@ -235,7 +275,14 @@ void TranslationCardButton::paintEvent(QPaintEvent*)
         }
     }
     const QRectF glyph(bounds.center() - QPointF(m_points / 2, m_points / 2), QSizeF(m_points, m_points));
-    Symbols::paint(painter, glyph, m_symbol, symbolColor(), m_rotation);
+    paintCardSymbol(painter, glyph, m_symbol, symbolColor(), m_rotation);
+    if (hasFocus()) {
+        // The keyboard's place: a ring, so that it never reads as the hover look.
+        painter.setPen(QPen(theme.accent(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kHeaderCornerRadius,
+                                kHeaderCornerRadius);
+    }
 }
 
 // --- Spinner and status line

@@ -21,6 +21,7 @@
 class QLabel;
 class QMenu;
 class QHBoxLayout;
+class QPainter;
 class QTimer;
 
 namespace tulvo {
@@ -313,6 +314,11 @@ DictionaryEntryView::Options targetEntryOptions(const TranslationResultViewConte
 // A thin line between parts, inset by `inset` on both sides.
 QWidget* makeCardDivider(TranslationResultViewContext& context, Qt::Orientation orientation, int inset,
                          QWidget* parent);
+
+// Draws a symbol of the card: the layout and download glyphs the symbol registry lacks are drawn
+// here, every other name by the registry.
+void paintCardSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& color,
+                     double rotationDegrees = 0);
 
 // A label in the panel font at `points` and `weight`.
 QLabel* makeCardLabel(double points, QFont::Weight weight, QWidget* parent);

@@ -69,7 +69,7 @@ protected:
         }
         const QRectF glyph(QRectF(rect()).center() - QPointF(m_points / 2, m_points / 2),
                            QSizeF(m_points, m_points));
-        Symbols::paint(painter, glyph, m_symbol, m_color);
+        paintCardSymbol(painter, glyph, m_symbol, m_color);
     }
 
 private:
