@@ -369,6 +369,18 @@ void TranslationResultView::resizeEvent(QResizeEvent* event)
     }
 }
 
+void TranslationResultView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The source editor takes the keyboard once the card is on screen.
+    m_mainQueue->async(m_lifetime, [this] {
+        QWidget* editor = m_context->model.layout() == TranslationCardLayout::vertical
+                              ? static_cast<QWidget*>(m_sections->sourceEditor())
+                              : static_cast<QWidget*>(m_columns->sourceEditor());
+        editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 QSize TranslationResultView::sizeHint() const
 {
     return {480, 280};
