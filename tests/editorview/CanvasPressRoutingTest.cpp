@@ -127,8 +127,7 @@ TEST_F(CanvasPressRoutingTest, ARightClickDiscardsAnOpenFieldInsteadOfCommitting
     EXPECT_EQ(escapes, 1);
     EXPECT_FALSE(canvas().isEditingText());
     // What was typed never reached the document (the host closes the editor).
-    for (const AnnotationElement& text : texts())
-        EXPECT_NE(*text.kind.string(), QStringLiteral("Draft"));
+    for (const AnnotationElement& text : texts()) EXPECT_NE(*text.kind.string(), QStringLiteral("Draft"));
 }
 
 TEST_F(CanvasPressRoutingTest, EscapeInAFieldCancelsTheEditAndKeepsTheEditorOpen)
