@@ -226,7 +226,8 @@ TEST_F(TranslateRowTest, TheToolbarShowsTheRowAndTheTranslateButton)
     BarButton* translate = toolbar.actionButton(QStringLiteral("translate"));
     ASSERT_NE(translate, nullptr);
     EXPECT_EQ(translate->caption(), QStringLiteral("annotation.translate (Shift+T)"));
-    EXPECT_EQ(toolbar.subRow(), AnnotationToolbar::SubRow::none);
+    // A new editor draws arrows: their style row shows.
+    EXPECT_EQ(toolbar.subRow(), AnnotationToolbar::SubRow::style);
 
     translate->click();
     settle();
