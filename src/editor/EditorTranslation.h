@@ -45,22 +45,34 @@ struct TranslateState {
     QString message;
 
     static TranslateState idle() { return {}; }
-    static TranslateState running() { return {.phase = Phase::running}; }
+    static TranslateState running() { return withPhase(Phase::running); }
     static TranslateState ready(int count, int overflow, QString pairLabel, QString engine)
     {
-        return {.phase = Phase::ready,
-                .count = count,
-                .overflow = overflow,
-                .pairLabel = std::move(pairLabel),
-                .engine = std::move(engine)};
+        TranslateState state = withPhase(Phase::ready);
+        state.count = count;
+        state.overflow = overflow;
+        state.pairLabel = std::move(pairLabel);
+        state.engine = std::move(engine);
+        return state;
     }
     static TranslateState needsLanguagePack(std::optional<QString> source, QString target)
     {
-        return {.phase = Phase::needsLanguagePack, .source = std::move(source), .target = std::move(target)};
+        TranslateState state = withPhase(Phase::needsLanguagePack);
+        state.source = std::move(source);
+        state.target = std::move(target);
+        return state;
     }
     static TranslateState failed(QString message)
     {
-        return {.phase = Phase::failed, .message = std::move(message)};
+        TranslateState state = withPhase(Phase::failed);
+        state.message = std::move(message);
+        return state;
+    }
+    static TranslateState withPhase(Phase phase)
+    {
+        TranslateState state;
+        state.phase = phase;
+        return state;
     }
 
     bool operator==(const TranslateState&) const = default;

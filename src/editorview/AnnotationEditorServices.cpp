@@ -49,8 +49,8 @@ AnnotationEditorServices::Parts& AnnotationEditorServices::parts()
         });
     made->colorPanel = std::make_unique<editorview::AnnotationColorPanel>();
     // The OCR command is there when text can be read; an editor that reads none hides its button.
-    made->commands =
-        std::make_unique<editorview::EditorCommands>(m_deps.commands, m_deps.textRecognition != nullptr);
+    made->commands = std::make_unique<editorview::EditorCommands>(
+        m_deps.commands, m_deps.textRecognition != nullptr, m_deps.translation && m_deps.translationPipeline);
     m_parts = std::move(made);
     return *m_parts;
 }
@@ -64,7 +64,9 @@ editor::EditorServices AnnotationEditorServices::editorServices()
             .clipboard = shared.clipboard.get(),
             .elementClipboard = shared.elements.get(),
             .recentColors = shared.recentColors.get(),
-            .doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0};
+            .doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0,
+            .translationPipeline = m_deps.translationPipeline,
+            .translation = m_deps.translation};
 }
 
 editorview::ToolbarContext AnnotationEditorServices::toolbarContext()
@@ -76,7 +78,8 @@ editorview::ToolbarContext AnnotationEditorServices::toolbarContext()
             .recentColors = shared.recentColors.get(),
             .mainQueue = m_deps.mainQueue,
             .commands = shared.commands.get(),
-            .dark = looksDark()};
+            .dark = looksDark(),
+            .dictionaryEntryView = m_deps.dictionaryEntryView};
 }
 
 Subscription AnnotationEditorServices::editorOpened()

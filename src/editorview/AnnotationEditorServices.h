@@ -14,7 +14,13 @@
 
 #include "core/Subscription.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace tulvo {
 
@@ -29,7 +35,11 @@ class OwnPasteboardLedger;
 class ScreenshotTextRecognition;
 class SettingsService;
 
+class TranslationPipeline;
+struct DictionaryEntry;
+
 namespace editor {
+class EditorTranslationHost;
 struct EditorServices;
 } // namespace editor
 
@@ -56,6 +66,15 @@ public:
         // Reading a picture's text (made at launch, after the services): whether the editor's OCR
         // command is offered to the editors that read text.
         const std::shared_ptr<ScreenshotTextRecognition>& textRecognition;
+        // Translation (made by the application when it translates; both or neither): the pipeline
+        // that reads and translates a picture, and the rest the editors ask of translation. Without
+        // them the editor's translate command is not offered.
+        TranslationPipeline* translationPipeline = nullptr;
+        editor::EditorTranslationHost* translation = nullptr;
+        // The compact dictionary entry the translate row shows for a single word; none: its status.
+        std::function<QWidget*(const DictionaryEntry& entry, const std::optional<QString>& detectedLanguage,
+                               QWidget* parent)>
+            dictionaryEntryView = {};
     };
 
     explicit AnnotationEditorServices(Deps deps);

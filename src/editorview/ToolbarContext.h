@@ -42,7 +42,7 @@ struct ToolbarContext {
     // with the detected source language; none: the row shows its status line instead.
     std::function<QWidget*(const DictionaryEntry& entry, const std::optional<QString>& detectedLanguage,
                            QWidget* parent)>
-        dictionaryEntryView;
+        dictionaryEntryView = {};
 };
 
 } // namespace tulvo::editorview

@@ -13,10 +13,12 @@
 
 #include "core/Lifetime.h"
 #include "editorview/BarButton.h"
+#include "translation/DictionaryEntry.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;

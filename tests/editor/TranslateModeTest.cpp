@@ -158,20 +158,20 @@ TEST_F(TranslateModeTest, FailuresEndInTheirStatesAndLogLines)
 {
     struct Case {
         const char* name;
-        std::function<void(TranslateModeTest&)> fail;
+        std::function<void(FakePipelineTranslating&)> fail;
         editor::TranslateState state;
         QString outcome;
     };
     const std::vector<Case> cases{
         {"provider error",
-         [](TranslateModeTest& test) {
-             test.translator.fail(TranslationError::provider(QStringLiteral("quota")));
+         [](FakePipelineTranslating& translator) {
+             translator.fail(TranslationError::provider(QStringLiteral("quota")));
          },
          editor::TranslateState::failed(QStringLiteral("error:provider(quota)")),
          QStringLiteral("failed: provider(quota)")},
         {"missing pack",
-         [](TranslateModeTest& test) {
-             test.translator.fail(TranslationError::languagePackMissing(std::nullopt, QStringLiteral("ja")));
+         [](FakePipelineTranslating& translator) {
+             translator.fail(TranslationError::languagePackMissing(std::nullopt, QStringLiteral("ja")));
          },
          editor::TranslateState::needsLanguagePack(std::nullopt, QStringLiteral("ja")),
          QStringLiteral("needs language pack auto→ja")},
@@ -180,7 +180,7 @@ TEST_F(TranslateModeTest, FailuresEndInTheirStatesAndLogLines)
         SCOPED_TRACE(test.name);
         const auto before = outcomes().size();
         startRun();
-        test.fail(*this);
+        test.fail(translator);
         settle();
         EXPECT_EQ(editor().translateState(), test.state);
         ASSERT_EQ(outcomes().size(), before + 1);

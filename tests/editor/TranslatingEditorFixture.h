@@ -121,7 +121,12 @@ protected:
         QStringList found;
         for (const QString& line : host.logLines()) {
             const auto at = line.indexOf(QStringLiteral("TOTAL"));
-            if (at >= 0) found.append(line.mid(at + 5).trimmed());
+            if (at < 0) continue;
+            // The outcome, without the bracketed timers and counters after it.
+            QString outcome = line.mid(at + 5).trimmed();
+            if (const auto summary = outcome.indexOf(QStringLiteral(" [")); summary >= 0)
+                outcome.truncate(summary);
+            found.append(outcome);
         }
         return found;
     }

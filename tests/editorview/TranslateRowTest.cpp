@@ -20,6 +20,7 @@ namespace translate_row_test {
 
 using editor::TranslateState;
 using editorview::AnnotationToolbar;
+using editorview::BarButton;
 using editorview::BarMenuEntry;
 using editorview::TranslateRow;
 
@@ -186,7 +187,6 @@ TEST_F(TranslateRowTest, TargetEntriesFollowTheTranslatedLanguageAndMakeItTheDef
     EXPECT_EQ(translator.calls.size(), 2u);
 
     // Ready with every translation gone: back to the stored target.
-    editor().document.modify([](AnnotationDocument& document) { document.elements.clear(); });
     answer(1);
     editor().document.modify([](AnnotationDocument& document) { document.elements.clear(); });
     EXPECT_EQ(row().currentTargetLanguage(), QStringLiteral("de"));
@@ -226,7 +226,8 @@ TEST_F(TranslateRowTest, TheToolbarShowsTheRowAndTheTranslateButton)
     BarButton* translate = toolbar.actionButton(QStringLiteral("translate"));
     ASSERT_NE(translate, nullptr);
     EXPECT_EQ(translate->caption(), QStringLiteral("annotation.translate (Shift+T)"));
-    EXPECT_EQ(toolbar.subRow(), AnnotationToolbar::SubRow::none);
+    // A new editor draws arrows: their style row shows.
+    EXPECT_EQ(toolbar.subRow(), AnnotationToolbar::SubRow::style);
 
     translate->click();
     settle();
