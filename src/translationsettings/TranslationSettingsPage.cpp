@@ -266,7 +266,7 @@ void TranslationSettingsSubPage::refreshEngines()
     // The list may be inside the drag that moved the engines: it goes later.
     VerticalReorderList* old = m_engineList;
     m_engineList = new VerticalReorderList(old->parentWidget());
-    m_enginesLayout->replaceWidget(old, m_engineList);
+    delete m_enginesLayout->replaceWidget(old, m_engineList);
     old->hide();
     old->onCommit = nullptr;
     old->deleteLater();
