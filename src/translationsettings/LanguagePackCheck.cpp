@@ -35,15 +35,15 @@ void LanguagePackCheck::refresh()
         if (generation == m_generation) setStatus(status);
     });
     // The service is shared with the check and outlives the work that asks it.
-    m_executor.post([translation = m_translation, source = m_source, target = m_target,
-                     answer = std::move(answer)] {
-        switch (translation->status(source, target)) {
-        case OnDeviceTranslation::PackStatus::installed: answer(Status::installed); return;
-        case OnDeviceTranslation::PackStatus::supported: answer(Status::downloadable); return;
-        case OnDeviceTranslation::PackStatus::unsupported: answer(Status::unsupported); return;
-        }
-        answer(Status::unsupported);
-    });
+    m_executor.post(
+        [translation = m_translation, source = m_source, target = m_target, answer = std::move(answer)] {
+            switch (translation->status(source, target)) {
+            case OnDeviceTranslation::PackStatus::installed: answer(Status::installed); return;
+            case OnDeviceTranslation::PackStatus::supported: answer(Status::downloadable); return;
+            case OnDeviceTranslation::PackStatus::unsupported: answer(Status::unsupported); return;
+            }
+            answer(Status::unsupported);
+        });
 }
 
 void LanguagePackCheck::setStatus(Status status)

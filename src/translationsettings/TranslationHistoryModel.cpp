@@ -63,7 +63,8 @@ void TranslationHistoryModel::reload()
     const int days = m_deps.preferences.historyDays();
     TranslationHistoryStore& store = m_deps.store;
     auto answer = onMainThread<std::vector<TranslationHistoryEntry>>(
-        m_deps.mainQueue, m_lifetime, [this, generation](const std::vector<TranslationHistoryEntry>& entries) {
+        m_deps.mainQueue, m_lifetime,
+        [this, generation](const std::vector<TranslationHistoryEntry>& entries) {
             if (generation != m_generation) return;
             m_reloadPending = false;
             m_loaded = true;

@@ -66,7 +66,8 @@ SettingsHoverButton* iconButton(const QString& symbol, const QString& tooltip, Q
 
 // ---- Row ----
 
-TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry, TranslationHistoryRequests& requests,
+TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry,
+                                             TranslationHistoryRequests& requests,
                                              const LocalizationManager& localization,
                                              std::shared_ptr<MainQueue> mainQueue, QWidget* parent)
     : QWidget(parent), m_entry(std::move(entry)), m_requests(requests), m_localization(localization),
@@ -91,7 +92,8 @@ TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry, Tran
     auto* actions = new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
-    m_open = iconButton(QStringLiteral("macwindow"), text(localization, "translate.history.openCard"), m_actions);
+    m_open =
+        iconButton(QStringLiteral("macwindow"), text(localization, "translate.history.openCard"), m_actions);
     m_copy = iconButton(QStringLiteral("doc.on.doc"), text(localization, "translate.card.copy"), m_actions);
     m_delete = iconButton(QStringLiteral("trash"), text(localization, "common.delete"), m_actions);
     actions->addWidget(m_open);
@@ -132,17 +134,20 @@ TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry, Tran
 
 TranslationHistoryRow::~TranslationHistoryRow() = default;
 
-QString TranslationHistoryRow::meta(const TranslationHistoryEntry& entry, const LocalizationManager& localization)
+QString TranslationHistoryRow::meta(const TranslationHistoryEntry& entry,
+                                    const LocalizationManager& localization)
 {
     const QLocale locale = LanguageDisplayName::uiLocale(localization);
-    return LanguageDisplayName::pair(entry.sourceLanguage, entry.targetLanguage, locale) + QStringLiteral(" \u00B7 ") +
-           entry.engine + QStringLiteral(" \u00B7 ") + TranslationHistoryModel::timestamp(entry.createdAt, locale);
+    return LanguageDisplayName::pair(entry.sourceLanguage, entry.targetLanguage, locale) +
+           QStringLiteral(" \u00B7 ") + entry.engine + QStringLiteral(" \u00B7 ") +
+           TranslationHistoryModel::timestamp(entry.createdAt, locale);
 }
 
 void TranslationHistoryRow::openCard()
 {
     m_requests.presentCard(m_entry.source, m_entry.translation,
-                           TranslationLanguagePair{m_entry.sourceLanguage, m_entry.targetLanguage}, m_entry.engine);
+                           TranslationLanguagePair{m_entry.sourceLanguage, m_entry.targetLanguage},
+                           m_entry.engine);
 }
 
 void TranslationHistoryRow::copy(const QString& text)
@@ -179,7 +184,8 @@ QMenu* TranslationHistoryRow::makeContextMenu()
     auto* menu = new QMenu(this);
     menu->addAction(text(m_localization, "translate.history.openCard"), this, [this] { openCard(); });
     menu->addSeparator();
-    menu->addAction(text(m_localization, "translate.card.copySource"), this, [this] { copy(m_entry.source); });
+    menu->addAction(text(m_localization, "translate.card.copySource"), this,
+                    [this] { copy(m_entry.source); });
     menu->addAction(text(m_localization, "translate.card.copy"), this, [this] { copy(m_entry.translation); });
     menu->addSeparator();
     menu->addAction(text(m_localization, "common.delete"), this, [this] {
@@ -295,7 +301,8 @@ TranslationHistorySubPage::TranslationHistorySubPage(TranslationHistoryModel::De
     m_stack->addWidget(m_scroll);
     page->addWidget(m_stack, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& query) { m_model->setQuery(query); });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString& query) { m_model->setQuery(query); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { askToClear(); });
     connect(m_model.get(), &TranslationHistoryModel::changed, this, [this] { refresh(); });
     refresh();
@@ -318,12 +325,13 @@ void TranslationHistorySubPage::askToClear()
 {
     using namespace history_page_detail;
     m_model->setConfirmClear(true);
-    auto* box = new QMessageBox(QMessageBox::NoIcon, text(m_localization, "translate.history.clear.confirm"),
-                                text(m_localization, "translate.history.clear.confirm"), QMessageBox::NoButton,
-                                this);
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, text(m_localization, "translate.history.clear.confirm"),
+                        text(m_localization, "translate.history.clear.confirm"), QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton* clear = box->addButton(text(m_localization, "translate.history.clear"), QMessageBox::DestructiveRole);
+    QPushButton* clear =
+        box->addButton(text(m_localization, "translate.history.clear"), QMessageBox::DestructiveRole);
     box->addButton(text(m_localization, "common.cancel"), QMessageBox::RejectRole);
     connect(box, &QMessageBox::finished, this, [this, box, clear] {
         const bool confirmed = box->clickedButton() == clear;
@@ -363,10 +371,10 @@ void TranslationHistorySubPage::refresh()
     }
     if (!any || filtered.empty()) {
         m_placeholderSymbolName = symbol;
-        m_placeholderSymbol->setPixmap(
-            symbol.isEmpty() ? QPixmap()
-                             : QPixmap::fromImage(Symbols::image(symbol, kPlaceholderPoints, devicePixelRatioF(),
-                                                                 settingskit::secondary(*this))));
+        m_placeholderSymbol->setPixmap(symbol.isEmpty() ? QPixmap()
+                                                        : QPixmap::fromImage(Symbols::image(
+                                                              symbol, kPlaceholderPoints, devicePixelRatioF(),
+                                                              settingskit::secondary(*this))));
         m_placeholderText->setText(words);
         m_stack->setCurrentWidget(m_placeholder);
     } else {
@@ -396,7 +404,8 @@ void TranslationHistorySubPage::rebuildRows()
     m_rows.clear();
     const std::vector<TranslationHistoryEntry> filtered = m_model->filtered();
     for (std::size_t index = 0; index < filtered.size(); ++index) {
-        auto* row = new TranslationHistoryRow(filtered[index], m_requests, m_localization, m_mainQueue, m_list);
+        auto* row =
+            new TranslationHistoryRow(filtered[index], m_requests, m_localization, m_mainQueue, m_list);
         const QString id = filtered[index].id;
         row->onDelete = [this, id] { m_model->remove(id); };
         m_listLayout->insertWidget(m_listLayout->count() - 1, row);

@@ -39,8 +39,8 @@ public:
     virtual ~TranslationHistoryRequests() = default;
     // Shows a translation card with these ready texts near the pointer, kept on screen when the user
     // clicks elsewhere; nothing is recognised or translated again. False when no card can be shown.
-    virtual bool presentCard(const QString& source, const QString& translation, const TranslationLanguagePair& pair,
-                             const QString& engine) = 0;
+    virtual bool presentCard(const QString& source, const QString& translation,
+                             const TranslationLanguagePair& pair, const QString& engine) = 0;
     // Puts the text on the clipboard as the program's own (derived) write.
     virtual void copyText(const QString& text) = 0;
 

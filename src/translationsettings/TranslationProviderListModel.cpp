@@ -36,11 +36,13 @@ bool TranslationProviderDraft::isSavable() const
 }
 
 TranslationProviderListModel::TranslationProviderListModel(Deps deps, QObject* parent)
-    : QObject(parent), m_deps(std::move(deps)), m_selectedID(TranslationProviderConfiguration::onDeviceID.toString())
+    : QObject(parent), m_deps(std::move(deps)),
+      m_selectedID(TranslationProviderConfiguration::onDeviceID.toString())
 {
     const auto& preferences = m_deps.preferences;
     m_targetLanguage = preferences.targetLanguage();
-    m_secondaryLanguage = preferences.secondaryLanguage().value_or(QString::fromLatin1(TranslationPreferences::askEveryTimeTag));
+    m_secondaryLanguage = preferences.secondaryLanguage().value_or(
+        QString::fromLatin1(TranslationPreferences::askEveryTimeTag));
     m_historyEnabled = preferences.historyEnabled();
     m_historyDays = preferences.historyDays();
     reload();
@@ -72,8 +74,8 @@ void TranslationProviderListModel::reload()
     m_selectedID = m_providers.empty() ? TranslationProviderConfiguration::onDeviceID.toString()
                                        : m_providers.front().id;
     m_targetLanguage = preferences.targetLanguage();
-    m_secondaryLanguage =
-        preferences.secondaryLanguage().value_or(QString::fromLatin1(TranslationPreferences::askEveryTimeTag));
+    m_secondaryLanguage = preferences.secondaryLanguage().value_or(
+        QString::fromLatin1(TranslationPreferences::askEveryTimeTag));
     m_historyEnabled = preferences.historyEnabled();
     m_historyDays = preferences.historyDays();
     Q_EMIT changed();
@@ -157,7 +159,8 @@ void TranslationProviderListModel::test(const TranslationProviderConfiguration& 
     }));
 }
 
-std::optional<QString> TranslationProviderListModel::verdictText(const TranslationProviderConfiguration& provider) const
+std::optional<QString>
+TranslationProviderListModel::verdictText(const TranslationProviderConfiguration& provider) const
 {
     const auto found = m_verdicts.find(provider.id);
     if (found == m_verdicts.end()) return std::nullopt;
@@ -200,12 +203,12 @@ void TranslationProviderListModel::saveKey(const QString& key, const QString& ac
     // The keychain outlives the model; only the answer's hop back is tied to the model.
     TranslationKeychain& keychain = m_deps.keychain;
     auto answer = onMainThread<std::optional<QString>>(m_deps.mainQueue, m_lifetime,
-                                                      [this](const std::optional<QString>& failure) {
-                                                          if (failure) Q_EMIT keyStoreFailed(*failure);
-                                                          // The key's flag has landed: the summaries
-                                                          // read it.
-                                                          Q_EMIT changed();
-                                                      });
+                                                       [this](const std::optional<QString>& failure) {
+                                                           if (failure) Q_EMIT keyStoreFailed(*failure);
+                                                           // The key's flag has landed: the summaries
+                                                           // read it.
+                                                           Q_EMIT changed();
+                                                       });
     m_deps.executor.post([&keychain, key, account, answer = std::move(answer)] {
         const auto saved = keychain.save(key, account);
         answer(saved ? std::nullopt : std::optional<QString>(saved.error()));
@@ -216,17 +219,18 @@ void TranslationProviderListModel::removeKey(const QString& account)
 {
     TranslationKeychain& keychain = m_deps.keychain;
     auto answer = onMainThread<std::optional<QString>>(m_deps.mainQueue, m_lifetime,
-                                                      [this](const std::optional<QString>& failure) {
-                                                          if (failure) Q_EMIT keyStoreFailed(*failure);
-                                                      });
+                                                       [this](const std::optional<QString>& failure) {
+                                                           if (failure) Q_EMIT keyStoreFailed(*failure);
+                                                       });
     m_deps.executor.post([&keychain, account, answer = std::move(answer)] {
         const auto removed = keychain.remove(account);
         answer(removed ? std::nullopt : std::optional<QString>(removed.error()));
     });
 }
 
-TranslationProviderListModel::Verdict TranslationProviderListModel::verdict(const TranslationConnectionTest::Outcome& outcome,
-                                                                            const Localizer& texts)
+TranslationProviderListModel::Verdict
+TranslationProviderListModel::verdict(const TranslationConnectionTest::Outcome& outcome,
+                                      const Localizer& texts)
 {
     using Test = TranslationConnectionTest;
     return std::visit(
@@ -234,7 +238,8 @@ TranslationProviderListModel::Verdict TranslationProviderListModel::verdict(cons
             [&](const Test::Success& success) {
                 const QString seconds = texts.text(QStringLiteral("translate.test.seconds"), success.seconds);
                 return Verdict{Verdict::Kind::success,
-                               success.pairLabel + kSeparator.toString() + seconds + kSeparator.toString() + success.translation,
+                               success.pairLabel + kSeparator.toString() + seconds + kSeparator.toString() +
+                                   success.translation,
                                std::nullopt,
                                {}};
             },

@@ -72,7 +72,8 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
     names->setSpacing(1);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(5);
-    m_name = new QLabel(m_provider.displayName([&texts](const QString& key) { return texts.string(key); }), this);
+    m_name =
+        new QLabel(m_provider.displayName([&texts](const QString& key) { return texts.string(key); }), this);
     m_name->setFont(sized(12, QFont::Medium));
     nameLine->addWidget(m_name);
     if (m_index == 0) {
@@ -90,7 +91,8 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
     m_summary = new QLabel(this);
     m_summary->setFont(sized(10));
     m_summary->setForegroundRole(QPalette::PlaceholderText);
-    m_summary->setMinimumWidth(40);
+    // The row's width decides how much of the summary shows, not the other way round.
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(m_summary);
     line->addLayout(names, 1);
     line->addSpacing(8);
@@ -134,11 +136,11 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
 void TranslationProviderRow::refresh()
 {
     using namespace provider_views_detail;
-    const QString summary = TranslationProviderListModel::summary(m_provider, m_model.hasStoredKey(m_provider),
-                                                                  m_model.onDeviceSupported(), m_texts);
-    // One line that loses its middle rather than wrapping.
-    m_summary->setText(m_summary->fontMetrics().elidedText(summary, Qt::ElideMiddle, std::max(40, m_summary->width())));
+    const QString summary = TranslationProviderListModel::summary(
+        m_provider, m_model.hasStoredKey(m_provider), m_model.onDeviceSupported(), m_texts);
+    m_summaryText = summary;
     m_summary->setToolTip(summary);
+    applySummary();
     m_test->setEnabled(!m_model.testingID().has_value());
 
     const auto& verdicts = m_model.verdicts();
@@ -150,9 +152,12 @@ void TranslationProviderRow::refresh()
         m_badge->clear();
     } else {
         switch (found->second.kind) {
-        case Kind::success: m_badge->setPixmap(symbol(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59), *this)); break;
+        case Kind::success:
+            m_badge->setPixmap(symbol(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59), *this));
+            break;
         case Kind::packMissing:
-            m_badge->setPixmap(symbol(QStringLiteral("square.and.arrow.down"), QColor(0xFF, 0x95, 0x00), *this));
+            m_badge->setPixmap(
+                symbol(QStringLiteral("square.and.arrow.down"), QColor(0xFF, 0x95, 0x00), *this));
             break;
         case Kind::failed:
             m_badge->setPixmap(symbol(QStringLiteral("xmark.circle.fill"), QColor(0xFF, 0x3B, 0x30), *this));
@@ -168,6 +173,19 @@ void TranslationProviderRow::refresh()
     m_verdict->setPalette(palette);
 }
 
+void TranslationProviderRow::applySummary()
+{
+    // One line that loses its middle rather than wrapping.
+    m_summary->setText(
+        m_summary->fontMetrics().elidedText(m_summaryText, Qt::ElideMiddle, m_summary->width()));
+}
+
+void TranslationProviderRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applySummary();
+}
+
 // ---- The editor ----
 
 std::vector<TranslationProviderKind> TranslationProviderEditor::offeredKinds()
@@ -178,8 +196,8 @@ std::vector<TranslationProviderKind> TranslationProviderEditor::offeredKinds()
 
 TranslationProviderEditor::TranslationProviderEditor(TranslationProviderDraft draft, const Localizer& texts,
                                                      QWidget* parent)
-    : SettingsSheet(texts.string(QStringLiteral("translate.provider.editTitle")), parent), m_draft(std::move(draft)),
-      m_texts(texts)
+    : SettingsSheet(texts.string(QStringLiteral("translate.provider.editTitle")), parent),
+      m_draft(std::move(draft)), m_texts(texts)
 {
     using namespace provider_views_detail;
     setFixedWidth(kWidth);
@@ -291,13 +309,17 @@ void TranslationProviderEditor::refresh()
     const TranslationProviderKind kind = m_draft.configuration.kind;
     const bool endpointAndModel = needsEndpointAndModel(kind);
     const bool anthropic = kind == TranslationProviderKind::messagesAPI;
-    for (QWidget* widget : {static_cast<QWidget*>(m_endpoint), m_endpointRow, static_cast<QWidget*>(m_model), m_modelRow})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_endpoint), m_endpointRow, static_cast<QWidget*>(m_model), m_modelRow})
         if (widget) widget->setVisible(endpointAndModel);
     for (QWidget* widget : {static_cast<QWidget*>(m_freePlan), m_freePlanRow})
         if (widget) widget->setVisible(kind == TranslationProviderKind::documentTranslation);
-    m_endpoint->setPlaceholderText(QString::fromUtf16(anthropic ? kAnthropicEndpointPlaceholder : kOpenAIEndpointPlaceholder));
-    m_model->setPlaceholderText(QString::fromUtf16(anthropic ? kAnthropicModelPlaceholder : kOpenAIModelPlaceholder));
-    m_footnote->setText(text(m_texts, anthropic ? "translate.provider.hint.anthropic" : "translate.cloud.apiKey.desc"));
+    m_endpoint->setPlaceholderText(
+        QString::fromUtf16(anthropic ? kAnthropicEndpointPlaceholder : kOpenAIEndpointPlaceholder));
+    m_model->setPlaceholderText(
+        QString::fromUtf16(anthropic ? kAnthropicModelPlaceholder : kOpenAIModelPlaceholder));
+    m_footnote->setText(
+        text(m_texts, anthropic ? "translate.provider.hint.anthropic" : "translate.cloud.apiKey.desc"));
 
     // Only an endpoint that has been typed is judged; an empty one just keeps Save off.
     const std::optional<EndpointProblem> problem = m_draft.configuration.endpointProblem();

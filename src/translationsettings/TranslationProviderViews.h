@@ -59,7 +59,12 @@ public:
     SettingsHoverButton* editButton() const { return m_edit; }
     SettingsHoverButton* removeButton() const { return m_remove; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applySummary();
+
     TranslationProviderConfiguration m_provider;
     int m_index;
     TranslationProviderListModel& m_model;
@@ -68,6 +73,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_marker = nullptr;
     QLabel* m_summary = nullptr;
+    QString m_summaryText;
     QLabel* m_badge = nullptr;
     QLabel* m_verdict = nullptr;
     QPushButton* m_test = nullptr;
@@ -86,7 +92,8 @@ public:
     static constexpr auto kAnthropicModelPlaceholder = u"claude-haiku-4-5-20251001";
     static constexpr auto kKeyPlaceholder = u"sk-…";
 
-    TranslationProviderEditor(TranslationProviderDraft draft, const Localizer& texts, QWidget* parent = nullptr);
+    TranslationProviderEditor(TranslationProviderDraft draft, const Localizer& texts,
+                              QWidget* parent = nullptr);
 
     const TranslationProviderDraft& draft() const { return m_draft; }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tulvo {
@@ -55,8 +56,8 @@ SettingsPageContribution translationSettingsPage(TranslationSettingsDeps& deps)
 // ---- Language pack row ----
 
 LanguagePackRow::LanguagePackRow(const QString& source, const QString& target, TranslationSettingsDeps& deps,
-                                 std::shared_ptr<MainQueue> mainQueue, const LocalizationManager& localization,
-                                 QWidget* parent)
+                                 std::shared_ptr<MainQueue> mainQueue,
+                                 const LocalizationManager& localization, QWidget* parent)
     : QWidget(parent), m_localization(localization)
 {
     m_check = new LanguagePackCheck(deps.onDevice, deps.executor, std::move(mainQueue), this);
@@ -72,8 +73,9 @@ LanguagePackRow::LanguagePackRow(const QString& source, const QString& target, T
     m_retry->setAccessibleName(m_retry->text());
     controls->addWidget(m_retry);
     const QLocale locale = LanguageDisplayName::uiLocale(localization);
-    const QString title = localization.text(QStringLiteral("translate.pack"), LanguageDisplayName::of(source, locale),
-                                            LanguageDisplayName::of(target, locale));
+    const QString title =
+        localization.text(QStringLiteral("translate.pack"), LanguageDisplayName::of(source, locale),
+                          LanguageDisplayName::of(target, locale));
     m_row = SettingsRow::make(title, control, {QString(), false, {}, {}}, this);
     layout->addWidget(m_row);
     connect(m_retry, &QPushButton::clicked, m_check, &LanguagePackCheck::refresh);
@@ -101,8 +103,9 @@ void LanguagePackRow::refresh()
     case Status::downloadable: symbol = QStringLiteral("square.and.arrow.down"); break;
     case Status::failed: break;
     }
-    m_state->setPixmap(symbol.isEmpty() ? QPixmap()
-                                        : QPixmap::fromImage(Symbols::image(symbol, 14, devicePixelRatioF(), color)));
+    m_state->setPixmap(symbol.isEmpty()
+                           ? QPixmap()
+                           : QPixmap::fromImage(Symbols::image(symbol, 14, devicePixelRatioF(), color)));
 }
 
 // ---- Settings sub-page ----
@@ -139,17 +142,19 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
         refreshHistory();
     });
     connect(m_model.get(), &TranslationProviderListModel::editingChanged, this, [this] { refreshEditor(); });
-    connect(m_model.get(), &TranslationProviderListModel::keyStoreFailed, this, [this](const QString& message) {
-        m_keyProblem->setText(message);
-        m_keyProblem->setVisible(true);
-    });
+    connect(m_model.get(), &TranslationProviderListModel::keyStoreFailed, this,
+            [this](const QString& message) {
+                m_keyProblem->setText(message);
+                m_keyProblem->setVisible(true);
+            });
 
     SettingsService& settings = root.deps().settings;
-    m_subscriptions->all.push_back(settings.subscribe(
-        setting::translateRegionHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
-            if (previous.translateRegionHotkey != current.translateRegionHotkey)
-                replaceSettingsRow(m_shortcutRow, makeShortcutRow());
-        }));
+    m_subscriptions->all.push_back(
+        settings.subscribe(setting::translateRegionHotkey.group,
+                           [this](const AppSettings& previous, const AppSettings& current) {
+                               if (previous.translateRegionHotkey != current.translateRegionHotkey)
+                                   replaceSettingsRow(m_shortcutRow, makeShortcutRow());
+                           }));
     if (m_auto) {
         m_subscriptions->all.push_back(bindSwitch(*m_auto, settings, setting::autoTranslateClipboard));
         m_subscriptions->all.push_back(bindSwitch(*m_autoCloud, settings, setting::autoTranslateAllowsCloud));
@@ -172,13 +177,15 @@ TranslationSettingsSubPage::~TranslationSettingsSubPage()
 SettingsRow* TranslationSettingsSubPage::makeShortcutRow() const
 {
     const Localizer& texts = m_root.deps().localization;
-    const std::optional<GlobalHotkeyBinding>& binding = m_root.deps().settings.current().translateRegionHotkey;
+    const std::optional<GlobalHotkeyBinding>& binding =
+        m_root.deps().settings.current().translateRegionHotkey;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("translateRegion")};
     return shortcutJumpRow(settingskit::localized(texts, "shortcuts.translateRegion.title"),
                            settingskit::localized(texts, "shortcuts.translateRegion.desc"),
-                           hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(), std::nullopt,
-                           target, navigator(), settingskit::localized(texts, "shortcuts.change"));
+                           hotkey_binding::settingsDisplayName(binding, texts), binding.has_value(),
+                           std::nullopt, target, navigator(),
+                           settingskit::localized(texts, "shortcuts.change"));
 }
 
 void TranslationSettingsSubPage::buildShortcutGroup()
@@ -198,8 +205,9 @@ void TranslationSettingsSubPage::buildEnginesGroup()
     const Localizer& texts = m_root.deps().localization;
     // The footer's second line follows the list; the group's footer label is kept to update it.
     const QString placeholderFooter = QStringLiteral("\u2060");
-    m_enginesGroup = new SettingsGroupView(settingskit::localized(texts, "translate.engines"), placeholderFooter,
-                                           SettingsAnchor::translationEngines, &navigator(), column());
+    m_enginesGroup =
+        new SettingsGroupView(settingskit::localized(texts, "translate.engines"), placeholderFooter,
+                              SettingsAnchor::translationEngines, &navigator(), column());
     for (QLabel* label : m_enginesGroup->findChildren<QLabel*>())
         if (label->text() == placeholderFooter) m_enginesFooter = label;
 
@@ -209,6 +217,7 @@ void TranslationSettingsSubPage::buildEnginesGroup()
                                         kEnginesHorizontalPadding, kEnginesVerticalPadding);
     m_enginesLayout->setSpacing(0);
     m_engineList = new VerticalReorderList(content);
+    m_engineList->installEventFilter(this);
     m_enginesLayout->addWidget(m_engineList);
 
     if (m_root.deps().target.product == BuildProduct::tulvo) {
@@ -218,7 +227,8 @@ void TranslationSettingsSubPage::buildEnginesGroup()
         auto* menu = new QMenu(m_add);
         for (TranslationProviderTemplate each : allCases<TranslationProviderTemplate>()) {
             const std::optional<QString> key = titleKey(each);
-            menu->addAction(key ? texts.string(*key) : displayName(each), this, [this, each] { m_model->add(each); });
+            menu->addAction(key ? texts.string(*key) : displayName(each), this,
+                            [this, each] { m_model->add(each); });
         }
         m_add->setMenu(menu);
         auto* addLine = new QHBoxLayout;
@@ -266,6 +276,7 @@ void TranslationSettingsSubPage::refreshEngines()
     // The list may be inside the drag that moved the engines: it goes later.
     VerticalReorderList* old = m_engineList;
     m_engineList = new VerticalReorderList(old->parentWidget());
+    m_engineList->installEventFilter(this);
     delete m_enginesLayout->replaceWidget(old, m_engineList);
     old->hide();
     old->onCommit = nullptr;
@@ -289,12 +300,24 @@ void TranslationSettingsSubPage::refreshEngines()
     m_engineList->show();
 }
 
+bool TranslationSettingsSubPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list's height depends on its width (verdict lines wrap): once it has its width, the group
+    // asks for its height again.
+    if (watched == m_engineList && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) m_engineList->updateGeometry();
+    }
+    return SettingsPageScroll::eventFilter(watched, event);
+}
+
 void TranslationSettingsSubPage::buildLanguagesGroup()
 {
     const LocalizationManager& texts = m_root.deps().localization;
     const QLocale locale = LanguageDisplayName::uiLocale(texts);
-    m_languagesGroup = new SettingsGroupView(settingskit::localized(texts, "translate.languages.section"), QString(),
-                                             SettingsAnchor::translationLanguages, &navigator(), column());
+    m_languagesGroup =
+        new SettingsGroupView(settingskit::localized(texts, "translate.languages.section"), QString(),
+                              SettingsAnchor::translationLanguages, &navigator(), column());
     m_target = settingskit::popUpPicker(settingskit::localized(texts, "translate.target"));
     m_secondary = settingskit::popUpPicker(settingskit::localized(texts, "translate.secondary"));
     m_secondary->addItem(settingskit::localized(texts, "translate.secondary.ask"),
@@ -338,7 +361,8 @@ void TranslationSettingsSubPage::refreshLanguages()
 
     const bool shows = m_model->showsLanguagePacks() &&
                        m_model->secondaryLanguage() != QLatin1String(TranslationPreferences::askEveryTimeTag);
-    const QString pair = shows ? m_model->secondaryLanguage() + u'\u2192' + m_model->targetLanguage() : QString();
+    const QString pair =
+        shows ? m_model->secondaryLanguage() + u'\u2192' + m_model->targetLanguage() : QString();
     if (pair == m_packPair) return;
     m_packPair = pair;
     auto* layout = static_cast<QVBoxLayout*>(m_packs->layout());
@@ -355,24 +379,27 @@ void TranslationSettingsSubPage::refreshLanguages()
     const QString target = m_model->targetLanguage();
     for (const auto& [from, to] : {std::pair{secondary, target}, std::pair{target, secondary}}) {
         layout->addWidget(new SettingsRowDivider(m_packs));
-        layout->addWidget(
-            new LanguagePackRow(from, to, m_deps, m_root.deps().mainQueue, m_root.deps().localization, m_packs));
+        layout->addWidget(new LanguagePackRow(from, to, m_deps, m_root.deps().mainQueue,
+                                              m_root.deps().localization, m_packs));
     }
 }
 
 void TranslationSettingsSubPage::buildBehaviorGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    m_behaviorGroup = new SettingsGroupView(settingskit::localized(texts, "translate.behavior.section"), QString(),
-                                            SettingsAnchor::translationBehavior, &navigator(), column());
+    m_behaviorGroup =
+        new SettingsGroupView(settingskit::localized(texts, "translate.behavior.section"), QString(),
+                              SettingsAnchor::translationBehavior, &navigator(), column());
     m_auto = new SettingsSwitch;
     m_auto->setAccessibleName(settingskit::localized(texts, "translate.auto"));
-    m_behaviorGroup->addRow(SettingsRow::make(settingskit::localized(texts, "translate.auto"), m_auto,
-                                              {settingskit::localized(texts, "translate.auto.desc"), false, {}, {}}));
+    m_behaviorGroup->addRow(
+        SettingsRow::make(settingskit::localized(texts, "translate.auto"), m_auto,
+                          {settingskit::localized(texts, "translate.auto.desc"), false, {}, {}}));
     m_autoCloud = new SettingsSwitch;
     m_autoCloud->setAccessibleName(settingskit::localized(texts, "translate.auto.cloud"));
-    m_autoCloudRow = SettingsRow::make(settingskit::localized(texts, "translate.auto.cloud"), m_autoCloud,
-                                       {settingskit::localized(texts, "translate.auto.cloud.desc"), true, {}, {}});
+    m_autoCloudRow =
+        SettingsRow::make(settingskit::localized(texts, "translate.auto.cloud"), m_autoCloud,
+                          {settingskit::localized(texts, "translate.auto.cloud.desc"), true, {}, {}});
     m_autoCloudDivider = new SettingsRowDivider;
     m_behaviorGroup->addRow(m_autoCloudDivider, false);
     m_behaviorGroup->addRow(m_autoCloudRow, false);
@@ -395,9 +422,11 @@ void TranslationSettingsSubPage::buildHistoryGroup()
                                         SettingsAnchor::translationHistory, &navigator(), column());
     m_historySwitch = new SettingsSwitch;
     m_historySwitch->setAccessibleName(settingskit::localized(texts, "translate.history.record"));
-    connect(m_historySwitch, &QAbstractButton::clicked, this, [this](bool on) { m_model->setHistoryEnabled(on); });
-    group->addRow(SettingsRow::make(settingskit::localized(texts, "translate.history.record"), m_historySwitch,
-                                    {settingskit::localized(texts, "translate.history.record.desc"), false, {}, {}}));
+    connect(m_historySwitch, &QAbstractButton::clicked, this,
+            [this](bool on) { m_model->setHistoryEnabled(on); });
+    group->addRow(
+        SettingsRow::make(settingskit::localized(texts, "translate.history.record"), m_historySwitch,
+                          {settingskit::localized(texts, "translate.history.record.desc"), false, {}, {}}));
     m_retention = settingskit::popUpPicker(settingskit::localized(texts, "translate.history.retention"));
     for (int days : TranslationPreferences::historyDayOptions)
         m_retention->addItem(days == 0 ? settingskit::localized(texts, "history.forever")
@@ -405,8 +434,8 @@ void TranslationSettingsSubPage::buildHistoryGroup()
                              days);
     connect(m_retention, &QComboBox::activated, this,
             [this](int index) { m_model->setHistoryDays(m_retention->itemData(index).toInt()); });
-    m_retentionRow =
-        SettingsRow::make(settingskit::localized(texts, "translate.history.retention"), m_retention, {QString(), true, {}, {}});
+    m_retentionRow = SettingsRow::make(settingskit::localized(texts, "translate.history.retention"),
+                                       m_retention, {QString(), true, {}, {}});
     m_retentionDivider = new SettingsRowDivider;
     group->addRow(m_retentionDivider, false);
     group->addRow(m_retentionRow, false);
@@ -461,14 +490,15 @@ TranslationSettingsPage::TranslationSettingsPage(SettingsRootView& root, Transla
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, kTabsTopSpace, 0, 0);
     m_layout->setSpacing(0);
-    m_tabs = new SettingsSegmentedTabs(
-        {settingskit::localized(texts, "translate.sub.settings"), settingskit::localized(texts, "translate.sub.history")},
-        this);
+    m_tabs = new SettingsSegmentedTabs({settingskit::localized(texts, "translate.sub.settings"),
+                                        settingskit::localized(texts, "translate.sub.history")},
+                                       this);
     m_tabs->setMaximumWidth(kTabsMaximumWidth);
     m_layout->addWidget(m_tabs, 0, Qt::AlignHCenter);
     m_layout->addSpacing(kTabsBottomSpace);
     connect(m_tabs, &SettingsSegmentedTabs::picked, this, [this](int index) {
-        m_root.navigator().setTranslationSubTab(index == 1 ? TranslationSubTab::history : TranslationSubTab::settings);
+        m_root.navigator().setTranslationSubTab(index == 1 ? TranslationSubTab::history
+                                                           : TranslationSubTab::settings);
     });
     connect(&root.navigator(), &SettingsNavigator::translationSubTabChanged, this, [this] { showSubTab(); });
     showSubTab();
@@ -494,8 +524,8 @@ void TranslationSettingsPage::showSubTab()
     m_history = nullptr;
     if (tab == TranslationSubTab::history) {
         m_history = new TranslationHistorySubPage(
-            TranslationHistoryModel::Deps{m_deps.history, m_deps.preferences, m_deps.executor, m_root.deps().mainQueue,
-                                          m_root.deps().localization},
+            TranslationHistoryModel::Deps{m_deps.history, m_deps.preferences, m_deps.executor,
+                                          m_root.deps().mainQueue, m_root.deps().localization},
             m_deps.historyRequests, m_root.deps().localization, this);
         m_layout->addWidget(m_history, 1);
     } else {

@@ -86,7 +86,8 @@ private:
 class TranslationSettingsSubPage final : public SettingsPageScroll {
     Q_OBJECT
 public:
-    TranslationSettingsSubPage(SettingsRootView& root, TranslationSettingsDeps& deps, QWidget* parent = nullptr);
+    TranslationSettingsSubPage(SettingsRootView& root, TranslationSettingsDeps& deps,
+                               QWidget* parent = nullptr);
     ~TranslationSettingsSubPage() override;
 
     TranslationProviderListModel& model() const { return *m_model; }
@@ -112,6 +113,9 @@ public:
     SettingsRow* retentionRow() const { return m_retentionRow; }
     // The editor while it is open.
     TranslationProviderEditor* editor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildShortcutGroup();

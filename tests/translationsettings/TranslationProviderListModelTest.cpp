@@ -115,9 +115,11 @@ TEST(TranslationProviderDraftTest, SavableOnlyWhenCompleteSafeAndKeyed)
         {"blank key, none stored", chat(u"c"_qs), u" \n"_qs, false, false},
         {"blank model", chat(u"c"_qs, u"https://chat.test"_qs, u"  "_qs), u"sk"_qs, false, false},
         {"blank endpoint", chat(u"c"_qs, {}, u"m"_qs), u"sk"_qs, false, false},
-        {"key in clear text to another machine", chat(u"c"_qs, u"http://chat.test/v1"_qs), u"sk"_qs, false, false},
+        {"key in clear text to another machine", chat(u"c"_qs, u"http://chat.test/v1"_qs), u"sk"_qs, false,
+         false},
         {"plain http to this machine", chat(u"c"_qs, u"http://localhost:8080/v1"_qs), u"sk"_qs, false, true},
-        {"user information before the host", chat(u"c"_qs, u"https://a.test@b.test/v1"_qs), u"sk"_qs, false, false},
+        {"user information before the host", chat(u"c"_qs, u"https://a.test@b.test/v1"_qs), u"sk"_qs, false,
+         false},
         {"document translation needs no endpoint", deepL(), u"sk"_qs, false, true},
     };
     for (const Case& each : cases) {
@@ -162,7 +164,8 @@ TEST_F(TranslationProviderListModelTest, OnlyTheLatestTestLeavesAVerdict)
     EXPECT_EQ(list.testingID(), u"b"_qs);
     ASSERT_EQ(services.tests.size(), 2u);
 
-    services.tests[1].done(ConnectionTest::Success{u"Hello"_qs, u"こんにちは"_qs, u"English → Japanese"_qs, u"B"_qs, 1.25});
+    services.tests[1].done(
+        ConnectionTest::Success{u"Hello"_qs, u"こんにちは"_qs, u"English → Japanese"_qs, u"B"_qs, 1.25});
     services.tests[0].done(ConnectionTest::Failure{u"late"_qs});
     EXPECT_FALSE(list.verdicts().contains(u"a"_qs)) << "the overtaken test is dropped";
     EXPECT_FALSE(list.testingID());
@@ -173,7 +176,8 @@ TEST_F(TranslationProviderListModelTest, OnlyTheLatestTestLeavesAVerdict)
     list.test(list.providers()[1]);
     EXPECT_FALSE(list.verdictText(list.providers()[1]));
     services.tests[2].done(ConnectionTest::PackMissing{u"en"_qs, u"ja"_qs, u"Get the pack"_qs});
-    EXPECT_EQ(list.verdicts().at(u"a"_qs), (Verdict{Verdict::Kind::packMissing, u"Get the pack"_qs, u"en"_qs, u"ja"_qs}));
+    EXPECT_EQ(list.verdicts().at(u"a"_qs),
+              (Verdict{Verdict::Kind::packMissing, u"Get the pack"_qs, u"en"_qs, u"ja"_qs}));
 
     // An answer after the model is gone reaches nothing.
     services.tests.clear();
@@ -245,7 +249,8 @@ TEST_F(TranslationProviderListModelTest, SummaryLines)
          incomplete},
         {"document translation, free, no key", deepL(), false, false,
          text("translate.kind.deepl") + dot + u"API Free"_qs + dot + needsKey},
-        {"document translation, pro, keyed", pro, true, false, text("translate.kind.deepl") + dot + u"API Pro"_qs},
+        {"document translation, pro, keyed", pro, true, false,
+         text("translate.kind.deepl") + dot + u"API Pro"_qs},
         {"chat, keyed", chat(u"c"_qs), true, false,
          text("translate.kind.openai") + dot + u"model-1"_qs + dot + u"chat.test"_qs},
         {"chat without a model or scheme, keyed", unnamedChat, true, false, incomplete},
@@ -253,8 +258,9 @@ TEST_F(TranslationProviderListModelTest, SummaryLines)
          text("translate.kind.openai") + dot + u"model-1"_qs + dot + u"chat.test"_qs + dot + needsKey},
     };
     for (const Case& each : cases)
-        EXPECT_EQ(TranslationProviderListModel::summary(each.provider, each.hasKey, each.onDeviceSupported, texts),
-                  each.expected)
+        EXPECT_EQ(
+            TranslationProviderListModel::summary(each.provider, each.hasKey, each.onDeviceSupported, texts),
+            each.expected)
             << each.name;
 }
 

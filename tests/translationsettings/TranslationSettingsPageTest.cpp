@@ -247,11 +247,15 @@ TEST_F(TranslationSettingsPageTest, DrawsInTheLightAndTheDarkLook)
         auto& shown = openInLook(controller, mode, QSize(640, 1250));
         ASSERT_TRUE(shown.settingsSubPage());
         shown.settingsSubPage()->model().test(shown.settingsSubPage()->model().providers()[1]);
-        services.tests.back().done(TranslationConnectionTest::Success{u"Hello"_qs, u"こんにちは"_qs,
-                                                                      u"English → Japanese"_qs, u"DeepL"_qs, 0.42});
+        services.tests.back().done(TranslationConnectionTest::Success{
+            u"Hello"_qs, u"こんにちは"_qs, u"English → Japanese"_qs, u"DeepL"_qs, 0.42});
+        // The list measures the row that grew by its verdict line once its layout has run.
+        QCoreApplication::processEvents();
         grabInLook(shown, dark, QStringLiteral("translation-settings"));
         root->navigator().setTranslationSubTab(TranslationSubTab::history);
         services.settle();
+        ASSERT_TRUE(shown.historySubPage());
+        EXPECT_EQ(shown.historySubPage()->rows().size(), 2u);
         grabInLook(shown, dark, QStringLiteral("translation-history"));
         root->navigator().setTranslationSubTab(TranslationSubTab::settings);
     }

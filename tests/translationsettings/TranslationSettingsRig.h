@@ -31,14 +31,16 @@ namespace tulvo::translation_settings_testing {
 using Kind = TranslationProviderConfiguration::Kind;
 
 inline TranslationProviderConfiguration chat(QString id, QString endpoint = u"https://chat.test/v1"_qs,
-                                              QString model = u"model-1"_qs)
+                                             QString model = u"model-1"_qs)
 {
-    return TranslationProviderConfiguration::make(id, u"Chat "_qs + id, Kind::chatCompletions, endpoint, model, true);
+    return TranslationProviderConfiguration::make(id, u"Chat "_qs + id, Kind::chatCompletions, endpoint,
+                                                  model, true);
 }
 
 inline TranslationProviderConfiguration deepL(QString id = u"deepl"_qs)
 {
-    return TranslationProviderConfiguration::make(id, u"My DeepL"_qs, Kind::documentTranslation, {}, {}, true);
+    return TranslationProviderConfiguration::make(id, u"My DeepL"_qs, Kind::documentTranslation, {}, {},
+                                                  true);
 }
 
 inline QStringList ids(const std::vector<TranslationProviderConfiguration>& list)
@@ -79,7 +81,8 @@ struct TranslationServicesRig {
                            BuildProduct product = BuildProduct::tulvo)
         : clock(std::move(clock)), mainQueue(std::move(mainQueue)),
           history({historyExecutor, historyClock, folder.filePath(u"data"_qs), folder.path()}),
-          preferences({settings, product, localization, [] { return QStringList{u"en-US"_qs}; }, history, executor}),
+          preferences(
+              {settings, product, localization, [] { return QStringList{u"en-US"_qs}; }, history, executor}),
           keychain(secrets, settings, this->mainQueue, localization, this->clock, folder.path())
     {
     }
