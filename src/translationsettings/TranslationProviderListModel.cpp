@@ -23,6 +23,7 @@ QString trimmed(const QString& text)
 template <typename... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace provider_list_detail
 
