@@ -43,10 +43,15 @@ std::vector<TranslationHistoryEntry> TranslationHistoryModel::filtered() const
     return TranslationHistoryPruning::filter(m_all, m_query);
 }
 
+bool TranslationHistoryModel::historyEnabled() const
+{
+    return m_deps.preferences.historyEnabled();
+}
+
 QString TranslationHistoryModel::subtitle() const
 {
     const Localizer& texts = m_deps.texts;
-    if (!m_deps.preferences.historyEnabled()) return texts.string(QStringLiteral("translate.history.off"));
+    if (!historyEnabled()) return texts.string(QStringLiteral("translate.history.off"));
     if (m_all.empty()) return texts.string(QStringLiteral("translate.history.desc"));
     const auto words = std::ranges::count_if(m_all, [](const auto& entry) { return entry.isWord; });
     const int days = m_deps.preferences.historyDays();

@@ -54,6 +54,8 @@ public:
 
     // The entries that match the query, in their order.
     std::vector<TranslationHistoryEntry> filtered() const;
+    // Whether new translations are remembered.
+    bool historyEnabled() const;
     // How many entries there are and for how long they are kept; or why there are none.
     QString subtitle() const;
 

@@ -62,6 +62,21 @@ SettingsHoverButton* iconButton(const QString& symbol, const QString& tooltip, Q
     return button;
 }
 
+// The list's card: the label colour at 4 % on a rounded rectangle.
+class ListBackground final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = settingskit::primary(*this);
+        fill.setAlphaF(0.04f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), kListRadius, kListRadius);
+    }
+};
+
 } // namespace history_page_detail
 
 // ---- Row ----
@@ -291,13 +306,17 @@ TranslationHistorySubPage::TranslationHistorySubPage(TranslationHistoryModel::De
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
+    // The card holds the rows only; the space under them stays clear.
+    auto* holder = new QWidget;
+    auto* holding = new QVBoxLayout(holder);
+    holding->setContentsMargins(0, 0, 0, 0);
+    m_list = new history_page_detail::ListBackground;
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
-    m_listLayout->addStretch();
-    m_scroll->setWidget(m_list);
+    holding->addWidget(m_list);
+    holding->addStretch();
+    m_scroll->setWidget(holder);
     m_stack->addWidget(m_scroll);
     page->addWidget(m_stack, 1);
 
@@ -361,7 +380,7 @@ void TranslationHistorySubPage::refresh()
     if (!any) {
         // Nothing is shown until the first read has answered.
         if (!model.isLoading()) {
-            const bool recording = model.subtitle() != text(m_localization, "translate.history.off");
+            const bool recording = model.historyEnabled();
             symbol = recording ? QStringLiteral("clock") : QStringLiteral("eye.slash");
             words = text(m_localization, recording ? "translate.history.empty" : "translate.history.off");
         }
@@ -393,7 +412,7 @@ void TranslationHistorySubPage::refresh()
 void TranslationHistorySubPage::rebuildRows()
 {
     // The rows of a deleted entry may be inside their own click: delete them later.
-    while (m_listLayout->count() > 1) {
+    while (m_listLayout->count() > 0) {
         QLayoutItem* item = m_listLayout->takeAt(0);
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -408,11 +427,11 @@ void TranslationHistorySubPage::rebuildRows()
             new TranslationHistoryRow(filtered[index], m_requests, m_localization, m_mainQueue, m_list);
         const QString id = filtered[index].id;
         row->onDelete = [this, id] { m_model->remove(id); };
-        m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+        m_listLayout->addWidget(row);
         m_rows.push_back(row);
         if (index + 1 < filtered.size()) {
             auto* divider = new SettingsRowDivider(m_list);
-            m_listLayout->insertWidget(m_listLayout->count() - 1, divider);
+            m_listLayout->addWidget(divider);
         }
     }
 }

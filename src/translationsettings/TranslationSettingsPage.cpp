@@ -528,9 +528,11 @@ void TranslationSettingsPage::showSubTab()
                                           m_root.deps().mainQueue, m_root.deps().localization},
             m_deps.historyRequests, m_root.deps().localization, this);
         m_layout->addWidget(m_history, 1);
+        m_history->show();
     } else {
         m_settings = new TranslationSettingsSubPage(m_root, m_deps, this);
         m_layout->addWidget(m_settings, 1);
+        m_settings->show();
     }
 }
 
