@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -47,9 +48,10 @@ QFont sized(int pixelSize, QFont::Weight weight = QFont::Normal)
 // ---- The row ----
 
 TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration provider, int index,
-                                               TranslationProviderListModel& model, const Localizer& texts,
-                                               QWidget* parent)
-    : QWidget(parent), m_provider(std::move(provider)), m_index(index), m_model(model), m_texts(texts)
+                                               int count, TranslationProviderListModel& model,
+                                               const Localizer& texts, QWidget* parent)
+    : QWidget(parent), m_provider(std::move(provider)), m_index(index), m_count(count), m_model(model),
+      m_texts(texts)
 {
     using namespace provider_views_detail;
     auto* column = new QVBoxLayout(this);
@@ -130,6 +132,9 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
     m_verdict->setContentsMargins(kVerdictIndent, 0, 0, 0);
     m_verdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_verdict);
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_test), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_remove)})
+        if (control) control->installEventFilter(this);
     refresh();
 }
 
@@ -178,6 +183,32 @@ void TranslationProviderRow::applySummary()
     // One line that loses its middle rather than wrapping.
     m_summary->setText(
         m_summary->fontMetrics().elidedText(m_summaryText, Qt::ElideMiddle, m_summary->width()));
+}
+
+bool TranslationProviderRow::moveByKey(const QKeyEvent& event)
+{
+    // The grip's drag from the keyboard. The list is made anew after the move; the model stores the
+    // order at once.
+    const int step = event.key() == Qt::Key_Up ? -1 : event.key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || event.modifiers() != Qt::AltModifier) return false;
+    const int to = m_index + step;
+    if (to >= 0 && to < m_count) m_model.move(m_index, to);
+    return true;
+}
+
+void TranslationProviderRow::keyPressEvent(QKeyEvent* event)
+{
+    if (moveByKey(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TranslationProviderRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The row's buttons take arrow keys themselves: the move is looked for before them.
+    if (event->type() == QEvent::KeyPress && moveByKey(*static_cast<QKeyEvent*>(event))) return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranslationProviderRow::resizeEvent(QResizeEvent* event)

@@ -4,7 +4,8 @@
 //
 // A row shows one engine: the drag grip, its name with the default marker on the first engine, a
 // one-line summary, the badge of its last test, a Test button (disabled while any test runs) and,
-// for cloud engines, Edit and Remove. Everything it changes goes through the list model.
+// for cloud engines, Edit and Remove. Everything it changes goes through the list model. From the
+// keyboard, Alt+Up and Alt+Down move the engine whose row has the focus, as a drag would.
 //
 // The editor is a sheet over the settings window on a copy of a draft: name, kind, endpoint and model
 // (for the kinds that use them), the document translation plan and the API key. Save hands the
@@ -23,6 +24,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +41,7 @@ public:
     static constexpr int kItemSpacing = 8;
     static constexpr int kVerdictIndent = 24;
 
-    TranslationProviderRow(TranslationProviderConfiguration provider, int index,
+    TranslationProviderRow(TranslationProviderConfiguration provider, int index, int count,
                            TranslationProviderListModel& model, const Localizer& texts,
                            QWidget* parent = nullptr);
 
@@ -60,13 +62,18 @@ public:
     SettingsHoverButton* removeButton() const { return m_remove; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applySummary();
+    // Alt+Up or Alt+Down: moves the engine one place; false for any other key.
+    bool moveByKey(const QKeyEvent& event);
 
     TranslationProviderConfiguration m_provider;
     int m_index;
+    int m_count;
     TranslationProviderListModel& m_model;
     const Localizer& m_texts;
     QWidget* m_grip = nullptr;

@@ -286,7 +286,8 @@ void TranslationSettingsSubPage::refreshEngines()
         auto* layout = new QVBoxLayout(entry);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto* row = new TranslationProviderRow(providers[index], int(index), *m_model, texts, entry);
+        auto* row = new TranslationProviderRow(providers[index], int(index), int(providers.size()), *m_model,
+                                               texts, entry);
         layout->addWidget(row);
         if (index + 1 < providers.size()) {
             layout->addSpacing(translation_page_detail::kDividerSpace);

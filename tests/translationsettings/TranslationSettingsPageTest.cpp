@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +109,14 @@ TEST_F(TranslationSettingsPageTest, EngineRowsAndAddingAnEngineThroughTheEditor)
     services.tests.back().done(TranslationConnectionTest::Failure{u"Unauthorized"_qs});
     EXPECT_TRUE(shown.engineRows()[0]->testButton()->isEnabled());
     EXPECT_EQ(shown.engineRows()[1]->verdictLabel()->text(), u"Unauthorized"_qs);
+
+    // Alt+Up on the engine's row makes it the default, as a drag to the top does.
+    QKeyEvent altUp(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier);
+    QCoreApplication::sendEvent(shown.engineRows()[1]->testButton(), &altUp);
+    EXPECT_EQ(ids(services.preferences.providers()), (QStringList{u"deepL"_qs, u"apple"_qs}));
+    ASSERT_EQ(shown.engineRows().size(), 2u);
+    EXPECT_TRUE(shown.engineRows()[0]->defaultMarker());
+    EXPECT_EQ(shown.engineRows()[0]->provider().id, u"deepL"_qs);
 }
 
 TEST_F(TranslationSettingsPageTest, TheEditorSaysWhyAnEndpointIsRefused)
