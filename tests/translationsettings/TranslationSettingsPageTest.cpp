@@ -1,0 +1,274 @@
+// The translation page as the settings window shows it: the engine rows and the editor, what the
+// products and the desktop leave out, the rows that show only under a switch, the sub-tabs, and the
+// history page's rows; drawn light and dark.
+
+#include "translationsettings/TranslationSettingsPage.h"
+
+#include "panelsettings/RenderedLook.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageFixture.h"
+#include "translationsettings/LanguagePackCheck.h"
+#include "translationsettings/TranslationHistoryPage.h"
+#include "translationsettings/TranslationProviderViews.h"
+#include "translationsettings/TranslationSettingsRig.h"
+#include "ui/VerticalReorderList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tulvo {
+namespace translation_settings_page_test {
+
+using namespace translation_settings_testing;
+
+// Hands the page the deps the fixture makes after the window's own.
+struct DepsHolder {
+    operator TranslationSettingsDeps&() { return *deps; }
+    TranslationSettingsDeps* deps = nullptr;
+};
+
+class TranslationSettingsPageTest : public SettingsPageFixture<TranslationSettingsPage, DepsHolder> {
+protected:
+    TranslationSettingsPageTest()
+    {
+        features.add(Feature::translation);
+        pageRequests.deps = &translationDeps;
+    }
+
+    TranslationSettingsSubPage& settingsPage(BuildTarget target = BuildTarget::tulvoDirect)
+    {
+        TranslationSettingsSubPage* shown = open(target).settingsSubPage();
+        EXPECT_TRUE(shown);
+        return *shown;
+    }
+    TranslationHistorySubPage& historyPage()
+    {
+        root.reset();
+        page.reset();
+        auto& opened = open();
+        root->navigator().setTranslationSubTab(TranslationSubTab::history);
+        services.settle();
+        EXPECT_TRUE(opened.historySubPage());
+        return *opened.historySubPage();
+    }
+
+    TranslationServicesRig services{settings, *texts, clock, mainQueue};
+    TranslationSettingsDeps translationDeps{services.preferences,
+                                            services.keychain,
+                                            services.history,
+                                            services.executor,
+                                            services.listDeps(*texts).test,
+                                            [this] { ++services.cacheClears; },
+                                            std::make_shared<UnavailableOnDeviceTranslation>(),
+                                            services.historyRequests};
+};
+
+TEST_F(TranslationSettingsPageTest, EngineRowsAndAddingAnEngineThroughTheEditor)
+{
+    auto& shown = settingsPage();
+    ASSERT_EQ(shown.engineRows().size(), 1u);
+    TranslationProviderRow* onDevice = shown.engineRows()[0];
+    EXPECT_TRUE(onDevice->defaultMarker());
+    EXPECT_FALSE(onDevice->editButton()) << "the on-device engine is neither edited nor removed";
+    EXPECT_FALSE(onDevice->removeButton());
+    EXPECT_TRUE(shown.enginesFooter()->text().endsWith(text("translate.section.footer.local")));
+
+    ASSERT_TRUE(shown.addButton());
+    QList<QAction*> templates = shown.addButton()->menu()->actions();
+    ASSERT_EQ(templates.size(), 5);
+    EXPECT_EQ(templates[3]->text(), u"DeepL"_qs);
+    EXPECT_EQ(templates[4]->text(), text("translate.provider.custom"));
+    templates[3]->trigger();
+    TranslationProviderEditor* editor = shown.editor();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->saveButton()->isEnabled()) << "no key yet";
+    EXPECT_FALSE(editor->endpointField()->isVisibleTo(editor));
+    EXPECT_TRUE(editor->freePlanSwitch()->isVisibleTo(editor));
+    editor->keyField()->setText(u"sk-deepl"_qs);
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+
+    ASSERT_EQ(shown.engineRows().size(), 2u);
+    EXPECT_EQ(shown.engineRows()[1]->provider().id, u"deepL"_qs);
+    EXPECT_FALSE(shown.engineRows()[1]->defaultMarker());
+    EXPECT_TRUE(shown.engineRows()[1]->editButton());
+    EXPECT_TRUE(shown.enginesFooter()->text().endsWith(text("translate.section.footer.cloud")));
+    services.settle();
+    EXPECT_EQ(services.secrets->item(u"deepL"_qs), u"sk-deepl"_qs);
+
+    // While one engine is tested every Test button waits.
+    shown.engineRows()[1]->testButton()->click();
+    for (TranslationProviderRow* row : shown.engineRows())
+        EXPECT_FALSE(row->testButton()->isEnabled());
+    services.tests.back().done(TranslationConnectionTest::Failure{u"Unauthorized"_qs});
+    EXPECT_TRUE(shown.engineRows()[0]->testButton()->isEnabled());
+    EXPECT_EQ(shown.engineRows()[1]->verdictLabel()->text(), u"Unauthorized"_qs);
+
+    // Alt+Up on the engine's row makes it the default, as a drag to the top does.
+    QKeyEvent altUp(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier);
+    QCoreApplication::sendEvent(shown.engineRows()[1]->testButton(), &altUp);
+    EXPECT_EQ(ids(services.preferences.providers()), (QStringList{u"deepL"_qs, u"apple"_qs}));
+    ASSERT_EQ(shown.engineRows().size(), 2u);
+    EXPECT_TRUE(shown.engineRows()[0]->defaultMarker());
+    EXPECT_EQ(shown.engineRows()[0]->provider().id, u"deepL"_qs);
+}
+
+TEST_F(TranslationSettingsPageTest, TheEditorSaysWhyAnEndpointIsRefused)
+{
+    auto& shown = settingsPage();
+    shown.model().add(TranslationProviderTemplate::customChatCompletions);
+    TranslationProviderEditor* editor = shown.editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->endpointField()->placeholderText(),
+              QString::fromUtf16(TranslationProviderEditor::kOpenAIEndpointPlaceholder));
+    editor->keyField()->setText(u"sk"_qs);
+    editor->modelField()->setText(u"m"_qs);
+    editor->endpointField()->setText(u"http://example.com/v1"_qs);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_EQ(editor->endpointProblemLabel()->text(), text("translate.endpoint.cleartext"));
+    editor->endpointField()->setText(u"https://example.com/v1"_qs);
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+
+    // Switching the kind keeps the hidden endpoint and model in the draft.
+    editor->kindPicker()->setCurrentIndex(2);
+    EXPECT_EQ(editor->draft().configuration.endpoint, u"https://example.com/v1"_qs);
+    editor->cancelButton()->click();
+    EXPECT_FALSE(shown.model().editing());
+    EXPECT_EQ(shown.engineRows().size(), 1u) << "cancelling stores nothing";
+}
+
+TEST_F(TranslationSettingsPageTest, RowsUnderASwitchAndWhatOtherProductsLeaveOut)
+{
+    auto& shown = settingsPage();
+    ASSERT_TRUE(shown.behaviorGroup());
+    EXPECT_TRUE(shown.autoTranslateCloudRow()->isHidden());
+    shown.autoTranslateSwitch()->click();
+    EXPECT_TRUE(record().autoTranslateClipboard);
+    EXPECT_FALSE(shown.autoTranslateCloudRow()->isHidden());
+
+    EXPECT_FALSE(shown.retentionRow()->isHidden());
+    EXPECT_EQ(shown.retentionPicker()->currentData().toInt(), 30);
+    EXPECT_EQ(shown.retentionPicker()->itemText(4), text("history.forever"));
+    shown.historySwitch()->click();
+    EXPECT_FALSE(services.preferences.historyEnabled());
+    EXPECT_TRUE(shown.retentionRow()->isHidden());
+
+    EXPECT_TRUE(shown.languagePackRows().empty()) << "no on-device translation here";
+
+    auto& other = settingsPage(BuildTarget{BuildProduct::zembra, BuildChannel::direct});
+    EXPECT_FALSE(other.behaviorGroup());
+    EXPECT_FALSE(other.addButton());
+    EXPECT_TRUE(other.shortcutRow());
+}
+
+TEST_F(TranslationSettingsPageTest, LanguagePackRowsWhereTheDesktopTranslatesOnDevice)
+{
+    translationDeps.onDevice = services.onDevice;
+    services.preferences.setTargetLanguage(u"ja"_qs);
+    services.preferences.setSecondaryLanguage(u"en"_qs);
+    auto& shown = settingsPage();
+    std::vector<LanguagePackRow*> rows = shown.languagePackRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->check().source(), u"en"_qs);
+    EXPECT_EQ(rows[1]->check().source(), u"ja"_qs);
+    services.settle();
+    EXPECT_EQ(rows[0]->check().status(), LanguagePackCheck::Status::installed);
+
+    choose(*shown.secondaryPicker(), text("translate.secondary.ask"));
+    EXPECT_EQ(services.preferences.secondaryLanguage(), std::nullopt);
+    EXPECT_TRUE(shown.languagePackRows().empty());
+}
+
+TEST_F(TranslationSettingsPageTest, SubTabsFollowTheNavigator)
+{
+    auto& shown = open();
+    EXPECT_TRUE(shown.settingsSubPage());
+    shown.tabs()->segment(1)->click();
+    EXPECT_EQ(root->navigator().translationSubTab(), TranslationSubTab::history);
+    EXPECT_TRUE(shown.historySubPage());
+    EXPECT_FALSE(shown.settingsSubPage());
+    root->navigator().open({SettingsSection::translation, std::nullopt, std::nullopt,
+                            SettingsAnchor::translationBehavior, std::nullopt});
+    EXPECT_TRUE(shown.settingsSubPage());
+    EXPECT_EQ(shown.tabs()->selection(), 0);
+}
+
+TEST_F(TranslationSettingsPageTest, HistoryRowsCopyOpenAndDelete)
+{
+    services.history.append(services.entry(u"a"_qs, u"Apple"_qs, 1, true));
+    services.history.append(services.entry(u"b"_qs, u"Banana"_qs));
+    auto& history = historyPage();
+    ASSERT_EQ(history.rows().size(), 2u);
+    TranslationHistoryRow* banana = history.rows()[0];
+    EXPECT_EQ(banana->entry().id, u"b"_qs);
+    EXPECT_FALSE(banana->wordSymbol());
+    EXPECT_TRUE(history.rows()[1]->wordSymbol());
+    EXPECT_TRUE(banana->metaLabel()->text().contains(u" → "_qs));
+
+    EXPECT_FALSE(banana->showsActions());
+    banana->copy(banana->entry().source);
+    EXPECT_EQ(services.historyRequests.copies, QStringList{u"Banana"_qs});
+    EXPECT_TRUE(banana->showsCopiedMark());
+    EXPECT_TRUE(banana->showsActions());
+    clock->advance(0.6);
+    banana->copyButton()->click();
+    clock->advance(0.6);
+    EXPECT_FALSE(banana->showsCopiedMark()) << "the first copy's wait clears the mark";
+
+    banana->openButton()->click();
+    ASSERT_EQ(services.historyRequests.cards.size(), 1u);
+    EXPECT_EQ(services.historyRequests.cards[0].pair, (TranslationLanguagePair{u"en"_qs, u"ja"_qs}));
+
+    banana->deleteButton()->click();
+    ASSERT_EQ(history.rows().size(), 1u);
+    history.searchField()->setText(u"zzz"_qs);
+    EXPECT_EQ(history.placeholderText(), text("translate.history.noMatches"));
+
+    history.clearButton()->click();
+    ASSERT_TRUE(history.clearConfirmation());
+    history.clearConfirmation()->reject();
+    EXPECT_EQ(history.model().all().size(), 1u) << "cancelling keeps the history";
+    history.clearButton()->click();
+    QMessageBox* box = history.clearConfirmation();
+    ASSERT_TRUE(box);
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
+    EXPECT_EQ(history.placeholderText(), text("translate.history.empty"));
+    services.settle();
+    EXPECT_TRUE(services.history.entries(0).empty());
+}
+
+TEST_F(TranslationSettingsPageTest, DrawsInTheLightAndTheDarkLook)
+{
+    services.preferences.setProviders({TranslationProviderConfiguration::onDevice(), deepL(),
+                                       chat(u"chat"_qs, u"https://api.openai.com/v1"_qs, u"gpt-4o-mini"_qs)});
+    services.history.append(services.entry(u"a"_qs, u"Serendipity"_qs, 1, true));
+    services.history.append(services.entry(u"b"_qs, u"The meeting moved to Thursday afternoon."_qs));
+    SettingsWindowController controller(deps(features));
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        const bool dark = mode == AppearanceMode::dark;
+        auto& shown = openInLook(controller, mode, QSize(640, 1250));
+        ASSERT_TRUE(shown.settingsSubPage());
+        shown.settingsSubPage()->model().test(shown.settingsSubPage()->model().providers()[1]);
+        services.tests.back().done(TranslationConnectionTest::Success{
+            u"Hello"_qs, u"こんにちは"_qs, u"English → Japanese"_qs, u"DeepL"_qs, 0.42});
+        // The list measures the row that grew by its verdict line once its layout has run.
+        QCoreApplication::processEvents();
+        grabInLook(shown, dark, QStringLiteral("translation-settings"));
+        root->navigator().setTranslationSubTab(TranslationSubTab::history);
+        services.settle();
+        ASSERT_TRUE(shown.historySubPage());
+        EXPECT_EQ(shown.historySubPage()->rows().size(), 2u);
+        grabInLook(shown, dark, QStringLiteral("translation-history"));
+        root->navigator().setTranslationSubTab(TranslationSubTab::settings);
+    }
+}
+
+} // namespace translation_settings_page_test
+} // namespace tulvo
