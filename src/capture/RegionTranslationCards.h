@@ -27,7 +27,8 @@ public:
         std::function<void(const QString& text)> copyText;
         // Opens a text pin (a card pins text only) with its title, starting at `frame` (global,
         // y down) when one is given.
-        std::function<void(const QString& text, const QString& title, const std::optional<QRectF>& frame)> pin;
+        std::function<void(const QString& text, const QString& title, const std::optional<QRectF>& frame)>
+            pin;
     };
 
     virtual ~RegionTranslationCards() = default;
@@ -66,7 +67,8 @@ protected:
 class TranslationTextPinning {
 public:
     virtual ~TranslationTextPinning() = default;
-    virtual void pinText(const QString& text, const QString& title, const std::optional<QRectF>& preferredFrame) = 0;
+    virtual void pinText(const QString& text, const QString& title,
+                         const std::optional<QRectF>& preferredFrame) = 0;
 
 protected:
     TranslationTextPinning() = default;
