@@ -481,10 +481,10 @@ RegionTranslationCards::Actions CaptureCoordinator::translationCardActions()
                         ledger = &m_deps.card.ownWrites](const QString& text) {
         OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger);
     };
-    actions.pin =
-        m_lifetime.bind([this](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
-            if (TranslationPayloadPinning* pins = m_deps.translation.pins)
-                pins->pinPayload(payload, frame);
+    actions.pin = m_lifetime.bind(
+        [this](const QString& text, const QString& title, const std::optional<QRectF>& frame) {
+            if (TranslationTextPinning* pins = m_deps.translation.pins)
+                pins->pinText(text, title, frame);
             else
                 m_deps.feedback.beep();
         });

@@ -129,7 +129,7 @@ public:
         // Records the screen; none: screen recording is not in this build and nothing offers it.
         ScreenRecorder* screenRecorder = nullptr;
         // Region translation; none: translation is not offered.
-        CaptureTranslation translation;
+        CaptureTranslation translation = {};
     };
 
     explicit CaptureCoordinator(Deps deps);

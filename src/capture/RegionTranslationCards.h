@@ -9,7 +9,6 @@
 // Main thread only.
 
 #include "annotation/AnnotationEditorOpening.h"
-#include "pin/PinnedContentPayload.h"
 
 #include <QImage>
 #include <QRectF>
@@ -26,8 +25,10 @@ public:
     struct Actions {
         // Puts a text (a translation, a recognized text) on the clipboard.
         std::function<void(const QString& text)> copyText;
-        // Opens a pin of the payload, starting at `frame` (global, y down) when one is given.
-        std::function<void(const PinnedContentPayload& payload, const std::optional<QRectF>& frame)> pin;
+        // Opens a text pin (a card pins text only) with its title, starting at `frame` (global,
+        // y down) when one is given.
+        std::function<void(const QString& text, const QString& title, const std::optional<QRectF>& frame)>
+            pin;
     };
 
     virtual ~RegionTranslationCards() = default;
@@ -62,17 +63,17 @@ protected:
     TranslationAvailabilityCheck& operator=(const TranslationAvailabilityCheck&) = default;
 };
 
-// Opens a pin of what a translation card hands back (a text payload), with no source window.
-class TranslationPayloadPinning {
+// Opens a pin of the text a translation card hands back, with no source window.
+class TranslationTextPinning {
 public:
-    virtual ~TranslationPayloadPinning() = default;
-    virtual void pinPayload(const PinnedContentPayload& payload,
-                            const std::optional<QRectF>& preferredFrame) = 0;
+    virtual ~TranslationTextPinning() = default;
+    virtual void pinText(const QString& text, const QString& title,
+                         const std::optional<QRectF>& preferredFrame) = 0;
 
 protected:
-    TranslationPayloadPinning() = default;
-    TranslationPayloadPinning(const TranslationPayloadPinning&) = default;
-    TranslationPayloadPinning& operator=(const TranslationPayloadPinning&) = default;
+    TranslationTextPinning() = default;
+    TranslationTextPinning(const TranslationTextPinning&) = default;
+    TranslationTextPinning& operator=(const TranslationTextPinning&) = default;
 };
 
 // Everything translation the capture coordinator is given: all of `cards`, `availability` and
@@ -84,7 +85,7 @@ struct CaptureTranslation {
     // An annotation editor that starts in translate mode (the card's translate).
     AnnotationEditorOpening* editor = nullptr;
     // Where a card's pin goes; none: a card's pin beeps.
-    TranslationPayloadPinning* pins = nullptr;
+    TranslationTextPinning* pins = nullptr;
     // The translation log; empty: the program's translation log.
     std::function<void(const QString& line)> writeLog;
 

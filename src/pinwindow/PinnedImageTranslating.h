@@ -21,10 +21,10 @@ public:
 
     // Whether a translation engine can be used now.
     virtual bool isAvailable() const = 0;
-    // Whether `editor` is in translate mode.
-    virtual bool translateMode(const editor::AnnotationEditorController& editor) const = 0;
+    // Whether the editor `model` is in translate mode.
+    virtual bool translateMode(const editor::AnnotationEditorController& model) const = 0;
     // Turns the editor's translate mode on (which translates its picture) or off.
-    virtual void toggleTranslate(editor::AnnotationEditorController& editor) = 0;
+    virtual void toggleTranslate(editor::AnnotationEditorController& model) = 0;
     // Appends one line to the translation log.
     virtual void writeLog(const QString& line) = 0;
 

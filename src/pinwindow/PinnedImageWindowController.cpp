@@ -675,15 +675,15 @@ bool PinnedImageWindowController::offersTranslation() const
 
 std::optional<bool> PinnedImageWindowController::editorTranslateMode() const
 {
-    const editor::AnnotationEditorController* editor = m_editing ? m_editing->editController() : nullptr;
-    if (!editor || !m_deps.translation) return std::nullopt;
-    return m_deps.translation->translateMode(*editor);
+    const editor::AnnotationEditorController* model = m_editing ? m_editing->editController() : nullptr;
+    if (!model || !m_deps.translation) return std::nullopt;
+    return m_deps.translation->translateMode(*model);
 }
 
 void PinnedImageWindowController::toggleEditorTranslate()
 {
-    editor::AnnotationEditorController* editor = m_editing ? m_editing->editController() : nullptr;
-    if (editor && m_deps.translation) m_deps.translation->toggleTranslate(*editor);
+    editor::AnnotationEditorController* model = m_editing ? m_editing->editController() : nullptr;
+    if (model && m_deps.translation) m_deps.translation->toggleTranslate(*model);
 }
 
 void PinnedImageWindowController::translatePinnedImage()

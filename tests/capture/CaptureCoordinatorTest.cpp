@@ -1661,7 +1661,7 @@ protected:
     FakeRegionTranslationCards translationCards;
     FakeTranslationAvailability availability;
     FakeAnnotationEditorOpening translatingEditor;
-    FakeTranslationPayloadPinning translationPins;
+    FakeTranslationTextPinning translationPins;
     std::vector<QString> translationLog;
 };
 
@@ -1722,12 +1722,11 @@ TEST_F(CaptureCoordinatorTranslationTest, ThePickedRegionOpensItsCardWithTheCapt
     EXPECT_EQ(pasteboard.data(0, QStringLiteral("public.utf8-plain-text")), QByteArray("Guten Tag"));
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
     // Its pin opens a pin of the payload where the card asks.
-    actions.pin(PinnedTextPayload{QStringLiteral("Guten Tag"), QStringLiteral("Translation"), false},
-                QRectF(10, 10, 200, 80));
+    actions.pin(QStringLiteral("Guten Tag"), QStringLiteral("Translation"), QRectF(10, 10, 200, 80));
     ASSERT_EQ(translationPins.pinned.size(), 1u);
+    EXPECT_EQ(translationPins.pinned[0].text, QStringLiteral("Guten Tag"));
+    EXPECT_EQ(translationPins.pinned[0].title, QStringLiteral("Translation"));
     EXPECT_EQ(translationPins.pinned[0].frame, QRectF(10, 10, 200, 80));
-    ASSERT_NE(translationPins.pinned[0].payload.as<PinnedTextPayload>(), nullptr);
-    EXPECT_EQ(translationPins.pinned[0].payload.as<PinnedTextPayload>()->text, QStringLiteral("Guten Tag"));
 
     // The session is over: the next capture starts.
     coordinator->captureRegion(0);
@@ -1769,9 +1768,44 @@ TEST_F(CaptureCoordinatorTranslationTest, CardsOpenedElsewhereGetTheActionsOnlyW
     coordinator.reset();
     EXPECT_FALSE(translationCards.hostActions().has_value());
     // An action handed out earlier does nothing once the coordinator is gone.
-    actions->pin(PinnedTextPayload{QStringLiteral("x"), QString(), false}, std::nullopt);
+    actions->pin(QStringLiteral("x"), QString(), std::nullopt);
     EXPECT_TRUE(translationPins.pinned.empty());
     EXPECT_EQ(feedback.beeps, 0);
+}
+
+TEST_F(CaptureCoordinatorTranslationTest, AScreenshotCardOffersTranslateOnceTextIsFoundWhileAnEngineCanBeUsed)
+{
+    makeTranslating();
+    struct Example {
+        const char* name;
+        bool available;
+        const char* text;
+        bool translate;
+    };
+    const Example examples[] = {
+        {"textAndEngine", true, "Bonjour", true},
+        {"noEngine", false, "Bonjour", false},
+        {"noText", true, "", false},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.name);
+        availability.available = example.available;
+        const QByteArray png = filledPNG({24, 12});
+        recognizer->setOutcome(png, OCROutcome::recognized(QString::fromUtf8(example.text)));
+        sink.onDelivered({CaptureDelivery::Image{png}, std::nullopt, true, std::nullopt});
+        const auto card = [this] { return desktop->windows.back()->host->item; };
+        // Never before the text is read.
+        EXPECT_FALSE(card().onTranslate);
+        executor.runAll();
+        mainQueue->runPending();
+        EXPECT_EQ(bool(card().onTranslate), example.translate);
+        if (!example.translate) continue;
+        // Translate opens the editor that starts translating, on the card's picture.
+        card().onTranslate();
+        ASSERT_EQ(translatingEditor.opened.size(), 1u);
+        EXPECT_EQ(translatingEditor.opened[0].image.size(), QSize(24, 12));
+        EXPECT_TRUE(editor.opened.empty());
+    }
 }
 
 TEST_F(CaptureCoordinatorTranslationTest, TranslatingOpensTheEditorThatStartsInTranslateMode)

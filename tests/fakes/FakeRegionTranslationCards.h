@@ -41,15 +41,16 @@ public:
     QString reasonKey = QStringLiteral("translate.unavailable.needsKey");
 };
 
-class FakeTranslationPayloadPinning final : public TranslationPayloadPinning {
+class FakeTranslationTextPinning final : public TranslationTextPinning {
 public:
     struct Pinned {
-        PinnedContentPayload payload;
+        QString text;
+        QString title;
         std::optional<QRectF> frame;
     };
-    void pinPayload(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) override
+    void pinText(const QString& text, const QString& title, const std::optional<QRectF>& frame) override
     {
-        pinned.push_back({payload, frame});
+        pinned.push_back({text, title, frame});
     }
     std::vector<Pinned> pinned;
 };

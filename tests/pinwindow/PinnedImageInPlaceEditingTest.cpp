@@ -528,11 +528,11 @@ TEST_F(PinnedImageEditingOCRTest, TheOCRModeReadsThePictureOnceAndLeavesNoTraceW
 class FakePinTranslation final : public PinnedImageTranslating {
 public:
     bool isAvailable() const override { return available; }
-    bool translateMode(const editor::AnnotationEditorController& editor) const override
+    bool translateMode(const editor::AnnotationEditorController& model) const override
     {
-        return std::ranges::count(toggled, &editor) % 2 == 1;
+        return std::ranges::count(toggled, &model) % 2 == 1;
     }
-    void toggleTranslate(editor::AnnotationEditorController& editor) override { toggled.push_back(&editor); }
+    void toggleTranslate(editor::AnnotationEditorController& model) override { toggled.push_back(&model); }
     void writeLog(const QString& line) override { log.push_back(line); }
 
     bool available = true;

@@ -38,6 +38,12 @@ TEST(HintPanelModel, IdleHintsFollowTheModeAndWhetherElementsCanBePicked)
     EXPECT_EQ(text.rowKeys, keyList({"hint.idle.candidates", "hint.idle.loupe", "hint.idle.cancel"}));
     EXPECT_EQ(text.modes, CaptureModeTarget::captureText);
 
+    const HintPanelKeys translate = hintPanelKeys(HintPanelState::idle(Mode::translate), true);
+    EXPECT_EQ(translate.titleKey, QStringLiteral("hint.title.select.translate"));
+    EXPECT_EQ(translate.rowKeys,
+              keyList({"hint.idle.candidates", "hint.idle.element", "hint.idle.loupe", "hint.idle.cancel"}));
+    EXPECT_EQ(translate.modes, CaptureModeTarget::translate);
+
     EXPECT_EQ(hintPanelKeys(HintPanelState::idle(Mode::annotate), false).rowKeys,
               keyList({"hint.idle.candidates", "hint.idle.color", "hint.idle.loupe", "hint.idle.cancel"}));
 }

@@ -16,6 +16,7 @@ inline std::vector<HintPanelState> everyHintPanelState()
     std::vector<HintPanelState> states{
         HintPanelState::idle(Mode::annotate),
         HintPanelState::idle(Mode::captureText),
+        HintPanelState::idle(Mode::translate),
         HintPanelState::pointer(true),
         HintPanelState::pointer(false),
         HintPanelState::dragging(),

@@ -79,6 +79,19 @@ TEST_F(ScreenshotHintPanelViewTest, TheOfferedModesBecomeChipsAndOnlyTheCurrentO
     EXPECT_TRUE(view.modeChipRects().empty());
 }
 
+TEST_F(ScreenshotHintPanelViewTest, WithTranslationOfferedTheTChipStandsBetweenShotAndText)
+{
+    const ModeCommandsRig translating(true, false, true);
+    View view(keys, CaptureModeShortcuts::offered(&translating.registry));
+    view.apply(sample(CaptureModeTarget::translate));
+    const std::vector<QRectF> rects = view.modeChipRects();
+    ASSERT_EQ(rects.size(), 3u);
+    // The current mode's chip is the one named, so it is the widest.
+    EXPECT_GT(rects[1].width(), rects[0].width());
+    EXPECT_GT(rects[1].width(), rects[2].width());
+    EXPECT_EQ(rects[1].left(), rects[0].right() + View::kChipSpacing);
+}
+
 TEST_F(ScreenshotHintPanelViewTest, ModesThatStartAtOnceStandApartBehindAWiderGap)
 {
     ModeCommandsRig commands(true);
