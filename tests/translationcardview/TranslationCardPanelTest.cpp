@@ -222,3 +222,24 @@ TEST_F(TranslationCardPanelTest, SlowPinchOverTheCardAddsUpAndOneElsewhereIsLeft
     pinch(0.5);
     EXPECT_EQ(card.model().fontSize(), 16);
 }
+
+// Renders the card window in both appearances for a look (TULVO_CARD_PNG_DIR names the folder).
+TEST_F(TranslationCardPanelTest, RendersInLightAndDark)
+{
+    const QByteArray folderName = qgetenv("TULVO_CARD_PNG_DIR");
+    for (const bool dark : {false, true}) {
+        TranslationCardPanel& card = makePanel(TranslationCardLayout::horizontal);
+        card.view()->setTheme(PanelTheme(dark, AccentColor::blue));
+        card.place(QRectF(100, 300, 200, 100), {});
+        card.show();
+        const QImage picture = card.grab().toImage();
+        ASSERT_EQ(picture.size(), card.size() * picture.devicePixelRatio());
+        // The grip sits in the bottom-right corner of the card.
+        EXPECT_EQ(card.resizeGrip()->mapTo(&card, QPoint(16, 16)),
+                  QPoint(card.width(), card.height()) - QPoint(3, 3));
+        if (!folderName.isEmpty())
+            picture.save(QString::fromLocal8Bit(folderName) +
+                         (dark ? u"/card-dark.png"_qs : u"/card-light.png"_qs));
+        panel.reset();
+    }
+}
