@@ -243,3 +243,24 @@ TEST_F(TranslationCardPanelTest, RendersInLightAndDark)
         panel.reset();
     }
 }
+
+TEST_F(TranslationCardPanelTest, WithoutAWindowManagerTheCardFollowsThePointerAndSettlesOnScreen)
+{
+    TranslationCardPanel& card = makePanel(TranslationCardLayout::horizontal);
+    card.place(QRectF(100, 300, 200, 100), {});
+    card.show();
+    const auto mouse = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(10, 10), QPointF(10, 10), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::ControlModifier);
+        return QCoreApplication::sendEvent(card.windowHandle(), &event);
+    };
+    // Ctrl+press starts the move; the offscreen platform has no window manager to hand it to.
+    EXPECT_TRUE(mouse(QEvent::MouseButtonPress, QPoint(1000, 20), Qt::LeftButton));
+    EXPECT_TRUE(card.isUserPositioned());
+    mouse(QEvent::MouseMove, QPoint(1200, 700), Qt::LeftButton);
+    EXPECT_EQ(card.pos(), QPoint(952 + 200, 8 + 680));
+    mouse(QEvent::MouseButtonRelease, QPoint(1200, 700), Qt::NoButton);
+    // Dropped partly off the visible area: moved back in, and the growth limit follows its top.
+    EXPECT_EQ(card.geometry(), QRect(1440 - 480, 875 - 280, 480, 280));
+    EXPECT_EQ(card.growthLimit(), card.frameYUp().y() + 280 - 25 - 8);
+}
