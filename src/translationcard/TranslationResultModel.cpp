@@ -8,10 +8,10 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/WordLookup.h"
 #include "translationcard/DictionaryService.h"
+#include "translationcard/TranslationCardTextSize.h"
 #include "translationcard/TranslationCardWork.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tulvo {
 
@@ -20,14 +20,6 @@ namespace card_detail {
 QString trimmed(const QString& text)
 {
     return text.trimmed();
-}
-
-// Rounded to a whole point (halves away from zero) and held within the card's bounds.
-double clampedFontSize(double size)
-{
-    if (std::isnan(size)) return TranslationPreferences::kDefaultCardFontSize;
-    return std::clamp(std::round(size), TranslationPreferences::kMinimumCardFontSize,
-                      TranslationPreferences::kMaximumCardFontSize);
 }
 
 // The record of a text translation, shaped like the pipeline's so that both paths fill the card
@@ -608,7 +600,7 @@ void TranslationResultModel::pin(const QString& pinned)
 
 void TranslationResultModel::setFontSize(double size)
 {
-    const double clamped = card_detail::clampedFontSize(size);
+    const double clamped = TranslationCardTextSize::clamped(size);
     if (clamped == m_fontSize) return;
     m_fontSize = clamped;
     m_deps.preferences.setCardFontSize(clamped);
@@ -617,11 +609,11 @@ void TranslationResultModel::setFontSize(double size)
 
 void TranslationResultModel::scrollFontSize(double delta)
 {
-    const double sum = m_scrollRemainder + delta;
-    const double steps = std::trunc(sum / kScrollStep);
-    m_scrollRemainder = sum - steps * kScrollStep;
-    if (steps == 0) return;
-    setFontSize(m_fontSize + steps);
+    const TranslationCardTextSize::ScrollSteps scrolled =
+        TranslationCardTextSize::scrollSteps(m_scrollRemainder, delta);
+    m_scrollRemainder = scrolled.remainder;
+    if (scrolled.steps == 0) return;
+    setFontSize(TranslationCardTextSize::stepped(m_fontSize, scrolled.steps));
 }
 
 // --- Language hint

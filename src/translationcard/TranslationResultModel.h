@@ -106,8 +106,6 @@ public:
     // A pin starts this far below the region, at least this wide.
     static constexpr double kPinDrop = 24;
     static constexpr double kMinimumPinWidth = 240;
-    // Points of scrolling per text-size step.
-    static constexpr double kScrollStep = 6;
 
     // Everything given by reference must outlive the model.
     struct Deps {

@@ -282,6 +282,16 @@ void TranslationResultView::reload()
 {
     const TranslationResultModel& model = m_context->model;
     m_header->refresh();
+    // The scroll bars take the card's colours, so a dark card has no light bar in it.
+    QPalette palette = m_scroll->palette();
+    palette.setColor(QPalette::Window, m_context->theme.background());
+    palette.setColor(QPalette::Base, m_context->theme.background());
+    palette.setColor(QPalette::Button, m_context->theme.backgroundSecondary());
+    palette.setColor(QPalette::Dark, m_context->theme.fgTertiary());
+    palette.setColor(QPalette::Mid, m_context->theme.fgTertiary());
+    palette.setColor(QPalette::WindowText, m_context->theme.fgSecondary());
+    palette.setColor(QPalette::ButtonText, m_context->theme.fgSecondary());
+    m_scroll->verticalScrollBar()->setPalette(palette);
     m_hintRow->setVisible(model.showsLanguageHint() && model.phase() == TranslationResultModel::Phase::ready);
     m_hintRow->update();
     showLayout();
@@ -367,6 +377,18 @@ void TranslationResultView::resizeEvent(QResizeEvent* event)
     if (m_context->model.layout() == TranslationCardLayout::vertical) {
         m_mainQueue->async(m_lifetime, [this] { measureContent(); });
     }
+}
+
+void TranslationResultView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The source editor takes the keyboard once the card is on screen.
+    m_mainQueue->async(m_lifetime, [this] {
+        QWidget* editor = m_context->model.layout() == TranslationCardLayout::vertical
+                              ? static_cast<QWidget*>(m_sections->sourceEditor())
+                              : static_cast<QWidget*>(m_columns->sourceEditor());
+        editor->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QSize TranslationResultView::sizeHint() const

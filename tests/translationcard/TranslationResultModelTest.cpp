@@ -215,6 +215,26 @@ TEST_F(ModelTest, EngineFailuresBecomeThatEnginesStatus)
     }
 }
 
+TEST_F(ModelTest, MissingLanguagePackEndsInAMessageWhereNoPackCanBeFetched)
+{
+    auto card = rig.readyCard(QStringLiteral("Hello"), QString(), QStringLiteral("One"));
+    card->start();
+    rig.mainQueue->runPending();
+    const TranslationError missing =
+        TranslationError::languagePackMissing(QStringLiteral("en"), QStringLiteral("de"));
+    rig.textCallsFor(c1).back()->done(std::unexpected(missing));
+    ASSERT_EQ(card->status(c1), Status::needsPack(QStringLiteral("en"), QStringLiteral("de")));
+
+    card->downloadPackAndRetry(c1);
+    EXPECT_EQ(card->status(c1), Status::failed(QStringLiteral("message ") + missing.logDescription()));
+    EXPECT_FALSE(card->isTimerRunning());
+    // Only an engine that needs a pack is retried.
+    card->downloadPackAndRetry(c1);
+    rig.mainQueue->runPending();
+    EXPECT_EQ(card->status(c1)->kind, Status::Kind::failed);
+    EXPECT_EQ(rig.work.textCalls.size(), 1U);
+}
+
 TEST_F(ModelTest, SectionsOpenCloseAndRunOnlyWithoutAResult)
 {
     auto card = recognized({QStringLiteral("Hello")});

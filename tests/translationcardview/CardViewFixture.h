@@ -153,7 +153,10 @@ protected:
     TranslationCardActions actions()
     {
         return {[this](const QString& text) { copied.push_back(text); },
-                [this](const PinnedContentPayload&, const std::optional<QRectF>&) { ++pins; }};
+                [this](const PinnedContentPayload& payload, const std::optional<QRectF>&) {
+                    ++pins;
+                    if (const auto* text = payload.as<PinnedTextPayload>()) pinnedTexts.push_back(text->text);
+                }};
     }
 
     QString text(const char* key) const { return localization->string(QString::fromLatin1(key)); }
@@ -181,6 +184,7 @@ protected:
     int layoutChanges = 0;
     std::vector<QString> copied;
     int pins = 0;
+    std::vector<QString> pinnedTexts;
 };
 
 } // namespace tulvo::card_view_testing

@@ -195,9 +195,12 @@ TEST_F(TranslationResultLayoutsTest, OnlyTheEngineWithVisibleTextOffersPinAndCop
     TranslationCardEngineSection* first = sections->engineSections().front();
     hover(first);
     ASSERT_TRUE(first->actions()->isRevealed());
-    modifiers = Qt::AltModifier;
+    // A plain click pins the translation; with Alt held, source and translation together.
     QTest::mouseClick(first->actions()->pinButton(), Qt::LeftButton);
-    EXPECT_EQ(pins, 1);
+    modifiers = Qt::AltModifier;
+    model->editSource(QStringLiteral("Hello"));
+    QTest::mouseClick(first->actions()->pinButton(), Qt::LeftButton);
+    EXPECT_EQ(pinnedTexts, (std::vector<QString>{QStringLiteral("Hallo"), QStringLiteral("Hello\n\nHallo")}));
     QTest::mouseClick(first->actions()->copyButton(), Qt::LeftButton);
     EXPECT_EQ(copied, std::vector<QString>{QStringLiteral("Hallo")});
     EXPECT_EQ(first->actions()->copyButton()->symbol(), QStringLiteral("checkmark"));
