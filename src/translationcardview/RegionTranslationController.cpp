@@ -79,7 +79,7 @@ void RegionTranslationController::install(std::unique_ptr<TranslationResultModel
     auto card = std::make_unique<Card>();
     card->panel = std::make_unique<TranslationCardPanel>(
         TranslationCardPanel::Deps{std::move(model), m_deps.preferences, m_deps.desktop, m_deps.pinchRouter,
-                                   m_deps.mainQueue, makeView});
+                                   m_deps.mainQueue, makeView, m_deps.compositing});
     TranslationCardPanel* panel = card->panel.get();
     const QPointer<TranslationCardPanel> weakPanel(panel);
     const auto closeThis = m_lifetime.bind([this, weakPanel] {

@@ -32,6 +32,7 @@
 namespace tulvo {
 
 class CardDesktop;
+class DesktopCompositing;
 class DictionaryService;
 class LocalizationManager;
 class MainQueue;
@@ -64,6 +65,8 @@ public:
         PanelTheme theme;
         // The keyboard modifiers held now (Alt makes a pin bilingual); empty asks the application.
         std::function<Qt::KeyboardModifiers()> modifiers;
+        // Whether the desktop composites windows (translucent card corners); may be null.
+        DesktopCompositing* compositing = nullptr;
     };
 
     explicit RegionTranslationController(Deps deps);

@@ -2,6 +2,12 @@
 
 #include "translationcardview/TranslationCardPanel.h"
 
+// Before the view's header, which names these Qt classes by an elaborated type.
+#include <QScrollArea>
+#include <QStackedWidget>
+
+#include "translationcardview/TranslationResultView.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,8 +32,10 @@ void CardResizeGrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor colour = palette().color(QPalette::WindowText);
-    colour.setAlphaF(chrome_detail::kGripLineOpacity);
+    // The card's secondary text colour, so the grip follows light and dark.
+    const TranslationResultView* view = m_panel.view();
+    QColor colour = view != nullptr ? view->theme().fgSecondary() : palette().color(QPalette::WindowText);
+    colour.setAlphaF(colour.alphaF() * chrome_detail::kGripLineOpacity);
     painter.setPen(QPen(colour, 1));
     const QRectF r = rect();
     // Three diagonal strokes in the bottom-right corner (y down here).

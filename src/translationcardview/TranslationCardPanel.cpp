@@ -10,11 +10,13 @@
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/CardDesktop.h"
 #include "translationcardview/TranslationResultView.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -41,7 +43,8 @@ TranslationCardPanel::TranslationCardPanel(Deps deps)
       m_model(std::move(deps.model)), m_preferences(deps.preferences), m_desktop(deps.desktop),
       m_pinchRouter(deps.pinchRouter), m_mainQueue(std::move(deps.mainQueue))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    m_translucent = deps.compositing != nullptr && deps.compositing->desktopComposites();
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(static_cast<int>(kMinimumWidth), static_cast<int>(kMinimumHeight));
 
@@ -63,6 +66,13 @@ TranslationCardPanel::TranslationCardPanel(Deps deps)
     m_view->fitToContentHeight = [this](double height) { fit(height); };
     m_view->applyLayoutChange = [this] { applyLayoutChange(); };
     m_view->beginWindowDrag = [this](QPoint globalPosition) { beginMove(globalPosition); };
+}
+
+void TranslationCardPanel::paintEvent(QPaintEvent* event)
+{
+    // Without compositing the corners outside the view's rounded frame are the card's colour.
+    if (!m_translucent && m_view != nullptr) QPainter(this).fillRect(rect(), m_view->theme().background());
+    QWidget::paintEvent(event);
 }
 
 TranslationCardPanel::~TranslationCardPanel()

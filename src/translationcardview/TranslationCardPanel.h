@@ -27,6 +27,7 @@
 namespace tulvo {
 
 class CardDesktop;
+class DesktopCompositing;
 class MainQueue;
 class PinnedStickerMagnifyEventRouter;
 class TranslationPreferences;
@@ -62,6 +63,9 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         // Makes the card's view for the model.
         ViewFactory makeView;
+        // Whether the desktop composites windows; without an answer, or without compositing, the
+        // card is opaque (square corners in the card's colour) instead of showing black corners.
+        DesktopCompositing* compositing = nullptr;
     };
 
     explicit TranslationCardPanel(Deps deps);
@@ -113,6 +117,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyHeight(double wanted);
@@ -135,6 +140,7 @@ private:
     std::optional<double> m_userHeight;
     bool m_listeningForPinch = false;
     bool m_placing = false;
+    bool m_translucent = false;
     TranslationCardTextSize::PinchZoom m_pinch;
     CardWindowDrag m_drag;
     Cancellable m_moveSettle;
