@@ -23,6 +23,9 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
+class QStackedWidget;
+
 namespace tulvo {
 
 class LocalizationManager;
@@ -138,8 +141,8 @@ private:
     Subscription m_preferencesSubscription;
     TranslationResultHeader* m_header = nullptr;
     QWidget* m_hintRow = nullptr;
-    class QStackedWidget* m_stack = nullptr;
-    class QScrollArea* m_scroll = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QScrollArea* m_scroll = nullptr;
     TranslationResultColumns* m_columns = nullptr;
     TranslationResultSections* m_sections = nullptr;
     QWidget* m_resizeGrip = nullptr;
