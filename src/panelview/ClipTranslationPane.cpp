@@ -467,8 +467,11 @@ void ClipTranslationPane::rebuildHeader()
     static_cast<PaneDivider*>(m_handle)->setStroke(m_theme.stroke());
     m_handle->setAccentColor(m_theme.accentLine());
 
-    for (EngineTab* tab : m_tabs)
+    for (EngineTab* tab : m_tabs) {
+        m_tabStrip->layout()->removeWidget(tab);
+        tab->hide();
         tab->deleteLater();
+    }
     m_tabs.clear();
     ClipTranslationHost* translation = host();
     const std::vector<TranslationProviderConfiguration> engines =
