@@ -152,6 +152,9 @@ public:
     const std::optional<DictionaryEntry>& dictionary() const { return m_dictionary; }
     const std::optional<QString>& dictionaryLanguage() const { return m_dictionaryLanguage; }
     bool isLoadingDictionary() const { return m_loadingDictionary; }
+    // Moves on with every start and cancellation of a translation: a new run of the same clip shows
+    // the same state but a new number.
+    std::uint64_t runGeneration() const { return m_generation; }
 
     // --- Reading and resetting
     bool hasTranslation(const QString& providerID) const { return m_selection.cached.contains(providerID); }

@@ -142,9 +142,18 @@ QLabel* selectableText(const QString& text, const PanelTheme& theme, QWidget* pa
     return label;
 }
 
-QScrollArea* scroller(QWidget* inner, QWidget* parent)
+QScrollArea* scroller(QWidget* inner, const PanelTheme& theme, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                       " min-height: 20px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                       " background: none; }")
+            .arg(theme.fgTertiary().name(QColor::HexArgb)));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -433,8 +442,10 @@ void ClipTranslationPane::refresh()
     const std::optional<ClipItem> selected = m_model->selected();
     m_item = selected;
     const ClipTranslationState& state = m_model->clipTranslations().state();
-    if (!m_builtOnce || state != m_shownState) {
+    const std::uint64_t run = m_model->clipTranslations().runGeneration();
+    if (!m_builtOnce || state != m_shownState || (state.isRunning() && run != m_shownRun)) {
         m_shownState = state;
+        m_shownRun = run;
         restartElapsedCounter();
     }
     setVisible(isShown());
@@ -456,8 +467,11 @@ void ClipTranslationPane::rebuildHeader()
     static_cast<PaneDivider*>(m_handle)->setStroke(m_theme.stroke());
     m_handle->setAccentColor(m_theme.accentLine());
 
-    for (EngineTab* tab : m_tabs)
+    for (EngineTab* tab : m_tabs) {
+        m_tabStrip->layout()->removeWidget(tab);
+        tab->hide();
         tab->deleteLater();
+    }
     m_tabs.clear();
     ClipTranslationHost* translation = host();
     const std::vector<TranslationProviderConfiguration> engines =
@@ -475,6 +489,7 @@ void ClipTranslationPane::rebuildHeader()
                 if (m_model && m_item) m_model->clipTranslations().selectTranslationProvider(engine, *m_item);
             });
             m_tabStrip->layout()->addWidget(tab);
+            tab->show();
             m_tabs.push_back(tab);
         }
     }
@@ -510,7 +525,7 @@ void ClipTranslationPane::rebuildContent()
     if (state.isRunning()) {
         if (model.streamingText() && !model.streamingText()->isEmpty()) {
             m_contentLabel = selectableText(*model.streamingText(), m_theme, nullptr);
-            outer->addWidget(scroller(m_contentLabel, m_content), 1);
+            outer->addWidget(scroller(m_contentLabel, m_theme, m_content), 1);
         } else {
             auto* row = new QHBoxLayout();
             row->setSpacing(8);
@@ -550,7 +565,7 @@ void ClipTranslationPane::rebuildContent()
             if (m_dictionaryView) stack->addWidget(m_dictionaryView);
         }
         stack->addStretch(1);
-        outer->addWidget(scroller(inner, m_content), 1);
+        outer->addWidget(scroller(inner, m_theme, m_content), 1);
     } else if (const auto* pack = std::get_if<State::NeedsPack>(&state.value)) {
         // No language packs can be downloaded on this system, so no download button is offered.
         m_contentLabel =

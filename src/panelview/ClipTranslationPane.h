@@ -162,6 +162,7 @@ private:
     ClipDictionaryViewMaker m_dictionaryViewMaker;
     // What the content was last built for: rebuilt only when this changes.
     ClipTranslationState m_shownState;
+    std::uint64_t m_shownRun = 0;
     bool m_builtOnce = false;
     std::uint64_t m_counterGeneration = 0;
     Cancellable m_nextTick;

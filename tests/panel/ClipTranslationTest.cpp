@@ -3,6 +3,8 @@
 #include "ContentFixture.h"
 #include "PanelFixture.h"
 #include "fakes/FakeClipTranslationHost.h"
+#include "panel/PreviewLoad.h"
+#include "panel/PreviewSnapshotCache.h"
 #include "settings/SettingsGroup.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +376,27 @@ TEST_F(ClipTranslationTest, AutomaticTranslationFollowsTheSettingsAndTheBrowsing
     clock->advance(1);
     settle();
     EXPECT_EQ(host.translations.size(), 1u);
+}
+
+TEST_F(ClipTranslationTest, ThePreviewedTextStartsTheAutomaticTranslation)
+{
+    content_testing::ensureGuiApplication();
+    textClip(1, QStringLiteral("guten Tag"));
+    host.detected = {{QStringLiteral("guten Tag"), QStringLiteral("de")}};
+    makeModel();
+    editTranslationSettings(true, false);
+    PreviewSnapshotCache cache;
+    PreviewLoadCycle cycle(*model, cache);
+    cycle.start();
+    settle();
+    ASSERT_TRUE(cycle.displayed());
+    EXPECT_TRUE(current().isIdle());
+    clock->advance(ClipTranslations::kAutomaticTranslationDelay);
+    EXPECT_EQ(current(), State{State::Running{1}});
+    settle();
+    ASSERT_EQ(host.translations.size(), 1u);
+    EXPECT_EQ(host.translations.front().text, QStringLiteral("guten Tag"));
+    cycle.stop();
 }
 
 TEST_F(ClipTranslationTest, BarModeShowsTheOutcomeInACardOrAToast)

@@ -217,6 +217,11 @@ TEST_F(ClipTranslationPaneTest, ReadyShowsTheTranslationTabsAndActions)
     ASSERT_NE(pane->dictionaryView(), nullptr);
     EXPECT_TRUE(pane->dictionaryView()->property("bilingual").toBool());
     ASSERT_EQ(pane->engineTabs().size(), 3u);
+    // Tabs of earlier states are gone from the strip, not only from the list.
+    int visibleTabs = 0;
+    for (const EngineTab* tab : pane->findChildren<EngineTab*>())
+        visibleTabs += tab->isVisibleTo(pane.get()) ? 1 : 0;
+    EXPECT_EQ(visibleTabs, 3);
     EXPECT_TRUE(pane->engineTabs()[0]->isSelectedTab());
     EXPECT_TRUE(pane->engineTabs()[0]->hasResult());
     EXPECT_FALSE(pane->engineTabs()[2]->hasResult());
