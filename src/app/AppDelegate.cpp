@@ -11,6 +11,7 @@
 #include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SharedScreenCapture.h"
+#include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
@@ -427,6 +428,8 @@ void AppDelegate::applicationWillTerminate()
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
     m_presentation.reset();
+    // Its cards go before the pins they pinch beside; the editors translate through it until they go.
+    if (m_translation) m_translation->closeCards();
     m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
@@ -438,6 +441,7 @@ void AppDelegate::applicationWillTerminate()
     m_linkTitles.reset();
     // Every editor is gone now, the pins' included.
     m_services.annotationEditor.reset();
+    m_translation.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -569,6 +573,8 @@ bool AppDelegate::makeModules()
     m_pinnedLinks =
         std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
                                             static_cast<const DesktopAppearance*>(this));
+    openTranslation();
+    TranslationFeature* translation = m_translation.get();
     m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -580,6 +586,15 @@ bool AppDelegate::makeModules()
         .appearance = *this,
         .commands = commands(),
         .textRecognition = m_services.screenshotText,
+        .translationPipeline = translation ? &translation->pipeline() : nullptr,
+        .translation = translation ? &translation->editorHost() : nullptr,
+        .dictionaryEntryView =
+            translation
+                ? std::function([translation](const DictionaryEntry& entry,
+                                              const std::optional<QString>& language, QWidget* parent) {
+                      return translation->dictionaryEntryView(entry, language, parent);
+                  })
+                : nullptr,
     });
     auto audioRecording = AudioRecordingService::open({
         .mainQueue = m_services.mainQueue,
@@ -660,6 +675,10 @@ bool AppDelegate::makeModules()
                 if (PanelWindowController* window = panelWindow()) window->hide();
             },
     });
+    if (m_translation)
+        m_translation->openCards(
+            m_pins->magnifyRouter(), m_services.platform.get(),
+            [pins = m_pins.get()](const PinnedContentPayload& payload) { pins->pinImages({payload}); });
     auto screenRecording = ScreenRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -735,6 +754,11 @@ bool AppDelegate::makeModules()
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
             .diagnostics = m_captureLog,
             .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
+            .translation = m_translation ? std::function([translation = m_translation.get()](
+                                                             AnnotationEditorOpening& editor) {
+                return translation->captureTranslation(editor);
+            })
+                                         : nullptr,
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
@@ -813,8 +837,8 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(),
-                      m_captureSettingsPages.get()},
+            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(), m_captureSettingsPages.get(),
+                      m_translation.get()},
             .panel = this,
         });
     });
@@ -1017,6 +1041,36 @@ bool AppDelegate::systemIsDark() const
 void AppDelegate::systemAppearanceChanged()
 {
     if (ClipboardPanelModule* panel = panelModule()) panel->systemAppearanceChanged(systemIsDark());
+    if (m_translation) m_translation->applyTheme(theme());
+}
+
+void AppDelegate::openTranslation()
+{
+    auto platform = m_services.platform->openTranslation();
+    if (!platform || !m_services.textRecognizer) {
+        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") +
+                               (platform ? QStringLiteral("no text recognition") : platform.error()));
+        return;
+    }
+    m_translation = std::make_unique<TranslationFeature>(TranslationFeature::Deps{
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = m_services.localization,
+        .settings = *m_settings,
+        .platform = std::move(*platform),
+        .recognizer = m_services.textRecognizer,
+        .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
+        .pasteboard = *m_capture->pasteboard(),
+        .ownWrites = m_services.ownPasteboardWrites,
+        .dataFolder = m_environment.dataFolder,
+        .logFolder = LaunchDiagnostics::directory().toLocalFile(),
+        .product = BuildTarget::current().product,
+        .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
+        .theme = [this] { return theme(); },
+    });
+    // The settings window's translation page and shortcut, the editors' translate row.
+    m_registrations.push_back(commands().provide(Feature::translation));
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,7 @@ class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
+class TranslationFeature;
 class ScreenRecordingService;
 class ScreenshotDiagnostics;
 class CommandRegistry;
@@ -268,6 +269,8 @@ private:
     void scheduleOrphanReclaim();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
+    // Makes translation where the desktop offers what it needs (before the editors are made).
+    void openTranslation();
     void seedDefaultExclusions();
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
@@ -352,6 +355,9 @@ private:
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
     std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
     std::unique_ptr<PresentationService> m_presentation;
+    // Translation, where the desktop offers what it needs; made before the editors, which translate
+    // through it.
+    std::unique_ptr<TranslationFeature> m_translation;
     // What the capture pages of the settings window ask of the program, and the pages themselves.
     std::unique_ptr<CaptureSettingsService> m_captureSettings;
     std::unique_ptr<CaptureSettingsPages> m_captureSettingsPages;

@@ -15,6 +15,7 @@
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
+#include "platform/espeak/EspeakSpeechSynth.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/wordnet/WordNetDictionarySource.h"
 #include "platform/x11/OwnKeyEvents.h"
@@ -316,9 +317,16 @@ std::shared_ptr<ScreenFrameSource> X11PlatformServices::makeScreenFrameSource()
 
 std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation()
 {
-    return TranslationPlatform{.secrets = std::make_shared<LibsecretStore>(),
-                               .languages = std::make_shared<Cld2LanguageRecognizer>(),
-                               .dictionary = std::make_shared<WordNetDictionarySource>()};
+    return TranslationPlatform{
+        .secrets = std::make_shared<LibsecretStore>(),
+        .languages = std::make_shared<Cld2LanguageRecognizer>(),
+        .dictionary = std::make_shared<WordNetDictionarySource>(),
+        .openSpeech = []() -> std::unique_ptr<SpeechSynth> {
+            auto synth = EspeakSpeechSynth::open(EspeakSpeechSynth::Output::playback);
+            if (!synth) return nullptr;
+            return std::move(*synth);
+        },
+    };
 }
 
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()

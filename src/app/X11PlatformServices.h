@@ -85,7 +85,7 @@ public:
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override;
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override;
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
-    // The Secret Service keyring, CLD2 and WordNet.
+    // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
     std::expected<TranslationPlatform, QString> openTranslation() override;
 
 private:

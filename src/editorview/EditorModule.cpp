@@ -28,15 +28,36 @@ EditorModule::~EditorModule() = default;
 void EditorModule::present(const QImage& image, double scale,
                            std::function<void(const AnnotationResult&)> onResult, SavePreparation prepareSave)
 {
+    open(image, scale, std::move(onResult), std::move(prepareSave), false);
+}
+
+void EditorModule::Translating::present(const QImage& image, double scale,
+                                        std::function<void(const AnnotationResult&)> onResult,
+                                        SavePreparation prepareSave)
+{
+    m_module.open(image, scale, std::move(onResult), std::move(prepareSave), true);
+}
+
+void EditorModule::open(const QImage& image, double scale,
+                        std::function<void(const AnnotationResult&)> onResult, SavePreparation prepareSave,
+                        bool translating)
+{
     // The window hears its result once, also when it is closed by its close button.
-    auto open = std::make_shared<Subscription>(m_deps.services.editorOpened());
+    auto opened = std::make_shared<Subscription>(m_deps.services.editorOpened());
     m_windows->present(
         image, scale,
-        [open = std::move(open), onResult = std::move(onResult)](const AnnotationResult& result) {
-            open->cancel();
+        [opened = std::move(opened), onResult = std::move(onResult)](const AnnotationResult& result) {
+            opened->cancel();
             if (onResult) onResult(result);
         },
         std::move(prepareSave));
+    editorview::AnnotationEditorWindow* window = m_windows->window();
+    if (!window) return;
+    // Editors translate where the application gave them translation.
+    editor::AnnotationEditorController& controller = window->controller();
+    controller.supportsTranslation = m_deps.services.editorServices().translation != nullptr;
+    if (translating && controller.supportsTranslation && !controller.translateMode())
+        controller.toggleTranslate();
 }
 
 std::unique_ptr<InPlaceAnnotationEditor> EditorModule::makeEditor(const QImage& regionImage, double scale,

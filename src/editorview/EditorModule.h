@@ -40,12 +40,28 @@ public:
 
     void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
                  SavePreparation prepareSave) override;
+    // Opens editors that start translating their picture (a capture card's translate).
+    AnnotationEditorOpening& translating() { return m_translating; }
     std::unique_ptr<InPlaceAnnotationEditor> makeEditor(const QImage& regionImage, double scale,
                                                         QWidget* parent) override;
 
 private:
+    class Translating final : public AnnotationEditorOpening {
+    public:
+        explicit Translating(EditorModule& module) : m_module(module) {}
+        void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
+                     SavePreparation prepareSave) override;
+
+    private:
+        EditorModule& m_module;
+    };
+
+    void open(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult,
+              SavePreparation prepareSave, bool translating);
+
     Deps m_deps;
     std::unique_ptr<editorview::AnnotationWindowController> m_windows;
+    Translating m_translating{*this};
 };
 
 } // namespace tulvo

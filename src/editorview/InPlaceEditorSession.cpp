@@ -18,6 +18,8 @@ InPlaceEditorSession::InPlaceEditorSession(const QImage& regionImage, double sca
     // In place the region is the crop: no crop tool; people start by pointing, not drawing.
     controller.allowsCropTool = false;
     controller.setTool(annotation::AnnotationTool::select);
+    // It translates the region where the application gave the editors translation.
+    controller.supportsTranslation = controller.services().translation != nullptr;
     m_canvas = new editorview::AnnotationCanvasView(controller, parent);
     m_canvas->texts = toolbar.texts;
     m_canvas->setCommands(toolbar.commands);

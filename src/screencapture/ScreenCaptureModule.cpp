@@ -283,8 +283,11 @@ void ScreenCaptureModule::start()
                                   BuildTarget::current().displayName(), QString()});
     running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
         .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
-    running->overlayCommands = std::make_unique<OverlayCommands>(
-        m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr, recordsScreen());
+    const CaptureTranslation translation =
+        m_deps.translation ? m_deps.translation(running->editor->translating()) : CaptureTranslation{};
+    running->overlayCommands =
+        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr,
+                                          recordsScreen(), translation.isOffered());
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
         *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
@@ -409,6 +412,7 @@ void ScreenCaptureModule::start()
         .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
         .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
         .screenRecorder = running->recorder.get(),
+        .translation = translation,
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -472,6 +476,11 @@ void ScreenCaptureModule::captureRegionAfterDelay()
 void ScreenCaptureModule::captureText(double extraDelay)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->captureText(extraDelay);
+}
+
+void ScreenCaptureModule::translateRegion(double extraDelay)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->translateRegion(extraDelay);
 }
 
 void ScreenCaptureModule::captureScrolling(double extraDelay)
@@ -560,6 +569,12 @@ std::vector<Command> ScreenCaptureModule::commands()
                                [this] { captureText(0); }));
         list.push_back(command(tray_command::captureText, tray, "menu.captureText", Feature::textCapture,
                                [this] { captureText(kMenuCaptureDelaySeconds); }));
+    }
+    if (m_deps.translation) {
+        list.push_back(command(u"translation.region", global, "menu.translateRegion", Feature::translation,
+                               [this] { translateRegion(0); }));
+        list.push_back(command(tray_command::translateRegion, tray, "menu.translateRegion",
+                               Feature::translation, [this] { translateRegion(kMenuCaptureDelaySeconds); }));
     }
     if (m_deps.scrollCapture)
         list.push_back(command(tray_command::scrollCapture, tray, "menu.scrollCapture",

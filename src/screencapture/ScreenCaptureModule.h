@@ -136,6 +136,9 @@ public:
         // What screen recording needs beyond the capture side's own parts (it outlives the module);
         // none: the overlay offers no record mode and nothing records the screen.
         ScreenRecordingParts* screenRecording = nullptr;
+        // Region translation, given the editor opening that starts translating; empty: translation is
+        // not offered (no overlay mode, no card button, no tray row, no shortcut).
+        std::function<CaptureTranslation(AnnotationEditorOpening& translatingEditor)> translation = {};
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -161,6 +164,7 @@ public:
     void captureRegionAfterDelay();
     // A region whose text is read and copied; offered only where text can be read.
     void captureText(double extraDelay);
+    void translateRegion(double extraDelay);
     // A region captured by scrolling through it; offered only with a scrolling-capture session.
     void captureScrolling(double extraDelay);
     // Starts or ends an audio-only recording, and pauses or resumes it; offered only with a recorder.

@@ -14,17 +14,21 @@
 #include "core/UTI.h"
 #include "expansion/PasteServices.h"
 #include "fakes/FakeColorSchemeWatching.h"
+#include "fakes/FakeDictionarySource.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeElementDetector.h"
 #include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/FakeLanguageRecognizer.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/FakeRegionFrameStreaming.h"
 #include "fakes/FakeScreenFrameSource.h"
 #include "fakes/FakeScrollWheelPosting.h"
+#include "fakes/FakeSecretStore.h"
+#include "fakes/FakeSpeechSynth.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWindowImageCapturer.h"
 #include "fakes/FakeWindowListing.h"
@@ -289,6 +293,17 @@ public:
     };
     // The displays' frames of screen recordings and the presentation magnifier.
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return frames; }
+    // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech.
+    std::expected<TranslationPlatform, QString> openTranslation() override
+    {
+        ++opened["translation"];
+        return TranslationPlatform{
+            .secrets = secrets,
+            .languages = std::make_shared<FakeLanguageRecognizer>(),
+            .dictionary = std::make_shared<FakeDictionarySource>(),
+            .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); },
+        };
+    }
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override
     {
         ++opened["audioRecording"];
@@ -328,6 +343,8 @@ public:
     std::shared_ptr<FakeScrollWheelPosting> wheel = std::make_shared<FakeScrollWheelPosting>();
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
     std::shared_ptr<FakeFrameSource> frames = std::make_shared<FakeFrameSource>();
+    // The keyring of the translation engines' API keys.
+    std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     // Made when screen capture opens, over the main queue it was given.
     std::shared_ptr<FakeElementDetector> elements;
     std::shared_ptr<FakeOCREngine> ocrEngine;
