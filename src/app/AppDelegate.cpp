@@ -1047,9 +1047,8 @@ void AppDelegate::systemAppearanceChanged()
 void AppDelegate::openTranslation()
 {
     auto platform = m_services.platform->openTranslation();
-    if (!platform || !m_services.textRecognizer) {
-        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") +
-                               (platform ? QStringLiteral("no text recognition") : platform.error()));
+    if (!platform) {
+        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + platform.error());
         return;
     }
     m_translation = std::make_unique<TranslationFeature>(TranslationFeature::Deps{

@@ -12,7 +12,7 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
-#include "app/TranslationEngines.h"
+#include "app/TranslationFeature.h"
 #include "audiorecording/AudioMovieFile.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"

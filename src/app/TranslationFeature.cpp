@@ -4,8 +4,10 @@
 #include "localization/Localization.h"
 #include "network/QtHttpClient.h"
 #include "ocr/RecognitionLanguages.h"
+#include "ocr/TextRecognizing.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pin/PinnedContentPayload.h"
+#include "platform/SpeechSynth.h"
 #include "settings/SettingsService.h"
 #include "translation/DictionarySource.h"
 #include "translation/LanguageDetection.h"
@@ -17,7 +19,6 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
 #include "translationcard/DictionaryService.h"
-#include "translationcard/SpeechSynth.h"
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/WordSpeaker.h"
 #include "translationcardview/CardDesktop.h"
@@ -75,6 +76,36 @@ private:
     mutable std::unique_ptr<SpeechSynth> m_synth;
 };
 
+// The application's recognizer, which its text-recognition step makes after translation: asked for
+// at each call. Recognition runs only once launching is over, so the recognizer is there by then.
+class LaunchedTextRecognizer final : public TextRecognizing {
+public:
+    explicit LaunchedTextRecognizer(const std::shared_ptr<TextRecognizing>& recognizer)
+        : m_recognizer(recognizer)
+    {
+    }
+
+    OCROutcome recognizeText(const QByteArray& imageData, const RecognitionRequest& request) override
+    {
+        const std::shared_ptr<TextRecognizing> recognizer = m_recognizer;
+        return recognizer ? recognizer->recognizeText(imageData, request) : OCROutcome::failed();
+    }
+    std::vector<RecognizedLine> recognizeLines(const QImage& image,
+                                               const RecognitionRequest& request) override
+    {
+        const std::shared_ptr<TextRecognizing> recognizer = m_recognizer;
+        return recognizer ? recognizer->recognizeLines(image, request) : std::vector<RecognizedLine>{};
+    }
+    bool isAvailable() const override
+    {
+        const std::shared_ptr<TextRecognizing> recognizer = m_recognizer;
+        return recognizer && recognizer->isAvailable();
+    }
+
+private:
+    const std::shared_ptr<TextRecognizing>& m_recognizer;
+};
+
 } // namespace translation_feature_detail
 
 TranslationFeature::TranslationFeature(Deps deps)
@@ -97,7 +128,9 @@ TranslationFeature::TranslationFeature(Deps deps)
                                    m_deps.platform.languages, *m_preferences, *m_history, m_deps.texts})),
       m_translator(std::make_unique<ServicePipelineTranslating>(*m_service)),
       m_pipeline(std::make_unique<TranslationPipeline>(TranslationPipeline::Deps{
-          m_deps.mainQueue, m_deps.executor, m_deps.recognizer, m_deps.recognitionLanguages, *m_translator})),
+          m_deps.mainQueue, m_deps.executor,
+          std::make_shared<translation_feature_detail::LaunchedTextRecognizer>(m_deps.recognizer),
+          m_deps.recognitionLanguages, *m_translator})),
       m_dictionary(
           std::make_unique<DictionaryService>(DictionaryService::Deps{m_deps.mainQueue,
                                                                       m_deps.executor,
@@ -191,7 +224,7 @@ CaptureTranslation TranslationFeature::captureTranslation(AnnotationEditorOpenin
 {
     if (!m_cards) return {};
     return CaptureTranslation{
-        .cards = this, .availability = this, .editor = &translatingEditor, .pins = this};
+        .cards = this, .availability = this, .editor = &translatingEditor, .pins = this, .writeLog = {}};
 }
 
 std::vector<SettingsPageContribution> TranslationFeature::settingsPages()

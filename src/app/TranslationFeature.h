@@ -95,8 +95,8 @@ public:
         std::shared_ptr<LocalizationManager> texts;
         SettingsService& settings;
         TranslationPlatform platform;
-        // Reads pictures in the OCR languages in force.
-        std::shared_ptr<TextRecognizing> recognizer;
+        // Reads pictures in the OCR languages in force; made later in launching, read at each use.
+        const std::shared_ptr<TextRecognizing>& recognizer;
         std::shared_ptr<const RecognitionLanguages> recognitionLanguages;
         // The clipboard a card's copy writes to, as the program's own write.
         GeneralPasteboard& pasteboard;

@@ -7,6 +7,8 @@
 #include "pinlink/PinnedWebPageRules.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
+#include "platform/OptionalModules.h"
+#include "platform/SpeechSynth.h"
 #include "platform/atspi/AtspiElementDetector.h"
 #include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
@@ -15,7 +17,6 @@
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
-#include "platform/espeak/EspeakSpeechSynth.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/wordnet/WordNetDictionarySource.h"
 #include "platform/x11/OwnKeyEvents.h"
@@ -321,10 +322,11 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
         .secrets = std::make_shared<LibsecretStore>(),
         .languages = std::make_shared<Cld2LanguageRecognizer>(),
         .dictionary = std::make_shared<WordNetDictionarySource>(),
-        .openSpeech = []() -> std::unique_ptr<SpeechSynth> {
-            auto synth = EspeakSpeechSynth::open(EspeakSpeechSynth::Output::playback);
-            if (!synth) return nullptr;
-            return std::move(*synth);
+        // eSpeak is a module: it maps the sound libraries, which most sessions never need.
+        .openSpeech = [modules = m_modules]() -> std::unique_ptr<SpeechSynth> {
+            const auto make = modules->resolveAs<optional_modules::MakeSpeechSynth>(
+                QString::fromLatin1(optional_modules::speech), optional_modules::speechEntry);
+            return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
         },
     };
 }

@@ -8,6 +8,7 @@ namespace tulvo {
 
 class CodeDetecting;
 class OCREngine;
+class SpeechSynth;
 
 namespace optional_modules {
 
@@ -20,6 +21,12 @@ using MakeOCREngine = OCREngine* (*)();
 inline constexpr char codeReading[] = "tulvo-zxing";
 inline constexpr char codeReadingEntry[] = "tulvo_make_code_detector";
 using MakeCodeDetector = CodeDetecting* (*)();
+
+// Speech: `SpeechSynth* tulvo_make_speech_synth()`, eSpeak NG speaking through the sound output;
+// null when no sound output can be opened (or speech was started already in this process).
+inline constexpr char speech[] = "tulvo-espeak";
+inline constexpr char speechEntry[] = "tulvo_make_speech_synth";
+using MakeSpeechSynth = SpeechSynth* (*)();
 
 } // namespace optional_modules
 

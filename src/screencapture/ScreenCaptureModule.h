@@ -13,6 +13,7 @@
 
 #include "capture/CaptureHost.h"
 #include "capture/ImageAnnotating.h"
+#include "capture/RegionTranslationCards.h"
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"

@@ -11,7 +11,7 @@
 #include "core/Lifetime.h"
 #include "core/Observers.h"
 #include "core/Subscription.h"
-#include "translationcard/SpeechSynth.h"
+#include "platform/SpeechSynth.h"
 
 #include <QString>
 

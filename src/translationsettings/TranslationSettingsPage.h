@@ -13,6 +13,7 @@
 #include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsPageScroll.h"
 #include "translationsettings/TranslationProviderListModel.h"
+#include "translationsettings/TranslationProviderViews.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +40,6 @@ class TranslationHistoryStore;
 class TranslationHistorySubPage;
 class TranslationKeychain;
 class TranslationPreferences;
-class TranslationProviderEditor;
 class TranslationProviderRow;
 class VerticalReorderList;
 

@@ -77,7 +77,7 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
         {"keyMonitor", 1},      {"permissions", 1},   {"ocrEngine", 1},     {"codeDetector", 1},
         {"modifierMonitor", 1}, {"clickWatcher", 1},  {"hotKeys", 4},       {"activeWindowWatcher", 1},
         {"colorScheme", 1},     {"screenCapture", 1}, {"scrollCapture", 1}, {"fileWorkspace", 1},
-        {"audioRecording", 1}};
+        {"audioRecording", 1},  {"translation", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());

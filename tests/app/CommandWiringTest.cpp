@@ -46,6 +46,7 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
+#include "translation/TranslationProviderConfiguration.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -53,6 +54,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -641,6 +644,21 @@ protected:
         restartCapture(test);
     }
 
+    // No engine is ready on a fresh desktop (no on-device engine here, no cloud key): the toast says
+    // why, and no overlay comes up.
+    static void translatesNoRegionWithoutAnEngine(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        FloatingToast& toast = *test.delegate->floatingToast();
+        // A sentinel on screen: the command's toast takes its place.
+        toast.show(u"sentinel"_qs, 60);
+        ASSERT_EQ(toast.visibleText(), u"sentinel"_qs);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil(
+            [&] { return toast.visibleText() == test.text("translate.unavailable.needsOS15orCloud"); }));
+        EXPECT_EQ(test.overlayView(), nullptr);
+    }
+
     // A recording starts with its panel shown and the tray row saying it stops it; the next press
     // ends it, and the panel and the row follow.
     static void togglesAnAudioRecording(CommandWiringTest& test, const Command& command)
@@ -1169,6 +1187,38 @@ protected:
         EXPECT_EQ(test.delegate->floatingToast()->visibleText(), test.text("card.toast.textCopied"));
     }
 
+    // Without a ready engine the card offers no translate; with a cloud engine whose key is stored,
+    // it leaves for the editor, open on the capture and translating it.
+    static void translatesTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::editor);
+        test.cardUp();
+        EXPECT_FALSE(command.isEnabled()) << "no engine is ready";
+        EXPECT_FALSE(test.delegate->commands().trigger(command.id));
+        EXPECT_EQ(test.editorWindow(), nullptr);
+
+        const TranslationProviderConfiguration engine =
+            makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
+        test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
+        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
+            settings.translationProviders =
+                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.translationKeyFlags[engine.keychainAccount] = true;
+        });
+        // A new capture's card, now that an engine is ready.
+        test.delegate->screenCapture()->cards()->dismiss(false);
+        test.cardUp();
+        ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
+        EXPECT_TRUE(test.editorController().translateMode());
+        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
+            settings.translationProviders.reset();
+            settings.translationKeyFlags.clear();
+        });
+        test.putAway(Surface::editor);
+    }
+
     // The card leaves for the editor, open on the capture.
     static void editsTheCapture(CommandWiringTest& test, const Command& command)
     {
@@ -1226,6 +1276,20 @@ protected:
 
     // The OCR mode is for editors that read their picture's text (a pin marked up in place): the
     // capture's editor window neither shows nor enters it.
+    // The editor offers translate, but no engine is ready on a fresh desktop: the button says why and
+    // the command does nothing.
+    static void translatesOnlyWithAnEngine(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        EXPECT_FALSE(command.enabled && command.enabled());
+        EXPECT_FALSE(test.delegate->commands().trigger(command.id));
+        EXPECT_FALSE(test.editorController().translateMode());
+        const QAbstractButton* translate = test.editorWindow()->findChild<QAbstractButton*>(u"translate"_qs);
+        ASSERT_NE(translate, nullptr);
+        EXPECT_TRUE(translate->isVisible());
+        EXPECT_FALSE(translate->isEnabled());
+    }
+
     static void offersNoOCRInTheCaptureEditor(CommandWiringTest& test, const Command& command)
     {
         test.editorUp();
@@ -1663,6 +1727,8 @@ protected:
                 {u"tray.captureRegionAfterDelay"_qs, &startsADelayedRegionCapture},
                 {u"capture.text"_qs, &capturesText},
                 {u"tray.captureText"_qs, &capturesText},
+                {u"translation.region"_qs, &translatesNoRegionWithoutAnEngine},
+                {u"tray.translateRegion"_qs, &translatesNoRegionWithoutAnEngine},
                 {u"tray.scrollCapture"_qs, &capturesByScrolling},
                 {u"tray.toggleAudioRecording"_qs, &togglesAnAudioRecording},
                 {u"audioRecording.toggle"_qs, &togglesAnAudioRecording},
@@ -1741,12 +1807,14 @@ protected:
                 {u"captureCard.copy"_qs, &copiesTheCapture},
                 {u"captureCard.copyText"_qs, &copiesTheCapturesText},
                 {u"captureCard.edit"_qs, &editsTheCapture},
+                {u"captureCard.translate"_qs, &translatesTheCapture},
                 {u"captureCard.reveal"_qs, &revealsTheCapturesFile},
                 {u"captureCard.delete"_qs, &trashesTheCapturesFile},
 
                 {u"editor.copy"_qs, &copiesTheMarkedUpPicture},
                 {u"editor.save"_qs, &savesThePicture},
                 {u"editor.ocr"_qs, &offersNoOCRInTheCaptureEditor},
+                {u"editor.translate"_qs, &translatesOnlyWithAnEngine},
                 {u"editor.cancel"_qs, &closesTheEditorUnsaved},
 
                 {u"editor.undo"_qs, leavesElements(1, 0)},
@@ -1890,12 +1958,11 @@ TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
          {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
           Feature::clipboardSettings, Feature::screenCapture, Feature::annotation, Feature::textCapture,
           Feature::scrollingCapture, Feature::pinning, Feature::audioRecording, Feature::presentation,
-          Feature::screenRecording})
+          Feature::screenRecording, Feature::translation})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());
-    for (const Feature absent : {Feature::sync, Feature::translation})
-        EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
+    EXPECT_FALSE(features.has(Feature::sync));
     for (const Command* command : delegate->commands().all())
         EXPECT_TRUE(features.has(command->feature)) << command->id.toStdString();
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);

@@ -3,7 +3,7 @@
 // A speech synthesiser in memory: records what it was asked to speak and reports an utterance's end
 // when the test says so.
 
-#include "translationcard/SpeechSynth.h"
+#include "platform/SpeechSynth.h"
 
 #include <functional>
 #include <optional>

@@ -14,7 +14,7 @@
 // Every call into eSpeak is made under one lock; its callbacks take only the utterance lock. The end
 // report must not call back into the synthesiser (hand it to another thread or queue).
 
-#include "translationcard/SpeechSynth.h"
+#include "platform/SpeechSynth.h"
 
 #include <QString>
 
