@@ -150,10 +150,10 @@ TEST_F(AppShellEndToEndTest, APanelShortcutRecordedInTheSettingsWindowWorksAtOnc
         return xdotool({u"getactivewindow"_qs, u"getwindowname"_qs}) == u"Settings"_qs;
     })) << failureContext().toStdString();
 
-    // From the sections: Down past the clipboard, screenshot, recording, audio, presentation and pin
-    // sections to the shortcuts, Tab to the panel's shortcut, Space to record, then the new
-    // combination.
-    for (int section = 0; section < 7; ++section)
+    // From the sections: Down past the clipboard, screenshot, recording, audio, presentation, pin and
+    // translation sections to the shortcuts, Tab to the panel's shortcut, Space to record, then the
+    // new combination.
+    for (int section = 0; section < 8; ++section)
         ASSERT_TRUE(press(u"Down"_qs));
     for (const QString& keys : {u"Tab"_qs, u"space"_qs})
         ASSERT_TRUE(press(keys));

@@ -138,9 +138,9 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_EQ(features, delegate->commands().features());
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
-    // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent : {Feature::sync, Feature::translation})
-        EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
+    // Not built yet: nothing of its may be offered.
+    EXPECT_FALSE(features.has(Feature::sync));
+    EXPECT_TRUE(features.has(Feature::translation));
     // Screenshots: the region and full-screen captures, the text of a region, scrolling capture;
     // recordings of the screen and of sound alone.
     EXPECT_TRUE(features.has(Feature::screenCapture));
@@ -344,11 +344,10 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
         ASSERT_NE(command, nullptr) << row.title.toStdString();
         EXPECT_TRUE(delegate->commands().features().has(command->feature)) << row.title.toStdString();
     }
-    // Translation is not built: its shortcut stays with other applications. Pins run: theirs is taken.
+    // Translation and pins run: their shortcuts are taken.
     const auto translate = static_cast<std::uint32_t>(HotkeyAction::translateRegion);
-    EXPECT_FALSE(platform->hotKeys->held().contains(translate))
-        << "Alt+Shift+2 stays with other applications";
-    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
+    EXPECT_TRUE(platform->hotKeys->held().contains(translate)) << "the region translation's shortcut";
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
     EXPECT_TRUE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P pins";
     EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
