@@ -18,30 +18,10 @@ const QColor kCopiedTint(0x34, 0xC7, 0x59);
 
 } // namespace
 
-OCRCopiedFeedback* OCRCopiedFeedback::of(QObject* owner)
-{
-    if (!owner) return nullptr;
-    if (auto* existing = owner->findChild<OCRCopiedFeedback*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new OCRCopiedFeedback(owner);
-}
-
-void OCRCopiedFeedback::confirm(MainQueue* mainQueue)
-{
-    setShown(true);
-    if (mainQueue) mainQueue->after(kSeconds, m_lifetime, [this] { setShown(false); });
-}
-
-void OCRCopiedFeedback::setShown(bool shown)
-{
-    m_shown = shown;
-    Q_EMIT changed();
-}
-
 OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-               OCRCopiedFeedback* feedback, QWidget* parent)
+               CopiedFeedback* feedback, QWidget* parent)
     : QWidget(parent), m_controller(&controller), m_context(context),
-      m_feedback(feedback ? feedback : new OCRCopiedFeedback(this))
+      m_feedback(feedback ? feedback : new CopiedFeedback(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +42,7 @@ OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarCont
     layout->addWidget(m_copyAll, 0, Qt::AlignVCenter);
 
     connect(&controller, &editor::AnnotationEditorController::published, this, &OCRRow::refresh);
-    connect(m_feedback, &OCRCopiedFeedback::changed, this, &OCRRow::showFeedback);
+    connect(m_feedback, &CopiedFeedback::changed, this, &OCRRow::showFeedback);
     refresh();
     showFeedback();
 }

@@ -9,6 +9,7 @@
 #include "editorview/ToolbarContext.h"
 
 #include "core/Lifetime.h"
+#include "editorview/CopiedFeedback.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,32 +27,6 @@ namespace tulvo::editorview {
 
 class BarButton;
 
-// Whether a copy of all recognised text was confirmed in the last 2 s; one per toolbar.
-class OCRCopiedFeedback final : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr double kSeconds = 2.0;
-
-    explicit OCRCopiedFeedback(QObject* parent = nullptr) : QObject(parent) {}
-
-    // The one of the toolbar `owner`, made with it on first use; none without an owner.
-    static OCRCopiedFeedback* of(QObject* owner);
-
-    bool isShown() const { return m_shown; }
-    // A copy worked: shown now, and no longer 2 s later (a later copy's own clearing is not moved).
-    void confirm(MainQueue* mainQueue);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    void setShown(bool shown);
-
-    bool m_shown = false;
-    Lifetime m_lifetime; // last: ends first
-};
-
 class OCRRow final : public QWidget {
     Q_OBJECT
 
@@ -59,9 +34,9 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr double kStatusPoints = 11;
 
-    // `feedback` is the toolbar's (see OCRCopiedFeedback::of); without one the row keeps its own.
+    // `feedback` is the toolbar's (see CopiedFeedback::of); without one the row keeps its own.
     OCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-           OCRCopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
+           CopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
     ~OCRRow() override;
 
     void refresh();
@@ -80,7 +55,7 @@ private:
     ToolbarContext m_context;
     QLabel* m_status = nullptr;
     BarButton* m_copyAll = nullptr;
-    QPointer<OCRCopiedFeedback> m_feedback;
+    QPointer<CopiedFeedback> m_feedback;
 };
 
 } // namespace tulvo::editorview

@@ -23,13 +23,14 @@ QWidget* makeWatermarkRow(editor::AnnotationEditorController& controller, const 
 QWidget* makeOCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                     QWidget* parent)
 {
-    return new OCRRow(controller, context, OCRCopiedFeedback::of(parent), parent);
+    return new OCRRow(controller, context, CopiedFeedback::of(parent, QStringLiteral("ocrCopied")), parent);
 }
 
 QWidget* makeTranslateRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                           QWidget* parent)
 {
-    return new TranslateRow(controller, context, TranslationCopiedFeedback::of(parent), parent);
+    return new TranslateRow(controller, context,
+                            CopiedFeedback::of(parent, QStringLiteral("translationsCopied")), parent);
 }
 
 QWidget* makeCensorButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,

@@ -53,30 +53,10 @@ private:
 
 } // namespace translate_row_detail
 
-TranslationCopiedFeedback* TranslationCopiedFeedback::of(QObject* owner)
-{
-    if (!owner) return nullptr;
-    if (auto* existing = owner->findChild<TranslationCopiedFeedback*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new TranslationCopiedFeedback(owner);
-}
-
-void TranslationCopiedFeedback::confirm(MainQueue* mainQueue)
-{
-    setShown(true);
-    if (mainQueue) mainQueue->after(kSeconds, m_lifetime, [this] { setShown(false); });
-}
-
-void TranslationCopiedFeedback::setShown(bool shown)
-{
-    m_shown = shown;
-    Q_EMIT changed();
-}
-
 TranslateRow::TranslateRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-                           TranslationCopiedFeedback* feedback, QWidget* parent)
+                           CopiedFeedback* feedback, QWidget* parent)
     : QWidget(parent), m_controller(&controller), m_context(context),
-      m_feedback(feedback ? feedback : new TranslationCopiedFeedback(this))
+      m_feedback(feedback ? feedback : new CopiedFeedback(this))
 {
     setFixedHeight(kHeight);
     m_layout = new QHBoxLayout(this);
@@ -124,7 +104,7 @@ TranslateRow::TranslateRow(editor::AnnotationEditorController& controller, const
     m_download->setTint(PanelTheme(m_context.dark).accent());
 
     connect(&controller, &editor::AnnotationEditorController::published, this, &TranslateRow::refresh);
-    connect(m_feedback, &TranslationCopiedFeedback::changed, this, &TranslateRow::showFeedback);
+    connect(m_feedback, &CopiedFeedback::changed, this, &TranslateRow::showFeedback);
     refresh();
     showFeedback();
 }

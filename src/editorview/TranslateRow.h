@@ -13,6 +13,7 @@
 
 #include "core/Lifetime.h"
 #include "editorview/BarButton.h"
+#include "editorview/CopiedFeedback.h"
 #include "translation/DictionaryEntry.h"
 
 #include <QPointer>
@@ -33,32 +34,6 @@ class AnnotationEditorController;
 
 namespace tulvo::editorview {
 
-// Whether a copy of the translations was confirmed in the last 2 s; one per toolbar.
-class TranslationCopiedFeedback final : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr double kSeconds = 2.0;
-
-    explicit TranslationCopiedFeedback(QObject* parent = nullptr) : QObject(parent) {}
-
-    // The one of the toolbar `owner`, made with it on first use; none without an owner.
-    static TranslationCopiedFeedback* of(QObject* owner);
-
-    bool isShown() const { return m_shown; }
-    // A copy worked: shown now, and no longer 2 s later (a later copy's own clearing is not moved).
-    void confirm(MainQueue* mainQueue);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    void setShown(bool shown);
-
-    bool m_shown = false;
-    Lifetime m_lifetime; // last: ends first
-};
-
 class TranslateRow final : public QWidget {
     Q_OBJECT
 
@@ -70,10 +45,10 @@ public:
     static constexpr int kStatusMaxWidth = 260;
     static constexpr int kDictionaryMaxWidth = 300;
 
-    // `feedback` is the toolbar's (see TranslationCopiedFeedback::of); without one the row keeps its
+    // `feedback` is the toolbar's (see CopiedFeedback::of); without one the row keeps its
     // own.
     TranslateRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-                 TranslationCopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
+                 CopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
     ~TranslateRow() override;
 
     void refresh();
@@ -117,7 +92,7 @@ private:
     BarMenuButton* m_engines = nullptr;
     BarMenuButton* m_targets = nullptr;
     BarButton* m_download = nullptr;
-    QPointer<TranslationCopiedFeedback> m_feedback;
+    QPointer<CopiedFeedback> m_feedback;
 };
 
 } // namespace tulvo::editorview
