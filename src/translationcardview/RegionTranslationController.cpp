@@ -149,8 +149,10 @@ bool RegionTranslationController::isPresenting() const
 
 void RegionTranslationController::deactivated()
 {
-    // Another card or one of this program's menus took over: the user is still here.
+    // Another card or one of this program's menus took over, or a card is being moved: the user is
+    // still here.
     if (m_deps.desktop.ownWindowActive()) return;
+    if (std::ranges::any_of(m_cards, [](const auto& card) { return card->panel->isMoving(); })) return;
     dismissTransient();
 }
 

@@ -213,11 +213,17 @@ void TranslationCardPanel::persistUserSize()
 void TranslationCardPanel::beginMove(QPoint globalPosition)
 {
     m_userPositioned = true;
+    m_moving = true;
     m_drag.begin(*this, globalPosition, [this] { settleAfterMove(); });
+    // A press that moves nothing settles as a move that stopped does.
+    if (!m_drag.isManual()) settleWhenStill();
 }
 
 void TranslationCardPanel::settleAfterMove()
 {
+    // The card was in use all along: it takes the keys again, and a later click elsewhere closes it.
+    m_moving = false;
+    activateWindow();
     const QRectF visible = currentVisibleFrame();
     const QRectF frame = frameYUp();
     const QRectF inside = TranslationCardGeometry::constrained(frame, visible);
@@ -283,6 +289,11 @@ void TranslationCardPanel::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     // A move the window manager drives ends without telling us: settle once the card is still.
     if (m_placing || !m_userPositioned || m_drag.isManual()) return;
+    settleWhenStill();
+}
+
+void TranslationCardPanel::settleWhenStill()
+{
     m_moveSettle.cancel();
     m_moveSettle = m_mainQueue->after(kMoveSettleSeconds, m_lifetime, [this] { settleAfterMove(); });
 }

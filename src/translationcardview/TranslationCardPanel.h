@@ -101,6 +101,8 @@ public:
     void persistUserSize();
     // Starts moving the card with the pointer at `globalPosition` (Qt's coordinates).
     void beginMove(QPoint globalPosition);
+    // A move started and has not settled yet.
+    bool isMoving() const { return m_moving; }
 
     // Takes touchpad pinches over the card until stopListeningForPinch().
     void startListeningForPinch();
@@ -123,6 +125,8 @@ private:
     void applyHeight(double wanted);
     // After a move: back inside the visible area, and the growth limit from the new top edge.
     void settleAfterMove();
+    // Settles after kMoveSettleSeconds without a further move.
+    void settleWhenStill();
     QRectF primaryGeometry() const;
     bool handleWindowEvent(QEvent* event);
 
@@ -135,6 +139,9 @@ private:
     CardResizeGrip* m_grip = nullptr;
     double m_growthLimit = std::numeric_limits<double>::max();
     bool m_userPositioned = false;
+    // From a press on the card's background until the move it starts has settled: the window
+    // manager holds the pointer meanwhile, so the card is not active but still in use.
+    bool m_moving = false;
     bool m_userSized = false;
     double m_lastContentHeight = 0;
     std::optional<double> m_userHeight;

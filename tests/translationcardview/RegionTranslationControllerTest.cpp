@@ -119,8 +119,23 @@ TEST_F(RegionTranslationControllerTest, WorkingElsewhereClosesTransientCardsOnly
     deactivate(controller->panels()[1]);
     EXPECT_EQ(controller->panels().size(), 2u);
 
-    // Another application's window: the transient card closes and stops its work.
+    // A press on a card's background hands the pointer to the window manager's move: the card is
+    // not active then, but in use; it stays.
     desktop.ownActive = false;
+    controller->panels()[1]->beginMove(QPoint(150, 150));
+    deactivate(controller->panels()[1]);
+    EXPECT_EQ(controller->panels().size(), 2u);
+    // The move ends: with the release where the card moves itself, once still where the window
+    // manager moves it.
+    TranslationCardPanel* moved = controller->panels()[1];
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(150, 150), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    ASSERT_NE(moved->windowHandle(), nullptr);
+    QCoreApplication::sendEvent(moved->windowHandle(), &release);
+    mainQueue->clock().advance(1);
+    ASSERT_FALSE(moved->isMoving());
+
+    // Another application's window: the transient card closes and stops its work.
     TranslationCardPanel* transient = controller->panels()[1];
     deactivate(transient);
     ASSERT_EQ(controller->panels().size(), 1u);
