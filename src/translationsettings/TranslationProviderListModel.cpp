@@ -1,7 +1,7 @@
 #include "translationsettings/TranslationProviderListModel.h"
 
-#include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
+#include "core/SerialQueue.h"
 #include "localization/Localizer.h"
 #include "translation/TranslationKeychain.h"
 #include "translation/TranslationPreferences.h"
@@ -210,7 +210,7 @@ void TranslationProviderListModel::saveKey(const QString& key, const QString& ac
                                                            // read it.
                                                            Q_EMIT changed();
                                                        });
-    m_deps.executor.post([&keychain, key, account, answer = std::move(answer)] {
+    m_deps.keyWrites.async([&keychain, key, account, answer = std::move(answer)] {
         const auto saved = keychain.save(key, account);
         answer(saved ? std::nullopt : std::optional<QString>(saved.error()));
     });
@@ -223,7 +223,7 @@ void TranslationProviderListModel::removeKey(const QString& account)
                                                        [this](const std::optional<QString>& failure) {
                                                            if (failure) Q_EMIT keyStoreFailed(*failure);
                                                        });
-    m_deps.executor.post([&keychain, account, answer = std::move(answer)] {
+    m_deps.keyWrites.async([&keychain, account, answer = std::move(answer)] {
         const auto removed = keychain.remove(account);
         answer(removed ? std::nullopt : std::optional<QString>(removed.error()));
     });

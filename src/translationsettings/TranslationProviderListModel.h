@@ -11,8 +11,10 @@
 // new one is appended; the on-device engine never moves to the front on its own.
 //
 // Threads: main thread. The keychain waits on the secret service, so keys are written and removed on
-// the background executor; the outcome comes back on the main queue while the model lives. A failure
-// is announced with keyStoreFailed (the engine is stored all the same).
+// a serial queue off the GUI thread, one after the other in the order they were asked for (a removal
+// and a new key for the same account must land in that order); the outcome comes back on the main
+// queue while the model lives. A failure is announced with keyStoreFailed (the engine is stored all
+// the same).
 
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
@@ -32,9 +34,9 @@
 
 namespace tulvo {
 
-class BackgroundExecutor;
 class Localizer;
 class MainQueue;
+class SerialQueue;
 class TranslationKeychain;
 class TranslationPreferences;
 
@@ -76,7 +78,9 @@ public:
     struct Deps {
         TranslationPreferences& preferences;
         TranslationKeychain& keychain;
-        BackgroundExecutor& executor;
+        // Where the keys are written and removed, in order. Shared by every model of the process, so
+        // that the writes of a page that has gone still land before those of the next one.
+        SerialQueue& keyWrites;
         std::shared_ptr<MainQueue> mainQueue;
         const Localizer& texts;
         // The connection test (TranslationConnectionTest::run in the application).

@@ -122,7 +122,7 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
     m_model = std::make_unique<TranslationProviderListModel>(TranslationProviderListModel::Deps{
         .preferences = deps.preferences,
         .keychain = deps.keychain,
-        .executor = deps.executor,
+        .keyWrites = *deps.keyWrites,
         .mainQueue = root.deps().mainQueue,
         .texts = root.deps().localization,
         .test = deps.test,

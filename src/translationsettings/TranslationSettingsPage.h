@@ -10,6 +10,7 @@
 //
 // Main thread. Keys, history reads and pack checks run off the GUI thread (see the models).
 
+#include "core/SerialQueue.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsPageScroll.h"
 #include "translationsettings/TranslationProviderListModel.h"
@@ -58,6 +59,10 @@ struct TranslationSettingsDeps {
     std::shared_ptr<OnDeviceTranslation> onDevice;
     // Opens history entries in cards and copies their texts.
     TranslationHistoryRequests& historyRequests;
+    // The engines' keys are written and removed here, one after the other in the order asked: a key
+    // removed with its engine and a new key for the same account (a re-added engine takes its old
+    // id) land in that order, whichever page asked. Runs what is left when the deps go.
+    std::unique_ptr<SerialQueue> keyWrites = std::make_unique<SerialQueue>(executor, "translation.keys");
 };
 
 // The translation section's page with its search entries; `deps` must outlive the settings window.

@@ -1,6 +1,6 @@
 // The engine list model of the translation page: committing drafts in place, adding from templates,
 // what a draft needs to be saved, removing and moving engines, connection tests and their verdicts,
-// the language and history options, and keys written off the GUI thread.
+// the language and history options, and keys written off the GUI thread in the order asked.
 
 #include "translationsettings/TranslationProviderListModel.h"
 
@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tulvo::translation_provider_list_model_test {
 
@@ -224,6 +227,92 @@ TEST_F(TranslationProviderListModelTest, AKeyTheSecretServiceRefusesIsReportedAn
     services.settle();
     ASSERT_EQ(failures.count(), 1);
     EXPECT_FALSE(failures.front().front().toString().isEmpty());
+}
+
+// A secret service whose first call waits until the test lets it go, so the next call could
+// overtake it if the keys were not written in order.
+class HeldSecretStore final : public SecretStore {
+public:
+    std::expected<std::optional<QString>, QString> read(const QString& account) override
+    {
+        holdFirst();
+        return items.read(account);
+    }
+    std::expected<void, QString> write(const QString& account, const QString& secret) override
+    {
+        holdFirst();
+        return items.write(account, secret);
+    }
+    std::expected<void, QString> remove(const QString& account) override
+    {
+        holdFirst();
+        return items.remove(account);
+    }
+
+    // Returns once the first call has begun.
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_held; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    FakeSecretStore items;
+
+private:
+    void holdFirst()
+    {
+        std::unique_lock lock(m_lock);
+        if (m_held) return;
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+TEST_F(TranslationProviderListModelTest, AKeyRemovedAndStoredAgainForTheSameAccountEndsStored)
+{
+    // Real threads, as in the application: with the removal held, a write that did not wait for it
+    // would land first and be deleted by it.
+    auto held = std::make_shared<HeldSecretStore>();
+    held->items.put(u"deepL"_qs, u"sk-old"_qs);
+    TranslationKeychain keychain(held, *settings.service, mainQueue, *localization, clock,
+                                 services.folder.path());
+    ThreadPoolExecutor threads(4, "keys");
+    SerialQueue keyWrites(threads, "translation.keys");
+    services.preferences.setProviders({TranslationProviderConfiguration::onDevice(), deepL(u"deepL"_qs)});
+    TranslationProviderListModel::Deps deps = services.listDeps(*localization);
+    TranslationProviderListModel list({deps.preferences, keychain, keyWrites, mainQueue, deps.texts,
+                                       deps.test, deps.clearTranslationCache, deps.onDeviceSupported});
+    QSignalSpy failures(&list, &TranslationProviderListModel::keyStoreFailed);
+
+    list.remove(list.providers()[1]);
+    held->waitUntilHeld();
+    list.add(TranslationProviderTemplate::deepL);
+    TranslationProviderDraft again = *list.editing();
+    ASSERT_EQ(again.configuration.keychainAccount, u"deepL"_qs) << "the re-added engine takes the freed id";
+    again.apiKey = u"sk-new"_qs;
+    list.commit(again);
+    held->release();
+
+    keyWrites.sync([] {});
+    mainQueue->runPending();
+    EXPECT_EQ(held->items.item(u"deepL"_qs), u"sk-new"_qs);
+    EXPECT_EQ(held->items.removes(), 1);
+    EXPECT_EQ(held->items.writes(), 1);
+    EXPECT_TRUE(keychain.hasKey(u"deepL"_qs));
+    EXPECT_TRUE(list.hasStoredKey(list.providers()[1]));
+    EXPECT_EQ(failures.count(), 0);
 }
 
 TEST_F(TranslationProviderListModelTest, SummaryLines)

@@ -2,9 +2,10 @@
 
 // The translation services the settings pages edit, over a settings file of their own: the
 // preferences, the keychain over an in-memory secret service, and the history store on real threads
-// (its reads wait for its queue). Keys and page reads go to a hand-run executor; connection tests
-// wait in `tests` until the test answers them.
+// (its reads wait for its queue). Keys (through their serial queue) and page reads go to a hand-run
+// executor; connection tests wait in `tests` until the test answers them.
 
+#include "core/SerialQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/FakeOnDeviceTranslation.h"
 #include "fakes/FakeSecretStore.h"
@@ -91,7 +92,7 @@ struct TranslationServicesRig {
     {
         return {preferences,
                 keychain,
-                executor,
+                keyWrites,
                 mainQueue,
                 texts,
                 [this](const TranslationProviderConfiguration& provider,
@@ -135,6 +136,8 @@ struct TranslationServicesRig {
     TranslationPreferences preferences;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     TranslationKeychain keychain;
+    // After the keychain: what is left runs when the rig goes, with the keychain still there.
+    SerialQueue keyWrites{executor, "translation.keys"};
     std::shared_ptr<FakeOnDeviceTranslation> onDevice = std::make_shared<FakeOnDeviceTranslation>();
     std::vector<PendingTest> tests;
     int cacheClears = 0;
