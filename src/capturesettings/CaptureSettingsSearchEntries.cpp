@@ -4,6 +4,7 @@
 #include "settingswindow/SettingsSearchIndex.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace tulvo {
@@ -13,6 +14,9 @@ namespace {
 using S = SettingsSection;
 using A = SettingsAnchor;
 using Only = SettingsSearchOnly;
+
+// The title of the on-device language packs' row.
+constexpr std::u16string_view kLanguagePackTitle = u"translate.pack";
 
 SettingsTarget at(SettingsSection section, std::optional<SettingsAnchor> anchor)
 {
@@ -62,7 +66,7 @@ std::vector<SettingsSearchRow> allRows(const BuildTarget& target)
          {u"translate.target.desc", u"translate.secondary", u"translate.secondary.ask"},
          u"translate translation 翻译 目标语言 语言 language target",
          at(S::translation, A::translationLanguages)},
-        {u"translate.pack",
+        {kLanguagePackTitle.data(),
          {u"translate.pack.installed", u"translate.pack.download"},
          u"translate translation 翻译 语言包 离线 offline pack download apple 本地",
          at(S::translation, A::translationLanguages)},
@@ -212,10 +216,13 @@ std::vector<SettingsSearchRow> allRows(const BuildTarget& target)
 
 } // namespace
 
-std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target)
+std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target, bool onDeviceTranslation)
 {
     std::vector<SettingsSearchRow> rows = allRows(target);
     std::erase_if(rows, [&target](const SettingsSearchRow& row) { return !offeredIn(row.only, target); });
+    // Without on-device translation the page has no pack rows to lead to.
+    if (!onDeviceTranslation)
+        std::erase_if(rows, [](const SettingsSearchRow& row) { return row.titleKey == kLanguagePackTitle; });
     // A row belongs to the feature of its page: without it, the search does not lead there.
     for (SettingsSearchRow& row : rows)
         row.feature = requiredFeature(row.target.section);
