@@ -79,8 +79,8 @@ void TranslationResultModel::setDefaults()
     m_layout = m_deps.preferences.cardLayout();
     m_fontSize = m_deps.preferences.cardFontSize();
     const std::vector<TranslationProviderConfiguration> providers = m_deps.preferences.providers();
-    m_selectedProviderID =
-        providers.empty() ? TranslationProviderConfiguration::onDeviceID.toString() : providers.front().id;
+    m_selectedProviderID = providers.empty() ? TranslationProviderConfiguration::onDeviceID.toString()
+                                             : leadingProviderID(providers, onDeviceSupport());
     m_showsLanguageHint = m_deps.preferences.showsLanguageHint();
 }
 
@@ -248,14 +248,35 @@ QString TranslationResultModel::dictionaryTranslation() const
 
 // --- Engine sections and runs
 
+TranslationResultModel::OnDeviceSupport TranslationResultModel::onDeviceSupport() const
+{
+    // An on-device engine needs nothing but the system: it is ready exactly where it is supported.
+    return [this](const TranslationProviderConfiguration& configuration) {
+        return m_deps.work.isReady(configuration);
+    };
+}
+
+QString
+TranslationResultModel::leadingProviderID(const std::vector<TranslationProviderConfiguration>& providers,
+                                          const OnDeviceSupport& onDeviceSupported)
+{
+    if (providers.empty()) return {};
+    const auto runs =
+        std::ranges::find_if(providers, [&](const TranslationProviderConfiguration& configuration) {
+            return !configuration.isOnDevice() || onDeviceSupported(configuration);
+        });
+    return runs == providers.end() ? providers.front().id : runs->id;
+}
+
 QSet<QString>
-TranslationResultModel::initialExpansion(const std::vector<TranslationProviderConfiguration>& providers)
+TranslationResultModel::initialExpansion(const std::vector<TranslationProviderConfiguration>& providers,
+                                         const OnDeviceSupport& onDeviceSupported)
 {
     QSet<QString> ids;
     if (providers.empty()) return ids;
-    ids.insert(providers.front().id);
+    ids.insert(leadingProviderID(providers, onDeviceSupported));
     for (const TranslationProviderConfiguration& configuration : providers)
-        if (configuration.isOnDevice()) ids.insert(configuration.id);
+        if (configuration.isOnDevice() && onDeviceSupported(configuration)) ids.insert(configuration.id);
     return ids;
 }
 
@@ -264,8 +285,9 @@ void TranslationResultModel::openLeadingSection()
     if (!m_expanded.isEmpty()) return;
     const std::vector<TranslationProviderConfiguration> providers = m_deps.preferences.providers();
     if (providers.empty()) return;
-    m_expanded = initialExpansion(providers);
-    m_selectedProviderID = providers.front().id;
+    const OnDeviceSupport supported = onDeviceSupport();
+    m_expanded = initialExpansion(providers, supported);
+    m_selectedProviderID = leadingProviderID(providers, supported);
 }
 
 void TranslationResultModel::toggleSection(const QString& id)
@@ -490,6 +512,12 @@ void TranslationResultModel::editTranslation(const QString& text)
 {
     m_drafts[m_selectedProviderID] = text;
     lookUpTranslatedWord();
+    changed();
+}
+
+void TranslationResultModel::editDraft(const QString& id, const QString& text)
+{
+    m_drafts[id] = text;
     changed();
 }
 

@@ -195,8 +195,17 @@ public:
     QString dictionaryTranslation() const;
 
     // --- Engine sections and runs
-    // The first engine's id and every on-device engine's.
-    static QSet<QString> initialExpansion(const std::vector<TranslationProviderConfiguration>& providers);
+    // Whether this system has the on-device engine of a configuration.
+    using OnDeviceSupport = std::function<bool(const TranslationProviderConfiguration&)>;
+    // The section a fresh card opens first and selects: the first engine, passing over on-device
+    // engines this system lacks (they would only fail); the first engine when nothing else is left.
+    // Empty for an empty list.
+    static QString leadingProviderID(const std::vector<TranslationProviderConfiguration>& providers,
+                                     const OnDeviceSupport& onDeviceSupported);
+    // The leading engine's id and every supported on-device engine's. The engine order stays as the
+    // user stored it; an unsupported on-device engine opens only when the user opens it.
+    static QSet<QString> initialExpansion(const std::vector<TranslationProviderConfiguration>& providers,
+                                          const OnDeviceSupport& onDeviceSupported);
     // Opens a closed section (selecting it, and running its engine when it has no result) or closes an
     // open one (selecting the first one still open when it was selected).
     void toggleSection(const QString& id);
@@ -218,6 +227,9 @@ public:
     void submitSource();
     // The translation editor changed the selected engine's text.
     void editTranslation(const QString& text);
+    // One engine's own box changed its text: only that text changes; no engine is selected, opened
+    // or run.
+    void editDraft(const QString& id, const QString& text);
     // A target language was picked on the card: it becomes the session's target and every open
     // engine translates afresh.
     void chooseTarget(const QString& code);
@@ -260,6 +272,7 @@ private:
     QString text(const QString& key) const;
     QString displayName(const TranslationProviderConfiguration& configuration) const;
     QString primaryID() const;
+    OnDeviceSupport onDeviceSupport() const;
     void openLeadingSection();
     void cancelEngine(const QString& id);
     void runTranslation(const QString& id, std::uint64_t generation);

@@ -290,13 +290,11 @@ TranslationCardEngineSection::TranslationCardEngineSection(TranslationResultView
     m_editor = new TranslationCardEditor(m_box);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->onChange = [this](const QString& text) {
-        // Editing the translation translates nothing again. The model takes edits of the selected
-        // engine's text, so an engine whose box is edited becomes the selected one first; it has
-        // text to edit, so selecting it starts no run.
+        // Editing a box changes only its engine's text: the selection stays and nothing is
+        // translated again, so a run cannot overwrite what the user typed.
         TranslationResultModel& model = m_context.model;
-        if (model.selectedProviderID() != m_engine.id) model.selectProvider(m_engine);
-        if (model.selectedProviderID() != m_engine.id) return;
-        model.editTranslation(text);
+        model.editDraft(m_engine.id, text);
+        if (isPrimary()) model.lookUpTranslatedWord();
     };
     m_editor->onHeightChange = [this](double height) {
         m_editorHeight = height;

@@ -65,7 +65,8 @@ TEST_F(ModelTest, RegionCardReadsTheImageThenRunsTheOpenEngines)
     auto card = rig.regionCard();
     card->start();
     EXPECT_EQ(card->phase(), Phase::recognizing);
-    EXPECT_EQ(card->expanded(), (QSet<QString>{c1, apple}));
+    // This system has no on-device engine: its section stays closed.
+    EXPECT_EQ(card->expanded(), QSet<QString>{c1});
     rig.clock->advance(1.0);
     EXPECT_EQ(card->elapsedSeconds(), 1);
 
@@ -74,14 +75,11 @@ TEST_F(ModelTest, RegionCardReadsTheImageThenRunsTheOpenEngines)
     rig.mainQueue->runPending();
     EXPECT_EQ(card->phase(), Phase::ready);
     EXPECT_EQ(card->sourceDraft(), QStringLiteral("Hello"));
-    // The on-device engine is not set up here: it says so at once, without a run.
-    ASSERT_TRUE(card->status(apple));
-    EXPECT_EQ(card->status(apple)->kind, Status::Kind::failed);
-    EXPECT_TRUE(card->status(apple)->message.contains(QStringLiteral("On-device translation")));
     // The unedited region goes through the pipeline; the closed second engine does not run.
     ASSERT_EQ(rig.work.blockCalls.size(), 1U);
     EXPECT_EQ(rig.work.blockCalls[0].configuration->id, c1);
     EXPECT_EQ(card->status(c1), Status::running());
+    EXPECT_FALSE(card->status(apple));
     EXPECT_FALSE(card->status(c2));
 
     rig.work.blockCalls[0].done(pipelineOutput(blocks, {QStringLiteral("Hallo")}, c1));
@@ -93,6 +91,81 @@ TEST_F(ModelTest, RegionCardReadsTheImageThenRunsTheOpenEngines)
     EXPECT_EQ(rig.begun(QStringLiteral("region")), 1);
     EXPECT_EQ(rig.begun(QStringLiteral("region.engine")), 0);
     EXPECT_EQ(rig.ended(QStringLiteral("ok via Engine c1")), 1);
+}
+
+TEST_F(ModelTest, FreshCardOpensTheFirstEngineThatCanRunHere)
+{
+    struct Case {
+        const char* name;
+        std::vector<TranslationProviderConfiguration> providers;
+        bool onDeviceSupported;
+        QString leading;
+        QSet<QString> opened;
+    };
+    const TranslationProviderConfiguration onDevice = TranslationProviderConfiguration::onDevice();
+    const TranslationProviderConfiguration one = cloud(c1, QStringLiteral("One"));
+    const TranslationProviderConfiguration two = cloud(c2, QStringLiteral("Two"));
+    const Case cases[] = {
+        // Where the system has the on-device engine, it opens by itself wherever it stands.
+        {"on-device first, supported", {onDevice, one, two}, true, apple, {apple}},
+        {"cloud first, supported", {one, onDevice, two}, true, c1, {c1, apple}},
+        // Where it has none, the card leads with the first engine that can run.
+        {"on-device first, unsupported", {onDevice, one, two}, false, c1, {c1}},
+        {"cloud first, unsupported", {one, onDevice, two}, false, c1, {c1}},
+        // With nothing else to run, the on-device engine opens and says why it cannot.
+        {"on-device alone, unsupported", {onDevice}, false, apple, {apple}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.preferences->setProviders(test.providers);
+        rig.work.notReady.clear();
+        if (!test.onDeviceSupported) rig.work.notReady.insert(apple);
+        rig.work.blockCalls.clear();
+
+        auto card = rig.regionCard();
+        EXPECT_EQ(card->selectedProviderID(), test.leading);
+        EXPECT_EQ(TranslationResultModel::initialExpansion(
+                      test.providers, [&](const auto&) { return test.onDeviceSupported; }),
+                  test.opened);
+        card->start();
+        EXPECT_EQ(card->expanded(), test.opened);
+        EXPECT_EQ(card->selectedProviderID(), test.leading);
+        rig.work.recognitions.back()({block(QStringLiteral("Hello"))});
+        rig.mainQueue->runPending();
+
+        // Every open engine that can run here runs, the leading one with the recognition's run.
+        QSet<QString> ran;
+        for (const auto& call : rig.work.blockCalls)
+            ran.insert(call.configuration->id);
+        QSet<QString> runnable = test.opened;
+        if (!test.onDeviceSupported) runnable.remove(apple);
+        EXPECT_EQ(ran, runnable);
+        if (!test.onDeviceSupported && test.opened.contains(apple)) {
+            ASSERT_TRUE(card->status(apple));
+            EXPECT_EQ(card->status(apple)->kind, Status::Kind::failed);
+            EXPECT_TRUE(card->status(apple)->message.contains(QStringLiteral("On-device translation")));
+        }
+        // The stored order is the user's, whatever opened.
+        EXPECT_EQ(rig.preferences->providers(), test.providers);
+        card->cancel();
+    }
+}
+
+TEST_F(ModelTest, UnsupportedOnDeviceEngineOpensWhenAskedAndSaysWhyItCannotRun)
+{
+    rig.preferences->setProviders(
+        {TranslationProviderConfiguration::onDevice(), cloud(c1, QStringLiteral("One"))});
+    auto card = recognized({QStringLiteral("Hello")});
+    ASSERT_EQ(card->selectedProviderID(), c1);
+    card->toggleSection(apple);
+    EXPECT_TRUE(card->expanded().contains(apple));
+    EXPECT_EQ(card->selectedProviderID(), apple);
+    ASSERT_TRUE(card->status(apple));
+    EXPECT_EQ(card->status(apple)->kind, Status::Kind::failed);
+    EXPECT_TRUE(card->status(apple)->message.contains(QStringLiteral("On-device translation")));
+    // Only the cloud engine went to the pipeline.
+    ASSERT_EQ(rig.work.blockCalls.size(), 1U);
+    EXPECT_EQ(rig.work.blockCalls[0].configuration->id, c1);
 }
 
 TEST_F(ModelTest, ImageWithoutTextEndsEmptyAndSecondStartDropsTheFirstReading)
@@ -259,8 +332,7 @@ TEST_F(ModelTest, SectionsOpenCloseAndRunOnlyWithoutAResult)
     EXPECT_EQ(rig.work.blockCalls.size(), 2U);
     EXPECT_EQ(card->selectedProviderID(), c1);
 
-    // Closing the last open sections keeps the selection.
-    card->toggleSection(apple);
+    // Closing the last open section keeps the selection.
     card->toggleSection(c1);
     EXPECT_TRUE(card->expanded().isEmpty());
     EXPECT_EQ(card->selectedProviderID(), c1);

@@ -4,6 +4,7 @@
 
 #include "CardViewFixture.h"
 
+#include "fakes/FakeTranslationCardWork.h"
 #include "translationcardview/TranslationResultColumns.h"
 #include "translationcardview/TranslationResultElements.h"
 #include "translationcardview/TranslationResultSections.h"
@@ -163,6 +164,34 @@ TEST_F(TranslationResultLayoutsTest, SectionBodiesAndBadgesFollowEachEnginesStat
     work.texts.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
     mainQueue->runPending();
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::warning);
+}
+
+TEST_F(TranslationResultLayoutsTest, TypingInAnotherEnginesBoxChangesOnlyItsText)
+{
+    makeReadyCard(TranslationCardLayout::vertical);
+    auto sections = view->sections()->engineSections();
+    // The second engine opens, runs and is selected; the first keeps its finished text, which has no
+    // result of a run behind it.
+    QTest::mouseClick(sections[1]->header(), Qt::LeftButton, {}, QPoint(60, 10));
+    mainQueue->runPending();
+    ASSERT_EQ(work.texts.size(), 1u);
+    work.texts.back().done(
+        FakeTranslationCardWork::outcome(QStringLiteral("Hallo Beta"), QStringLiteral("beta")));
+    mainQueue->runPending();
+    ASSERT_EQ(model->selectedProviderID(), QStringLiteral("beta"));
+    ASSERT_FALSE(model->hasResult(QStringLiteral("alpha")));
+
+    TranslationCardEditor* alpha = sections[0]->editor();
+    alpha->moveCursor(QTextCursor::End);
+    QTest::keyClicks(alpha, QStringLiteral("!"));
+    mainQueue->runPending();
+    EXPECT_EQ(model->drafts().at(QStringLiteral("alpha")), QStringLiteral("Hallo Welt!"));
+    EXPECT_EQ(model->drafts().at(QStringLiteral("beta")), QStringLiteral("Hallo Beta"));
+    // The selection stays, and nothing is translated again over what was typed.
+    EXPECT_EQ(model->selectedProviderID(), QStringLiteral("beta"));
+    EXPECT_EQ(model->status(QStringLiteral("alpha")), TranslationResultModel::EngineStatus::ready());
+    EXPECT_EQ(work.texts.size(), 1u);
+    EXPECT_EQ(alpha->toPlainText(), QStringLiteral("Hallo Welt!"));
 }
 
 TEST_F(TranslationResultLayoutsTest, EditorHeightsStayInTheirBounds)
