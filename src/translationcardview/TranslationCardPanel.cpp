@@ -255,7 +255,7 @@ void TranslationCardPanel::keyPressEvent(QKeyEvent* event)
     const double size = m_model->fontSize();
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: m_model->translateExpanded(); return;
+    case Qt::Key_Enter: m_model->submitSource(); return;
     case Qt::Key_Escape:
         if (onDismiss) onDismiss();
         return;
@@ -317,8 +317,15 @@ bool TranslationCardPanel::handleWindowEvent(QEvent* event)
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!(wheel->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
-        const double delta = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 120.0 * kScrollPerNotch
-                                                          : wheel->pixelDelta().y();
+        // Qt's X11 platform swaps a wheel's axes while Alt is held, so the vertical turn arrives on
+        // x: with Alt the text-size step takes whichever axis carries the turn.
+        const bool swapped = wheel->modifiers().testFlag(Qt::AltModifier);
+        const auto along = [swapped](QPointF delta) {
+            return swapped && delta.y() == 0 ? delta.x() : delta.y();
+        };
+        const double delta = wheel->pixelDelta().isNull()
+                                 ? along(wheel->angleDelta().toPointF()) / 120.0 * kScrollPerNotch
+                                 : along(wheel->pixelDelta().toPointF());
         m_model->scrollFontSize(delta);
         return true;
     }

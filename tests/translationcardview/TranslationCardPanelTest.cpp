@@ -2,6 +2,7 @@
 
 #include "CardViewFixture.h"
 #include "fakes/FakeCardDesktop.h"
+#include "fakes/FakeTranslationCardWork.h"
 #include "translationcard/TranslationCardGeometry.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
@@ -174,6 +175,17 @@ TEST_F(TranslationCardPanelTest, KeysChangeTextSizeTranslateAndDismiss)
     ASSERT_FALSE(card.model().isTranslatingAnything());
     press(Qt::Key_Return);
     EXPECT_TRUE(card.model().isTranslatingAnything());
+    // Return translates afresh as submitting the source does: the last results go first.
+    const QString engine = card.model().selectedProviderID();
+    mainQueue->runPending();
+    ASSERT_EQ(work.texts.size(), 1u);
+    work.texts.back().done(FakeTranslationCardWork::outcome(QStringLiteral("Hallo Welt"), engine));
+    ASSERT_TRUE(card.model().hasResult(engine));
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(card.model().outputs().empty());
+    EXPECT_EQ(card.model().status(engine), TranslationResultModel::EngineStatus::running());
+    mainQueue->runPending();
+    EXPECT_EQ(work.texts.size(), 2u);
 
     // Escape closes a card kept on screen too.
     card.model().setKeptOnScreen(true);
@@ -186,10 +198,13 @@ TEST_F(TranslationCardPanelTest, CtrlWheelStepsTextSizeAndSmallDeltasAddUp)
     TranslationCardPanel& card = makePanel(TranslationCardLayout::horizontal);
     card.show();
     ASSERT_NE(card.windowHandle(), nullptr);
-    const auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+    const auto wheelBy = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
         return QCoreApplication::sendEvent(card.windowHandle(), &event);
+    };
+    const auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
+        return wheelBy(QPoint(0, angle), modifiers);
     };
     wheel(120, Qt::ControlModifier); // one notch, one step
     EXPECT_EQ(card.model().fontSize(), 14);
@@ -200,6 +215,15 @@ TEST_F(TranslationCardPanelTest, CtrlWheelStepsTextSizeAndSmallDeltasAddUp)
     EXPECT_EQ(card.model().fontSize(), 15);
     wheel(120, Qt::NoModifier); // plain scrolling is the content's
     EXPECT_EQ(card.model().fontSize(), 15);
+
+    // Qt on X11 hands a wheel turned with Alt held over on the horizontal axis.
+    wheelBy(QPoint(120, 0), Qt::AltModifier);
+    EXPECT_EQ(card.model().fontSize(), 16);
+    wheelBy(QPoint(-240, 0), Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(card.model().fontSize(), 14);
+    // With Ctrl alone a sideways tilt is not a turn of the wheel.
+    wheelBy(QPoint(120, 0), Qt::ControlModifier);
+    EXPECT_EQ(card.model().fontSize(), 14);
 }
 
 TEST_F(TranslationCardPanelTest, SlowPinchOverTheCardAddsUpAndOneElsewhereIsLeftAlone)
