@@ -73,6 +73,9 @@ std::optional<SpeechVoice> WordSpeaker::voice(const QString& language, const std
             firstWhere([&](const QString& code) { return code.startsWith(language, Qt::CaseInsensitive); }))
         return prefixed;
     const QString base = language.section(u'-', 0, 0);
+    if (auto general =
+            firstWhere([&](const QString& code) { return code.compare(base, Qt::CaseInsensitive) == 0; }))
+        return general;
     return firstWhere([&](const QString& code) { return code.startsWith(base, Qt::CaseInsensitive); });
 }
 

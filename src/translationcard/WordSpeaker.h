@@ -46,9 +46,11 @@ public:
     // Stops at once.
     void stop();
 
-    // The voice for a language code among `voices`: the exact code, else the first voice whose code
-    // begins with it, else the first whose code begins with its part before the first "-" (so
-    // "zh-Hans" falls back to any "zh" voice). Codes compare without regard to case.
+    // The voice for a language code among `voices` (a voice that speaks several languages appears
+    // once for each): the exact code, else the first voice whose code begins with it, else the
+    // voice of its part before the first "-", else the first whose code begins with that part (so
+    // "zh-Hans" and "zh-Hant" take a "zh" voice before a "zh-yue" one). The first of equal matches
+    // wins. Codes compare without regard to case.
     static std::optional<SpeechVoice> voice(const QString& language, const std::vector<SpeechVoice>& voices);
 
 private:

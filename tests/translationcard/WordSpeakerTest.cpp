@@ -10,6 +10,20 @@ using namespace tulvo;
 
 namespace word_speaker_test {
 
+// Voices as eSpeak lists them: a voice once for each of its languages, the most preferred entries
+// first (its Cantonese voice also names "zh", less preferred than Mandarin).
+const std::vector<SpeechVoice> espeakVoices{{"English (America)", "en-us"},
+                                            {"English (Great Britain)", "en-gb"},
+                                            {"English (Great Britain)", "en"},
+                                            {"Chinese (Cantonese)", "yue"},
+                                            {"Chinese (Cantonese)", "zh-yue"},
+                                            {"Chinese (Mandarin, latin as English)", "cmn"},
+                                            {"Chinese (Mandarin, latin as English)", "zh-cmn"},
+                                            {"Chinese (Mandarin, latin as English)", "zh"},
+                                            {"German", "de"},
+                                            {"English (America)", "en"},
+                                            {"Chinese (Cantonese)", "zh"}};
+
 struct Rig {
     FakeSpeechSynth synth;
     std::shared_ptr<ManualMainQueue> queue =
@@ -18,8 +32,7 @@ struct Rig {
 
     Rig()
     {
-        synth.installed = {
-            {"English", "en"}, {"Mandarin", "cmn"}, {"Chinese", "zh-Hans-CN"}, {"German", "de"}};
+        synth.installed = espeakVoices;
         speaker = std::make_unique<WordSpeaker>(synth, queue);
     }
 };
@@ -37,7 +50,7 @@ TEST(WordSpeaker, SpeaksTheTrimmedWordAndTogglesItOff)
     rig.speaker->toggle(u"  hello\n"_qs);
     ASSERT_EQ(rig.synth.spoken.size(), 1u);
     EXPECT_EQ(rig.synth.spoken[0].text, u"hello"_qs);
-    EXPECT_EQ(rig.synth.spoken[0].voice->name, u"English"_qs);
+    EXPECT_EQ(rig.synth.spoken[0].voice->name, u"English (Great Britain)"_qs);
     EXPECT_TRUE(rig.speaker->isSpeaking(u"hello"_qs));
     EXPECT_FALSE(rig.speaker->isSpeaking(u"  hello\n"_qs));
 
@@ -93,25 +106,39 @@ TEST(WordSpeaker, EndReportsAfterTheSpeakerIsGoneDoNothing)
 
 TEST(WordSpeaker, ChoosesTheVoiceByLanguage)
 {
-    const std::vector<SpeechVoice> voices{{"US", "en-us"},
-                                          {"British", "en-gb"},
-                                          {"English", "en"},
-                                          {"Cantonese", "yue"},
-                                          {"Chinese", "zh-Hans-CN"}};
+    const std::string mandarin = "Chinese (Mandarin, latin as English)";
+    const std::string cantonese = "Chinese (Cantonese)";
+    const std::vector<SpeechVoice> withTraditional = [] {
+        std::vector<SpeechVoice> voices = espeakVoices;
+        voices.push_back({"Chinese (Taiwan)", "zh-Hant-TW"});
+        return voices;
+    }();
+    const std::vector<SpeechVoice> onlyCantonese{{"Cantonese", "zh-yue"}};
     struct Case {
         const char* language;
-        std::optional<QString> expected;
+        const std::vector<SpeechVoice>* voices;
+        std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"en", u"English"_qs},      // exact beats an earlier prefix match
-        {"EN-GB", u"British"_qs},   // case does not count
-        {"zh-Hans", u"Chinese"_qs}, // begins with the code
-        {"zh-Hant", u"Chinese"_qs}, // any "zh" voice
-        {"fr", std::nullopt},       {"", std::nullopt},
+        {"en", &espeakVoices, "English (Great Britain)"},    // exact beats an earlier prefix match
+        {"EN-US", &espeakVoices, "English (America)"},       // case does not count
+        {"en-AU", &espeakVoices, "English (Great Britain)"}, // the plain language's voice
+        // Every language a voice lists counts: "zh" is Mandarin, which eSpeak prefers for it.
+        {"zh", &espeakVoices, mandarin},
+        {"zh-Hans", &espeakVoices, mandarin}, // the "zh" voice before an earlier "zh-yue"
+        {"zh-Hant", &espeakVoices, mandarin},
+        {"zh-Hant", &withTraditional, "Chinese (Taiwan)"}, // unless a voice begins with the code
+        {"yue", &espeakVoices, cantonese},
+        {"zh-yue", &espeakVoices, cantonese},
+        {"cmn", &espeakVoices, mandarin},
+        // With no voice of the plain language, anything of it.
+        {"zh-Hans", &onlyCantonese, "Cantonese"},
+        {"fr", &espeakVoices, std::nullopt},
+        {"", &espeakVoices, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto voice = WordSpeaker::voice(QString::fromLatin1(c.language), voices);
-        EXPECT_EQ(voice ? std::optional(voice->name) : std::nullopt, c.expected) << c.language;
+        const auto voice = WordSpeaker::voice(QString::fromLatin1(c.language), *c.voices);
+        EXPECT_EQ(voice ? std::optional(voice->name.toStdString()) : std::nullopt, c.expected) << c.language;
     }
 
     // With a detected language the word's script does not count; with no voice the default speaks.
@@ -121,5 +148,5 @@ TEST(WordSpeaker, ChoosesTheVoiceByLanguage)
     rig.speaker->toggle(u"bonjour"_qs, u"fr"_qs);
     EXPECT_FALSE(rig.synth.spoken.back().voice);
     rig.speaker->toggle(u"你好"_qs);
-    EXPECT_EQ(rig.synth.spoken.back().voice->name, u"Chinese"_qs);
+    EXPECT_EQ(rig.synth.spoken.back().voice->name, u"Chinese (Mandarin, latin as English)"_qs);
 }

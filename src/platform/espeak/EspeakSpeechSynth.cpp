@@ -3,7 +3,10 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <utility>
 
 namespace tulvo {
 
@@ -17,12 +20,26 @@ std::atomic<bool> claimed{false};
 // The longest text handed to eSpeak: the speaker says words and short phrases.
 constexpr qsizetype maximumTextLength = 2000;
 
-// eSpeak's voice list gives each voice's languages as a priority byte followed by a text; the first
-// is its main language.
-QString mainLanguage(const espeak_VOICE& voice)
+// One language a voice speaks, with eSpeak's preference (lower is more preferred).
+struct VoiceLanguage {
+    int priority = 0;
+    QString code;
+};
+
+// eSpeak's voice list gives each voice's languages as a priority byte followed by a zero-ended
+// text, the list ended by a zero byte. Its Mandarin voice, for one, lists "cmn", "zh-cmn" and "zh".
+std::vector<VoiceLanguage> languages(const espeak_VOICE& voice)
 {
-    if (voice.languages == nullptr || voice.languages[0] == '\0') return {};
-    return QString::fromUtf8(voice.languages + 1);
+    std::vector<VoiceLanguage> result;
+    if (voice.languages == nullptr) return result;
+    for (const char* entry = voice.languages; *entry != '\0';) {
+        const int priority = static_cast<unsigned char>(*entry);
+        const char* code = entry + 1;
+        const size_t length = std::strlen(code);
+        if (length > 0) result.push_back({priority, QString::fromUtf8(code, static_cast<qsizetype>(length))});
+        entry = code + length + 1;
+    }
+    return result;
 }
 
 } // namespace espeak_detail
@@ -77,13 +94,22 @@ EspeakSpeechSynth::~EspeakSpeechSynth()
 std::vector<SpeechVoice> EspeakSpeechSynth::voices() const
 {
     const std::lock_guard lock(m_engineMutex);
-    std::vector<SpeechVoice> result;
+    // A voice appears once for every language it lists, so a language is found by any of its codes
+    // ("zh" finds Mandarin). The entries eSpeak prefers come first, in eSpeak's order otherwise:
+    // its Cantonese voice also lists "zh", at a lower preference than Mandarin's.
+    std::vector<std::pair<int, SpeechVoice>> entries;
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
     for (; list != nullptr && *list != nullptr; ++list) {
-        const QString language = espeak_detail::mainLanguage(**list);
-        if ((*list)->name == nullptr || language.isEmpty()) continue;
-        result.push_back({QString::fromUtf8((*list)->name), language});
+        if ((*list)->name == nullptr) continue;
+        const QString name = QString::fromUtf8((*list)->name);
+        for (const espeak_detail::VoiceLanguage& language : espeak_detail::languages(**list))
+            entries.push_back({language.priority, {name, language.code}});
     }
+    std::ranges::stable_sort(entries, {}, [](const auto& entry) { return entry.first; });
+    std::vector<SpeechVoice> result;
+    result.reserve(entries.size());
+    for (auto& entry : entries)
+        result.push_back(std::move(entry.second));
     return result;
 }
 

@@ -47,6 +47,8 @@ public:
     EspeakSpeechSynth(const EspeakSpeechSynth&) = delete;
     EspeakSpeechSynth& operator=(const EspeakSpeechSynth&) = delete;
 
+    // Each voice once for every language it lists (its Mandarin voice as "cmn", "zh-cmn" and "zh"),
+    // the entries eSpeak prefers for their language first.
     std::vector<SpeechVoice> voices() const override;
     bool speak(UtteranceID utterance, const QString& text, const std::optional<SpeechVoice>& voice) override;
     void stop() override;
