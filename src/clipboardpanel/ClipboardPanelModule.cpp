@@ -14,6 +14,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
+#include "panelview/PreviewColumn.h"
 #include "panelview/QtPanelFileDialogs.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -66,6 +67,7 @@ void ClipboardPanelModule::start()
     panel.executor = m_deps.executor;
     panel.fileAccess = m_deps.fileAccess;
     panel.commands = &m_deps.commands;
+    panel.translation = m_deps.translation;
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
                                                   : m_deps.previewDerivativesFolder);
@@ -81,6 +83,13 @@ void ClipboardPanelModule::start()
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
     if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
     buildWindow();
+    // A bar mode's picture card opens beside the panel while the panel shows.
+    m_viewModel->clipTranslations().setPanelScreenFrame([this]() -> std::optional<QRectF> {
+        if (!m_window || !m_window->isPanelVisible()) return std::nullopt;
+        const PanelWindow* panel = m_window->panel();
+        if (!panel) return std::nullopt;
+        return QRectF(panel->frameGeometry());
+    });
     m_stored = capture.subscribeStored([this](const ClipItem&) {
         if (m_viewModel) m_viewModel->warmPreviewDerivatives(2);
     });
@@ -168,6 +177,9 @@ std::unique_ptr<QWidget> ClipboardPanelModule::makeRootView(ClipboardPanelViewMo
 {
     // The window and its views go before this module's parts they use.
     auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
+    if (ClipTranslationPane* translation = view->previewPane()->translationPane();
+        translation && m_deps.dictionaryViews)
+        translation->setDictionaryViewMaker(m_deps.dictionaryViews);
     view->setSystemDark(m_deps.appearance.systemIsDark());
     // A bar is see-through only while the desktop composites it.
     view->barView()->setCompositing(&m_deps.compositing);

@@ -21,6 +21,7 @@
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
+#include "panelview/ClipTranslationPane.h"
 #include "panelview/ClipboardPanelAccess.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/SettingsFollowing.h"
@@ -42,6 +43,7 @@ class AppUnavailablePasting;
 class ApplicationQuitting;
 class BackgroundExecutor;
 class CaptureServices;
+class ClipTranslationHost;
 class ClipboardPanelViewModel;
 class Clock;
 class CommandRegistry;
@@ -132,6 +134,10 @@ public:
         PinRequesting* pinning = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
+        // Translation of clips in the preview and in floating cards, with the views of the words'
+        // dictionary entries in the preview; none: translation is not offered.
+        ClipTranslationHost* translation = nullptr;
+        ClipDictionaryViewMaker dictionaryViews;
     };
 
     explicit ClipboardPanelModule(Deps deps);

@@ -309,6 +309,31 @@ void PanelCommands::registerCommands()
         };
         commands.push_back(std::move(annotate));
     }
+    // Translation is there when the program has it; whether an engine can run is asked each time, so
+    // a key stored in the settings counts at once.
+    if (model.services().translation) {
+        // Titled as the preview's translate button.
+        Command translate = panelCommand(panel_command::translate, Feature::translation, "preview.translate",
+                                         "translate", "Ctrl+Shift+T", [this, &model] {
+                                             selectSubject();
+                                             model.translateSelected();
+                                         });
+        translate.enabled = [this, &model] {
+            const auto clip = target();
+            return clip && model.clipTranslations().isAvailable() && ClipTranslations::isTranslatable(*clip);
+        };
+        commands.push_back(std::move(translate));
+        Command copyText = panelCommand(panel_command::copyRecognizedText, Feature::translation,
+                                        "card.action.copyText", "text.viewfinder", "", [this, &model] {
+                                            if (const auto clip = target())
+                                                model.clipTranslations().copyRecognizedText(*clip);
+                                        });
+        copyText.enabled = [this] {
+            const auto clip = target();
+            return clip && ClipTranslations::canCopyRecognizedText(*clip);
+        };
+        commands.push_back(std::move(copyText));
+    }
     Command preview = panelCommand(panel_command::togglePreview, panel, "panel.showPreview", "sidebar.right",
                                    "Ctrl+B", [&model] { model.togglePreviewVisible(); });
     preview.title = [this, &model] {

@@ -53,6 +53,10 @@ inline constexpr QStringView togglePreview = u"panel.togglePreview";
 inline constexpr QStringView openSettings = u"panel.openSettings";
 inline constexpr QStringView manageCategories = u"panel.manageCategories";
 inline constexpr QStringView toggleAllPins = u"panel.toggleAllPins";
+// Registered where the program translates: Ctrl+Shift+T translates the clip (in the preview, or in a
+// floating card in the bar modes); the row menu copies the text read in a picture.
+inline constexpr QStringView translate = u"panel.translate";
+inline constexpr QStringView copyRecognizedText = u"panel.copyRecognizedText";
 // Ctrl+1 ... Ctrl+9: "panel.pasteItem1" ... "panel.pasteItem9".
 QString pasteItem(int digit);
 inline constexpr int kPasteItemCount = 9;

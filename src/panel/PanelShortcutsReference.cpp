@@ -17,8 +17,7 @@ struct ShortcutRow {
     const char16_t* keys;
 };
 
-// The command each row's key runs; rows of navigation, searching and the pointer have none. The
-// translation of a clip has no command in this program.
+// The command each row's key runs; rows of navigation, searching and the pointer have none.
 QStringView rowCommand(QStringView row)
 {
     static const std::pair<QStringView, QStringView> commands[] = {
@@ -31,7 +30,7 @@ QStringView rowCommand(QStringView row)
         {u"rename", panel_command::rename},
         {u"abbreviation", panel_command::editAbbreviation},
         {u"save", panel_command::save},
-        {u"translate", u"panel.translate"},
+        {u"translate", panel_command::translate},
         {u"delete", panel_command::deleteClips},
         {u"undo", panel_command::undoDelete},
         {u"settings", panel_command::openSettings},

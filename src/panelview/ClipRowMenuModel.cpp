@@ -124,6 +124,9 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     const auto situation = state.sync.syncSituations.find(clip.id);
     facts.originalUploading = state.sync.syncStatusEnabled && situation != state.sync.syncSituations.end() &&
                               situation->second == ClipSyncSituation::originalUploading;
+    const ClipTranslations& translations = model.clipTranslations();
+    facts.translatable = translations.isAvailable() && ClipTranslations::isTranslatable(clip);
+    facts.hasRecognizedText = ClipTranslations::canCopyRecognizedText(clip);
     return facts;
 }
 
@@ -134,6 +137,8 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts, const CommandRegi
     add(menu, registry, id::paste);
     add(menu, registry, id::pasteAsText);
     if (facts.inMultiSelection) add(menu, registry, id::startPasteQueue);
+    if (facts.translatable) add(menu, registry, id::translate);
+    if (facts.hasRecognizedText) add(menu, registry, id::copyRecognizedText);
     add(menu, registry, id::copy);
     add(menu, registry, id::rename);
     menu.push_back(ClipMenuEntry::separator());

@@ -71,6 +71,11 @@ struct ClipMenuFacts {
     std::vector<FilterCategory> manualCategories;
     // Sync badges are on and the clip's original is on its way up.
     bool originalUploading = false;
+    // An engine can translate now and the clip is of a kind that is translated: only then is
+    // Translate offered.
+    bool translatable = false;
+    // The clip is a picture with text read in it: only then is copying that text offered.
+    bool hasRecognizedText = false;
 
     bool operator==(const ClipMenuFacts&) const = default;
 };

@@ -2,7 +2,9 @@
 
 #include "ContentFixture.h"
 #include "PanelFixture.h"
+#include "core/CommandRegistry.h"
 #include "fakes/FakeClipTranslationHost.h"
+#include "panel/PanelCommands.h"
 #include "panel/PreviewLoad.h"
 #include "panel/PreviewSnapshotCache.h"
 #include "settings/SettingsGroup.h"
@@ -500,6 +502,60 @@ TEST_F(ClipTranslationTest, APackRetryActsOnlyForTheClipThatNeedsIt)
     EXPECT_EQ(current(), State{State::Running{1}});
     settle();
     EXPECT_EQ(current(), (State{State::Failed{1, QStringLiteral("message: unavailable")}}));
+}
+
+// Ctrl+Shift+T and the row menu's items run through the panel's commands: registered where the
+// program translates, on only while they can act, and acting on the clip a menu was opened on.
+TEST_F(ClipTranslationTest, TheTranslateAndRecognizedTextCommandsActOnlyWhenTheyCan)
+{
+    const ClipItem colour = textClip(1, QStringLiteral("#ff0000"), ClipKind::color);
+    const ClipItem text = textClip(2, QStringLiteral("hola"));
+    ClipItem picture = newestClip(3);
+    picture.kind = ClipKind::image;
+    picture.lastUsedAt = 1003.0;
+    picture.ocrText = QStringLiteral("  Exit \n");
+    store->add(picture, {{QStringLiteral("public.png"), content_testing::encodedImage(40, 20)}});
+    makeModel();
+    const CommandRegistry& registry = model->commands().registry();
+    const Command* translate = registry.find(panel_command::translate);
+    const Command* copyText = registry.find(panel_command::copyRecognizedText);
+    ASSERT_NE(translate, nullptr);
+    ASSERT_NE(copyText, nullptr);
+    EXPECT_EQ(translate->defaultShortcut, QStringLiteral("Ctrl+Shift+T"));
+    EXPECT_EQ(translate->feature, Feature::translation);
+
+    model->selectionRules().setSelectedID(colour.id);
+    EXPECT_FALSE(translate->isEnabled()) << "a colour is not translated";
+    model->selectionRules().setSelectedID(text.id);
+    host.available = false;
+    EXPECT_FALSE(registry.trigger(panel_command::translate)) << "no engine can run";
+    EXPECT_TRUE(current().isIdle());
+    host.available = true;
+    EXPECT_TRUE(registry.trigger(panel_command::translate));
+    EXPECT_EQ(current(), State{State::Running{2}});
+
+    // From the row menu of the picture: it becomes the selection and is read, then translated.
+    EXPECT_TRUE(model->commands().trigger(panel_command::translate, picture));
+    EXPECT_EQ(model->selected()->id, 3);
+    EXPECT_EQ(current(), State{State::Running{3}});
+    settle();
+    EXPECT_EQ(host.recognitions.size(), 1u);
+
+    EXPECT_FALSE(model->commands().trigger(panel_command::copyRecognizedText, text));
+    EXPECT_TRUE(host.copied.empty());
+    EXPECT_TRUE(model->commands().trigger(panel_command::copyRecognizedText, picture));
+    EXPECT_EQ(host.copied, std::vector<QString>{QStringLiteral("  Exit \n")});
+    EXPECT_EQ(model->toast(), std::optional<QString>(QStringLiteral("card.toast.textCopied")));
+}
+
+TEST_F(ClipTranslationTest, WithoutTranslationTheCommandsAreNotThere)
+{
+    textClip(1, QStringLiteral("hola"));
+    adjustServices = {};
+    makeModel();
+    EXPECT_FALSE(model->commands().registry().contains(panel_command::translate));
+    EXPECT_FALSE(model->commands().registry().contains(panel_command::copyRecognizedText));
+    EXPECT_FALSE(translations().isAvailable());
 }
 
 } // namespace clip_translation_test

@@ -113,6 +113,10 @@ TEST(PanelShortcutsReferenceTest, ACommandsRowIsShownOnlyWhileTheCommandIsRegist
             .contains("paste-queue"));
     EXPECT_TRUE(itemIDs(PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoDirect, &registry)[0])
                     .contains("paste-queue"));
+    // Where the program translates, Ctrl+Shift+T has its row.
+    const Subscription translate = add({u"panel.translate"});
+    EXPECT_EQ(itemIDs(PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoDirect, &registry)[1]),
+              (QStringList{"quick-look", "translate"}));
 }
 
 TEST(PanelShortcutsReferenceTest, RowsThatPasteElsewhereExplainCopyingWhenTheBuildCannotPostKeys)
