@@ -4,6 +4,7 @@
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "settingswindow/SettingsKit.h"
+#include "translationsettings/LineClampedLabel.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QContextMenuEvent>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,12 +45,14 @@ QFont sized(int pixelSize, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-// The text cut after `lines` lines of `label`'s width (the full text stays in the entry).
-QString firstLines(const QString& text, int lines)
+// The row's texts can be selected by dragging, but their context menu and double click are the
+// row's: the label offers no menu of its own (the request goes on to the row) and the row watches its
+// double clicks.
+void selectableInRow(QLabel& label, QObject& row)
 {
-    const QStringList split = text.split(u'\n');
-    if (split.size() <= lines) return text;
-    return QStringList(split.mid(0, lines)).join(u'\n') + QStringLiteral("…");
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label.setContextMenuPolicy(Qt::NoContextMenu);
+    label.installEventFilter(&row);
 }
 
 SettingsHoverButton* iconButton(const QString& symbol, const QString& tooltip, QWidget* parent)
@@ -97,10 +101,9 @@ TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry,
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    m_source = new QLabel(firstLines(m_entry.source, kMaximumLines), this);
+    m_source = new LineClampedLabel(m_entry.source, kMaximumLines, this);
     m_source->setFont(sized(12));
-    m_source->setWordWrap(true);
-    m_source->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableInRow(*m_source, *this);
     top->addWidget(m_source, 1, Qt::AlignTop);
 
     m_actions = new QWidget(this);
@@ -117,11 +120,10 @@ TranslationHistoryRow::TranslationHistoryRow(TranslationHistoryEntry entry,
     top->addWidget(m_actions, 0, Qt::AlignTop);
     column->addLayout(top);
 
-    m_translation = new QLabel(firstLines(m_entry.translation, kMaximumLines), this);
+    m_translation = new LineClampedLabel(m_entry.translation, kMaximumLines, this);
     m_translation->setFont(sized(12));
-    m_translation->setWordWrap(true);
     m_translation->setForegroundRole(QPalette::PlaceholderText);
-    m_translation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableInRow(*m_translation, *this);
     column->addWidget(m_translation);
 
     auto* metaLine = new QHBoxLayout;
@@ -207,6 +209,18 @@ QMenu* TranslationHistoryRow::makeContextMenu()
         if (onDelete) onDelete();
     });
     return menu;
+}
+
+bool TranslationHistoryRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on a text opens the card as it does elsewhere on the row, instead of selecting
+    // a word.
+    if ((watched == m_source || watched == m_translation) && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openCard();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranslationHistoryRow::enterEvent(QEnterEvent* event)

@@ -4,7 +4,9 @@
 // texts and engines, the counts and retention in the subtitle, and Clear (after a confirmation). Each
 // row shows the source, the translation and a meta line (pair, engine, time); its hover buttons open
 // the translation in a card, copy the translation and delete the entry; a double click opens the card
-// and the context menu also copies the source. A copy shows a check mark for 1.2 s.
+// and the context menu also copies the source, on the texts as anywhere else on the row (the texts
+// can still be selected by dragging). Each text shows at most four lines as laid out, the rest cut
+// with an ellipsis. A copy shows a check mark for 1.2 s.
 //
 // Main thread. The list is read from the store off the GUI thread (TranslationHistoryModel).
 
@@ -30,6 +32,7 @@ class QVBoxLayout;
 
 namespace tulvo {
 
+class LineClampedLabel;
 class LocalizationManager;
 class SettingsHoverButton;
 
@@ -75,8 +78,8 @@ public:
     bool showsCopiedMark() const { return m_copied; }
     // The hover buttons are shown (hovering, or just copied).
     bool showsActions() const;
-    QLabel* sourceLabel() const { return m_source; }
-    QLabel* translationLabel() const { return m_translation; }
+    LineClampedLabel* sourceLabel() const { return m_source; }
+    LineClampedLabel* translationLabel() const { return m_translation; }
     QLabel* metaLabel() const { return m_meta; }
     QLabel* wordSymbol() const { return m_wordSymbol; }
     SettingsHoverButton* openButton() const { return m_open; }
@@ -86,6 +89,7 @@ public:
     QMenu* makeContextMenu();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -101,8 +105,8 @@ private:
     std::shared_ptr<MainQueue> m_mainQueue;
     bool m_hovering = false;
     bool m_copied = false;
-    QLabel* m_source = nullptr;
-    QLabel* m_translation = nullptr;
+    LineClampedLabel* m_source = nullptr;
+    LineClampedLabel* m_translation = nullptr;
     QLabel* m_meta = nullptr;
     QLabel* m_wordSymbol = nullptr;
     QWidget* m_actions = nullptr;

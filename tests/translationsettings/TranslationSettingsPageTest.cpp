@@ -8,6 +8,7 @@
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
 #include "translationsettings/LanguagePackCheck.h"
+#include "translationsettings/LineClampedLabel.h"
 #include "translationsettings/TranslationHistoryPage.h"
 #include "translationsettings/TranslationProviderViews.h"
 #include "translationsettings/TranslationSettingsRig.h"
@@ -15,11 +16,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace tulvo {
@@ -242,6 +245,121 @@ TEST_F(TranslationSettingsPageTest, HistoryRowsCopyOpenAndDelete)
     EXPECT_EQ(history.placeholderText(), text("translate.history.empty"));
     services.settle();
     EXPECT_TRUE(services.history.entries(0).empty());
+}
+
+// The menus on screen that were opened by a widget.
+std::vector<QMenu*> shownMenus()
+{
+    std::vector<QMenu*> menus;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) menus.push_back(menu);
+    return menus;
+}
+
+TEST_F(TranslationSettingsPageTest, HistoryRowTextsGiveTheRowsMenuAndDoubleClick)
+{
+    services.history.append(services.entry(u"a"_qs, u"Apple"_qs));
+    auto& history = historyPage();
+    history.resize(600, 400);
+    history.show();
+    ASSERT_EQ(history.rows().size(), 1u);
+    TranslationHistoryRow* row = history.rows()[0];
+    const QStringList menuItems{
+        text("translate.history.openCard"), QString(), text("translate.card.copySource"),
+        text("translate.card.copy"),        QString(), text("common.delete")};
+
+    std::size_t cards = 0;
+    for (QLabel* label :
+         {static_cast<QLabel*>(row->sourceLabel()), static_cast<QLabel*>(row->translationLabel())}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse)
+            << "the text can still be selected";
+
+        const QPoint inside = label->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+        QCoreApplication::sendEvent(label, &request);
+        const std::vector<QMenu*> menus = shownMenus();
+        ASSERT_EQ(menus.size(), 1u) << "one menu, and not the label's own";
+        QMenu* menu = menus.front();
+        EXPECT_EQ(menu->parentWidget(), row);
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << (action->isSeparator() ? QString() : action->text());
+        EXPECT_EQ(items, menuItems);
+        menu->actions()[2]->trigger();
+        EXPECT_EQ(services.historyRequests.copies.back(), u"Apple"_qs);
+        menu->close();
+        QCoreApplication::processEvents();
+
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(inside),
+                                label->mapToGlobal(QPointF(inside)), Qt::LeftButton, Qt::LeftButton,
+                                Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &doubleClick);
+        ASSERT_EQ(services.historyRequests.cards.size(), ++cards)
+            << "a double click on the text opens the card";
+        EXPECT_EQ(services.historyRequests.cards.back().source, u"Apple"_qs);
+        EXPECT_FALSE(label->hasSelectedText()) << "the double click selected no word";
+    }
+}
+
+TEST_F(TranslationSettingsPageTest, HistoryRowTextsShowAtMostFourLinesAsLaidOut)
+{
+    QString paragraph;
+    for (int word = 0; word < 120; ++word)
+        paragraph += u"word"_qs + QString::number(word) + u' ';
+    paragraph = paragraph.trimmed();
+    const QString sixLines = u"one\ntwo\nthree\nfour\nfive\nsix"_qs;
+    const QString shortText = u"A short line"_qs;
+
+    // The height of `lines` lines in the label's look at its width.
+    auto linesHigh = [](const QLabel& label, int lines) {
+        QLabel probe(QStringList(lines, u"x"_qs).join(u'\n'));
+        probe.setFont(label.font());
+        probe.setWordWrap(true);
+        probe.setTextInteractionFlags(label.textInteractionFlags());
+        return probe.heightForWidth(label.width());
+    };
+    const struct {
+        const char* name;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"one long paragraph", paragraph, true},
+        {"six short lines", sixLines, true},
+        {"exactly four lines", u"one\ntwo\nthree\nfour"_qs, false},
+        {"a short text", shortText, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranslationHistoryEntry entry = services.entry(u"e"_qs, c.text);
+        entry.translation = c.text;
+        TranslationHistoryRow row(entry, services.historyRequests, *texts, mainQueue);
+        QString previous;
+        for (int width : {360, 720}) {
+            row.resize(width, 100);
+            row.show();
+            QCoreApplication::processEvents();
+            for (LineClampedLabel* label : {row.sourceLabel(), row.translationLabel()}) {
+                EXPECT_EQ(label->fullText(), c.text);
+                const QString shown = label->text();
+                EXPECT_LE(label->heightForWidth(label->width()), linesHigh(*label, 4)) << width;
+                if (!c.cut) {
+                    EXPECT_EQ(shown, c.text);
+                    continue;
+                }
+                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+                EXPECT_GT(label->heightForWidth(label->width()), linesHigh(*label, 3))
+                    << "four lines are used";
+            }
+            if (c.cut && c.text == paragraph) {
+                EXPECT_GT(row.sourceLabel()->text().size(), previous.size()) << "a wider row shows more";
+                previous = row.sourceLabel()->text();
+            }
+        }
+        row.copyButton()->click();
+        EXPECT_EQ(services.historyRequests.copies.back(), c.text) << "the whole text is copied";
+    }
 }
 
 TEST_F(TranslationSettingsPageTest, DrawsInTheLightAndTheDarkLook)
