@@ -1,0 +1,118 @@
+// The translation page of the settings window over the real application graph: the section opens
+// its page, an engine added through the editor is listed and stored with its key in the secret
+// service, and the history sub-page opens over the application's history store.
+
+#include "AppGraphFixture.h"
+#include "localization/Localization.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowModule.h"
+#include "translation/TranslationProviderConfiguration.h"
+#include "translationsettings/TranslationHistoryPage.h"
+#include "translationsettings/TranslationProviderViews.h"
+#include "translationsettings/TranslationSettingsPage.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace tulvo::testing {
+
+class TranslationSettingsWiringTest : public AppGraphTest {
+protected:
+    void SetUp() override
+    {
+        AppGraphTest::SetUp();
+        launch();
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(delegate->settingsWindow(), nullptr);
+        settingsWindow = delegate->settingsWindow()->controller();
+        ASSERT_NE(settingsWindow, nullptr);
+    }
+
+    TranslationSettingsPage* openPage()
+    {
+        settingsWindow->open(
+            {SettingsSection::translation, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, nullptr);
+        return qobject_cast<TranslationSettingsPage*>(settingsWindow->root()->currentPage());
+    }
+
+    QString text(const char16_t* key) const { return delegate->localization().text(QString::fromUtf16(key)); }
+
+    // The ids of the engines stored in the settings, in order.
+    QStringList storedEngines() const
+    {
+        const std::optional<QByteArray> stored = delegate->settingsService().current().translationProviders;
+        QStringList ids;
+        for (const QJsonValue& engine : QJsonDocument::fromJson(stored.value_or(QByteArray())).array())
+            ids << engine.toObject().value(u"id"_qs).toString();
+        return ids;
+    }
+
+    SettingsWindowController* settingsWindow = nullptr;
+};
+
+TEST_F(TranslationSettingsWiringTest, AnEngineAddedOnThePageIsListedAndItsKeyStored)
+{
+    TranslationSettingsPage* page = openPage();
+    ASSERT_NE(page, nullptr) << "the translation section opens its page";
+    TranslationSettingsSubPage* settings = page->settingsSubPage();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->engineRows().size(), 1u) << "the on-device engine alone";
+    ASSERT_NE(settings->addButton(), nullptr);
+
+    QAction* deepL = nullptr;
+    for (QAction* action : settings->addButton()->menu()->actions())
+        if (action->text() == u"DeepL"_qs) deepL = action;
+    ASSERT_NE(deepL, nullptr);
+    deepL->trigger();
+    TranslationProviderEditor* editor = settings->editor();
+    ASSERT_NE(editor, nullptr) << "the add menu opens the editor";
+    editor->keyField()->setText(u"  sk-wiring-deepl \n"_qs);
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+
+    ASSERT_EQ(settings->engineRows().size(), 2u);
+    const TranslationProviderConfiguration added = settings->engineRows()[1]->provider();
+    EXPECT_EQ(added.kind, TranslationProviderConfiguration::Kind::documentTranslation);
+    EXPECT_EQ(storedEngines().back(), added.id);
+    EXPECT_TRUE(driveUntil([&] { return platform->secrets->item(added.keychainAccount).has_value(); }));
+    EXPECT_EQ(platform->secrets->item(added.keychainAccount), u"sk-wiring-deepl"_qs)
+        << "the key goes to the secret service, trimmed";
+    EXPECT_TRUE(driveUntil([&] { return settings->model().hasStoredKey(added); }));
+
+    // Removing it takes its key from the secret service too.
+    ASSERT_NE(settings->engineRows()[1]->removeButton(), nullptr);
+    settings->engineRows()[1]->removeButton()->click();
+    EXPECT_EQ(settings->engineRows().size(), 1u);
+    EXPECT_TRUE(driveUntil([&] { return !platform->secrets->item(added.keychainAccount).has_value(); }));
+}
+
+TEST_F(TranslationSettingsWiringTest, TheHistorySubPageOpensOverTheApplicationsHistory)
+{
+    TranslationSettingsPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    settingsWindow->root()->navigator().setTranslationSubTab(TranslationSubTab::history);
+    TranslationHistorySubPage* history = page->historySubPage();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(page->settingsSubPage(), nullptr);
+    EXPECT_TRUE(driveUntil([&] { return !history->model().isLoading(); }))
+        << "the history store answers the page";
+    EXPECT_EQ(history->placeholderText(), text(u"translate.history.empty"));
+    EXPECT_TRUE(history->rows().empty());
+
+    // A search result for the settings sub-tab brings it back.
+    settingsWindow->open({SettingsSection::translation, std::nullopt, std::nullopt,
+                          SettingsAnchor::translationEngines, std::nullopt},
+                         nullptr);
+    EXPECT_NE(page->settingsSubPage(), nullptr);
+}
+
+} // namespace tulvo::testing
