@@ -665,6 +665,7 @@ bool AppDelegate::makeModules()
         .files = m_services.files,
         .appearance = this,
         .links = m_pinnedLinks.get(),
+        .translation = translation ? &translation->pinTranslation() : nullptr,
         .isPanelVisible =
             [this] {
                 const PanelWindowController* window = panelWindow();
@@ -678,7 +679,9 @@ bool AppDelegate::makeModules()
     if (m_translation)
         m_translation->openCards(
             m_pins->magnifyRouter(), m_services.platform.get(),
-            [pins = m_pins.get()](const PinnedContentPayload& payload) { pins->pinImages({payload}); });
+            [pins = m_pins.get()](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
+                pins->pinStartingAt(payload, frame);
+            });
     auto screenRecording = ScreenRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -1041,6 +1044,11 @@ bool AppDelegate::systemIsDark() const
 void AppDelegate::systemAppearanceChanged()
 {
     if (ClipboardPanelModule* panel = panelModule()) panel->systemAppearanceChanged(systemIsDark());
+    applyCardTheme();
+}
+
+void AppDelegate::applyCardTheme()
+{
     if (m_translation) m_translation->applyTheme(theme());
 }
 
@@ -1200,6 +1208,8 @@ void AppDelegate::followSettings()
     });
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
     follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    // The open translation cards take the chosen look and accent.
+    follow({appearance}, [this](const AppSettings&, const AppSettings&) { applyCardTheme(); });
 }
 
 } // namespace tulvo

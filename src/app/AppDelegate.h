@@ -269,6 +269,8 @@ private:
     void scheduleOrphanReclaim();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
+    // The open translation cards take the look in effect (the setting and the desktop's).
+    void applyCardTheme();
     // Makes translation where the desktop offers what it needs (before the editors are made).
     void openTranslation();
     void seedDefaultExclusions();

@@ -153,6 +153,7 @@ void PinnedWindowsService::start()
         windows.fileAccess = m_deps.fileAccess.get();
         windows.editing = shared->editing.get();
         windows.files = m_deps.files.get();
+        windows.translation = m_deps.translation;
         return windows;
     };
     m_queue = std::make_unique<KeepingQueue>(m_deps.mainQueue, m_shared);
@@ -203,6 +204,12 @@ void PinnedWindowsService::pinToDesktop(const std::vector<PinnedContentPayload>&
     pin(payloads, false);
 }
 
+void PinnedWindowsService::pinStartingAt(const PinnedContentPayload& payload,
+                                         const std::optional<QRectF>& frame)
+{
+    pin({payload}, true, frame);
+}
+
 void PinnedWindowsService::pinClipboardContent()
 {
     // The clipboard is read and its images decoded off the main thread.
@@ -222,7 +229,8 @@ void PinnedWindowsService::toggleAllPinsHidden()
     if (m_manager) m_manager->toggleAllVisibility();
 }
 
-void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost)
+void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost,
+                               const std::optional<QRectF>& frame)
 {
     if (!m_manager) return;
     std::vector<PinnedContentPayload> shown;
@@ -237,6 +245,7 @@ void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads
         // The last pin takes the keyboard, unless the panel keeps it.
         options.allowsInitialKey = index + 1 == shown.size() && !panelWasVisible;
         options.cascadeOffset = kCascadeStep * static_cast<double>(index);
+        options.preferredFrame = frame;
         m_manager->pin(shown[index], options);
     }
     if (notifyHost && panelWasVisible) m_deps.hidePanel();

@@ -28,8 +28,11 @@
 #include "pinwindow/PinnedWindowLevels.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
+#include <QRectF>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tulvo {
@@ -56,6 +59,7 @@ class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
+class PinnedImageTranslating;
 class PinnedLinkContentMaking;
 class SecurityScopedFileAccess;
 class ToastShowing;
@@ -102,6 +106,8 @@ public:
         const DesktopAppearance* appearance = nullptr;
         // What link pins show; none: links are not pinned.
         PinnedLinkContentMaking* links = nullptr;
+        // Translating an image pin in its editor (with `editorServices`); none: no pin offers it.
+        PinnedImageTranslating* translation = nullptr;
         // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.
         std::function<bool()> isPanelVisible;
         std::function<void()> hidePanel;
@@ -136,6 +142,9 @@ public:
     void pinImages(const std::vector<PinnedContentPayload>& payloads) override;
     void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) override;
     void pinClipboardContent() override;
+    // As pinImages() for one payload (a translation card's text), its window starting at `frame`
+    // (global, y down) when one is given.
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame);
     void toggleAllPinsHidden() override;
     bool hasPinnedView(const ClipItem& clip) const override;
     // CapturePinning: one pin where the capture was, keyboard focus allowed.
@@ -173,9 +182,10 @@ private:
     };
     class KeepingQueue;
 
-    // Opens one pin per payload a pin can show, cascaded; `notifyHost`: a visible panel is hidden.
-    // Nothing to show is a toast.
-    void pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost);
+    // Opens one pin per payload a pin can show, cascaded from `frame` when one is given;
+    // `notifyHost`: a visible panel is hidden. Nothing to show is a toast.
+    void pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost,
+             const std::optional<QRectF>& frame = std::nullopt);
     std::vector<Command> commands();
 
     Deps m_deps;

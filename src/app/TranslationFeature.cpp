@@ -1,12 +1,15 @@
 #include "app/TranslationFeature.h"
 
+#include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
 #include "localization/Localization.h"
 #include "network/QtHttpClient.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizing.h"
+#include "ocr/TranslationDiagnostics.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pin/PinnedContentPayload.h"
+#include "pinwindow/PinnedImageTranslating.h"
 #include "platform/SpeechSynth.h"
 #include "settings/SettingsService.h"
 #include "translation/DictionarySource.h"
@@ -19,11 +22,13 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
 #include "translationcard/DictionaryService.h"
+#include "translationcard/TranslationCardGeometry.h"
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/WordSpeaker.h"
 #include "translationcardview/CardDesktop.h"
 #include "translationcardview/DictionaryEntryView.h"
 #include "translationcardview/RegionTranslationController.h"
+#include "translationcardview/TranslationCardPanel.h"
 #include "translationpipeline/TranslationPipeline.h"
 #include "translationsettings/TranslationSettingsPage.h"
 
@@ -106,6 +111,38 @@ private:
     const std::shared_ptr<TextRecognizing>& m_recognizer;
 };
 
+// An image pin's translate: offered while an engine can be used, it turns on the translate mode of
+// the pin's in-place editor, which reads the pin's picture and lays the translations over it.
+class PinTranslation final : public PinnedImageTranslating {
+public:
+    PinTranslation(const TranslationAvailability& availability, std::shared_ptr<const Clock> clock,
+                   QString logFolder)
+        : m_availability(availability), m_clock(std::move(clock)), m_logFolder(std::move(logFolder))
+    {
+    }
+
+    bool isAvailable() const override { return m_availability.isAvailable(); }
+    bool translateMode(const editor::AnnotationEditorController& model) const override
+    {
+        return model.translateMode();
+    }
+    void toggleTranslate(editor::AnnotationEditorController& model) override
+    {
+        // A pin's editor translates wherever the application gave the editors translation.
+        if (!model.supportsTranslation) model.supportsTranslation = model.services().translation != nullptr;
+        model.toggleTranslate();
+    }
+    void writeLog(const QString& line) override
+    {
+        TranslationDiagnostics::write(line, m_logFolder, *m_clock);
+    }
+
+private:
+    const TranslationAvailability& m_availability;
+    std::shared_ptr<const Clock> m_clock;
+    QString m_logFolder;
+};
+
 } // namespace translation_feature_detail
 
 TranslationFeature::TranslationFeature(Deps deps)
@@ -168,14 +205,16 @@ TranslationFeature::TranslationFeature(Deps deps)
                                       test->run(provider, std::move(done));
                                   },
                                   [service = m_service.get()] { service->clearCache(); },
-                                  std::make_shared<UnavailableOnDeviceTranslation>(), *this}))
+                                  std::make_shared<UnavailableOnDeviceTranslation>(), *this})),
+      m_pinTranslation(std::make_unique<translation_feature_detail::PinTranslation>(
+          *m_availability, m_deps.clock, m_deps.logFolder))
 {
 }
 
 TranslationFeature::~TranslationFeature() = default;
 
 void TranslationFeature::openCards(PinnedStickerMagnifyEventRouter& pinches, DesktopCompositing* compositing,
-                                   std::function<void(const PinnedContentPayload&)> pin)
+                                   PinOpening pin)
 {
     m_pin = std::move(pin);
     m_cardDesktop = std::make_unique<QtCardDesktop>();
@@ -196,6 +235,11 @@ void TranslationFeature::openCards(PinnedStickerMagnifyEventRouter& pinches, Des
     });
     // Every card copies and pins through the application, wherever it was opened.
     m_cards->setHostActions([this] { return std::optional(cardActions()); });
+}
+
+PinnedImageTranslating& TranslationFeature::pinTranslation()
+{
+    return *m_pinTranslation;
 }
 
 void TranslationFeature::closeCards()
@@ -259,9 +303,10 @@ QString TranslationFeature::unavailableReasonKey() const
     return m_availability->unavailableReasonKey();
 }
 
-void TranslationFeature::pinText(const QString& text, const QString& title, const std::optional<QRectF>&)
+void TranslationFeature::pinText(const QString& text, const QString& title,
+                                 const std::optional<QRectF>& preferredFrame)
 {
-    if (m_pin) m_pin(PinnedContentPayload(PinnedTextPayload{text, title}));
+    if (m_pin) m_pin(PinnedContentPayload(PinnedTextPayload{text, title}), preferredFrame);
 }
 
 bool TranslationFeature::presentCard(const QString& source, const QString& translation,
@@ -279,8 +324,18 @@ TranslationCardActions TranslationFeature::cardActions()
 {
     TranslationCardActions actions;
     actions.copyText = [this](const QString& text) { copyText(text); };
-    actions.pin = [this](const PinnedContentPayload& payload, const std::optional<QRectF>&) {
-        if (m_pin) m_pin(payload);
+    // A card's rectangle is in the desktop's y-up coordinates; the pins take Qt's.
+    actions.pin = [this](const PinnedContentPayload& payload, const std::optional<QRectF>& rectYUp) {
+        if (!m_pin) return;
+        std::optional<QRectF> frame;
+        if (rectYUp) {
+            const std::vector<CardScreen> screens =
+                m_cardDesktop ? m_cardDesktop->screens() : std::vector<CardScreen>{};
+            const QRectF primary =
+                screens.empty() ? QRectF(TranslationCardPanel::kFallbackVisibleFrame) : screens.front().frame;
+            frame = TranslationCardGeometry::toYDown(*rectYUp, primary);
+        }
+        m_pin(payload, frame);
     };
     return actions;
 }

@@ -20,6 +20,7 @@
 #include "translationsettings/TranslationHistoryPage.h"
 #include "ui/PanelTheme.h"
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,7 @@ class OwnPasteboardLedger;
 class GeneralPasteboard;
 class PinnedStickerMagnifyEventRouter;
 class PinnedContentPayload;
+class PinnedImageTranslating;
 class PipelineTranslationCardWork;
 class QtCardDesktop;
 class RecognitionLanguages;
@@ -116,9 +118,12 @@ public:
     TranslationFeature(const TranslationFeature&) = delete;
     TranslationFeature& operator=(const TranslationFeature&) = delete;
 
+    // Opens a pin of `payload`, starting at `frame` (global, y down) when one is given.
+    using PinOpening =
+        std::function<void(const PinnedContentPayload& payload, const std::optional<QRectF>& frame)>;
+
     // The floating cards; a card's pinch goes to `pinches`, and what a card pins to `pin`.
-    void openCards(PinnedStickerMagnifyEventRouter& pinches, DesktopCompositing* compositing,
-                   std::function<void(const PinnedContentPayload& payload)> pin);
+    void openCards(PinnedStickerMagnifyEventRouter& pinches, DesktopCompositing* compositing, PinOpening pin);
     // Closes every card and opens no more.
     void closeCards();
     // After the look changed.
@@ -129,6 +134,8 @@ public:
     // What the editors ask of translation.
     TranslationPipeline& pipeline() { return *m_pipeline; }
     editor::EditorTranslationHost& editorHost() { return *m_editorHost; }
+    // What an image pin's translate asks.
+    PinnedImageTranslating& pinTranslation();
     // The compact entry of one word, for the editors' translate row.
     QWidget* dictionaryEntryView(const DictionaryEntry& entry, const std::optional<QString>& detectedLanguage,
                                  QWidget* parent);
@@ -174,8 +181,9 @@ private:
     std::unique_ptr<TranslationSettingsDeps> m_settingsDeps;
     std::unique_ptr<QtCardDesktop> m_cardDesktop;
     std::unique_ptr<RegionTranslationController> m_cards;
+    std::unique_ptr<PinnedImageTranslating> m_pinTranslation;
     // Opens the pins a card asks for.
-    std::function<void(const PinnedContentPayload&)> m_pin;
+    PinOpening m_pin;
 };
 
 } // namespace tulvo

@@ -1,0 +1,273 @@
+#include "AppGraphFixture.h"
+#include "app/PinnedWindowsService.h"
+#include "editor/AnnotationEditorController.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "localization/Localization.h"
+#include "pinimage/PinnedImageInteractiveHostView.h"
+#include "pinwindow/PinnedImagePanel.h"
+#include "screencapture/ScreenCaptureModule.h"
+#include "screenshotoverlay/ScreenshotOverlayState.h"
+#include "screenshotoverlay/ScreenshotOverlayView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
+#include "translation/TranslationProviderConfiguration.h"
+#include "translationcard/TranslationResultModel.h"
+#include "translationcardview/TranslationCardPanel.h"
+#include "translationcardview/TranslationResultView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace tulvo::testing {
+
+// Translation reaches the pins and follows the settings over the real application graph: a pin's
+// translate, the pins a translation card makes and the look of the open cards.
+class TranslationWiringTest : public AppGraphTest {
+protected:
+    // The text the fake recognizer reads in every picture.
+    static constexpr auto kRecognizedText = u"Read on the card";
+
+    void SetUp() override
+    {
+        AppGraphTest::SetUp();
+        const CaptureScreen screen = app_graph_test::oneDisplay();
+        platform->displays->setScreens({screen});
+        displayPicture = QImage(64, 48, QImage::Format_RGB32);
+        displayPicture.fill(Qt::darkCyan);
+        platform->displays->setImage(screen.displayID, displayPicture);
+        platform->recognizedLines = {
+            OCREngineLine{QString::fromUtf16(kRecognizedText), QRect(2, 2, 40, 10), 0.9f}};
+        launch();
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(delegate->pins(), nullptr);
+        ASSERT_NE(delegate->pins()->manager(), nullptr);
+    }
+
+    // A cloud engine whose key is stored: translation can be offered. It answers on the loopback
+    // address, so no request leaves the machine.
+    void keyAnEngine()
+    {
+        TranslationProviderConfiguration engine =
+            makeConfiguration(TranslationProviderTemplate::customChatCompletions, u"wiring"_qs);
+        engine.endpoint = u"http://127.0.0.1:9/v1/chat/completions"_qs;
+        engine.model = u"wiring-model"_qs;
+        platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
+        delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
+            settings.translationProviders =
+                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.translationKeyFlags[engine.keychainAccount] = true;
+        });
+    }
+
+    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+
+    // A still image pin of `picture`, on screen.
+    PinnedImagePanel* pinPicture(const QImage& picture)
+    {
+        PinnedImagePayload payload;
+        payload.image = picture;
+        payload.pasteboardType = UTI::png;
+        payload.title = u"picture"_qs;
+        delegate->pins()->pinToDesktop({PinnedContentPayload(payload)});
+        const std::vector<PinnedImagePanel*> windows = pinWindows();
+        return windows.size() == 1 ? windows.front() : nullptr;
+    }
+
+    static std::vector<PinnedImagePanel*> pinWindows()
+    {
+        std::vector<PinnedImagePanel*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* pin = qobject_cast<PinnedImagePanel*>(widget); pin && pin->isVisible())
+                windows.push_back(pin);
+        return windows;
+    }
+
+    // The editor of a pin marked up in place; null while it is not.
+    static const editor::AnnotationEditorController* pinEditor(const PinnedImagePanel& pin)
+    {
+        const auto* canvas = qobject_cast<editorview::AnnotationCanvasView*>(pin.content());
+        return canvas ? &canvas->controller() : nullptr;
+    }
+
+    // Types `key` into the pin; whether the pin took it.
+    static bool press(PinnedImagePanel& pin, Qt::Key key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&pin, &event);
+        return event.isAccepted();
+    }
+
+    // The titles of the pin's context menu, opened by a right click on its picture; picks `pick`'s
+    // entry when one is given.
+    QStringList contextMenu(PinnedImagePanel& pin, const QString& pick = {})
+    {
+        auto* picture = pin.findChild<PinnedImageInteractiveHostView*>();
+        EXPECT_NE(picture, nullptr);
+        if (!picture) return {};
+        const QString picked = pick.isEmpty() ? QString() : delegate->localization().text(pick);
+        auto titles = std::make_shared<QStringList>();
+        // The menu runs a loop of its own: it is read from inside it.
+        QTimer::singleShot(0, [picked, titles] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* menu = qobject_cast<QMenu*>(widget);
+                if (!menu || !menu->isVisible()) continue;
+                QAction* chosen = nullptr;
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator()) continue;
+                    const QString title = action->text().section(u'\t', 0, 0);
+                    *titles << title;
+                    if (!picked.isEmpty() && title == picked) chosen = action;
+                }
+                if (chosen) chosen->trigger();
+                menu->close();
+            }
+        });
+        const QPointF at = picture->rect().center();
+        QMouseEvent rightPress(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::RightButton,
+                               Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &rightPress);
+        return *titles;
+    }
+
+    QString translateTitle() const { return delegate->localization().text(u"sticker.translate"_qs); }
+
+    static TranslationCardPanel* cardPanel()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* card = qobject_cast<TranslationCardPanel*>(widget); card && card->isVisible())
+                return card;
+        return nullptr;
+    }
+
+    ScreenshotOverlayView* overlayView() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    // Translates `region` of the display (global, y down) from the tray's command; the card is
+    // on screen with the recognised text.
+    TranslationCardPanel* translateRegion(const QRectF& region)
+    {
+        keyAnEngine();
+        EXPECT_TRUE(delegate->commands().trigger(u"translation.region"_qs));
+        EXPECT_TRUE(driveUntil([&] {
+            const ScreenshotOverlayView* overlay = overlayView();
+            return overlay && overlay->state().hasFrozen();
+        })) << "no overlay to pick the region on";
+        if (!overlayView()) return nullptr;
+        delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
+            edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
+        });
+        overlayView()->state().perform(OverlayKeyAction::takeLastRegion);
+        EXPECT_TRUE(driveUntil([&] {
+            const TranslationCardPanel* card = cardPanel();
+            return card && card->model().phase() == TranslationResultModel::Phase::ready;
+        })) << "no card with the region's text";
+        return cardPanel();
+    }
+
+    QImage displayPicture;
+};
+
+TEST_F(TranslationWiringTest, APinOffersNoTranslateWhileNoEngineCanBeUsed)
+{
+    PinnedImagePanel* pin = pinPicture(displayPicture);
+    ASSERT_NE(pin, nullptr);
+    const QStringList menu = contextMenu(*pin);
+    ASSERT_TRUE(menu.contains(delegate->localization().text(u"sticker.edit"_qs))) << "the menu did not open";
+    EXPECT_FALSE(menu.contains(translateTitle()));
+    EXPECT_FALSE(press(*pin, Qt::Key_T)) << "T is left to the window";
+
+    // Editing started after it shows T started nothing: the editor opens out of translate mode.
+    ASSERT_TRUE(press(*pin, Qt::Key_Return));
+    ASSERT_TRUE(driveUntil([&] { return pinEditor(*pin) != nullptr; }));
+    EXPECT_FALSE(pinEditor(*pin)->translateMode());
+}
+
+TEST_F(TranslationWiringTest, APinsTranslateTurnsItsEditorToTranslatingItsPicture)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PinnedImagePanel&)> translate;
+    };
+    const Case cases[] = {
+        {"the menu's Translate",
+         [this](PinnedImagePanel& pin) {
+             const QStringList menu = contextMenu(pin, u"sticker.translate"_qs);
+             EXPECT_TRUE(menu.contains(translateTitle())) << "the menu offers no translate";
+         }},
+        {"the T key", [](PinnedImagePanel& pin) { EXPECT_TRUE(press(pin, Qt::Key_T)); }},
+    };
+    keyAnEngine();
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor(240, 200, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedImagePanel* pin = pinPicture(picture);
+        ASSERT_NE(pin, nullptr);
+        const int questions = platform->ocrEngine->questions;
+        c.translate(*pin);
+        ASSERT_TRUE(driveUntil([&] { return pinEditor(*pin) != nullptr; })) << "the pin is not marked up";
+        const editor::AnnotationEditorController& editor = *pinEditor(*pin);
+        EXPECT_TRUE(editor.translateMode());
+        EXPECT_EQ(editor.document->base.convertToFormat(QImage::Format_RGB32), picture);
+        // The picture is read for its text, and the run comes to an end (the engine answers nothing).
+        EXPECT_TRUE(driveUntil([&] {
+            const editor::TranslateState::Phase phase = editor.translateState().phase;
+            return platform->ocrEngine->questions > questions &&
+                   phase != editor::TranslateState::Phase::idle &&
+                   phase != editor::TranslateState::Phase::running;
+        })) << "the picture was not translated";
+
+        pins().closeAll();
+        ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0 && pinWindows().empty(); }));
+    }
+}
+
+TEST_F(TranslationWiringTest, ACardsPinOpensBelowTheTranslatedRegion)
+{
+    const QRectF region(8, 6, 30, 20);
+    TranslationCardPanel* card = translateRegion(region);
+    ASSERT_NE(card, nullptr);
+    card->model().pinText(TranslationResultModel::CopiedColumn::source, false);
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    const PinnedStickerSnapshot pinned = pins().snapshots().front();
+    const auto* text = pinned.payload.as<PinnedTextPayload>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QString::fromUtf16(kRecognizedText));
+    // Left-aligned with the region, its top 24 pixels below the region's bottom edge.
+    EXPECT_EQ(pinned.frame.topLeft(), QPointF(region.left(), region.bottom() + 24));
+}
+
+TEST_F(TranslationWiringTest, OpenCardsTakeTheChosenLookAndAccent)
+{
+    TranslationCardPanel* card = translateRegion(QRectF(8, 6, 30, 20));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->view(), nullptr);
+    // The desktop is light here and the settings follow it.
+    ASSERT_FALSE(card->view()->theme().isDark());
+    ASSERT_NE(card->view()->theme().accentColor(), AccentColor::amber);
+
+    delegate->settingsService().update(SettingsGroup::appearance, [](AppSettings& settings) {
+        settings.appearanceMode = AppearanceMode::dark;
+        settings.accentColor = AccentColor::amber;
+    });
+    EXPECT_TRUE(card->view()->theme().isDark());
+    EXPECT_EQ(card->view()->theme().accentColor(), AccentColor::amber);
+
+    delegate->settingsService().update(SettingsGroup::appearance, [](AppSettings& settings) {
+        settings.appearanceMode = AppearanceMode::light;
+    });
+    EXPECT_FALSE(card->view()->theme().isDark());
+    EXPECT_EQ(card->view()->theme().accentColor(), AccentColor::amber);
+}
+
+} // namespace tulvo::testing
