@@ -1,0 +1,503 @@
+// Region translation as a user meets it in the program itself, on a real X display: the screenshot
+// shortcut opens the overlay, its translate mode's key and a drag over another application's text,
+// then Return, open a translation card that reads the text and has the configured cloud engine
+// translate it. The engine is a chat-completions server on the loopback address of the test's own;
+// its API key lives in a private GNOME Keyring on a session bus of the test's own, where the program
+// finds it as a user's. A single English word gets the offline dictionary's entry on its card.
+
+#include "X11AppTest.h"
+#include "core/ModuleLoader.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/PrivateSessionBus.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "platform/ModuleOCREngine.h"
+#include "translation/TranslationKeychain.h"
+#include "translation/TranslationProviderConfiguration.h"
+#include "translationcardview/TranslationCardPanel.h"
+
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace tulvo::testing {
+
+namespace translation_end_to_end_detail {
+
+constexpr auto kAccount = "loopback-engine";
+constexpr auto kApiKey = "sk-loopback-test-key";
+constexpr auto kKeyringPassword = "tulvo-test";
+constexpr auto kSecretServiceName = "org.freedesktop.secrets";
+
+// What the engine answers for each text it is given; any other text comes back marked.
+const std::map<QString, QString>& translations()
+{
+    static const std::map<QString, QString> table{{u"HELLO WORLD"_qs, u"HALLO WELT"_qs},
+                                                  {u"house"_qs, u"Haus"_qs}};
+    return table;
+}
+
+QString translated(const QString& text)
+{
+    const auto found = translations().find(text.simplified());
+    return found != translations().end() ? found->second : u"?"_qs + text;
+}
+
+// A chat-completions engine: a batch gets the JSON array of its translations as the reply's content,
+// a streamed request the one translation as a delta and then the end of the stream.
+FakeHttpServer::Reply chatCompletionsReply(const FakeHttpServer::Request& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonArray messages = body.value(u"messages"_qs).toArray();
+    const QString userText = messages.isEmpty() ? QString() : messages.last()[u"content"_qs].toString();
+    FakeHttpServer::Reply reply;
+    if (body.value(u"stream"_qs).toBool()) {
+        const QJsonObject delta{
+            {u"choices"_qs,
+             QJsonArray{QJsonObject{{u"delta"_qs, QJsonObject{{u"content"_qs, translated(userText)}}}}}}};
+        reply.headers = {{"Content-Type", "text/event-stream"}};
+        reply.body = serverSentEvents({QJsonDocument(delta).toJson(QJsonDocument::Compact), "[DONE]"});
+        return reply;
+    }
+    QJsonArray answers;
+    for (const QJsonValue& text : QJsonDocument::fromJson(userText.toUtf8()).array())
+        answers.append(translated(text.toString()));
+    const QJsonObject message{
+        {u"role"_qs, u"assistant"_qs},
+        {u"content"_qs, QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))}};
+    reply.headers = {{"Content-Type", "application/json"}};
+    reply.body =
+        QJsonDocument(QJsonObject{{u"choices"_qs, QJsonArray{QJsonObject{{u"message"_qs, message}}}}})
+            .toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+// A Python that has Tk and the secret service's GObject bindings; empty when there is none.
+QString pythonWithTkAndSecret()
+{
+    const QStringList candidates{QStandardPaths::findExecutable(u"python3"_qs, {u"/usr/bin"_qs}),
+                                 QStandardPaths::findExecutable(u"python3"_qs)};
+    for (const QString& python : candidates) {
+        if (python.isEmpty()) continue;
+        const ChildRun probe =
+            runChild(python, {u"-c"_qs, u"import tkinter, gi; gi.require_version('Secret', '1'); "
+                                        "from gi.repository import Secret"_qs});
+        if (probe.finished && probe.exitCode == 0) return python;
+    }
+    return {};
+}
+
+// Stores the secret read from standard input for the account given, with the schema the program
+// reads its keys with.
+constexpr auto kStoreKeyScript = R"(
+import sys, gi
+gi.require_version('Secret', '1')
+from gi.repository import Secret
+service, account = sys.argv[1], sys.argv[2]
+schema = Secret.Schema.new(service, Secret.SchemaFlags.NONE, {'account': Secret.SchemaAttributeType.STRING})
+if not Secret.password_store_sync(schema, {'account': account}, Secret.COLLECTION_DEFAULT,
+                                  service + ' (' + account + ')', sys.stdin.read(), None):
+    sys.exit(1)
+)";
+
+// A borderless window the window manager leaves where it is put, showing the text given in large
+// black letters on white; says "shown" once it is on the screen.
+constexpr auto kTextWindowScript = R"(
+import sys, tkinter
+root = tkinter.Tk()
+root.overrideredirect(True)
+root.geometry(sys.argv[1])
+root.configure(background='white')
+tkinter.Label(root, text=sys.argv[2], font=('DejaVu Sans', -56, 'bold'), foreground='black',
+              background='white').pack(expand=True, fill='both')
+root.wait_visibility()
+root.update()
+print('shown', flush=True)
+root.mainloop()
+)";
+
+} // namespace translation_end_to_end_detail
+
+class TranslationEndToEndTest : public X11AppProcessTest {
+protected:
+    // Where the text window lies.
+    static constexpr QRect kTextWindow{200, 260, 560, 140};
+
+    void SetUp() override
+    {
+        using namespace translation_end_to_end_detail;
+        X11AppProcessTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const QString& tool : {u"dbus-daemon"_qs, u"gnome-keyring-daemon"_qs})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool.toStdString()
+                             << " is missing (packages dbus-daemon, gnome-keyring): the program's API key "
+                                "lives in the secret service";
+        python = pythonWithTkAndSecret();
+        if (python.isEmpty())
+            GTEST_SKIP() << "no python3 with tkinter and the secret service's bindings (packages python3-tk, "
+                            "python3-gi, gir1.2-secret-1)";
+
+        ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
+        ASSERT_TRUE(QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(home.filePath(u"bus"_qs)));
+        auto started = PrivateSessionBus::start(home.filePath(u"bus"_qs), u"translation-end-to-end"_qs);
+        ASSERT_TRUE(started.has_value()) << started.error().toStdString();
+        bus = std::move(*started);
+        startKeyring();
+        if (HasFatalFailure()) return;
+        storeKey();
+        if (HasFatalFailure()) return;
+
+        engine.route("/v1/chat/completions", chatCompletionsReply);
+    }
+
+    void TearDown() override
+    {
+        X11AppProcessTest::TearDown();
+        for (QProcess* process : {&textWindow, &keyring}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        bus.reset();
+    }
+
+    QString runtimeFolder() const { return home.filePath(u"run"_qs); }
+
+    // The program, the keyring and the key's helper share the test's bus and runtime folder.
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment environment = X11AppProcessTest::environment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus ? bus->address() : QString());
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtimeFolder());
+        return environment;
+    }
+
+    // A keyring of the test's own, made and unlocked with the password on its input, serving the
+    // test's bus until the test ends.
+    void startKeyring()
+    {
+        using namespace translation_end_to_end_detail;
+        keyring.setProcessEnvironment(environment());
+        keyring.setProcessChannelMode(QProcess::MergedChannels);
+        keyring.start(u"gnome-keyring-daemon"_qs,
+                      {u"--foreground"_qs, u"--unlock"_qs, u"--components=secrets"_qs});
+        ASSERT_TRUE(keyring.waitForStarted(10000));
+        keyring.write(kKeyringPassword);
+        keyring.closeWriteChannel();
+        const QDBusConnection connection = bus->connection();
+        ASSERT_TRUE(connection.isConnected());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return keyring.state() == QProcess::NotRunning ||
+                       connection.interface()->isServiceRegistered(QString::fromLatin1(kSecretServiceName));
+            },
+            30000));
+        ASSERT_EQ(keyring.state(), QProcess::Running) << "the keyring daemon ended:\n"
+                                                      << keyring.readAll().toStdString();
+    }
+
+    void storeKey()
+    {
+        using namespace translation_end_to_end_detail;
+        QProcess helper;
+        helper.setProcessEnvironment(environment());
+        helper.setProcessChannelMode(QProcess::MergedChannels);
+        helper.start(python,
+                     {u"-c"_qs, QString::fromLatin1(kStoreKeyScript),
+                      QString::fromUtf16(TranslationKeychain::service), QString::fromLatin1(kAccount)});
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        helper.write(kApiKey);
+        helper.closeWriteChannel();
+        ASSERT_TRUE(helper.waitForFinished(30000));
+        ASSERT_EQ(helper.exitCode(), 0) << "the key was not stored:\n" << helper.readAll().toStdString();
+    }
+
+    // The loopback engine first in the list, its key flagged as stored, German the target, and a
+    // region exactly the one dragged.
+    void configure(AppSettings& settings) const
+    {
+        using namespace translation_end_to_end_detail;
+        const auto cloud = TranslationProviderConfiguration::make(
+            QString::fromLatin1(kAccount), u"Loopback"_qs, TranslationProviderKind::chatCompletions,
+            engine.origin() + u"/v1"_qs, u"loopback-model"_qs, false);
+        const QJsonArray list{cloud.toJson(), TranslationProviderConfiguration::onDevice().toJson()};
+        settings.translationProviders = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        settings.translationProviderOrderMigrated = true;
+        settings.translationKeyFlags[QString::fromLatin1(kAccount)] = true;
+        settings.translationTargetLanguage = u"de"_qs;
+        settings.translationSecondaryLanguage = u"en"_qs;
+        settings.translationLanguageHintDismissed = true;
+        settings.screenshotElementSnap = false;
+    }
+
+    // Shows `text` in the text window and waits until its letters are on the screen.
+    void showText(const QString& text)
+    {
+        using namespace translation_end_to_end_detail;
+        textWindow.setProcessEnvironment(environment());
+        textWindow.start(python, {u"-c"_qs, QString::fromLatin1(kTextWindowScript),
+                                  QStringLiteral("%1x%2+%3+%4")
+                                      .arg(kTextWindow.width())
+                                      .arg(kTextWindow.height())
+                                      .arg(kTextWindow.x())
+                                      .arg(kTextWindow.y()),
+                                  text});
+        ASSERT_TRUE(textWindow.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return textWindow.canReadLine(); }, 20000))
+            << textWindow.readAllStandardError().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage now = screen();
+                if (now.isNull()) return false;
+                const QImage shown = now.copy(kTextWindow);
+                return pixelsOf(shown, qRgb(255, 255, 255)) > shown.width() * shown.height() / 2 &&
+                       pixelsOf(shown, qRgb(0, 0, 0)) > 1000;
+            },
+            20000));
+    }
+
+    static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
+
+    // Where the program's visible windows are on the screen.
+    std::vector<QRect> visibleFrames() const
+    {
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+                                                        QString::number(application.processId())});
+        if (!found.finished || found.exitCode != 0) return {};
+        std::vector<QRect> frames;
+        for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
+            const ChildRun geometry =
+                runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
+            if (!geometry.finished || geometry.exitCode != 0) continue;
+            std::map<QString, int> values;
+            for (const QString& line : QString::fromUtf8(geometry.output).split(u'\n', Qt::SkipEmptyParts))
+                if (const qsizetype equals = line.indexOf(u'='); equals > 0)
+                    values[line.left(equals)] = line.mid(equals + 1).toInt();
+            frames.emplace_back(values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]);
+        }
+        return frames;
+    }
+
+    bool overlayShown() const
+    {
+        return std::ranges::any_of(visibleFrames(),
+                                   [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
+    }
+
+    // The translation card's frame, when one is on the screen: the program's one window as wide as
+    // a card opens.
+    std::optional<QRect> cardFrame() const
+    {
+        const std::vector<QRect> frames = visibleFrames();
+        const auto found = std::ranges::find_if(frames, [](const QRect& frame) {
+            return frame.width() == int(TranslationCardPanel::kDefaultWidth);
+        });
+        return found == frames.end() ? std::nullopt : std::optional<QRect>(*found);
+    }
+
+    // The screenshot shortcut, the translate mode's key, a drag over the text window's text and Return.
+    void translateRegion(QPoint from, QPoint to)
+    {
+        const QString keys = hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey).toLower();
+        const qsizetype held = output.count("overlay: holding the keyboard and pointer");
+        ASSERT_TRUE(press(keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlayShown(); }, 20000)) << failureContext().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return output.count("overlay: holding the keyboard and pointer") > held; }, 20000))
+            << failureContext().toStdString();
+        ASSERT_TRUE(press(u"t"_qs));
+        ASSERT_TRUE(
+            xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
+                     u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
+                     QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
+                     QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(press(u"Return"_qs));
+    }
+
+    // The lines the text recognizer reads in `card`, with their boxes in the card's pixels.
+    std::vector<OCREngineLine> cardLines(const QImage& card)
+    {
+        if (!recognizer)
+            recognizer = std::make_unique<ModuleOCREngine>(
+                std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR)));
+        // Twice the size reads the card's small print as well as its headings.
+        constexpr int kScale = 2;
+        const QImage larger =
+            card.scaled(card.size() * kScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        auto lines = recognizer->recognize(larger, {u"eng"_qs}, {});
+        if (!lines) return {};
+        for (OCREngineLine& line : *lines)
+            line.box = QRect(line.box.topLeft() / kScale, line.box.size() / kScale);
+        return *lines;
+    }
+
+    static QString joined(const std::vector<OCREngineLine>& lines)
+    {
+        QStringList texts;
+        for (const OCREngineLine& line : lines)
+            texts << line.text;
+        return texts.join(u'\n');
+    }
+
+    // Waits until a card is up, done (its title names the target language) and the recognizer reads
+    // `wanted` in one of its lines; the card's frame and that line, the picture saved as `name` in the
+    // build folder. None when that never came.
+    struct CardReading {
+        QRect frame;
+        QImage picture;
+        OCREngineLine line;
+        QString all;
+    };
+    std::optional<CardReading> waitForCardReading(const QString& wanted, const QString& name)
+    {
+        CardReading reading;
+        std::optional<OCREngineLine> found;
+        const bool came = QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> frame = cardFrame();
+                if (!frame) return false;
+                const QImage now = screen();
+                if (now.isNull()) return false;
+                reading.frame = *frame;
+                reading.picture = now.copy(*frame);
+                const std::vector<OCREngineLine> lines = cardLines(reading.picture);
+                reading.all = joined(lines);
+                const auto line = std::ranges::find_if(
+                    lines, [&](const OCREngineLine& read) { return read.text.contains(wanted); });
+                if (line == lines.end()) return false;
+                found = *line;
+                return reading.all.contains(u"German"_qs);
+            },
+            60000);
+        // The test program lives in the build folder's tests folder.
+        if (!reading.picture.isNull())
+            reading.picture.save(QCoreApplication::applicationDirPath() + u"/../"_qs + name);
+        EXPECT_TRUE(came) << "the card never read \"" << wanted.toStdString() << "\"; it read:\n"
+                          << reading.all.toStdString() << "\n"
+                          << failureContext().toStdString();
+        if (!came) return std::nullopt;
+        reading.line = *found;
+        return reading;
+    }
+
+    // The text on the clipboard; empty when there is none.
+    static QString clipboardText()
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"UTF8_STRING"_qs, u"-o"_qs});
+        return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output) : QString();
+    }
+
+    // Points at the engine's section, below its text `line`, and clicks the copy button that shows at
+    // the right end of the section's action row while the pointer is over it: the button is the
+    // first symbol that comes up in the card's right margin below the line. Whether it was found.
+    bool clickCopyBelow(const CardReading& reading)
+    {
+        const QRect& frame = reading.frame;
+        const QPoint inSection = frame.topLeft() + reading.line.box.center() + QPoint(0, 20);
+        if (!xdotool({u"mousemove"_qs, QString::number(inSection.x()), QString::number(inSection.y())}))
+            return false;
+        // The copy button's symbol lies in the rightmost 32 pixels (the pin's is left of them).
+        const QRect strip(frame.width() - 32, reading.line.box.bottom() + 1, 32,
+                          frame.height() - reading.line.box.bottom() - 1);
+        const auto dark = [](QRgb pixel) { return qGray(pixel) < 170; };
+        std::optional<QPoint> button;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QImage now = screen();
+                if (now.isNull()) return false;
+                const QImage card = now.copy(frame);
+                QRect symbol;
+                for (int y = strip.top(); y <= strip.bottom() && y < card.height(); ++y) {
+                    bool rowHasOne = false;
+                    for (int x = strip.left(); x <= strip.right(); ++x) {
+                        if (!dark(card.pixel(x, y)) || dark(reading.picture.pixel(x, y))) continue;
+                        symbol |= QRect(x, y, 1, 1);
+                        rowHasOne = true;
+                    }
+                    // The first symbol ends at the first row without its pixels.
+                    if (!rowHasOne && !symbol.isNull()) break;
+                }
+                if (symbol.isNull()) return false;
+                button = frame.topLeft() + symbol.center();
+                return true;
+            },
+            20000);
+        if (!shown) return false;
+        return xdotool({u"mousemove"_qs, QString::number(button->x()), QString::number(button->y()),
+                        u"click"_qs, u"1"_qs});
+    }
+
+    QString python;
+    std::unique_ptr<PrivateSessionBus> bus;
+    QProcess keyring;
+    QProcess textWindow;
+    FakeHttpServer engine;
+    std::unique_ptr<ModuleOCREngine> recognizer;
+};
+
+TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCopiesIt)
+{
+    using namespace translation_end_to_end_detail;
+    if (HasFatalFailure() || IsSkipped()) return;
+    showText(u"HELLO WORLD"_qs);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+        << failureContext().toStdString();
+
+    translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
+    if (HasFatalFailure()) return;
+    const std::optional<CardReading> card = waitForCardReading(u"HALLO WELT"_qs, u"translation-card.png"_qs);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->all.contains(u"HELLO WORLD"_qs)) << "the card shows the text it read\n"
+                                                       << card->all.toStdString();
+
+    ASSERT_EQ(engine.requestCount(), 1);
+    const FakeHttpServer::Request asked = engine.requests().front();
+    EXPECT_EQ(asked.header("Authorization"), QByteArray("Bearer ") + kApiKey);
+    EXPECT_TRUE(asked.body.contains("HELLO WORLD")) << asked.body.toStdString();
+
+    // Its copy button puts the translation on the clipboard; nothing asks the engine again.
+    ASSERT_NE(clipboardText(), u"HALLO WELT"_qs);
+    ASSERT_TRUE(clickCopyBelow(*card)) << "no copy button showed\n" << failureContext().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboardText() == u"HALLO WELT"_qs; }, 20000))
+        << clipboardText().toStdString() << "\n"
+        << failureContext().toStdString();
+    EXPECT_EQ(engine.requestCount(), 1);
+}
+
+TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
+{
+    if (HasFatalFailure() || IsSkipped()) return;
+    showText(u"house"_qs);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+        << failureContext().toStdString();
+
+    translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
+    if (HasFatalFailure()) return;
+    // The entry of the offline dictionary (WordNet's first sense of the noun and its examples).
+    const std::optional<CardReading> card =
+        waitForCardReading(u"a dwelling that serves as living quarters"_qs, u"dictionary-card.png"_qs);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->all.contains(u"he has a house on Cape Cod"_qs)) << card->all.toStdString();
+    EXPECT_TRUE(card->all.contains(u"provide housing for"_qs)) << "and the verb's senses\n"
+                                                               << card->all.toStdString();
+    // The engine translated the word all the same, once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.requestCount() > 0; }, 20000));
+    EXPECT_EQ(engine.requestCount(), 1);
+    EXPECT_TRUE(engine.requests().front().body.contains("house"));
+}
+
+} // namespace tulvo::testing
