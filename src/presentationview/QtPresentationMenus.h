@@ -7,11 +7,10 @@
 
 #include "presentation/PresentationPlatform.h"
 
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>
-
-class QMenu;
 
 namespace tulvo {
 class Localizer;
