@@ -70,6 +70,12 @@ std::expected<void, Failure> replace(const QString& path, const QByteArray& byte
     if (::rename(QFile::encodeName(*hidden).constData(), encoded.constData()) != 0) {
         const int error = errno;
         QFile::remove(*hidden);
+        // In a shared folder (sticky, as /tmp) only the owner may replace a name: a link another user
+        // planted there stays, and so does the file it points to.
+        struct stat standing {};
+        if (error == EPERM && ::lstat(encoded.constData(), &standing) == 0 && standing.st_uid != ::geteuid())
+            return std::unexpected(
+                Failure{QStringLiteral("%1 belongs to another user and cannot be replaced").arg(path)});
         return std::unexpected(systemFailure(error));
     }
     return {};

@@ -35,7 +35,8 @@ std::expected<QString, Failure> writeHidden(const QString& folder, const QString
 
 // Replaces the file at `path` (or makes it) with `bytes`, by way of a hidden file in the same folder.
 // The mode is `mode` when given; else a regular file standing there keeps its mode, and a new file
-// gets that of any new file of the user. On failure what stood at `path` is left as it was.
+// gets that of any new file of the user. On failure what stood at `path` is left as it was; a name
+// another user holds in a shared folder (a link planted in /tmp) cannot be replaced and is refused.
 std::expected<void, Failure> replace(const QString& path, const QByteArray& bytes,
                                      std::optional<unsigned> mode = {}, const Write& write = {});
 
