@@ -120,7 +120,13 @@ void ClipboardMonitor::start()
     m_timerExists = true;
     scheduleTimerLocked();
     m_isSuspended = false;
-    // Whatever changed before, while the program was starting or the monitor was stopped.
+    // Whatever changed before, while the program was starting or the monitor was stopped. The first
+    // start also takes what the clipboard holds: a copy made before watching began is still there
+    // and would otherwise never be recorded.
+    if (!m_started) {
+        m_started = true;
+        m_takeCurrent = true;
+    }
     queueLookLocked();
 }
 
@@ -228,12 +234,22 @@ void ClipboardMonitor::tick()
 
 bool ClipboardMonitor::look()
 {
+    bool takeCurrent = false;
+    {
+        std::lock_guard lock(m_mutex);
+        takeCurrent = std::exchange(m_takeCurrent, false);
+    }
     const int changeCount = m_source->changeCount();
-    if (changeCount == m_lastChangeCount) return false;
+    const bool moved = changeCount != m_lastChangeCount;
+    // Unmoved at the first start's look, the clipboard still holds what was copied before watching
+    // began: it is read as the copy of the present count.
+    if (!moved && !takeCurrent) return false;
     const int lastSeen = m_lastChangeCount;
     // From here on the changes are consumed, whatever the outcome.
-    m_lastChangeCount = changeCount;
-    m_lastChangeAt = m_clock->uptime();
+    if (moved) {
+        m_lastChangeCount = changeCount;
+        m_lastChangeAt = m_clock->uptime();
+    }
 
     // Every copy since the last look, in order, each with the content the source kept for it when
     // it arrived; the newest one, when none was kept, as the clipboard holds it now. An older copy
@@ -257,13 +273,14 @@ bool ClipboardMonitor::look()
         read.content = std::move(*content);
         read.at = m_clock->now();
         read.derived = ownWrite == OwnPasteboardWrite::derived;
+        read.foundAtStart = !moved;
         {
             std::lock_guard lock(m_mutex);
             read.config = m_config;
         }
         m_clipQueue->async(m_lifetime, [this, read = std::move(read)]() mutable { finish(std::move(read)); });
     }
-    return true;
+    return moved;
 }
 
 void ClipboardMonitor::finish(Read read)
@@ -282,7 +299,9 @@ void ClipboardMonitor::finish(Read read)
     std::optional<CapturedClip> clip = m_reader.makeClip(snapshot, config, read.at);
     if (!clip) {
         // A read cut short because the next copy came is not a failure: that copy is read next.
-        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == read.changeCount)
+        // Nor is an empty clipboard found when watching began: nobody copied anything.
+        const bool empty = read.foundAtStart && snapshot.representations.empty();
+        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == read.changeCount && !empty)
             CaptureLog::unreadable(snapshot);
         return;
     }

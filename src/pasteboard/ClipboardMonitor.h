@@ -23,7 +23,10 @@
 // interval). Wakes coalesce: while one is queued and has not begun, further events queue nothing; an
 // event that arrives while a look runs queues one more, so the last change is always looked at. A
 // paused or shut-down monitor ignores change events; starting it, and resuming it when nothing
-// polls, queues one look, which takes what changed meanwhile.
+// polls, queues one look, which takes what changed meanwhile. The look of the first start takes
+// what the clipboard holds then even when its count has not moved: a copy made before watching
+// began is recorded once (the newest copy's own count when copies came since, so a change event for
+// it adds nothing), unless it is a write of the program's own or the clipboard is empty.
 //
 // The public operations return at once from any thread: the settings, the timer's state and its
 // period live under a lock of their own that a look holds only between reads, so pausing, resuming
@@ -68,9 +71,9 @@ public:
 
     // The clip and ingest queues run on `executor`, which must outlive the monitor; a null `queue`
     // makes the monitor create its own "app.tulvo.capture" queue on a thread of its own. Changes
-    // after `seenChangeCount` are captured, the first of them at start(); by default that is the
-    // source's count now, so whatever is on the clipboard now is never captured. The intervals of
-    // `config` must be finite and positive.
+    // after `seenChangeCount` (by default the source's count now) are captured, the first of them
+    // at start(), which also takes what the clipboard holds when nothing changed since. The
+    // intervals of `config` must be finite and positive.
     ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                      std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                      CaptureConfig config, OwnPasteboardLedger& ownWrites, BackgroundExecutor& executor,
@@ -81,8 +84,8 @@ public:
     ClipboardMonitor(const ClipboardMonitor&) = delete;
     ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
 
-    // Built/Paused/Shut down -> Running, and one look at once. When polling, the next tick comes
-    // one interval from now.
+    // Built/Paused/Shut down -> Running, and one look at once; the first start's look also takes
+    // the clipboard's present content. When polling, the next tick comes one interval from now.
     void start() override;
     // Running -> Paused; the timer stops firing. Otherwise nothing.
     void pause() override;
@@ -128,7 +131,8 @@ private:
         int changeCount = 0;
         ContentRead content;
         CaptureConfig config;
-        bool derived = false; // the program's own new content
+        bool derived = false;      // the program's own new content
+        bool foundAtStart = false; // what the clipboard held when watching began, unchanged since
         TimePoint at;
     };
     class Timer;
@@ -165,7 +169,9 @@ private:
     CaptureConfig m_config;
     bool m_timerExists = false;
     bool m_isSuspended = true;
-    bool m_wakeQueued = false; // a wake is on the queue and has not begun
+    bool m_wakeQueued = false;  // a wake is on the queue and has not begun
+    bool m_started = false;     // start() was called once
+    bool m_takeCurrent = false; // the next look takes what the clipboard holds, moved or not
     double m_currentInterval = 0;
     std::int64_t m_currentLeewayMilliseconds = 0;
     std::unique_ptr<Timer> m_timer;

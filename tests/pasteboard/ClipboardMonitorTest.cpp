@@ -124,21 +124,71 @@ protected:
     std::unique_ptr<ClipboardMonitor> monitor; // last: goes first
 };
 
-TEST_F(ClipboardMonitorTest, ContentPresentAtConstructionIsNeverCaptured)
+TEST_F(ClipboardMonitorTest, WhatTheClipboardHoldsWhenWatchingBeginsIsRecordedOnce)
 {
-    source->setSnapshot(textCopy("already there"));
-    build();
-    monitor->start();
-    run(2.0);
-    pollNow();
-    EXPECT_EQ(source->readCount(), 0);
-    EXPECT_TRUE(ingestedTexts().empty());
+    // What the clipboard held before the monitor was built, with or without change events.
+    struct Case {
+        const char* name;
+        bool events;
+        RawPasteboard held;
+        std::optional<OwnPasteboardWrite> ownWrite;
+        std::vector<std::string> recorded;
+        int reads;
+    };
+    const Case cases[] = {
+        {"a copy, change events", true, textCopy("copied before"), std::nullopt, {"copied before"}, 1},
+        {"a copy, polled", false, textCopy("copied before"), std::nullopt, {"copied before"}, 1},
+        {"empty", true, RawPasteboard{}, std::nullopt, {}, 1},
+        {"our own transient write", true, textCopy("ours"), OwnPasteboardWrite::transient, {}, 0},
+        {"our own recorded write", false, textCopy("ours"), OwnPasteboardWrite::alreadyRecorded, {}, 0},
+        {"our own new content", true, textCopy("made here"), OwnPasteboardWrite::derived, {"made here"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        monitor.reset();
+        store = std::make_shared<InMemoryClipStore>();
+        source->setSendsChangeEvents(c.events);
+        RawPasteboard held = c.held;
+        held.changeCount = source->changeCount();
+        source->setSnapshot(held);
+        if (c.ownWrite) ledger.registerChange(held.changeCount, *c.ownWrite);
+        const int readsBefore = source->readCount();
+        const LogCapture log(QStringLiteral("tulvo.capture"));
+        build(exactPace());
+        queue->sync([] {});
+        EXPECT_EQ(source->readCount(), readsBefore) << "read before watching began";
 
-    source->copy(textCopy("fresh"));
-    run(0.25);
-    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"fresh"}));
-    EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"fresh"}));
-    EXPECT_EQ(source->readCount(), 1);
+        monitor->start();
+        monitor->waitForPendingIngests();
+        EXPECT_EQ(ingestedTexts(), c.recorded);
+        EXPECT_EQ(deliveredTexts(), c.recorded);
+        // A change event for the count already looked at, the ticks, a look on request, pausing,
+        // resuming and starting again find nothing new: the content is taken once.
+        source->setChangeCount(held.changeCount);
+        run(2.0);
+        pollNow();
+        monitor->pause();
+        monitor->resume();
+        monitor->shutdown();
+        monitor->start();
+        run(2.0);
+        EXPECT_EQ(ingestedTexts(), c.recorded);
+        EXPECT_EQ(source->readCount() - readsBefore, c.reads);
+        // An empty clipboard is not a copy that could not be read.
+        EXPECT_TRUE(log.lines().empty());
+        ledger.forget(held.changeCount);
+
+        // The next copy is recorded as ever.
+        source->copy(textCopy(c.name));
+        run(0.25);
+        std::vector<std::string> recorded = c.recorded;
+        recorded.push_back(c.name);
+        EXPECT_EQ(ingestedTexts(), recorded);
+        {
+            std::lock_guard lock(mutex);
+            delivered.clear();
+        }
+    }
 }
 
 TEST_F(ClipboardMonitorTest, CopiesMadeAfterTheSeenCountAreTakenAtStartAtOnce)
@@ -317,17 +367,18 @@ TEST_F(ClipboardMonitorTest, ACopyMadeWhilePausedIsNeverCapturedLater)
     monitor->start();
     run(21.0); // idle
     ASSERT_EQ(monitor->currentInterval(), 1.0);
+    const int readsAtStart = source->readCount(); // the empty clipboard found at start
 
     source->copy(textCopy("while paused"));
     run(1.25);
-    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(source->readCount(), readsAtStart + 1);
     EXPECT_EQ(monitor->currentInterval(), 0.2); // a filtered change counts as activity
 
     monitor->apply(CaptureConfig::defaults());
     run(2.0);
     pollNow();
     EXPECT_TRUE(ingestedTexts().empty());
-    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(source->readCount(), readsAtStart + 1);
 
     source->copy(textCopy("after the pause"));
     run(0.25);
@@ -430,7 +481,8 @@ TEST_F(ClipboardMonitorTest, PollNowNeverChangesThePeriod)
     monitor->start();
     pollNow();
     EXPECT_EQ(monitor->currentInterval(), 0.2);
-    EXPECT_EQ(source->readCount(), 0);
+    // The empty clipboard found at start is read once; the poll reads nothing.
+    EXPECT_EQ(source->readCount(), 1);
 
     run(21.0);
     ASSERT_EQ(monitor->currentInterval(), 1.0);
@@ -690,6 +742,7 @@ TEST_F(ClipboardMonitorTest, ASourceWithChangeEventsIsNeverPolled)
     EXPECT_FALSE(monitor->polls());
     monitor->start();
     queue->sync([] {}); // the look at start
+    const int readsAtStart = source->readCount();
     // Nothing waits on the clock, now or after an hour of quiet.
     EXPECT_EQ(clock->pendingWorkCount(), 0);
     const int looksBefore = source->changeCountQueries();
@@ -709,19 +762,19 @@ TEST_F(ClipboardMonitorTest, ASourceWithChangeEventsIsNeverPolled)
     ledger.registerChange(source->changeCount() + 1, OwnPasteboardWrite::transient);
     source->copy(textCopy("our own write"));
     monitor->waitForPendingIngests();
-    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(source->readCount(), readsAtStart + 1);
 
     // Pausing and resuming start nothing on the clock; resuming looks at once at what changed.
     monitor->pause();
     source->copy(textCopy("while paused"));
     monitor->waitForPendingIngests();
-    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(source->readCount(), readsAtStart + 1);
     monitor->resume();
     EXPECT_EQ(clock->pendingWorkCount(), 0);
     monitor->waitForPendingIngests();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"at once", "while paused"}));
     run(60.0);
-    EXPECT_EQ(source->readCount(), 2);
+    EXPECT_EQ(source->readCount(), readsAtStart + 2);
 }
 
 TEST_F(ClipboardMonitorTest, ASourceWithoutChangeEventsIsPolled)
@@ -767,6 +820,7 @@ TEST_F(ClipboardMonitorTest, ChangesThatComeWhileAWakeWaitsCoalesceAndOneDuringA
     build();
     monitor->start();
     queue->sync([] {}); // the look at start
+    const int readsAtStart = source->readCount();
 
     // While the queue is busy, three changes queue one look, which sees the last of them.
     std::latch release(1);
@@ -790,7 +844,7 @@ TEST_F(ClipboardMonitorTest, ChangesThatComeWhileAWakeWaitsCoalesceAndOneDuringA
     gate->open();
     monitor->waitForPendingIngests();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"c", "being read", "newest"}));
-    EXPECT_EQ(source->readCount(), 3);
+    EXPECT_EQ(source->readCount() - readsAtStart, 3);
     EXPECT_EQ(source->changeCountQueries() - looksBefore, 3);
 }
 
@@ -818,6 +872,7 @@ TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
         SCOPED_TRACE(c.name);
         monitor.reset();
         EXPECT_EQ(source->observerCount(), 0u);
+        source->setSnapshot(RawPasteboard{}); // the copy of the case before is not this case's
         build();
         c.bringAbout(*monitor);
         const int looksBefore = source->changeCountQueries();
@@ -830,6 +885,7 @@ TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
     // A wake still waiting when the monitor is paused does not look; the copy waits for the look
     // at resuming.
     monitor.reset();
+    source->setSnapshot(RawPasteboard{});
     build(exactPace());
     monitor->start();
     queue->sync([] {}); // the look at start
@@ -884,6 +940,7 @@ TEST_F(ClipboardMonitorTest, EveryCopyIsStoredWithTheContentKeptForItInOrder)
         store = std::make_shared<InMemoryClipStore>();
         source->setSendsChangeEvents(events);
         source->setKeepsCopies(true);
+        source->setSnapshot(RawPasteboard{}); // what the round before left is not this round's
         build(exactPace());
         monitor->start();
         queue->sync([] {}); // the look at start
@@ -935,12 +992,13 @@ TEST_F(ClipboardMonitorTest, AnOlderCopyWhoseContentWasNotKeptIsSkipped)
     build();
     monitor->start();
     queue->sync([] {}); // the look at start
+    const int readsAtStart = source->readCount();
     source->copy(textCopy("gone before anyone read it"));
     source->setKeepsCopies(true);
     source->copy(textCopy("kept"));
     pollNow();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"kept"}));
-    EXPECT_EQ(source->readCount(), 0);
+    EXPECT_EQ(source->readCount(), readsAtStart);
 }
 
 TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)
