@@ -17,6 +17,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -475,6 +476,16 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
         << clipboardText().toStdString() << "\n"
         << failureContext().toStdString();
     EXPECT_EQ(engine.requestCount(), 1);
+
+    // The key went to the engine only: not to the program's output nor, in the clear, to any file
+    // of the home it ran in (logs, settings, the keyring's own encrypted file).
+    EXPECT_FALSE(output.contains(kApiKey));
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        EXPECT_FALSE(file.readAll().contains(kApiKey)) << file.fileName().toStdString();
+    }
 }
 
 TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
