@@ -3,6 +3,7 @@
 #include "app/AudioRecordingService.h"
 #include "app/CaptureSettingsService.h"
 #include "app/ModuleSettings.h"
+#include "app/PanelClipTranslationHost.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
@@ -795,6 +796,9 @@ bool AppDelegate::makeModules()
             .captures = resolved.want<CaptureObstructions>(),
             .pinning = m_pins.get(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
+            // Made before the modules where the desktop allows translation; it outlives them.
+            .translation = m_translation ? &m_translation->panelHost() : nullptr,
+            .dictionaryViews = m_translation ? m_translation->panelHost().dictionaryViews() : nullptr,
         });
     });
     m_modules->add<HotkeysModule>([this](const Resolved&) {
@@ -1068,7 +1072,7 @@ void AppDelegate::openTranslation()
         .platform = std::move(*platform),
         .recognizer = m_services.textRecognizer,
         .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-        .pasteboard = *m_capture->pasteboard(),
+        .pasteboard = m_capture->pasteboard(),
         .ownWrites = m_services.ownPasteboardWrites,
         .dataFolder = m_environment.dataFolder,
         .logFolder = LaunchDiagnostics::directory().toLocalFile(),

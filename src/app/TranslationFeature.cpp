@@ -1,5 +1,6 @@
 #include "app/TranslationFeature.h"
 
+#include "app/PanelClipTranslationHost.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
 #include "localization/Localization.h"
@@ -209,6 +210,31 @@ TranslationFeature::TranslationFeature(Deps deps)
       m_pinTranslation(std::make_unique<translation_feature_detail::PinTranslation>(
           *m_availability, m_deps.clock, m_deps.logFolder))
 {
+    m_panelHost = std::make_unique<PanelClipTranslationHost>(PanelClipTranslationHost::Deps{
+        .mainQueue = m_deps.mainQueue,
+        .executor = m_deps.executor,
+        .availability = *m_availability,
+        .preferences = *m_preferences,
+        .service = *m_service,
+        .dictionary = *m_dictionary,
+        .localization = *m_deps.texts,
+        .languages = m_deps.platform.languages,
+        .recognizer = std::make_shared<translation_feature_detail::LaunchedTextRecognizer>(m_deps.recognizer),
+        .speaker = *m_speaker,
+        .log = {m_deps.clock, m_deps.logFolder},
+        // The cards open once the pins exist (openCards()); the panel's text goes through their host's
+        // own clipboard write.
+        .cards = {.canOpen = [this] { return m_cards != nullptr; },
+                  .presentImage =
+                      [this](const QImage& image, const QRectF& rect) {
+                          if (m_cards) m_cards->present(image, rect, cardActions());
+                      },
+                  .presentTranslation =
+                      [this](const QString& source, const QString& translation,
+                             const TranslationLanguagePair& pair,
+                             const QString& engine) { presentCard(source, translation, pair, engine); },
+                  .copyText = [this](const QString& text) { copyText(text); }},
+    });
 }
 
 TranslationFeature::~TranslationFeature() = default;
@@ -317,7 +343,9 @@ bool TranslationFeature::presentCard(const QString& source, const QString& trans
 
 void TranslationFeature::copyText(const QString& text)
 {
-    OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, m_deps.pasteboard, m_deps.ownWrites.get());
+    const std::shared_ptr<GeneralPasteboard> pasteboard = m_deps.pasteboard;
+    if (pasteboard)
+        OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, m_deps.ownWrites.get());
 }
 
 TranslationCardActions TranslationFeature::cardActions()

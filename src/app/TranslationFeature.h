@@ -44,6 +44,7 @@ class LanguageRecognizing;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
+class PanelClipTranslationHost;
 class GeneralPasteboard;
 class PinnedStickerMagnifyEventRouter;
 class PinnedContentPayload;
@@ -100,8 +101,9 @@ public:
         // Reads pictures in the OCR languages in force; made later in launching, read at each use.
         const std::shared_ptr<TextRecognizing>& recognizer;
         std::shared_ptr<const RecognitionLanguages> recognitionLanguages;
-        // The clipboard a card's copy writes to, as the program's own write.
-        GeneralPasteboard& pasteboard;
+        // The clipboard a card's copy writes to, as the program's own write; opened later in launching
+        // than translation is made, so read at each use.
+        const std::shared_ptr<GeneralPasteboard>& pasteboard;
         std::shared_ptr<OwnPasteboardLedger> ownWrites;
         // The history file's folder (the application's data folder) and the translation log's.
         QString dataFolder;
@@ -134,6 +136,8 @@ public:
     // What the editors ask of translation.
     TranslationPipeline& pipeline() { return *m_pipeline; }
     editor::EditorTranslationHost& editorHost() { return *m_editorHost; }
+    // What the clipboard panel asks of translation, and its pane's dictionary views.
+    PanelClipTranslationHost& panelHost() { return *m_panelHost; }
     // What an image pin's translate asks.
     PinnedImageTranslating& pinTranslation();
     // The compact entry of one word, for the editors' translate row.
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<SpeechSynth> m_speech;
     std::unique_ptr<WordSpeaker> m_speaker;
     std::unique_ptr<editor::EditorTranslationHost> m_editorHost;
+    std::unique_ptr<PanelClipTranslationHost> m_panelHost;
     std::unique_ptr<TranslationConnectionTest> m_connectionTest;
     std::unique_ptr<TranslationSettingsDeps> m_settingsDeps;
     std::unique_ptr<QtCardDesktop> m_cardDesktop;

@@ -26,6 +26,7 @@
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationToolbar.h"
 #include "editorview/EditorCommands.h"
+#include "fakes/FakeHttpServer.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/TemporaryHome.h"
 #include "panel/PanelCommands.h"
@@ -129,6 +130,23 @@ void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<const C
         else if (entry.kind == ClipMenuEntry::Kind::item)
             into.push_back(&entry);
     }
+}
+
+// A chat-completions engine at the loopback server that answers every text with `translated`:
+// streamed when the request streams, else as the JSON array of the translations.
+FakeHttpServer::Reply chatTranslating(const FakeHttpServer::Request& request, const QByteArray& translated)
+{
+    FakeHttpServer::Reply reply;
+    if (request.body.contains("\"stream\":true")) {
+        reply.headers = {{"Content-Type", "text/event-stream"}};
+        reply.pieces = {
+            {serverSentEvents({R"({"choices":[{"delta":{"content":")" + translated + R"("}}]})", "[DONE]"}),
+             false}};
+        return reply;
+    }
+    reply.headers = {{"Content-Type", "application/json"}};
+    reply.body = R"({"choices":[{"message":{"role":"assistant","content":"[\")" + translated + R"(\"]"}}]})";
+    return reply;
 }
 
 } // namespace command_wiring_test
@@ -925,6 +943,61 @@ protected:
             EXPECT_EQ(test.model().state().editing.*editing, clip.id);
             test.model().clipEditing().dismissInlineEditors();
         };
+    }
+
+    // Off without a ready engine; with a keyed cloud engine answering from a loopback server, the
+    // selected text clip's translation comes into the preview's pane.
+    static void translatesTheSelectedClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(0);
+        EXPECT_FALSE(command.isEnabled()) << "no engine is ready";
+        FakeHttpServer server;
+        server.route("/v1/chat/completions", [](const FakeHttpServer::Request& request) {
+            return command_wiring_test::chatTranslating(request, "Hallo");
+        });
+        TranslationProviderConfiguration engine =
+            makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
+        engine.endpoint = server.origin() + u"/v1"_qs;
+        test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
+        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
+            settings.translationProviders =
+                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.translationKeyFlags[engine.keychainAccount] = true;
+            // The clips are in English.
+            settings.translationTargetLanguage = u"de"_qs;
+        });
+        ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
+        test.trigger(command);
+        const ClipTranslations& translations = test.model().clipTranslations();
+        EXPECT_TRUE(translations.state().belongsTo(clip.id));
+        ASSERT_TRUE(test.driveUntil([&] { return translations.state().ready() != nullptr; }));
+        EXPECT_EQ(translations.state().ready()->itemID, clip.id);
+        EXPECT_EQ(translations.state().ready()->translation, u"Hallo"_qs);
+        test.model().clipTranslations().dismissTranslation();
+        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
+            settings.translationProviders.reset();
+            settings.translationKeyFlags.clear();
+            settings.translationTargetLanguage.reset();
+        });
+    }
+
+    // The row menu of the picture copies the text read in it, and the panel says so.
+    static void copiesTheTextReadInThePicture(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem picture = test.selectImage();
+        ASSERT_TRUE(test.store().setOCRResult(picture.id, u" Read in the picture\n"_qs, OCRStatus::done));
+        std::optional<QString> read;
+        ASSERT_TRUE(test.driveUntil([&] {
+            const std::optional<ClipItem> selected = test.model().selected();
+            if (selected && selected->id == picture.id) read = selected->ocrText;
+            return read && !read->trimmed().isEmpty();
+        })) << "the list shows the text read";
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.clipboardText() == *read; }))
+            << test.clipboardText().toStdString() << " for " << read->toStdString();
+        EXPECT_EQ(test.model().toast(), std::optional(test.text("card.toast.textCopied")));
     }
 
     // The row menu's category item files the clip under the category.
@@ -1800,6 +1873,8 @@ protected:
                 {u"panel.edit"_qs, &editsTheClipsContent},
                 {u"panel.annotate"_qs, &annotatesThePictureClip},
                 {u"panel.togglePreview"_qs, &togglesThePreviewSide},
+                {u"panel.translate"_qs, &translatesTheSelectedClip},
+                {u"panel.copyRecognizedText"_qs, &copiesTheTextReadInThePicture},
                 {u"panel.close"_qs, &closesThePanel},
                 {u"panel.quit"_qs, &quits},
                 {u"panel.toggleDisplayMode"_qs, &togglesTheDisplayMode},
