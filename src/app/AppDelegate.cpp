@@ -274,7 +274,7 @@ void AppDelegate::applicationDidFinishLaunching()
             });
         }
     }
-    LaunchDiagnostics::launchDidFinish(serviceInventory());
+    LaunchDiagnostics::launchDidFinish(*m_services.executor, m_services.mainQueue, serviceInventory());
     LaunchDiagnostics::runCrashTestIfRequested();
 }
 

@@ -389,7 +389,8 @@ QString describe(const std::exception& error)
     return describe(launch_step_detail::unqualifiedTypeName(typeid(error)), QString::fromUtf8(error.what()));
 }
 
-void launchDidFinish(ServiceInventory serviceInventory)
+void launchDidFinish(BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue,
+                     ServiceInventory serviceInventory)
 {
     launch_detail::State& shared = launch_detail::state();
     launch_detail::setBreadcrumb(QStringLiteral("running"));
@@ -404,7 +405,7 @@ void launchDidFinish(ServiceInventory serviceInventory)
         shared.consecutiveFailedLaunches = 0;
     }
     launch_detail::writeSessionState(SessionState::Phase::running, QStringLiteral("running"));
-    launch_detail::startEnvironmentInventory(std::move(serviceInventory));
+    launch_detail::startEnvironmentInventory(executor, std::move(mainQueue), std::move(serviceInventory));
 }
 
 void willTerminate()
@@ -525,6 +526,7 @@ void reset(Setup setup)
     shared.clock = std::move(setup.clock);
     shared.installsProcessHooks = false;
     shared.crashTestOffered = setup.crashTestOffered.value_or(LaunchDiagnostics::kCrashTestOffered);
+    shared.otherInstancesScan = std::move(setup.otherInstancesScan);
     ++shared.generation;
     std::memset(launch_detail::g_breadcrumb, 0, sizeof launch_detail::g_breadcrumb);
 }

@@ -29,10 +29,16 @@
 #include <exception>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+namespace tulvo {
+class BackgroundExecutor;
+class MainQueue;
+} // namespace tulvo
 
 namespace tulvo::LaunchDiagnostics {
 
@@ -153,10 +159,13 @@ template <typename Body> std::invoke_result_t<Body&> measure(const QString& name
 // must outlive the inventory.
 using ServiceInventory = std::function<QStringList()>;
 
-// Once, when launching is done: logs the launch time, records the phase "running" and starts the
-// environment inventory in the background (its last lines are written on the main thread of the
-// application object, when there is one).
-void launchDidFinish(ServiceInventory serviceInventory = {});
+// Once, when launching is done: logs the launch time, records the phase "running" and posts the
+// environment inventory to `executor` (the process's background executor), which also lists the other
+// running copies of the program: finding them reads every process's executable link, so launching
+// never waits for it. The inventory's last lines (the screens) are written through `mainQueue`; none
+// when it is null.
+void launchDidFinish(BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue,
+                     ServiceInventory serviceInventory = {});
 // From the normal termination path: logs the clean exit and records the phase "exited".
 void willTerminate();
 

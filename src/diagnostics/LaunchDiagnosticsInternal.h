@@ -24,8 +24,10 @@
 #include <sys/types.h>
 
 namespace tulvo {
+class BackgroundExecutor;
 class Clock;
-}
+class MainQueue;
+} // namespace tulvo
 
 namespace tulvo::launch_detail {
 
@@ -69,6 +71,9 @@ struct State {
     bool installsProcessHooks = true;
     // Whether TULVO_CRASH_TEST is honoured: a build-time choice (tests replace it).
     bool crashTestOffered = LaunchDiagnostics::kCrashTestOffered;
+
+    // Finds the other running copies for the inventory; null reads /proc (tests replace it).
+    std::function<QString()> otherInstancesScan;
 
     // Counts the test restarts, so late inventory lines of an earlier run are dropped.
     std::atomic<int> generation{0};
@@ -118,7 +123,8 @@ QString writeFileAtomically(const QString& path, const QByteArray& bytes);
 void installProcessHooks();
 
 void writeHeader();
-// Starts the environment inventory (background part, then the main-thread part).
-void startEnvironmentInventory(LaunchDiagnostics::ServiceInventory serviceInventory);
+// Posts the environment inventory to the executor; its main-thread part goes through the queue.
+void startEnvironmentInventory(BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue,
+                               LaunchDiagnostics::ServiceInventory serviceInventory);
 
 } // namespace tulvo::launch_detail

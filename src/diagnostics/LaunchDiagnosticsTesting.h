@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ struct Setup {
     int errorFD = -1;
     // Whether TULVO_CRASH_TEST is honoured; none: as this build says (kCrashTestOffered).
     std::optional<bool> crashTestOffered = std::nullopt;
+    // Finds the other running copies (the text of the inventory's "otherInstances:" line) in place of
+    // reading /proc; null reads /proc. Runs on the inventory's thread.
+    std::function<QString()> otherInstancesScan = {};
 };
 
 // Forgets all state (closing an open log file, after any running environment inventory has

@@ -4,7 +4,9 @@
 
 #include "diagnostics/LaunchHeader.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/ByteCount.h"
+#include "core/MainQueue.h"
 #include "core/ProcessStart.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
@@ -26,7 +28,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <thread>
+#include <functional>
+#include <memory>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -271,15 +274,20 @@ void inventoryOnMainThread()
     }
 }
 
-void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInventory)
+void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInventory,
+                           const std::shared_ptr<MainQueue>& mainQueue, int generation)
 {
-    logLine(QStringLiteral("otherInstances: ") +
-            LaunchHeader::otherRunningInstances(ownExecutable(), ::getpid(), QStringLiteral("/proc")));
     QProcessEnvironment environment;
+    std::function<QString()> otherInstancesScan;
     {
         const std::lock_guard guard(state().lock);
         environment = state().environment;
+        otherInstancesScan = state().otherInstancesScan;
     }
+    logLine(QStringLiteral("otherInstances: ") +
+            (otherInstancesScan ? otherInstancesScan()
+                                : LaunchHeader::otherRunningInstances(ownExecutable(), ::getpid(),
+                                                                      QStringLiteral("/proc"))));
     logInventoryLine(QStringLiteral("buildTarget = ") + BuildTarget::current().name());
     logInventoryLine(QStringLiteral("sandboxed = ") + boolText(isSandboxed(environment)));
     // The folder of the program's data.
@@ -313,15 +321,12 @@ void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInv
         for (const QString& line : serviceInventory())
             logInventoryLine(line);
 
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        const int generation = state().generation.load();
-        QMetaObject::invokeMethod(
-            application,
-            [generation] {
-                if (state().generation.load() == generation) inventoryOnMainThread();
-            },
-            Qt::QueuedConnection);
-    }
+    // The diagnostics are the process's and outlive every owner, so the hop needs no owner's
+    // lifetime; a test that starts over drops what an earlier run still sends.
+    if (mainQueue)
+        mainQueue->async([generation] {
+            if (state().generation.load() == generation) inventoryOnMainThread();
+        });
 }
 
 } // namespace tulvo::launch_header_detail
@@ -333,19 +338,26 @@ void writeHeader()
     launch_header_detail::writeHeaderNow();
 }
 
-void startEnvironmentInventory(LaunchDiagnostics::ServiceInventory serviceInventory)
+void startEnvironmentInventory(BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue,
+                               LaunchDiagnostics::ServiceInventory serviceInventory)
 {
     State& shared = state();
     {
         const std::lock_guard guard(shared.inventoryLock);
         ++shared.inventoriesRunning;
     }
-    std::thread([&shared, serviceInventory = std::move(serviceInventory)] {
-        launch_header_detail::inventoryInBackground(serviceInventory);
+    // Counted as running until the work has run or, never run, is dropped with its executor.
+    std::shared_ptr<void> running(nullptr, [&shared](void*) {
         const std::lock_guard guard(shared.inventoryLock);
         --shared.inventoriesRunning;
         shared.inventoryDone.notify_all();
-    }).detach();
+    });
+    executor.post([running = std::move(running), mainQueue = std::move(mainQueue),
+                   serviceInventory = std::move(serviceInventory),
+                   generation = shared.generation.load()]() mutable {
+        launch_header_detail::inventoryInBackground(serviceInventory, mainQueue, generation);
+        running.reset();
+    });
 }
 
 } // namespace tulvo::launch_detail

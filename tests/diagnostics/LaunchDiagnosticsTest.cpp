@@ -1,9 +1,11 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "core/ByteCount.h"
+#include "core/ThreadPoolExecutor.h"
 #include "diagnostics/LaunchDiagnosticsTesting.h"
 #include "product/AppVersion.h"
 
 #include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +14,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,12 +100,14 @@ protected:
     }
 
     // Starts over as a new process on the same folder, with a fresh clock; the log of the earlier
-    // process is dropped so only the new one's lines are read.
-    void restart()
+    // process is dropped so only the new one's lines are read. The other running copies are found by
+    // `otherInstancesScan` when given, else in /proc.
+    void restart(std::function<QString()> otherInstancesScan = {})
     {
         QFile::remove(path("launch.log"));
         clock = std::make_shared<ManualClock>(kStartWall, kStartUptime);
-        LaunchDiagnostics::testing::reset({folder, environment, clock, stderrFD});
+        LaunchDiagnostics::testing::reset(
+            {folder, environment, clock, stderrFD, std::nullopt, std::move(otherInstancesScan)});
     }
 
     QString path(const char* name) const { return folder + u'/' + QLatin1String(name); }
@@ -137,6 +147,8 @@ protected:
     int stderrFD = -1;
     QProcessEnvironment environment;
     std::shared_ptr<ManualClock> clock;
+    // The inventory at the end of launching runs here, on threads of its own as in the application.
+    ThreadPoolExecutor executor{2, "launch.test"};
 };
 
 TEST_F(LaunchDiagnosticsTest, LinesCarryLocalTimeAndElapsedMillisecondsAndTheMessageVerbatim)
@@ -273,7 +285,7 @@ TEST_F(LaunchDiagnosticsTest, SessionStateFollowsTheProcessThroughItsPhases)
     EXPECT_DOUBLE_EQ(written->startedAt, begunAt);
     EXPECT_DOUBLE_EQ(written->updatedAt, begunAt + 2.0);
 
-    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
+    LaunchDiagnostics::launchDidFinish(executor, nullptr, &launch_test_detail::serviceInventory);
     written = stateFile();
     ASSERT_TRUE(written);
     EXPECT_EQ(written->phase, Phase::running);
@@ -303,7 +315,7 @@ TEST_F(LaunchDiagnosticsTest, LaunchesThatNeverFinishedAreCountedUntilOneFinishe
     LaunchDiagnostics::stage(QStringLiteral("load"));
     EXPECT_EQ(stateFile()->failedLaunches, 3);
 
-    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
+    LaunchDiagnostics::launchDidFinish(executor, nullptr, &launch_test_detail::serviceInventory);
     EXPECT_EQ(LaunchDiagnostics::consecutiveFailedLaunches(), 0);
     EXPECT_EQ(stateFile()->phase, Phase::running);
     EXPECT_EQ(stateFile()->failedLaunches, 0);
@@ -548,12 +560,61 @@ TEST_F(LaunchDiagnosticsTest, TheHeaderDescribesTheProgramAndTheFirstRun)
         << qPrintable(messages.join(u'\n'));
     // The other running copies are looked for once launching has finished, off the launching thread.
     EXPECT_TRUE(messages.filter(QStringLiteral("otherInstances: ")).isEmpty());
-    LaunchDiagnostics::launchDidFinish();
+    LaunchDiagnostics::launchDidFinish(executor, nullptr);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(30.0));
     // Other copies of this test program may be running; this process is never among them.
     const QStringList instances = logMessages().filter(QStringLiteral("otherInstances: "));
     ASSERT_EQ(instances.size(), 1);
     EXPECT_FALSE(instances[0].contains(QStringLiteral("pid=") + QString::number(::getpid()) + u' '));
+}
+
+TEST_F(LaunchDiagnosticsTest, LaunchingFinishesWhileTheOtherCopiesAreStillBeingLookedFor)
+{
+    // The search is held until the test lets it go. Should launching wait for it, the wait gives up
+    // after a while and the search is seen to have run, and ended, on the launching thread.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> searchStarted;
+    std::future<std::thread::id> searchThread = searchStarted.get_future();
+    std::atomic<bool> searchEnded = false;
+    restart([&, released] {
+        searchStarted.set_value(std::this_thread::get_id());
+        (void)released.wait_for(std::chrono::seconds(30));
+        searchEnded = true;
+        return QStringLiteral("pid=4242 path=/opt/tulvo/tulvo");
+    });
+    auto mainQueue = std::make_shared<ManualMainQueue>(clock);
+    LaunchDiagnostics::begin();
+    clock->advance(1.5);
+    LaunchDiagnostics::launchDidFinish(executor, mainQueue, &launch_test_detail::serviceInventory);
+
+    // Launching is over, its end written, while the search is still held.
+    EXPECT_FALSE(searchEnded);
+    QStringList messages = logMessages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("launch complete in 1500.0ms")))
+        << qPrintable(messages.join(u'\n'));
+    ASSERT_TRUE(stateFile());
+    EXPECT_EQ(stateFile()->phase, LaunchDiagnostics::SessionState::Phase::running);
+    ASSERT_EQ(searchThread.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(searchThread.get(), std::this_thread::get_id());
+    EXPECT_TRUE(logMessages().filter(QStringLiteral("otherInstances: ")).isEmpty());
+
+    // Let go, the search's line follows, and the rest of the inventory after it.
+    release.set_value();
+    ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(30.0));
+    messages = logMessages();
+    EXPECT_EQ(messages.filter(QStringLiteral("otherInstances: ")),
+              QStringList{QStringLiteral("otherInstances: pid=4242 path=/opt/tulvo/tulvo")});
+    const auto launchEnd = messages.indexOf(QStringLiteral("launch complete in 1500.0ms"));
+    const auto search = messages.indexOf(QStringLiteral("otherInstances: pid=4242 path=/opt/tulvo/tulvo"));
+    const auto services = messages.indexOf(QStringLiteral("[env] fileBookmarks = n/a"));
+    EXPECT_LT(launchEnd, search);
+    EXPECT_LT(search, services);
+
+    // The lines that read the screens come through the main queue, not from the inventory's thread.
+    EXPECT_FALSE(messages.contains(QStringLiteral("[env] accessibilityTrusted = true")));
+    mainQueue->runPending();
+    EXPECT_TRUE(logMessages().contains(QStringLiteral("[env] accessibilityTrusted = true")));
 }
 
 TEST_F(LaunchDiagnosticsTest, TheHeaderSaysHowThePreviousRunEnded)
@@ -606,7 +667,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
 {
     const QString support = temporary.filePath(QStringLiteral("data/Tulvo"));
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
+    LaunchDiagnostics::launchDidFinish(executor, nullptr, &launch_test_detail::serviceInventory);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     QStringList messages = logMessages();
     for (const QString& line :
@@ -629,7 +690,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
     environment.insert(QStringLiteral("FLATPAK_ID"), QStringLiteral("app.tulvo"));
     restart();
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
+    LaunchDiagnostics::launchDidFinish(executor, nullptr, &launch_test_detail::serviceInventory);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     messages = logMessages();
     for (const QString& line :

@@ -9,6 +9,9 @@
 //   wait           finishes launching, prints "ready" and waits for a signal, without an event loop.
 //   exit           finishes launching and returns from main.
 
+#include "core/Clock.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/LaunchDiagnosticsTesting.h"
 #include "diagnostics/QuitOnSignal.h"
@@ -18,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <unistd.h>
 
@@ -39,6 +43,8 @@ int main(int argc, char* argv[])
     }
     const char* mode = argv[1];
     tulvo::LaunchDiagnostics::begin();
+    // The inventory at the end of launching runs here, as on the application's executor.
+    tulvo::ThreadPoolExecutor executor(1, "launch.child");
 
     if (std::strcmp(mode, "crash") == 0) {
         tulvo::LaunchDiagnostics::stage(QStringLiteral("loading"));
@@ -63,18 +69,19 @@ int main(int argc, char* argv[])
             }
             tulvo::LaunchDiagnostics::willTerminate();
         });
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(
+            executor, std::make_shared<tulvo::QtMainQueue>(std::make_shared<tulvo::SystemClock>()));
         QTimer::singleShot(0, &app, &launch_child::announceReady);
         return QCoreApplication::exec();
     }
     if (std::strcmp(mode, "wait") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(executor, nullptr);
         launch_child::announceReady();
         for (;;)
             ::pause();
     }
     if (std::strcmp(mode, "exit") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(executor, nullptr);
         tulvo::LaunchDiagnostics::testing::waitForInventory(30.0);
         return 0;
     }
