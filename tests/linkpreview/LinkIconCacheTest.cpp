@@ -141,6 +141,39 @@ TEST_F(LinkIconCacheTest, AFoundIconIsWrittenToItsFileAndServedFromThereInTheNex
     EXPECT_EQ(server.requests().size(), requests);
 }
 
+// Sets the process's umask for as long as it lives.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+TEST_F(LinkIconCacheTest, IconFilesAreTheUsersAloneWhateverTheUmask)
+{
+    server.route("/favicon.ico", image(pngBytes(16, 16)));
+    // From none at all to stricter than the files' own mode.
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const UmaskScope scope(mask);
+        LinkIconCache::Options masked = options();
+        masked.directory = folder.path() + QStringLiteral("/masked-%1/link-icons").arg(mask, 0, 8);
+        LinkIconCache maskedCache(mainQueue, executor, masked);
+        ASSERT_TRUE(iconOf(maskedCache, host));
+        const QString file = maskedCache.filePath(host);
+        ASSERT_TRUE(waitUntil([&] { return QImage(file).size() == QSize(16, 16); }));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(QFile::encodeName(masked.directory).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
 TEST_F(LinkIconCacheTest, AHostWithoutAnIconIsNotSearchedAgainInThisRun)
 {
     EXPECT_EQ(iconOf(*cache, host), std::nullopt);

@@ -132,22 +132,58 @@ TEST_F(DerivativeCacheTest, StoresOpaqueAsJpegAndAlphaAsPngWithTheNaturalSize)
     EXPECT_NEAR(back->image.pixelColor(3, 3).alpha(), 128, 1);
 }
 
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+// Sets the process's umask for as long as it lives.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
 TEST_F(DerivativeCacheTest, FolderAndFilesAreMadePrivateOnFirstStoreOnly)
 {
     EXPECT_FALSE(cache.load(hash));
     EXPECT_FALSE(cache.naturalPixelSize(hash));
     EXPECT_FALSE(QFileInfo::exists(folder()));
-    const mode_t previousMask = ::umask(022);
-    cache.store(opaque(4, 4), QSizeF(4, 4), hash);
-    ::umask(previousMask);
-    const auto modeOf = [](const QString& path) {
-        struct stat info {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-        return info.st_mode & 0777;
-    };
+    {
+        const UmaskScope mask(022);
+        cache.store(opaque(4, 4), QSizeF(4, 4), hash);
+    }
     EXPECT_EQ(modeOf(folder()), 0700u);
     EXPECT_EQ(modeOf(*cache.imagePath(hash)), 0600u);
     EXPECT_EQ(modeOf(*cache.sizePath(hash)), 0600u);
+}
+
+TEST_F(DerivativeCacheTest, FilesAreTheUsersAloneWhateverTheUmask)
+{
+    // From none at all to stricter than the files' own mode: each gives exactly 0600, also over a
+    // derivative an earlier version left readable by everyone.
+    for (const mode_t mask : {mode_t(0), mode_t(002), mode_t(022), mode_t(027), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const ImagePreviewDerivativeCache masked(root.filePath(u"masked-%1/derivatives"_qs.arg(mask, 0, 8)));
+        const UmaskScope scope(mask);
+        masked.store(opaque(4, 4), QSizeF(4, 4), hash);
+        EXPECT_EQ(modeOf(*masked.imagePath(hash)), 0600u);
+        EXPECT_EQ(modeOf(*masked.sizePath(hash)), 0600u);
+
+        ASSERT_TRUE(QFile::setPermissions(*masked.imagePath(hash), QFile::ReadOwner | QFile::WriteOwner |
+                                                                       QFile::ReadGroup | QFile::ReadOther));
+        masked.store(opaque(6, 6), QSizeF(6, 6), hash);
+        EXPECT_EQ(modeOf(*masked.imagePath(hash)), 0600u);
+        ASSERT_TRUE(masked.load(hash));
+        EXPECT_EQ(masked.load(hash)->image.size(), QSize(6, 6));
+    }
 }
 
 TEST_F(DerivativeCacheTest, RefusedHashesAndEmptyImagesWriteNothing)
