@@ -14,6 +14,8 @@
 #include "panelview/PreviewBottomBarRules.h"
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translationcard/TranslationResultModel.h"
+#include "translationcardview/TranslationCardPanel.h"
 #include "ui/PanelButtons.h"
 
 #include <QApplication>
@@ -83,8 +85,8 @@ protected:
         });
     }
 
-    // The panel on screen with one text clip, selected, and its preview's strip showing it.
-    ClipItem previewText(const QString& text)
+    // The panel on screen with one text clip, selected.
+    ClipItem showText(const QString& text)
     {
         EXPECT_TRUE(copyIsRecorded(text));
         platform->applications->bringToFront(platform->editor.processID);
@@ -93,6 +95,13 @@ protected:
         EXPECT_TRUE(driveUntil([&] { return !model->items().empty(); }));
         const ClipItem clip = model->items().front();
         model->selectionRules().setSelectedID(clip.id);
+        return clip;
+    }
+
+    // The same, with the preview's strip showing the clip.
+    ClipItem previewText(const QString& text)
+    {
+        const ClipItem clip = showText(text);
         EXPECT_TRUE(driveUntil([&] {
             PreviewBottomBar* strip = bar();
             return strip && strip->clip() && strip->clip()->id == clip.id;
@@ -189,6 +198,32 @@ TEST_F(PanelTranslationWiringTest, CtrlShiftTShowsTheEnginesFailureInThePane)
     EXPECT_EQ(pane()->headerText(), text("translate.card.failed"));
     EXPECT_EQ(pane()->contentText(), failed.message);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// A bar has no room for the pane: the text clip's translation opens in a floating card.
+TEST_F(PanelTranslationWiringTest, InABarTheTranslationOpensInAFloatingCard)
+{
+    server.route("/v1/chat/completions", &panel_translation_wiring_test::translates);
+    keyAnEngine();
+    delegate->settingsService().update(SettingsGroup::panel, [](AppSettings& settings) {
+        settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    });
+    const auto cards = [] {
+        std::vector<TranslationCardPanel*> open;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* card = qobject_cast<TranslationCardPanel*>(widget); card && card->isVisible())
+                open.push_back(card);
+        return open;
+    };
+    ASSERT_TRUE(cards().empty());
+    showText(u"Bonjour tout le monde"_qs);
+
+    ASSERT_TRUE(delegate->commands().trigger(panel_command::translate));
+    EXPECT_EQ(model->toast(), std::optional(text("annotation.translate.running")));
+    ASSERT_TRUE(driveUntil([&] { return !cards().empty(); }));
+    EXPECT_EQ(cards().front()->model().translationText(),
+              std::optional(QString::fromLatin1(panel_translation_wiring_test::kTranslated)));
+    EXPECT_NE(state().ready(), nullptr) << "the panel's own state ends ready too";
 }
 
 TEST_F(PanelTranslationWiringTest, WithoutAnEngineNothingOfTranslationIsOffered)
