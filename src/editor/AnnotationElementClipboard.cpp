@@ -18,11 +18,15 @@ void AnnotationElementClipboard::copy(std::vector<annotation::AnnotationElement>
 
 AnnotationElementClipboard::Choice AnnotationElementClipboard::choice(const EditorClipboard& clipboard) const
 {
-    if (!m_elements.empty() && m_changeCount && *m_changeCount == clipboard.changeCount())
-        return Choice::elements;
+    if (holdsNewestCopy(clipboard)) return Choice::elements;
     if (AnnotationImageImport::canImport(clipboard)) return Choice::systemImage;
     if (!m_elements.empty()) return Choice::elements;
     return Choice::nothing;
+}
+
+bool AnnotationElementClipboard::holdsNewestCopy(const EditorClipboard& clipboard) const
+{
+    return !m_elements.empty() && m_changeCount && *m_changeCount == clipboard.changeCount();
 }
 
 std::vector<annotation::AnnotationElement> AnnotationElementClipboard::take(annotation::Size offset)

@@ -24,6 +24,8 @@ public:
     // What a paste would insert: the copied elements while nothing else was copied since, else an
     // image the clipboard holds, else the copied elements again.
     Choice choice(const EditorClipboard& clipboard) const;
+    // Whether the copied elements are the newest copy: nothing else was copied since.
+    bool holdsNewestCopy(const EditorClipboard& clipboard) const;
     // The copied elements moved by `offset`, with fresh ids; they are kept so, so the next paste
     // lands one offset further on.
     std::vector<annotation::AnnotationElement> take(annotation::Size offset);

@@ -8,9 +8,12 @@
 #include "core/UTI.h"
 #include "platform/GeneralPasteboard.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -18,37 +21,60 @@ namespace tulvo::ClipboardImageReader {
 
 namespace {
 
-// The data of `uti` from each item that offers it, in item order, until one decodes.
-std::optional<QImage> decodedType(GeneralPasteboard& pasteboard,
-                                  const std::vector<std::vector<QString>>& itemTypes, const QString& uti)
+// The picture types the clipboard offers, in the order they are tried: PNG, TIFF, then the others
+// in the order the clipboard offers them.
+std::vector<QString> pictureTypes(const std::vector<std::vector<QString>>& itemTypes)
 {
-    for (std::size_t item = 0; item < itemTypes.size(); ++item) {
-        if (std::ranges::find(itemTypes[item], uti) == itemTypes[item].end()) continue;
-        const std::optional<QByteArray> data = pasteboard.data(item, uti);
-        if (!data) continue;
-        if (std::optional<QImage> image = annotation::AnnotationImageDecodeCache::decode(*data)) return image;
-    }
+    std::vector<QString> types{UTI::png, UTI::tiff};
+    for (const std::vector<QString>& offered : itemTypes)
+        for (const QString& uti : offered)
+            if (UTI::isImage(uti) && std::ranges::find(types, uti) == types.end()) types.push_back(uti);
+    return types;
+}
+
+// The first data of a picture type, in type order and then item order, that `take` makes something of.
+template <typename Take>
+auto firstTaken(GeneralPasteboard& pasteboard, Take take) -> decltype(take(QByteArray()))
+{
+    const std::vector<std::vector<QString>> itemTypes = pasteboard.itemTypes();
+    for (const QString& uti : pictureTypes(itemTypes))
+        for (std::size_t item = 0; item < itemTypes.size(); ++item) {
+            if (std::ranges::find(itemTypes[item], uti) == itemTypes[item].end()) continue;
+            const std::optional<QByteArray> data = pasteboard.data(item, uti);
+            if (!data) continue;
+            if (auto taken = take(*data)) return taken;
+        }
     return std::nullopt;
+}
+
+// Whether the header of `data` names a picture of some size.
+bool namesAPicture(const QByteArray& data)
+{
+    if (data.isEmpty()) return false;
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return false;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return false;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty();
 }
 
 } // namespace
 
 std::optional<QImage> currentImage(GeneralPasteboard& pasteboard)
 {
-    const std::vector<std::vector<QString>> itemTypes = pasteboard.itemTypes();
-    for (const QString& preferred : {UTI::png, UTI::tiff})
-        if (std::optional<QImage> image = decodedType(pasteboard, itemTypes, preferred)) return image;
+    return firstTaken(pasteboard, [](const QByteArray& data) {
+        return annotation::AnnotationImageDecodeCache::decode(data);
+    });
+}
 
-    // Then any other picture the clipboard offers, in the order it offers them.
-    std::vector<QString> others;
-    for (const std::vector<QString>& types : itemTypes)
-        for (const QString& uti : types)
-            if (uti != UTI::png && uti != UTI::tiff && UTI::isImage(uti) &&
-                std::ranges::find(others, uti) == others.end())
-                others.push_back(uti);
-    for (const QString& uti : others)
-        if (std::optional<QImage> image = decodedType(pasteboard, itemTypes, uti)) return image;
-    return std::nullopt;
+std::optional<QByteArray> currentImageData(GeneralPasteboard& pasteboard)
+{
+    return firstTaken(pasteboard, [](const QByteArray& data) {
+        return namesAPicture(data) ? std::optional<QByteArray>(data) : std::optional<QByteArray>();
+    });
 }
 
 std::optional<QString> currentImageFile(GeneralPasteboard& pasteboard)

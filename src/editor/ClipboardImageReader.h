@@ -8,6 +8,7 @@
 // Reading waits for the clipboard's owner to deliver, so the main thread never reads: readLater()
 // reads and decodes on a serial queue and hands the picture back through the main queue.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -25,6 +26,11 @@ namespace ClipboardImageReader {
 
 // Reads and decodes now; blocks until the owner has answered (or timed out): not for the main thread.
 std::optional<QImage> currentImage(GeneralPasteboard& pasteboard);
+
+// The encoded bytes of the picture currentImage() would take, as the clipboard holds them: the same
+// order, but data only has to name a picture size in its header (nothing is decoded), so the bytes
+// can be imported as a dropped picture's are. Blocks like currentImage().
+std::optional<QByteArray> currentImageData(GeneralPasteboard& pasteboard);
 
 // The first local file the clipboard names whose name is a picture's (judged by the name alone: the
 // file is opened only when it is used). Blocks like currentImage().

@@ -7,7 +7,7 @@
 #include "pasteboard/OwnPasteboard.h"
 #include "platform/GeneralPasteboard.h"
 
-#include <QBuffer>
+#include <utility>
 
 namespace tulvo::editor {
 
@@ -46,40 +46,45 @@ void PasteboardEditorClipboard::editorClosed()
     if (m_openEditors == 0 || --m_openEditors > 0) return;
     m_subscription.reset();
     m_picture = {};
+    m_askedCount = -1;
     m_readCount = -1;
+    m_waiting.clear();
 }
 
 void PasteboardEditorClipboard::readNow()
 {
     if (m_openEditors == 0) return;
     const int count = m_pasteboard->changeCount();
-    if (count == m_readCount) return;
+    if (count == m_askedCount) return;
+    m_askedCount = count;
+    // Only the bytes travel: the paste decodes and bounds them as a drop does, so nothing here
+    // holds up the next copy's read.
+    auto arrived =
+        m_lifetime.bind([this, count](Picture picture) { readArrived(count, std::move(picture)); });
+    m_reads->async([pasteboard = m_pasteboard, mainQueue = m_mainQueue, arrived]() mutable {
+        Picture picture;
+        picture.filePath = ClipboardImageReader::currentImageFile(*pasteboard);
+        picture.data = ClipboardImageReader::currentImageData(*pasteboard);
+        mainQueue->async([arrived, picture = std::move(picture)]() mutable { arrived(std::move(picture)); });
+    });
+}
+
+void PasteboardEditorClipboard::readArrived(int count, Picture picture)
+{
+    if (m_openEditors == 0) return;
+    // An answer older than what was read already changes nothing.
+    if (count < m_readCount) return;
     m_readCount = count;
-    ClipboardImageReader::readLater(
-        *m_pasteboard, *m_reads, *m_mainQueue, m_lifetime, [this, count](std::optional<QImage> image) {
-            // A later change already asked again: its answer counts.
-            if (count != m_readCount) return;
-            // Made a PNG on the queue as well, so a paste takes the bytes as they are; without a
-            // picture, the picture file the clipboard names, if any.
-            auto keep = m_lifetime.bind([this, count](Picture picture) {
-                if (count == m_readCount) m_picture = std::move(picture);
-            });
-            m_reads->async([image = std::move(image), pasteboard = m_pasteboard, mainQueue = m_mainQueue,
-                            keep]() mutable {
-                Picture picture;
-                if (image && !image->isNull()) {
-                    QByteArray bytes;
-                    QBuffer buffer(&bytes);
-                    buffer.open(QIODevice::WriteOnly);
-                    // Light compression: the bytes are decoded again at once.
-                    if (image->save(&buffer, "PNG", 90)) picture.png = std::move(bytes);
-                } else {
-                    picture.filePath = ClipboardImageReader::currentImageFile(*pasteboard);
-                }
-                mainQueue->async(
-                    [keep, picture = std::move(picture)]() mutable { keep(std::move(picture)); });
-            });
-        });
+    m_picture = std::move(picture);
+    if (isReading()) {
+        // Something was copied since: the pastes wait for that copy, which may not have been asked
+        // for yet (a clipboard without change events, an event still on its way).
+        readNow();
+        return;
+    }
+    std::vector<std::function<void()>> waiting = std::exchange(m_waiting, {});
+    for (std::function<void()>& done : waiting)
+        done();
 }
 
 std::int64_t PasteboardEditorClipboard::changeCount() const
@@ -96,13 +101,29 @@ std::optional<QString> PasteboardEditorClipboard::imageFilePath() const
 std::optional<QByteArray> PasteboardEditorClipboard::imageData() const
 {
     if (m_readCount != changeCount()) return std::nullopt;
-    return m_picture.png;
+    return m_picture.data;
 }
 
 bool PasteboardEditorClipboard::writeOwnText(const QString& text)
 {
     return m_pasteboard &&
            OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard, m_ownWrites.get());
+}
+
+bool PasteboardEditorClipboard::isReading() const
+{
+    return m_openEditors > 0 && m_pasteboard && m_readCount != changeCount();
+}
+
+void PasteboardEditorClipboard::afterReading(std::function<void()> done)
+{
+    if (!done) return;
+    if (!isReading()) {
+        if (m_openEditors > 0) done();
+        return;
+    }
+    m_waiting.push_back(std::move(done));
+    readNow();
 }
 
 } // namespace tulvo::editor

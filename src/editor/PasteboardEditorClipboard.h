@@ -2,9 +2,10 @@
 
 // The desktop clipboard as the annotation editor sees it. Reading the clipboard waits for the
 // program that owns it, so the main thread never reads: while an editor is open, every change is
-// read on a queue of its own and its picture kept as PNG bytes (or, for a copied picture file, its
-// path), and a paste takes what was read last. Text
-// the editor copies is written as our own derived copy.
+// read on a queue of its own, and what it holds for a picture is kept as the clipboard offers it
+// (the picture file it names, the encoded picture bytes), so that a paste imports it exactly as a
+// drop of the same file or bytes. A paste that comes while the latest copy is still being read
+// waits for that read (afterReading). Text the editor copies is written as our own derived copy.
 
 #include "core/Lifetime.h"
 #include "editor/EditorClipboard.h"
@@ -12,8 +13,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
@@ -40,9 +43,19 @@ public:
     std::optional<QString> imageFilePath() const override;
     std::optional<QByteArray> imageData() const override;
     bool writeOwnText(const QString& text) override;
+    bool isReading() const override;
+    void afterReading(std::function<void()> done) override;
 
 private:
+    // What one read found: the first picture file the clipboard names and its picture's encoded
+    // bytes, either or both.
+    struct Picture {
+        std::optional<QString> filePath;
+        std::optional<QByteArray> data;
+    };
+
     void readNow();
+    void readArrived(int count, Picture picture);
 
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
@@ -50,13 +63,12 @@ private:
     std::unique_ptr<SerialQueue> m_reads;
     int m_openEditors = 0;
     std::shared_ptr<void> m_subscription;
-    // What the last read found: the picture as PNG bytes, or else a picture file named.
-    struct Picture {
-        std::optional<QByteArray> png;
-        std::optional<QString> filePath;
-    };
-    Picture m_picture;
+    // The last read asked for, and the content the last read that arrived found (with its count).
+    int m_askedCount = -1;
     int m_readCount = -1;
+    Picture m_picture;
+    // Pastes waiting for the present content to be read.
+    std::vector<std::function<void()>> m_waiting;
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -235,8 +235,9 @@ public:
     void setCommands(EditorCommands* commands);
     const editor::AnnotationEditorController& controller() const { return m_controller; }
     EditorCommands* commands() const { return m_commands; }
-    // Ctrl+V: whether there is something to paste (copied elements, a picture copied elsewhere), and
-    // pasting it (a picture at the pointer when it is over the image); false when nothing was.
+    // Ctrl+V: whether there is something to paste (copied elements, a picture copied elsewhere, or a
+    // copy still being read), and pasting it (a picture at the pointer when it is over the image);
+    // false when nothing was. A copy still being read is pasted once it has been: true then.
     bool canPaste() const;
     bool paste();
     // The open inline field, nothing when none is open.
@@ -315,7 +316,9 @@ private:
 
     // Dropped and pasted pictures (CanvasImageDrop.cpp).
     bool acceptsDrop(const QMimeData* data) const;
-    bool pasteSystemImage();
+    bool pasteCurrent(std::optional<annotation::Point> anchor);
+    std::optional<annotation::Point> pasteAnchor() const;
+    bool pasteSystemImage(std::optional<annotation::Point> anchor);
 };
 
 } // namespace tulvo::editorview

@@ -65,18 +65,23 @@ void AnnotationCanvasView::dropEvent(QDropEvent* event)
     event->accept();
 }
 
-bool AnnotationCanvasView::pasteSystemImage()
+std::optional<annotation::Point> AnnotationCanvasView::pasteAnchor() const
+{
+    // At the pointer when it is over the picture; otherwise the controller centres it.
+    const QPointF pointer = mapFromGlobal(QCursor::pos());
+    if (window() && window()->isVisible() && contentRect().contains(pointer)) return imagePoint(pointer);
+    return std::nullopt;
+}
+
+bool AnnotationCanvasView::pasteSystemImage(std::optional<annotation::Point> anchor)
 {
     const editor::EditorServices& services = m_controller.services();
     if (!services.clipboard) return false;
+    // The clipboard's file or bytes go the way a drop's do: same payload, same bounds.
     const int bound = editor::AnnotationImageImport::maxPixel(m_controller.document->pixelSize());
     const std::optional<annotation::AnnotationImage> payload =
         editor::AnnotationImageImport::payload(*services.clipboard, bound);
     if (!payload) return false;
-    // At the pointer when it is over the picture; otherwise the controller centres it.
-    std::optional<annotation::Point> anchor;
-    const QPointF pointer = mapFromGlobal(QCursor::pos());
-    if (window() && window()->isVisible() && contentRect().contains(pointer)) anchor = imagePoint(pointer);
     m_controller.insertImage(*payload, anchor);
     return true;
 }

@@ -188,18 +188,34 @@ void AnnotationCanvasView::setCommands(EditorCommands* commands)
 bool AnnotationCanvasView::canPaste() const
 {
     const editor::EditorServices& services = m_controller.services();
-    return services.elementClipboard && services.clipboard &&
-           services.elementClipboard->choice(*services.clipboard) !=
-               editor::AnnotationElementClipboard::Choice::nothing;
+    if (!services.elementClipboard || !services.clipboard) return false;
+    // A copy still being read may be a picture: the paste waits for it.
+    return services.clipboard->isReading() || services.elementClipboard->choice(*services.clipboard) !=
+                                                  editor::AnnotationElementClipboard::Choice::nothing;
 }
 
 bool AnnotationCanvasView::paste()
 {
     if (!canPaste()) return false;
     const editor::EditorServices& services = m_controller.services();
+    // A picture lands where the pointer was when the keys were pressed, also when it arrives later.
+    const std::optional<annotation::Point> anchor = pasteAnchor();
+    if (services.clipboard->isReading() && !services.elementClipboard->holdsNewestCopy(*services.clipboard)) {
+        services.clipboard->afterReading(m_lifetime.bind([this, anchor] {
+            // Typing has begun in the meantime: the keys it types belong to the field.
+            if (!isEditingText()) pasteCurrent(anchor);
+        }));
+        return true;
+    }
+    return pasteCurrent(anchor);
+}
+
+bool AnnotationCanvasView::pasteCurrent(std::optional<annotation::Point> anchor)
+{
+    const editor::EditorServices& services = m_controller.services();
     switch (services.elementClipboard->choice(*services.clipboard)) {
     case editor::AnnotationElementClipboard::Choice::elements: return m_controller.pasteElement();
-    case editor::AnnotationElementClipboard::Choice::systemImage: return pasteSystemImage();
+    case editor::AnnotationElementClipboard::Choice::systemImage: return pasteSystemImage(anchor);
     case editor::AnnotationElementClipboard::Choice::nothing: return false;
     }
     return false;

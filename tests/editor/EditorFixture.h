@@ -56,7 +56,7 @@ protected:
         return {.mainQueue = mainQueue,
                 .clock = clock,
                 .settings = settings.service.get(),
-                .clipboard = &clipboard,
+                .clipboard = editorClipboard,
                 .elementClipboard = &elementClipboard,
                 .recentColors = &recentColors,
                 .doubleClickInterval = 0.4};
@@ -103,6 +103,8 @@ protected:
     settings_testing::SettingsRig settings;
     UserDefaults& defaults = *settings.defaults;
     FakeEditorClipboard clipboard;
+    // The clipboard the editor is given: the fake above unless a test brings another.
+    editor::EditorClipboard* editorClipboard = &clipboard;
     editor::AnnotationElementClipboard elementClipboard;
     editor::RecentAnnotationColors recentColors{*settings.service, mainQueue};
     // Calls of the controller's onChange.
