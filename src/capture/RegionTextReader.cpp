@@ -13,6 +13,7 @@ RegionTextReader::RegionTextReader(Deps deps) : m_deps(std::move(deps)) {}
 RegionTextReader::~RegionTextReader()
 {
     m_lifetime.end();
+    m_stop.request_stop();
     if (m_deps.escape) m_deps.escape->stop();
 }
 
@@ -41,8 +42,10 @@ void RegionTextReader::read(const QImage& image, Done done)
                     .arg(kTimeLimitSeconds));
         end(Outcome::timedOut);
     });
+    m_stop = std::stop_source();
     m_deps.recognition->capturePlainText(
-        image, m_lifetime, [this, reading](const std::optional<QString>& text) { answered(reading, text); });
+        image, m_lifetime, [this, reading](const std::optional<QString>& text) { answered(reading, text); },
+        m_stop.get_token());
 }
 
 bool RegionTextReader::cancel()
@@ -78,6 +81,8 @@ void RegionTextReader::answered(std::uint64_t reading, const std::optional<QStri
 void RegionTextReader::end(Outcome outcome, const QString& text)
 {
     m_deadline.cancel();
+    // Whatever ended the reading, its recognition has nothing more to give.
+    m_stop.request_stop();
     if (m_deps.escape) m_deps.escape->stop();
     // The caller may start the next reading from inside its report.
     const Done done = std::exchange(m_done, nullptr);

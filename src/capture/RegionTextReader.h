@@ -7,8 +7,9 @@
 // The overlays have left the screen, and let go of the keyboard and the pointer, before a reading
 // starts: a dense region can keep the recognizer busy for many seconds, and the desktop stays usable
 // meanwhile. While a reading runs, Escape (grabbed alone, never the whole keyboard) gives it up, and
-// a reading that outlasts kTimeLimitSeconds is given up too; the recognizer's answer, should it come
-// later, is dropped.
+// a reading that outlasts kTimeLimitSeconds is given up too. A reading given up (or left running when
+// the reader goes) stops its recognition, so the next one does not wait behind it; an answer that
+// comes all the same is dropped.
 //
 // Every reading ends with exactly one outcome, never reported from inside the read() that started
 // it; a failure is also logged. One reading at a time: a new one ends the one running as cancelled.
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tulvo {
 
@@ -80,6 +82,8 @@ private:
     Deps m_deps;
     Done m_done;
     Cancellable m_deadline;
+    // Stops the running reading's recognition; a new one for each reading.
+    std::stop_source m_stop;
     // Each reading's number: an answer for an earlier one is dropped.
     std::uint64_t m_reading = 0;
     Lifetime m_lifetime; // last: ends first

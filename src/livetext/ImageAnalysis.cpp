@@ -1,6 +1,7 @@
 #include "livetext/ImageAnalysis.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tulvo {
 
@@ -11,13 +12,15 @@ ImageAnalysisEngine::ImageAnalysisEngine(std::shared_ptr<TextRecognizing> recogn
 }
 
 std::optional<ImageAnalysis> ImageAnalysisEngine::analyze(const QImage& image,
-                                                          const std::optional<RecognitionKey>& picture) const
+                                                          const std::optional<RecognitionKey>& picture,
+                                                          std::stop_token stop) const
 {
     if (image.isNull() || !m_recognizer) return std::nullopt;
     ImageAnalysis analysis;
     if (m_codes) analysis.codes = m_codes->detectCodes(image);
     RecognitionRequest request;
     request.picture = picture;
+    request.stop = std::move(stop);
     analysis.lines = m_recognizer->recognizeLines(image, request);
     // The modules of a QR code often read as a line of nonsense letters; the code already stands for
     // that area.

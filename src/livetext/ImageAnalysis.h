@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -35,9 +36,11 @@ public:
     // The analysis of `image`; nothing when the image is empty (it has no pixels to analyse).
     // Text that lies inside a code (the code's own pattern read as letters) is left out. `picture`
     // names the clip's picture the image shows (possibly reduced): its text is then shared with the
-    // history's text recognition.
+    // history's text recognition. Once `stop` is requested the recognition ends soon and its lines
+    // are left out.
     std::optional<ImageAnalysis> analyze(const QImage& image,
-                                         const std::optional<RecognitionKey>& picture = std::nullopt) const;
+                                         const std::optional<RecognitionKey>& picture = std::nullopt,
+                                         std::stop_token stop = {}) const;
 
     // The boxes of every recognised line of `image`, in the recognizer's order, unfiltered; empty
     // for an empty image.

@@ -106,19 +106,30 @@ void ScreenshotTextRecognition::plainText(QImage image, std::optional<ImageAnaly
 }
 
 void ScreenshotTextRecognition::capturePlainText(QImage image, const Lifetime& owner,
-                                                 std::function<void(std::optional<QString>)> done) const
+                                                 std::function<void(std::optional<QString>)> done,
+                                                 std::stop_token stop) const
 {
     auto answer = onMainThread<std::optional<QString>>(m_mainQueue, owner, std::move(done));
-    m_executor.post(
-        [support = m_support, codes = m_codes, image = std::move(image), answer = std::move(answer)] {
-            const auto engine = support ? support->engine() : nullptr;
-            const std::optional<ImageAnalysis> analysis = engine ? engine->analyze(image) : std::nullopt;
-            const QString lines = analysis ? transcript(*analysis) : QString();
-            const QString text =
-                mergedText(lines, screenshot_text_recognition_detail::payloadsOf(
-                                      screenshot_text_recognition_detail::detectQRCodes(codes.get(), image)));
-            answer(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-        });
+    m_executor.post([support = m_support, codes = m_codes, image = std::move(image),
+                     answer = std::move(answer), stop = std::move(stop)] {
+        // A reading given up wants no answer; skipping what is left frees the thread for the next one.
+        if (stop.stop_requested()) {
+            answer(std::nullopt);
+            return;
+        }
+        const auto engine = support ? support->engine() : nullptr;
+        const std::optional<ImageAnalysis> analysis =
+            engine ? engine->analyze(image, std::nullopt, stop) : std::nullopt;
+        if (stop.stop_requested()) {
+            answer(std::nullopt);
+            return;
+        }
+        const QString lines = analysis ? transcript(*analysis) : QString();
+        const QString text =
+            mergedText(lines, screenshot_text_recognition_detail::payloadsOf(
+                                  screenshot_text_recognition_detail::detectQRCodes(codes.get(), image)));
+        answer(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    });
 }
 
 QString ScreenshotTextRecognition::transcript(const ImageAnalysis& analysis)

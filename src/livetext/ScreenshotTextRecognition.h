@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo {
@@ -71,9 +72,10 @@ public:
     // read in every case; nothing when that text is empty.
     void plainText(QImage image, std::optional<ImageAnalysis> analysis, const Lifetime& owner,
                    std::function<void(std::optional<QString>)> done) const;
-    // analysis() and then plainText() with its result.
+    // analysis() and then plainText() with its result. Once `stop` is requested the recognition ends
+    // soon and the answer is nothing; the codes are then not read.
     void capturePlainText(QImage image, const Lifetime& owner,
-                          std::function<void(std::optional<QString>)> done) const;
+                          std::function<void(std::optional<QString>)> done, std::stop_token stop = {}) const;
 
     // The recognised lines of an analysis, one per line in reading order (codes are not part of it).
     static QString transcript(const ImageAnalysis& analysis);

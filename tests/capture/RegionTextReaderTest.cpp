@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace tulvo::region_text_reader_test {
 
@@ -234,6 +236,47 @@ TEST_F(RegionTextReaderTest, EscapeOrANewReadingGivesTheRunningOneUp)
     EXPECT_FALSE(reader->cancel());
     clock->advance(RegionTextReader::kTimeLimitSeconds);
     EXPECT_EQ(second.size(), 1u);
+}
+
+TEST_F(RegionTextReaderTest, AReadingGivenUpStopsItsRecognitionAndTheNextOneDoesNotWaitBehindIt)
+{
+    struct Case {
+        const char* name;
+        // Gives the running reading up; none: the next reading does.
+        std::function<void()> giveUp;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { ASSERT_TRUE(escape->pressEscape()); }, Outcome::cancelled},
+        {"the time limit", [this] { clock->advance(RegionTextReader::kTimeLimitSeconds); },
+         Outcome::timedOut},
+        {"a newer reading", nullptr, Outcome::cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One recognition at a time, as on the recognition thread; the first one runs until stopped.
+        recognizer = std::make_shared<FakeTextRecognizer>();
+        recognizer->setOneAtATime(true);
+        recognizer->holdNextUntilStopped();
+        auto reader = makeReader({u"Hello"_qs});
+        std::vector<Report> first;
+        std::vector<Report> second;
+
+        reader->read(region(), recordInto(first));
+        std::thread slow([this] { executor.runNext(); });
+        EXPECT_TRUE(recognizer->waitUntilHeld(1));
+        if (c.giveUp) c.giveUp();
+        reader->read(region(), recordInto(second));
+        // Runs here once the first recognition has given up its turn.
+        executor.runNext();
+        slow.join();
+        mainQueue->runPending();
+
+        EXPECT_EQ(recognizer->lineStops(), (std::vector<bool>{true, false}))
+            << "the recognition of the reading given up was not stopped";
+        EXPECT_EQ(first, (std::vector<Report>{{c.outcome, {}}}));
+        EXPECT_EQ(second, (std::vector<Report>{{Outcome::copied, u"Hello"_qs}}));
+    }
 }
 
 TEST_F(RegionTextReaderTest, WithoutTextRecognitionTheReadingSaysSoFromTheMainQueue)

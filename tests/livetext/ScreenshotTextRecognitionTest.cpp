@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tulvo::testing {
@@ -244,6 +245,44 @@ TEST_F(ScreenshotTextRecognitionTest, WithoutTextRecognitionThereIsNoAnalysisBut
     ASSERT_TRUE(captured);
     EXPECT_EQ(*captured, u"https://tulvo.app/x"_qs);
     EXPECT_EQ(recognizer->lineCalls(), 0);
+}
+
+TEST_F(ScreenshotTextRecognitionTest, AStoppedCaptureStopsTheRecognitionAndGivesNothing)
+{
+    enum class Stop { never, beforeItStarts, whileRecognizing };
+    struct Case {
+        const char* name;
+        Stop stop;
+        std::optional<QString> expected;
+        // Per line recognition: whether it saw its stop.
+        std::vector<bool> lineStops;
+    };
+    const Case cases[] = {
+        {"never stopped", Stop::never, u"Scan me\nhttps://tulvo.app/x"_qs, {false}},
+        {"stopped before it starts", Stop::beforeItStarts, std::nullopt, {}},
+        {"stopped while recognizing", Stop::whileRecognizing, std::nullopt, {true}},
+    };
+    using namespace screenshot_text_test;
+    QImage image = whiteImage(400, 400);
+    drawCode(image, urlCode, {200, 200}, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recognizer = std::make_shared<FakeTextRecognizer>();
+        recognizer->setLines(400, {{u"Scan me"_qs, {0.05, 0.8, 0.3, 0.1}, 0.9f}});
+        std::stop_source stop;
+        if (c.stop == Stop::whileRecognizing) recognizer->setOnRecognize([&stop] { stop.request_stop(); });
+        const auto subject = recognition();
+
+        std::optional<std::optional<QString>> captured;
+        subject.capturePlainText(
+            image, lifetime, [&](std::optional<QString> t) { captured = std::move(t); }, stop.get_token());
+        if (c.stop == Stop::beforeItStarts) stop.request_stop();
+        drain();
+
+        ASSERT_TRUE(captured) << "a stopped capture is still answered";
+        EXPECT_EQ(*captured, c.expected);
+        EXPECT_EQ(recognizer->lineStops(), c.lineStops);
+    }
 }
 
 TEST_F(ScreenshotTextRecognitionTest, AnAnswerForACallerThatIsGoneIsDropped)
