@@ -1,7 +1,8 @@
 // The annotation editor as a user meets it on a real X display with a window manager: Annotate
 // (Ctrl+E) on an image clip in the panel opens the editor window on the picture; an arrow dragged
 // across it and the copy action (Return) put the marked-up picture on the clipboard and in the
-// history, the original left as it was.
+// history, the original left as it was. A picture, or a picture file, another program copies is
+// placed by one Ctrl+V.
 
 #include "X11AppTest.h"
 #include "core/Clock.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -125,6 +127,29 @@ protected:
         return copy.finished && copy.exitCode == 0;
     }
 
+    // Copies `path` as a file manager does: its URI in a URI list.
+    static bool copyFileWithXclip(const QString& path)
+    {
+        const ChildRun copy = runChild(
+            u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"text/uri-list"_qs, u"-i"_qs},
+            QUrl::fromLocalFile(path).toEncoded() + "\r\n", 20.0, ChildOutput::discard);
+        return copy.finished && copy.exitCode == 0;
+    }
+
+    // A red picture with a faint pattern, so it is not encoded in a few bytes.
+    static QByteArray redPattern(QSize size)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgb(255, (x * 7 + y * 13) % 50, (x * y) % 60));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    }
+
     QString ownProcess() const { return QString::number(application.processId()); }
 
     // The program starts beside another application, which copies a grey picture: it becomes the
@@ -188,32 +213,77 @@ TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopie
     }));
 }
 
-TEST_F(AnnotationEditorEndToEndTest, APictureCopiedElsewhereIsPastedIntoTheEditorWithCtrlV)
+TEST_F(AnnotationEditorEndToEndTest, APictureCopiedElsewhereIsPastedIntoTheEditorWithOneCtrlV)
 {
     QRect frame;
     openTheEditorOnACopiedPicture(frame);
     if (HasFatalFailure()) return;
 
-    // Another program copies a red picture while the editor is open; Ctrl+V, typed before anything
-    // was clicked, places it, and the copy action takes it along.
-    ASSERT_TRUE(copyWithXclip(pngOf(QSize(80, 60), Qt::red)));
-    ASSERT_TRUE(eventually([&] { return history().size() == 2; })) << failureContext().toStdString();
-    // The picture lands under the pointer, once the editor has read the new copy: until then a
-    // press places nothing, and the next one is tried.
+    // Another program copies a large red picture while the editor is open; one Ctrl+V, typed at once
+    // and before anything was clicked, places it under the pointer (bounded and fitted to the
+    // picture being marked up), and the copy action takes it along.
     const QPoint pointer = activeWindowFrame().center() + QPoint(0, 26);
     ASSERT_TRUE(runs({u"mousemove"_qs, QString::number(pointer.x()), QString::number(pointer.y())}));
-    ASSERT_TRUE(eventually([&] {
-        if (!press(u"ctrl+v"_qs)) return false;
-        return QTest::qWaitFor([&] { return screenPixel(pointer) == QColor(Qt::red); }, 1000);
-    })) << failureContext().toStdString();
+    ASSERT_TRUE(copyWithXclip(redPattern(QSize(3000, 2000))));
+    ASSERT_TRUE(press(u"ctrl+v"_qs));
+    ASSERT_TRUE(eventually([&] { return screenPixel(pointer).red() == 255; }))
+        << failureContext().toStdString();
     ASSERT_TRUE(press(u"Return"_qs));
     QImage copied;
     ASSERT_TRUE(eventually([&] {
         copied = clipboardImage();
         return !copied.isNull() && copied.size() == kPictureSize;
     })) << failureContext().toStdString();
-    EXPECT_GT(reddishPixels(copied), 80 * 60 * 3 / 4);
+    // 3000 x 2000 bounded to 800 x 533, shown at a quarter of that: half the picture's height at most.
+    EXPECT_GT(reddishPixels(copied), 200 * 133 * 3 / 4);
+    EXPECT_LE(reddishPixels(copied), 200 * 134);
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32).pixelColor(5, 5), kPictureColour);
+}
+
+TEST_F(AnnotationEditorEndToEndTest, APictureFileCopiedElsewhereIsPastedAndAFileThatIsNoPicturePlacesNothing)
+{
+    QRect frame;
+    openTheEditorOnACopiedPicture(frame);
+    if (HasFatalFailure()) return;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    const QString broken = file(u"broken.png"_qs, "no picture in here");
+    const QString picture = file(u"red.png"_qs, pngOf(QSize(80, 60), Qt::red));
+    const QPoint pointer = activeWindowFrame().center() + QPoint(0, 26);
+    ASSERT_TRUE(runs({u"mousemove"_qs, QString::number(pointer.x()), QString::number(pointer.y())}));
+
+    // A file named like a picture that holds none: its paste places nothing. The picture file
+    // pasted after it is read after it, so once that one shows, the first paste has run its course.
+    ASSERT_TRUE(copyFileWithXclip(broken));
+    ASSERT_TRUE(press(u"ctrl+v"_qs));
+    ASSERT_TRUE(copyFileWithXclip(picture));
+    ASSERT_TRUE(press(u"ctrl+v"_qs));
+    ASSERT_TRUE(eventually([&] { return screenPixel(pointer) == QColor(Qt::red); }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(press(u"Return"_qs));
+    QImage copied;
+    ASSERT_TRUE(eventually([&] {
+        copied = clipboardImage();
+        return !copied.isNull() && copied.size() == kPictureSize;
+    })) << failureContext().toStdString();
+    // One picture at its own size, the rest the original's.
+    EXPECT_GT(reddishPixels(copied), 80 * 60 * 3 / 4);
+    EXPECT_LE(reddishPixels(copied), 80 * 60);
+    const QImage rgb = copied.convertToFormat(QImage::Format_RGB32);
+    int others = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor colour = rgb.pixelColor(x, y);
+            if (colour != kPictureColour && colour != QColor(Qt::red)) ++others;
+        }
+    EXPECT_EQ(others, 0);
 }
 
 } // namespace tulvo::testing
