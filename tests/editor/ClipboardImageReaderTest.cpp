@@ -83,6 +83,35 @@ TEST(ClipboardImageReader, APNGTheOwnerCannotDeliverFallsBackToTheTIFF)
     EXPECT_EQ(clipboard_image_reader_test::readColour(pasteboard), QColor(Qt::blue));
 }
 
+TEST(ClipboardImageReader, TheBytesTakenAreThePictureAsCopiedInTheSameOrderWithoutDecoding)
+{
+    using namespace clipboard_image_reader_test;
+    const QByteArray png = encoded(Qt::red, "PNG");
+    const QByteArray tiff = encoded(Qt::blue, "TIFF");
+    const QByteArray jpeg = encoded(Qt::white, "JPEG");
+    // Its header is sound: the import bounds it later, as it bounds a dropped one.
+    const QByteArray overCap = png_builder::blankPNG(10000, 10000);
+    struct Case {
+        const char* name;
+        std::vector<GeneralPasteboard::Item> items;
+        std::optional<QByteArray> expected;
+    };
+    const std::vector<Case> cases = {
+        {"png and tiff", {{{UTI::tiff, tiff}, {UTI::png, png}}}, png},
+        {"png over the pixel cap", {{{UTI::png, overCap}, {UTI::tiff, tiff}}}, overCap},
+        {"no picture header in the png", {{{UTI::png, "x"}, {UTI::tiff, tiff}}}, tiff},
+        {"only another picture type", {{{UTI::plainText, "a sentence"}, {UTI::jpeg, jpeg}}}, jpeg},
+        {"none names a picture", {{{UTI::png, "x"}, {UTI::tiff, "y"}}}, std::nullopt},
+        {"empty clipboard", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePasteboard pasteboard;
+        pasteboard.setItems(c.items);
+        EXPECT_EQ(ClipboardImageReader::currentImageData(pasteboard), c.expected);
+    }
+}
+
 class ClipboardImageReaderLaterTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();

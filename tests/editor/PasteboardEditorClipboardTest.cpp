@@ -1,5 +1,6 @@
-// The clipboard as the annotation editor sees it: the picture is read, and made the PNG a paste
-// takes, off the main thread while an editor is open; a newer copy makes an older answer stale.
+// The clipboard as the annotation editor sees it: the picture file or bytes are read off the main
+// thread while an editor is open; a newer copy makes an older answer stale, and a paste that waits
+// for a read waits for the newest copy.
 
 #include "editor/PasteboardEditorClipboard.h"
 
@@ -118,6 +119,38 @@ TEST_F(PasteboardEditorClipboardTest, ACopiedPictureFileIsPastedFromTheFileItNam
     settle();
     EXPECT_EQ(clipboard.imageFilePath(), std::nullopt);
     EXPECT_EQ(colourOf(clipboard.imageData()), QColor(Qt::red));
+}
+
+TEST_F(PasteboardEditorClipboardTest, APasteWaitsForTheNewestCopyAndNotPastTheLastEditor)
+{
+    copy(Qt::red);
+    clipboard.editorOpened();
+    settle();
+    EXPECT_FALSE(clipboard.isReading());
+    int ran = 0;
+    clipboard.afterReading([&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "read already: at once";
+
+    // Two copies before either was read: the wait ends with the second, whose bytes are kept as
+    // they were copied.
+    copy(Qt::green);
+    EXPECT_TRUE(clipboard.isReading());
+    clipboard.afterReading([&] { ++ran; });
+    const QByteArray blue = png_builder::filledPNG(QSize(40, 30), Qt::blue);
+    pasteboard->setItems({{Representation{UTI::png, blue}}});
+    settle();
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(clipboard.isReading());
+    EXPECT_EQ(clipboard.imageData(), std::optional(blue));
+
+    // The last editor closes while a paste waits: it never runs, and nothing is left to run.
+    copy(Qt::red);
+    clipboard.afterReading([&] { ++ran; });
+    clipboard.editorClosed();
+    settle();
+    EXPECT_EQ(executor.pending(), 0u);
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(clipboard.isReading());
 }
 
 } // namespace tulvo::pasteboard_editor_clipboard_test
