@@ -224,15 +224,16 @@ protected:
         ASSERT_EQ(helper.exitCode(), 0) << "the key was not stored:\n" << helper.readAll().toStdString();
     }
 
-    // The loopback engine first in the list, its key flagged as stored, German the target, and a
-    // region exactly the one dragged.
+    // The loopback engine after the on-device one, as an engine the user adds is listed (the card
+    // passes over the on-device engine, which this system lacks), its key flagged as stored, German
+    // the target, and a region exactly the one dragged.
     void configure(AppSettings& settings) const
     {
         using namespace translation_end_to_end_detail;
         const auto cloud = TranslationProviderConfiguration::make(
             QString::fromLatin1(kAccount), u"Loopback"_qs, TranslationProviderKind::chatCompletions,
             engine.origin() + u"/v1"_qs, u"loopback-model"_qs, false);
-        const QJsonArray list{cloud.toJson(), TranslationProviderConfiguration::onDevice().toJson()};
+        const QJsonArray list{TranslationProviderConfiguration::onDevice().toJson(), cloud.toJson()};
         settings.translationProviders = QJsonDocument(list).toJson(QJsonDocument::Compact);
         settings.translationProviderOrderMigrated = true;
         settings.translationKeyFlags[QString::fromLatin1(kAccount)] = true;
