@@ -363,11 +363,18 @@ protected:
     };
     std::optional<CardReading> waitForCardReading(const QString& wanted, const QString& name)
     {
+        return waitForReading([this] { return cardFrame(); }, wanted, name);
+    }
+
+    // The same for the window `frameNow` finds.
+    std::optional<CardReading> waitForReading(const std::function<std::optional<QRect>()>& frameNow,
+                                              const QString& wanted, const QString& name)
+    {
         CardReading reading;
         std::optional<OCREngineLine> found;
         const bool came = QTest::qWaitFor(
             [&] {
-                const std::optional<QRect> frame = cardFrame();
+                const std::optional<QRect> frame = frameNow();
                 if (!frame) return false;
                 const QImage now = screen();
                 if (now.isNull()) return false;
@@ -385,7 +392,7 @@ protected:
         // The test program lives in the build folder's tests folder.
         if (!reading.picture.isNull())
             reading.picture.save(QCoreApplication::applicationDirPath() + u"/../"_qs + name);
-        EXPECT_TRUE(came) << "the card never read \"" << wanted.toStdString() << "\"; it read:\n"
+        EXPECT_TRUE(came) << "the window never read \"" << wanted.toStdString() << "\"; it read:\n"
                           << reading.all.toStdString() << "\n"
                           << failureContext().toStdString();
         if (!came) return std::nullopt;
@@ -510,6 +517,56 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.requestCount() > 0; }, 20000));
     EXPECT_EQ(engine.requestCount(), 1);
     EXPECT_TRUE(engine.requests().front().body.contains("house"));
+}
+
+TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
+{
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+        << failureContext().toStdString();
+
+    // Another program copies a text; the program records it.
+    QProcess copier;
+    copier.setProcessEnvironment(environment());
+    copier.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs});
+    ASSERT_TRUE(copier.waitForStarted(10000));
+    copier.write("HELLO WORLD");
+    copier.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<ClipItem> clips = history();
+            return !clips.empty() && clips.front().preview == u"HELLO WORLD"_qs;
+        },
+        20000))
+        << failureContext().toStdString();
+
+    // The panel opens on it; Ctrl+Shift+T translates it in the pane under the preview.
+    const QString panelKeys = hotkey_binding::displayName(AppSettings::kDefaultOpenPanelHotkey).toLower();
+    ASSERT_TRUE(press(panelKeys));
+    const auto panelFrame = [this]() -> std::optional<QRect> {
+        const std::vector<QRect> frames = visibleFrames();
+        const auto largest = std::ranges::max_element(
+            frames, {}, [](const QRect& frame) { return qint64(frame.width()) * frame.height(); });
+        return largest == frames.end() ? std::nullopt : std::optional<QRect>(*largest);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelFrame().has_value(); }, 20000))
+        << failureContext().toStdString();
+    // The panel may take the keyboard a moment after it shows: the key is pressed until it is heard.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            press(u"ctrl+shift+t"_qs);
+            return QTest::qWaitFor([&] { return engine.requestCount() > 0; }, 2000);
+        },
+        30000))
+        << "the panel never asked the engine\n"
+        << failureContext().toStdString();
+    const std::optional<CardReading> pane =
+        waitForReading(panelFrame, u"HALLO WELT"_qs, u"panel-translation.png"_qs);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(engine.requestCount(), 1);
+    EXPECT_TRUE(engine.requests().front().body.contains("HELLO WORLD"));
+    copier.kill();
+    copier.waitForFinished(5000);
 }
 
 } // namespace tulvo::testing
