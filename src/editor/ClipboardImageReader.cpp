@@ -1,10 +1,6 @@
 #include "editor/ClipboardImageReader.h"
 
-#include "annotation/AnnotationImage.h"
 #include "core/FileURLPathDecoder.h"
-#include "core/Lifetime.h"
-#include "core/MainQueue.h"
-#include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "platform/GeneralPasteboard.h"
 
@@ -63,13 +59,6 @@ bool namesAPicture(const QByteArray& data)
 
 } // namespace
 
-std::optional<QImage> currentImage(GeneralPasteboard& pasteboard)
-{
-    return firstTaken(pasteboard, [](const QByteArray& data) {
-        return annotation::AnnotationImageDecodeCache::decode(data);
-    });
-}
-
 std::optional<QByteArray> currentImageData(GeneralPasteboard& pasteboard)
 {
     return firstTaken(pasteboard, [](const QByteArray& data) {
@@ -89,17 +78,6 @@ std::optional<QString> currentImageFile(GeneralPasteboard& pasteboard)
     for (const QString& path : FileURLPathDecoder::paths(urls))
         if (UTI::isImageFileExtension(QFileInfo(path).suffix())) return path;
     return std::nullopt;
-}
-
-void readLater(GeneralPasteboard& pasteboard, SerialQueue& readQueue, MainQueue& mainQueue,
-               const Lifetime& owner, Read done)
-{
-    // Bound here, on the calling thread: the read may outlive the owner.
-    auto deliver = owner.bind(std::move(done));
-    readQueue.async([&pasteboard, &mainQueue, deliver]() mutable {
-        std::optional<QImage> image = currentImage(pasteboard);
-        mainQueue.async([deliver, image = std::move(image)]() mutable { deliver(std::move(image)); });
-    });
 }
 
 } // namespace tulvo::ClipboardImageReader

@@ -1,11 +1,7 @@
 #include "editor/ClipboardImageReader.h"
 
-#include "core/Lifetime.h"
-#include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
-#include "fakes/ManualExecutor.h"
-#include "fakes/ManualMainQueue.h"
 #include "fakes/PNGBuilder.h"
 
 #include <QBuffer>
@@ -28,51 +24,7 @@ QByteArray encoded(QColor colour, const char* format)
     return bytes;
 }
 
-// The colour of the picture read, or an invalid colour when there is none.
-QColor readColour(FakePasteboard& pasteboard)
-{
-    const std::optional<QImage> image = ClipboardImageReader::currentImage(pasteboard);
-    if (!image) return {};
-    return image->pixelColor(2, 2);
-}
-
 } // namespace clipboard_image_reader_test
-
-TEST(ClipboardImageReader, ThePNGComesFirstThenTheTIFFThenAnyOtherPicture)
-{
-    using namespace clipboard_image_reader_test;
-    const QByteArray png = encoded(Qt::red, "PNG");
-    const QByteArray tiff = encoded(Qt::blue, "TIFF");
-    const QByteArray jpeg = encoded(Qt::white, "JPEG");
-    const Representation text{UTI::plainText, "a sentence"};
-    // Decodes only past the header's size check: 10000 x 10000 is over the program's pixel cap.
-    const QByteArray overCap = png_builder::blankPNG(10000, 10000);
-
-    struct Case {
-        const char* name;
-        std::vector<GeneralPasteboard::Item> items;
-        QColor expected;
-    };
-    const std::vector<Case> cases = {
-        {"png and tiff", {{{UTI::tiff, tiff}, {UTI::png, png}}}, Qt::red},
-        {"png on a later item", {{text}, {{UTI::tiff, tiff}}, {{UTI::png, png}}}, Qt::red},
-        {"undecodable png", {{{UTI::png, "not a picture"}, {UTI::tiff, tiff}}}, Qt::blue},
-        {"png over the pixel cap", {{{UTI::png, overCap}, {UTI::tiff, tiff}}}, Qt::blue},
-        {"only another picture type", {{text, {UTI::jpeg, jpeg}}}, Qt::white},
-        {"undecodable png and tiff, then a jpeg",
-         {{{UTI::png, "x"}, {UTI::tiff, "y"}, {UTI::jpeg, jpeg}}},
-         Qt::white},
-        {"text only", {{text}}, QColor()},
-        {"nothing decodes", {{{UTI::png, "x"}, {UTI::tiff, "y"}}}, QColor()},
-        {"empty clipboard", {}, QColor()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakePasteboard pasteboard;
-        pasteboard.setItems(c.items);
-        EXPECT_EQ(readColour(pasteboard), c.expected);
-    }
-}
 
 TEST(ClipboardImageReader, APNGTheOwnerCannotDeliverFallsBackToTheTIFF)
 {
@@ -80,7 +32,8 @@ TEST(ClipboardImageReader, APNGTheOwnerCannotDeliverFallsBackToTheTIFF)
     pasteboard.setItems({{{UTI::png, clipboard_image_reader_test::encoded(Qt::red, "PNG")},
                           {UTI::tiff, clipboard_image_reader_test::encoded(Qt::blue, "TIFF")}}});
     pasteboard.setUndeliverable({UTI::png});
-    EXPECT_EQ(clipboard_image_reader_test::readColour(pasteboard), QColor(Qt::blue));
+    EXPECT_EQ(ClipboardImageReader::currentImageData(pasteboard),
+              clipboard_image_reader_test::encoded(Qt::blue, "TIFF"));
 }
 
 TEST(ClipboardImageReader, TheBytesTakenAreThePictureAsCopiedInTheSameOrderWithoutDecoding)
@@ -98,10 +51,14 @@ TEST(ClipboardImageReader, TheBytesTakenAreThePictureAsCopiedInTheSameOrderWitho
     };
     const std::vector<Case> cases = {
         {"png and tiff", {{{UTI::tiff, tiff}, {UTI::png, png}}}, png},
+        {"png on a later item",
+         {{{UTI::plainText, "a sentence"}}, {{UTI::tiff, tiff}}, {{UTI::png, png}}},
+         png},
         {"png over the pixel cap", {{{UTI::png, overCap}, {UTI::tiff, tiff}}}, overCap},
         {"no picture header in the png", {{{UTI::png, "x"}, {UTI::tiff, tiff}}}, tiff},
         {"only another picture type", {{{UTI::plainText, "a sentence"}, {UTI::jpeg, jpeg}}}, jpeg},
         {"none names a picture", {{{UTI::png, "x"}, {UTI::tiff, "y"}}}, std::nullopt},
+        {"text only", {{{UTI::plainText, "a sentence"}}}, std::nullopt},
         {"empty clipboard", {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -110,47 +67,6 @@ TEST(ClipboardImageReader, TheBytesTakenAreThePictureAsCopiedInTheSameOrderWitho
         pasteboard.setItems(c.items);
         EXPECT_EQ(ClipboardImageReader::currentImageData(pasteboard), c.expected);
     }
-}
-
-class ClipboardImageReaderLaterTest : public ::testing::Test {
-protected:
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    ManualMainQueue mainQueue{clock};
-    ManualExecutor executor;
-    SerialQueue readQueue{executor, "clipboard image test reads"};
-    FakePasteboard pasteboard;
-};
-
-TEST_F(ClipboardImageReaderLaterTest, ThePictureIsReadOffTheMainThreadAndHandedBackOnIt)
-{
-    pasteboard.setItems({{{UTI::png, clipboard_image_reader_test::encoded(Qt::red, "PNG")}}});
-    Lifetime owner;
-    std::vector<std::optional<QImage>> answers;
-    ClipboardImageReader::readLater(
-        pasteboard, readQueue, mainQueue, owner,
-        [&](std::optional<QImage> image) { answers.push_back(std::move(image)); });
-    EXPECT_EQ(pasteboard.dataRequests(), 0);
-    ASSERT_TRUE(executor.runNext());
-    EXPECT_GT(pasteboard.dataRequests(), 0);
-    EXPECT_TRUE(answers.empty());
-    mainQueue.runPending();
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_TRUE(answers.front());
-    EXPECT_EQ(answers.front()->pixelColor(0, 0), QColor(Qt::red));
-}
-
-TEST_F(ClipboardImageReaderLaterTest, AnOwnerGoneBeforeTheAnswerHearsNothing)
-{
-    pasteboard.setItems({{{UTI::png, clipboard_image_reader_test::encoded(Qt::red, "PNG")}}});
-    int answers = 0;
-    {
-        Lifetime owner;
-        ClipboardImageReader::readLater(pasteboard, readQueue, mainQueue, owner,
-                                        [&](std::optional<QImage>) { ++answers; });
-        ASSERT_TRUE(executor.runNext());
-    }
-    mainQueue.runPending();
-    EXPECT_EQ(answers, 0);
 }
 
 } // namespace tulvo
