@@ -179,7 +179,7 @@ CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& data
 {
     // The clipboard as watched since the services were made (or from here on, when they watch
     // none): a copy made while the program starts, even before the clipboard was opened, is new to
-    // recording, which takes it when it starts. One made before the program started stays out.
+    // recording, which takes it when it starts; so is what the clipboard holds when recording starts.
     if (m_deps.watchedClipboard) {
         m_watchedPasteboard = m_deps.watchedClipboard->pasteboard;
         m_watchedFromCount = m_deps.watchedClipboard->fromCount;

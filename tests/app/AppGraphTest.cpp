@@ -216,7 +216,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
     EXPECT_EQ(platform->opened["screenCapture"], 1);
 }
 
-TEST_F(AppGraphTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsNot)
+TEST_F(AppGraphTest, ACopyOnTheClipboardAsTheProgramStartsIsRecorded)
 {
     struct Case {
         const char* name;
@@ -224,12 +224,12 @@ TEST_F(AppGraphTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsN
         bool watchedBeforeTheDelegate;
         // The copy comes before the delegate is made, else before its launching finishes.
         bool copiedBeforeTheDelegate;
-        bool recorded;
     };
     const Case cases[] = {
-        {"while the delegate launches", false, false, true},
-        {"before the delegate, watched since the process began", true, true, true},
-        {"before anything watched", false, true, false},
+        {"while the delegate launches", false, false},
+        {"before the delegate, watched since the process began", true, true},
+        // Taken by the one look at the clipboard when recording starts.
+        {"before anything watched", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +247,7 @@ TEST_F(AppGraphTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsN
         delegate->applicationDidFinishLaunching();
         ASSERT_NE(delegate->capture()->monitor(), nullptr);
         delegate->capture()->monitor()->waitForPendingIngests();
-        EXPECT_EQ(clipCount(), c.recorded ? 1 : 0);
+        EXPECT_EQ(clipCount(), 1);
         // The clipboard is opened once, by whoever watches it first.
         EXPECT_EQ(platform->opened["pasteboard"], c.watchedBeforeTheDelegate ? 0 : 1);
     }
