@@ -5,6 +5,7 @@
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/DictionaryEntryView.h"
+#include "translationcardview/TranslationCardEngineBody.h"
 #include "translationcardview/TranslationResultElements.h"
 #include "ui/PanelFont.h"
 
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -27,10 +27,8 @@ namespace card_columns_detail {
 
 constexpr double kTabPoints = 10;
 constexpr double kTabsHeight = 18;
-constexpr double kColumnGreen[3] = {52, 199, 89};
 constexpr double kDarkBox[3] = {43, 47, 59};
 constexpr double kLightBox[3] = {243, 245, 246};
-constexpr double kColumnRed[3] = {255, 59, 48};
 
 QColor columnRgb(const double (&components)[3])
 {
@@ -279,10 +277,7 @@ TranslationResultColumns::TranslationResultColumns(TranslationResultViewContext&
     auto* sourceLayout = new QVBoxLayout(sourceBody);
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->setSpacing(0);
-    m_sourceEditor = new TranslationCardEditor(sourceBody);
-    m_sourceEditor->setObjectName(QStringLiteral("sourceEditor"));
-    m_sourceEditor->onChange = [this](const QString& text) { m_context.model.editSource(text); };
-    m_sourceEditor->onSubmit = [this] { m_context.model.submitSource(); };
+    m_sourceEditor = makeSourceEditor(context, sourceBody);
     sourceLayout->addWidget(m_sourceEditor, 1);
     m_sourceEntryDivider = makeCardDivider(context, Qt::Horizontal, int(kInnerPadding), sourceBody);
     sourceLayout->addWidget(m_sourceEntryDivider);
@@ -291,52 +286,20 @@ TranslationResultColumns::TranslationResultColumns(TranslationResultViewContext&
     m_sourceEntryScroll = entryScroll(m_sourceEntry, sourceBody);
     sourceLayout->addWidget(m_sourceEntryScroll, 1);
     m_sourceBox = new ColumnBox(context, this);
-    m_sourceActions =
-        new TranslationCardActionRow(context, QStringLiteral("source"), m_sourceBox, m_sourceBox);
-    m_sourceActions->pinButton()->setSymbol(QStringLiteral("pin"), TranslationCardButton::kActionSymbolSize,
-                                            45);
-    m_sourceActions->pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pinSource")));
-    m_sourceActions->copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copySource")));
-    connect(m_sourceActions->pinButton(), &QAbstractButton::clicked, this,
-            [this] { m_context.model.pinText(TranslationResultModel::CopiedColumn::source, false); });
-    connect(m_sourceActions->copyButton(), &QAbstractButton::clicked, this,
-            [this] { m_context.model.copySource(); });
+    m_sourceActions = makeSourceActions(context, m_sourceBox, m_sourceBox);
     row->addWidget(makeBox(m_sourceTitle, sourceBody, m_sourceBox, m_sourceActions), 1);
 
     row->addWidget(makeCardDivider(context, Qt::Vertical, 0, this));
 
     // Translation column.
     m_tabs = new TranslationCardEngineTabs(context, this);
-    m_body = new QStackedWidget(this);
-    const auto padded = [this](QWidget* content) {
-        auto* page = new QWidget(m_body);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(int(kInnerPadding), int(kInnerPadding), int(kInnerPadding),
-                                   int(kInnerPadding));
-        layout->setSpacing(8);
-        content->setParent(page);
-        layout->addWidget(content);
-        layout->addStretch(1);
-        m_body->addWidget(page);
-        return page;
-    };
-    m_status = new TranslationCardStatusLine(context);
-    padded(m_status);
-    m_pack = new TranslationCardPackPrompt(context);
-    m_pack->onDownload = [this] {
+    m_body = new TranslationCardEngineBody(context, TranslationCardEngineBody::Height::tallestPage, 0, this);
+    m_body->packPrompt()->onDownload = [this] {
         m_context.model.downloadPackAndRetry(m_context.model.selectedProviderID());
     };
-    padded(m_pack);
-    m_chooser = new TranslationCardTargetChooser(context);
-    m_chooser->onChoose = [this](const QString& code) {
+    m_body->targetChooser()->onChoose = [this](const QString& code) {
         if (onChooseTarget) onChooseTarget(code);
     };
-    padded(m_chooser);
-    m_failure = makeCardLabel(12, QFont::Normal, nullptr);
-    m_failure->setWordWrap(true);
-    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setLabelColor(m_failure, columnRgb(kColumnRed));
-    padded(m_failure);
     m_editorPage = new QWidget(m_body);
     auto* editorLayout = new QVBoxLayout(m_editorPage);
     editorLayout->setContentsMargins(0, 0, 0, 0);
@@ -351,12 +314,10 @@ TranslationResultColumns::TranslationResultColumns(TranslationResultViewContext&
                                             DictionaryEntryView::Options{}, nullptr);
     m_targetEntryScroll = entryScroll(m_targetEntry, m_editorPage);
     editorLayout->addWidget(m_targetEntryScroll, 1);
-    m_body->addWidget(m_editorPage);
+    m_body->addResultPage(m_editorPage);
     m_translationBox = new ColumnBox(context, this);
     m_translationActions = new TranslationCardActionRow(context, QStringLiteral("translation"),
                                                         m_translationBox, m_translationBox);
-    m_translationActions->pinButton()->setSymbol(QStringLiteral("pin"),
-                                                 TranslationCardButton::kActionSymbolSize, 45);
     m_translationActions->pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pin")));
     m_translationActions->copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copy")));
     connect(m_translationActions->pinButton(), &QAbstractButton::clicked, this, [this] {
@@ -400,98 +361,66 @@ TranslationResultColumns::Body TranslationResultColumns::translationBody() const
 {
     const TranslationResultModel& model = m_context.model;
     if (model.phase() == TranslationResultModel::Phase::recognizing) return Body::recognizing;
-    const QString& id = model.selectedProviderID();
-    const std::optional<TranslationResultModel::EngineStatus> status = model.status(id);
-    if (!status) return Body::editor;
-    using Kind = TranslationResultModel::EngineStatus::Kind;
-    switch (status->kind) {
-    case Kind::needsPack: return Body::pack;
-    case Kind::needsTarget: return Body::chooser;
-    case Kind::failed: return Body::failed;
-    case Kind::running: {
-        const auto draft = model.drafts().find(id);
-        return draft == model.drafts().end() || draft->second.isEmpty() ? Body::running : Body::editor;
-    }
-    case Kind::idle:
-    case Kind::ready: return Body::editor;
+    using Page = TranslationCardEngineBody::Page;
+    switch (TranslationCardEngineBody::page(model, model.selectedProviderID())) {
+    case Page::running: return Body::running;
+    case Page::pack: return Body::pack;
+    case Page::chooser: return Body::chooser;
+    case Page::failed: return Body::failed;
+    case Page::result: return Body::editor;
     }
     return Body::editor;
+}
+
+TranslationCardStatusLine* TranslationResultColumns::statusLine() const
+{
+    return m_body->statusLine();
+}
+
+TranslationCardPackPrompt* TranslationResultColumns::packPrompt() const
+{
+    return m_body->packPrompt();
+}
+
+TranslationCardTargetChooser* TranslationResultColumns::targetChooser() const
+{
+    return m_body->targetChooser();
+}
+
+QLabel* TranslationResultColumns::failureLabel() const
+{
+    return m_body->failureLabel();
 }
 
 void TranslationResultColumns::refresh()
 {
     TranslationResultModel& model = m_context.model;
-    const PanelTheme& theme = m_context.theme;
-    const QColor placeholder = theme.fgTertiary();
 
     // Source column.
     m_sourceTitle->refresh();
-    m_sourceEditor->setFontSize(model.fontSize());
-    m_sourceEditor->setTextColor(theme.fgPrimary(), placeholder);
-    m_sourceEditor->setEditorPlaceholder(m_context.text(QStringLiteral("translate.card.sourcePlaceholder")));
-    m_sourceEditor->setEditorText(model.sourceDraft());
+    refreshSource(m_context, *m_sourceEditor, *m_sourceActions);
     const bool hasSourceEntry = model.dictionary().has_value();
     m_sourceEditor->setMaximumHeight(hasSourceEntry ? int(kEditorHeightWithEntry) : QWIDGETSIZE_MAX);
     m_sourceEntryDivider->setVisible(hasSourceEntry);
     m_sourceEntryScroll->setVisible(hasSourceEntry);
     if (hasSourceEntry) m_sourceEntry->setOptions(sourceEntryOptions(m_context));
-    m_sourceActions->setHasText(hasVisibleText(model.sourceDraft()));
-    const bool sourceCopied = model.copied() == TranslationResultModel::CopiedColumn::source;
-    m_sourceActions->copyButton()->setSymbol(sourceCopied ? QStringLiteral("checkmark")
-                                                          : QStringLiteral("doc.on.doc"),
-                                             TranslationCardButton::kActionSymbolSize);
-    m_sourceActions->copyButton()->setTint(sourceCopied ? std::optional<QColor>(columnRgb(kColumnGreen))
-                                                        : std::nullopt);
 
     // Translation column.
     m_tabs->update();
     m_tabs->updateGeometry();
-    const Body body = translationBody();
-    const QString& id = model.selectedProviderID();
-    const std::optional<TranslationResultModel::EngineStatus> status = model.status(id);
-    switch (body) {
-    case Body::recognizing:
-        m_status->setText(m_context.text(QStringLiteral("annotation.ocr.running")));
-        m_body->setCurrentIndex(0);
-        break;
-    case Body::running:
-        m_status->setText(m_context.runningText());
-        m_body->setCurrentIndex(0);
-        break;
-    case Body::pack:
-        m_pack->setPair(status->source, status->target);
-        m_body->setCurrentIndex(1);
-        break;
-    case Body::chooser:
-        m_chooser->setDetected(status->detected);
-        m_body->setCurrentIndex(2);
-        break;
-    case Body::failed:
-        m_failure->setText(status->message);
-        m_body->setCurrentIndex(3);
-        break;
-    case Body::editor: m_body->setCurrentIndex(4); break;
+    if (translationBody() == Body::recognizing) {
+        m_body->showStatus(m_context.text(QStringLiteral("annotation.ocr.running")));
+    } else {
+        m_body->showEngine(model.selectedProviderID());
     }
-    m_status->refreshTheme();
-    m_translationEditor->setFontSize(model.fontSize());
-    m_translationEditor->setTextColor(theme.fgPrimary(), placeholder);
-    m_translationEditor->setEditorPlaceholder(
-        m_context.text(model.phase() == TranslationResultModel::Phase::empty
-                           ? QStringLiteral("translate.card.emptyHint")
-                           : QStringLiteral("translate.card.translationPlaceholder")));
-    m_translationEditor->setEditorText(model.translationDraft());
+    refreshTranslationEditor(m_context, *m_translationEditor, model.translationDraft());
     const bool hasTargetEntry = model.targetDictionary().has_value();
     m_translationEditor->setMaximumHeight(hasTargetEntry ? int(kEditorHeightWithEntry) : QWIDGETSIZE_MAX);
     m_targetEntryDivider->setVisible(hasTargetEntry);
     m_targetEntryScroll->setVisible(hasTargetEntry);
     if (hasTargetEntry) m_targetEntry->setOptions(targetEntryOptions(m_context));
     m_translationActions->setHasText(model.translationText().has_value());
-    const bool translationCopied = model.copied() == TranslationResultModel::CopiedColumn::translation;
-    m_translationActions->copyButton()->setSymbol(translationCopied ? QStringLiteral("checkmark")
-                                                                    : QStringLiteral("doc.on.doc"),
-                                                  TranslationCardButton::kActionSymbolSize);
-    m_translationActions->copyButton()->setTint(
-        translationCopied ? std::optional<QColor>(columnRgb(kColumnGreen)) : std::nullopt);
+    m_translationActions->setCopied(model.copied() == TranslationResultModel::CopiedColumn::translation);
     m_sourceBox->update();
     m_translationBox->update();
 }

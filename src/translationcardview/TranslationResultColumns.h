@@ -12,13 +12,13 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 
 namespace tulvo {
 
 class DictionaryEntryView;
 class TranslationCardActionRow;
 class TranslationCardEditor;
+class TranslationCardEngineBody;
 class TranslationCardPackPrompt;
 class TranslationCardSourceTitle;
 class TranslationCardStatusLine;
@@ -112,10 +112,10 @@ public:
     QWidget* translationBox() const { return m_translationBox; }
     DictionaryEntryView* sourceEntry() const { return m_sourceEntry; }
     DictionaryEntryView* targetEntry() const { return m_targetEntry; }
-    TranslationCardStatusLine* statusLine() const { return m_status; }
-    TranslationCardPackPrompt* packPrompt() const { return m_pack; }
-    TranslationCardTargetChooser* targetChooser() const { return m_chooser; }
-    QLabel* failureLabel() const { return m_failure; }
+    TranslationCardStatusLine* statusLine() const;
+    TranslationCardPackPrompt* packPrompt() const;
+    TranslationCardTargetChooser* targetChooser() const;
+    QLabel* failureLabel() const;
 
     // The view's answer to a target chosen in the chooser.
     std::function<void(const QString&)> onChooseTarget;
@@ -133,11 +133,7 @@ private:
     DictionaryEntryView* m_sourceEntry = nullptr;
     TranslationCardActionRow* m_sourceActions = nullptr;
     TranslationCardEngineTabs* m_tabs = nullptr;
-    QStackedWidget* m_body = nullptr;
-    TranslationCardStatusLine* m_status = nullptr;
-    TranslationCardPackPrompt* m_pack = nullptr;
-    TranslationCardTargetChooser* m_chooser = nullptr;
-    QLabel* m_failure = nullptr;
+    TranslationCardEngineBody* m_body = nullptr;
     QWidget* m_editorPage = nullptr;
     TranslationCardEditor* m_translationEditor = nullptr;
     QWidget* m_targetEntryDivider = nullptr;

@@ -35,6 +35,8 @@ constexpr int kSpinnerSteps = 12;
 // Seconds of work before the running texts count them.
 constexpr int kElapsedShownFrom = 2;
 constexpr int kSuggestedTargets = 4;
+// The tick of a copy just made.
+constexpr int kCopiedGreen[3] = {52, 199, 89};
 
 } // namespace card_elements_detail
 
@@ -373,6 +375,7 @@ TranslationCardActionRow::TranslationCardActionRow(TranslationResultViewContext&
                                       m_panelID + QStringLiteral("-pin"), this);
     m_copy = new TranslationCardButton(context, TranslationCardButton::Style::action,
                                        m_panelID + QStringLiteral("-copy"), this);
+    m_pin->setSymbol(QStringLiteral("pin"), TranslationCardButton::kActionSymbolSize, kPinRotation);
     row->addWidget(m_pin);
     row->addWidget(m_copy);
     connect(&m_context.hover, &TranslationCardHover::changed, this, &TranslationCardActionRow::refresh);
@@ -384,6 +387,16 @@ void TranslationCardActionRow::setHasText(bool hasText)
 {
     m_hasText = hasText;
     refresh();
+}
+
+void TranslationCardActionRow::setCopied(bool copied)
+{
+    m_copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                      TranslationCardButton::kActionSymbolSize);
+    m_copy->setTint(copied ? std::optional<QColor>(QColor(card_elements_detail::kCopiedGreen[0],
+                                                          card_elements_detail::kCopiedGreen[1],
+                                                          card_elements_detail::kCopiedGreen[2]))
+                           : std::nullopt);
 }
 
 bool TranslationCardActionRow::isRevealed() const
@@ -398,6 +411,55 @@ void TranslationCardActionRow::refresh()
     const bool show = m_hasText && (m_context.hover.hoveredPanel() == m_panelID || focusInside);
     m_pin->setVisible(show);
     m_copy->setVisible(show);
+}
+
+// --- Source panel
+
+TranslationCardEditor* makeSourceEditor(TranslationResultViewContext& context, QWidget* parent)
+{
+    auto* editor = new TranslationCardEditor(parent);
+    editor->setObjectName(QStringLiteral("sourceEditor"));
+    editor->onChange = [&context](const QString& text) { context.model.editSource(text); };
+    editor->onSubmit = [&context] { context.model.submitSource(); };
+    return editor;
+}
+
+TranslationCardActionRow* makeSourceActions(TranslationResultViewContext& context, QWidget* panel,
+                                            QWidget* parent)
+{
+    auto* actions = new TranslationCardActionRow(context, QStringLiteral("source"), panel, parent);
+    actions->pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pinSource")));
+    actions->copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copySource")));
+    QObject::connect(actions->pinButton(), &QAbstractButton::clicked, actions, [&context] {
+        context.model.pinText(TranslationResultModel::CopiedColumn::source, false);
+    });
+    QObject::connect(actions->copyButton(), &QAbstractButton::clicked, actions,
+                     [&context] { context.model.copySource(); });
+    return actions;
+}
+
+void refreshSource(const TranslationResultViewContext& context, TranslationCardEditor& editor,
+                   TranslationCardActionRow& actions)
+{
+    const TranslationResultModel& model = context.model;
+    editor.setFontSize(model.fontSize());
+    editor.setTextColor(context.theme.fgPrimary(), context.theme.fgTertiary());
+    editor.setEditorPlaceholder(context.text(QStringLiteral("translate.card.sourcePlaceholder")));
+    editor.setEditorText(model.sourceDraft());
+    actions.setHasText(hasVisibleText(model.sourceDraft()));
+    actions.setCopied(model.copied() == TranslationResultModel::CopiedColumn::source);
+}
+
+void refreshTranslationEditor(const TranslationResultViewContext& context, TranslationCardEditor& editor,
+                              const QString& text)
+{
+    const TranslationResultModel& model = context.model;
+    editor.setFontSize(model.fontSize());
+    editor.setTextColor(context.theme.fgPrimary(), context.theme.fgTertiary());
+    editor.setEditorPlaceholder(context.text(model.phase() == TranslationResultModel::Phase::empty
+                                                 ? QStringLiteral("translate.card.emptyHint")
+                                                 : QStringLiteral("translate.card.translationPlaceholder")));
+    editor.setEditorText(text);
 }
 
 // --- Source title

@@ -186,6 +186,8 @@ public:
     static constexpr double kHeight = 26;
     static constexpr double kSpacing = 2;
     static constexpr double kSideInset = 4;
+    // The pin glyph leans this many degrees.
+    static constexpr double kPinRotation = 45;
 
     // `panel` is the box or section whose hover and focus reveal the row.
     TranslationCardActionRow(TranslationResultViewContext& context, QString panelID, QWidget* panel,
@@ -195,6 +197,8 @@ public:
     TranslationCardButton* pinButton() const { return m_pin; }
     TranslationCardButton* copyButton() const { return m_copy; }
     void setHasText(bool hasText);
+    // The copy button shows a green tick while the panel's text was just copied.
+    void setCopied(bool copied);
     bool hasText() const { return m_hasText; }
     // Whether the buttons show now.
     bool isRevealed() const;
@@ -305,6 +309,18 @@ private:
 void populateLanguageMenu(QMenu& menu, const TranslationResultViewContext& context,
                           const std::function<void(const QString&)>& choose,
                           const std::function<void()>& makeDefault);
+
+// The source editor of both layouts: its edits and Return go to the model.
+TranslationCardEditor* makeSourceEditor(TranslationResultViewContext& context, QWidget* parent);
+// The source panel's action row: pinning and copying the source.
+TranslationCardActionRow* makeSourceActions(TranslationResultViewContext& context, QWidget* panel,
+                                            QWidget* parent);
+// Reads the model again into the source editor and its action row.
+void refreshSource(const TranslationResultViewContext& context, TranslationCardEditor& editor,
+                   TranslationCardActionRow& actions);
+// Shows `text` in an engine's editor at the card's text size, with the translation placeholder.
+void refreshTranslationEditor(const TranslationResultViewContext& context, TranslationCardEditor& editor,
+                              const QString& text);
 
 // The dictionary entries of the source word and of the primary engine's translated word, with what
 // the card passes them.

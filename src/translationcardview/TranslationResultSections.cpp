@@ -4,6 +4,7 @@
 #include "translation/TranslationPreferences.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/DictionaryEntryView.h"
+#include "translationcardview/TranslationCardEngineBody.h"
 #include "translationcardview/TranslationResultElements.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,7 +25,6 @@ namespace tulvo {
 namespace card_sections_detail {
 
 constexpr double kSectionOrange[3] = {255, 149, 0};
-constexpr double kSectionRed[3] = {255, 59, 48};
 constexpr double kBadgeSymbolPoints = 9;
 constexpr double kDotSize = 4;
 constexpr double kBadgeFrame = 14;
@@ -187,42 +186,6 @@ private:
     QString m_hoverID;
 };
 
-QWidget* paddedPage(QWidget* content, QStackedWidget* stack, double fixedHeight = 0)
-{
-    auto* page = new QWidget(stack);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
-    content->setParent(page);
-    layout->addWidget(content);
-    layout->addStretch(1);
-    if (fixedHeight > 0) page->setFixedHeight(int(fixedHeight));
-    stack->addWidget(page);
-    return page;
-}
-
-// A stack as tall as its current page (QStackedWidget takes the tallest page's height).
-class CurrentPageStack final : public QStackedWidget {
-public:
-    using QStackedWidget::QStackedWidget;
-    QSize sizeHint() const override
-    {
-        const QWidget* page = currentWidget();
-        if (!page) return {0, 0};
-        const int h = page->hasHeightForWidth() ? page->heightForWidth(width()) : page->sizeHint().height();
-        return {page->sizeHint().width(), h};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-    bool hasHeightForWidth() const override
-    {
-        return currentWidget() && currentWidget()->hasHeightForWidth();
-    }
-    int heightForWidth(int width) const override
-    {
-        return currentWidget() ? currentWidget()->heightForWidth(width) : 0;
-    }
-};
-
 } // namespace card_sections_detail
 
 using namespace card_sections_detail;
@@ -266,22 +229,12 @@ TranslationCardEngineSection::TranslationCardEngineSection(TranslationResultView
 
     m_divider = makeCardDivider(context, Qt::Horizontal, 8, this);
     column->addWidget(m_divider);
-    m_body = new CurrentPageStack(this);
-    m_pack = new TranslationCardPackPrompt(context);
-    m_pack->onDownload = [this] { m_context.model.downloadPackAndRetry(m_engine.id); };
-    paddedPage(m_pack, m_body);
-    m_chooser = new TranslationCardTargetChooser(context);
-    m_chooser->onChoose = [this](const QString& code) {
+    m_body = new TranslationCardEngineBody(context, TranslationCardEngineBody::Height::currentPage,
+                                           kRunningHeight, this);
+    m_body->packPrompt()->onDownload = [this] { m_context.model.downloadPackAndRetry(m_engine.id); };
+    m_body->targetChooser()->onChoose = [this](const QString& code) {
         if (onChooseTarget) onChooseTarget(code);
     };
-    paddedPage(m_chooser, m_body);
-    m_failure = makeCardLabel(12, QFont::Normal, nullptr);
-    m_failure->setWordWrap(true);
-    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setLabelColor(m_failure, sectionRgb(kSectionRed));
-    paddedPage(m_failure, m_body);
-    m_status = new TranslationCardStatusLine(context);
-    paddedPage(m_status, m_body, kRunningHeight);
 
     m_box = new QWidget(m_body);
     auto* box = new QVBoxLayout(m_box);
@@ -309,7 +262,7 @@ TranslationCardEngineSection::TranslationCardEngineSection(TranslationResultView
     box->addWidget(m_targetEntry);
     m_actions = new TranslationCardActionRow(context, m_engine.id, this, m_box);
     box->addWidget(m_actions);
-    m_body->addWidget(m_box);
+    m_body->addResultPage(m_box);
     column->addWidget(m_body);
 
     connect(m_actions->pinButton(), &QAbstractButton::clicked, this,
@@ -341,21 +294,35 @@ TranslationCardEngineSection::Body TranslationCardEngineSection::body() const
 {
     const TranslationResultModel& model = m_context.model;
     if (!model.expanded().contains(m_engine.id)) return Body::closed;
-    const std::optional<TranslationResultModel::EngineStatus> status = model.status(m_engine.id);
-    if (!status) return Body::box;
-    using Kind = TranslationResultModel::EngineStatus::Kind;
-    switch (status->kind) {
-    case Kind::needsPack: return Body::pack;
-    case Kind::needsTarget: return Body::chooser;
-    case Kind::failed: return Body::failed;
-    case Kind::running: {
-        const auto draft = model.drafts().find(m_engine.id);
-        return draft == model.drafts().end() || draft->second.isEmpty() ? Body::running : Body::box;
-    }
-    case Kind::idle:
-    case Kind::ready: return Body::box;
+    using Page = TranslationCardEngineBody::Page;
+    switch (TranslationCardEngineBody::page(model, m_engine.id)) {
+    case Page::running: return Body::running;
+    case Page::pack: return Body::pack;
+    case Page::chooser: return Body::chooser;
+    case Page::failed: return Body::failed;
+    case Page::result: return Body::box;
     }
     return Body::box;
+}
+
+TranslationCardStatusLine* TranslationCardEngineSection::statusLine() const
+{
+    return m_body->statusLine();
+}
+
+TranslationCardPackPrompt* TranslationCardEngineSection::packPrompt() const
+{
+    return m_body->packPrompt();
+}
+
+TranslationCardTargetChooser* TranslationCardEngineSection::targetChooser() const
+{
+    return m_body->targetChooser();
+}
+
+QLabel* TranslationCardEngineSection::failureLabel() const
+{
+    return m_body->failureLabel();
 }
 
 TranslationCardEngineSection::Badge TranslationCardEngineSection::badge() const
@@ -413,49 +380,18 @@ void TranslationCardEngineSection::refresh()
     const Body shown = body();
     m_divider->setVisible(shown != Body::closed);
     m_body->setVisible(shown != Body::closed);
-    const std::optional<TranslationResultModel::EngineStatus> status = model.status(m_engine.id);
-    switch (shown) {
-    case Body::closed: break;
-    case Body::pack:
-        m_pack->setPair(status->source, status->target);
-        m_body->setCurrentIndex(0);
-        break;
-    case Body::chooser:
-        m_chooser->setDetected(status->detected);
-        m_body->setCurrentIndex(1);
-        break;
-    case Body::failed:
-        m_failure->setText(status->message);
-        m_body->setCurrentIndex(2);
-        break;
-    case Body::running:
-        m_status->setText(m_context.runningText());
-        m_status->refreshTheme();
-        m_body->setCurrentIndex(3);
-        break;
-    case Body::box: m_body->setCurrentIndex(4); break;
-    }
+    if (shown != Body::closed) m_body->showEngine(m_engine.id);
 
     const auto draft = model.drafts().find(m_engine.id);
     const QString text = draft == model.drafts().end() ? QString() : draft->second;
-    m_editor->setFontSize(model.fontSize());
-    m_editor->setTextColor(theme.fgPrimary(), theme.fgTertiary());
-    m_editor->setEditorPlaceholder(
-        m_context.text(model.phase() == TranslationResultModel::Phase::empty
-                           ? QStringLiteral("translate.card.emptyHint")
-                           : QStringLiteral("translate.card.translationPlaceholder")));
-    m_editor->setEditorText(text);
+    refreshTranslationEditor(m_context, *m_editor, text);
     m_editor->setFixedHeight(editorHeight());
     const bool showsEntry = isPrimary() && model.targetDictionary().has_value();
     m_entryDivider->setVisible(showsEntry);
     m_targetEntry->setVisible(showsEntry);
     if (showsEntry) m_targetEntry->setOptions(targetEntryOptions(m_context));
-    m_actions->pinButton()->setSymbol(QStringLiteral("pin"), TranslationCardButton::kActionSymbolSize, 45);
     m_actions->pinButton()->setTooltip(m_context.text(QStringLiteral("translate.card.pin")));
-    const bool copied = model.copiedEngineID() == m_engine.id;
-    m_actions->copyButton()->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                       TranslationCardButton::kActionSymbolSize);
-    m_actions->copyButton()->setTint(copied ? std::optional<QColor>(QColor(52, 199, 89)) : std::nullopt);
+    m_actions->setCopied(model.copiedEngineID() == m_engine.id);
     m_actions->copyButton()->setTooltip(m_context.text(QStringLiteral("translate.card.copy")));
     m_actions->setHasText(hasVisibleText(text));
     update();
@@ -483,10 +419,7 @@ TranslationResultSections::TranslationResultSections(TranslationResultViewContex
     m_sourceTitle->setContentsMargins(8, 6, 8, 0);
     m_sourceTitle->setCursor(Qt::OpenHandCursor);
     source->addWidget(m_sourceTitle);
-    m_sourceEditor = new TranslationCardEditor(m_source);
-    m_sourceEditor->setObjectName(QStringLiteral("sourceEditor"));
-    m_sourceEditor->onChange = [this](const QString& text) { m_context.model.editSource(text); };
-    m_sourceEditor->onSubmit = [this] { m_context.model.submitSource(); };
+    m_sourceEditor = makeSourceEditor(context, m_source);
     m_sourceEditor->onHeightChange = [this](double height) {
         m_sourceHeight = height;
         m_sourceEditor->setFixedHeight(sourceEditorHeight());
@@ -498,13 +431,7 @@ TranslationResultSections::TranslationResultSections(TranslationResultViewContex
                                             DictionaryEntryView::Options{}, m_source);
     m_sourceEntry->setContentsMargins(8, 6, 8, 6);
     source->addWidget(m_sourceEntry);
-    m_sourceActions = new TranslationCardActionRow(context, QStringLiteral("source"), m_source, m_source);
-    m_sourceActions->pinButton()->setSymbol(QStringLiteral("pin"), TranslationCardButton::kActionSymbolSize,
-                                            45);
-    connect(m_sourceActions->pinButton(), &QAbstractButton::clicked, this,
-            [this] { m_context.model.pinText(TranslationResultModel::CopiedColumn::source, false); });
-    connect(m_sourceActions->copyButton(), &QAbstractButton::clicked, this,
-            [this] { m_context.model.copySource(); });
+    m_sourceActions = makeSourceActions(context, m_source, m_source);
     source->addWidget(m_sourceActions);
     m_context.hover.watch(m_source, TranslationCardHover::Kind::panel, QStringLiteral("source"));
     column->addWidget(m_source);
@@ -561,27 +488,14 @@ void TranslationResultSections::rebuildEngines(const std::vector<TranslationProv
 void TranslationResultSections::refresh()
 {
     const TranslationResultModel& model = m_context.model;
-    const PanelTheme& theme = m_context.theme;
 
     m_sourceTitle->refresh();
-    m_sourceEditor->setFontSize(model.fontSize());
-    m_sourceEditor->setTextColor(theme.fgPrimary(), theme.fgTertiary());
-    m_sourceEditor->setEditorPlaceholder(m_context.text(QStringLiteral("translate.card.sourcePlaceholder")));
-    m_sourceEditor->setEditorText(model.sourceDraft());
+    refreshSource(m_context, *m_sourceEditor, *m_sourceActions);
     m_sourceEditor->setFixedHeight(sourceEditorHeight());
     const bool hasEntry = model.dictionary().has_value();
     m_sourceEntryDivider->setVisible(hasEntry);
     m_sourceEntry->setVisible(hasEntry);
     if (hasEntry) m_sourceEntry->setOptions(sourceEntryOptions(m_context));
-    m_sourceActions->pinButton()->setTooltip(m_context.text(QStringLiteral("translate.card.pinSource")));
-    m_sourceActions->copyButton()->setTooltip(m_context.text(QStringLiteral("translate.card.copySource")));
-    const bool copied = model.copied() == TranslationResultModel::CopiedColumn::source;
-    m_sourceActions->copyButton()->setSymbol(copied ? QStringLiteral("checkmark")
-                                                    : QStringLiteral("doc.on.doc"),
-                                             TranslationCardButton::kActionSymbolSize);
-    m_sourceActions->copyButton()->setTint(copied ? std::optional<QColor>(QColor(52, 199, 89))
-                                                  : std::nullopt);
-    m_sourceActions->setHasText(hasVisibleText(model.sourceDraft()));
     m_source->update();
 
     const std::vector<TranslationProviderConfiguration> engines = m_context.engines();

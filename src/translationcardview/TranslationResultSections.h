@@ -14,13 +14,13 @@
 #include <vector>
 
 class QLabel;
-class QStackedWidget;
 
 namespace tulvo {
 
 class DictionaryEntryView;
 class TranslationCardActionRow;
 class TranslationCardEditor;
+class TranslationCardEngineBody;
 class TranslationCardPackPrompt;
 class TranslationCardSourceTitle;
 class TranslationCardSpinner;
@@ -66,10 +66,10 @@ public:
     TranslationCardEditor* editor() const { return m_editor; }
     TranslationCardActionRow* actions() const { return m_actions; }
     DictionaryEntryView* targetEntry() const { return m_targetEntry; }
-    TranslationCardStatusLine* statusLine() const { return m_status; }
-    TranslationCardPackPrompt* packPrompt() const { return m_pack; }
-    TranslationCardTargetChooser* targetChooser() const { return m_chooser; }
-    QLabel* failureLabel() const { return m_failure; }
+    TranslationCardStatusLine* statusLine() const;
+    TranslationCardPackPrompt* packPrompt() const;
+    TranslationCardTargetChooser* targetChooser() const;
+    QLabel* failureLabel() const;
     // The editor's fixed height now.
     int editorHeight() const;
 
@@ -90,11 +90,7 @@ private:
     TranslationCardSpinner* m_spinner = nullptr;
     QWidget* m_badge = nullptr;
     QWidget* m_divider = nullptr;
-    QStackedWidget* m_body = nullptr;
-    TranslationCardStatusLine* m_status = nullptr;
-    TranslationCardPackPrompt* m_pack = nullptr;
-    TranslationCardTargetChooser* m_chooser = nullptr;
-    QLabel* m_failure = nullptr;
+    TranslationCardEngineBody* m_body = nullptr;
     QWidget* m_box = nullptr;
     TranslationCardEditor* m_editor = nullptr;
     QWidget* m_entryDivider = nullptr;
