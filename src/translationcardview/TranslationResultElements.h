@@ -3,7 +3,8 @@
 // What the card view's frame, header and both layouts share: the view's context (the model and the
 // services it reads), the hover state with its one rule, and the small elements: header-button and
 // action-button chrome, the status line with its spinner, the hover-revealed action row, the source
-// title, the card's text editor, the language menu and the target chooser. Main thread only.
+// title, the card's text editor (and the source panel's editor and actions), the language menu and
+// the target chooser. Main thread only.
 
 #include "translation/TranslationProviderConfiguration.h"
 #include "translationcardview/DictionaryEntryView.h"
