@@ -1,6 +1,7 @@
 #include "capture/CaptureOutputPolicy.h"
 
 #include "fakes/TemporaryHome.h"
+#include "fakes/UmaskScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,18 +35,6 @@ std::optional<QUrl> save(const QByteArray& png, const QDateTime& date,
     return CaptureOutputPolicy::writePNGToDisk(png, date, BuildTarget::tulvoDirect,
                                                CaptureSaveFolder::captures(), nullptr, write);
 }
-
-// Sets the process's umask for the life of the object.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_previous); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 } // namespace capture_policy_test
 
@@ -150,7 +139,7 @@ TEST_F(CaptureOutputPolicyDiskTest, ASavedShotHasThePermissionsOfTheUsersOtherFi
     int second = 0;
     for (const auto& [mask, expected] : cases) {
         SCOPED_TRACE(mask);
-        const capture_policy_test::ScopedUmask umask(mask);
+        const UmaskScope umask(mask);
         const auto file =
             capture_policy_test::save("png", capture_policy_test::kNineThirty.addSecs(++second));
         ASSERT_TRUE(file.has_value());

@@ -5,6 +5,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/TemporaryHome.h"
+#include "fakes/UmaskScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,18 +141,6 @@ TEST_F(LinkIconCacheTest, AFoundIconIsWrittenToItsFileAndServedFromThereInTheNex
     EXPECT_EQ(icon->pixelColor(4, 4), QColor(Qt::green));
     EXPECT_EQ(server.requests().size(), requests);
 }
-
-// Sets the process's umask for as long as it lives.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
-    ~UmaskScope() { ::umask(m_previous); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 TEST_F(LinkIconCacheTest, IconFilesAreTheUsersAloneWhateverTheUmask)
 {

@@ -1,5 +1,7 @@
 #include "media/ImagePreviewDerivativeCache.h"
 
+#include "fakes/UmaskScope.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -138,18 +140,6 @@ unsigned modeOf(const QString& path)
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 0777;
 }
-
-// Sets the process's umask for as long as it lives.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
-    ~UmaskScope() { ::umask(m_previous); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 TEST_F(DerivativeCacheTest, FolderAndFilesAreMadePrivateOnFirstStoreOnly)
 {
