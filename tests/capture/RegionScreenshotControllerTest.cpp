@@ -14,6 +14,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/RegionSessionFakes.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -133,7 +134,7 @@ public:
     std::vector<ScreenRecorder::Pick> recordPicks;
 };
 
-class RegionScreenshotControllerTest : public ::testing::Test {
+class RegionScreenshotControllerTest : public ::testing::Test, protected RegionSessionFakes {
 protected:
     RegionScreenshotControllerTest()
     {
@@ -151,25 +152,10 @@ protected:
 
     RegionScreenshotController& make()
     {
-        controller = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
-            .capturer = capturer,
-            .windowImages = windowImages,
-            .windowListing = listing,
-            .overlays = overlays,
-            .mainQueue = mainQueue,
-            .executor = executor,
-            .clock = clock,
-            .diagnostics = diagnostics,
-            .stallProbe = stallProbe,
-            .feedback = feedback,
-            .permission = permission,
-            .settings = settings,
-            .localizer = localizer,
-            .ownPID = kOwnPID,
-            .renderPNG = renderPNG,
-            // The early freeze is decided by whether its grab has run, not by real time.
-            .earlyFreezeWait = std::chrono::milliseconds(0),
-        });
+        RegionScreenshotController::Deps deps = sessionDeps(overlays, diagnostics, stallProbe);
+        deps.ownPID = kOwnPID;
+        deps.renderPNG = renderPNG;
+        controller = std::make_unique<RegionScreenshotController>(std::move(deps));
         controller->setOutcomes(&outcomes);
         return *controller;
     }
@@ -208,12 +194,6 @@ protected:
         return std::ranges::any_of(logLines(), [&](const QString& line) { return line.startsWith(start); });
     }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    ManualExecutor executor;
-    std::shared_ptr<FakeDisplayCapturer> capturer = std::make_shared<FakeDisplayCapturer>();
-    std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
-    FakeWindowListing listing;
     FakeScreenshotOverlayFactory overlays;
     std::shared_ptr<std::mutex> linesMutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<QString>> lines = std::make_shared<std::vector<QString>>();
@@ -224,14 +204,6 @@ protected:
         });
     RunLoopStallProbe stallProbe{*mainQueue, clock,
                                  [this](const QString& line) { diagnostics->write(line); }};
-    FakeCaptureFeedback feedback;
-    FakePermissionPlatform permissionPlatform;
-    ScreenRecordingPermission permission{permissionPlatform};
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-    SettingsStore store{defaults};
-    SettingsService settings{store};
-    KeyLocalizer localizer;
     RecordingOutcomes outcomes;
     RegionScreenshotController::PNGRenderer renderPNG = RegionScreenshotController::defaultPNGRenderer();
     std::vector<Outcome> results;

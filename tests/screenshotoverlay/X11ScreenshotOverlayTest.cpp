@@ -1,5 +1,6 @@
 #include "screenshotoverlay/X11ScreenshotOverlay.h"
 #include "OverlayTestSupport.h"
+#include "X11OverlaySuite.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ManualClock.h"
@@ -40,44 +41,16 @@ bool processUntil(const std::function<bool()>& condition, int milliseconds = 150
     return true;
 }
 
-bool xdotool(const QStringList& arguments)
-{
-    const ChildRun run = runChild(QStringLiteral("xdotool"), arguments);
-    return run.finished && run.exitCode == 0;
-}
-
 // The overlay of the whole test display on a real X server with a window manager, driven with
 // synthetic pointer and key input. The application object lives on that server for the suite.
-class X11ScreenshotOverlayTest : public ::testing::Test {
+class X11ScreenshotOverlayTest : public overlay_testing::X11OverlaySuite {
 protected:
-    static void TearDownTestSuite()
-    {
-        delete application;
-        application = nullptr;
-        x11.end();
-    }
-
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        auto session = x11.acquire();
-        ASSERT_TRUE(session) << session.error().toStdString();
-        if (!application) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            static int argc = 1;
-            static char name[] = "tulvo_screenshotoverlay_tests";
-            static char* argv[] = {name, nullptr};
-            application = new QApplication(argc, argv);
-        }
-        screen.displayID = 1;
-        screen.frame = QGuiApplication::primaryScreen()->geometry();
-        screen.pixelFrame = screen.frame;
-        screen.primary = true;
+        X11OverlaySuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         frozen = pattern(screen.frame.size());
         displays->setScreens({screen});
-        // The pointer starts away from everything the tests put on the display.
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
     }
 
     void TearDown() override
@@ -120,10 +93,6 @@ protected:
         ASSERT_TRUE(overlay->isKey());
     }
 
-    static inline SuiteXvfbSession x11;
-    static inline QApplication* application = nullptr;
-
-    CaptureScreen screen;
     QImage frozen;
     std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
     std::shared_ptr<ManualMainQueue> mainQueue =

@@ -4,6 +4,7 @@
 // the recognizer is still at work, and the text comes afterwards.
 
 #include "OverlayTestSupport.h"
+#include "X11OverlaySuite.h"
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/RegionScreenshotController.h"
 #include "capture/RegionTextReader.h"
@@ -22,6 +23,8 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ReadGate.h"
+#include "fakes/RegionSessionFakes.h"
+#include "fakes/X11GrabProbe.h"
 #include "fakes/XvfbSession.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
@@ -45,12 +48,6 @@
 
 namespace tulvo::x11_text_capture_test {
 
-bool xdotool(const QStringList& arguments)
-{
-    const ChildRun run = runChild(QStringLiteral("xdotool"), arguments);
-    return run.finished && run.exitCode == 0;
-}
-
 // Another client of the display, asking for the keyboard and the pointer as any program may.
 class OtherClient {
 public:
@@ -67,33 +64,10 @@ public:
     bool isConnected() const { return m_root != 0; }
 
     // Whether this client could take the keyboard now; a grab it gets is given back at once.
-    bool canGrabKeyboard()
-    {
-        xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
-            m_conn,
-            xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr);
-        const bool taken = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(grab);
-        if (taken) xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
-        return taken;
-    }
+    bool canGrabKeyboard() { return x11KeyboardIsFree(m_conn, m_root); }
 
     // The same for the pointer.
-    bool canGrabPointer()
-    {
-        xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
-            m_conn,
-            xcb_grab_pointer(m_conn, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                             XCB_NONE, XCB_CURRENT_TIME),
-            nullptr);
-        const bool taken = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(grab);
-        if (taken) xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
-        return taken;
-    }
+    bool canGrabPointer() { return x11PointerIsFree(m_conn, m_root); }
 
 private:
     xcb_connection_t* m_conn;
@@ -120,39 +94,18 @@ private:
     std::function<void(const QImage&)> m_picked;
 };
 
-class X11TextCaptureTest : public ::testing::Test {
+class X11TextCaptureTest : public overlay_testing::X11OverlaySuite, protected RegionSessionFakes {
 protected:
-    static void TearDownTestSuite()
-    {
-        delete application;
-        application = nullptr;
-        x11.end();
-    }
-
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        auto session = x11.acquire();
-        ASSERT_TRUE(session) << session.error().toStdString();
-        if (!application) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            static int argc = 1;
-            static char name[] = "tulvo_screenshotoverlay_tests";
-            static char* argv[] = {name, nullptr};
-            application = new QApplication(argc, argv);
-        }
-        screen.displayID = 1;
-        screen.frame = QGuiApplication::primaryScreen()->geometry();
-        screen.pixelFrame = screen.frame;
-        screen.primary = true;
+        X11OverlaySuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         capturer->setScreens({screen});
         capturer->setPointer(QPoint(5, 5));
         capturer->setImage(screen.displayID, overlay_testing::pattern(screen.frame.size()));
         permissionPlatform.screenCapture = true;
-        other = std::make_unique<OtherClient>((*session)->display());
+        other = std::make_unique<OtherClient>(session->display());
         ASSERT_TRUE(other->isConnected());
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
 
         // Every reading is held at the recognizer until the test opens the gate.
         recognizer->setOnRecognize([gate = gate] { gate->pass(); });
@@ -171,23 +124,8 @@ protected:
             .mainQueue = mainQueue,
             .log = [this](const QString& line) { logLines.push_back(line); },
         });
-        controller = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
-            .capturer = capturer,
-            .windowImages = windowImages,
-            .windowListing = listing,
-            .overlays = overlays,
-            .mainQueue = mainQueue,
-            .executor = executor,
-            .clock = clock,
-            .diagnostics = diagnostics,
-            .stallProbe = stallProbe,
-            .feedback = feedback,
-            .permission = permission,
-            .settings = settings,
-            .localizer = localizer,
-            .ownPID = 0,
-            .earlyFreezeWait = std::chrono::milliseconds(0),
-        });
+        controller =
+            std::make_unique<RegionScreenshotController>(sessionDeps(overlays, diagnostics, stallProbe));
         controller->setOutcomes(&outcomes);
     }
 
@@ -231,18 +169,8 @@ protected:
         });
     }
 
-    static inline SuiteXvfbSession x11;
-    static inline QApplication* application = nullptr;
-
-    CaptureScreen screen;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    ManualExecutor executor;
     // The recognition runs on a thread of its own, where the gate holds it.
     ThreadPoolExecutor recognitions{1, "test.ocr"};
-    std::shared_ptr<FakeDisplayCapturer> capturer = std::make_shared<FakeDisplayCapturer>();
-    std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
-    FakeWindowListing listing;
     std::vector<QString> logLines;
     overlay_testing::ModeCommandsRig commands{true};
     X11ScreenshotOverlayFactory overlays{
@@ -251,14 +179,6 @@ protected:
     std::shared_ptr<ScreenshotDiagnostics> diagnostics =
         std::make_shared<ScreenshotDiagnostics>(QString(), clock, [](const QByteArray&) {});
     RunLoopStallProbe stallProbe{*mainQueue, clock, [](const QString&) {}};
-    FakeCaptureFeedback feedback;
-    FakePermissionPlatform permissionPlatform;
-    ScreenRecordingPermission permission{permissionPlatform};
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-    SettingsStore store{defaults};
-    SettingsService settings{store};
-    KeyLocalizer localizer;
     TextOutcomes outcomes{[this](const QImage& image) { read(image); }};
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();

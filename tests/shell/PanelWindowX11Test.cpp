@@ -5,6 +5,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/X11SuiteApplication.h"
 #include "fakes/XvfbSession.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
@@ -99,12 +100,7 @@ protected:
 // the suite, and goes before the server does.
 class PanelWindowX11Test : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        delete application;
-        application = nullptr;
-        x11.end();
-    }
+    static void TearDownTestSuite() { x11.end(); }
 
     void SetUp() override
     {
@@ -115,13 +111,6 @@ protected:
         }
         auto session = x11.acquire();
         ASSERT_TRUE(session) << session.error().toStdString();
-        if (!application) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            static int argc = 1;
-            static char name[] = "tulvo_shell_tests";
-            static char* argv[] = {name, nullptr};
-            application = new QApplication(argc, argv);
-        }
         auto connection = X11Connection::open();
         ASSERT_TRUE(connection) << connection.error().description().toStdString();
         auto control = X11ApplicationControl::open(
@@ -278,8 +267,7 @@ protected:
         return menu && menu->isVisible() ? menu : nullptr;
     }
 
-    static inline SuiteXvfbSession x11;
-    static inline QApplication* application = nullptr;
+    static inline X11SuiteApplication x11{"tulvo_shell_tests"};
 
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
