@@ -42,10 +42,12 @@
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "pinwindow/PinnedImagePanel.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
 #include "quicklook/QuickLookThumbnail.h"
+#include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -55,7 +57,9 @@
 #include "system/SystemPermissions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -494,6 +498,43 @@ protected:
         monitor->waitForPendingIngests();
     }
 
+    // The fake desktop has its one display (oneDisplay()) showing displayPicture, a plain dark cyan.
+    void showOneDisplay()
+    {
+        const CaptureScreen screen = app_graph_test::oneDisplay();
+        platform->displays->setScreens({screen});
+        displayPicture = QImage(screen.frame.size(), QImage::Format_RGB32);
+        displayPicture.fill(Qt::darkCyan);
+        platform->displays->setImage(screen.displayID, displayPicture);
+    }
+
+    // The text the fake recognizer reads in every picture once recognizeTextEverywhere() has run.
+    static constexpr auto kRecognizedText = u"Read on the card";
+    void recognizeTextEverywhere()
+    {
+        platform->recognizedLines = {
+            OCREngineLine{QString::fromUtf16(kRecognizedText), QRect(2, 2, 40, 10), 0.9f}};
+    }
+
+    // The windows of the pins on screen.
+    static std::vector<PinnedImagePanel*> pinWindows()
+    {
+        std::vector<PinnedImagePanel*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* pin = qobject_cast<PinnedImagePanel*>(widget); pin && pin->isVisible())
+                windows.push_back(pin);
+        return windows;
+    }
+
+    // The selection overlay on screen; null while none is.
+    static ScreenshotOverlayView* overlayView()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
     std::shared_ptr<app_graph_test::FakePlatformServices> platform =
@@ -507,6 +548,8 @@ protected:
     // watches it itself.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
     std::unique_ptr<AppDelegate> delegate;
+    // What the display shows after showOneDisplay().
+    QImage displayPicture;
 };
 
 } // namespace tulvo::testing

@@ -156,21 +156,14 @@ protected:
     using Check = std::function<void(CommandWiringTest&, const Command&)>;
     using Surface = command_wiring_test::Surface;
 
-    // The text the fake recognizer reads in every picture.
-    static constexpr auto kRecognizedText = u"Read on the card";
     // Every clip index the paste shortcuts Ctrl+1 ... Ctrl+9 can name.
     static constexpr std::size_t kListedClips = panel_command::kPasteItemCount;
 
     void SetUp() override
     {
         AppGraphTest::SetUp();
-        const CaptureScreen screen = app_graph_test::oneDisplay();
-        platform->displays->setScreens({screen});
-        displayPicture = QImage(64, 48, QImage::Format_RGB32);
-        displayPicture.fill(Qt::darkCyan);
-        platform->displays->setImage(screen.displayID, displayPicture);
-        platform->recognizedLines = {
-            OCREngineLine{QString::fromUtf16(kRecognizedText), QRect(2, 2, 40, 10), 0.9f}};
+        showOneDisplay();
+        recognizeTextEverywhere();
         // Every global shortcut on a key of its own, so each command's row can be pressed.
         SettingsStore settingsStore(defaults);
         AppSettings settings = settingsStore.load();
@@ -342,14 +335,6 @@ protected:
     }
 
     editor::AnnotationEditorController& editorController() { return editorWindow()->controller(); }
-
-    ScreenshotOverlayView* overlayView() const
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
-                return found;
-        return nullptr;
-    }
 
     // A region capture's selection overlay on the frozen display, waiting for a region. The
     // overlay's retries at taking the keyboard run on the hand-driven clock, which stands still
@@ -1954,7 +1939,6 @@ protected:
 
     // The capture folder and the trash are in a home of the test's own.
     TemporaryHome home;
-    QImage displayPicture;
     // The file of the capture kept as a file, while its card is up.
     QUrl fileCapture;
     QString manualCategory;

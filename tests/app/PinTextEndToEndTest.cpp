@@ -6,7 +6,9 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tulvo::testing {
 
@@ -21,32 +23,14 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    static QString xdotoolOutput(const QStringList& arguments)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, arguments);
-        return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output) : QString();
-    }
-
     // The frame of the program's one visible window `width` wide, if there is one.
     std::optional<QRect> windowOfWidth(int width) const
     {
-        const QStringList windows = xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                                   QString::number(application.processId())})
-                                        .split(u'\n', Qt::SkipEmptyParts);
-        for (const QString& window : windows) {
-            // "X=.. Y=.. WIDTH=.. HEIGHT=.." lines of --shell.
-            QRect frame;
-            for (const QString& line : xdotoolOutput({u"getwindowgeometry"_qs, u"--shell"_qs, window})
-                                           .split(u'\n', Qt::SkipEmptyParts)) {
-                const QString value = line.section(u'=', 1);
-                if (line.startsWith(u"X="_qs)) frame.moveLeft(value.toInt());
-                if (line.startsWith(u"Y="_qs)) frame.moveTop(value.toInt());
-                if (line.startsWith(u"WIDTH="_qs)) frame.setWidth(value.toInt());
-                if (line.startsWith(u"HEIGHT="_qs)) frame.setHeight(value.toInt());
-            }
-            if (frame.width() == width) return frame;
-        }
-        return std::nullopt;
+        const std::vector<QRect> frames = visibleFrames();
+        const auto found =
+            std::ranges::find_if(frames, [width](const QRect& frame) { return frame.width() == width; });
+        if (found == frames.end()) return std::nullopt;
+        return *found;
     }
 
     QProcess copier;

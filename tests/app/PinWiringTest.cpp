@@ -64,11 +64,7 @@ protected:
     void SetUp() override
     {
         AppGraphTest::SetUp();
-        const CaptureScreen screen = app_graph_test::oneDisplay();
-        platform->displays->setScreens({screen});
-        displayPicture = QImage(64, 48, QImage::Format_RGB32);
-        displayPicture.fill(Qt::darkCyan);
-        platform->displays->setImage(screen.displayID, displayPicture);
+        showOneDisplay();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(delegate->pins(), nullptr);
@@ -84,24 +80,6 @@ protected:
         if (index >= open.size()) return {};
         const auto* image = open[index].payload.as<PinnedImagePayload>();
         return image ? image->image.convertToFormat(QImage::Format_RGB32) : QImage();
-    }
-
-    // The windows of the pins on screen.
-    static std::vector<PinnedImagePanel*> pinWindows()
-    {
-        std::vector<PinnedImagePanel*> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* pin = qobject_cast<PinnedImagePanel*>(widget); pin && pin->isVisible())
-                windows.push_back(pin);
-        return windows;
-    }
-
-    ScreenshotOverlayView* overlayView() const
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
-                return found;
-        return nullptr;
     }
 
     // A picture clip from another application, listed in the open panel and selected.
@@ -217,8 +195,6 @@ protected:
                 return button;
         return nullptr;
     }
-
-    QImage displayPicture;
 };
 
 TEST_F(PinWiringTest, TheCapturesCardPinsTheCaptureAndLeaves)

@@ -9,6 +9,7 @@
 #include "capture/CaptureCardGeometry.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
+#include "fakes/X11GrabProbe.h"
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
@@ -108,18 +109,7 @@ public:
 
     // Whether another client could take the keyboard now (it is given back at once). Asked only
     // where nothing of the application's is about to grab it.
-    bool keyboardIsFree() const
-    {
-        xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
-            m_conn,
-            xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr);
-        const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(grab);
-        if (free) xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
-        return free;
-    }
+    bool keyboardIsFree() const { return x11KeyboardIsFree(m_conn, m_root); }
 
 private:
     ColouredWindow() = default;
@@ -167,38 +157,9 @@ protected:
         return hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
     }
 
-    static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
-
     static bool eventually(const std::function<bool()>& condition)
     {
         return QTest::qWaitFor(condition, 20000);
-    }
-
-    // Where the application's visible windows are on the screen.
-    std::vector<QRect> visibleFrames() const
-    {
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                                        QString::number(application.processId())});
-        if (!found.finished || found.exitCode != 0) return {};
-        std::vector<QRect> frames;
-        for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
-            const ChildRun geometry =
-                runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
-            if (!geometry.finished || geometry.exitCode != 0) continue;
-            std::map<QString, int> values;
-            for (const QString& line : QString::fromUtf8(geometry.output).split(u'\n', Qt::SkipEmptyParts))
-                if (const qsizetype equals = line.indexOf(u'='); equals > 0)
-                    values[line.left(equals)] = line.mid(equals + 1).toInt();
-            frames.emplace_back(values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]);
-        }
-        return frames;
-    }
-
-    // Whether the application shows a window as large as the display: its selection overlay.
-    bool overlayShown() const
-    {
-        return std::ranges::any_of(visibleFrames(),
-                                   [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
     // A region is taken with its rounded corners: outside them, each of `image`'s pixels is the one
@@ -243,11 +204,7 @@ protected:
     // Drags from `from` to `to` and takes the region with Return.
     void takeRegion(QPoint from, QPoint to)
     {
-        ASSERT_TRUE(
-            xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
-                     u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
-                     QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
-                     QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(drag(from, to));
         ASSERT_TRUE(press(u"Return"_qs));
     }
 

@@ -269,34 +269,6 @@ protected:
             20000));
     }
 
-    static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
-
-    // Where the program's visible windows are on the screen.
-    std::vector<QRect> visibleFrames() const
-    {
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                                        QString::number(application.processId())});
-        if (!found.finished || found.exitCode != 0) return {};
-        std::vector<QRect> frames;
-        for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
-            const ChildRun geometry =
-                runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
-            if (!geometry.finished || geometry.exitCode != 0) continue;
-            std::map<QString, int> values;
-            for (const QString& line : QString::fromUtf8(geometry.output).split(u'\n', Qt::SkipEmptyParts))
-                if (const qsizetype equals = line.indexOf(u'='); equals > 0)
-                    values[line.left(equals)] = line.mid(equals + 1).toInt();
-            frames.emplace_back(values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]);
-        }
-        return frames;
-    }
-
-    bool overlayShown() const
-    {
-        return std::ranges::any_of(visibleFrames(),
-                                   [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
-    }
-
     // The translation card's frame, when one is on the screen: the program's one window as wide as
     // a card opens.
     std::optional<QRect> cardFrame() const
@@ -319,11 +291,7 @@ protected:
             [&] { return output.count("overlay: holding the keyboard and pointer") > held; }, 20000))
             << failureContext().toStdString();
         ASSERT_TRUE(press(u"t"_qs));
-        ASSERT_TRUE(
-            xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
-                     u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
-                     QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
-                     QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(drag(from, to));
         ASSERT_TRUE(press(u"Return"_qs));
     }
 

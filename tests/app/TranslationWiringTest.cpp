@@ -29,19 +29,11 @@ namespace tulvo::testing {
 // translate, the pins a translation card makes and the look of the open cards.
 class TranslationWiringTest : public AppGraphTest {
 protected:
-    // The text the fake recognizer reads in every picture.
-    static constexpr auto kRecognizedText = u"Read on the card";
-
     void SetUp() override
     {
         AppGraphTest::SetUp();
-        const CaptureScreen screen = app_graph_test::oneDisplay();
-        platform->displays->setScreens({screen});
-        displayPicture = QImage(64, 48, QImage::Format_RGB32);
-        displayPicture.fill(Qt::darkCyan);
-        platform->displays->setImage(screen.displayID, displayPicture);
-        platform->recognizedLines = {
-            OCREngineLine{QString::fromUtf16(kRecognizedText), QRect(2, 2, 40, 10), 0.9f}};
+        showOneDisplay();
+        recognizeTextEverywhere();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(delegate->pins(), nullptr);
@@ -76,15 +68,6 @@ protected:
         delegate->pins()->pinToDesktop({PinnedContentPayload(payload)});
         const std::vector<PinnedImagePanel*> windows = pinWindows();
         return windows.size() == 1 ? windows.front() : nullptr;
-    }
-
-    static std::vector<PinnedImagePanel*> pinWindows()
-    {
-        std::vector<PinnedImagePanel*> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* pin = qobject_cast<PinnedImagePanel*>(widget); pin && pin->isVisible())
-                windows.push_back(pin);
-        return windows;
     }
 
     // The editor of a pin marked up in place; null while it is not.
@@ -144,14 +127,6 @@ protected:
         return nullptr;
     }
 
-    ScreenshotOverlayView* overlayView() const
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
-                return found;
-        return nullptr;
-    }
-
     // Translates `region` of the display (global, y down) from the tray's command; the card is
     // on screen with the recognised text.
     TranslationCardPanel* translateRegion(const QRectF& region)
@@ -173,8 +148,6 @@ protected:
         })) << "no card with the region's text";
         return cardPanel();
     }
-
-    QImage displayPicture;
 };
 
 TEST_F(TranslationWiringTest, APinOffersNoTranslateWhileNoEngineCanBeUsed)

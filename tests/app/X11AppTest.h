@@ -17,14 +17,18 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,6 +55,19 @@ protected:
     {
         const ChildRun run = runChild(u"xdotool"_qs, arguments);
         return run.finished && run.exitCode == 0;
+    }
+
+    // Presses keys as xdotool names them ("ctrl+shift+v", "Escape"), whatever modifiers are down.
+    static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
+
+    // Drags with the left button from `from` to `to` (global), by way of the point halfway;
+    // whether xdotool did it.
+    static bool drag(QPoint from, QPoint to)
+    {
+        return xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()),
+                        u"mousedown"_qs, u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
+                        QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
+                        QString::number(to.y()), u"mouseup"_qs, u"1"_qs});
     }
 
     // The whole screen as the X server has it now; null when it cannot be read.
@@ -167,6 +184,34 @@ protected:
     // Whether the application shows any window now.
     bool applicationShowsAWindow() const { return !visibleWindowOf(application.processId()).isEmpty(); }
 
+    // Where the application's visible windows are on the screen.
+    std::vector<QRect> visibleFrames() const
+    {
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+                                                        QString::number(application.processId())});
+        if (!found.finished || found.exitCode != 0) return {};
+        std::vector<QRect> frames;
+        for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
+            const ChildRun geometry =
+                runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
+            if (!geometry.finished || geometry.exitCode != 0) continue;
+            // "X=.. Y=.. WIDTH=.. HEIGHT=.." lines of --shell.
+            std::map<QString, int> values;
+            for (const QString& line : QString::fromUtf8(geometry.output).split(u'\n', Qt::SkipEmptyParts))
+                if (const qsizetype equals = line.indexOf(u'='); equals > 0)
+                    values[line.left(equals)] = line.mid(equals + 1).toInt();
+            frames.emplace_back(values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]);
+        }
+        return frames;
+    }
+
+    // Whether the application shows a window as large as the display: its selection overlay.
+    bool overlayShown() const
+    {
+        return std::ranges::any_of(visibleFrames(),
+                                   [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
+    }
+
     // Starts the application (its settings changed first by `adjust`) and waits until it has finished
     // launching. The panel does not open at launch.
     bool startApplication(const std::function<void(AppSettings&)>& adjust = {})
@@ -186,8 +231,9 @@ protected:
         if (!application.waitForStarted(10000)) return false;
         if (QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000)) return true;
         // A launch that hangs says where: the stacks of its threads join the failure's context.
-        const ChildRun stacks = runChild(u"gdb"_qs, {u"-p"_qs, QString::number(application.processId()),
-                                                    u"-batch"_qs, u"-ex"_qs, u"thread apply all bt 30"_qs},
+        const ChildRun stacks = runChild(u"gdb"_qs,
+                                         {u"-p"_qs, QString::number(application.processId()), u"-batch"_qs,
+                                          u"-ex"_qs, u"thread apply all bt 30"_qs},
                                          {}, 60.0);
         launchStacks = "\n---------- the stacks of the launch that did not complete\n" + stacks.output;
         return false;
