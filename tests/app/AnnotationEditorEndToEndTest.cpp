@@ -41,11 +41,6 @@ protected:
         const ChildRun run = runChild(u"xdotool"_qs, arguments);
         return run.finished && run.exitCode == 0;
     }
-    static bool press(const QString& keys)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys});
-        return run.finished && run.exitCode == 0;
-    }
     static bool eventually(const std::function<bool()>& condition)
     {
         return QTest::qWaitFor(condition, 20000);

@@ -35,13 +35,6 @@ protected:
     static QString activeWindow() { return xdotool({u"getactivewindow"_qs}); }
     static QString activeWindowProcess() { return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}); }
 
-    // Presses keys as xdotool names them ("ctrl+shift+v", "Escape").
-    static bool press(const QString& keys)
-    {
-        const ChildRun run = runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys});
-        return run.finished && run.exitCode == 0;
-    }
-
     // The default open-panel shortcut of the settings, as xdotool names it.
     static QString openPanelKeys()
     {

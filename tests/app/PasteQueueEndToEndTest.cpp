@@ -196,10 +196,6 @@ protected:
         const ChildRun done = runChild(program, arguments);
         return done.finished && done.exitCode == 0 ? QString::fromUtf8(done.output).trimmed() : QString();
     }
-    static bool press(const QString& keys)
-    {
-        return runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys}).exitCode == 0;
-    }
     static bool copy(const QByteArray& text)
     {
         const ChildRun done =
