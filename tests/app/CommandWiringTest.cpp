@@ -861,10 +861,13 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.pasteKeysPosted() > pastedBefore; }));
         EXPECT_GT(test.platform->pasteboard->changeCount(), writesBefore);
-        if (clip.kind == ClipKind::image)
+        if (clip.kind == ClipKind::image) {
             EXPECT_FALSE(test.clipboardPicture().isNull());
-        else
-            EXPECT_EQ(test.clipboardText(), clip.preview);
+        } else {
+            // A preview leaves out the white space around the text (the text copied from a
+            // picture's reading keeps it).
+            EXPECT_EQ(test.clipboardText().trimmed(), clip.preview);
+        }
     }
 
     // The two selected clips are pasted together, in the order they were selected.

@@ -914,9 +914,15 @@ TEST_F(ClipboardMonitorTest, CopiesAreCapturedOnceEachInOrderWhetherWokenOrPolle
         monitor.reset();
         store = std::make_shared<InMemoryClipStore>();
         source->setSendsChangeEvents(events);
-        const int readsBefore = source->readCount();
+        // What the case before left on the clipboard is gone; the look at the empty clipboard when
+        // watching begins is over before the copies come.
+        RawPasteboard empty;
+        empty.changeCount = source->changeCount();
+        source->setSnapshot(empty);
         build(exactPace());
         monitor->start();
+        monitor->waitForPendingIngests();
+        const int readsBefore = source->readCount();
         std::vector<std::string> copied;
         for (int i = 0; i < 24; ++i) {
             copied.push_back("copy " + std::to_string(i));
