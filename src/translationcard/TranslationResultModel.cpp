@@ -116,8 +116,9 @@ QString TranslationResultModel::displayName(const TranslationProviderConfigurati
 
 QString TranslationResultModel::primaryID() const
 {
+    // The engine the card leads with: an on-device engine this system lacks never translates.
     const std::vector<TranslationProviderConfiguration> providers = m_deps.preferences.providers();
-    return providers.empty() ? m_selectedProviderID : providers.front().id;
+    return providers.empty() ? m_selectedProviderID : leadingProviderID(providers, onDeviceSupport());
 }
 
 // --- Lifecycle

@@ -555,6 +555,21 @@ TEST_F(ModelTest, TranslatedWordFollowsThePrimaryEngineOnly)
     EXPECT_EQ(card->dictionaryTranslation(), QStringLiteral("Hallo"));
 }
 
+TEST_F(ModelTest, TranslatedWordFollowsTheFirstEngineThatCanRunWhereTheOnDeviceOneIsMissing)
+{
+    rig.preferences->setProviders(
+        {TranslationProviderConfiguration::onDevice(), cloud(c1, QStringLiteral("One"))});
+    rig.work.notReady = {apple};
+    rig.source->add(FakeDictionarySource::sample(QStringLiteral("Hallo")));
+    auto card = recognized({QStringLiteral("Hello")});
+    ASSERT_EQ(rig.work.blockCalls.size(), 1U);
+    rig.work.blockCalls[0].done(pipelineOutput(card->blocks(), {QStringLiteral("Hallo")}, c1));
+    rig.settle();
+    ASSERT_TRUE(card->targetDictionary());
+    EXPECT_EQ(card->targetDictionary()->headword, QStringLiteral("Hallo"));
+    EXPECT_EQ(card->dictionaryTranslation(), QStringLiteral("Hallo"));
+}
+
 TEST_F(ModelTest, BilingualAnswerForAnEditedWordIsDropped)
 {
     rig.source->add(FakeDictionarySource::sample(QStringLiteral("Hello")));
