@@ -27,10 +27,9 @@
 
 namespace tulvo {
 
+// Clip ids are the history's row ids (std::int64_t, as ClipStore::ClipID).
 class ClipSyncStoring {
 public:
-    using ClipID = std::int64_t;
-
     // One cloud record's archived system fields, by record name.
     struct RecordSystemFields {
         QString recordName;
@@ -139,12 +138,14 @@ public:
     virtual StoreResult<std::vector<SyncItemStatusRow>> syncStatusItems(const std::optional<QString>& kindRaw,
                                                                         int limit) = 0;
     // Rows of those of the clips that are live. No defined order.
-    virtual StoreResult<std::vector<SyncItemStatusRow>> syncStatusRows(const std::vector<ClipID>& ids) = 0;
+    virtual StoreResult<std::vector<SyncItemStatusRow>>
+    syncStatusRows(const std::vector<std::int64_t>& ids) = 0;
     // Live or soft-deleted; none when there is no such clip.
-    virtual StoreResult<std::optional<RemoteAvailability>> remoteAvailability(ClipID id) = 0;
+    virtual StoreResult<std::optional<RemoteAvailability>> remoteAvailability(std::int64_t id) = 0;
     // For each live file clip among `ids` that names exactly one regular file: that file's size on
     // disk. Missing files, folders and unreadable entries are left out.
-    virtual StoreResult<std::map<ClipID, std::int64_t>> onDiskFileSizes(const std::vector<ClipID>& ids) = 0;
+    virtual StoreResult<std::map<std::int64_t, std::int64_t>>
+    onDiskFileSizes(const std::vector<std::int64_t>& ids) = 0;
 
 protected:
     ClipSyncStoring() = default;
