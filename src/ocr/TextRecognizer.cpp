@@ -103,7 +103,10 @@ TextRecognizer::Lines TextRecognizer::read(const QImage& image, const QStringLis
         return engineRead();
     if (image.size() != picture->pixelSize) {
         if (auto kept = pictures->find(*picture, languages, request.stop)) return std::move(*kept);
-        return engineRead();
+        // The copy's own reading is kept under the copy's size: shown again, it is not read again, and
+        // it never stands in for the picture's own reading.
+        return pictures->lines(RecognitionKey{picture->contentHash, image.size()}, languages, engineRead,
+                               request.stop);
     }
     return pictures->lines(*picture, languages, engineRead, request.stop);
 }

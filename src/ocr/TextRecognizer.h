@@ -8,8 +8,9 @@
 // A request that names a clip's picture reads it through the picture cache, when there is one: a
 // picture read before (or being read now) by anyone is not read again. An image smaller than the
 // picture it names (a reduced display copy) takes what the picture's own reading found (waiting for
-// one under way); when there is none it is read for its caller alone, since text read from a reduced
-// copy is worth less than the picture's own.
+// one under way); when there is none the copy is read and kept under the copy's own size, so that
+// showing it again reads nothing, but it never stands for the picture: text read from a reduced copy
+// is worth less than the picture's own.
 //
 // Holds no mutable state of its own: calls may come from any thread and may overlap. They block while
 // the engine works, so callers make them off the main thread.

@@ -289,7 +289,7 @@ TEST_F(TextRecognizerPictureTest, OtherLanguagesOtherPicturesAndUnnamedImagesAre
     EXPECT_EQ(reads(), 5u);
 }
 
-TEST_F(TextRecognizerPictureTest, AReducedCopyTakesThePicturesReadingButItsOwnIsNotKeptForThePicture)
+TEST_F(TextRecognizerPictureTest, AReducedCopyTakesThePicturesReadingAndItsOwnIsKeptForTheCopyOnly)
 {
     recognizer().recognizeText(png, request(u"aa01"_qs));
     ASSERT_EQ(reads(), 1u);
@@ -299,12 +299,25 @@ TEST_F(TextRecognizerPictureTest, AReducedCopyTakesThePicturesReadingButItsOwnIs
 
     // A copy of a picture nobody has read yet is read for the preview; the history's recognition
     // still reads the picture itself.
-    recognizer().recognizeLines(bitmap({20, 10}), request(u"dd04"_qs, full));
+    const std::vector<RecognizedLine> copyLines =
+        recognizer().recognizeLines(bitmap({20, 10}), request(u"dd04"_qs, full));
     EXPECT_EQ(reads(), 2u);
     EXPECT_EQ(engine->imageSizes.back(), QSize(20, 10));
-    recognizer().recognizeText(png, request(u"dd04"_qs));
+    // Shown again at that size, the copy's reading serves; at another size the copy is read anew.
+    EXPECT_EQ(recognizer().recognizeLines(bitmap({20, 10}), request(u"dd04"_qs, full)), copyLines);
+    EXPECT_EQ(reads(), 2u);
+    recognizer().recognizeLines(bitmap({30, 15}), request(u"dd04"_qs, full));
     EXPECT_EQ(reads(), 3u);
+    // The picture itself is read all the same, and from then on its reading is what the copy shows.
+    engine->lines = {{u"Sharper"_qs, QRect(0, 0, 40, 20), 0.9f}};
+    EXPECT_EQ(recognizer().recognizeText(png, request(u"dd04"_qs)), OCROutcome::recognized(u"Sharper"_qs));
+    EXPECT_EQ(reads(), 4u);
     EXPECT_EQ(engine->imageSizes.back(), full);
+    const std::vector<RecognizedLine> shown =
+        recognizer().recognizeLines(bitmap({20, 10}), request(u"dd04"_qs, full));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"Sharper"_qs);
+    EXPECT_EQ(reads(), 4u);
 }
 
 } // namespace tulvo::testing
