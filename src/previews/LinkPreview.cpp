@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "linkpreview/LinkSources.h"
 #include "localization/Localizer.h"
+#include "ui/LineClamp.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -35,33 +35,12 @@ double badgeSide(double tileSize)
     return std::min(0.34 * tileSize, 22.0);
 }
 
-QString elidedToLines(const QString& text, const QFont& font, double width, int maxLines)
-{
-    if (text.isEmpty() || maxLines <= 0 || width <= 0) return text;
-    QString laidOut = text;
-    laidOut.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    std::vector<int> starts;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        starts.push_back(line.textStart());
-        if (int(starts.size()) > maxLines) break;
-    }
-    layout.endLayout();
-    if (int(starts.size()) <= maxLines) return laidOut;
-    const int lastStart = starts[std::size_t(maxLines - 1)];
-    QString rest = laidOut.mid(lastStart);
-    rest.replace(QChar::LineSeparator, u' ');
-    return laidOut.left(lastStart) + QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-}
-
 } // namespace LinkPreviewRules
 
 namespace {
+
+// A link's title and text are often one long address: they break anywhere, not only between words.
+constexpr LineClamp::Wrap kLinkWrap = LineClamp::Wrap::anywhere;
 
 void openWithDesktop(const QUrl& url)
 {
@@ -298,16 +277,17 @@ void LinkDetailPreview::load()
         relayout();
     };
     if (m_services.linkTitles) {
-        m_services.linkTitles->title(
-            m_input.url,
-            onMainThread<std::optional<QString>>(
-                m_services.mainQueue, m_lifetime, [this, generation, storeIcon](std::optional<QString> title) {
-                    if (generation != m_generation) return;
-                    m_title = std::move(title);
-                    m_titleStored = true;
-                    if (m_pendingIcon) storeIcon(*std::exchange(m_pendingIcon, std::nullopt));
-                    relayout();
-                }));
+        m_services.linkTitles->title(m_input.url,
+                                     onMainThread<std::optional<QString>>(
+                                         m_services.mainQueue, m_lifetime,
+                                         [this, generation, storeIcon](std::optional<QString> title) {
+                                             if (generation != m_generation) return;
+                                             m_title = std::move(title);
+                                             m_titleStored = true;
+                                             if (m_pendingIcon)
+                                                 storeIcon(*std::exchange(m_pendingIcon, std::nullopt));
+                                             relayout();
+                                         }));
     } else {
         m_titleStored = true;
     }
@@ -347,9 +327,9 @@ void LinkDetailPreview::relayout()
 {
     const double contentWidth = std::max(1.0, width() - 2 * kHorizontalPadding);
     m_titleLabel->setText(
-        LinkPreviewRules::elidedToLines(shownTitle(), m_titleLabel->font(), contentWidth, kTitleMaxLines));
+        LineClamp::clamped(shownTitle(), m_titleLabel->font(), contentWidth, kTitleMaxLines, kLinkWrap));
     m_textLabel->setText(
-        LinkPreviewRules::elidedToLines(m_input.displayText, m_textLabel->font(), contentWidth, kTextMaxLines));
+        LineClamp::clamped(m_input.displayText, m_textLabel->font(), contentWidth, kTextMaxLines, kLinkWrap));
     const bool hasText = !m_input.displayText.isEmpty();
     m_textLabel->setVisible(hasText);
 
@@ -365,7 +345,7 @@ void LinkDetailPreview::relayout()
     double y = std::max(0.0, (height() - total) / 2);
 
     m_iconRect = QRectF((width() - icon.width()) / 2, y + (iconFrame - icon.height()) / 2, icon.width(),
-                       icon.height());
+                        icon.height());
     y += iconFrame + kSpacing;
     m_titleLabel->setGeometry(int(kHorizontalPadding), int(y), labelWidth, titleHeight);
     y += titleHeight + kSpacing;
@@ -374,7 +354,7 @@ void LinkDetailPreview::relayout()
         y += textHeight + kSpacing;
     }
     m_openLink->setGeometry(int((width() - linkSize.width()) / 2), int(y), linkSize.width(),
-                           linkSize.height());
+                            linkSize.height());
     QWidget::update();
 }
 

@@ -37,9 +37,6 @@ QString displayTitle(const std::optional<QString>& title, const QString& host, c
 // The side of a tile's link badge: 0.34 of the tile, at most 22 points.
 double badgeSide(double tileSize);
 
-// `text` shortened with an ellipsis so that it wraps into at most `maxLines` lines of `width`.
-QString elidedToLines(const QString& text, const QFont& font, double width, int maxLines);
-
 } // namespace LinkPreviewRules
 
 struct BrowserOpenLinkInput {

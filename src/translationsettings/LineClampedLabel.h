@@ -18,11 +18,6 @@ public:
     const QString& fullText() const { return m_fullText; }
     int maximumLines() const { return m_maximumLines; }
 
-    // `text` as it shows in at most `maximumLines` lines of `width` pixels in `font`, wrapped at word
-    // boundaries: the text itself when it fits, else its beginning, the last line cut short enough to
-    // end with an ellipsis. A width of zero or less leaves the text as it is.
-    static QString clamped(const QString& text, const QFont& font, int width, int maximumLines);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

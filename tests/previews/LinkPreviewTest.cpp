@@ -91,22 +91,6 @@ TEST(LinkPreviewRules, TheBadgeIsAThirdOfTheTileUpToTwentyTwoPoints)
     EXPECT_DOUBLE_EQ(LinkPreviewRules::badgeSide(100) * 0.5, 11);
 }
 
-TEST(LinkPreviewRules, LongTextIsShortenedToItsLines)
-{
-    testing::widgetApplication();
-    const QFont font = QApplication::font();
-    const QString shortText = QStringLiteral("short");
-    EXPECT_EQ(LinkPreviewRules::elidedToLines(shortText, font, 200, 3), shortText);
-    const QString longText = QStringLiteral("word ").repeated(200).trimmed();
-    const QString shortened = LinkPreviewRules::elidedToLines(longText, font, 200, 3);
-    EXPECT_LT(shortened.size(), longText.size());
-    EXPECT_TRUE(shortened.endsWith(QChar(0x2026)));
-    QLabel label(shortened);
-    label.setFont(font);
-    label.setWordWrap(true);
-    EXPECT_LE(label.heightForWidth(200), 3 * QFontMetrics(font).lineSpacing() + 2);
-}
-
 TEST_F(LinkPreviewTest, ShowsTheHostThenTheTitleThenTheIconEvenWhenTheIconComesFirst)
 {
     LinkDetailPreview view(services);
