@@ -640,14 +640,20 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
     std::optional<double> shadowScale;
     if (shadow)
         shadowScale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
-    finishPicture(finished.png, finished.picture, shadowScale,
-                  [this, action, pinFrame](const QByteArray& png, const QImage& picture) {
-                      deliver(png, action, picture, pinFrame);
-                  });
+    // A copy is on the clipboard before its PNG is made; the PNG goes there from where it is made.
+    std::shared_ptr<PendingScreenshotPNG> offered;
+    if (action == AnnotationAction::copy) offered = m_deps.sink.offerToClipboard(finished.picture);
+    finishPicture(
+        finished.png, finished.picture, shadowScale,
+        [this, action, pinFrame](const QByteArray& png, const QImage& picture) {
+            deliver(png, action, picture, pinFrame);
+        },
+        std::move(offered));
 }
 
 void CaptureCoordinator::finishPicture(const QByteArray& png, const QImage& picture,
-                                       std::optional<double> shadowScale, FinishedPicture then)
+                                       std::optional<double> shadowScale, FinishedPicture then,
+                                       std::shared_ptr<PendingScreenshotPNG> offered)
 {
     struct Finished {
         QByteArray png;
@@ -676,16 +682,30 @@ void CaptureCoordinator::finishPicture(const QByteArray& png, const QImage& pict
         then(*decoration.png, decoration.picture);
     });
     m_deps.executor.post([png, picture, shadowScale, clock = m_deps.clock, mainQueue = m_deps.mainQueue,
-                          apply = std::move(apply)]() mutable {
+                          apply = std::move(apply), offered = std::move(offered)]() mutable {
         Finished finished{png, picture, std::nullopt};
+        // A shadow drawn from the pixels makes the PNG that is delivered: it comes first, so the
+        // clipboard has it before the plain PNG (kept for the cards) is encoded.
+        const bool decoratedFirst = shadowScale && !picture.isNull() && finished.png.isEmpty();
+        if (decoratedFirst) {
+            finished.decoration = ScreenshotDropShadow::decorateTimed(picture, 0, *shadowScale, *clock);
+            if (offered && finished.decoration->png) offered->fulfil(*finished.decoration->png);
+        }
         // Encoded here, once, when the picture came without its PNG.
         if (finished.png.isEmpty())
             finished.png = annotation::DocumentRenderer::encodePNG(picture).value_or(QByteArray());
-        if (shadowScale && !finished.png.isEmpty())
+        if (decoratedFirst)
+            finished.decoration->inputBytes = finished.png.size();
+        else if (shadowScale && !finished.png.isEmpty())
             finished.decoration =
                 picture.isNull()
                     ? ScreenshotDropShadow::decorateTimed(finished.png, *shadowScale, *clock)
                     : ScreenshotDropShadow::decorateTimed(picture, finished.png.size(), *shadowScale, *clock);
+        // The clipboard's readers get the PNG delivered below from here, without waiting for the
+        // main thread.
+        if (offered)
+            offered->fulfil(finished.decoration && finished.decoration->png ? *finished.decoration->png
+                                                                            : finished.png);
         mainQueue->async(
             [apply = std::move(apply), finished = std::move(finished)]() mutable { apply(finished); });
     });

@@ -63,6 +63,7 @@ class CaptureOutputSink;
 class Clock;
 class Localizer;
 class MainQueue;
+class PendingScreenshotPNG;
 class ScreenListing;
 class ScreenshotDiagnostics;
 class SettingsService;
@@ -271,7 +272,7 @@ private:
     // go on with and its pixels (null when not at hand) on the main thread, unless the coordinator
     // is gone. A picture that cannot be encoded is logged and goes nowhere.
     void finishPicture(const QByteArray& png, const QImage& picture, std::optional<double> shadowScale,
-                       FinishedPicture then);
+                       FinishedPicture then, std::shared_ptr<PendingScreenshotPNG> offered = nullptr);
     // Delivers the (final) PNG and carries out the action.
     void deliver(const QByteArray& png, AnnotationAction action, const QImage& picture = {},
                  const std::optional<QRectF>& pinFrame = std::nullopt);

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -17,6 +18,24 @@ namespace tulvo {
 
 class GeneralPasteboard;
 class OwnPasteboardLedger;
+class PromisedData;
+
+// The PNG of a screenshot that went onto the clipboard before it was encoded. Whoever encodes it
+// hands it over once, on any thread; the clipboard's readers that asked meanwhile get it then.
+// Gone without it (the encoding failed or was dropped), those readers are refused.
+class PendingScreenshotPNG {
+public:
+    explicit PendingScreenshotPNG(std::shared_ptr<PromisedData> data);
+    ~PendingScreenshotPNG();
+    PendingScreenshotPNG(const PendingScreenshotPNG&) = delete;
+    PendingScreenshotPNG& operator=(const PendingScreenshotPNG&) = delete;
+
+    // Only the first call counts; an empty PNG tells it could not be made.
+    void fulfil(const QByteArray& png) const;
+
+private:
+    std::shared_ptr<PromisedData> m_data;
+};
 
 // What a sink reports after storing a capture.
 struct CaptureDelivery {
@@ -74,6 +93,16 @@ public:
     }
     // A finished movie, animated image or audio file.
     virtual void deliver(const QUrl& mediaFile) = 0;
+    // A screenshot to be copied whose PNG is still to be encoded from `picture`: onto the clipboard
+    // at once, its PNG handed to what this returns once made, and then delivered as usual with
+    // deliver(png, true, ...), which stores it and leaves the clipboard as it is. Nothing when the
+    // clipboard cannot take it yet (or a screenshot that large goes there as a file): deliver it
+    // as usual, which copies it then. Main thread.
+    virtual std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture)
+    {
+        static_cast<void>(picture);
+        return nullptr;
+    }
     // A finished screenshot that also goes to the clipboard.
     void deliver(const QByteArray& png) { deliver(png, true); }
 
@@ -83,6 +112,8 @@ protected:
     // clipboard took the write: a delivery says it copied only then.
     bool writePNGToPasteboard(const QByteArray& png);
     bool writeFileToPasteboard(const QUrl& file);
+    // The same for a PNG that `png` makes later.
+    bool writePromisedPNGToPasteboard(std::shared_ptr<PromisedData> png);
 
     GeneralPasteboard& pasteboard() const { return m_pasteboard; }
 

@@ -12,6 +12,7 @@
 #include "media/VideoThumbnailMaker.h"
 #include "pasteboard/CaptureLog.h"
 #include "pasteboard/PasteboardReader.h"
+#include "platform/GeneralPasteboard.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulvo {
@@ -84,8 +86,30 @@ void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
     m_mainQueue.async(m_lifetime, [this, mediaFile] { deliverMedia(mediaFile); });
 }
 
+std::shared_ptr<PendingScreenshotPNG> ClipboardCaptureSink::offerToClipboard(const QImage& picture)
+{
+    if (picture.isNull() || picture.sizeInBytes() >= CaptureOutputPolicy::pngFileThreshold) return nullptr;
+    auto png = std::make_shared<PromisedData>();
+    if (!writePromisedPNGToPasteboard(png)) return nullptr;
+    m_offers.push_back(png);
+    while (m_offers.size() > kOffersKept)
+        m_offers.pop_front();
+    return std::make_shared<PendingScreenshotPNG>(std::move(png));
+}
+
+bool ClipboardCaptureSink::wasOffered(const QByteArray& png)
+{
+    const auto offered = std::ranges::find_if(
+        m_offers, [&](const std::shared_ptr<PromisedData>& offer) { return offer->made() == png; });
+    if (offered == m_offers.end()) return false;
+    m_offers.erase(offered);
+    return true;
+}
+
 void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard, const QImage& picture)
 {
+    // On the clipboard already, since before it was encoded: stored alone, as copied.
+    const bool offered = copyToClipboard && wasOffered(png);
     if (png.size() >= CaptureOutputPolicy::pngFileThreshold) {
         // Saved on the queue, not here: writing tens of megabytes must not hold up the interface.
         // The file the queue saved, if any, is read back here once the clip is stored.
@@ -119,7 +143,7 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
     }
     // On the clipboard at once, while the clip is made and stored: the write is marked as in the
     // history already, so the clipboard monitor leaves it to the store.
-    const bool copied = copyToClipboard && writePNGToPasteboard(png);
+    const bool copied = offered || (copyToClipboard && writePNGToPasteboard(png));
     ingest([png, picture, now = m_clock->now()] { return imageClip(png, now, picture); },
            [png, picture, copied](ClipboardCaptureSink& sink) {
                sink.report(

@@ -12,9 +12,10 @@
 // large screenshot's file saved, a media file opened and its thumbnail decoded, on the same queue),
 // then writes the clipboard, since the clipboard gets the file, then calls onDelivered. The
 // clipboard writes are marked as in the history already, so the clipboard monitor never records a
-// capture a second time. A clip the store refuses is logged (kind, size, error) and left out of the
-// history; the clipboard write and the report still happen. A delivery reports `copiedToClipboard`
-// only when the clipboard took the write.
+// capture a second time. A screenshot to be copied can go onto the clipboard before its PNG is even
+// encoded (offerToClipboard()); its delivery then only stores it. A clip the store refuses is logged (kind,
+// size, error) and left out of the history; the clipboard write and the report still happen. A delivery
+// reports `copiedToClipboard` only when the clipboard took the write.
 
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureOutputSink.h"
@@ -29,6 +30,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +55,8 @@ public:
     static constexpr qint64 kThumbnailSourceLimit = 256LL * 1024 * 1024;
 
     static constexpr const char* kQueueLabel = "app.tulvo.captureSink";
+    // Offers whose delivery never came (the encoding failed) are forgotten beyond this many.
+    static constexpr std::size_t kOffersKept = 8;
 
     // `pasteboard` and `ownWrites`, the ledger its writes are registered in, `mainQueue` and
     // `executor` must outlive the sink. Media files are opened through `fileAccess`. Every clip's
@@ -80,6 +84,10 @@ public:
     void deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture) override;
     // A file clip of the file, which always goes to the clipboard.
     void deliver(const QUrl& mediaFile) override;
+    // Offers the PNG on the clipboard at once, unless the picture's pixels alone reach the size
+    // from which a screenshot goes there as a file. The delivery of the PNG handed over counts as
+    // copied when this offer was taken.
+    std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture) override;
 
     // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail, made from
     // `picture` (the pixels of the PNG) unless it is null.
@@ -105,6 +113,9 @@ private:
     // the sink still exists.
     void ingest(ClipMaker make, Continuation then);
     void report(const CaptureDelivery& delivery);
+    // Whether `png` is the PNG of a screenshot offered on the clipboard before it was made; that
+    // offer is settled then.
+    bool wasOffered(const QByteArray& png);
 
     std::shared_ptr<ClipStore> m_store;
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
@@ -112,6 +123,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<const CaptureSaveFolder> m_saveFolder;
     SettingsService* m_saveFolderSettings = nullptr;
+    // The screenshots on the clipboard whose delivery has not come yet, oldest first (main thread).
+    std::deque<std::shared_ptr<PromisedData>> m_offers;
     // The stores in flight, in delivery order; destroying the queue waits for them.
     std::unique_ptr<SerialQueue> m_ingests;
     Lifetime m_lifetime; // last: ends first

@@ -46,6 +46,19 @@ std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<General
     });
 }
 
+std::optional<int> writePromised(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
+                                 const QString& promisedType, std::shared_ptr<PromisedData> promised,
+                                 OwnPasteboardWrite kind, OwnPasteboardLedger* ledger)
+{
+    if (!items.empty())
+        own_pasteboard_detail::addMarkers(items.front(),
+                                          markers(kind, true, BuildTarget::current().bundleIdentifier()));
+    return pasteboard.writePromised(items, promisedType, std::move(promised),
+                                    [ledger, kind](int changeCount) {
+                                        if (ledger) ledger->registerChange(changeCount, kind);
+                                    });
+}
+
 bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,
            OwnPasteboardLedger* ledger, bool stampsSource)
 {

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,13 @@ std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
 // nothing when the clipboard could not be taken (then nothing is registered).
 std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
                               OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource = true);
+
+// As writeItems, with the data of every representation of `promisedType` made later (see
+// GeneralPasteboard::writePromised()). Nothing when the clipboard could not be taken or cannot offer
+// data before it exists; then nothing is registered.
+std::optional<int> writePromised(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
+                                 const QString& promisedType, std::shared_ptr<PromisedData> promised,
+                                 OwnPasteboardWrite kind, OwnPasteboardLedger* ledger);
 
 // As writeItems; true when the clipboard took the write.
 bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,

@@ -16,10 +16,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tulvo {
+
+// Data that exists only once it is made (a screenshot's PNG still being encoded), for a clipboard
+// that offers it before. It is made once; everyone who asks before then is answered when it is.
+// Every member may be called from any thread.
+class PromisedData {
+public:
+    // `onFirstAsk` runs the first time a reader asks for the data before it is made (ask()): a maker
+    // may start then. It must return at once.
+    explicit PromisedData(std::function<void()> onFirstAsk = {}) : m_onFirstAsk(std::move(onFirstAsk)) {}
+
+    // A reader wants the data now.
+    void ask();
+    // Calls `ready` with the data once it is made (empty when it could not be made): on the thread
+    // that makes it, or at once on this one when it is made already.
+    void whenMade(std::function<void(const QByteArray& data)> ready);
+    // The data is made: every waiting `ready` is called here. Only the first call counts.
+    void fulfil(const QByteArray& data);
+    // The data, once made.
+    std::optional<QByteArray> made() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::function<void()> m_onFirstAsk;
+    std::optional<QByteArray> m_data;
+    std::vector<std::function<void(const QByteArray&)>> m_waiting;
+};
 
 // Where one copy came from, as the display knew it when the copying client took the clipboard.
 struct CopyOrigin {
@@ -98,6 +126,18 @@ public:
     // Nothing when the clipboard could not be taken; `beforeVisible` has then not run.
     virtual std::optional<int> write(const std::vector<Item>& items,
                                      const std::function<void(int changeCount)>& beforeVisible) = 0;
+
+    // As write(), taking the clipboard before some data exists: every representation of type
+    // `promisedType` has `promised`'s data, which a reader asking for it before it is made gets once
+    // it is. Nothing when the clipboard could not be taken, or cannot offer data before it exists
+    // (the default): the caller then writes the data once it has it.
+    virtual std::optional<int> writePromised(const std::vector<Item>& items, const QString& promisedType,
+                                             std::shared_ptr<PromisedData> promised,
+                                             const std::function<void(int changeCount)>& beforeVisible)
+    {
+        (void)items, (void)promisedType, (void)promised, (void)beforeVisible;
+        return std::nullopt;
+    }
 
     // Whether this is the desktop's general clipboard (writes to it are registered in the shared
     // own-write ledger), rather than another clipboard such as a private one of a test.

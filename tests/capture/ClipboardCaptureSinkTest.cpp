@@ -16,6 +16,7 @@
 #include "fakes/TemporaryHome.h"
 #include "fakes/WidgetTestApplication.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Migrations.h"
 #include "storage/TulvoDatabase.h"
@@ -39,6 +40,7 @@
 #include <atomic>
 #include <mutex>
 #include <semaphore>
+#include <thread>
 
 namespace tulvo::testing {
 
@@ -671,6 +673,236 @@ TEST_F(ClipboardCaptureSinkInMemoryStoreTest, FilesNamedLikeMediaAreOpenedOffThe
     ASSERT_EQ(ingests[1].ids.size(), 1u);
     EXPECT_TRUE(store->thumbnail(ingests[0].ids[0]).has_value());
     EXPECT_EQ(store->thumbnail(ingests[1].ids[0]), std::nullopt);
+}
+
+namespace capture_sink_test {
+
+// A clipboard that can offer data before it exists: it keeps the promise of its last such write.
+class PromisingPasteboard final : public GeneralPasteboard {
+public:
+    int changeCount() const override
+    {
+        std::lock_guard guard(m_mutex);
+        return m_changeCount;
+    }
+    std::vector<std::vector<QString>> itemTypes() override
+    {
+        std::lock_guard guard(m_mutex);
+        std::vector<std::vector<QString>> types;
+        for (const Item& item : m_items) {
+            auto& itemTypes = types.emplace_back();
+            for (const Representation& representation : item)
+                itemTypes.push_back(representation.uti);
+        }
+        return types;
+    }
+    std::optional<QByteArray> data(std::size_t item, const QString& uti) override
+    {
+        std::lock_guard guard(m_mutex);
+        if (item >= m_items.size()) return std::nullopt;
+        if (m_promised && uti == m_promisedType) return m_promised->made();
+        for (const Representation& representation : m_items[item])
+            if (representation.uti == uti) return representation.data;
+        return std::nullopt;
+    }
+    std::optional<int> write(const std::vector<Item>& items,
+                             const std::function<void(int changeCount)>& beforeVisible) override
+    {
+        std::lock_guard guard(m_mutex);
+        ++m_writes;
+        m_promised.reset();
+        return take(items, beforeVisible);
+    }
+    std::optional<int> writePromised(const std::vector<Item>& items, const QString& promisedType,
+                                     std::shared_ptr<PromisedData> promised,
+                                     const std::function<void(int changeCount)>& beforeVisible) override
+    {
+        std::lock_guard guard(m_mutex);
+        ++m_promisedWrites;
+        m_promisedType = promisedType;
+        m_promised = std::move(promised);
+        return take(items, beforeVisible);
+    }
+
+    std::vector<Item> items() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_items;
+    }
+    std::shared_ptr<PromisedData> promised() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_promised;
+    }
+    int writes() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_writes;
+    }
+    int promisedWrites() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_promisedWrites;
+    }
+
+private:
+    int take(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible)
+    {
+        const int next = m_changeCount + 1;
+        if (beforeVisible) beforeVisible(next);
+        m_items = items;
+        m_changeCount = next;
+        return next;
+    }
+
+    mutable std::mutex m_mutex;
+    int m_changeCount = 0;
+    std::vector<Item> m_items;
+    QString m_promisedType;
+    std::shared_ptr<PromisedData> m_promised;
+    int m_writes = 0;
+    int m_promisedWrites = 0;
+};
+
+QImage pictureOf(int width, int height, Qt::GlobalColor color = Qt::darkCyan)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(color);
+    return picture;
+}
+
+QByteArray encoded(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace capture_sink_test
+
+// The sink over a clipboard that takes a screenshot before its PNG is made.
+class ClipboardCaptureSinkOfferTest : public ClipboardCaptureSinkInMemoryStoreTest {
+protected:
+    void SetUp() override
+    {
+        testing::widgetApplication();
+        sink = std::make_unique<ClipboardCaptureSink>(store, promising, ledger, fileAccess, mainQueue,
+                                                      executor, clock);
+        sink->onDelivered = [this](const CaptureDelivery& delivery) {
+            reports.push_back(
+                {delivery, static_cast<std::int64_t>(store->calls().size()), promising.items()});
+        };
+    }
+
+    capture_sink_test::PromisingPasteboard promising;
+};
+
+TEST_F(ClipboardCaptureSinkOfferTest,
+       AnOfferedScreenshotIsOnTheClipboardBeforeItsPNGAndIsStoredWithoutASecondWrite)
+{
+    const QImage picture = capture_sink_test::pictureOf(40, 30);
+    const QByteArray png = capture_sink_test::encoded(picture);
+    const auto pending = sink->offerToClipboard(picture);
+    ASSERT_TRUE(pending);
+
+    EXPECT_EQ(promising.promisedWrites(), 1);
+    EXPECT_EQ(promising.writes(), 0);
+    EXPECT_EQ(promising.items(),
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, {}})});
+    ASSERT_TRUE(promising.promised());
+    EXPECT_EQ(promising.promised()->made(), std::nullopt);
+    // Already in the history as far as the clipboard monitor is concerned.
+    EXPECT_EQ(ledger.kind(promising.changeCount()), OwnPasteboardWrite::alreadyRecorded);
+    drainEvents();
+    EXPECT_TRUE(store->calls().empty());
+
+    // The PNG is handed over where it was made.
+    std::thread([&] { pending->fulfil(png); }).join();
+    EXPECT_EQ(promising.data(0, UTI::png), png);
+
+    sink->deliver(png, true, picture);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+    EXPECT_EQ(reports[0].delivery.content, CaptureDelivery::Content(CaptureDelivery::Image{png, picture}));
+    EXPECT_EQ(operations(), std::vector<Operation>{Operation::ingest});
+    const std::optional<ClipItem> stored = store->storedClip(1);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->kind, ClipKind::image);
+    EXPECT_EQ(stored->contentHash, ContentHash::image(png));
+    EXPECT_EQ(promising.writes(), 0);
+    EXPECT_EQ(promising.promisedWrites(), 1);
+}
+
+TEST_F(ClipboardCaptureSinkOfferTest, EachDeliveryOfAnOfferedScreenshotLeavesTheNewestOnTheClipboard)
+{
+    const QImage first = capture_sink_test::pictureOf(20, 20, Qt::red);
+    const QImage second = capture_sink_test::pictureOf(20, 20, Qt::blue);
+    const QByteArray firstPNG = capture_sink_test::encoded(first);
+    const QByteArray secondPNG = capture_sink_test::encoded(second);
+    const auto firstPending = sink->offerToClipboard(first);
+    const auto secondPending = sink->offerToClipboard(second);
+    ASSERT_TRUE(firstPending && secondPending);
+    firstPending->fulfil(firstPNG);
+    secondPending->fulfil(secondPNG);
+    sink->deliver(firstPNG, true, first);
+    sink->deliver(secondPNG, true, second);
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+    EXPECT_TRUE(reports[1].delivery.copiedToClipboard);
+    // The first delivery did not put its screenshot back over the second.
+    EXPECT_EQ(promising.writes(), 0);
+    EXPECT_EQ(promising.data(0, UTI::png), secondPNG);
+    EXPECT_EQ(operations(), (std::vector<Operation>{Operation::ingest, Operation::ingest}));
+}
+
+TEST_F(ClipboardCaptureSinkOfferTest, AnOfferDroppedBeforeItsPNGIsMadeRefusesReadersAndAnotherPNGIsWritten)
+{
+    auto pending = sink->offerToClipboard(capture_sink_test::pictureOf(16, 16));
+    ASSERT_TRUE(pending);
+    const std::shared_ptr<PromisedData> offered = promising.promised();
+    pending.reset();
+    // Nothing will come: readers waiting for it get an empty answer, which refuses them.
+    EXPECT_EQ(offered->made(), QByteArray());
+
+    const QByteArray other = capture_sink_test::pngOf(16, 16);
+    sink->deliver(other, true);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+    EXPECT_EQ(promising.writes(), 1);
+    EXPECT_EQ(promising.items(),
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, other})});
+}
+
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, NoOfferIsMadeWhereTheScreenshotCannotGoOnTheClipboardEarly)
+{
+    capture_sink_test::PromisingPasteboard promising;
+    ClipboardCaptureSink promisingSink(store, promising, ledger, fileAccess, mainQueue, executor, clock);
+    struct Case {
+        const char* name;
+        ClipboardCaptureSink& sink;
+        QImage picture;
+    };
+    // 2600 x 2100 pixels of four bytes reach the size from which a screenshot goes as a file.
+    const std::vector<Case> cases{
+        {"no picture", promisingSink, QImage()},
+        {"pixels as large as a file screenshot", promisingSink, capture_sink_test::pictureOf(2600, 2100)},
+        {"a clipboard that offers nothing before it exists", *sink, capture_sink_test::pictureOf(16, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.sink.offerToClipboard(c.picture), nullptr);
+    }
+    EXPECT_EQ(promising.promisedWrites() + promising.writes(), 0);
+    EXPECT_EQ(pasteboard.writes(), 0);
+
+    // Delivered as usual, it is copied then.
+    const QByteArray png = capture_sink_test::pngOf(16, 16);
+    sink->deliver(png, true, capture_sink_test::pictureOf(16, 16));
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+    EXPECT_EQ(pasteboard.writes(), 1);
 }
 
 TEST(ManualSnippetFactory, BuildsTheClipOfTheTrimmedText)

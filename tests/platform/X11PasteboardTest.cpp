@@ -258,6 +258,100 @@ TEST_F(X11PasteboardTest, ALargeImageWriteIsServedInChunks)
     EXPECT_TRUE(*own == png);
 }
 
+// Promised data of ours that a reader asks for: told when the first request for it came, and how
+// often the maker was asked.
+struct AskedPromise {
+    std::shared_ptr<PromisedData> data;
+    std::shared_ptr<std::promise<void>> asked = std::make_shared<std::promise<void>>();
+    std::shared_ptr<std::atomic<int>> asks = std::make_shared<std::atomic<int>>(0);
+
+    AskedPromise()
+    {
+        data = std::make_shared<PromisedData>([asked = asked, asks = asks] {
+            ++*asks;
+            asked->set_value();
+        });
+    }
+    bool wasAsked() const { return asked->get_future().wait_for(20s) == std::future_status::ready; }
+};
+
+std::future<ChildRun> pasteLater(const QString& target)
+{
+    return std::async(std::launch::async, [target] {
+        return runChild("xclip", {"-o", "-selection", "clipboard", "-t", target});
+    });
+}
+
+TEST_F(X11PasteboardTest, APromisedWriteOffersItsTypesAtOnceAndAnswersEachReaderOnceTheDataIsMade)
+{
+    // Small data comes in one piece, large data in chunks.
+    for (const QByteArray& png : {pngOf(40, 30), pngOf(1400, 1100)}) {
+        SCOPED_TRACE(png.size());
+        const AskedPromise promised;
+        std::vector<int> seen;
+        const auto count =
+            pasteboard->writePromised({{{UTI::png, {}}, {UTI::source, "org.example.Tulvo"}}}, UTI::png,
+                                      promised.data, [&](int changeCount) { seen.push_back(changeCount); });
+        ASSERT_TRUE(count);
+        EXPECT_EQ(seen, std::vector{*count});
+        EXPECT_EQ(pasteboard->changeCount(), *count);
+
+        // The types are there before the data is.
+        const ChildRun targets = pasteWithXclip("TARGETS");
+        ASSERT_TRUE(targets.finished);
+        EXPECT_TRUE(targets.output.split('\n').contains("image/png")) << targets.output.toStdString();
+        EXPECT_EQ(pasteWithXclip(UTI::source).output, "org.example.Tulvo");
+
+        auto early = pasteLater("image/png");
+        ASSERT_TRUE(promised.wasAsked());
+        // Nothing to answer with yet: the reader still waits.
+        EXPECT_EQ(early.wait_for(0s), std::future_status::timeout);
+        promised.data->fulfil(png);
+        const ChildRun answered = early.get();
+        ASSERT_TRUE(answered.finished);
+        EXPECT_EQ(answered.exitCode, 0);
+        EXPECT_TRUE(answered.output == png);
+
+        // Made once: a later reader is answered from it.
+        const ChildRun later = pasteWithXclip("image/png");
+        EXPECT_EQ(later.exitCode, 0);
+        EXPECT_TRUE(later.output == png);
+        EXPECT_EQ(*promised.asks, 1);
+    }
+}
+
+TEST_F(X11PasteboardTest, AReaderOfPromisedDataIsRefusedWhenItCannotBeMadeOrAnotherCopyCameFirst)
+{
+    {
+        SCOPED_TRACE("could not be made");
+        const AskedPromise promised;
+        ASSERT_TRUE(pasteboard->writePromised({{{UTI::png, {}}}}, UTI::png, promised.data, {}));
+        auto early = pasteLater("image/png");
+        ASSERT_TRUE(promised.wasAsked());
+        promised.data->fulfil({});
+        const ChildRun refused = early.get();
+        ASSERT_TRUE(refused.finished);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_NE(pasteWithXclip("image/png").exitCode, 0);
+    }
+    {
+        SCOPED_TRACE("replaced before it was made");
+        const AskedPromise promised;
+        const auto count = pasteboard->writePromised({{{UTI::png, {}}}}, UTI::png, promised.data, {});
+        ASSERT_TRUE(count);
+        auto early = pasteLater("image/png");
+        ASSERT_TRUE(promised.wasAsked());
+        copyWithXclip("next");
+        ASSERT_TRUE(countReaches(*count + 1));
+        const ChildRun refused = early.get();
+        ASSERT_TRUE(refused.finished);
+        EXPECT_NE(refused.exitCode, 0);
+        // Made too late, it changes nothing.
+        promised.data->fulfil(pngOf(8, 8));
+        EXPECT_EQ(pasteWithXclip("UTF8_STRING").output, "next");
+    }
+}
+
 TEST_F(X11PasteboardTest, FilesAndConcealedWritesReadBackAsWritten)
 {
     const auto reader = openPasteboard();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <xcb/res.h>
 #include <xcb/xfixes.h>
@@ -59,6 +60,10 @@ struct ServedTarget {
     xcb_atom_t target = XCB_ATOM_NONE;
     xcb_atom_t type = XCB_ATOM_NONE;
     QByteArray data;
+    // Set while the data is still being made: requests for it wait until it is.
+    std::shared_ptr<PromisedData> promised;
+    // The promised data could not be made: requests for it are refused.
+    bool unavailable = false;
 };
 
 // The content of one write of ours, as it is served to readers.
@@ -66,6 +71,13 @@ struct ServedContent {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
     int changeCount = 0;
     std::vector<ServedTarget> targets;
+};
+
+// A request for data of ours that is still being made, answered once it is.
+struct AwaitedRequest {
+    xcb_selection_request_event_t request{};
+    xcb_atom_t property = XCB_ATOM_NONE;
+    int changeCount = 0;
 };
 
 // A transfer of large data in chunks (INCR) to one reader.
@@ -333,7 +345,19 @@ struct Engine {
     std::mutex writeMutex; // one write at a time
     std::mutex serveMutex;
     std::condition_variable serveChanged;
-    std::shared_ptr<const ServedContent> content;
+    // Its targets' promised data is filled in, under serveMutex, once made.
+    std::shared_ptr<ServedContent> content;
+    std::vector<AwaitedRequest> awaitedRequests;
+    // Promised data that readers asked for, told so outside serveMutex (see askPromises()).
+    std::vector<std::shared_ptr<PromisedData>> promisesAsked;
+    // Promised data is made on threads that may outlive the clipboard: they reach it through this,
+    // which the stop empties.
+    struct Reach {
+        explicit Reach(Engine* engine) : engine(engine) {}
+        std::mutex mutex;
+        Engine* engine;
+    };
+    std::shared_ptr<Reach> reach = std::make_shared<Reach>(this);
     bool holdingRequests = false;
     std::vector<xcb_selection_request_event_t> heldRequests;
     Handshake handshake = Handshake::idle;
@@ -370,6 +394,10 @@ struct Engine {
 
     void stop()
     {
+        {
+            std::lock_guard guard(reach->mutex);
+            reach->engine = nullptr;
+        }
         if (!connection) return;
         stopping = true;
         if (eventThread.joinable()) {
@@ -682,6 +710,8 @@ struct Engine {
         {
             std::lock_guard guard(serveMutex);
             content.reset();
+            refuseAwaitedLocked();
+            xcb_flush(conn);
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
         if (!foreignCopy) return std::nullopt;
@@ -857,6 +887,7 @@ struct Engine {
             servedCount = serveLocked(request);
             xcb_flush(conn);
         }
+        askPromises();
         if (servedCount && !servedReads->empty() && !isOwnClient(request.requestor))
             servedReads->notifyAll(*servedCount);
     }
@@ -962,7 +993,13 @@ struct Engine {
                 served = true;
             } else {
                 for (const ServedTarget& target : content->targets) {
-                    if (target.target != request.target) continue;
+                    if (target.target != request.target || target.unavailable) continue;
+                    if (target.promised) {
+                        // Answered once the data is made (see dataMade()).
+                        awaitedRequests.push_back({request, property, content->changeCount});
+                        promisesAsked.push_back(target.promised);
+                        return std::nullopt;
+                    }
                     sendDataLocked(request.requestor, property, target);
                     served = true;
                     servedData = content->changeCount;
@@ -970,7 +1007,13 @@ struct Engine {
                 }
             }
         }
+        answerLocked(request, served ? property : xcb_atom_t(XCB_ATOM_NONE));
+        return servedData;
+    }
 
+    // Tells the requestor its data is in `property` (none: refused).
+    void answerLocked(const xcb_selection_request_event_t& request, xcb_atom_t property)
+    {
         EventBuffer buffer{};
         xcb_selection_notify_event_t& notify = buffer.selectionNotify;
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -978,9 +1021,62 @@ struct Engine {
         notify.requestor = request.requestor;
         notify.selection = request.selection;
         notify.target = request.target;
-        notify.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
+        notify.property = property;
         xcb_send_event(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
-        return servedData;
+    }
+
+    // Outside serveMutex: a maker may hand its data over at once, which takes that lock.
+    void askPromises()
+    {
+        std::vector<std::shared_ptr<PromisedData>> asked;
+        {
+            std::lock_guard guard(serveMutex);
+            asked.swap(promisesAsked);
+        }
+        for (const auto& promised : asked)
+            promised->ask();
+    }
+
+    // Requests that waited for data of content that is no longer ours get no data.
+    void refuseAwaitedLocked()
+    {
+        for (const AwaitedRequest& awaited : std::exchange(awaitedRequests, {}))
+            answerLocked(awaited.request, XCB_ATOM_NONE);
+    }
+
+    // The promised data of our write of `count` is made (empty: it could not be): its targets
+    // hold it from now on, and the requests that waited for it are answered, on this thread.
+    void dataMade(int count, const PromisedData* promised, const QByteArray& data)
+    {
+        std::vector<xcb_window_t> servedTo;
+        {
+            std::lock_guard guard(serveMutex);
+            if (!content || content->changeCount != count) return;
+            for (ServedTarget& target : content->targets) {
+                if (target.promised.get() != promised) continue;
+                target.promised.reset();
+                target.data = data;
+                target.unavailable = data.isEmpty();
+            }
+            std::erase_if(awaitedRequests, [&](const AwaitedRequest& awaited) {
+                if (awaited.changeCount != count) return false;
+                const auto target =
+                    std::ranges::find(content->targets, awaited.request.target, &ServedTarget::target);
+                if (target == content->targets.end() || target->promised) return false;
+                if (target->unavailable) {
+                    answerLocked(awaited.request, XCB_ATOM_NONE);
+                    return true;
+                }
+                sendDataLocked(awaited.request.requestor, awaited.property, *target);
+                answerLocked(awaited.request, awaited.property);
+                servedTo.push_back(awaited.request.requestor);
+                return true;
+            });
+            xcb_flush(conn);
+        }
+        if (servedReads->empty()) return;
+        for (const xcb_window_t requestor : servedTo)
+            if (!isOwnClient(requestor)) servedReads->notifyAll(count);
     }
 
     void sendDataLocked(xcb_window_t requestor, xcb_atom_t property, const ServedTarget& target)
@@ -1492,19 +1588,49 @@ struct Engine {
         return stamp;
     }
 
-    std::optional<int> write(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible)
+    // With `promised`, the targets made from representations of `promisedType` serve its data.
+    std::optional<int> write(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible,
+                             const QString& promisedType = {},
+                             const std::shared_ptr<PromisedData>& promised = nullptr)
+    {
+        const std::optional<int> count = writeContent(items, beforeVisible, promisedType, promised);
+        // Requests held back during the write may have asked for promised data.
+        askPromises();
+        if (count && promised) {
+            // Made already, it is filled in here; else on the thread that makes it.
+            promised->whenMade([to = reach, count = *count, made = promised.get()](const QByteArray& data) {
+                std::lock_guard guard(to->mutex);
+                if (to->engine) to->engine->dataMade(count, made, data);
+            });
+        }
+        return count;
+    }
+
+    std::optional<int> writeContent(const std::vector<Item>& items,
+                                    const std::function<void(int)>& beforeVisible,
+                                    const QString& promisedType,
+                                    const std::shared_ptr<PromisedData>& promised)
     {
         // Our ownership is counted after the copy found at opening.
         waitForOpeningLook();
         std::lock_guard writeGuard(writeMutex);
         if (broken) return std::nullopt;
 
+        QSet<QString> promisedTargets;
+        if (promised)
+            for (const MimeTypeTable::TargetData& target :
+                 MimeTypeTable::targetsForWrite({{Representation{promisedType, {}}}}))
+                promisedTargets.insert(target.target);
         auto next = std::make_shared<ServedContent>();
         for (const MimeTypeTable::TargetData& target : MimeTypeTable::targetsForWrite(items)) {
             const xcb_atom_t targetAtom = atomFor(target.target);
             const xcb_atom_t typeAtom = atomFor(target.type);
             if (targetAtom == XCB_ATOM_NONE || typeAtom == XCB_ATOM_NONE) return std::nullopt;
-            next->targets.push_back({targetAtom, typeAtom, target.data});
+            ServedTarget& served = next->targets.emplace_back();
+            served.target = targetAtom;
+            served.type = typeAtom;
+            served.data = target.data;
+            if (promisedTargets.contains(target.target)) served.promised = promised;
         }
         const auto time = serverTime();
         if (!time) return std::nullopt;
@@ -1541,6 +1667,7 @@ struct Engine {
         }
         next->changeCount = count;
         content = std::move(next);
+        refuseAwaitedLocked();
         handshake = Handshake::idle;
         releaseHeldLocked();
         serveChanged.notify_all();
@@ -1690,6 +1817,14 @@ std::optional<int> X11Pasteboard::write(const std::vector<Item>& items,
                                         const std::function<void(int changeCount)>& beforeVisible)
 {
     return m_state->write(items, beforeVisible);
+}
+
+std::optional<int> X11Pasteboard::writePromised(const std::vector<Item>& items, const QString& promisedType,
+                                                std::shared_ptr<PromisedData> promised,
+                                                const std::function<void(int changeCount)>& beforeVisible)
+{
+    if (!promised) return m_state->write(items, beforeVisible);
+    return m_state->write(items, beforeVisible, promisedType, promised);
 }
 
 } // namespace tulvo

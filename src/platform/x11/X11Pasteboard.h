@@ -104,6 +104,12 @@ public:
     std::optional<std::vector<Item>> keptItems(int changeCount) override;
     std::optional<int> write(const std::vector<Item>& items,
                              const std::function<void(int changeCount)>& beforeVisible) override;
+    // The targets of `promisedType` are listed at once; a request for their data that comes before
+    // it is made is answered once it is (in chunks when large, as any data), on the thread that
+    // made it; when it could not be made, or our content left the clipboard first, it is refused.
+    std::optional<int> writePromised(const std::vector<Item>& items, const QString& promisedType,
+                                     std::shared_ptr<PromisedData> promised,
+                                     const std::function<void(int changeCount)>& beforeVisible) override;
 
 private:
     struct State;
