@@ -3,12 +3,14 @@
 #include "annotation/AnnotationFileSaver.h"
 #include "annotation/DocumentRenderer.h"
 #include "core/MainQueue.h"
+#include "core/ToastShowing.h"
 #include "core/UTI.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/CanvasCursors.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/ScreenshotTextRecognition.h"
+#include "localization/Localizer.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pin/PinnedContentPayload.h"
 #include "pinimage/AnnotationEditToolbarPanel.h"
@@ -21,6 +23,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,8 @@
 namespace tulvo {
 
 namespace {
+
+Q_LOGGING_CATEGORY(pinEditingLog, "tulvo.pin.editing")
 
 int roundedSide(double side)
 {
@@ -345,8 +350,15 @@ void PinnedImageInPlaceEditing::savePNG(const QByteArray& png)
 {
     if (!m_deps.saver) return;
     if (m_host.onWillPresentModal) m_host.onWillPresentModal();
-    m_deps.saver->save(png, [dismissed = m_host.onDidDismissModal](const AnnotationFileSaver::Outcome&) {
+    // The pin shows the edited picture already; a failed write is told whether or not the pin is
+    // still there by then.
+    m_deps.saver->save(png, [dismissed = m_host.onDidDismissModal, toast = m_host.toast,
+                             texts = m_host.texts](const AnnotationFileSaver::Outcome& outcome) {
         if (dismissed) dismissed();
+        if (outcome.kind != AnnotationFileSaver::Outcome::Kind::failed) return;
+        qCWarning(pinEditingLog).noquote() << "the edited pin could not be saved:" << outcome.error;
+        const QString key = QString::fromLatin1(kSaveFailedKey);
+        if (toast) toast->show(texts ? texts->text(key) : key, kSaveFailedToastSeconds);
     });
 }
 

@@ -53,6 +53,7 @@ class PinnedImageCropOverlay;
 class PinnedImagePanel;
 class PinnedImageSessionController;
 class ScreenshotTextRecognition;
+class ToastShowing;
 
 namespace editorview {
 class AnnotationCanvasView;
@@ -79,6 +80,9 @@ class PinnedImageInPlaceEditing final : public QObject {
 public:
     // A corner radius up to this (view pixels) leaves the corners square.
     static constexpr double kSquareCornerRadius = 0.5;
+    // A failed save is told as the editor window tells it: this message, this long.
+    static constexpr auto kSaveFailedKey = "toast.couldNotSave";
+    static constexpr double kSaveFailedToastSeconds = 2.4;
 
     // The pin window editing happens in, and what the controller does for it.
     struct Host {
@@ -99,6 +103,9 @@ public:
         std::function<void()> onWillPresentModal;
         std::function<void()> onDidDismissModal;
         const Localizer* texts = nullptr;
+        // Tells that a save failed, as the editor window does; none: a failure is only logged.
+        // Must outlive the pin.
+        ToastShowing* toast = nullptr;
         std::shared_ptr<MainQueue> mainQueue;
         GeneralPasteboard* pasteboard = nullptr;
         OwnPasteboardLedger* ledger = nullptr;

@@ -548,6 +548,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         host.onWillPresentModal = m_callbacks.onWillPresentModal;
         host.onDidDismissModal = m_callbacks.onDidDismissModal;
         host.texts = m_deps.texts;
+        host.toast = m_deps.toast;
         host.mainQueue = m_deps.mainQueue;
         host.pasteboard = m_deps.pasteboard;
         host.ledger = m_deps.ledger;

@@ -8,7 +8,9 @@
 #include "editorview/AnnotationCanvasView.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/FakePinnedImageTransformAnimating.h"
+#include "fakes/FakeToasts.h"
 #include "fakes/GIFBuilder.h"
+#include "fakes/LogCapture.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
@@ -63,6 +65,7 @@ protected:
         editing.services = editor::EditorServices{.mainQueue = rig.queue, .clock = clock};
         PinnedImageWindowDeps deps = rig.deps();
         deps.editing = &editing;
+        deps.toast = &toasts;
         PinnedImageWindowCallbacks callbacks;
         callbacks.onClose = [this] { ++rig.closes; };
         callbacks.onWillPresentModal = [this] { ++modalsPresented; };
@@ -98,6 +101,7 @@ protected:
     PinWindowRig rig;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     PinnedImageEditingDeps editing;
+    FakeToasts toasts;
     int modalsPresented = 0;
     int modalsDismissed = 0;
 };
@@ -251,6 +255,56 @@ TEST_F(PinnedImageInPlaceEditingTest, FinishingWithSaveUpdatesThePinBeforeTheDia
     QFile written(*dialog.answer);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), pin->payload().as<PinnedImagePayload>()->data);
+    EXPECT_TRUE(toasts.toasts.empty());
+}
+
+TEST_F(PinnedImageInPlaceEditingTest, AFailedSaveIsToldAsTheEditorTellsItAlsoAfterThePinClosed)
+{
+    struct Case {
+        const char* name;
+        // Where the dialog answers; none: the user cancelled.
+        std::optional<QString> file;
+        bool pinClosesFirst;
+        bool told;
+    };
+    QTemporaryDir folder;
+    const Case cases[] = {
+        {"a folder that does not exist", folder.filePath(u"missing/pin.png"_qs), false, true},
+        {"the pin closed before the answer", folder.filePath(u"missing/pin.png"_qs), true, true},
+        {"cancelled", std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.toasts.clear();
+        LogCapture log(u"tulvo.pin.editing"_qs);
+        FakeAnnotationSaveDialog dialog;
+        dialog.holdsAnswers = true;
+        dialog.answer = c.file;
+        ManualExecutor executor;
+        executor.setRunsAtOnce(true);
+        AnnotationFileSaver saver({dialog, clock, executor, rig.queue, u"Tulvo"_qs, folder.path()});
+        editing.saver = &saver;
+        auto pin = make(imagePayload(coordinateImage(80, 60)));
+        pin->beginEditing();
+        editingOf(*pin).finishEditing(AnnotationAction::save);
+        ASSERT_EQ(dialog.asked.size(), 1u);
+        if (c.pinClosesFirst) pin.reset();
+
+        dialog.answerHeld();
+        rig.queue->runPending();
+
+        if (c.told) {
+            EXPECT_EQ(toasts.toasts, (std::vector<FakeToasts::Toast>{{u"toast.couldNotSave"_qs, 2.4}}));
+            EXPECT_EQ(log.lines().size(), 1u);
+        } else {
+            EXPECT_TRUE(toasts.toasts.empty());
+            EXPECT_TRUE(log.lines().empty());
+        }
+        if (pin) {
+            EXPECT_EQ(pin->payload().as<PinnedImagePayload>()->image.size(), QSize(80, 60));
+        }
+        EXPECT_FALSE(QFile::exists(folder.filePath(u"missing/pin.png"_qs)));
+    }
 }
 
 TEST_F(PinnedImageInPlaceEditingTest, CancellingPutsThePinBackAsItWas)
