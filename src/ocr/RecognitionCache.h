@@ -5,9 +5,10 @@
 // recently used first, within `byteLimit` (the lines' texts and boxes) and `entryLimit` pictures.
 //
 // A picture is named by its key (RecognitionKey) and the languages it was read in: a change of the
-// languages reads it anew. While one caller reads a picture, another asking for the same one waits
-// for that reading instead of starting its own; when the reading gives nothing (it failed or was
-// stopped) the next waiter reads for itself. Failures are not kept.
+// languages reads it anew. A reduced copy read in place of the picture goes under the copy's own size,
+// so that it never answers for the picture itself. While one caller reads a picture, another asking for the
+// same one waits for that reading instead of starting its own; when the reading gives nothing (it failed or
+// was stopped) the next waiter reads for itself. Failures are not kept.
 //
 // Safe to use from any thread; the reading itself runs outside the cache's lock.
 
