@@ -11,17 +11,20 @@
 // The operations are implemented in several files, one per area: ClipStoreSQLite.cpp (construction,
 // callbacks, ingest and the shared building blocks), ClipStoreImport.cpp, ClipStoreReads.cpp,
 // ClipStoreEdits.cpp, ClipStoreSnippets.cpp, ClipStoreThumbnails.cpp, ClipStoreDeletion.cpp,
-// ClipStorePruning.cpp, ClipStoreObservation.cpp, ClipStoreFolders.cpp and ClipStoreSync.cpp. What
-// those files share stays in the storage folder's private headers: StoreTransaction.h (transactions
-// and failures), ClipRows.h (clip rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h
-// (sync flags, clocks and cloud system fields).
+// ClipStorePruning.cpp, ClipStoreObservation.cpp, ClipStoreFolders.cpp, ClipStoreSync.cpp and the
+// sync operations' ClipStoreSync*.cpp. What those files share stays in the
+// storage folder's private headers: StoreTransaction.h (transactions and failures), ClipRows.h (clip
+// rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h (sync flags, clocks and cloud
+// system fields).
 
 #include "core/ClipStore.h"
+#include "syncdata/ClipSyncStoring.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,7 +47,7 @@ namespace clipstore {
 struct StoredRepresentation;
 } // namespace clipstore
 
-class ClipStoreSQLite final : public ClipStore {
+class ClipStoreSQLite final : public ClipStore, public ClipSyncStoring {
 public:
     // Called after a commit; may be called from any thread.
     using Callback = std::function<void()>;
@@ -154,6 +157,33 @@ public:
     StoreResult<SnippetFolderSyncChanges> takeSnippetFolderSyncChanges();
     // Folders with no cloud system fields stored under `recordNamePrefix` + id. No defined order.
     StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix);
+
+    // --- ClipSyncStoring: the engine's state, sending, deletions and status ---
+
+    StoreResult<std::optional<QByteArray>> syncMeta(const QString& key) override;
+    StoreResult<void> setSyncMeta(const QString& key, const std::optional<QByteArray>& value) override;
+    StoreResult<void> saveCKSystemFields(const std::vector<RecordSystemFields>& fields) override;
+    StoreResult<std::map<QString, QByteArray>>
+    ckSystemFields(const std::vector<QString>& recordNames) override;
+    StoreResult<void> deleteCKSystemFields(const std::vector<QString>& recordNames) override;
+    StoreResult<void> resetSyncIdentity() override;
+    StoreResult<void> forgetCloudStateForEnvironmentChange(const QString& deviceID) override;
+    StoreResult<std::vector<SyncItemSnapshot>> pendingSyncBatch(int limit, const QString& deviceID) override;
+    StoreResult<void> confirmSynced(const std::vector<SyncItemSnapshot>& snapshots) override;
+    StoreResult<std::vector<QString>> pendingSyncDeletions() override;
+    StoreResult<void> confirmSyncDeletions(const std::vector<QString>& recordNames) override;
+    StoreResult<std::int64_t> reclaimSyncTombstones(double olderThanSeconds) override;
+    StoreResult<std::vector<QString>> deletedAssetRecordsToReclaim(double olderThanSeconds) override;
+    StoreResult<void> markDeletedAssetsReclaimed(const std::vector<QString>& syncUUIDs) override;
+    StoreResult<std::int64_t> pendingSyncCount() override;
+    StoreResult<SyncCounts> syncCounts() override;
+    StoreResult<std::int64_t> syncedCloudByteEstimate() override;
+    StoreResult<std::vector<SyncItemStatusRow>> syncStatusItems(const std::optional<QString>& kindRaw,
+                                                                int limit) override;
+    StoreResult<std::vector<SyncItemStatusRow>> syncStatusRows(const std::vector<std::int64_t>& ids) override;
+    StoreResult<std::optional<RemoteAvailability>> remoteAvailability(std::int64_t id) override;
+    StoreResult<std::map<std::int64_t, std::int64_t>>
+    onDiskFileSizes(const std::vector<std::int64_t>& ids) override;
 
 private:
     // The bodies of addSnippet, setSnippetFolder and setTextExpansion inside a write transaction, so
