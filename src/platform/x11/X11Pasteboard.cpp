@@ -264,8 +264,19 @@ struct Engine {
     // When the current owner took the clipboard; stored before the generation moves.
     std::atomic<xcb_timestamp_t> ownerTime{XCB_CURRENT_TIME};
 
+    // The origin of each recent copy: asked for when its owner change arrives, its answer taken by
+    // the first who looks at it, so the event thread goes on with the copy's read meanwhile.
+    struct OriginQuestion {
+        std::optional<xcb_res_query_client_ids_cookie_t> client;
+        xcb_get_property_cookie_t activeWindow{};
+    };
+    struct KnownOrigin {
+        int count = 0;
+        std::optional<OriginQuestion> asked; // until its answer is taken
+        std::optional<CopyOrigin> origin;
+    };
     mutable std::mutex originMutex;
-    std::deque<std::pair<int, CopyOrigin>> origins;
+    mutable std::deque<KnownOrigin> origins;
 
     std::shared_ptr<Observers<>> observers = std::make_shared<Observers<>>();
     std::shared_ptr<Observers<int>> servedReads = std::make_shared<Observers<int>>();
@@ -715,10 +726,11 @@ struct Engine {
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
         if (!foreignCopy) return std::nullopt;
-        const std::optional<CopyOrigin> origin = originOf(notice.owner);
+        // Asked now, while the copy is new; answered whenever someone looks (see originFor()).
+        const OriginQuestion origin = askOrigin(notice.owner);
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
-        if (origin) rememberOrigin(count, *origin);
+        rememberOrigin(count, origin);
         if (keeps) {
             std::lock_guard keptGuard(keptMutex);
             const auto found = std::ranges::find(kept, moved, &KeptRead::generation);
@@ -812,15 +824,25 @@ struct Engine {
     }
 
     // The client of the new owner's window and the active window, asked for together.
-    std::optional<CopyOrigin> originOf(xcb_window_t owner)
+    std::optional<CopyOrigin> originOf(xcb_window_t owner) { return answerOf(askOrigin(owner)); }
+
+    OriginQuestion askOrigin(xcb_window_t owner)
     {
-        std::optional<xcb_res_query_client_ids_cookie_t> clientCookie;
+        OriginQuestion question;
         if (hasResourceExtension) {
             const xcb_res_client_id_spec_t spec{owner, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            clientCookie = xcb_res_query_client_ids(conn, 1, &spec);
+            question.client = xcb_res_query_client_ids(conn, 1, &spec);
         }
-        const auto activeCookie = xcb_get_property(conn, 0, root, atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1);
+        question.activeWindow = xcb_get_property(conn, 0, root, atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1);
+        xcb_flush(conn);
+        return question;
+    }
 
+    // Waits for the answers to `question`; on any thread, once per question.
+    std::optional<CopyOrigin> answerOf(const OriginQuestion& question) const
+    {
+        const std::optional<xcb_res_query_client_ids_cookie_t>& clientCookie = question.client;
+        const xcb_get_property_cookie_t& activeCookie = question.activeWindow;
         CopyOrigin origin;
         if (clientCookie) {
             xcb_generic_error_t* error = nullptr;
@@ -852,16 +874,37 @@ struct Engine {
     void rememberOrigin(int count, const CopyOrigin& origin)
     {
         std::lock_guard guard(originMutex);
-        origins.emplace_back(count, origin);
-        while (origins.size() > kCopiesKept)
+        origins.push_back({count, std::nullopt, origin});
+        trimOriginsLocked();
+    }
+
+    void rememberOrigin(int count, const OriginQuestion& asked)
+    {
+        std::lock_guard guard(originMutex);
+        origins.push_back({count, asked, std::nullopt});
+        trimOriginsLocked();
+    }
+
+    void trimOriginsLocked()
+    {
+        while (origins.size() > kCopiesKept) {
+            // Answers nobody took are dropped as they come.
+            if (const auto& asked = origins.front().asked) {
+                if (asked->client) xcb_discard_reply(conn, asked->client->sequence);
+                xcb_discard_reply(conn, asked->activeWindow.sequence);
+            }
             origins.pop_front();
+        }
     }
 
     std::optional<CopyOrigin> originFor(int count) const
     {
         std::lock_guard guard(originMutex);
-        for (const auto& [known, origin] : origins)
-            if (known == count) return origin;
+        for (KnownOrigin& known : origins) {
+            if (known.count != count) continue;
+            if (known.asked) known.origin = answerOf(*std::exchange(known.asked, std::nullopt));
+            return known.origin;
+        }
         return std::nullopt;
     }
 
