@@ -42,7 +42,8 @@ protected:
     // stored inline or as attachments by size as any copy is.
     std::int64_t textWithReps(const std::vector<std::int64_t>& sizes, TimePoint at)
     {
-        auto builder = ClipBuilder::text(QStringLiteral("t") + QString::number(at, 'f', 3)).noRepresentations();
+        auto builder =
+            ClipBuilder::text(QStringLiteral("t") + QString::number(at, 'f', 3)).noRepresentations();
         char fill = 'a';
         for (const std::int64_t size : sizes) {
             builder.representation(QStringLiteral("public.rep-%1").arg(QLatin1Char(fill)),
@@ -393,11 +394,11 @@ TEST_F(ClipStoreSyncBatchTest, AFailedConfirmationLeavesEveryClipDirty)
     const std::int64_t second = ingestText(QStringLiteral("two"), kStartTime + 1).id;
     const auto sent = batch();
     ASSERT_EQ(sent.size(), 2u);
-    // The first confirmation succeeds, the second fails: both stay dirty.
+    // "two" comes first in the batch (used last); confirmed after "one", it fails, and "one" must
+    // not stay confirmed either.
     exec("CREATE TRIGGER refuse_clean BEFORE UPDATE OF sync_state ON clip_item WHEN OLD.id = " +
          std::to_string(second) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    // Most recently used first: the second clip is confirmed last.
-    std::vector<SyncItemSnapshot> ordered{sent[1], sent[0]};
+    const std::vector<SyncItemSnapshot> ordered{sent[1], sent[0]};
     EXPECT_FALSE(store->confirmSynced(ordered).has_value());
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM clip_item WHERE sync_state = 1"), 2);
 
