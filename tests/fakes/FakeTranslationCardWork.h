@@ -51,7 +51,7 @@ public:
     void setSessionTargetOverride(std::optional<QString> code) override { target = std::move(code); }
     QString message(const TranslationError& error) const override
     {
-        return QStringLiteral("message ") + error.logDescription();
+        return failureMessage ? *failureMessage : QStringLiteral("message ") + error.logDescription();
     }
 
     // The outcome of a text translation by `providerID` ("Engine <providerID>") from en to de.
@@ -72,6 +72,8 @@ public:
     // Engine ids that are not set up.
     QSet<QString> notReady;
     std::optional<QString> target;
+    // What every failure says; none: "message " and the failure's description.
+    std::optional<QString> failureMessage;
 };
 
 } // namespace tulvo

@@ -7,6 +7,7 @@
 #include "core/UTI.h"
 #include "diagnostics/TulvoLog.h"
 #include "fakes/FakePanelFileDialogs.h"
+#include "fakes/TestFiles.h"
 #include "panel/PreviewFileExport.h"
 
 #include <QDir>
@@ -22,14 +23,6 @@
 namespace tulvo::panel_testing {
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString& path)
 {

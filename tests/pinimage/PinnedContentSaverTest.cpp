@@ -4,6 +4,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/TestFiles.h"
 #include "pin/PinnedContentPayload.h"
 
 #include <QBuffer>
@@ -53,13 +54,6 @@ PinnedImagePayload payloadOf(const QImage& image, const QByteArray& data, const 
     payload.data = data;
     payload.pasteboardType = type;
     return payload;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class PinnedContentSaverTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopEntries.h"
 
+#include "fakes/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,14 +17,6 @@ protected:
 
     QString userApps() const { return root.filePath("user/applications"); }
     QString systemApps() const { return root.filePath("system/applications"); }
-
-    static void writeFile(const QString& path, const QByteArray& text)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
 
     DesktopEntries entries(const QString& locale = {}) const
     {

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopInstalledApplications.h"
 
+#include "fakes/TestFiles.h"
 #include "platform/desktop/DesktopEntries.h"
 
 #include <QDir>
@@ -20,14 +21,6 @@ protected:
         systemApps = root.filePath("system/applications");
         installed = std::make_unique<DesktopInstalledApplications>(
             std::make_shared<DesktopEntries>(QStringList{userApps, systemApps}, "fr_FR"));
-    }
-
-    static void writeFile(const QString& path, const QByteArray& text)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
     }
 
     QTemporaryDir root;

@@ -1,5 +1,7 @@
 #include "portability/HistoryArchiveCrypto.h"
 
+#include "fakes/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -33,12 +35,6 @@ QByteArray pseudoRandomBytes(qsizetype length, unsigned seed)
     for (char& byte : bytes)
         byte = static_cast<char>(generator() & 0xff);
     return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 std::optional<QByteArray> readFile(const QString& path)

@@ -7,6 +7,7 @@
 
 #include "core/ClipStore.h"
 #include "fakes/ManualClock.h"
+#include "fakes/TestFiles.h"
 #include "portability/HistoryExporter.h"
 #include "portability/HistoryImporter.h"
 #include "portability/ZipArchiveReader.h"
@@ -113,13 +114,6 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
-    }
-
-    void writeFile(const QString& path, const QByteArray& bytes) const
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     QTemporaryDir runtime;

@@ -1,5 +1,7 @@
 #include "storage/AttachmentStore.h"
 
+#include "fakes/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,14 +26,6 @@ protected:
 
     QString rootPath() const { return temp.filePath(QStringLiteral("support/attachments")); }
     QString onDisk(const QString& relative) const { return rootPath() + QLatin1Char('/') + relative; }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
 
     static QByteArray fileBytes(const QString& path)
     {

@@ -2,6 +2,7 @@
 #include "storage/ClipSyncBookkeeping.h"
 
 #include "core/SyncClocks.h"
+#include "fakes/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,12 +29,6 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace ingest_test

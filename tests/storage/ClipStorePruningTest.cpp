@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "fakes/TestFiles.h"
 #include "storage/StoreFileGuard.h"
 
 #include <QDir>
@@ -50,14 +51,6 @@ protected:
     static RetentionPolicy policy(RetentionPolicy::Count count, RetentionPolicy::Age age)
     {
         return {count, age, RetentionPolicy::kDefaultAttachmentByteCap};
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 
     QString thumb(const QString& name) const { return QDir(thumbsPath()).filePath(name); }
@@ -212,14 +205,14 @@ TEST_F(ClipStorePruningTest, ReclaimDeletesUnreferencedFilesAndKeepsEveryRowsFil
     const QString orphanHash = AttachmentStore::hash(QByteArray("orphan"));
     ASSERT_TRUE(attachments->put(QByteArray("orphan"), orphanHash));
 
-    writeFile(thumb(QStringLiteral("orphan.png")));
-    writeFile(thumb(QStringLiteral(".hidden")));
-    writeFile(thumb(QStringLiteral("stray folder/inside.png")));
-    writeFile(synced(live->contentHash + QStringLiteral("/file.txt")));
-    writeFile(synced(softDeleted->contentHash + QStringLiteral("/file.txt")));
-    writeFile(synced(QStringLiteral("gone-hash/file.txt")));
-    writeFile(synced(QStringLiteral("loose-file")));
-    writeFile(synced(QStringLiteral(".DS_Store")));
+    writeFile(thumb(QStringLiteral("orphan.png")), "x");
+    writeFile(thumb(QStringLiteral(".hidden")), "x");
+    writeFile(thumb(QStringLiteral("stray folder/inside.png")), "x");
+    writeFile(synced(live->contentHash + QStringLiteral("/file.txt")), "x");
+    writeFile(synced(softDeleted->contentHash + QStringLiteral("/file.txt")), "x");
+    writeFile(synced(QStringLiteral("gone-hash/file.txt")), "x");
+    writeFile(synced(QStringLiteral("loose-file")), "x");
+    writeFile(synced(QStringLiteral(".DS_Store")), "x");
     mutations = 0;
 
     auto reclaimed = store->reclaimOrphans();
@@ -251,7 +244,7 @@ TEST_F(ClipStorePruningTest, ReclaimWithoutAttachmentStoreSweepsOnlyItsFolders)
     const QString orphanHash = AttachmentStore::hash(QByteArray("orphan"));
     auto orphan = attachments->put(QByteArray("orphan"), orphanHash);
     ASSERT_TRUE(orphan);
-    writeFile(thumb(QStringLiteral("orphan.png")));
+    writeFile(thumb(QStringLiteral("orphan.png")), "x");
     auto bare = makeStore(nullptr);
 
     auto reclaimed = bare->reclaimOrphans();
@@ -283,7 +276,7 @@ TEST_F(ClipStorePruningTest, ReclaimRemovesALinkButNotWhatItPointsTo)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
-    writeFile(outside.filePath(QStringLiteral("precious.txt")));
+    writeFile(outside.filePath(QStringLiteral("precious.txt")), "x");
     QDir().mkpath(thumbsPath());
     ASSERT_TRUE(QFile::link(outside.path(), thumb(QStringLiteral("link"))));
 
@@ -297,7 +290,7 @@ TEST_F(ClipStorePruningTest, ReclaimRemovesALinkButNotWhatItPointsTo)
 
 TEST_F(ClipStorePruningTest, ReclaimFailsWhenTheReferencesCannotBeRead)
 {
-    writeFile(thumb(QStringLiteral("orphan.png")));
+    writeFile(thumb(QStringLiteral("orphan.png")), "x");
     exec("ALTER TABLE clip_rep RENAME TO clip_rep_moved");
 
     auto reclaimed = store->reclaimOrphans();
@@ -310,7 +303,7 @@ TEST_F(ClipStorePruningTest, ReclaimWaitsForFilesOfRowsNotCommittedYet)
 {
     // An operation has written a thumbnail for a row it has not committed.
     auto inFlight = storefiles::holdUncommittedFiles();
-    writeFile(thumb(QStringLiteral("pending.png")));
+    writeFile(thumb(QStringLiteral("pending.png")), "x");
 
     auto reclaim = std::async(std::launch::async, [&] { return store->reclaimOrphans(); });
     EXPECT_EQ(reclaim.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);

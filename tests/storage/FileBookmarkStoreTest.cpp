@@ -2,6 +2,7 @@
 
 #include "StoreFixture.h"
 #include "fakes/FakeBookmarkPlatform.h"
+#include "fakes/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,12 +20,6 @@ namespace file_bookmark_test {
 QUrl fileURL(const QString& path)
 {
     return QUrl::fromLocalFile(path);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Puts a new file (a new inode) at the path while the old one still exists.
@@ -245,7 +240,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("copied.txt"));
-        ASSERT_TRUE(file_bookmark_test::writeFile(path, "original"));
+        ASSERT_TRUE(writeFile(path, "original"));
     }
 
     QTemporaryDir folder;
@@ -261,7 +256,7 @@ TEST_F(LinuxFileBookmarksTest, ABookmarkResolvesToItsFileUntilAnotherFileTakesTh
               (FileBookmarkPlatform::Resolved{file_bookmark_test::fileURL(path), false}));
 
     // Rewriting the file in place keeps its identity.
-    ASSERT_TRUE(file_bookmark_test::writeFile(path, "edited"));
+    ASSERT_TRUE(writeFile(path, "edited"));
     EXPECT_EQ(platform.resolve(*data),
               (FileBookmarkPlatform::Resolved{file_bookmark_test::fileURL(path), false}));
 

@@ -7,6 +7,7 @@
 // namespace where those folders hold the test's files only, so the machine's polkit is not touched.
 // That takes root, so without root the test is skipped.
 
+#include "fakes/TestFiles.h"
 #include "sync/OwnerAuthentication.h"
 
 #include <QCoreApplication>
@@ -171,12 +172,13 @@ protected:
                     root.mkpath(QStringLiteral("no-actions")));
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(TULVO_POLKIT_POLICY), root.filePath("actions/app.tulvo.policy")));
-        writeFile(root.filePath("rules/50-owner.rules"), R"js(polkit.addRule(function(action, subject) {
+        writeReadableFile(root.filePath("rules/50-owner.rules"),
+                          R"js(polkit.addRule(function(action, subject) {
     if (action.id.indexOf("app.tulvo.") == 0) return polkit.Result.AUTH_SELF;
 });
 )js");
         m_busAddress = QStringLiteral("unix:path=") + root.filePath("bus");
-        writeFile(root.filePath("bus.conf"), QStringLiteral(R"xml(<!DOCTYPE busconfig PUBLIC
+        writeReadableFile(root.filePath("bus.conf"), QStringLiteral(R"xml(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -191,8 +193,8 @@ protected:
   </policy>
 </busconfig>
 )xml")
-                                                 .arg(m_busAddress)
-                                                 .toUtf8());
+                                                         .arg(m_busAddress)
+                                                         .toUtf8());
         m_bus.start(
             QStringLiteral("dbus-daemon"),
             {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + root.filePath("bus.conf")});
@@ -216,13 +218,11 @@ protected:
         }
     }
 
-    static void writeFile(const QString& path, const QByteArray& content)
+    // polkitd reads these as a user of its own.
+    static void writeReadableFile(const QString& path, const QByteArray& content)
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther);
+        if (writeFile(path, content))
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther);
     }
 
     // polkitd with the program's action installed, or with no action at all.

@@ -7,6 +7,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/FakePipelineTranslating.h"
 #include "fakes/FakeSpeechSynth.h"
+#include "fakes/FakeTranslationCardWork.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -29,48 +30,8 @@
 
 #include <map>
 #include <memory>
-#include <set>
 
 namespace tulvo::card_view_testing {
-
-// Recognition and translation answered by the test; engines are ready unless listed.
-class FakeCardWork final : public TranslationCardWork {
-public:
-    struct TextCall {
-        QString text;
-        std::optional<TranslationProviderConfiguration> configuration;
-        PartialTranslationHandler onPartial;
-        TranslationService::Completion done;
-    };
-
-    void recognize(QImage, std::function<void(std::vector<TextBlock>)> done) override
-    {
-        recognitions.push_back(std::move(done));
-    }
-    void translateBlocks(std::vector<TextBlock>, QImage, std::optional<TranslationProviderConfiguration>,
-                         PartialTranslationHandler, TranslationPipeline::Completion) override
-    {
-        ++blockCalls;
-    }
-    void translateText(QString text, std::optional<TranslationProviderConfiguration> configuration,
-                       PartialTranslationHandler onPartial, TranslationService::Completion done) override
-    {
-        texts.push_back({std::move(text), std::move(configuration), std::move(onPartial), std::move(done)});
-    }
-    bool isReady(const TranslationProviderConfiguration& configuration) const override
-    {
-        return !notReady.contains(configuration.id);
-    }
-    std::optional<QString> sessionTargetOverride() const override { return session; }
-    void setSessionTargetOverride(std::optional<QString> target) override { session = std::move(target); }
-    QString message(const TranslationError&) const override { return QStringLiteral("The engine failed."); }
-
-    std::vector<std::function<void(std::vector<TextBlock>)>> recognitions;
-    std::vector<TextCall> texts;
-    int blockCalls = 0;
-    std::set<QString> notReady;
-    std::optional<QString> session;
-};
 
 class NoDictionary final : public DictionarySource {
 public:
@@ -90,6 +51,8 @@ protected:
     CardViewFixture()
     {
         testing::widgetApplication();
+        // One failure text for every engine, as the card's renders show it.
+        work.failureMessage = QStringLiteral("The engine failed.");
         preferences = std::make_unique<TranslationPreferences>(TranslationPreferences::Deps{
             *settings.service, BuildProduct::tulvo, *localization,
             [] { return QStringList{QStringLiteral("en-US")}; }, history, executor});
@@ -171,7 +134,7 @@ protected:
     TranslationHistoryStore history{{historyExecutor, *clock, folder.filePath(QStringLiteral("history")),
                                      folder.filePath(QStringLiteral("history"))}};
     std::unique_ptr<TranslationPreferences> preferences;
-    FakeCardWork work;
+    FakeTranslationCardWork work;
     FakePipelineTranslating translator;
     std::unique_ptr<DictionaryService> dictionary;
     FakeSpeechSynth synth;

@@ -104,7 +104,7 @@ TEST_F(RegionTranslationControllerTest, AReadyTranslationNeedsHostActionsAndOpen
     EXPECT_EQ(ready->model().phase(), TranslationResultModel::Phase::ready);
     // Anchored at the pointer: y-up (700, 500) in the model's terms.
     EXPECT_EQ(ready->model().screenRect(), QRectF(700, 500, 1, 1));
-    EXPECT_EQ(work.texts.size(), 0u); // nothing translated again
+    EXPECT_EQ(work.textCalls.size(), 0u); // nothing translated again
 }
 
 TEST_F(RegionTranslationControllerTest, WorkingElsewhereClosesTransientCardsOnly)

@@ -178,14 +178,14 @@ TEST_F(TranslationCardPanelTest, KeysChangeTextSizeTranslateAndDismiss)
     // Return translates afresh as submitting the source does: the last results go first.
     const QString engine = card.model().selectedProviderID();
     mainQueue->runPending();
-    ASSERT_EQ(work.texts.size(), 1u);
-    work.texts.back().done(FakeTranslationCardWork::outcome(QStringLiteral("Hallo Welt"), engine));
+    ASSERT_EQ(work.textCalls.size(), 1u);
+    work.textCalls.back().done(FakeTranslationCardWork::outcome(QStringLiteral("Hallo Welt"), engine));
     ASSERT_TRUE(card.model().hasResult(engine));
     press(Qt::Key_Enter);
     EXPECT_TRUE(card.model().outputs().empty());
     EXPECT_EQ(card.model().status(engine), TranslationResultModel::EngineStatus::running());
     mainQueue->runPending();
-    EXPECT_EQ(work.texts.size(), 2u);
+    EXPECT_EQ(work.textCalls.size(), 2u);
 
     // Escape closes a card kept on screen too.
     card.model().setKeptOnScreen(true);

@@ -50,20 +50,20 @@ TEST_F(TranslationResultLayoutsTest, TheTranslationColumnFollowsTheSelectedEngin
     // Running with nothing streamed yet: the running line, counting from two seconds on.
     model->translateExpanded();
     mainQueue->runPending();
-    ASSERT_FALSE(work.texts.empty());
+    ASSERT_FALSE(work.textCalls.empty());
     EXPECT_EQ(columns->translationBody(), TranslationResultColumns::Body::running);
     EXPECT_EQ(columns->statusLine()->text(), text("annotation.translate.running"));
     clock->advance(2);
     EXPECT_EQ(columns->statusLine()->text(),
               localization->text(QStringLiteral("annotation.translate.running.elapsed"), 2));
     // The first streamed characters bring the editor back while the engine still runs.
-    work.texts.back().onPartial(QStringLiteral("Hal"));
+    work.textCalls.back().onPartial(QStringLiteral("Hal"));
     mainQueue->runPending();
     EXPECT_EQ(columns->translationBody(), TranslationResultColumns::Body::editor);
     EXPECT_EQ(columns->translationEditor()->toPlainText(), QStringLiteral("Hal"));
 
     // A failure shows its message itself.
-    work.texts.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
+    work.textCalls.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
     mainQueue->runPending();
     EXPECT_EQ(columns->translationBody(), TranslationResultColumns::Body::failed);
     EXPECT_EQ(columns->failureLabel()->text(), QStringLiteral("The engine failed."));
@@ -148,11 +148,11 @@ TEST_F(TranslationResultLayoutsTest, SectionBodiesAndBadgesFollowEachEnginesStat
     // Opening a section runs its engine: spinner and running line until text arrives.
     QTest::mouseClick(sections[1]->header(), Qt::LeftButton, {}, QPoint(60, 10));
     mainQueue->runPending();
-    ASSERT_EQ(work.texts.size(), 1u);
-    EXPECT_EQ(work.texts.back().configuration->id, QStringLiteral("beta"));
+    ASSERT_EQ(work.textCalls.size(), 1u);
+    EXPECT_EQ(work.textCalls.back().configuration->id, QStringLiteral("beta"));
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::spinner);
     EXPECT_EQ(sections[1]->body(), TranslationCardEngineSection::Body::running);
-    work.texts.back().onPartial(QStringLiteral("Hal"));
+    work.textCalls.back().onPartial(QStringLiteral("Hal"));
     mainQueue->runPending();
     EXPECT_EQ(sections[1]->body(), TranslationCardEngineSection::Body::box);
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::spinner);
@@ -161,7 +161,7 @@ TEST_F(TranslationResultLayoutsTest, SectionBodiesAndBadgesFollowEachEnginesStat
     QTest::keyClick(sections[1]->header(), Qt::Key_Space);
     EXPECT_EQ(sections[1]->body(), TranslationCardEngineSection::Body::closed);
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::spinner);
-    work.texts.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
+    work.textCalls.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
     mainQueue->runPending();
     EXPECT_EQ(sections[1]->badge(), TranslationCardEngineSection::Badge::warning);
 }
@@ -174,8 +174,8 @@ TEST_F(TranslationResultLayoutsTest, TypingInAnotherEnginesBoxChangesOnlyItsText
     // result of a run behind it.
     QTest::mouseClick(sections[1]->header(), Qt::LeftButton, {}, QPoint(60, 10));
     mainQueue->runPending();
-    ASSERT_EQ(work.texts.size(), 1u);
-    work.texts.back().done(
+    ASSERT_EQ(work.textCalls.size(), 1u);
+    work.textCalls.back().done(
         FakeTranslationCardWork::outcome(QStringLiteral("Hallo Beta"), QStringLiteral("beta")));
     mainQueue->runPending();
     ASSERT_EQ(model->selectedProviderID(), QStringLiteral("beta"));
@@ -190,7 +190,7 @@ TEST_F(TranslationResultLayoutsTest, TypingInAnotherEnginesBoxChangesOnlyItsText
     // The selection stays, and nothing is translated again over what was typed.
     EXPECT_EQ(model->selectedProviderID(), QStringLiteral("beta"));
     EXPECT_EQ(model->status(QStringLiteral("alpha")), TranslationResultModel::EngineStatus::ready());
-    EXPECT_EQ(work.texts.size(), 1u);
+    EXPECT_EQ(work.textCalls.size(), 1u);
     EXPECT_EQ(alpha->toPlainText(), QStringLiteral("Hallo Welt!"));
 }
 

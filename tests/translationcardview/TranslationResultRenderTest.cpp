@@ -95,7 +95,7 @@ TEST_F(TranslationResultRenderTest, StackedSectionsRenderRunningFailedAndKeptSta
     model->setKeptOnScreen(true);
     model->toggleSection(QStringLiteral("beta"));
     mainQueue->runPending();
-    ASSERT_FALSE(work.texts.empty());
+    ASSERT_FALSE(work.textCalls.empty());
     save(QStringLiteral("stacked-running"));
     auto sections = view->sections()->engineSections();
     ASSERT_EQ(sections.size(), 3u);
@@ -106,7 +106,7 @@ TEST_F(TranslationResultRenderTest, StackedSectionsRenderRunningFailedAndKeptSta
     EXPECT_LE(sourceRect.bottom(), first.top());
     EXPECT_LE(first.bottom(), second.top());
 
-    work.texts.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
+    work.textCalls.back().done(std::unexpected(TranslationError::network(QStringLiteral("offline"))));
     mainQueue->runPending();
     ASSERT_EQ(sections[1]->body(), TranslationCardEngineSection::Body::failed);
     save(QStringLiteral("stacked-failed"));

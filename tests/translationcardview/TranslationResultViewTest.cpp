@@ -38,14 +38,14 @@ protected:
     void answer(const QString& translated)
     {
         mainQueue->runPending();
-        ASSERT_FALSE(work.texts.empty());
+        ASSERT_FALSE(work.textCalls.empty());
         TranslationService::Outcome outcome;
-        outcome.results = {TranslationResult{QStringLiteral("0"), work.texts.back().text, translated,
+        outcome.results = {TranslationResult{QStringLiteral("0"), work.textCalls.back().text, translated,
                                              QStringLiteral("en"), QStringLiteral("de")}};
         outcome.pair = TranslationLanguagePair{QStringLiteral("en"), QStringLiteral("de")};
         outcome.engineName = QStringLiteral("Alpha");
         outcome.providerID = QStringLiteral("alpha");
-        work.texts.back().done(outcome);
+        work.textCalls.back().done(outcome);
         mainQueue->runPending();
     }
 };
@@ -202,7 +202,7 @@ TEST_F(TranslationResultViewTest, TheLanguageMenuMarksOnlyAnExactCodeAndGuardsSe
     };
     makeRegionCard(TranslationCardLayout::vertical);
     for (const Case& c : cases) {
-        work.session = c.sessionTarget;
+        work.target = c.sessionTarget;
         std::optional<QString> checked;
         int checkedCount = 0;
         const auto entries = view->languageMenuEntries();
@@ -228,7 +228,7 @@ TEST_F(TranslationResultViewTest, ChoosingATargetDropsEveryOutputAndTranslatesAg
     mainQueue->runPending();
     answer(QStringLiteral("Hallo Welt"));
     ASSERT_TRUE(model->hasResult(QStringLiteral("alpha")));
-    const size_t callsBefore = work.texts.size();
+    const size_t callsBefore = work.textCalls.size();
     const QString current = view->currentTarget();
     ASSERT_EQ(current, QStringLiteral("de"));
 
@@ -241,9 +241,9 @@ TEST_F(TranslationResultViewTest, ChoosingATargetDropsEveryOutputAndTranslatesAg
     EXPECT_TRUE(same->isChecked());
     same->trigger();
     mainQueue->runPending();
-    EXPECT_EQ(work.session, current);
+    EXPECT_EQ(work.target, current);
     EXPECT_FALSE(model->hasResult(QStringLiteral("alpha")));
-    EXPECT_GT(work.texts.size(), callsBefore);
+    EXPECT_GT(work.textCalls.size(), callsBefore);
     EXPECT_FALSE(model->showsLanguageHint());
 }
 
@@ -266,11 +266,11 @@ TEST_F(TranslationResultViewTest, SourceEditsMarkTheSourceAndReturnTranslatesThe
     // Shift+Return is a line break; Return translates the edited text again.
     QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(model->sourceDraft(), QStringLiteral("Hello there\n"));
-    const size_t before = work.texts.size();
+    const size_t before = work.textCalls.size();
     QTest::keyClick(editor, Qt::Key_Return);
     mainQueue->runPending();
-    ASSERT_GT(work.texts.size(), before);
-    EXPECT_EQ(work.texts.back().text, QStringLiteral("Hello there"));
+    ASSERT_GT(work.textCalls.size(), before);
+    EXPECT_EQ(work.textCalls.back().text, QStringLiteral("Hello there"));
 
     // Typing the recognised text back removes the mark.
     editor->selectAll();
