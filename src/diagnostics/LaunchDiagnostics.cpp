@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <mutex>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -210,6 +211,67 @@ QString writeFileAtomically(const QString& path, const QByteArray& bytes)
     return {};
 }
 
+namespace {
+
+// The session state is written at every launch stage, and replacing the file each time (a new file
+// and a rename) costs the launch a good fraction of a millisecond per stage. So the file stays open
+// from its first write on and each record overwrites the one before in a single write at its start:
+// a write of less than a page is whole even when the process is killed during it, so the file always
+// holds one whole record. A record shorter than what the file holds is padded with spaces, which a
+// JSON reader skips.
+constexpr qsizetype kWholeWriteLimit = 4096;
+
+struct StateFile {
+    std::mutex lock;
+    int fd = -1;
+    // The file's length: every record written is at least this long.
+    qsizetype length = 0;
+};
+
+StateFile& stateFile()
+{
+    static StateFile* const file = new StateFile;
+    return *file;
+}
+
+void closeStateFile()
+{
+    StateFile& file = stateFile();
+    const std::lock_guard guard(file.lock);
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    file.length = 0;
+}
+
+QString overwriteStateFile(const QString& path, QByteArray bytes)
+{
+    StateFile& file = stateFile();
+    const std::lock_guard guard(file.lock);
+    if (file.fd < 0) {
+        file.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (file.fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+        // Kept the owner's alone, as a file made anew is.
+        (void)::fchmod(file.fd, 0600);
+        struct stat info {};
+        file.length = ::fstat(file.fd, &info) == 0 ? static_cast<qsizetype>(info.st_size) : 0;
+    }
+    if (bytes.size() < file.length) bytes.append(file.length - bytes.size(), ' ');
+    if (bytes.size() > kWholeWriteLimit) {
+        // Too long to be written whole in one go: replaced as a new file, opened again next time.
+        ::close(file.fd);
+        file.fd = -1;
+        file.length = 0;
+        return writeFileAtomically(path, bytes);
+    }
+    const ssize_t written = ::pwrite(file.fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0);
+    if (written != static_cast<ssize_t>(bytes.size()))
+        return written < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("short write");
+    file.length = bytes.size();
+    return {};
+}
+
+} // namespace
+
 QString filePath(const char* name)
 {
     const QString folder = logDirectory();
@@ -273,7 +335,7 @@ void writeSessionState(LaunchDiagnostics::SessionState::Phase phase, const QStri
     record.startedAt = wall - (uptime() - shared.beganAt.load()) - LaunchDiagnostics::kReferenceDateOffset;
     record.updatedAt = wall - LaunchDiagnostics::kReferenceDateOffset;
     record.failedLaunches = phase == LaunchDiagnostics::SessionState::Phase::launching ? failedLaunches : 0;
-    writeFileAtomically(path, record.encoded());
+    overwriteStateFile(path, record.encoded());
 }
 
 QString demangled(const char* mangledName)
@@ -512,6 +574,7 @@ void reset(Setup setup)
     launch_detail::State& shared = launch_detail::state();
     const std::lock_guard guard(shared.lock);
     if (const int fd = launch_detail::g_logFD.exchange(-1); fd >= 0) ::close(fd);
+    launch_detail::closeStateFile();
     launch_detail::g_errorFD.store(setup.errorFD >= 0 ? setup.errorFD : STDERR_FILENO);
     shared.sessionBytes = 0;
     shared.beganAt.store(0);

@@ -301,6 +301,52 @@ TEST_F(LaunchDiagnosticsTest, SessionStateFollowsTheProcessThroughItsPhases)
     EXPECT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
 }
 
+// The state file is overwritten in place at each stage: whatever the earlier record's length (the
+// previous process's, a long stage name, an outsized file), the file reads as the latest record.
+TEST_F(LaunchDiagnosticsTest, EachStateRecordReadsWholeWhateverTheOneBeforeIt)
+{
+    using Phase = LaunchDiagnostics::SessionState::Phase;
+    const QString longStage(300, u'x');
+    struct Case {
+        const char* name;
+        QByteArray previousFile;
+    };
+    const Case cases[] = {
+        {"no previous file", {}},
+        {"a longer previous record", previous(Phase::running).encoded() + QByteArray(200, ' ')},
+        {"an outsized previous file", QByteArray(10'000, ' ')},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        restart();
+        QFile::remove(path("launch-state.json"));
+        if (!test.previousFile.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            writeFile(path("launch-state.json"), test.previousFile);
+        }
+        LaunchDiagnostics::begin();
+        ASSERT_TRUE(stateFile());
+        EXPECT_EQ(stateFile()->stage, QStringLiteral("begin"));
+        LaunchDiagnostics::stage(longStage);
+        ASSERT_TRUE(stateFile());
+        EXPECT_EQ(stateFile()->stage, longStage);
+        LaunchDiagnostics::stage(QStringLiteral("b"));
+        ASSERT_TRUE(stateFile());
+        EXPECT_EQ(stateFile()->stage, QStringLiteral("b"));
+        EXPECT_EQ(stateFile()->phase, Phase::launching);
+        EXPECT_EQ(QFile(path("launch-state.json")).permissions() &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions{});
+
+        // The next process reads the last record.
+        restart();
+        LaunchDiagnostics::begin();
+        ASSERT_TRUE(LaunchDiagnostics::previousSession());
+        EXPECT_EQ(LaunchDiagnostics::previousSession()->stage, QStringLiteral("b"));
+        EXPECT_EQ(LaunchDiagnostics::consecutiveFailedLaunches(), 1);
+    }
+}
+
 TEST_F(LaunchDiagnosticsTest, LaunchesThatNeverFinishedAreCountedUntilOneFinishes)
 {
     using Phase = LaunchDiagnostics::SessionState::Phase;
