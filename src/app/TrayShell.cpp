@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
@@ -74,9 +75,12 @@ void TrayShell::showRecording(bool live, bool paused, std::optional<double> elap
 
 QIcon TrayShell::appIcon()
 {
-    // Read as the PNG it is: an icon made from the file name alone has every image format plugin
-    // loaded to guess its format, a good part of the launch.
-    return QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/icons/tulvo.png"), "PNG")));
+    // Read by Qt's own PNG reader. Naming the format is not enough: while a reader may guess, it
+    // loads every image format plugin to ask whether one reads PNG in Qt's place, a good part of the
+    // launch.
+    QImageReader reader(QStringLiteral(":/icons/tulvo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The application itself, launched on a real display: once it says it has launched, none of the
 // libraries of the features loaded on first use (text recognition, code reading, media decoding, PDF
-// rendering) nor any of its modules is mapped into it.
+// rendering), none of its modules and no image format plugin is mapped into it.
 
 #include "X11AppTest.h"
 
@@ -45,6 +45,11 @@ TEST_F(AppStartupEndToEndTest, LaunchingMapsNoneOfTheLibrariesLoadedOnFirstUse)
             files, [library](const QString& file) { return file.contains(QLatin1String(library)); });
         EXPECT_EQ(mapped, files.end()) << mapped->toStdString() << " is mapped at launch";
     }
+    // The pictures of launching are PNGs, which Qt reads itself: no image format plugin is loaded
+    // to ask whether it reads them instead.
+    const auto imageFormatPlugin = std::ranges::find_if(
+        files, [](const QString& file) { return file.contains(u"/plugins/imageformats/"_qs); });
+    EXPECT_EQ(imageFormatPlugin, files.end()) << imageFormatPlugin->toStdString() << " is mapped at launch";
 }
 
 } // namespace tulvo::testing
