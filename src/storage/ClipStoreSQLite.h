@@ -185,6 +185,27 @@ public:
     StoreResult<std::map<std::int64_t, std::int64_t>>
     onDiskFileSizes(const std::vector<std::int64_t>& ids) override;
 
+    // --- ClipSyncStoring: originals and what other devices sent ---
+
+    StoreResult<std::vector<SyncAssetUpload>> pendingAssetUploads(int limit,
+                                                                  std::int64_t thresholdBytes) override;
+    StoreResult<std::vector<SyncAssetUpload>> pendingFileAssetUploads(int limit,
+                                                                      std::int64_t thresholdBytes) override;
+    StoreResult<std::optional<SyncAssetUpload>> manualAssetUpload(ClipID id) override;
+    StoreResult<void> markAssetsUploaded(const ClipIDs& itemIDs) override;
+    void markAssetUndecryptable(ClipID id) override;
+    void restoreAssetAvailable(ClipID id) override;
+    StoreResult<std::optional<SyncAssetHandle>> assetHandle(ClipID id) override;
+    StoreResult<void> storeDownloadedFile(ClipID id, const QString& filename,
+                                          const QByteArray& data) override;
+    StoreResult<void> storeDownloadedArchive(ClipID id, const QByteArray& data) override;
+    StoreResult<void> storeDownloadedAsset(ClipID id, const QString& uti, const QByteArray& data) override;
+    StoreResult<ClipIDs> assetPrefetchCandidates(int limit, std::int64_t maxBytes) override;
+    StoreResult<void> pruneDownloadedAssetCache(std::int64_t capBytes) override;
+    StoreResult<SyncApplyReport> applyRemoteChanges(const std::vector<SyncItemSnapshot>& snapshots,
+                                                    const QString& deviceID) override;
+    StoreResult<void> applyRemoteDeletions(const std::vector<QString>& recordNames) override;
+
 private:
     // The bodies of addSnippet, setSnippetFolder and setTextExpansion inside a write transaction, so
     // that a batch shares one. `triggers`: the live abbreviations of the other snippets, read once and

@@ -27,6 +27,18 @@
 
 namespace tulvo {
 
+// What applying a batch of remote snapshots did.
+struct SyncApplyReport {
+    int inserted = 0;                           // stored as new clips
+    int merged = 0;                             // merged into existing clips, the deduplicated ones included
+    int deduplicated = 0;                       // matched to a live clip by content rather than record name
+    int skippedTombstones = 0;                  // deleted remotely with nothing here to delete
+    int hashCollisionsKeptLocal = 0;            // the remote content belonged to another clip: ours was kept
+    std::vector<QString> abbreviationConflicts; // each settled clash, in the order met
+
+    bool operator==(const SyncApplyReport&) const = default;
+};
+
 // Clip ids are the history's row ids (std::int64_t, as ClipStore::ClipID).
 class ClipSyncStoring {
 public:
@@ -73,6 +85,30 @@ public:
         std::optional<std::int64_t> assetBytes;
 
         bool operator==(const RemoteAvailability&) const = default;
+    };
+
+    // One original ready to be sealed and uploaded.
+    struct SyncAssetUpload {
+        std::int64_t itemID = 0;
+        QString recordName; // the clip's record name, also that of its asset record
+        QByteArray assetKey;
+        QString uti;                     // the image's type, or "public.file-url" for files
+        QByteArray data;                 // plain: image bytes, one file's contents, or an archive
+        std::optional<QString> filename; // none for images; a file's or folder's name, or "<n> items"
+        bool isArchive = false;
+
+        bool operator==(const SyncAssetUpload&) const = default;
+    };
+
+    // What a download needs to know about a clip.
+    struct SyncAssetHandle {
+        QString recordName;
+        QByteArray assetKey;
+        int assetState = 0;
+        bool hasLocalContent = false; // at least one representation is stored here
+        QString kind;                 // raw clip kind
+
+        bool operator==(const SyncAssetHandle&) const = default;
     };
 
     virtual ~ClipSyncStoring() = default;
@@ -147,6 +183,62 @@ public:
     virtual StoreResult<std::map<std::int64_t, std::int64_t>>
     onDiskFileSizes(const std::vector<std::int64_t>& ids) = 0;
 
+    // --- Originals: uploads, downloads and their cache ---
+
+    // Up to `limit` image clips whose record is sent and clean and whose original is pending, most
+    // recently used first, each with its largest image representation of at most `thresholdBytes`.
+    // A representation that cannot be read is left out and the clip's next one tried.
+    virtual StoreResult<std::vector<SyncAssetUpload>> pendingAssetUploads(int limit,
+                                                                          std::int64_t thresholdBytes) = 0;
+    // The same for file clips that name exactly one regular file of at most `thresholdBytes` (never
+    // screen recordings); notes each file's size and gives a clip without a key its key.
+    virtual StoreResult<std::vector<SyncAssetUpload>>
+    pendingFileAssetUploads(int limit, std::int64_t thresholdBytes) = 0;
+    // The original of one live clip whose asset is pending, at the user's request, without a size
+    // limit: an image, one file, or an archive of several files or a folder. None when there is
+    // nothing to upload; a clip without a key keeps the key made here.
+    virtual StoreResult<std::optional<SyncAssetUpload>> manualAssetUpload(std::int64_t id) = 0;
+    // The originals are in the cloud: the clips' records go out again. Calls the local-mutation
+    // callback after the commit.
+    virtual StoreResult<void> markAssetsUploaded(const std::vector<std::int64_t>& itemIDs) = 0;
+    // The downloaded original cannot be opened here (state 9); never fails.
+    virtual void markAssetUndecryptable(std::int64_t id) = 0;
+    // Back from 9 to uploaded after a download that opened; other states stay. Never fails.
+    virtual void restoreAssetAvailable(std::int64_t id) = 0;
+    // None for a missing clip or one without a record name or key.
+    virtual StoreResult<std::optional<SyncAssetHandle>> assetHandle(std::int64_t id) = 0;
+
+    // A downloaded file, kept in the clip's folder of "SyncedFiles" under `filename` ("file" when
+    // empty); a name that is no plain file name is refused. Adds the file's representation unless
+    // the clip has representations already.
+    virtual StoreResult<void> storeDownloadedFile(std::int64_t id, const QString& filename,
+                                                  const QByteArray& data) = 0;
+    // A downloaded archive, unpacked into the clip's folder (replacing what it held); one
+    // representation per top-level entry unless the clip has some already. An archive with entries
+    // outside the folder, links out of it or devices is refused.
+    virtual StoreResult<void> storeDownloadedArchive(std::int64_t id, const QByteArray& data) = 0;
+    // A downloaded image (or other typed original), stored as any representation is.
+    virtual StoreResult<void> storeDownloadedAsset(std::int64_t id, const QString& uti,
+                                                   const QByteArray& data) = 0;
+    // Live image clips with an uploaded original of at most `maxBytes` and nothing stored here,
+    // most recently used first (ties: higher id first).
+    virtual StoreResult<std::vector<std::int64_t>> assetPrefetchCandidates(int limit,
+                                                                           std::int64_t maxBytes) = 0;
+    // Drops the downloaded originals of clips from other devices, least recently used first, until
+    // they take at most `capBytes`.
+    virtual StoreResult<void> pruneDownloadedAssetCache(std::int64_t capBytes) = 0;
+
+    // --- What other devices sent ---
+
+    // Merges each snapshot into the clip it describes (by record name, else a live clip with the same
+    // content) or stores it as a new clip, all in one transaction. `deviceID` stands for the origin
+    // of clips made on this device.
+    virtual StoreResult<SyncApplyReport> applyRemoteChanges(const std::vector<SyncItemSnapshot>& snapshots,
+                                                            const QString& deviceID) = 0;
+    // The records were deleted in the cloud: soft-deleted clips go for good, live ones lose their
+    // record name and wait to be sent as new records. One transaction.
+    virtual StoreResult<void> applyRemoteDeletions(const std::vector<QString>& recordNames) = 0;
+
 protected:
     ClipSyncStoring() = default;
     ClipSyncStoring(const ClipSyncStoring&) = default;
@@ -184,6 +276,18 @@ inline std::size_t qHash(const ClipSyncStoring::SyncItemStatusRow& row, std::siz
     seed = hashing::mix(seed, static_cast<std::size_t>(row.assetState));
     seed = sync_storing_hash::mixOptional(seed, row.assetBytes);
     return hashing::mix(seed, static_cast<std::size_t>(row.byteSize));
+}
+
+inline std::size_t qHash(const SyncApplyReport& report, std::size_t seed = 0) noexcept
+{
+    seed = hashing::mix(seed, static_cast<std::size_t>(report.inserted));
+    seed = hashing::mix(seed, static_cast<std::size_t>(report.merged));
+    seed = hashing::mix(seed, static_cast<std::size_t>(report.deduplicated));
+    seed = hashing::mix(seed, static_cast<std::size_t>(report.skippedTombstones));
+    seed = hashing::mix(seed, static_cast<std::size_t>(report.hashCollisionsKeptLocal));
+    for (const QString& abbreviation : report.abbreviationConflicts)
+        seed = hashing::mix(seed, abbreviation);
+    return seed;
 }
 
 inline std::size_t qHash(const ClipSyncStoring::RemoteAvailability& availability,
