@@ -148,6 +148,23 @@ TEST_F(ClipStoreSyncDownloadsTest, AFileNameThatIsNoPlainNameIsRefusedAndNothing
     EXPECT_EQ(representationCount(id), 0);
 }
 
+TEST_F(ClipStoreSyncDownloadsTest, AContentHashThatIsNoPlainNameNeverNamesAFolder)
+{
+    // A content hash arrives with a record from elsewhere; it names the clip's folder.
+    const std::int64_t id = remoteFileClip(QStringLiteral("x"), kStartTime);
+    writeFile(QStringLiteral("outside/keep.txt"), "mine");
+    set(id, "content_hash = '../outside'");
+
+    for (const auto& stored : {store->storeDownloadedFile(id, QStringLiteral("keep.txt"), "evil"),
+                               store->storeDownloadedArchive(id, archiveOf({file("keep.txt", "evil")}))}) {
+        ASSERT_FALSE(stored.has_value());
+        ASSERT_NE(stored.error().lowerLayer(), nullptr);
+        EXPECT_EQ(stored.error().lowerLayer()->code, EINVAL);
+    }
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("outside/keep.txt"))), QByteArray("mine"));
+    EXPECT_EQ(representationCount(id), 0);
+}
+
 TEST_F(ClipStoreSyncDownloadsTest, AClipWithoutARowGetsAFreshFolderAndNoRepresentation)
 {
     EXPECT_FALSE(store->storeDownloadedFile(4242, QStringLiteral("a.txt"), "a").has_value());
