@@ -161,6 +161,11 @@ CloudResult<CloudRecord> InMemoryCloudDatabase::saveOne(const CloudRecord& recor
     if (record.zone.isEmpty() || record.recordName.isEmpty() || record.recordType.isEmpty())
         return std::unexpected(
             cloudError(CloudErrorCode::invalidArguments, "a record needs a zone, a type and a name"));
+    // The server's texts cannot hold a NUL.
+    for (const QString* text : {&record.zone, &record.recordName, &record.recordType})
+        if (text->contains(QChar(0)))
+            return std::unexpected(
+                cloudError(CloudErrorCode::invalidArguments, "a name holds a NUL character"));
     auto zone = m_zones.find(record.zone);
     if (zone == m_zones.end()) return std::unexpected(zoneGone());
     auto existing = zone->second.records.find(record.recordName);

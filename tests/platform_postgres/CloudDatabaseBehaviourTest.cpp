@@ -144,6 +144,8 @@ protected:
 using Backends = ::testing::Types<MemoryBackend, PostgresBackend>;
 class BackendNames {
 public:
+    // GoogleTest looks this name up.
+    // NOLINTNEXTLINE(readability-identifier-naming)
     template <typename T> static std::string GetName(int)
     {
         return std::is_same_v<T, MemoryBackend> ? "InMemory" : "Postgres";
@@ -252,16 +254,18 @@ TYPED_TEST(CloudDatabaseBehaviourTest, EveryRecordOfARequestHasItsOwnResultInOrd
     this->saved(clip(QStringLiteral("existing")));
     auto results =
         this->db().modifyRecords({clip(QStringLiteral("one")), clip(QStringLiteral("existing"), "conflict"),
-                                  clip(QStringLiteral("three")), clip(QString())},
+                                  clip(QStringLiteral("three")), clip(QString()),
+                                  clip(QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"))},
                                  {{kZone, QStringLiteral("one")}, {kZone, QStringLiteral("never there")}},
                                  CloudSavePolicy::ifServerRecordUnchanged);
     ASSERT_TRUE(results);
-    ASSERT_EQ(results->saves.size(), 4u);
+    ASSERT_EQ(results->saves.size(), 5u);
     EXPECT_EQ(results->saves[0].recordName, QStringLiteral("one"));
     EXPECT_TRUE(results->saves[0].result);
     EXPECT_EQ(results->saves[1].result.error().number(), 14);
     EXPECT_TRUE(results->saves[2].result) << "a failed record does not stop the ones after it";
     EXPECT_EQ(results->saves[3].result.error().code, CloudErrorCode::invalidArguments);
+    EXPECT_EQ(results->saves[4].result.error().code, CloudErrorCode::invalidArguments) << "a name with a NUL";
     ASSERT_EQ(results->deletions.size(), 2u);
     EXPECT_TRUE(results->deletions[0].result) << "deletions come after the saves of the same request";
     EXPECT_EQ(results->deletions[1].result.error().number(), 11);

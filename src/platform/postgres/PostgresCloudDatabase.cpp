@@ -57,19 +57,19 @@ public:
         return add(raw, kInt8Oid);
     }
 
-    int count() const { return int(values_.size()); }
-    const Oid* types() const { return types_.data(); }
+    int count() const { return int(m_values.size()); }
+    const Oid* types() const { return m_types.data(); }
     std::vector<const char*> pointers() const
     {
         std::vector<const char*> pointers;
-        for (const QByteArray& value : values_)
+        for (const QByteArray& value : m_values)
             pointers.push_back(value.constData());
         return pointers;
     }
     std::vector<int> lengths() const
     {
         std::vector<int> lengths;
-        for (const QByteArray& value : values_)
+        for (const QByteArray& value : m_values)
             lengths.push_back(int(value.size()));
         return lengths;
     }
@@ -77,13 +77,13 @@ public:
 private:
     Params& add(QByteArray value, Oid type)
     {
-        values_.push_back(std::move(value));
-        types_.push_back(type);
+        m_values.push_back(std::move(value));
+        m_types.push_back(type);
         return *this;
     }
 
-    std::vector<QByteArray> values_;
-    std::vector<Oid> types_;
+    std::vector<QByteArray> m_values;
+    std::vector<Oid> m_types;
 };
 
 CloudError cloudError(CloudErrorCode code, QString message)
@@ -403,11 +403,11 @@ struct PostgresCloudDatabase::Impl {
 };
 
 PostgresCloudDatabase::PostgresCloudDatabase(PostgresConnectionSettings settings, int changesPerFetch)
-    : d(std::make_unique<Impl>())
+    : m_d(std::make_unique<Impl>())
 {
-    d->settings = std::move(settings);
-    d->changesPerFetch = std::max(1, changesPerFetch);
-    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_d->settings = std::move(settings);
+    m_d->changesPerFetch = std::max(1, changesPerFetch);
+    m_d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 PostgresCloudDatabase::~PostgresCloudDatabase() = default;
@@ -419,13 +419,13 @@ bool PostgresCloudDatabase::isLocalSocket(const PostgresConnectionSettings& sett
 
 CloudResult<void> PostgresCloudDatabase::connect()
 {
-    return d->ensureConnected();
+    return m_d->ensureConnected();
 }
 
 CloudResult<void> PostgresCloudDatabase::saveZone(const QString& zone)
 {
-    auto saved = d->run("INSERT INTO tulvo_sync.zones (zone_name) VALUES ($1) ON CONFLICT DO NOTHING",
-                        Params().text(zone));
+    auto saved = m_d->run("INSERT INTO tulvo_sync.zones (zone_name) VALUES ($1) ON CONFLICT DO NOTHING",
+                          Params().text(zone));
     if (!saved) return std::unexpected(saved.error());
     return {};
 }
@@ -434,8 +434,8 @@ CloudResult<void> PostgresCloudDatabase::deleteZone(const QString& zone)
 {
     // The zone's records, change log and assets go with it (the schema's cascades).
     auto deleted =
-        d->run("DELETE FROM tulvo_sync.zones WHERE account = current_user AND zone_name = $1 RETURNING 1",
-               Params().text(zone));
+        m_d->run("DELETE FROM tulvo_sync.zones WHERE account = current_user AND zone_name = $1 RETURNING 1",
+                 Params().text(zone));
     if (!deleted) return std::unexpected(deleted.error());
     if (PQntuples(deleted->get()) == 0)
         return std::unexpected(
@@ -451,31 +451,31 @@ PostgresCloudDatabase::modifyRecords(const std::vector<CloudRecord>& saves,
     if (saves.empty() && deletions.empty()) return results;
     // One transaction with a savepoint per record: each record succeeds or fails alone, and the whole
     // request is committed once.
-    if (auto begun = d->run("BEGIN", Params()); !begun) return std::unexpected(begun.error());
+    if (auto begun = m_d->run("BEGIN", Params()); !begun) return std::unexpected(begun.error());
     auto fail = [this](CloudError error) -> CloudResult<CloudModifyResults> {
-        d->rollback();
+        m_d->rollback();
         return std::unexpected(std::move(error));
     };
     for (const CloudRecord& record : saves) {
-        auto saved = d->inSavepoint<CloudRecord>([&] { return d->saveOne(record, policy); });
+        auto saved = m_d->inSavepoint<CloudRecord>([&] { return m_d->saveOne(record, policy); });
         if (!saved && isConnectionLevel(saved.error())) return fail(saved.error());
         results.saves.push_back({record.recordName, std::move(saved)});
     }
     for (const CloudRecordID& id : deletions) {
-        auto deleted = d->inSavepoint<void>([&] { return d->deleteOne(id); });
+        auto deleted = m_d->inSavepoint<void>([&] { return m_d->deleteOne(id); });
         if (!deleted && isConnectionLevel(deleted.error())) return fail(deleted.error());
         results.deletions.push_back({id, std::move(deleted)});
     }
-    if (auto committed = d->exec("COMMIT", Params()); !committed) return fail(committed.error());
+    if (auto committed = m_d->exec("COMMIT", Params()); !committed) return fail(committed.error());
     return results;
 }
 
 CloudResult<CloudRecord> PostgresCloudDatabase::fetchRecord(const CloudRecordID& id)
 {
-    if (auto connected = d->ensureConnected(); !connected) return std::unexpected(connected.error());
-    auto found = d->readRecord(id);
+    if (auto connected = m_d->ensureConnected(); !connected) return std::unexpected(connected.error());
+    auto found = m_d->readRecord(id);
     if (!found) return std::unexpected(found.error());
-    if (!*found) return std::unexpected(d->missingItem(id.zone, QStringLiteral("record")));
+    if (!*found) return std::unexpected(m_d->missingItem(id.zone, QStringLiteral("record")));
     return std::move(**found);
 }
 
@@ -489,17 +489,17 @@ CloudResult<CloudZoneChanges> PostgresCloudDatabase::fetchZoneChanges(const QStr
     }
     // One snapshot for the checks and the page. Writers of one account commit in the order of their
     // sequence numbers (the schema serialises them), so nothing below the new token can still appear.
-    if (auto begun = d->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", Params()); !begun)
+    if (auto begun = m_d->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", Params()); !begun)
         return std::unexpected(begun.error());
     auto fail = [this](CloudError error) -> CloudResult<CloudZoneChanges> {
-        d->rollback();
+        m_d->rollback();
         return std::unexpected(std::move(error));
     };
-    auto newest = d->exec("SELECT coalesce(max(seq), 0)::text FROM tulvo_sync.changes "
-                          "WHERE account = current_user AND zone_name = $1",
-                          Params().text(zone));
+    auto newest = m_d->exec("SELECT coalesce(max(seq), 0)::text FROM tulvo_sync.changes "
+                            "WHERE account = current_user AND zone_name = $1",
+                            Params().text(zone));
     if (!newest) return fail(newest.error());
-    auto exists = d->zoneExists(zone);
+    auto exists = m_d->zoneExists(zone);
     if (!exists) return fail(exists.error());
     if (!*exists)
         return fail(cloudError(CloudErrorCode::userDeletedZone, QStringLiteral("the zone does not exist")));
@@ -508,20 +508,20 @@ CloudResult<CloudZoneChanges> PostgresCloudDatabase::fetchZoneChanges(const QStr
                                QStringLiteral("the change token is ahead of the zone's change log")));
     }
     auto page =
-        d->exec("SELECT c.seq::text, c.record_name, c.record_type, c.deleted::text, r.change_tag, "
-                "r.plain_fields::text, r.sealed FROM tulvo_sync.changes c "
-                "LEFT JOIN tulvo_sync.records r ON r.account = c.account AND r.zone_name = c.zone_name "
-                "AND r.record_name = c.record_name "
-                "WHERE c.account = current_user AND c.zone_name = $1 AND c.seq > $2 "
-                "ORDER BY c.seq LIMIT $3",
-                Params().text(zone).int64(*after).int64(d->changesPerFetch + 1));
+        m_d->exec("SELECT c.seq::text, c.record_name, c.record_type, c.deleted::text, r.change_tag, "
+                  "r.plain_fields::text, r.sealed FROM tulvo_sync.changes c "
+                  "LEFT JOIN tulvo_sync.records r ON r.account = c.account AND r.zone_name = c.zone_name "
+                  "AND r.record_name = c.record_name "
+                  "WHERE c.account = current_user AND c.zone_name = $1 AND c.seq > $2 "
+                  "ORDER BY c.seq LIMIT $3",
+                  Params().text(zone).int64(*after).int64(m_d->changesPerFetch + 1));
     if (!page) return fail(page.error());
-    if (auto ended = d->exec("COMMIT", Params()); !ended) return fail(ended.error());
+    if (auto ended = m_d->exec("COMMIT", Params()); !ended) return fail(ended.error());
 
     CloudZoneChanges changes;
     const PGresult* rows = page->get();
-    const int count = std::min(PQntuples(rows), d->changesPerFetch);
-    changes.moreComing = PQntuples(rows) > d->changesPerFetch;
+    const int count = std::min(PQntuples(rows), m_d->changesPerFetch);
+    changes.moreComing = PQntuples(rows) > m_d->changesPerFetch;
     changes.newToken = QByteArray::number(*after);
     for (int row = 0; row < count; ++row) {
         changes.newToken = value(rows, row, 0);
@@ -546,19 +546,19 @@ CloudResult<void> PostgresCloudDatabase::putAsset(const CloudAssetID& id, const 
             cloudError(CloudErrorCode::invalidArguments, QStringLiteral("an asset needs a zone and a name")));
     }
     // One transaction: other devices see the old bytes or all of the new ones, never a part.
-    if (auto begun = d->run("BEGIN", Params()); !begun) return std::unexpected(begun.error());
+    if (auto begun = m_d->run("BEGIN", Params()); !begun) return std::unexpected(begun.error());
     auto fail = [this](CloudError error) -> CloudResult<void> {
-        d->rollback();
+        m_d->rollback();
         return std::unexpected(std::move(error));
     };
     const Params name = Params().text(id.zone).text(id.name);
     if (auto removed =
-            d->exec("DELETE FROM tulvo_sync.assets WHERE account = current_user AND zone_name = $1 "
-                    "AND asset_name = $2",
-                    name);
+            m_d->exec("DELETE FROM tulvo_sync.assets WHERE account = current_user AND zone_name = $1 "
+                      "AND asset_name = $2",
+                      name);
         !removed)
         return fail(removed.error());
-    if (auto made = d->exec("INSERT INTO tulvo_sync.assets (zone_name, asset_name) VALUES ($1, $2)", name);
+    if (auto made = m_d->exec("INSERT INTO tulvo_sync.assets (zone_name, asset_name) VALUES ($1, $2)", name);
         !made)
         return fail(made.error());
     const qint64 total = data.size();
@@ -569,16 +569,16 @@ CloudResult<void> PostgresCloudDatabase::putAsset(const CloudAssetID& id, const 
                 cloudError(CloudErrorCode::operationCancelled, QStringLiteral("the upload was stopped")));
         const QByteArray chunk = data.mid(done, kAssetChunkBytes);
         auto written =
-            d->exec("INSERT INTO tulvo_sync.asset_chunks (zone_name, asset_name, chunk_index, bytes) "
-                    "VALUES ($1, $2, $3::bigint::integer, $4)",
-                    Params().text(id.zone).text(id.name).int64(index).bytes(chunk));
+            m_d->exec("INSERT INTO tulvo_sync.asset_chunks (zone_name, asset_name, chunk_index, bytes) "
+                      "VALUES ($1, $2, $3::bigint::integer, $4)",
+                      Params().text(id.zone).text(id.name).int64(index).bytes(chunk));
         if (!written) return fail(written.error());
         done += chunk.size();
         if (progress) progress(done, total);
     }
     if (stop.stop_requested())
         return fail(cloudError(CloudErrorCode::operationCancelled, QStringLiteral("the upload was stopped")));
-    if (auto committed = d->exec("COMMIT", Params()); !committed) return fail(committed.error());
+    if (auto committed = m_d->exec("COMMIT", Params()); !committed) return fail(committed.error());
     if (total == 0 && progress) progress(0, 0);
     return {};
 }
@@ -587,19 +587,19 @@ CloudResult<QByteArray> PostgresCloudDatabase::getAsset(const CloudAssetID& id, 
                                                         std::stop_token stop)
 {
     // One snapshot, so that a replacement saved meanwhile does not mix into the bytes read.
-    if (auto begun = d->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", Params()); !begun)
+    if (auto begun = m_d->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", Params()); !begun)
         return std::unexpected(begun.error());
     auto fail = [this](CloudError error) -> CloudResult<QByteArray> {
-        d->rollback();
+        m_d->rollback();
         return std::unexpected(std::move(error));
     };
-    auto found = d->exec(
+    auto found = m_d->exec(
         "SELECT size::text, (SELECT count(*) FROM tulvo_sync.asset_chunks k WHERE k.account = "
         "a.account AND k.zone_name = a.zone_name AND k.asset_name = a.asset_name)::text "
         "FROM tulvo_sync.assets a WHERE account = current_user AND zone_name = $1 AND asset_name = $2",
         Params().text(id.zone).text(id.name));
     if (!found) return fail(found.error());
-    if (PQntuples(found->get()) == 0) return fail(d->missingItem(id.zone, QStringLiteral("asset")));
+    if (PQntuples(found->get()) == 0) return fail(m_d->missingItem(id.zone, QStringLiteral("asset")));
     const qint64 total = textValue(found->get(), 0, 0).toLongLong();
     const qint64 chunks = textValue(found->get(), 0, 1).toLongLong();
     QByteArray data;
@@ -608,9 +608,9 @@ CloudResult<QByteArray> PostgresCloudDatabase::getAsset(const CloudAssetID& id, 
         if (stop.stop_requested())
             return fail(
                 cloudError(CloudErrorCode::operationCancelled, QStringLiteral("the download was stopped")));
-        auto chunk = d->exec("SELECT bytes FROM tulvo_sync.asset_chunks WHERE account = current_user "
-                             "AND zone_name = $1 AND asset_name = $2 AND chunk_index = $3::bigint::integer",
-                             Params().text(id.zone).text(id.name).int64(index));
+        auto chunk = m_d->exec("SELECT bytes FROM tulvo_sync.asset_chunks WHERE account = current_user "
+                               "AND zone_name = $1 AND asset_name = $2 AND chunk_index = $3::bigint::integer",
+                               Params().text(id.zone).text(id.name).int64(index));
         if (!chunk) return fail(chunk.error());
         if (PQntuples(chunk->get()) != 1)
             return fail(
@@ -618,7 +618,7 @@ CloudResult<QByteArray> PostgresCloudDatabase::getAsset(const CloudAssetID& id, 
         data.append(value(chunk->get(), 0, 0));
         if (progress) progress(data.size(), total);
     }
-    if (auto ended = d->exec("COMMIT", Params()); !ended) return fail(ended.error());
+    if (auto ended = m_d->exec("COMMIT", Params()); !ended) return fail(ended.error());
     if (data.size() != total)
         return std::unexpected(
             cloudError(CloudErrorCode::internalError, QStringLiteral("the asset is incomplete")));
@@ -628,50 +628,51 @@ CloudResult<QByteArray> PostgresCloudDatabase::getAsset(const CloudAssetID& id, 
 
 CloudResult<void> PostgresCloudDatabase::deleteAsset(const CloudAssetID& id)
 {
-    auto deleted = d->run("DELETE FROM tulvo_sync.assets WHERE account = current_user AND zone_name = $1 "
-                          "AND asset_name = $2 RETURNING 1",
-                          Params().text(id.zone).text(id.name));
+    auto deleted = m_d->run("DELETE FROM tulvo_sync.assets WHERE account = current_user AND zone_name = $1 "
+                            "AND asset_name = $2 RETURNING 1",
+                            Params().text(id.zone).text(id.name));
     if (!deleted) return std::unexpected(deleted.error());
     if (PQntuples(deleted->get()) == 0)
-        return std::unexpected(d->missingItem(id.zone, QStringLiteral("asset")));
+        return std::unexpected(m_d->missingItem(id.zone, QStringLiteral("asset")));
     return {};
 }
 
 CloudResult<CloudAccountIdentity> PostgresCloudDatabase::accountIdentity()
 {
-    if (auto connected = d->ensureConnected(); !connected) return std::unexpected(connected.error());
+    if (auto connected = m_d->ensureConnected(); !connected) return std::unexpected(connected.error());
     const QString host =
-        d->settings.host.isEmpty() ? QString::fromLatin1(kDefaultSocketFolder) : d->settings.host;
+        m_d->settings.host.isEmpty() ? QString::fromLatin1(kDefaultSocketFolder) : m_d->settings.host;
     return CloudAccountIdentity{
-        QStringLiteral("%1:%2/%3").arg(host).arg(d->settings.port).arg(d->settings.database), d->account};
+        QStringLiteral("%1:%2/%3").arg(host).arg(m_d->settings.port).arg(m_d->settings.database),
+        m_d->account};
 }
 
 CloudResult<std::vector<QString>> PostgresCloudDatabase::waitForChanges(std::stop_token stop,
                                                                         std::chrono::milliseconds timeout)
 {
-    if (auto connected = d->ensureConnected(); !connected) return std::unexpected(connected.error());
+    if (auto connected = m_d->ensureConnected(); !connected) return std::unexpected(connected.error());
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const int wakeFd = d->wakeFd;
+    const int wakeFd = m_d->wakeFd;
     std::stop_callback wake(stop, [wakeFd] {
         const std::uint64_t one = 1;
         (void)!::write(wakeFd, &one, sizeof one);
     });
     auto lost = [this] {
-        const QString message = QString::fromUtf8(PQerrorMessage(d->conn)).trimmed().section(u'\n', 0, 0);
-        d->disconnect();
+        const QString message = QString::fromUtf8(PQerrorMessage(m_d->conn)).trimmed().section(u'\n', 0, 0);
+        m_d->disconnect();
         return std::unexpected(cloudError(CloudErrorCode::networkFailure, message));
     };
     for (;;) {
-        if (!PQconsumeInput(d->conn)) return lost();
-        while (PGnotify* note = PQnotifies(d->conn)) {
+        if (!PQconsumeInput(m_d->conn)) return lost();
+        while (PGnotify* note = PQnotifies(m_d->conn)) {
             const QString zone = QString::fromUtf8(note->extra);
-            const bool ours = note->be_pid == d->backendPid;
+            const bool ours = note->be_pid == m_d->backendPid;
             PQfreemem(note);
-            if (!ours && std::find(d->announcedZones.begin(), d->announcedZones.end(), zone) ==
-                             d->announcedZones.end())
-                d->announcedZones.push_back(zone);
+            if (!ours && std::find(m_d->announcedZones.begin(), m_d->announcedZones.end(), zone) ==
+                             m_d->announcedZones.end())
+                m_d->announcedZones.push_back(zone);
         }
-        if (!d->announcedZones.empty()) return std::exchange(d->announcedZones, {});
+        if (!m_d->announcedZones.empty()) return std::exchange(m_d->announcedZones, {});
         if (stop.stop_requested()) {
             std::uint64_t count = 0;
             (void)!::read(wakeFd, &count, sizeof count);
@@ -681,7 +682,7 @@ CloudResult<std::vector<QString>> PostgresCloudDatabase::waitForChanges(std::sto
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::vector<QString>();
-        pollfd fds[2] = {{PQsocket(d->conn), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        pollfd fds[2] = {{PQsocket(m_d->conn), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, int(std::min<std::int64_t>(left.count(), 1 << 30)));
         if (ready < 0 && errno != EINTR)
             return std::unexpected(cloudError(CloudErrorCode::internalError, QStringLiteral("poll failed")));
@@ -690,7 +691,7 @@ CloudResult<std::vector<QString>> PostgresCloudDatabase::waitForChanges(std::sto
 
 int PostgresCloudDatabase::socket() const
 {
-    return d->conn ? PQsocket(d->conn) : -1;
+    return m_d->conn ? PQsocket(m_d->conn) : -1;
 }
 
 } // namespace tulvo

@@ -79,7 +79,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_d;
 };
 
 } // namespace tulvo
