@@ -61,20 +61,28 @@ protected:
         X11AppProcessTest::TearDown();
     }
 
-    // Where `picture` shows on `shot` at its own size, compared inside a margin that leaves out
-    // rounded corners and outlines; none when it does not show.
-    static std::optional<QPoint> find(const QImage& shot, const QImage& picture, int margin)
+    // Whether `picture` shows on `shot` at its own size with its top-left corner at `at`, compared
+    // inside a margin that leaves out rounded corners and outlines.
+    static bool showsAt(const QImage& shot, const QImage& picture, QPoint at, int margin)
     {
-        const QRgb corner = picture.pixel(margin, margin);
-        for (int y = 0; y + picture.height() <= shot.height(); ++y)
-            for (int x = 0; x + picture.width() <= shot.width(); ++x) {
-                if (shot.pixel(x + margin, y + margin) != corner) continue;
-                bool same = true;
-                for (int py = margin; same && py < picture.height() - margin; ++py)
-                    for (int px = margin; same && px < picture.width() - margin; ++px)
-                        same = shot.pixel(x + px, y + py) == picture.pixel(px, py);
-                if (same) return QPoint(x, y);
-            }
+        if (!QRect(QPoint(0, 0), shot.size()).contains(QRect(at, picture.size()))) return false;
+        for (int py = margin; py < picture.height() - margin; ++py)
+            for (int px = margin; px < picture.width() - margin; ++px)
+                if (shot.pixel(at.x() + px, at.y() + py) != picture.pixel(px, py)) return false;
+        return true;
+    }
+
+    // Where the pin of `picture` is: a window of the application's own at the picture's size that
+    // shows the picture's pixels. The pixels alone do not tell the pin: the panel's preview shows the
+    // very same ones, and they stay on the screen for a moment after the panel has gone, until the
+    // window beneath has drawn itself again.
+    std::optional<QRect> pinFrame(const QImage& picture, int margin) const
+    {
+        const std::vector<QRect> frames = visibleFrames();
+        const QImage shot = screen();
+        for (const QRect& frame : frames)
+            if (frame.size() == picture.size() && showsAt(shot, picture, frame.topLeft(), margin))
+                return frame;
         return std::nullopt;
     }
 
@@ -109,14 +117,14 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
 
     // The panel opens on the picture, the newest clip, and the pin shortcut pins it.
     constexpr int kMargin = 12;
-    const auto pinPicture = [&]() -> std::optional<QPoint> {
-        std::optional<QPoint> at;
-        pinNewestClip([&] { return (at = find(screen(), picture, kMargin)).has_value(); }, 20, 3000);
-        return at;
+    const auto pinPicture = [&]() -> std::optional<QRect> {
+        std::optional<QRect> frame;
+        pinNewestClip([&] { return (frame = pinFrame(picture, kMargin)).has_value(); }, 20, 3000);
+        return frame;
     };
-    std::optional<QPoint> at = pinPicture();
-    ASSERT_TRUE(at) << "the pin never showed the picture's pixels\n" << failureContext().toStdString();
-    QPoint centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
+    std::optional<QRect> pin = pinPicture();
+    ASSERT_TRUE(pin) << "the pin never showed the picture's pixels\n" << failureContext().toStdString();
+    QPoint centre = pin->topLeft() + QPoint(picture.width() / 2, picture.height() / 2);
 
     // Ctrl+wheel over the pin zooms it: its red quarter covers more and more of the screen (counted
     // over the whole screen, so the zoom display above the pin does not matter).
@@ -130,8 +138,16 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
         }
         return count;
     };
-    const qint64 before = redArea(screen());
-    ASSERT_GT(before, 0);
+    // The pin's area is counted once it is the only place the picture shows.
+    qint64 before = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = screen();
+            before = shot.isNull() ? 0 : redArea(shot);
+            return before > 0 && before == redArea(shot.copy(*pin));
+        },
+        10.0))
+        << "the picture shows elsewhere than in its pin";
     ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -178,9 +194,9 @@ TEST_F(PinEndToEndTest, APinnedPictureFloatsAboveATkWindowWithItsOwnPixelsZoomsA
     EXPECT_FALSE(tellsClickAt(keyClick)) << "the click that gave the pin the keyboard went through it";
     // The new pin may sit where the old one sat: only clicks told from now on count below.
     told.clear();
-    at = pinPicture();
-    ASSERT_TRUE(at) << "the picture could not be pinned again\n" << failureContext().toStdString();
-    centre = *at + QPoint(picture.width() / 2, picture.height() / 2);
+    pin = pinPicture();
+    ASSERT_TRUE(pin) << "the picture could not be pinned again\n" << failureContext().toStdString();
+    centre = pin->topLeft() + QPoint(picture.width() / 2, picture.height() / 2);
     ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
 
     // Ctrl+Shift+wheel fades it; at 0 % a click passes through it into the Tk window beneath. A
