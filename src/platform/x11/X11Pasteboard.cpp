@@ -270,13 +270,33 @@ struct Engine {
         std::optional<xcb_res_query_client_ids_cookie_t> client;
         xcb_get_property_cookie_t activeWindow{};
     };
+    // One copy's origin. Its answer is taken once, by the first who looks, outside originMutex, so
+    // the event thread never waits for a reader that waits for the display; an answer nobody took
+    // is dropped with it.
     struct KnownOrigin {
-        int count = 0;
-        std::optional<OriginQuestion> asked; // until its answer is taken
+        KnownOrigin(int count, xcb_connection_t* conn, std::optional<OriginQuestion> asked,
+                    std::optional<CopyOrigin> origin)
+            : count(count), conn(conn), asked(asked), taken(!asked), origin(origin)
+        {
+        }
+        ~KnownOrigin()
+        {
+            if (taken || !asked) return;
+            if (asked->client) xcb_discard_reply(conn, asked->client->sequence);
+            xcb_discard_reply(conn, asked->activeWindow.sequence);
+        }
+        KnownOrigin(const KnownOrigin&) = delete;
+        KnownOrigin& operator=(const KnownOrigin&) = delete;
+
+        const int count;
+        xcb_connection_t* const conn;
+        const std::optional<OriginQuestion> asked;
+        std::once_flag once;
+        bool taken; // set under `once`
         std::optional<CopyOrigin> origin;
     };
     mutable std::mutex originMutex;
-    mutable std::deque<KnownOrigin> origins;
+    std::deque<std::shared_ptr<KnownOrigin>> origins;
 
     std::shared_ptr<Observers<>> observers = std::make_shared<Observers<>>();
     std::shared_ptr<Observers<int>> servedReads = std::make_shared<Observers<int>>();
@@ -414,6 +434,11 @@ struct Engine {
         if (eventThread.joinable()) {
             wakeEventThread();
             eventThread.join();
+        }
+        {
+            // Their untaken answers are dropped while the connection is still there.
+            std::lock_guard guard(originMutex);
+            origins.clear();
         }
         xcb_destroy_window(conn, window);
         xcb_flush(conn);
@@ -874,38 +899,38 @@ struct Engine {
     void rememberOrigin(int count, const CopyOrigin& origin)
     {
         std::lock_guard guard(originMutex);
-        origins.push_back({count, std::nullopt, origin});
+        origins.push_back(std::make_shared<KnownOrigin>(count, conn, std::nullopt, origin));
         trimOriginsLocked();
     }
 
     void rememberOrigin(int count, const OriginQuestion& asked)
     {
         std::lock_guard guard(originMutex);
-        origins.push_back({count, asked, std::nullopt});
+        origins.push_back(std::make_shared<KnownOrigin>(count, conn, asked, std::nullopt));
         trimOriginsLocked();
     }
 
     void trimOriginsLocked()
     {
-        while (origins.size() > kCopiesKept) {
-            // Answers nobody took are dropped as they come.
-            if (const auto& asked = origins.front().asked) {
-                if (asked->client) xcb_discard_reply(conn, asked->client->sequence);
-                xcb_discard_reply(conn, asked->activeWindow.sequence);
-            }
+        while (origins.size() > kCopiesKept)
             origins.pop_front();
-        }
     }
 
     std::optional<CopyOrigin> originFor(int count) const
     {
-        std::lock_guard guard(originMutex);
-        for (KnownOrigin& known : origins) {
-            if (known.count != count) continue;
-            if (known.asked) known.origin = answerOf(*std::exchange(known.asked, std::nullopt));
-            return known.origin;
+        std::shared_ptr<KnownOrigin> known;
+        {
+            std::lock_guard guard(originMutex);
+            const auto found = std::ranges::find(origins, count, &KnownOrigin::count);
+            if (found == origins.end()) return std::nullopt;
+            known = *found;
         }
-        return std::nullopt;
+        std::call_once(known->once, [&] {
+            if (known->taken) return;
+            known->origin = answerOf(*known->asked);
+            known->taken = true;
+        });
+        return known->origin;
     }
 
     template <typename... Args>
