@@ -127,12 +127,7 @@ public:
     {
         return model.translateMode();
     }
-    void toggleTranslate(editor::AnnotationEditorController& model) override
-    {
-        // A pin's editor translates wherever the application gave the editors translation.
-        if (!model.supportsTranslation) model.supportsTranslation = model.services().translation != nullptr;
-        model.toggleTranslate();
-    }
+    void toggleTranslate(editor::AnnotationEditorController& model) override { model.toggleTranslate(); }
     void writeLog(const QString& line) override
     {
         TranslationDiagnostics::write(line, m_logFolder, *m_clock);

@@ -126,6 +126,9 @@ void PinnedImageInPlaceEditing::beginEditing()
         if (canvas) canvas->controllerDidChange();
     };
     editorModel.supportsOCR = supportsOCR();
+    // It translates the picture where the application gave the editors translation, however editing
+    // began.
+    editorModel.supportsTranslation = m_deps.services.translation != nullptr;
     // The editor is ours: it never calls this after we are gone.
     editorModel.onCopyAllRecognizedText = [this] { return copyAllRecognizedText(); };
     // The OCR mode is followed from its next change on, one main-queue turn later.

@@ -61,7 +61,8 @@ class AnnotationCanvasView;
 
 // What in-place editing needs of the application. Everything must outlive the pins made with it.
 struct PinnedImageEditingDeps {
-    // The editor's model services (main queue, clock, style defaults, clipboards, recent colours).
+    // The editor's model services (main queue, clock, style defaults, clipboards, recent colours),
+    // and translation where the program has it: with it the pin's editor offers translate.
     editor::EditorServices services;
     // The toolbar's shared controls and the editor's commands.
     editorview::ToolbarContext toolbar;

@@ -2,6 +2,7 @@
 #include "app/PinnedWindowsService.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationToolbar.h"
 #include "localization/Localization.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
 #include "pinwindow/PinnedImagePanel.h"
@@ -15,6 +16,7 @@
 #include "translationcardview/TranslationCardPanel.h"
 #include "translationcardview/TranslationResultView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,6 +205,31 @@ TEST_F(TranslationWiringTest, APinsTranslateTurnsItsEditorToTranslatingItsPictur
         pins().closeAll();
         ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0 && pinWindows().empty(); }));
     }
+}
+
+TEST_F(TranslationWiringTest, APinMarkedUpFromItsMenusEditOffersTranslateInItsToolbar)
+{
+    keyAnEngine();
+    PinnedImagePanel* pin = pinPicture(displayPicture);
+    ASSERT_NE(pin, nullptr);
+    const QStringList menu = contextMenu(*pin, u"sticker.edit"_qs);
+    ASSERT_TRUE(menu.contains(delegate->localization().text(u"sticker.edit"_qs)))
+        << "the menu offers no edit";
+    ASSERT_TRUE(driveUntil([&] { return pinEditor(*pin) != nullptr; })) << "the pin is not marked up";
+    EXPECT_TRUE(pinEditor(*pin)->supportsTranslation);
+    EXPECT_FALSE(pinEditor(*pin)->translateMode()) << "editing alone does not translate";
+
+    // The editor's toolbar floats beside the pin with its translate button, which turns the mode on.
+    QAbstractButton* translate = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* toolbar = widget->findChild<editorview::AnnotationToolbar*>();
+            toolbar && toolbar->isVisible())
+            translate = toolbar->findChild<QAbstractButton*>(u"translate"_qs);
+    ASSERT_NE(translate, nullptr) << "the toolbar has no translate button";
+    EXPECT_TRUE(translate->isVisible());
+    ASSERT_TRUE(translate->isEnabled());
+    translate->click();
+    EXPECT_TRUE(driveUntil([&] { return pinEditor(*pin) && pinEditor(*pin)->translateMode(); }));
 }
 
 TEST_F(TranslationWiringTest, ACardsPinOpensBelowTheTranslatedRegion)

@@ -4,9 +4,14 @@
 #include "PinWindowRig.h"
 #include "annotation/AnnotationFileSaver.h"
 #include "annotation/DocumentRenderer.h"
+#include "core/CommandRegistry.h"
 #include "core/UTI.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationToolbar.h"
+#include "editorview/BarButton.h"
+#include "editorview/EditorCommands.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
+#include "fakes/FakeEditorTranslationHost.h"
 #include "fakes/FakePinnedImageTransformAnimating.h"
 #include "fakes/FakeToasts.h"
 #include "fakes/GIFBuilder.h"
@@ -665,6 +670,60 @@ TEST_F(PinnedImageTranslateTest, APinThatCannotBeEditedOnlyLogsTheRequest)
     EXPECT_FALSE(pin->isEditing());
     EXPECT_TRUE(translation.toggled.empty());
     EXPECT_EQ(translation.log, std::vector<QString>{u"note  sticker translate tapped (editing=false)"_qs});
+}
+
+TEST_F(PinnedImageTranslateTest, AnEditorOpenedByEditOffersTranslateWhereTheProgramTranslates)
+{
+    struct Case {
+        const char* name;
+        bool programTranslates;
+        std::function<void(PinnedImageWindowController&)> begin;
+    };
+    const Case cases[] = {
+        {"the menu's Edit", true,
+         [](PinnedImageWindowController& pin) {
+             pin.perform(PinnedImageContextMenu::Action::editAnnotation);
+         }},
+        {"Return", true,
+         [](PinnedImageWindowController& pin) {
+             EXPECT_TRUE(pin.handleKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier)));
+         }},
+        {"the menu's Edit without translation", false,
+         [](PinnedImageWindowController& pin) {
+             pin.perform(PinnedImageContextMenu::Action::editAnnotation);
+         }},
+    };
+    QTemporaryDir logs;
+    FakeEditorTranslationHost host(clock, logs.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRegistry registry;
+        editorview::EditorCommands commands(registry, true, c.programTranslates);
+        editing.toolbar.commands = &commands;
+        editing.services = editor::EditorServices{
+            .mainQueue = rig.queue, .clock = clock, .translation = c.programTranslates ? &host : nullptr};
+        PinnedImageWindowDeps deps = rig.deps();
+        deps.editing = &editing;
+        deps.translation = c.programTranslates ? &translation : nullptr;
+        auto pin = std::make_unique<PinnedImageWindowController>(imagePayload(coordinateImage(120, 80)),
+                                                                 std::nullopt, std::nullopt,
+                                                                 PinnedImageWindowCallbacks{}, deps);
+
+        c.begin(*pin);
+        ASSERT_TRUE(pin->isEditing());
+        EXPECT_TRUE(translation.toggled.empty()) << "editing alone does not translate";
+        const editor::AnnotationEditorController& model = *editingOf(*pin).editController();
+        EXPECT_EQ(model.supportsTranslation, c.programTranslates);
+        EXPECT_FALSE(model.translateMode());
+        editorview::AnnotationToolbar& toolbar = editingOf(*pin).toolbar()->toolbar();
+        const editorview::BarButton* button = toolbar.actionButton(u"translate"_qs);
+        if (c.programTranslates) {
+            ASSERT_NE(button, nullptr) << "the toolbar has no translate button";
+            EXPECT_TRUE(button->isVisibleTo(&toolbar));
+        } else {
+            EXPECT_TRUE(!button || !button->isVisibleTo(&toolbar));
+        }
+    }
 }
 
 } // namespace tulvo::pinned_image_in_place_editing_test
