@@ -6,6 +6,7 @@
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,13 +44,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    file.write(bytes);
-}
-
 QStringList linesOf(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
@@ -73,7 +67,6 @@ namespace tulvo {
 using launch_test_detail::linesOf;
 using launch_test_detail::messageOf;
 using launch_test_detail::readFile;
-using launch_test_detail::writeFile;
 
 class LaunchDiagnosticsTest : public ::testing::Test {
 protected:
