@@ -4,8 +4,9 @@
 // writes into a clip's record: a top-level array of dictionaries, each with "uti" (string), "data"
 // (bytes) and "isCanonical" (Boolean). Reading takes exactly that shape from bytes another device (or
 // the server) hands us, so every offset, count and size is checked against the bytes before it is
-// used, nothing nests deeper than the array of dictionaries, and anything else reads as no value.
-// Stateless; any thread.
+// used, nothing nests deeper than the array of dictionaries, an object referred to many times is read
+// once and shared (so a small list cannot make the reader hold far more than it carries), and anything
+// else reads as no value. Stateless; any thread.
 
 #include "syncdata/SyncItemSnapshot.h"
 

@@ -13,17 +13,17 @@
 namespace tulvo {
 namespace auxrecordmappertest {
 
-const QString kZone = QStringLiteral("ClipHistory");
+const QString kHistoryZone = QStringLiteral("ClipHistory");
 
 // A record as another device (or the server) may hand it over, its values sealed for its own address.
 CloudRecord sealedRecord(const QString& type, const QString& name, const QJsonObject& values,
                          const SyncKey& key)
 {
     CloudRecord record;
-    record.zone = kZone;
+    record.zone = kHistoryZone;
     record.recordType = type;
     record.recordName = name;
-    record.sealed = SyncRecordSealing::seal(values, {kZone, type, name}, key);
+    record.sealed = SyncRecordSealing::seal(values, {kHistoryZone, type, name}, key);
     return record;
 }
 
@@ -50,10 +50,10 @@ TEST(AuxRecordMapperTest, RecordsRoundTrip)
     const SyncKey key = SyncKey::generate();
 
     const SnippetFolder folder{QStringLiteral("F-1"), QStringLiteral("Work"), 7, 1734567890.25};
-    const CloudRecord folderRecord = AuxRecordMapper::record(folder, kZone, std::nullopt, key);
+    const CloudRecord folderRecord = AuxRecordMapper::record(folder, kHistoryZone, std::nullopt, key);
     EXPECT_EQ(folderRecord.recordType, u"SyncSnippetFolder");
     EXPECT_EQ(folderRecord.recordName, u"snippetfolder-F-1");
-    EXPECT_EQ(folderRecord.zone, kZone);
+    EXPECT_EQ(folderRecord.zone, kHistoryZone);
     EXPECT_TRUE(folderRecord.plainFields.isEmpty());
     EXPECT_EQ(sealedValuesOf(folderRecord, key),
               (QJsonObject{{"name", "Work"}, {"sortOrder", 7}, {"updatedAt", 1734567890.25}}));
@@ -63,7 +63,7 @@ TEST(AuxRecordMapperTest, RecordsRoundTrip)
          {std::optional<QString>(QStringLiteral("#FF8800")), std::optional<QString>()}) {
         const SyncedCategory category{QStringLiteral("C-9"), QStringLiteral("Links"), QStringLiteral("link"),
                                       tint, 1734567000.5};
-        const CloudRecord record = AuxRecordMapper::record(category, kZone, std::nullopt, key);
+        const CloudRecord record = AuxRecordMapper::record(category, kHistoryZone, std::nullopt, key);
         EXPECT_EQ(record.recordType, u"SyncCategory");
         EXPECT_EQ(record.recordName, u"category-C-9");
         EXPECT_EQ(sealedValuesOf(record, key).contains(u"tint"), tint.has_value());
@@ -72,7 +72,7 @@ TEST(AuxRecordMapperTest, RecordsRoundTrip)
 
     const SyncDeviceInfo device{QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001"),
                                 QStringLiteral("Desk"), QStringLiteral("2.4.1"), 1734560000};
-    const CloudRecord deviceRecord = AuxRecordMapper::record(device, kZone, std::nullopt, key);
+    const CloudRecord deviceRecord = AuxRecordMapper::record(device, kHistoryZone, std::nullopt, key);
     EXPECT_EQ(deviceRecord.recordType, u"SyncDevice");
     EXPECT_EQ(deviceRecord.recordName, u"device-0A1B2C3D-0000-4000-8000-000000000001");
     EXPECT_EQ(sealedValuesOf(deviceRecord, key),
@@ -80,7 +80,7 @@ TEST(AuxRecordMapperTest, RecordsRoundTrip)
     EXPECT_EQ(AuxRecordMapper::deviceInfo(deviceRecord, key), device);
 
     const SyncedPolicy policy{QStringLiteral("30"), QStringLiteral("500"), 1734500000.75};
-    const CloudRecord policyRecord = AuxRecordMapper::record(policy, kZone, std::nullopt, key);
+    const CloudRecord policyRecord = AuxRecordMapper::record(policy, kHistoryZone, std::nullopt, key);
     EXPECT_EQ(policyRecord.recordType, u"SyncPolicy");
     EXPECT_EQ(policyRecord.recordName, u"global-policy");
     EXPECT_EQ(sealedValuesOf(policyRecord, key),
@@ -100,7 +100,7 @@ TEST(AuxRecordMapperTest, WritingOntoABaseRecord)
     const SyncedCategory category{QStringLiteral("C-9"), QStringLiteral("Links"), QStringLiteral("link"),
                                   std::nullopt, 1734567000.5};
     const CloudRecord record = AuxRecordMapper::record(category, QStringLiteral("elsewhere"), base, key);
-    EXPECT_EQ(record.zone, kZone);
+    EXPECT_EQ(record.zone, kHistoryZone);
     EXPECT_EQ(record.recordName, u"category-C-9");
     EXPECT_EQ(record.changeTag, "tag-3");
     EXPECT_EQ(
@@ -111,7 +111,8 @@ TEST(AuxRecordMapperTest, WritingOntoABaseRecord)
     // A base restored without values is filled afresh.
     CloudRecord bare = base;
     bare.sealed.clear();
-    EXPECT_EQ(AuxRecordMapper::category(AuxRecordMapper::record(category, kZone, bare, key), key), category);
+    EXPECT_EQ(AuxRecordMapper::category(AuxRecordMapper::record(category, kHistoryZone, bare, key), key),
+              category);
 }
 
 TEST(AuxRecordMapperTest, SnippetFolderNamesAreNormalised)

@@ -17,12 +17,12 @@
 namespace tulvo {
 namespace recordmappertest {
 
-const QString kUUID = QStringLiteral("5D0C2B8E-7A41-4F3E-9B6D-0A1C2E3F4B5A");
+const QString kClipUUID = QStringLiteral("5D0C2B8E-7A41-4F3E-9B6D-0A1C2E3F4B5A");
 
 SyncItemSnapshot fullSnapshot()
 {
     SyncItemSnapshot s;
-    s.syncUUID = kUUID;
+    s.syncUUID = kClipUUID;
     s.kind = QStringLiteral("image");
     s.subkind = QStringLiteral("screenshot");
     s.sourceBundle = QStringLiteral("org.gimp.GIMP");
@@ -60,7 +60,7 @@ SyncItemSnapshot fullSnapshot()
 SyncItemSnapshot minimalSnapshot()
 {
     SyncItemSnapshot s;
-    s.syncUUID = kUUID;
+    s.syncUUID = kClipUUID;
     s.kind = QStringLiteral("text");
     s.preview = QString();
     s.contentHash = QStringLiteral("h");
@@ -72,14 +72,14 @@ SyncItemSnapshot minimalSnapshot()
     return s;
 }
 
-CloudRecord written(const SyncItemSnapshot& snapshot, const SyncKey& key)
+CloudRecord writtenClipRecord(const SyncItemSnapshot& snapshot, const SyncKey& key)
 {
     CloudRecord record = RecordMapper::newRecord(snapshot.syncUUID);
     RecordMapper::populate(record, snapshot, key);
     return record;
 }
 
-QJsonObject openedValues(const CloudRecord& record, const SyncKey& key)
+QJsonObject clipValuesOf(const CloudRecord& record, const SyncKey& key)
 {
     const auto values =
         SyncRecordSealing::open(record.sealed, {record.zone, record.recordType, record.recordName}, key);
@@ -90,7 +90,7 @@ QJsonObject openedValues(const CloudRecord& record, const SyncKey& key)
 // The record another device would have written with these values.
 CloudRecord recordWithValues(const QJsonObject& values, const SyncKey& key)
 {
-    CloudRecord record = RecordMapper::newRecord(kUUID);
+    CloudRecord record = RecordMapper::newRecord(kClipUUID);
     record.plainFields.insert(u"schemaVersion", 1);
     record.sealed = SyncRecordSealing::seal(values, {record.zone, record.recordType, record.recordName}, key);
     return record;
@@ -109,10 +109,10 @@ TEST(RecordMapperTest, SnapshotsRoundTrip)
     other.contentComplete = true;
     other.assetState = SyncAssetState::pending;
     for (const SyncItemSnapshot& snapshot : {fullSnapshot(), minimalSnapshot(), other}) {
-        const CloudRecord record = written(snapshot, key);
+        const CloudRecord record = writtenClipRecord(snapshot, key);
         EXPECT_EQ(record.zone, u"ClipHistory");
         EXPECT_EQ(record.recordType, u"ClipItem");
-        EXPECT_EQ(record.recordName, kUUID);
+        EXPECT_EQ(record.recordName, kClipUUID);
         EXPECT_TRUE(record.changeTag.isEmpty());
         // The server reads the schema version and nothing else.
         EXPECT_EQ(record.plainFields, (QJsonObject{{"schemaVersion", 1}}));
@@ -125,7 +125,7 @@ TEST(RecordMapperTest, WritesTheWireForm)
 {
     const SyncKey key = SyncKey::generate();
     const SyncItemSnapshot full = fullSnapshot();
-    const QJsonObject values = openedValues(written(full, key), key);
+    const QJsonObject values = clipValuesOf(writtenClipRecord(full, key), key);
     EXPECT_EQ(values.value(u"isSnippet"), QJsonValue(1));
     EXPECT_EQ(values.value(u"snippetExpansionEnabled"), QJsonValue(1));
     EXPECT_EQ(values.value(u"contentComplete"), QJsonValue(0));
@@ -139,7 +139,7 @@ TEST(RecordMapperTest, WritesTheWireForm)
     EXPECT_EQ(values.size(), 29);
 
     // Absent optionals, no representations and no clocks leave their keys out; false is 0.
-    const QJsonObject minimal = openedValues(written(minimalSnapshot(), key), key);
+    const QJsonObject minimal = clipValuesOf(writtenClipRecord(minimalSnapshot(), key), key);
     for (const char* absent :
          {"subkind", "sourceBundle", "sourceName", "plainText", "snippetOrder", "customTitle",
           "manualCategoryID", "snippetFolderID", "snippetAbbreviation", "ocrText", "deletedAt", "fieldClocks",
@@ -159,8 +159,8 @@ TEST(RecordMapperTest, AnOriginalThisDeviceCannotOpenGoesOutAsUploaded)
     for (const auto& [state, wire] : states) {
         SyncItemSnapshot snapshot = fullSnapshot();
         snapshot.assetState = state;
-        const CloudRecord record = written(snapshot, key);
-        EXPECT_EQ(openedValues(record, key).value(u"assetState"), QJsonValue(wire)) << state;
+        const CloudRecord record = writtenClipRecord(snapshot, key);
+        EXPECT_EQ(clipValuesOf(record, key).value(u"assetState"), QJsonValue(wire)) << state;
         EXPECT_EQ(RecordMapper::snapshot(record, key)->assetState, wire) << state;
     }
 }
@@ -170,8 +170,8 @@ TEST(RecordMapperTest, AnOriginalThisDeviceCannotOpenGoesOutAsUploaded)
 TEST(RecordMapperTest, RewritingARecordClearsAbsentValuesAndKeepsOthers)
 {
     const SyncKey key = SyncKey::generate();
-    CloudRecord record = written(fullSnapshot(), key);
-    QJsonObject values = openedValues(record, key);
+    CloudRecord record = writtenClipRecord(fullSnapshot(), key);
+    QJsonObject values = clipValuesOf(record, key);
     values.insert(u"laterField", QStringLiteral("kept"));
     record.sealed = SyncRecordSealing::seal(values, {record.zone, record.recordType, record.recordName}, key);
     record.changeTag = "tag-7";
@@ -179,7 +179,7 @@ TEST(RecordMapperTest, RewritingARecordClearsAbsentValuesAndKeepsOthers)
 
     const SyncItemSnapshot revived = minimalSnapshot();
     RecordMapper::populate(record, revived, key);
-    const QJsonObject rewritten = openedValues(record, key);
+    const QJsonObject rewritten = clipValuesOf(record, key);
     EXPECT_FALSE(rewritten.contains(u"deletedAt"));
     EXPECT_FALSE(rewritten.contains(u"reps"));
     EXPECT_FALSE(rewritten.contains(u"customTitle"));
@@ -189,7 +189,7 @@ TEST(RecordMapperTest, RewritingARecordClearsAbsentValuesAndKeepsOthers)
     EXPECT_EQ(RecordMapper::snapshot(record, key), revived);
 
     // Values sealed under another key cannot be kept, and the record is written afresh.
-    CloudRecord foreign = written(fullSnapshot(), SyncKey::generate());
+    CloudRecord foreign = writtenClipRecord(fullSnapshot(), SyncKey::generate());
     RecordMapper::populate(foreign, revived, key);
     EXPECT_EQ(RecordMapper::snapshot(foreign, key), revived);
 }
@@ -198,7 +198,7 @@ TEST(RecordMapperTest, MissingOrMistypedValuesTakeTheirDefaults)
 {
     const SyncKey key = SyncKey::generate();
     const SyncItemSnapshot full = fullSnapshot();
-    const QJsonObject complete = openedValues(written(full, key), key);
+    const QJsonObject complete = clipValuesOf(writtenClipRecord(full, key), key);
 
     struct Case {
         const char* key;
@@ -294,7 +294,7 @@ TEST(RecordMapperTest, MissingOrMistypedValuesTakeTheirDefaults)
 TEST(RecordMapperTest, RecordsThatCannotBeReadGiveNoSnapshot)
 {
     const SyncKey key = SyncKey::generate();
-    const QJsonObject complete = openedValues(written(fullSnapshot(), key), key);
+    const QJsonObject complete = clipValuesOf(writtenClipRecord(fullSnapshot(), key), key);
 
     // Required values, missing or of another type.
     const std::pair<const char*, std::optional<QJsonValue>> required[] = {
@@ -315,7 +315,7 @@ TEST(RecordMapperTest, RecordsThatCannotBeReadGiveNoSnapshot)
         EXPECT_EQ(read.error(), SyncRecordReadError::incomplete) << name;
     }
 
-    const CloudRecord record = written(fullSnapshot(), key);
+    const CloudRecord record = writtenClipRecord(fullSnapshot(), key);
     struct Case {
         const char* name;
         std::function<void(CloudRecord&)> change;
@@ -332,7 +332,7 @@ TEST(RecordMapperTest, RecordsThatCannotBeReadGiveNoSnapshot)
         {"sealed for another zone", [](CloudRecord& r) { r.zone = QStringLiteral("ClipAssets"); },
          SyncRecordReadError::unopenable},
         {"sealed under another key",
-         [](CloudRecord& r) { r.sealed = written(fullSnapshot(), SyncKey::generate()).sealed; },
+         [](CloudRecord& r) { r.sealed = writtenClipRecord(fullSnapshot(), SyncKey::generate()).sealed; },
          SyncRecordReadError::unopenable},
         {"altered", [](CloudRecord& r) { r.sealed[30] = char(r.sealed[30] ^ 1); },
          SyncRecordReadError::unopenable},
