@@ -3,12 +3,14 @@
 
 #include "platform/postgres/PostgresCloudDatabase.h"
 #include "PostgresTestServer.h"
+#include "fakes/XvfbSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -171,6 +173,62 @@ TEST_F(PostgresCloudDatabaseTest, AWriteWakesTheAccountsOtherDevices)
     auto third = listener->waitForChanges({}, std::chrono::minutes(2));
     ASSERT_TRUE(third);
     EXPECT_EQ(*third, std::vector<QString>{kZone});
+}
+
+struct ConnectionCloser {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+
+bool execute(PGconn* connection, const char* sql)
+{
+    PGresult* result = PQexec(connection, sql);
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    return done;
+}
+
+TEST_F(PostgresCloudDatabaseTest, AChangeThatCommitsLateIsNotSkippedByAFetchMeanwhile)
+{
+    auto reader = device();
+    ASSERT_TRUE(reader->saveZone(kZone));
+    const QByteArray start = reader->fetchZoneChanges(kZone, {}).value().newToken;
+
+    // One writer has written a record and not committed yet.
+    const PostgresConnectionSettings settings = server().settings(m_database, QStringLiteral("alice"));
+    const QByteArray host = settings.host.toUtf8(), database = settings.database.toUtf8(),
+                     password = settings.password.toUtf8();
+    const char* keys[] = {"host", "dbname", "user", "password", nullptr};
+    const char* values[] = {host.constData(), database.constData(), "alice", password.constData(), nullptr};
+    std::unique_ptr<PGconn, ConnectionCloser> slow(PQconnectdbParams(keys, values, 0));
+    ASSERT_EQ(PQstatus(slow.get()), CONNECTION_OK) << PQerrorMessage(slow.get());
+    ASSERT_TRUE(execute(slow.get(), "BEGIN"));
+    ASSERT_TRUE(execute(slow.get(), "INSERT INTO tulvo_sync.records (zone_name, record_type, record_name) "
+                                    "VALUES ('ClipHistory', 'ClipItem', 'slow')"));
+
+    // Another device's save waits for it, so that a fetch meanwhile cannot move past the first one's.
+    auto fast = device();
+    CloudResult<CloudModifyResults> saved = std::unexpected(CloudError{});
+    std::jthread writing(
+        [&] { saved = fast->modifyRecords({clip(QStringLiteral("fast"))}, {}, CloudSavePolicy::allKeys); });
+    ASSERT_TRUE(waitUntil([&] {
+        auto waiting =
+            server().cluster().sql(m_database, "SELECT count(*) FROM pg_stat_activity "
+                                               "WHERE usename = 'alice' AND wait_event_type = 'Lock';");
+        return waiting && *waiting == "1\n";
+    }));
+    auto meanwhile = reader->fetchZoneChanges(kZone, start);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_TRUE(meanwhile->modified.empty());
+
+    ASSERT_TRUE(execute(slow.get(), "COMMIT"));
+    writing.join();
+    ASSERT_TRUE(saved);
+    auto after = reader->fetchZoneChanges(kZone, meanwhile->newToken);
+    ASSERT_TRUE(after);
+    std::vector<QString> names;
+    for (const CloudRecord& record : after->modified)
+        names.push_back(record.recordName);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("slow"), QStringLiteral("fast")}));
 }
 
 TEST_F(PostgresCloudDatabaseTest, AStopRequestEndsTheWait)
