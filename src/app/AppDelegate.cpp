@@ -509,10 +509,24 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 void AppDelegate::seedDefaultExclusions()
 {
     if (settings().blockedAppsSeeded) return;
+    // Which password managers are installed is read from the desktop entries beside the main thread;
+    // they are offered when the answer is back (a launch that ends before offers them at the next).
+    const std::shared_ptr<InstalledApplications> installed = m_services.platform->installedApplications();
+    if (!installed) return;
+    m_services.executor->post(
+        [installed, self = QPointer<AppDelegate>(this), mainQueue = m_services.mainQueue] {
+            std::vector<BlockedAppEntry> entries = DefaultAppExclusions::installedEntries(*installed);
+            mainQueue->async([self, entries = std::move(entries)]() mutable {
+                if (self && !self->m_terminated) self->offerDefaultExclusions(std::move(entries));
+            });
+        });
+}
+
+void AppDelegate::offerDefaultExclusions(std::vector<BlockedAppEntry> entries)
+{
+    if (settings().blockedAppsSeeded) return;
     // Offered once per user, whatever happens next: a user's removal sticks.
     m_settings->set(setting::blockedAppsSeeded, true);
-    std::vector<BlockedAppEntry> entries =
-        DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications());
     if (entries.empty()) return;
     // The service saves the list and tells the capture group's followers.
     m_settings->update(SettingsGroup::capture, [&entries](AppSettings& settings) {

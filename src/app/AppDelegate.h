@@ -274,6 +274,8 @@ private:
     // Makes translation where the desktop offers what it needs (before the editors are made).
     void openTranslation();
     void seedDefaultExclusions();
+    // The installed password managers, as read beside the main thread, join the excluded list.
+    void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -340,6 +341,16 @@ protected:
         return delegate;
     }
 
+    // Runs the main queue until the launch has offered the installed password managers, which it
+    // finds beside the main thread.
+    void awaitDefaultExclusions()
+    {
+        const QDeadlineTimer deadline(20'000);
+        while (!defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
+    }
+
     void store(const std::function<void(AppSettings&)>& change)
     {
         SettingsStore settingsStore(defaults);
@@ -454,6 +465,10 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
 
     {
         auto delegate = launch();
+        // The installed applications are read beside the main thread; the offer comes back on it,
+        // so launching has not waited for it.
+        EXPECT_FALSE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
+        awaitDefaultExclusions();
         const std::vector<BlockedAppEntry> expected{
             BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
             BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
@@ -522,6 +537,7 @@ TEST_F(AppDelegateTest, TheSettingsServiceStartsFromTheStoredSettingsAndFollowsT
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
     store([](AppSettings& settings) { settings.historyLimit = 2000; });
     auto delegate = launch();
+    awaitDefaultExclusions();
     const AppSettings& live = delegate->settingsService().current();
     EXPECT_EQ(live.historyLimit, 2000);
     ASSERT_EQ(live.blockedApps.size(), 1u);
