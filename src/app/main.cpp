@@ -13,6 +13,9 @@
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+
+#include <future>
 
 int main(int argc, char* argv[])
 {
@@ -43,6 +46,11 @@ int main(int argc, char* argv[])
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication"));
     QApplication app(argc, argv);
+    // The font configuration is read and the fonts listed beside the rest of launching, so the first
+    // text laid out (the panel's, at the end) does not wait for them. The font database may be read
+    // from any thread; the future waits, before the application goes, for a launch ended early.
+    const std::future<void> fontsListed =
+        std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
     QApplication::setDesktopFileName(tulvo::BuildTarget::current().bundleIdentifier());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tulvo::TrayShell::appIcon());
