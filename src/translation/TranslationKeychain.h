@@ -16,6 +16,7 @@
 // secret service and belongs to the main thread (the settings service's).
 
 #include "core/Lifetime.h"
+#include "core/SecretStore.h"
 
 #include <QString>
 
@@ -31,25 +32,6 @@ class Clock;
 class Localizer;
 class MainQueue;
 class SettingsService;
-
-// The seam of the secret service: one secret per account of one service. Calls block.
-class SecretStore {
-public:
-    virtual ~SecretStore() = default;
-
-    // The account's secret; none when there is no item. The error describes the failure (it never
-    // holds a secret).
-    virtual std::expected<std::optional<QString>, QString> read(const QString& account) = 0;
-    // Stores the secret, replacing the account's item when there is one.
-    virtual std::expected<void, QString> write(const QString& account, const QString& secret) = 0;
-    // Removes the account's item; success also when there was none.
-    virtual std::expected<void, QString> remove(const QString& account) = 0;
-
-protected:
-    SecretStore() = default;
-    SecretStore(const SecretStore&) = default;
-    SecretStore& operator=(const SecretStore&) = default;
-};
 
 // Made once by the application, over the secret service and the user defaults.
 class TranslationKeychain {

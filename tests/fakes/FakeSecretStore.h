@@ -2,7 +2,7 @@
 
 // An in-memory secret service: items by account, a count of every call, and failures on demand.
 
-#include "translation/TranslationKeychain.h"
+#include "core/SecretStore.h"
 
 #include <functional>
 #include <map>
