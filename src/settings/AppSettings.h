@@ -178,6 +178,12 @@ struct AppSettings {
     std::int64_t syncImageAssetLimitMB = 20;
     std::int64_t syncAssetPrefetchMB = 10;
     std::int64_t syncFileContentMB = 0;
+    // The sync server: a host name (or a socket folder, starting with "/"), its port, the database
+    // and the account's user. Empty: no server set. Its password is in the secret service.
+    QString syncServerHost;
+    std::int64_t syncServerPort = 5432;
+    QString syncServerDatabase;
+    QString syncServerUser;
     // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
     std::optional<double> screenshotLoupeZoom;
     // The last region taken on the overlay, in global coordinates as its region text; none: none yet.

@@ -166,6 +166,12 @@ constexpr Setting<std::int64_t> syncAssetPrefetchMB{{"syncAssetPrefetchMB", Sett
                                                     &AppSettings::syncAssetPrefetchMB};
 constexpr Setting<std::int64_t> syncFileContentMB{{"syncFileContentMB", SettingsGroup::sync},
                                                   &AppSettings::syncFileContentMB};
+constexpr Setting<QString> syncServerHost{{"syncServerHost", SettingsGroup::sync}, &AppSettings::syncServerHost};
+constexpr Setting<std::int64_t> syncServerPort{{"syncServerPort", SettingsGroup::sync},
+                                               &AppSettings::syncServerPort};
+constexpr Setting<QString> syncServerDatabase{{"syncServerDatabase", SettingsGroup::sync},
+                                              &AppSettings::syncServerDatabase};
+constexpr Setting<QString> syncServerUser{{"syncServerUser", SettingsGroup::sync}, &AppSettings::syncServerUser};
 constexpr Setting<std::optional<double>> screenshotLoupeZoom{{"screenshotLoupeZoom", SettingsGroup::overlay},
                                                              &AppSettings::screenshotLoupeZoom};
 constexpr Setting<std::optional<QString>> screenshotLastRegionGlobal{

@@ -1,0 +1,82 @@
+#include "sync/SyncServerIdentity.h"
+
+namespace tulvo {
+
+namespace {
+
+constexpr std::int64_t kHighestPort = 65535;
+
+bool hostIsSafe(const QString& host)
+{
+    for (const QChar c : host) {
+        if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'\\' || c == QChar(0)) return false;
+    }
+    // A URI would be read by the client library as a whole connection string.
+    return !host.contains(QStringLiteral("://"));
+}
+
+} // namespace
+
+SyncServerSettings SyncServerSettings::of(const AppSettings& settings)
+{
+    return {settings.syncServerHost.trimmed(), settings.syncServerPort, settings.syncServerDatabase.trimmed(),
+            settings.syncServerUser.trimmed()};
+}
+
+bool SyncServerSettings::isEmpty() const
+{
+    return host.isEmpty() && database.isEmpty() && user.isEmpty();
+}
+
+bool SyncServerSettings::isLocalSocket() const
+{
+    return host.startsWith(u'/');
+}
+
+std::expected<void, SyncServerSettings::Problem> SyncServerSettings::check() const
+{
+    if (host.isEmpty()) return std::unexpected(Problem::hostMissing);
+    if (!hostIsSafe(host)) return std::unexpected(Problem::hostInvalid);
+    if (port < 1 || port > kHighestPort) return std::unexpected(Problem::portOutOfRange);
+    if (database.isEmpty()) return std::unexpected(Problem::databaseMissing);
+    if (user.isEmpty()) return std::unexpected(Problem::userMissing);
+    return {};
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> SyncServerSettings::connectionParameters() const
+{
+    std::vector<std::pair<QByteArray, QByteArray>> parameters{
+        {"host", host.toUtf8()},
+        {"port", QByteArray::number(port)},
+        {"dbname", database.toUtf8()},
+        {"user", user.toUtf8()},
+    };
+    // A local socket stays on this machine; everything else is checked TLS.
+    if (!isLocalSocket()) parameters.emplace_back("sslmode", "verify-full");
+    return parameters;
+}
+
+QString SyncServerSettings::identity() const
+{
+    if (!isComplete()) return {};
+    return user + u'@' + host + u'/' + database;
+}
+
+QString SyncServerSettings::passwordAccount() const
+{
+    if (!isComplete()) return {};
+    return user + u'@' + host + u':' + QString::number(port) + u'/' + database;
+}
+
+QString SyncServerSettings::keyAccount() const
+{
+    const QString base = identity();
+    return base.isEmpty() ? QString() : base + QStringLiteral("#key");
+}
+
+QString syncServerIdentity(const AppSettings& settings)
+{
+    return SyncServerSettings::of(settings).identity();
+}
+
+} // namespace tulvo

@@ -1,0 +1,89 @@
+#include "sync/SyncServerIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tulvo {
+
+namespace {
+
+using P = SyncServerSettings::Problem;
+
+SyncServerSettings serverOf(const char* host, std::int64_t port = 5432, const char* database = "tulvo",
+                            const char* user = "ada")
+{
+    return {QString::fromLatin1(host), port, QString::fromLatin1(database), QString::fromLatin1(user)};
+}
+
+std::optional<QByteArray> connectionParameter(const SyncServerSettings& settings, const char* keyword)
+{
+    const auto parameters = settings.connectionParameters();
+    const auto found =
+        std::ranges::find(parameters, QByteArray(keyword), &std::pair<QByteArray, QByteArray>::first);
+    return found == parameters.end() ? std::nullopt : std::optional(found->second);
+}
+
+} // namespace
+
+TEST(SyncServerIdentityTest, TheFieldsAreCheckedInFormOrder)
+{
+    struct Case {
+        SyncServerSettings settings;
+        std::optional<P> problem;
+    };
+    const Case cases[] = {
+        {serverOf(""), P::hostMissing},
+        {serverOf("db.example.org sslmode=disable"), P::hostInvalid},
+        {serverOf("postgresql://db.example.org"), P::hostInvalid},
+        {serverOf("db'x"), P::hostInvalid},
+        {serverOf("db\\x"), P::hostInvalid},
+        {serverOf("db.example.org", 0), P::portOutOfRange},
+        {serverOf("db.example.org", 65536), P::portOutOfRange},
+        {serverOf("db.example.org", 5432, ""), P::databaseMissing},
+        {serverOf("db.example.org", 5432, "tulvo", ""), P::userMissing},
+        {serverOf("db.example.org"), std::nullopt},
+        {serverOf("/run/postgresql", 5433), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto checked = c.settings.check();
+        EXPECT_EQ(checked ? std::nullopt : std::optional(checked.error()), c.problem)
+            << c.settings.host.toStdString();
+    }
+}
+
+TEST(SyncServerIdentityTest, ARemoteHostIsOnlyReachedOverCheckedTls)
+{
+    const SyncServerSettings remote = serverOf("db.example.org", 6543);
+    EXPECT_EQ(connectionParameter(remote, "sslmode"), QByteArray("verify-full"));
+    EXPECT_EQ(connectionParameter(remote, "host"), QByteArray("db.example.org"));
+    EXPECT_EQ(connectionParameter(remote, "port"), QByteArray("6543"));
+    EXPECT_EQ(connectionParameter(remote, "dbname"), QByteArray("tulvo"));
+    EXPECT_EQ(connectionParameter(remote, "user"), QByteArray("ada"));
+    EXPECT_FALSE(connectionParameter(remote, "password"));
+    // A socket folder stays on this machine.
+    const SyncServerSettings local = serverOf("/run/postgresql");
+    EXPECT_TRUE(local.isLocalSocket());
+    EXPECT_FALSE(connectionParameter(local, "sslmode"));
+}
+
+TEST(SyncServerIdentityTest, TheIdentityAndTheKeyringAccountsNameTheServer)
+{
+    const SyncServerSettings s = serverOf("db.example.org", 6543);
+    EXPECT_EQ(s.identity(), QStringLiteral("ada@db.example.org/tulvo"));
+    EXPECT_EQ(s.passwordAccount(), QStringLiteral("ada@db.example.org:6543/tulvo"));
+    EXPECT_EQ(s.keyAccount(), QStringLiteral("ada@db.example.org/tulvo#key"));
+    // Another database is another identity.
+    EXPECT_NE(serverOf("db.example.org", 6543, "other").identity(), s.identity());
+    EXPECT_TRUE(serverOf("").identity().isEmpty());
+    EXPECT_TRUE(serverOf("").keyAccount().isEmpty());
+
+    AppSettings settings;
+    EXPECT_TRUE(syncServerIdentity(settings).isEmpty());
+    settings.syncServerHost = QStringLiteral(" db.example.org ");
+    settings.syncServerDatabase = QStringLiteral("tulvo");
+    settings.syncServerUser = QStringLiteral("ada");
+    EXPECT_EQ(syncServerIdentity(settings), QStringLiteral("ada@db.example.org/tulvo"));
+}
+
+} // namespace tulvo
