@@ -100,6 +100,8 @@ TEST_F(PostgresCloudDatabaseTest, AnAccountSeesAndChangesOnlyItsOwnRows)
          "VALUES ('alice', 'ClipHistory', 'A', 'ClipItem', true, 999999)",
          nullptr},
         {"UPDATE tulvo_sync.accounts SET quota_bytes = 0", nullptr},
+        {"SELECT max(version) FROM tulvo_sync.schema_version", "1\n"},
+        {"INSERT INTO tulvo_sync.schema_version (version) VALUES (99)", nullptr},
         {"SELECT tulvo_sync.count_usage('alice', -1000000)", nullptr},
         {"SELECT nextval('tulvo_sync.change_seq')", nullptr},
         {"ALTER TABLE tulvo_sync.records DISABLE ROW LEVEL SECURITY", nullptr},

@@ -70,7 +70,8 @@ public:
     // Waits until another connection of this account changed a zone, the stop token asks to stop
     // (operationCancelled) or `timeout` passed, and gives the names of the zones changed (empty after
     // the time-out). Announcements that came while no one waited are given at once. Changes made
-    // through this object are not announced to it.
+    // through this object are not announced to it. While the connection is down nothing is announced:
+    // after a networkFailure, fetch the zones' changes once connected again.
     CloudResult<std::vector<QString>> waitForChanges(std::stop_token stop, std::chrono::milliseconds timeout);
 
     // The connection's socket, readable when an announcement (or anything else) arrived; -1 while not
