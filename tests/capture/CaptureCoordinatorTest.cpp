@@ -31,6 +31,7 @@
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -76,9 +77,22 @@ public:
         deliveries.push_back({png, copyToClipboard, picture});
     }
     void deliver(const QUrl& mediaFile) override { media.push_back(mediaFile); }
+    // Takes each offer once told to, keeping what the PNG handed to it will be.
+    std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture) override
+    {
+        if (!takesOffers) return nullptr;
+        offers.push_back({picture, std::make_shared<PromisedData>()});
+        return std::make_shared<PendingScreenshotPNG>(offers.back().png);
+    }
 
+    struct Offer {
+        QImage picture;
+        std::shared_ptr<PromisedData> png;
+    };
+    bool takesOffers = false;
     std::vector<Delivery> deliveries;
     std::vector<QUrl> media;
+    std::vector<Offer> offers;
 };
 
 // Keeps each preparation; the test runs it, as the application does once its panel is away.
@@ -563,6 +577,46 @@ TEST_P(CaptureCoordinatorResultTest, APictureWithoutItsPNGIsEncodedInTheBackgrou
         EXPECT_EQ(delivered.png, encoded);
     }
     EXPECT_EQ(dialog.asked.size(), example.action == AnnotationAction::save ? 1u : 0u);
+}
+
+// A copy goes onto the clipboard at once; the PNG the clipboard's readers get is the one delivered,
+// handed over where it was made, before the way back to the main thread.
+TEST_P(CaptureCoordinatorResultTest, ACopiedPictureIsOfferedBeforeItsPNGIsMadeAndGetsTheDeliveredPNG)
+{
+    const ResultCase& example = GetParam();
+    setDropShadow(example.shadowOn);
+    sink.takesOffers = true;
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(QByteArray(), example.action, picture),
+                                       QRectF(100, 100, 40, 30), example.freshCapture, std::nullopt);
+    const bool copy = example.action == AnnotationAction::copy;
+    ASSERT_EQ(sink.offers.size(), copy ? 1u : 0u);
+    if (copy) {
+        EXPECT_EQ(sink.offers[0].picture, picture);
+        EXPECT_EQ(sink.offers[0].png->made(), std::nullopt);
+    }
+    ASSERT_EQ(executor.pending(), 1u);
+    executor.runNext();
+    // Handed over on the executor, before anything is delivered on the main thread.
+    if (copy) {
+        EXPECT_TRUE(sink.offers[0].png->made().has_value());
+    }
+    EXPECT_TRUE(sink.deliveries.empty());
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    if (copy) {
+        EXPECT_EQ(sink.offers[0].png->made(), sink.deliveries[0].png);
+    }
+    if (example.decorated) {
+        // The plain PNG, made after the decorated one, is still the one the line and the cards name.
+        const QByteArray encoded = *annotation::DocumentRenderer::encodePNG(picture);
+        EXPECT_EQ(coordinate().undecoratedCapture(sink.deliveries[0].png)->png, encoded);
+        EXPECT_EQ(logLines(),
+                  std::vector<QString>{QStringLiteral("[Tulvo] dropShadow ok in=%1B out=%2B scale=2.0 0ms")
+                                           .arg(encoded.size())
+                                           .arg(sink.deliveries[0].png.size())});
+    }
 }
 
 TEST_F(CaptureCoordinatorTest, ACancelledResultDeliversNothing)
