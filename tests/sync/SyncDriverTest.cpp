@@ -1,9 +1,11 @@
 #include "sync/SyncDriver.h"
 
 #include "core/SerialQueue.h"
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/InMemoryCloudDatabase.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
+#include "fakes/ReadGate.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,7 @@ public:
     bool atomicByZone = false;
     int batchRequests = 0;
     std::function<SyncEventHandling(const SyncDriverEvent&)> onEvent;
+    std::function<void()> onFetchOptions;
 
     SyncEventHandling handleEvent(const SyncDriverEvent& event) override
     {
@@ -70,7 +73,11 @@ public:
         return batch;
     }
 
-    SyncDriverFetchOptions nextFetchChangesOptions() override { return {zones}; }
+    SyncDriverFetchOptions nextFetchChangesOptions() override
+    {
+        if (onFetchOptions) onFetchOptions();
+        return {zones};
+    }
 
     template <typename Event> std::vector<Event> eventsOf() const
     {
@@ -664,6 +671,38 @@ TEST_F(SyncDriverTest, AccountChangesAreReported)
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].changeType, Change::signOut);
     EXPECT_FALSE(delegate.lastState().account().has_value());
+}
+
+TEST(SyncDriverThreadsTest, CallsReturnAtOnceWhileTheSyncQueueIsBusyAndStopHoldsOffWhatFollows)
+{
+    ThreadPoolExecutor executor(2, "sync-test");
+    SerialQueue queue(executor, "sync-test");
+    ManualClock clock;
+    InMemoryCloudDatabase cloud;
+    ASSERT_TRUE(cloud.saveZone(kZone));
+    RecordingDelegate delegate;
+    ReadGate gate;
+    gate.close();
+    delegate.onFetchOptions = [&] { gate.pass(); };
+    delegate.records["a"] = record(QStringLiteral("a"));
+    {
+        SyncDriver driver(queue, clock, cloud, delegate, {});
+        delegate.driver = &driver;
+        driver.fetchChanges();
+        ASSERT_TRUE(gate.waitForHeldRead());
+
+        // The sync queue is held inside the delegate: none of these waits for it.
+        driver.addPendingRecordZoneChanges({PendingRecordZoneChange::save(kZone, QStringLiteral("a"))});
+        driver.sendChanges();
+        driver.stop();
+        gate.open();
+        queue.sync([] {});
+    }
+    EXPECT_EQ(cloud.callCount(CloudCall::fetchZoneChanges), 0);
+    EXPECT_EQ(cloud.callCount(CloudCall::modifyRecords), 0);
+    EXPECT_TRUE(delegate.eventsOf<SyncWillSendChangesEvent>().empty());
+    EXPECT_TRUE(delegate.eventsOf<SyncDidFetchChangesEvent>().empty());
+    EXPECT_EQ(delegate.names().front(), "willFetchChanges");
 }
 
 } // namespace tulvo
