@@ -40,8 +40,8 @@ public:
     // How long after pending changes are added they are sent, unless a send comes first.
     static constexpr double kAutomaticSendDelaySeconds = 1.0;
 
-    // Every argument must outlive the driver. The driver starts at once; its first state update comes
-    // with its first change.
+    // The queue, clock, database and delegate must outlive the driver. The driver works from the
+    // start; its first state update comes with its first change.
     SyncDriver(SerialQueue& queue, const Clock& clock, CloudDatabase& database, SyncDriverDelegate& delegate,
                SyncDriverState initialState);
     // Stops the driver and waits for the cloud or delegate call under way, if any (never from the
