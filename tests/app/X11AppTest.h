@@ -165,6 +165,10 @@ protected:
         environment.insert(u"XDG_CACHE_HOME"_qs, home.filePath(u"cache"_qs));
         // The desktop libraries' caches that live to the end are not this test's business.
         environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
+        // A session bus that is not there: without any address, libdbus launches a bus of its own from
+        // Qt's D-Bus thread, and that fork can stop the sanitized program's launch for good. A test that
+        // needs a bus puts its own address here.
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path="_qs + home.filePath(u"no-bus"_qs));
         return environment;
     }
 
