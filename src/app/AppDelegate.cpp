@@ -845,6 +845,10 @@ bool AppDelegate::makeModules()
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
             .frontmostApp = this,
+            .sync = resolved.want<SyncModule>(),
+            .syncSecrets = m_services.platform ? m_services.platform->syncSecrets() : nullptr,
+            .executor = m_services.executor,
+            .clock = m_services.clock,
         });
     });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {

@@ -53,6 +53,7 @@ class SystemPermissionPlatform;
 class RegionFrameStreaming;
 class ScrollBarAccess;
 class ScrollWheelPosting;
+class SecretStore;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
 // the wheel poster, which posts at the desktop's scale of that moment.
@@ -125,6 +126,9 @@ public:
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
     // The live pages of link pins, loaded on first use; none: link pins show cards.
     virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
+    // The keyring of sync (the server's password and the account's sync key); none: no sync
+    // settings.
+    virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

@@ -41,6 +41,7 @@
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
+#include "sync/SyncServerIdentity.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -329,6 +330,11 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
             return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
         },
     };
+}
+
+std::shared_ptr<SecretStore> X11PlatformServices::syncSecrets()
+{
+    return std::make_shared<LibsecretStore>(QString::fromUtf16(SyncServerSettings::kSecretService));
 }
 
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()

@@ -87,6 +87,7 @@ public:
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
     // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
     std::expected<TranslationPlatform, QString> openTranslation() override;
+    std::shared_ptr<SecretStore> syncSecrets() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace tulvo {
 
+class SettingsNavigator;
 class SourceAppIcon;
 
 // The parts of the clipboard section that come from elsewhere in the program.
@@ -43,6 +44,13 @@ public:
     // The content of an offered categories, favorites or sync sub-tab, made as a child of `parent`;
     // asked once, when the sub-tab is first shown.
     virtual QWidget* makeSubPage(ClipboardSubTab tab, QWidget* parent) = 0;
+    // The content of the offered sync sub-tab: a page of its own that scrolls to the navigator's
+    // anchors. By default the sub-tab's plain content.
+    virtual QWidget* makeSyncPage(SettingsNavigator& navigator, QWidget* parent)
+    {
+        (void)navigator;
+        return makeSubPage(ClipboardSubTab::sync, parent);
+    }
 
     // Lets the user pick an installed application and reports it once (none when cancelled).
     virtual void pickApplication(QWidget* parent,

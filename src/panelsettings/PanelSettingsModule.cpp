@@ -17,6 +17,10 @@
 #include "panelsettings/SnippetEditView.h"
 #include "panelsettings/SnippetFolderColumn.h"
 #include "panelsettings/SnippetsTab.h"
+#include "panelsettings/SyncDetailsSheet.h"
+#include "panelsettings/SyncKeySetup.h"
+#include "panelsettings/SyncSettingsPage.h"
+#include "panelsettings/SyncedDevicesSheet.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipboardPanelAccess.h"
 #include "platform/InstalledApplications.h"
@@ -25,6 +29,9 @@
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "sync/OwnerAuthentication.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncModule.h"
+#include "sync/SyncWiring.h"
 #include "ui/PanelTheme.h"
 
 #include <QWidget>
@@ -87,8 +94,7 @@ bool PanelSettingsModule::offers(ClipboardSettingsPart part) const
     switch (part) {
     case ClipboardSettingsPart::applicationPicker: return true;
     case ClipboardSettingsPart::frontmostApp: return m_deps.frontmostApp != nullptr;
-    // Sync brings its own sub-tab when it comes.
-    case ClipboardSettingsPart::syncTab: return false;
+    case ClipboardSettingsPart::syncTab: return offersSyncTab();
     // The rest works on the panel's view model.
     case ClipboardSettingsPart::categoriesTab:
     case ClipboardSettingsPart::favoritesTab:
@@ -129,6 +135,28 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
     case ClipboardSubTab::sync: return nullptr;
     }
     return nullptr;
+}
+
+QWidget* PanelSettingsModule::makeSyncPage(SettingsNavigator& navigator, QWidget* parent)
+{
+    if (!offersSyncTab()) return nullptr;
+    const LocalizationManager& texts = m_deps.texts;
+    return new ClipboardSyncSubPage(
+        SyncSettingsPageDeps{
+            .settings = m_deps.settings,
+            .texts = texts,
+            .navigator = navigator,
+            .mainQueue = m_deps.mainQueue,
+            .clock = m_deps.clock,
+            .languageCode = AppLanguage::code(texts.resolvedLanguage()),
+            .status = m_deps.sync->statusModel(),
+            .requests = *this,
+            .executor = m_deps.executor,
+            .secrets = m_deps.syncSecrets,
+            // The server check comes with the sync engine.
+            .probing = nullptr,
+        },
+        parent);
 }
 
 void PanelSettingsModule::pickApplication(QWidget* parent,
@@ -181,6 +209,108 @@ void PanelSettingsModule::openImport(QWidget* parent)
     HistoryImportSheetDeps deps{.texts = m_deps.texts, .chooseArchive = {}, .runImport = {}};
     deps.useArchiveRuns(model->archiveRuns());
     openSheet(new HistoryImportSheet(std::move(deps), parent->window()));
+}
+
+bool PanelSettingsModule::offersSyncTab() const
+{
+    return m_deps.sync && m_deps.syncSecrets && m_deps.executor && m_deps.clock;
+}
+
+bool PanelSettingsModule::offers(SyncSettingsPart part) const
+{
+    switch (part) {
+    // No concealed copy here yet: the code is shown selectable instead.
+    case SyncSettingsPart::copyRecoveryCode: return false;
+    }
+    return false;
+}
+
+void PanelSettingsModule::refreshStatus()
+{
+    if (SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr) wiring->refreshStatus();
+}
+
+void PanelSettingsModule::syncNow()
+{
+    if (!m_deps.sync || !m_deps.sync->wiring() || !m_deps.sync->wiring()->isEngineBuilt()) return;
+    m_deps.sync->engine().syncNow();
+    refreshStatus();
+}
+
+void PanelSettingsModule::eraseCloudData()
+{
+    SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr;
+    if (!wiring || !wiring->isEngineBuilt()) return;
+    wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
+        if (!confirmed || !m_deps.sync) return;
+        m_deps.sync->engine().eraseCloudDataAndStop();
+        m_deps.settings.set(setting::syncEnabled, false);
+        refreshStatus();
+    }));
+}
+
+void PanelSettingsModule::forgetDevice(const QString& deviceID)
+{
+    if (!m_deps.sync || !m_deps.sync->wiring() || !m_deps.sync->wiring()->isEngineBuilt()) return;
+    m_deps.sync->engine().forgetDevice(deviceID);
+    refreshStatus();
+}
+
+void PanelSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,
+                                         std::function<void(std::vector<SyncStatusItem>)> done)
+{
+    // The history's per-clip sync rows come with the sync engine; until then there are none.
+    (void)kind;
+    done({});
+}
+
+void PanelSettingsModule::resolveFileDiskSize(std::int64_t clipID,
+                                              std::function<void(std::optional<std::int64_t>)> done)
+{
+    (void)clipID;
+    done(std::nullopt);
+}
+
+int PanelSettingsModule::syncStatusToken() const
+{
+    const ClipboardPanelViewModel* model = panelModel();
+    return model ? model->state().sync.syncStatusToken : 0;
+}
+
+std::optional<double> PanelSettingsModule::inFlightProgress(std::int64_t clipID) const
+{
+    ClipboardPanelViewModel* model = panelModel();
+    return model ? model->syncSituations().syncInFlightProgress(clipID) : std::nullopt;
+}
+
+std::optional<QString> PanelSettingsModule::progressLabel(std::int64_t clipID) const
+{
+    ClipboardPanelViewModel* model = panelModel();
+    return model ? model->syncSituations().syncProgressLabel(clipID) : std::nullopt;
+}
+
+void PanelSettingsModule::uploadOriginal(std::int64_t clipID)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->syncSituations().uploadOriginal(clipID);
+}
+
+void PanelSettingsModule::downloadRemoteOriginal(std::int64_t clipID)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->syncSituations().downloadRemoteOriginal(clipID);
+}
+
+Subscription PanelSettingsModule::observeTransfers(std::function<void()> changed)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return {};
+    const QMetaObject::Connection connection =
+        QObject::connect(model, &ClipboardPanelViewModel::syncStateChanged, model, std::move(changed));
+    return Subscription([connection] { QObject::disconnect(connection); });
+}
+
+void PanelSettingsModule::copyRecoveryCode(const QString& code)
+{
+    (void)code;
 }
 
 void PanelSettingsModule::authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done)

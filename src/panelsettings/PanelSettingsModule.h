@@ -13,6 +13,7 @@
 #include "panelsettings/ClipboardSettingsRequests.h"
 #include "panelsettings/HistoryExportSheet.h"
 #include "panelsettings/SnippetSettingsRequests.h"
+#include "panelsettings/SyncSettingsRequests.h"
 #include "settings/ExcludedApplications.h"
 #include "settingswindow/SettingsPageContribution.h"
 
@@ -24,7 +25,11 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class CleanupPreviewController;
+class Clock;
+class SecretStore;
+class SyncModule;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
@@ -40,12 +45,13 @@ class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests,
                                   private SnippetSettingsRequests,
+                                  private SyncSettingsRequests,
                                   private ExportOwnerAuthentication {
 public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
-    using Wants = ModuleTypes<ClipboardPanelAccess>;
+    using Wants = ModuleTypes<ClipboardPanelAccess, SyncModule>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -63,6 +69,13 @@ public:
         // The application in front other than this program, offered for the excluded list; none:
         // not offered.
         FrontmostApplicationAsking* frontmostApp = nullptr;
+        // The sync sub-tab: the sync as it runs, the keyring under "app.tulvo.sync" for the server's
+        // password and the sync key, and where their blocking calls run. Without all of them the
+        // sub-tab is not offered.
+        SyncModule* sync = nullptr;
+        std::shared_ptr<SecretStore> syncSecrets;
+        std::shared_ptr<BackgroundExecutor> executor;
+        std::shared_ptr<const Clock> clock;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -82,12 +95,33 @@ private:
     // panel's view model when there is one.
     bool offers(ClipboardSettingsPart part) const override;
     QWidget* makeSubPage(ClipboardSubTab tab, QWidget* parent) override;
+    QWidget* makeSyncPage(SettingsNavigator& navigator, QWidget* parent) override;
     void pickApplication(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) override;
     std::optional<BlockedAppEntry> frontmostApp() override;
     SourceAppIcon* appIcons() const override;
     void openCleanup(QWidget* parent) override;
     void openExport(QWidget* parent) override;
     void openImport(QWidget* parent) override;
+    // SyncSettingsRequests: the sync's status and engine; the per-clip rows and transfers over the
+    // panel's view model.
+    bool offers(SyncSettingsPart part) const override;
+    void refreshStatus() override;
+    void syncNow() override;
+    void eraseCloudData() override;
+    void forgetDevice(const QString& deviceID) override;
+    void loadSyncStatus(std::optional<ClipKind> kind,
+                        std::function<void(std::vector<SyncStatusItem>)> done) override;
+    void resolveFileDiskSize(std::int64_t clipID,
+                             std::function<void(std::optional<std::int64_t>)> done) override;
+    int syncStatusToken() const override;
+    std::optional<double> inFlightProgress(std::int64_t clipID) const override;
+    std::optional<QString> progressLabel(std::int64_t clipID) const override;
+    void uploadOriginal(std::int64_t clipID) override;
+    void downloadRemoteOriginal(std::int64_t clipID) override;
+    Subscription observeTransfers(std::function<void()> changed) override;
+    void copyRecoveryCode(const QString& code) override;
+    bool offersSyncTab() const;
+
     // ExportOwnerAuthentication: the export's own polkit action.
     void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override;
 

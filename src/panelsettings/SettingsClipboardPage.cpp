@@ -274,7 +274,7 @@ QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
     case ClipboardSubTab::categories:
     case ClipboardSubTab::favorites: return inset(tab);
     case ClipboardSubTab::sync: {
-        QWidget* page = requests.makeSubPage(tab, m_stack);
+        QWidget* page = requests.makeSyncPage(m_deps.navigator, m_stack);
         return page ? page : new QWidget(m_stack);
     }
     }

@@ -66,6 +66,9 @@ public:
 
     // Null before start and after stop.
     SyncWiring* wiring() const { return m_wiring.get(); }
+    // The published status, for the module's whole life.
+    const SyncStatusModel& statusModel() const { return *m_status; }
+    SyncEngine& engine() const { return *m_deps.engine; }
 
 private:
     Deps m_deps;

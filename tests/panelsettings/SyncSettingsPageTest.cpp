@@ -1,5 +1,7 @@
 #include "SyncSettingsFixture.h"
 
+#include "fakes/FakeClipboardSettingsRequests.h"
+#include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/RenderedLook.h"
 #include "panelsettings/SyncDetailsSheet.h"
 #include "panelsettings/SyncKeySetup.h"
@@ -304,6 +306,24 @@ TEST_F(SyncSettingsPageTest, TheSheetsOpenFromTheirRows)
     EXPECT_EQ(page->detailsSheet(), nullptr);
     page->devicesButton()->click();
     ASSERT_NE(page->devicesSheet(), nullptr);
+}
+
+TEST_F(SyncSettingsPageTest, TheSearchEntriesOfSyncLandOnGroupsOfThePageInBothForms)
+{
+    FakeClipboardSettingsRequests clipboard(FakeClipboardSettingsRequests::allParts());
+    std::vector<SettingsTarget> targets;
+    for (const SettingsPageContribution& page : panelSettingsPages(&clipboard))
+        for (const SettingsSearchRow& row : page.searchRows)
+            if (row.target.clipboardSubTab == ClipboardSubTab::sync) targets.push_back(row.target);
+    ASSERT_GE(targets.size(), 8u);
+    for (const bool available : {false, true}) {
+        if (available) setUpServer();
+        auto page = makePage();
+        for (const SettingsTarget& target : targets) {
+            ASSERT_TRUE(target.anchor.has_value());
+            EXPECT_NE(page->group(*target.anchor), nullptr) << rawName(*target.anchor).toStdString();
+        }
+    }
 }
 
 // --- The sync key
