@@ -188,6 +188,26 @@ ClipboardSyncSubPage::~ClipboardSyncSubPage()
     m_lifetime.end();
 }
 
+QMessageBox* ClipboardSyncSubPage::eraseAlert() const
+{
+    return m_eraseAlert;
+}
+
+SyncDetailsSheet* ClipboardSyncSubPage::detailsSheet() const
+{
+    return m_details;
+}
+
+SyncDevicesSheet* ClipboardSyncSubPage::devicesSheet() const
+{
+    return m_devices;
+}
+
+SyncKeySetup* ClipboardSyncSubPage::keySetup() const
+{
+    return m_keySetup;
+}
+
 bool ClipboardSyncSubPage::showsSyncControls() const
 {
     return m_fullForm;

@@ -143,12 +143,12 @@ public:
 
     bool isSyncingNow() const { return m_syncingNow; }
     // The presentations on screen, if any.
-    QMessageBox* eraseAlert() const { return m_eraseAlert; }
+    QMessageBox* eraseAlert() const;
     QAbstractButton* eraseConfirmButton() const { return m_eraseConfirm; }
     QAbstractButton* eraseCancelButton() const { return m_eraseCancel; }
-    SyncDetailsSheet* detailsSheet() const { return m_details; }
-    SyncDevicesSheet* devicesSheet() const { return m_devices; }
-    SyncKeySetup* keySetup() const { return m_keySetup; }
+    SyncDetailsSheet* detailsSheet() const;
+    SyncDevicesSheet* devicesSheet() const;
+    SyncKeySetup* keySetup() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

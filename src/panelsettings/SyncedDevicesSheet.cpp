@@ -146,6 +146,11 @@ SyncDevicesSheet::SyncDevicesSheet(SyncDevicesSheetDeps deps, QWidget* parent)
 
 SyncDevicesSheet::~SyncDevicesSheet() = default;
 
+QMessageBox* SyncDevicesSheet::forgetAlert() const
+{
+    return m_alert;
+}
+
 QAbstractButton* SyncDevicesSheet::forgetButton(int row) const
 {
     if (row < 0 || row >= int(m_forgetButtons.size())) return nullptr;

@@ -67,7 +67,7 @@ public:
     QAbstractButton* forgetButton(int row) const;
     QLabel* emptyLabel() const { return m_empty; }
     // The confirmation on screen, if any, and the group it would forget.
-    QMessageBox* forgetAlert() const { return m_alert; }
+    QMessageBox* forgetAlert() const;
     const std::optional<SyncDeviceGroup>& pendingForget() const { return m_pendingForget; }
     QAbstractButton* confirmForgetButton() const { return m_confirmButton; }
     QAbstractButton* cancelForgetButton() const { return m_cancelButton; }

@@ -233,6 +233,7 @@ public:
         return std::make_shared<NoCodes>();
     }
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
+    std::shared_ptr<SecretStore> syncSecrets() override { return syncKeyring; }
     std::shared_ptr<FileWorkspace> makeFileWorkspace() override
     {
         ++opened["fileWorkspace"];
@@ -356,6 +357,8 @@ public:
     std::vector<OCREngineLine> recognizedLines;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    // The keyring of the sync settings.
+    std::shared_ptr<FakeSecretStore> syncKeyring = std::make_shared<FakeSecretStore>();
     // What the file manager was asked to open or show.
     std::shared_ptr<FakeFileWorkspace> files = std::make_shared<FakeFileWorkspace>();
     QString pasteboardError;

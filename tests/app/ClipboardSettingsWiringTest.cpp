@@ -2,6 +2,7 @@
 // the running panel and the clipboard capture.
 
 #include "AppGraphFixture.h"
+#include "fakes/ShippedLocalization.h"
 #include "panelsettings/CategoriesTab.h"
 #include "panelsettings/DisplayModeCards.h"
 #include "panelsettings/ExcludedApplicationsSection.h"
@@ -13,6 +14,8 @@
 #include "panelsettings/SnippetAddSheet.h"
 #include "panelsettings/SnippetEditView.h"
 #include "panelsettings/SnippetsTab.h"
+#include "panelsettings/SyncServerGroup.h"
+#include "panelsettings/SyncSettingsPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -115,7 +118,8 @@ TEST_F(ClipboardSettingsWiringTest, EverySubTabAndHistorySheetIsOffered)
     auto* page = openClipboard(ClipboardSubTab::categories);
     ASSERT_NE(page, nullptr);
     const std::vector<ClipboardSubTab> offered{ClipboardSubTab::panel, ClipboardSubTab::history,
-                                               ClipboardSubTab::categories, ClipboardSubTab::favorites};
+                                               ClipboardSubTab::categories, ClipboardSubTab::favorites,
+                                               ClipboardSubTab::sync};
     EXPECT_EQ(page->offeredTabs(), offered);
     // The categories and snippets tabs stand in a frame of their own.
     EXPECT_NE(page->content(ClipboardSubTab::categories)->findChild<CategoriesTab*>(), nullptr);
@@ -270,6 +274,29 @@ TEST_F(ClipboardSettingsWiringTest, TheApplicationInFrontBeforeTheWindowIsExclud
     const BlockedAppEntry listed = delegate->viewModel()->settings().blockedApps.front();
     excluded->remove(listed);
     EXPECT_TRUE(editorCopyIsRecorded(u"after the exclusion"_qs));
+}
+
+// This build has no sync engine: the sync sub-tab says so truthfully, before and after a server is
+// set, and offers no control that would do nothing.
+TEST_F(ClipboardSettingsWiringTest, TheSyncSubTabSaysSyncIsUnavailableAndKeepsTheServer)
+{
+    SettingsClipboardPage* page = openClipboard(ClipboardSubTab::sync);
+    ASSERT_NE(page, nullptr);
+    auto* sync = qobject_cast<ClipboardSyncSubPage*>(page->content(ClipboardSubTab::sync));
+    ASSERT_NE(sync, nullptr);
+    const std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    EXPECT_EQ(sync->unavailableText(), texts->string(QStringLiteral("sync.unavailable.noServer")));
+    SyncServerGroup* server = sync->serverGroup();
+    EXPECT_EQ(server->testButton(), nullptr);
+    for (auto [field, text] :
+         {std::pair{server->hostField(), "sync.example.org"}, std::pair{server->databaseField(), "tulvo"},
+          std::pair{server->userField(), "ada"}}) {
+        field->setText(QString::fromLatin1(text));
+        Q_EMIT field->editingFinished();
+    }
+    EXPECT_FALSE(sync->showsSyncControls());
+    EXPECT_EQ(sync->syncSwitch(), nullptr);
+    EXPECT_EQ(sync->unavailableText(), texts->string(QStringLiteral("sync.unavailable.build")));
 }
 
 } // namespace tulvo::testing
