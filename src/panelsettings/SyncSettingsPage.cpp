@@ -362,6 +362,8 @@ void ClipboardSyncSubPage::buildFullForm()
     divider();
     m_eraseButton = new QPushButton(L("sync.action.eraseCloud"));
     m_eraseButton->setObjectName(QStringLiteral("syncEraseCloud"));
+    // Red words without a filled face, readable in both looks.
+    m_eraseButton->setFlat(true);
     QPalette erasePalette = m_eraseButton->palette();
     erasePalette.setColor(QPalette::ButtonText, kSyncErrorColor);
     m_eraseButton->setPalette(erasePalette);
