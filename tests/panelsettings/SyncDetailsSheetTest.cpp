@@ -74,14 +74,16 @@ TEST_F(SyncDetailsSheetTest, TheSubtitleNamesKindOriginAndAKnownSize)
     };
     const Case cases[] = {
         {local, std::nullopt,
-         kind(ClipKind::image) + dot() + L("sync.details.origin.local") + dot() +
+         kind(ClipKind::image) + dot() + localized("sync.details.origin.local") + dot() +
              ByteCount::format(2'000'000)},
         {named, std::nullopt, kind(ClipKind::image) + dot() + QStringLiteral("Laptop")},
         {unnamed, 4096,
-         kind(ClipKind::fileURL) + dot() + L("sync.details.origin.remote") + dot() + ByteCount::format(4096)},
+         kind(ClipKind::fileURL) + dot() + localized("sync.details.origin.remote") + dot() +
+             ByteCount::format(4096)},
         // A size of zero is no size: the one on disk counts.
         {zero, 10,
-         kind(ClipKind::image) + dot() + L("sync.details.origin.local") + dot() + ByteCount::format(10)},
+         kind(ClipKind::image) + dot() + localized("sync.details.origin.local") + dot() +
+             ByteCount::format(10)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(syncdetails::subtitle(c.row, c.disk, *texts), c.expected) << c.expected.toStdString();
@@ -106,7 +108,7 @@ TEST_F(SyncDetailsSheetTest, TheFirstLoadShowsTheIndicatorThenTheRowsOrTheEmptyT
     EXPECT_EQ(requests.loads[0].kind, std::nullopt);
     requests.answerLoad({});
     EXPECT_EQ(sheet->shownContent(), 2);
-    EXPECT_EQ(sheet->emptyLabel()->text(), L("sync.details.empty"));
+    EXPECT_EQ(sheet->emptyLabel()->text(), localized("sync.details.empty"));
     EXPECT_EQ(sheet->summaryLabel()->text(),
               texts->text(QStringLiteral("sync.details.summary.synced"), 0, 0));
 }
@@ -192,8 +194,8 @@ TEST_F(SyncDetailsSheetTest, RowsOfferUploadOrDownloadAndATransferShowsItsProgre
     ASSERT_NE(sheet->rowAction(0), nullptr);
     ASSERT_NE(sheet->rowAction(1), nullptr);
     EXPECT_EQ(sheet->rowAction(2), nullptr);
-    EXPECT_EQ(sheet->rowAction(0)->toolTip(), L("sync.details.upload.help"));
-    EXPECT_EQ(sheet->rowAction(1)->toolTip(), L("sync.details.download.help"));
+    EXPECT_EQ(sheet->rowAction(0)->toolTip(), localized("sync.details.upload.help"));
+    EXPECT_EQ(sheet->rowAction(1)->toolTip(), localized("sync.details.download.help"));
     sheet->rowAction(0)->click();
     sheet->rowAction(1)->click();
     EXPECT_EQ(requests.uploads, std::vector<std::int64_t>{1});
@@ -217,11 +219,13 @@ TEST_F(SyncDetailsSheetTest, AFileWithoutASizeGetsTheOneOnDiskOnceTheLookUpAnswe
     auto sheet = makeSheet();
     requests.answerLoad({file, sized, elsewhere});
     EXPECT_EQ(requests.sizeLookups, std::vector<std::int64_t>{7});
-    EXPECT_EQ(sheet->rowSubtitle(0), kind(ClipKind::fileURL) + dot() + L("sync.details.origin.local"));
+    EXPECT_EQ(sheet->rowSubtitle(0),
+              kind(ClipKind::fileURL) + dot() + localized("sync.details.origin.local"));
     ASSERT_EQ(requests.pendingSizes.size(), 1u);
     requests.pendingSizes[0].second(123'456);
-    EXPECT_EQ(sheet->rowSubtitle(0), kind(ClipKind::fileURL) + dot() + L("sync.details.origin.local") +
-                                         dot() + ByteCount::format(123'456));
+    EXPECT_EQ(sheet->rowSubtitle(0), kind(ClipKind::fileURL) + dot() +
+                                         localized("sync.details.origin.local") + dot() +
+                                         ByteCount::format(123'456));
 }
 
 TEST_F(SyncDetailsSheetTest, AnswersAfterTheSheetIsGoneAreDropped)

@@ -71,7 +71,7 @@ TEST_F(SyncServerGroupTest, AHostCarryingItsOwnConnectionOptionsIsRefused)
         type(group->hostField(), host);
         EXPECT_EQ(settings.current().syncServerHost, QStringLiteral("sync.example.org"))
             << host.toStdString();
-        EXPECT_EQ(group->statusLine()->text(), L("sync.server.problem.hostInvalid"));
+        EXPECT_EQ(group->statusLine()->text(), localized("sync.server.problem.hostInvalid"));
     }
     type(group->portField(), QStringLiteral("0"));
     EXPECT_EQ(settings.current().syncServerPort, 5432);
@@ -86,7 +86,7 @@ TEST_F(SyncServerGroupTest, ThePasswordGoesToTheKeyringAndNeverToTheSettingsFile
     settle();
     EXPECT_EQ(secrets->item(QStringLiteral("ada@sync.example.org:5432/tulvo")),
               QStringLiteral("pa55-w0rd-unique"));
-    EXPECT_EQ(group->statusLine()->text(), L("sync.server.passwordSaved"));
+    EXPECT_EQ(group->statusLine()->text(), localized("sync.server.passwordSaved"));
     EXPECT_FALSE(settingsFile().isEmpty());
     EXPECT_FALSE(settingsFile().contains("pa55-w0rd-unique"));
 
@@ -125,7 +125,7 @@ TEST_F(SyncServerGroupTest, TheConnectionCheckRunsOffTheGuiThreadAndReportsEachA
         group->testButton()->click();
         EXPECT_TRUE(group->isTesting());
         EXPECT_FALSE(group->testButton()->isEnabled());
-        EXPECT_EQ(group->statusLine()->text(), L("sync.server.testing"));
+        EXPECT_EQ(group->statusLine()->text(), localized("sync.server.testing"));
         settle();
         EXPECT_FALSE(group->isTesting());
         EXPECT_TRUE(group->testButton()->isEnabled());
@@ -150,7 +150,7 @@ TEST_F(SyncServerGroupTest, AnIncompleteServerIsNotCheckedAndWithoutACheckThereI
     type(group->hostField(), QStringLiteral("sync.example.org"));
     group->testButton()->click();
     EXPECT_EQ(executor->pending(), 0u);
-    EXPECT_EQ(group->statusLine()->text(), L("sync.server.problem.databaseMissing"));
+    EXPECT_EQ(group->statusLine()->text(), localized("sync.server.problem.databaseMissing"));
     EXPECT_TRUE(probing->calls().empty());
 
     auto plain = makeGroup(false);

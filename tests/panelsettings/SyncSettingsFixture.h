@@ -23,7 +23,6 @@ public:
     static constexpr double kNow = 1'800'000'000;
 
 protected:
-
     SyncSettingsFixture() { clock->setNow(kNow); }
 
     std::unique_ptr<ClipboardSyncSubPage> makePage(bool withCheck = true)
@@ -75,7 +74,7 @@ protected:
         }
     }
 
-    QString L(const char* key) const { return texts->string(QString::fromLatin1(key)); }
+    QString localized(const char* key) const { return texts->string(QString::fromLatin1(key)); }
 
     SettingsNavigator navigator{mainQueue};
     SyncStatusModel status;

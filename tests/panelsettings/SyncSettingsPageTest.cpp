@@ -68,7 +68,7 @@ TEST_F(SyncSettingsPageTest, TheSyncGroupShowsWhyItIsUnavailableUntilAServerIsSe
         status.setAvailability(c.availability);
         auto page = makePage();
         EXPECT_EQ(page->showsSyncControls(), c.textKey == nullptr);
-        EXPECT_EQ(page->unavailableText(), c.textKey ? L(c.textKey) : QString());
+        EXPECT_EQ(page->unavailableText(), c.textKey ? localized(c.textKey) : QString());
         EXPECT_EQ(page->syncSwitch() != nullptr, c.textKey == nullptr);
         // The server can always be set up, and the content limits are always listed.
         EXPECT_TRUE(page->serverGroup()->isVisible());
@@ -92,7 +92,7 @@ TEST_F(SyncSettingsPageTest, TheFormFollowsTheAvailabilityLive)
     // Clearing the server takes the controls away again.
     settings.set(setting::syncServerHost, QString());
     EXPECT_FALSE(page->showsSyncControls());
-    EXPECT_EQ(page->unavailableText(), L("sync.unavailable.noServer"));
+    EXPECT_EQ(page->unavailableText(), localized("sync.unavailable.noServer"));
 }
 
 TEST_F(SyncSettingsPageTest, WithSyncOffTheStatusAndLimitsAreDimmedAndHideUploadsAndErrors)
@@ -161,7 +161,7 @@ TEST_F(SyncSettingsPageTest, ErrorsAreMadeFriendlyOnlyForQuotaAndUndecryptableOr
     };
     for (const Case& c : cases) {
         const QString raw = QString::fromLatin1(c.raw);
-        EXPECT_EQ(friendlySyncError(raw, *texts), c.key ? L(c.key) : raw) << c.raw;
+        EXPECT_EQ(friendlySyncError(raw, *texts), c.key ? localized(c.key) : raw) << c.raw;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(SyncSettingsPageTest, TheStatusRowShowsTheStateTheLastSyncAndTheCounts)
                     {QStringLiteral("c"), QStringLiteral("Laptop"), kNow - 60, false}};
     publish(next);
     auto page = makePage();
-    EXPECT_EQ(page->statusText()->text(), L("sync.status.on"));
+    EXPECT_EQ(page->statusText()->text(), localized("sync.status.on"));
     EXPECT_TRUE(page->syncNowButton()->isEnabled());
     EXPECT_TRUE(page->syncNowButton()->isVisible());
     EXPECT_EQ(page->syncedCountText()->text(), texts->text(QStringLiteral("sync.status.syncedCount"), 7, 9));
@@ -192,7 +192,7 @@ TEST_F(SyncSettingsPageTest, TheStatusRowShowsTheStateTheLastSyncAndTheCounts)
     // Not running: only "off", and no sync now, also with a last sync known.
     next.isRunning = false;
     publish(next);
-    EXPECT_EQ(page->statusText()->text(), L("sync.status.off"));
+    EXPECT_EQ(page->statusText()->text(), localized("sync.status.off"));
     EXPECT_FALSE(page->syncNowButton()->isEnabled());
     EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("syncTimeText"))->isVisible());
 }
@@ -206,7 +206,7 @@ TEST_F(SyncSettingsPageTest, SyncNowShowsSyncingUntilTheNextSyncOrFourSeconds)
     button->click();
     EXPECT_EQ(requests.syncs, 1);
     EXPECT_TRUE(page->isSyncingNow());
-    EXPECT_EQ(button->text(), L("sync.action.syncing"));
+    EXPECT_EQ(button->text(), localized("sync.action.syncing"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(page->syncingSpinner()->isVisible());
 
@@ -214,7 +214,7 @@ TEST_F(SyncSettingsPageTest, SyncNowShowsSyncingUntilTheNextSyncOrFourSeconds)
     EXPECT_TRUE(page->isSyncingNow());
     clock->advance(0.5);
     EXPECT_FALSE(page->isSyncingNow());
-    EXPECT_EQ(button->text(), L("sync.action.syncNow"));
+    EXPECT_EQ(button->text(), localized("sync.action.syncNow"));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(page->syncingSpinner()->isVisible());
 
@@ -234,7 +234,7 @@ TEST_F(SyncSettingsPageTest, ErasingAsksFirstAndCancellingCallsNothing)
     auto page = makePage();
     page->eraseButton()->click();
     ASSERT_NE(page->eraseAlert(), nullptr);
-    EXPECT_EQ(page->eraseAlert()->text(), L("sync.erase.confirm.title"));
+    EXPECT_EQ(page->eraseAlert()->text(), localized("sync.erase.confirm.title"));
     page->eraseCancelButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.erasures, 0);
@@ -274,11 +274,11 @@ TEST_F(SyncSettingsPageTest, TheLimitPickersShowTheStoredLimitAndWriteAChoice)
         return list;
     };
     EXPECT_EQ(labels(page->uploadLimitPicker()),
-              (QStringList{L("sync.assets.off"), QStringLiteral("5 MB"), QStringLiteral("20 MB"),
-                           QStringLiteral("50 MB"), L("sync.assets.unlimited")}));
+              (QStringList{localized("sync.assets.off"), QStringLiteral("5 MB"), QStringLiteral("20 MB"),
+                           QStringLiteral("50 MB"), localized("sync.assets.unlimited")}));
     EXPECT_EQ(labels(page->prefetchPicker()),
-              (QStringList{L("sync.assets.prefetch.never"), QStringLiteral("\u2264 10 MB"),
-                           L("sync.assets.unlimited")}));
+              (QStringList{localized("sync.assets.prefetch.never"), QStringLiteral("\u2264 10 MB"),
+                           localized("sync.assets.unlimited")}));
     // Defaults 20, 10 and 0.
     EXPECT_EQ(page->uploadLimitPicker()->currentIndex(), 2);
     EXPECT_EQ(page->prefetchPicker()->currentIndex(), 1);
@@ -410,7 +410,7 @@ TEST_F(SyncSettingsPageTest, AnotherDeviceRefusesAMistypedCodeAndTakesTheRightOn
     for (const Case& c : cases) {
         setup->codeField()->setText(c.typed);
         setup->useCodeButton()->click();
-        EXPECT_EQ(setup->problemLine()->text(), L(c.key)) << c.key;
+        EXPECT_EQ(setup->problemLine()->text(), localized(c.key)) << c.key;
         EXPECT_FALSE(setup->problemLine()->isHidden());
         EXPECT_EQ(executor->pending(), 0u);
     }

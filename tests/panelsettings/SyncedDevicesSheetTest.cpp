@@ -92,7 +92,7 @@ TEST_F(SyncedDevicesSheetTest, NoDevicesShowsTheEmptyText)
     auto sheet = makeSheet();
     EXPECT_TRUE(sheet->rows().empty());
     EXPECT_TRUE(sheet->emptyLabel()->isVisible());
-    EXPECT_EQ(sheet->emptyLabel()->text(), L("sync.devices.empty"));
+    EXPECT_EQ(sheet->emptyLabel()->text(), localized("sync.devices.empty"));
 }
 
 TEST_F(SyncedDevicesSheetTest, ThisComputerHasTheBadgeAndNoTrashOfItsOwn)
