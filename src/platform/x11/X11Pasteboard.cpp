@@ -264,39 +264,8 @@ struct Engine {
     // When the current owner took the clipboard; stored before the generation moves.
     std::atomic<xcb_timestamp_t> ownerTime{XCB_CURRENT_TIME};
 
-    // The origin of each recent copy: asked for when its owner change arrives, its answer taken by
-    // the first who looks at it, so the event thread goes on with the copy's read meanwhile.
-    struct OriginQuestion {
-        std::optional<xcb_res_query_client_ids_cookie_t> client;
-        xcb_get_property_cookie_t activeWindow{};
-    };
-    // One copy's origin. Its answer is taken once, by the first who looks, outside originMutex, so
-    // the event thread never waits for a reader that waits for the display; an answer nobody took
-    // is dropped with it.
-    struct KnownOrigin {
-        KnownOrigin(int count, xcb_connection_t* conn, std::optional<OriginQuestion> asked,
-                    std::optional<CopyOrigin> origin)
-            : count(count), conn(conn), asked(asked), taken(!asked), origin(origin)
-        {
-        }
-        ~KnownOrigin()
-        {
-            if (taken || !asked) return;
-            if (asked->client) xcb_discard_reply(conn, asked->client->sequence);
-            xcb_discard_reply(conn, asked->activeWindow.sequence);
-        }
-        KnownOrigin(const KnownOrigin&) = delete;
-        KnownOrigin& operator=(const KnownOrigin&) = delete;
-
-        const int count;
-        xcb_connection_t* const conn;
-        const std::optional<OriginQuestion> asked;
-        std::once_flag once;
-        bool taken; // set under `once`
-        std::optional<CopyOrigin> origin;
-    };
     mutable std::mutex originMutex;
-    std::deque<std::shared_ptr<KnownOrigin>> origins;
+    std::deque<std::pair<int, CopyOrigin>> origins;
 
     std::shared_ptr<Observers<>> observers = std::make_shared<Observers<>>();
     std::shared_ptr<Observers<int>> servedReads = std::make_shared<Observers<int>>();
@@ -434,11 +403,6 @@ struct Engine {
         if (eventThread.joinable()) {
             wakeEventThread();
             eventThread.join();
-        }
-        {
-            // Their untaken answers are dropped while the connection is still there.
-            std::lock_guard guard(originMutex);
-            origins.clear();
         }
         xcb_destroy_window(conn, window);
         xcb_flush(conn);
@@ -751,11 +715,10 @@ struct Engine {
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
         if (!foreignCopy) return std::nullopt;
-        // Asked now, while the copy is new; answered whenever someone looks (see originFor()).
-        const OriginQuestion origin = askOrigin(notice.owner);
+        const std::optional<CopyOrigin> origin = originOf(notice.owner);
         std::lock_guard guard(countMutex);
         const int count = changeCount.load() + 1;
-        rememberOrigin(count, origin);
+        if (origin) rememberOrigin(count, *origin);
         if (keeps) {
             std::lock_guard keptGuard(keptMutex);
             const auto found = std::ranges::find(kept, moved, &KeptRead::generation);
@@ -849,25 +812,15 @@ struct Engine {
     }
 
     // The client of the new owner's window and the active window, asked for together.
-    std::optional<CopyOrigin> originOf(xcb_window_t owner) { return answerOf(askOrigin(owner)); }
-
-    OriginQuestion askOrigin(xcb_window_t owner)
+    std::optional<CopyOrigin> originOf(xcb_window_t owner)
     {
-        OriginQuestion question;
+        std::optional<xcb_res_query_client_ids_cookie_t> clientCookie;
         if (hasResourceExtension) {
             const xcb_res_client_id_spec_t spec{owner, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            question.client = xcb_res_query_client_ids(conn, 1, &spec);
+            clientCookie = xcb_res_query_client_ids(conn, 1, &spec);
         }
-        question.activeWindow = xcb_get_property(conn, 0, root, atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1);
-        xcb_flush(conn);
-        return question;
-    }
+        const auto activeCookie = xcb_get_property(conn, 0, root, atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1);
 
-    // Waits for the answers to `question`; on any thread, once per question.
-    std::optional<CopyOrigin> answerOf(const OriginQuestion& question) const
-    {
-        const std::optional<xcb_res_query_client_ids_cookie_t>& clientCookie = question.client;
-        const xcb_get_property_cookie_t& activeCookie = question.activeWindow;
         CopyOrigin origin;
         if (clientCookie) {
             xcb_generic_error_t* error = nullptr;
@@ -899,38 +852,17 @@ struct Engine {
     void rememberOrigin(int count, const CopyOrigin& origin)
     {
         std::lock_guard guard(originMutex);
-        origins.push_back(std::make_shared<KnownOrigin>(count, conn, std::nullopt, origin));
-        trimOriginsLocked();
-    }
-
-    void rememberOrigin(int count, const OriginQuestion& asked)
-    {
-        std::lock_guard guard(originMutex);
-        origins.push_back(std::make_shared<KnownOrigin>(count, conn, asked, std::nullopt));
-        trimOriginsLocked();
-    }
-
-    void trimOriginsLocked()
-    {
+        origins.emplace_back(count, origin);
         while (origins.size() > kCopiesKept)
             origins.pop_front();
     }
 
     std::optional<CopyOrigin> originFor(int count) const
     {
-        std::shared_ptr<KnownOrigin> known;
-        {
-            std::lock_guard guard(originMutex);
-            const auto found = std::ranges::find(origins, count, &KnownOrigin::count);
-            if (found == origins.end()) return std::nullopt;
-            known = *found;
-        }
-        std::call_once(known->once, [&] {
-            if (known->taken) return;
-            known->origin = answerOf(*known->asked);
-            known->taken = true;
-        });
-        return known->origin;
+        std::lock_guard guard(originMutex);
+        for (const auto& [known, origin] : origins)
+            if (known == count) return origin;
+        return std::nullopt;
     }
 
     template <typename... Args>

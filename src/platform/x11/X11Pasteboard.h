@@ -88,8 +88,7 @@ public:
     Subscription observeChanges(std::function<void()> onChange) override;
     // The owner window's client process (X Resource extension) and the root window's active window,
     // both asked for when the owner-change event arrived, before the count moved. Kept for the last
-    // few dozen counts; none for our own writes. The event thread does not wait for the answers:
-    // the first call for a count does, so that the copy's read goes out first.
+    // few dozen counts; none for our own writes.
     std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
     // Told on the event thread after the data was handed over. A reader counts as this process
     // when its window belongs to this process's client (X Resource extension); without that
