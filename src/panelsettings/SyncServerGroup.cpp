@@ -105,7 +105,9 @@ SyncServerGroup::SyncServerGroup(SyncServerGroupDeps deps, QWidget* parent)
         connect(m_test, &QPushButton::clicked, this, &SyncServerGroup::testConnection);
         lineLayout->addWidget(m_test);
     }
-    addRow(SettingsRow::content(line));
+    m_statusRow = SettingsRow::content(line);
+    addRow(m_statusRow, false);
+    m_statusRow->setVisible(m_test != nullptr);
 
     m_subscription = m_deps.settings.subscribe(SettingsGroup::sync,
                                                [this](const AppSettings&, const AppSettings&) { refresh(); });
@@ -221,6 +223,7 @@ void SyncServerGroup::showStatus(const QString& text, bool problem)
     m_status->setPalette(palette);
     m_status->setForegroundRole(QPalette::WindowText);
     m_status->setText(text);
+    m_statusRow->setVisible(m_test != nullptr || !text.isEmpty());
     Q_EMIT statusShown(text);
 }
 

@@ -91,6 +91,7 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_test = nullptr;
     QLabel* m_status = nullptr;
+    QWidget* m_statusRow = nullptr; // shown while it has a button or something to say
     bool m_testing = false;
     Subscription m_subscription;
     Lifetime m_lifetime; // last: ends first

@@ -155,6 +155,13 @@ TEST_F(SyncServerGroupTest, AnIncompleteServerIsNotCheckedAndWithoutACheckThereI
 
     auto plain = makeGroup(false);
     EXPECT_EQ(plain->testButton(), nullptr);
+    // No button and nothing to say leave no empty row at the end of the group.
+    EXPECT_FALSE(plain->statusLine()->isVisible());
+    typeServer(*plain, QStringLiteral("sync.example.org"));
+    type(plain->passwordField(), QStringLiteral("secret"));
+    settle();
+    EXPECT_TRUE(plain->statusLine()->isVisible());
+    EXPECT_EQ(plain->statusLine()->text(), localized("sync.server.passwordSaved"));
 }
 
 TEST_F(SyncServerGroupTest, ACheckAnsweredAfterTheGroupIsGoneIsDropped)
