@@ -1,5 +1,7 @@
 #include "syncdata/SyncRepsPropertyList.h"
 
+#include "core/BinaryPropertyListReader.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -13,23 +15,18 @@ namespace tulvo::SyncRepsPropertyList {
 
 namespace {
 
-constexpr char kMagic[] = "bplist00";
-constexpr qsizetype kHeaderSize = 8;
-constexpr qsizetype kTrailerSize = 32;
-
-// Object markers: the high nibble is the type, the low one a count or (for Booleans) the value.
-enum : unsigned {
-    kIntType = 0x1,
-    kDataType = 0x4,
-    kASCIIStringType = 0x5,
-    kUTF16StringType = 0x6,
-    kArrayType = 0xA,
-    kDictType = 0xD,
-};
+// Object markers and sizes of the binary form.
+using Plist = BinaryPropertyListReader;
+constexpr unsigned kIntType = Plist::kIntType;
+constexpr unsigned kDataType = Plist::kDataType;
+constexpr unsigned kASCIIStringType = Plist::kASCIIStringType;
+constexpr unsigned kUTF16StringType = Plist::kUTF16StringType;
+constexpr unsigned kArrayType = Plist::kArrayType;
+constexpr unsigned kDictType = Plist::kDictType;
+constexpr unsigned kCountFollows = Plist::kCountFollows;
+// Booleans: the whole marker is the value.
 constexpr unsigned char kFalse = 0x08;
 constexpr unsigned char kTrue = 0x09;
-// A low nibble of 15 means the count follows the marker as an integer object.
-constexpr unsigned kCountFollows = 0x0F;
 
 constexpr QStringView kUTIKey = u"uti";
 constexpr QStringView kDataKey = u"data";
@@ -106,7 +103,7 @@ public:
         const std::uint64_t objectCount = m_next;
         const unsigned refSize = widthFor(objectCount - 1);
         std::vector<std::uint64_t> offsets(objectCount);
-        QByteArray out(kMagic, kHeaderSize);
+        QByteArray out = Plist::kMagic.toByteArray();
 
         offsets[0] = std::uint64_t(out.size());
         appendMarker(out, kArrayType, dictionaries);
@@ -193,20 +190,18 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_data(data) {}
+    explicit Reader(const QByteArray& data) : m_data(data), m_plist(data) {}
 
     std::optional<std::vector<SyncRep>> reps()
     {
-        if (!readTrailer()) return std::nullopt;
-        const auto top = objectOffset(m_topObject);
-        if (!top) return std::nullopt;
-        const auto array = collection(*top, kArrayType);
-        if (!array || array->count > (m_offsetTable - array->start) / m_refSize) return std::nullopt;
+        if (!m_plist.readTrailer()) return std::nullopt;
+        const auto array = m_plist.topArray();
+        if (!array) return std::nullopt;
 
         std::vector<SyncRep> result;
         result.reserve(static_cast<std::size_t>(array->count));
         for (std::uint64_t i = 0; i < array->count; ++i) {
-            const auto ref = readUnsigned(array->start + i * m_refSize, m_refSize, m_offsetTable);
+            const auto ref = m_plist.reference(*array, i);
             if (!ref) return std::nullopt;
             const auto rep = dictionary(*ref);
             if (!rep) return std::nullopt;
@@ -216,116 +211,24 @@ public:
     }
 
 private:
-    struct Collection {
-        std::uint64_t start = 0; // the first byte after the marker and its count
-        std::uint64_t count = 0;
-    };
-
-    std::uint64_t size() const { return static_cast<std::uint64_t>(m_data.size()); }
-    unsigned char byteAt(std::uint64_t offset) const
-    {
-        return static_cast<unsigned char>(m_data[static_cast<qsizetype>(offset)]);
-    }
-
-    // A big-endian unsigned number of `width` bytes, all of them before `limit`.
-    std::optional<std::uint64_t> readUnsigned(std::uint64_t offset, unsigned width,
-                                              std::optional<std::uint64_t> limit = std::nullopt) const
-    {
-        const std::uint64_t end = limit.value_or(size());
-        if (width == 0 || width > 8 || offset > end || end - offset < width) return std::nullopt;
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < width; ++i)
-            value = (value << 8) | byteAt(offset + i);
-        return value;
-    }
-
-    bool readTrailer()
-    {
-        if (m_data.size() < kHeaderSize + kTrailerSize) return false;
-        if (!m_data.startsWith(QByteArrayView(kMagic, kHeaderSize))) return false;
-        const std::uint64_t trailer = size() - kTrailerSize;
-        m_offsetSize = byteAt(trailer + 6);
-        m_refSize = byteAt(trailer + 7);
-        const auto objectCount = readUnsigned(trailer + 8, 8);
-        const auto topObject = readUnsigned(trailer + 16, 8);
-        const auto offsetTable = readUnsigned(trailer + 24, 8);
-        if (!objectCount || !topObject || !offsetTable) return false;
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8) return false;
-        if (*objectCount == 0 || *topObject >= *objectCount) return false;
-        if (*offsetTable < kHeaderSize || *offsetTable > trailer) return false;
-        if (*objectCount > (trailer - *offsetTable) / m_offsetSize) return false;
-        m_objectCount = *objectCount;
-        m_topObject = *topObject;
-        m_offsetTable = *offsetTable;
-        return true;
-    }
-
-    // Where object `index` starts; objects lie between the header and the offset table.
-    std::optional<std::uint64_t> objectOffset(std::uint64_t index) const
-    {
-        if (index >= m_objectCount) return std::nullopt;
-        const auto offset = readUnsigned(m_offsetTable + index * m_offsetSize, m_offsetSize);
-        if (!offset || *offset < kHeaderSize || *offset >= m_offsetTable) return std::nullopt;
-        return offset;
-    }
-
-    // The count of an object of type `type` at `offset` and where its contents begin.
-    std::optional<Collection> collection(std::uint64_t offset, unsigned type) const
-    {
-        const unsigned char marker = byteAt(offset);
-        if ((marker >> 4) != type) return std::nullopt;
-        const unsigned info = marker & 0x0F;
-        if (info != kCountFollows) return Collection{offset + 1, info};
-        if (offset + 1 >= m_offsetTable) return std::nullopt;
-        const unsigned char intMarker = byteAt(offset + 1);
-        if ((intMarker >> 4) != kIntType || (intMarker & 0x0F) > 3) return std::nullopt;
-        const unsigned width = 1u << (intMarker & 0x0F);
-        const auto count = readUnsigned(offset + 2, width, m_offsetTable);
-        if (!count) return std::nullopt;
-        return Collection{offset + 2 + width, *count};
-    }
-
-    // The bytes of a collection of `count` units of `unitSize` bytes, when they fit before the offsets.
-    bool fits(const Collection& items, std::uint64_t unitSize) const
-    {
-        return items.start <= m_offsetTable && items.count <= (m_offsetTable - items.start) / unitSize;
-    }
-
     std::optional<QString> string(std::uint64_t index)
     {
         if (const auto known = m_strings.find(index); known != m_strings.end()) return known->second;
-        const auto offset = objectOffset(index);
+        const auto offset = m_plist.objectOffset(index);
         if (!offset) return std::nullopt;
-        const unsigned type = byteAt(*offset) >> 4;
-        if (type != kASCIIStringType && type != kUTF16StringType) return std::nullopt;
-        const auto text = collection(*offset, type);
-        const std::uint64_t unitSize = type == kUTF16StringType ? 2 : 1;
-        if (!text || !fits(*text, unitSize)) return std::nullopt;
-        const auto begin = static_cast<qsizetype>(text->start);
-        const auto count = static_cast<qsizetype>(text->count);
-        QString result(count, Qt::Uninitialized);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (type == kASCIIStringType) {
-                const auto c = static_cast<unsigned char>(m_data[begin + i]);
-                if (c >= 0x80) return std::nullopt;
-                result[i] = QChar(c);
-            } else {
-                const auto high = static_cast<unsigned char>(m_data[begin + 2 * i]);
-                const auto low = static_cast<unsigned char>(m_data[begin + 2 * i + 1]);
-                result[i] = QChar(static_cast<char16_t>((high << 8) | low));
-            }
-        }
-        m_strings.emplace(index, result);
+        auto result = m_plist.string(*offset);
+        if (!result) return std::nullopt;
+        m_strings.emplace(index, *result);
         return result;
     }
 
     std::optional<QByteArray> bytes(std::uint64_t index)
     {
         if (const auto known = m_bytes.find(index); known != m_bytes.end()) return known->second;
-        const auto offset = objectOffset(index);
+        const auto offset = m_plist.objectOffset(index);
         if (!offset) return std::nullopt;
-        const auto items = collection(*offset, kDataType);
-        if (!items || !fits(*items, 1)) return std::nullopt;
+        const auto items = m_plist.collection(*offset, kDataType);
+        if (!items || !m_plist.fits(*items, 1)) return std::nullopt;
         QByteArray result =
             m_data.mid(static_cast<qsizetype>(items->start), static_cast<qsizetype>(items->count));
         m_bytes.emplace(index, result);
@@ -334,9 +237,9 @@ private:
 
     std::optional<bool> boolean(std::uint64_t index) const
     {
-        const auto offset = objectOffset(index);
+        const auto offset = m_plist.objectOffset(index);
         if (!offset) return std::nullopt;
-        const unsigned char marker = byteAt(*offset);
+        const unsigned char marker = m_plist.byteAt(*offset);
         if (marker == kTrue) return true;
         if (marker == kFalse) return false;
         return std::nullopt;
@@ -346,18 +249,18 @@ private:
     std::optional<SyncRep> dictionary(std::uint64_t index)
     {
         if (const auto known = m_reps.find(index); known != m_reps.end()) return known->second;
-        const auto offset = objectOffset(index);
+        const auto offset = m_plist.objectOffset(index);
         if (!offset) return std::nullopt;
-        const auto entries = collection(*offset, kDictType);
-        if (!entries || !fits(*entries, 2 * std::uint64_t(m_refSize))) return std::nullopt;
+        const auto entries = m_plist.collection(*offset, kDictType);
+        if (!entries || !m_plist.fits(*entries, 2 * std::uint64_t(m_plist.referenceSize())))
+            return std::nullopt;
 
         std::optional<QString> uti;
         std::optional<QByteArray> data;
         std::optional<bool> canonical;
         for (std::uint64_t i = 0; i < entries->count; ++i) {
-            const auto keyRef = readUnsigned(entries->start + i * m_refSize, m_refSize, m_offsetTable);
-            const auto valueRef =
-                readUnsigned(entries->start + (entries->count + i) * m_refSize, m_refSize, m_offsetTable);
+            const auto keyRef = m_plist.reference(*entries, i);
+            const auto valueRef = m_plist.reference(*entries, entries->count + i);
             if (!keyRef || !valueRef) return std::nullopt;
             const auto key = string(*keyRef);
             if (!key) return std::nullopt;
@@ -382,11 +285,7 @@ private:
     }
 
     const QByteArray& m_data;
-    unsigned m_offsetSize = 0;
-    unsigned m_refSize = 0;
-    std::uint64_t m_objectCount = 0;
-    std::uint64_t m_topObject = 0;
-    std::uint64_t m_offsetTable = 0;
+    BinaryPropertyListReader m_plist;
     // What each object read as, so that a list referring to one object many times holds it once.
     std::unordered_map<std::uint64_t, QString> m_strings;
     std::unordered_map<std::uint64_t, QByteArray> m_bytes;
