@@ -1,12 +1,11 @@
 #pragma once
 
 // A real store for the tests of the operations that move clips' originals and apply other devices'
-// changes: image and file clips in the sync states those operations read, files on disk, and
-// readers of the rows they leave.
+// changes: on top of the sync fixture's row helpers, image and file clips in the sync states those
+// operations read, files on disk, and readers of the representations they leave.
 
-#include "StoreFixture.h"
+#include "ClipStoreSyncFixture.h"
 
-#include "core/SyncClocks.h"
 #include "syncdata/ClipSyncStoring.h"
 
 #include <QDir>
@@ -22,50 +21,17 @@
 
 namespace tulvo::testing {
 
-class SyncOriginalsFixture : public StoreFixture {
+class SyncOriginalsFixture : public ClipStoreSyncFixture {
 protected:
-    // Sets columns of one clip row: `assignments` is the SET list of an UPDATE.
-    void set(std::int64_t id, const std::string& assignments, db::Arguments arguments = {})
-    {
-        arguments.emplace_back(id);
-        exec("UPDATE clip_item SET " + assignments + " WHERE id = ?", arguments);
-    }
-
-    std::int64_t intColumn(std::int64_t id, const std::string& column) const
-    {
-        return scalarInt("SELECT " + column + " FROM clip_item WHERE id = ?", {id});
-    }
-    std::optional<QString> textColumn(std::int64_t id, const std::string& column) const
-    {
-        return scalarText("SELECT " + column + " FROM clip_item WHERE id = ?", {id});
-    }
     std::optional<QByteArray> blobColumn(std::int64_t id, const std::string& column) const
     {
         auto value = scalar("SELECT " + column + " FROM clip_item WHERE id = ?", {id});
         if (!value) return std::nullopt;
         return std::get<QByteArray>(*value);
     }
-    bool isNull(std::int64_t id, const std::string& column) const
-    {
-        return !scalar("SELECT " + column + " FROM clip_item WHERE id = ?", {id}).has_value();
-    }
-    bool exists(std::int64_t id) const
-    {
-        return scalarInt("SELECT COUNT(*) FROM clip_item WHERE id = ?", {id}) == 1;
-    }
     std::int64_t representationCount(std::int64_t id) const
     {
         return scalarInt("SELECT COUNT(*) FROM clip_rep WHERE item_id = ?", {id});
-    }
-
-    // The queue of cloud records to delete, sorted.
-    QStringList queuedDeletes() const
-    {
-        QStringList names;
-        for (const db::Row& row : rows("SELECT record_name FROM sync_pending_delete"))
-            names << row.text(0);
-        names.sort();
-        return names;
     }
 
     // An image clip with these representations, stored at `at`.
@@ -142,15 +108,6 @@ protected:
     static QString urlOf(const QString& path)
     {
         return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-    }
-
-    std::string failureText(const StoreFailure& failure) const { return failure.description().toStdString(); }
-
-    // Makes every statement of `kind` (INSERT, UPDATE or DELETE) on `table` fail.
-    void refuse(const std::string& kind, const std::string& table)
-    {
-        exec("CREATE TRIGGER refuse_" + kind + "_" + table + " BEFORE " + kind + " ON " + table +
-             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
 };
 
