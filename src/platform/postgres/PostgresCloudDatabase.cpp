@@ -1,4 +1,5 @@
 #include "platform/postgres/PostgresCloudDatabase.h"
+#include "platform/postgres/PostgresConnectionParameters.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,12 +20,6 @@ namespace {
 
 // A server that does not answer the connection within this long counts as unreachable.
 constexpr int kConnectTimeoutSeconds = 10;
-// Where libpq looks for the socket when no folder is given (Debian's PostgreSQL). Named outright so
-// that a PGHOST in the environment cannot turn an unencrypted local connection into a remote one.
-constexpr const char* kDefaultSocketFolder = "/var/run/postgresql";
-// The system's certificate authorities, which a TLS server's certificate is checked against by
-// default (Debian's ca-certificates bundle).
-constexpr const char* kSystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
 // Assets travel in chunks of this size, the largest the server takes; progress is told after each.
 constexpr qsizetype kAssetChunkBytes = qsizetype(1) << 20;
 
@@ -177,42 +172,13 @@ struct PostgresCloudDatabase::Impl {
 
     CloudResult<void> connect()
     {
-        if (settings.host.contains(u',')) {
+        if (!PostgresConnectionParameters::namesOneHost(settings)) {
             return std::unexpected(
                 cloudError(CloudErrorCode::invalidArguments, QStringLiteral("one server host, not a list")));
         }
-        const bool local = isLocalSocket(settings);
-        const QByteArray host =
-            settings.host.isEmpty() ? QByteArray(kDefaultSocketFolder) : settings.host.toUtf8();
-        const QByteArray port = QByteArray::number(settings.port);
-        const QByteArray database = settings.database.toUtf8();
-        const QByteArray user = settings.user.toUtf8();
-        QByteArray password = settings.password.toUtf8();
-        const QByteArray rootCertificates = settings.rootCertificateFile.isEmpty()
-                                                ? QByteArray(kSystemCertificates)
-                                                : settings.rootCertificateFile.toUtf8();
-        const QByteArray timeout = QByteArray::number(kConnectTimeoutSeconds);
-        std::vector<const char*> keys{
-            "host", "port", "dbname", "user", "connect_timeout", "client_encoding", "application_name"};
-        std::vector<const char*> values{host.constData(), port.constData(),    database.constData(),
-                                        user.constData(), timeout.constData(), "UTF8",
-                                        "tulvo"};
-        if (!password.isEmpty()) {
-            keys.push_back("password");
-            values.push_back(password.constData());
-        }
-        // A local socket needs no TLS; anything else is TLS with the certificate checked for the host.
-        keys.push_back("sslmode");
-        values.push_back(local ? "disable" : "verify-full");
-        if (!local) {
-            keys.push_back("sslrootcert");
-            values.push_back(rootCertificates.constData());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
+        const PostgresConnectionParameters parameters(settings, kConnectTimeoutSeconds);
         // expand_dbname 0: a database name is a name, never a connection string of its own.
-        conn = PQconnectdbParams(keys.data(), values.data(), 0);
-        password.fill('\0');
+        conn = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
         if (!conn)
             return std::unexpected(
                 cloudError(CloudErrorCode::internalError, QStringLiteral("out of memory")));
@@ -640,8 +606,9 @@ CloudResult<void> PostgresCloudDatabase::deleteAsset(const CloudAssetID& id)
 CloudResult<CloudAccountIdentity> PostgresCloudDatabase::accountIdentity()
 {
     if (auto connected = m_d->ensureConnected(); !connected) return std::unexpected(connected.error());
-    const QString host =
-        m_d->settings.host.isEmpty() ? QString::fromLatin1(kDefaultSocketFolder) : m_d->settings.host;
+    const QString host = m_d->settings.host.isEmpty()
+                             ? QString::fromLatin1(PostgresConnectionParameters::kDefaultSocketFolder)
+                             : m_d->settings.host;
     return CloudAccountIdentity{
         QStringLiteral("%1:%2/%3").arg(host).arg(m_d->settings.port).arg(m_d->settings.database),
         m_d->account};
