@@ -847,6 +847,7 @@ bool AppDelegate::makeModules()
             .frontmostApp = this,
             .sync = resolved.want<SyncModule>(),
             .syncSecrets = m_services.platform ? m_services.platform->syncSecrets() : nullptr,
+            .syncProbing = m_services.platform ? m_services.platform->syncServerProbing() : nullptr,
             .executor = m_services.executor,
             .clock = m_services.clock,
         });

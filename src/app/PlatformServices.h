@@ -54,6 +54,7 @@ class RegionFrameStreaming;
 class ScrollBarAccess;
 class ScrollWheelPosting;
 class SecretStore;
+class SyncServerProbing;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
 // the wheel poster, which posts at the desktop's scale of that moment.
@@ -129,6 +130,8 @@ public:
     // The keyring of sync (the server's password and the account's sync key); none: no sync
     // settings.
     virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
+    // The check of a sync server the sync settings offer; none: no "Test Connection".
+    virtual std::shared_ptr<SyncServerProbing> syncServerProbing() { return nullptr; }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

@@ -17,6 +17,7 @@
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
+#include "platform/postgres/PostgresServerProbe.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/wordnet/WordNetDictionarySource.h"
 #include "platform/x11/OwnKeyEvents.h"
@@ -42,6 +43,7 @@
 #include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncServerProbing.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -335,6 +337,41 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
 std::shared_ptr<SecretStore> X11PlatformServices::syncSecrets()
 {
     return std::make_shared<LibsecretStore>(QString::fromUtf16(SyncServerSettings::kSecretService));
+}
+
+namespace {
+
+// The settings page's server check over libpq. A database the setup script never ran in is
+// reachable but useless for sync, so it is told as unreachable with what to do about it.
+class PostgresSyncServerProbing final : public SyncServerProbing {
+public:
+    SyncServerProbe probe(const SyncServerSettings& server, const QString& password) override
+    {
+        using Outcome = PostgresServerProbeResult::Outcome;
+        PostgresConnectionSettings settings;
+        settings.host = server.host;
+        settings.port = int(server.port);
+        settings.database = server.database;
+        settings.user = server.user;
+        settings.password = password;
+        const PostgresServerProbeResult result = PostgresServerProbe::probe(settings);
+        switch (result.outcome) {
+        case Outcome::reachable: return {SyncServerProbe::Outcome::reachable, result.message};
+        case Outcome::authenticationFailed:
+            return {SyncServerProbe::Outcome::authenticationFailed, result.message};
+        case Outcome::tlsRefused: return {SyncServerProbe::Outcome::tlsRefused, result.message};
+        case Outcome::unreachable:
+        case Outcome::schemaMissing: break;
+        }
+        return {SyncServerProbe::Outcome::unreachable, result.message};
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SyncServerProbing> X11PlatformServices::syncServerProbing()
+{
+    return std::make_shared<PostgresSyncServerProbing>();
 }
 
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()

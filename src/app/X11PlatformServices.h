@@ -88,6 +88,8 @@ public:
     // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
     std::expected<TranslationPlatform, QString> openTranslation() override;
     std::shared_ptr<SecretStore> syncSecrets() override;
+    // One libpq connection attempt to the server, then a look for its sync schema.
+    std::shared_ptr<SyncServerProbing> syncServerProbing() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).

@@ -153,8 +153,7 @@ QWidget* PanelSettingsModule::makeSyncPage(SettingsNavigator& navigator, QWidget
             .requests = *this,
             .executor = m_deps.executor,
             .secrets = m_deps.syncSecrets,
-            // The server check comes with the sync engine.
-            .probing = nullptr,
+            .probing = m_deps.syncProbing,
         },
         parent);
 }

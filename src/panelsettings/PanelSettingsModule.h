@@ -30,6 +30,7 @@ class CleanupPreviewController;
 class Clock;
 class SecretStore;
 class SyncModule;
+class SyncServerProbing;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
@@ -74,6 +75,8 @@ public:
         // sub-tab is not offered.
         SyncModule* sync = nullptr;
         std::shared_ptr<SecretStore> syncSecrets;
+        // The check of the server the sub-tab offers as "Test Connection"; none: not offered.
+        std::shared_ptr<SyncServerProbing> syncProbing;
         std::shared_ptr<BackgroundExecutor> executor;
         std::shared_ptr<const Clock> clock;
     };

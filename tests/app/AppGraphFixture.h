@@ -29,6 +29,7 @@
 #include "fakes/FakeScrollWheelPosting.h"
 #include "fakes/FakeSecretStore.h"
 #include "fakes/FakeSpeechSynth.h"
+#include "fakes/FakeSyncServerProbing.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWindowImageCapturer.h"
 #include "fakes/FakeWindowListing.h"
@@ -234,6 +235,7 @@ public:
     }
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
     std::shared_ptr<SecretStore> syncSecrets() override { return syncKeyring; }
+    std::shared_ptr<SyncServerProbing> syncServerProbing() override { return syncServerCheck; }
     std::shared_ptr<FileWorkspace> makeFileWorkspace() override
     {
         ++opened["fileWorkspace"];
@@ -359,6 +361,8 @@ public:
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
     // The keyring of the sync settings.
     std::shared_ptr<FakeSecretStore> syncKeyring = std::make_shared<FakeSecretStore>();
+    // The sync settings' check of a server.
+    std::shared_ptr<FakeSyncServerProbing> syncServerCheck = std::make_shared<FakeSyncServerProbing>();
     // What the file manager was asked to open or show.
     std::shared_ptr<FakeFileWorkspace> files = std::make_shared<FakeFileWorkspace>();
     QString pasteboardError;

@@ -277,8 +277,8 @@ TEST_F(ClipboardSettingsWiringTest, TheApplicationInFrontBeforeTheWindowIsExclud
 }
 
 // This build has no sync engine: the sync sub-tab says so truthfully, before and after a server is
-// set, and offers no control that would do nothing.
-TEST_F(ClipboardSettingsWiringTest, TheSyncSubTabSaysSyncIsUnavailableAndKeepsTheServer)
+// set, and offers no control that would do nothing; the server it keeps can be checked.
+TEST_F(ClipboardSettingsWiringTest, TheSyncSubTabSaysSyncIsUnavailableAndKeepsAndChecksTheServer)
 {
     SettingsClipboardPage* page = openClipboard(ClipboardSubTab::sync);
     ASSERT_NE(page, nullptr);
@@ -287,7 +287,7 @@ TEST_F(ClipboardSettingsWiringTest, TheSyncSubTabSaysSyncIsUnavailableAndKeepsTh
     const std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     EXPECT_EQ(sync->unavailableText(), texts->string(QStringLiteral("sync.unavailable.noServer")));
     SyncServerGroup* server = sync->serverGroup();
-    EXPECT_EQ(server->testButton(), nullptr);
+    ASSERT_NE(server->testButton(), nullptr);
     for (auto [field, text] :
          {std::pair{server->hostField(), "sync.example.org"}, std::pair{server->databaseField(), "tulvo"},
           std::pair{server->userField(), "ada"}}) {
@@ -297,6 +297,17 @@ TEST_F(ClipboardSettingsWiringTest, TheSyncSubTabSaysSyncIsUnavailableAndKeepsTh
     EXPECT_FALSE(sync->showsSyncControls());
     EXPECT_EQ(sync->syncSwitch(), nullptr);
     EXPECT_EQ(sync->unavailableText(), texts->string(QStringLiteral("sync.unavailable.build")));
+
+    platform->syncServerCheck->answer = {SyncServerProbe::Outcome::tlsRefused,
+                                         u"server does not support SSL"_qs};
+    server->testButton()->click();
+    const QString refused = texts->text(QStringLiteral("sync.server.probe.tlsRefused"),
+                                        u"sync.example.org"_qs, u"server does not support SSL"_qs);
+    EXPECT_TRUE(driveUntil([&] { return server->statusLine()->text() == refused; }))
+        << server->statusLine()->text().toStdString();
+    const auto checked = platform->syncServerCheck->calls();
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].server, (SyncServerSettings{u"sync.example.org"_qs, 5432, u"tulvo"_qs, u"ada"_qs}));
 }
 
 } // namespace tulvo::testing
