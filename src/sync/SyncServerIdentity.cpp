@@ -43,19 +43,6 @@ std::expected<void, SyncServerSettings::Problem> SyncServerSettings::check() con
     return {};
 }
 
-std::vector<std::pair<QByteArray, QByteArray>> SyncServerSettings::connectionParameters() const
-{
-    std::vector<std::pair<QByteArray, QByteArray>> parameters{
-        {"host", host.toUtf8()},
-        {"port", QByteArray::number(port)},
-        {"dbname", database.toUtf8()},
-        {"user", user.toUtf8()},
-    };
-    // A local socket stays on this machine; everything else is checked TLS.
-    if (!isLocalSocket()) parameters.emplace_back("sslmode", "verify-full");
-    return parameters;
-}
-
 QString SyncServerSettings::identity() const
 {
     if (!isComplete()) return {};

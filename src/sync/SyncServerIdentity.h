@@ -1,24 +1,22 @@
 #pragma once
 
-// The sync server as the settings name it, and what follows from it: whether it is complete, how a
-// connection to it is made, and the server identity that sync keeps its state under (switching to
+// The sync server as the settings name it, and what follows from it: whether it is complete, where
+// it is, and the server identity that sync keeps its state under (switching to
 // another server starts sync's state afresh, as a change of cloud environment does).
 //
 // A host starting with "/" is the folder of a local server's Unix socket; any other host is reached
 // over TCP and only with TLS whose certificate is checked against the host name
-// (sslmode=verify-full): there is no way to connect to a remote server in the clear. The fields are
-// handed to the client library as separate parameters, never pasted into a connection string, and a
-// host that holds spaces, quotes, "=", or a URI is refused, so no field can add parameters of its own.
+// (sslmode=verify-full; the PostgreSQL client's connection parameters see to it): there is no way to
+// connect to a remote server in the clear. The fields are handed to the client library as separate
+// parameters, never pasted into a connection string, and a host that holds spaces, quotes, "=", or a URI is
+// refused, so no field can add parameters of its own.
 
 #include "settings/AppSettings.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <expected>
-#include <utility>
-#include <vector>
 
 namespace tulvo {
 
@@ -52,11 +50,6 @@ struct SyncServerSettings {
     // The first problem of the fields, in the order the form shows them.
     std::expected<void, Problem> check() const;
     bool isComplete() const { return check().has_value(); }
-
-    // The parameters of a connection (keyword and value, for PQconnectdbParams with expand_dbname
-    // 0, so the database name is never read as a connection string), without the password. Remote
-    // hosts always carry sslmode=verify-full. Only for complete settings.
-    std::vector<std::pair<QByteArray, QByteArray>> connectionParameters() const;
 
     // The server identity: "user@host/database". Empty when the settings are not complete.
     QString identity() const;

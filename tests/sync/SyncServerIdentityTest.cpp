@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace tulvo {
 
 namespace {
@@ -14,14 +12,6 @@ SyncServerSettings serverOf(const char* host, std::int64_t port = 5432, const ch
                             const char* user = "ada")
 {
     return {QString::fromLatin1(host), port, QString::fromLatin1(database), QString::fromLatin1(user)};
-}
-
-std::optional<QByteArray> connectionParameter(const SyncServerSettings& settings, const char* keyword)
-{
-    const auto parameters = settings.connectionParameters();
-    const auto found =
-        std::ranges::find(parameters, QByteArray(keyword), &std::pair<QByteArray, QByteArray>::first);
-    return found == parameters.end() ? std::nullopt : std::optional(found->second);
 }
 
 } // namespace
@@ -52,19 +42,11 @@ TEST(SyncServerIdentityTest, TheFieldsAreCheckedInFormOrder)
     }
 }
 
-TEST(SyncServerIdentityTest, ARemoteHostIsOnlyReachedOverCheckedTls)
+TEST(SyncServerIdentityTest, OnlyASocketFolderIsALocalServer)
 {
-    const SyncServerSettings remote = serverOf("db.example.org", 6543);
-    EXPECT_EQ(connectionParameter(remote, "sslmode"), QByteArray("verify-full"));
-    EXPECT_EQ(connectionParameter(remote, "host"), QByteArray("db.example.org"));
-    EXPECT_EQ(connectionParameter(remote, "port"), QByteArray("6543"));
-    EXPECT_EQ(connectionParameter(remote, "dbname"), QByteArray("tulvo"));
-    EXPECT_EQ(connectionParameter(remote, "user"), QByteArray("ada"));
-    EXPECT_FALSE(connectionParameter(remote, "password"));
-    // A socket folder stays on this machine.
-    const SyncServerSettings local = serverOf("/run/postgresql");
-    EXPECT_TRUE(local.isLocalSocket());
-    EXPECT_FALSE(connectionParameter(local, "sslmode"));
+    EXPECT_TRUE(serverOf("/run/postgresql").isLocalSocket());
+    EXPECT_FALSE(serverOf("db.example.org").isLocalSocket());
+    EXPECT_FALSE(serverOf("localhost").isLocalSocket());
 }
 
 TEST(SyncServerIdentityTest, TheIdentityAndTheKeyringAccountsNameTheServer)
