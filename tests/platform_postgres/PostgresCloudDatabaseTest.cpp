@@ -2,6 +2,7 @@
 // devices of the same account, the connection, the setup script).
 
 #include "platform/postgres/PostgresCloudDatabase.h"
+#include "NoTlsServer.h"
 #include "PostgresTestServer.h"
 #include "fakes/XvfbSession.h"
 
@@ -9,10 +10,7 @@
 
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -266,56 +264,6 @@ TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreTheEnginesKindsOfError)
     EXPECT_EQ(alice->fetchRecord({kZone, QStringLiteral("A")}).error().number(), 11);
 }
 
-// A server on a TCP port that answers the first packet and notes what it was: a client that asks for
-// TLS sends an SSLRequest (length 8, code 80877103) before anything else.
-class FirstPacketServer {
-public:
-    FirstPacketServer()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::jthread([this] {
-            const int client = ::accept(m_listener, nullptr, nullptr);
-            if (client < 0) return;
-            char packet[8] = {};
-            std::size_t got = 0;
-            while (got < sizeof packet) {
-                const ssize_t n = ::read(client, packet + got, sizeof packet - got);
-                if (n <= 0) break;
-                got += std::size_t(n);
-            }
-            m_first = QByteArray(packet, qsizetype(got));
-            (void)!::write(client, "N", 1); // no TLS here
-            ::close(client);
-        });
-    }
-    ~FirstPacketServer()
-    {
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread = {};
-        ::close(m_listener);
-    }
-    int port() const { return m_port; }
-    QByteArray firstPacket()
-    {
-        m_thread.join();
-        return m_first;
-    }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    QByteArray m_first;
-    std::jthread m_thread;
-};
-
 PostgresConnectionSettings at(const QString& host, int port = 5432)
 {
     PostgresConnectionSettings settings;
@@ -335,7 +283,7 @@ TEST(PostgresConnectionTest, AnythingButALocalSocketIsReachedOnlyOverVerifiedTls
     EXPECT_FALSE(PostgresCloudDatabase::isLocalSocket(at(QStringLiteral("127.0.0.1"))));
 
     for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
-        FirstPacketServer server;
+        tulvo::testing::NoTlsServer server;
         PostgresConnectionSettings settings = at(host, server.port());
         auto connected = PostgresCloudDatabase(settings).connect();
         ASSERT_FALSE(connected);

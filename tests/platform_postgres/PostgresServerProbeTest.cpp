@@ -1,6 +1,7 @@
 // The sync server check over a private cluster: how each way a connection can go wrong is told apart.
 
 #include "platform/postgres/PostgresServerProbe.h"
+#include "NoTlsServer.h"
 #include "PostgresTestServer.h"
 
 #include <gtest/gtest.h>
@@ -80,53 +81,9 @@ TEST(PostgresServerProbeTest, TellsALoginARefusalAMissingServerAndAMissingSchema
     }
 }
 
-// A server on a loopback TCP port that turns down the TLS request every client here opens with.
-class NoTlsServer {
-public:
-    NoTlsServer()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 4);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::jthread([this] {
-            for (;;) {
-                const int client = ::accept(m_listener, nullptr, nullptr);
-                if (client < 0) return;
-                char request[8] = {};
-                std::size_t got = 0;
-                while (got < sizeof request) {
-                    const ssize_t n = ::read(client, request + got, sizeof request - got);
-                    if (n <= 0) break;
-                    got += std::size_t(n);
-                }
-                (void)!::write(client, "N", 1);
-                ::close(client);
-            }
-        });
-    }
-    ~NoTlsServer()
-    {
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread = {};
-        ::close(m_listener);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::jthread m_thread;
-};
-
 TEST(PostgresServerProbeTest, ARemoteServerWithoutTlsIsRefusedAndANonListeningPortIsUnreachable)
 {
-    NoTlsServer noTls;
+    tulvo::testing::NoTlsServer noTls;
     PostgresConnectionSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = noTls.port();
