@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
-#include <unistd.h>
 
 #include <thread>
 
