@@ -568,7 +568,7 @@ void ClipboardSyncSubPage::openDevices()
             .status = m_deps.status,
             .requests = m_deps.requests,
             .languageCode = m_deps.languageCode,
-            .now = [clock = m_deps.clock] { return clock->now(); },
+            .clock = *m_deps.clock,
         },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

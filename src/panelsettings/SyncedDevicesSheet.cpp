@@ -212,7 +212,7 @@ QWidget* SyncDevicesSheet::makeRow(const SyncDeviceGroup& group, int index)
             new CurrentDeviceBadge(texts.string(QStringLiteral("sync.devices.thisMac")), row));
     nameLine->addStretch(1);
     column->addLayout(nameLine);
-    const double now = m_deps.now();
+    const double now = m_deps.clock.now();
     auto* seen = settingskit::captionLabel(
         clipcard::relativeAge(now - group.representative.lastSeenAt, m_deps.languageCode), row);
     seen->setObjectName(QStringLiteral("deviceLastSeen"));

@@ -9,6 +9,7 @@
 //
 // Main thread.
 
+#include "core/Clock.h"
 #include "sync/SyncStatusModel.h"
 
 #include "settingswindow/SettingsSheet.h"
@@ -47,8 +48,8 @@ struct SyncDevicesSheetDeps {
     SyncSettingsRequests& requests;
     // The interface language, for the last-seen times.
     QString languageCode;
-    // Now, in seconds since 1970.
-    std::function<double()> now;
+    // For the last-seen times.
+    const Clock& clock;
 };
 
 class SyncDevicesSheet : public SettingsSheet {

@@ -74,7 +74,7 @@ protected:
             .status = status,
             .requests = requests,
             .languageCode = QStringLiteral("en"),
-            .now = [this] { return clock->now(); },
+            .clock = *clock,
         });
         sheet->show();
         return sheet;
