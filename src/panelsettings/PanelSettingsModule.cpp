@@ -229,17 +229,23 @@ void PanelSettingsModule::refreshStatus()
     if (SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr) wiring->refreshStatus();
 }
 
+SyncWiring* PanelSettingsModule::builtSyncWiring() const
+{
+    SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr;
+    return wiring && wiring->isEngineBuilt() ? wiring : nullptr;
+}
+
 void PanelSettingsModule::syncNow()
 {
-    if (!m_deps.sync || !m_deps.sync->wiring() || !m_deps.sync->wiring()->isEngineBuilt()) return;
+    if (!builtSyncWiring()) return;
     m_deps.sync->engine().syncNow();
     refreshStatus();
 }
 
 void PanelSettingsModule::eraseCloudData()
 {
-    SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr;
-    if (!wiring || !wiring->isEngineBuilt()) return;
+    SyncWiring* wiring = builtSyncWiring();
+    if (!wiring) return;
     wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
         if (!confirmed || !m_deps.sync) return;
         m_deps.sync->engine().eraseCloudDataAndStop();
@@ -250,7 +256,7 @@ void PanelSettingsModule::eraseCloudData()
 
 void PanelSettingsModule::forgetDevice(const QString& deviceID)
 {
-    if (!m_deps.sync || !m_deps.sync->wiring() || !m_deps.sync->wiring()->isEngineBuilt()) return;
+    if (!builtSyncWiring()) return;
     m_deps.sync->engine().forgetDevice(deviceID);
     refreshStatus();
 }

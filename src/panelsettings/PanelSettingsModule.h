@@ -31,6 +31,7 @@ class Clock;
 class SecretStore;
 class SyncModule;
 class SyncServerProbing;
+class SyncWiring;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
@@ -124,6 +125,8 @@ private:
     Subscription observeTransfers(std::function<void()> changed) override;
     void copyRecoveryCode(const QString& code) override;
     bool offersSyncTab() const;
+    // The sync's wiring once its engine is built; null before (and without sync).
+    SyncWiring* builtSyncWiring() const;
 
     // ExportOwnerAuthentication: the export's own polkit action.
     void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override;
