@@ -24,8 +24,6 @@ constexpr std::string_view kUpsert =
     "INSERT INTO sync_ckrecord (record_name, system_fields) VALUES (?, ?)\n"
     "ON CONFLICT(record_name) DO UPDATE SET system_fields = excluded.system_fields";
 constexpr std::string_view kDeletePrefix = "DELETE FROM sync_ckrecord WHERE record_name IN (";
-// Keeps each statement well under SQLite's limit on bound arguments.
-constexpr std::size_t kDeleteBatchSize = 500;
 
 } // namespace sync_bookkeeping_impl
 } // namespace
@@ -75,17 +73,13 @@ StoreResult<void> deleteCKSystemFields(db::Pool& pool, const std::vector<QString
     namespace impl = sync_bookkeeping_impl;
     if (recordNames.empty()) return {};
     return writeTransaction<void>(pool, [&](db::Connection& c) -> StoreResult<void> {
-        for (std::size_t start = 0; start < recordNames.size(); start += impl::kDeleteBatchSize) {
-            const std::size_t end = std::min(recordNames.size(), start + impl::kDeleteBatchSize);
-            std::string sql(impl::kDeletePrefix);
-            db::Arguments arguments;
-            arguments.reserve(end - start);
-            for (std::size_t i = start; i < end; ++i) {
-                sql += i == start ? "?" : ",?";
-                arguments.emplace_back(recordNames[i]);
-            }
-            sql += ")";
-            if (auto done = c.execute(sql, arguments); !done) return databaseFailure(done.error());
+        for (std::size_t start = 0; start < recordNames.size(); start += clipsql::maxIdsPerStatement) {
+            const std::size_t length = std::min(clipsql::maxIdsPerStatement, recordNames.size() - start);
+            const db::Arguments arguments(recordNames.begin() + static_cast<std::ptrdiff_t>(start),
+                                          recordNames.begin() + static_cast<std::ptrdiff_t>(start + length));
+            if (auto done = c.execute(clipsql::idListStatement(impl::kDeletePrefix, length), arguments);
+                !done)
+                return databaseFailure(done.error());
         }
         return {};
     });
