@@ -11,6 +11,7 @@
 //
 // Goal: memory after the fifty images, settled, within 1.5 x the idle figure.
 
+#include "BenchHistory.h"
 #include "BenchMemory.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
@@ -24,10 +25,6 @@
 #include "ocr/TextRecognizer.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/tesseract/TesseractEngine.h"
-#include "storage/AttachmentStore.h"
-#include "storage/ClipStoreSQLite.h"
-#include "storage/Migrations.h"
-#include "storage/TulvoDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,32 +106,7 @@ CapturedClip imageClip(const QByteArray& png, int index)
     return clip;
 }
 
-// A history over its own database folder.
-struct History {
-    QTemporaryDir folder;
-    std::shared_ptr<ClipStoreSQLite> store;
-
-    History()
-    {
-        auto pool = TulvoDatabase::makePool(QDir(folder.path()).filePath(QStringLiteral("Tulvo.sqlite")));
-        if (!pool || !Migrations::migrate(**pool)) {
-            std::fprintf(stderr, "cannot open the benchmark database\n");
-            std::abort();
-        }
-        const QString thumbs = QDir(folder.path()).filePath(QStringLiteral("thumbs"));
-        QDir().mkpath(thumbs);
-        auto attachments = AttachmentStore::open(QDir(folder.path()).filePath(QStringLiteral("attachments")));
-        if (!attachments) std::abort();
-        store =
-            std::make_shared<ClipStoreSQLite>(*pool, std::make_shared<SystemClock>(), thumbs, *attachments);
-    }
-
-    bool anyPending() const
-    {
-        const auto pending = store->imageClipsNeedingOCR(1);
-        return !pending || !pending->empty();
-    }
-};
+using bench_history::History;
 
 // Runs the application's events for a while.
 void runFor(double seconds)

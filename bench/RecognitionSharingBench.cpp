@@ -15,6 +15,7 @@
 // Goal: `shared` recognises each picture once (1.0 per picture); `separate` shows what that saves.
 
 #include "BenchApplication.h"
+#include "BenchHistory.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/ContentHash.h"
@@ -28,10 +29,6 @@
 #include "ocr/RecognitionCache.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/ModuleOCREngine.h"
-#include "storage/AttachmentStore.h"
-#include "storage/ClipStoreSQLite.h"
-#include "storage/Migrations.h"
-#include "storage/TulvoDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,32 +125,7 @@ struct Picture {
     QString hash;
 };
 
-// A history over its own database folder.
-struct History {
-    QTemporaryDir folder;
-    std::shared_ptr<ClipStoreSQLite> store;
-
-    History()
-    {
-        auto pool = TulvoDatabase::makePool(QDir(folder.path()).filePath(QStringLiteral("Tulvo.sqlite")));
-        if (!pool || !Migrations::migrate(**pool)) {
-            std::fprintf(stderr, "cannot open the benchmark database\n");
-            std::abort();
-        }
-        const QString thumbs = QDir(folder.path()).filePath(QStringLiteral("thumbs"));
-        QDir().mkpath(thumbs);
-        auto attachments = AttachmentStore::open(QDir(folder.path()).filePath(QStringLiteral("attachments")));
-        if (!attachments) std::abort();
-        store =
-            std::make_shared<ClipStoreSQLite>(*pool, std::make_shared<SystemClock>(), thumbs, *attachments);
-    }
-
-    bool anyPending() const
-    {
-        const auto pending = store->imageClipsNeedingOCR(1);
-        return !pending || !pending->empty();
-    }
-};
+using bench_history::History;
 
 CapturedClip imageClip(const Picture& picture, int index)
 {
