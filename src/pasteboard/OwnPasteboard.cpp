@@ -33,30 +33,37 @@ std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
     return list;
 }
 
-std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
-                              OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource)
+namespace {
+
+// Adds the markers of our writes to `items` and gives what registers the write in `ledger`. The
+// ledger learns the change count before the new content becomes visible, so a poll of the monitor
+// that sees the count always finds the entry.
+std::function<void(int)> markedAsOwn(std::vector<GeneralPasteboard::Item>& items, OwnPasteboardWrite kind,
+                                     OwnPasteboardLedger* ledger, bool stampsSource)
 {
     if (!items.empty())
         own_pasteboard_detail::addMarkers(
             items.front(), markers(kind, stampsSource, BuildTarget::current().bundleIdentifier()));
-    // The ledger learns the change count before the new content becomes visible, so a poll of the
-    // monitor that sees the count always finds the entry.
-    return pasteboard.write(items, [ledger, kind](int changeCount) {
+    return [ledger, kind](int changeCount) {
         if (ledger) ledger->registerChange(changeCount, kind);
-    });
+    };
+}
+
+} // namespace
+
+std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
+                              OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource)
+{
+    const auto registerWrite = markedAsOwn(items, kind, ledger, stampsSource);
+    return pasteboard.write(items, registerWrite);
 }
 
 std::optional<int> writePromised(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
                                  const QString& promisedType, std::shared_ptr<PromisedData> promised,
                                  OwnPasteboardWrite kind, OwnPasteboardLedger* ledger)
 {
-    if (!items.empty())
-        own_pasteboard_detail::addMarkers(items.front(),
-                                          markers(kind, true, BuildTarget::current().bundleIdentifier()));
-    return pasteboard.writePromised(items, promisedType, std::move(promised),
-                                    [ledger, kind](int changeCount) {
-                                        if (ledger) ledger->registerChange(changeCount, kind);
-                                    });
+    const auto registerWrite = markedAsOwn(items, kind, ledger, true);
+    return pasteboard.writePromised(items, promisedType, std::move(promised), registerWrite);
 }
 
 bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,
