@@ -1823,7 +1823,6 @@ std::optional<int> X11Pasteboard::writePromised(const std::vector<Item>& items, 
                                                 std::shared_ptr<PromisedData> promised,
                                                 const std::function<void(int changeCount)>& beforeVisible)
 {
-    if (!promised) return m_state->write(items, beforeVisible);
     return m_state->write(items, beforeVisible, promisedType, promised);
 }
 
