@@ -53,6 +53,43 @@ db::Result<void> markSyncDirty(db::Connection& connection, const ClipStore::Clip
     return {};
 }
 
+SyncItemSnapshot snapshotOfRow(const db::Row& row, const QString& deviceID, bool contentComplete)
+{
+    // Columns by name, so the reading does not depend on the column order the migrations left.
+    const auto at = [&row](QStringView name) { return row.indexOf(name); };
+    SyncItemSnapshot snapshot;
+    snapshot.syncUUID = row.text(at(u"sync_uuid"));
+    snapshot.kind = row.text(at(u"kind"));
+    snapshot.subkind = row.optionalText(at(u"subkind"));
+    snapshot.sourceBundle = row.optionalText(at(u"source_bundle"));
+    snapshot.sourceName = row.optionalText(at(u"source_name"));
+    snapshot.preview = row.text(at(u"preview"));
+    snapshot.plainText = row.optionalText(at(u"plain_text"));
+    snapshot.contentHash = row.text(at(u"content_hash"));
+    snapshot.byteSize = row.int64(at(u"byte_size"));
+    snapshot.isSnippet = row.int64(at(u"is_snippet")) != 0;
+    snapshot.snippetOrder = row.optionalInt64(at(u"snippet_order"));
+    snapshot.customTitle = row.optionalText(at(u"custom_title"));
+    snapshot.manualCategoryID = row.optionalText(at(u"manual_category_id"));
+    snapshot.snippetFolderID = row.optionalText(at(u"snippet_folder_id"));
+    snapshot.snippetAbbreviation = row.optionalText(at(u"snippet_abbreviation"));
+    snapshot.snippetExpansionEnabled = row.int64(at(u"snippet_expansion_enabled")) != 0;
+    snapshot.ocrText = row.optionalText(at(u"ocr_text"));
+    snapshot.ocrStatus = static_cast<int>(row.int64(at(u"ocr_status")));
+    snapshot.createdAt = row.real(at(u"created_at"));
+    snapshot.updatedAt = row.real(at(u"updated_at"));
+    snapshot.lastUsedAt = row.real(at(u"last_used_at"));
+    snapshot.deletedAt = row.optionalReal(at(u"deleted_at"));
+    // The row keeps NULL for a clip made here; the record names this device.
+    snapshot.originDevice = row.optionalText(at(u"origin_device")).value_or(deviceID);
+    snapshot.clocks = SyncClocks::decode(row.optionalText(at(u"field_clocks")));
+    snapshot.contentComplete = contentComplete;
+    snapshot.assetKey = row.optionalBlob(at(u"sync_asset_key"));
+    snapshot.assetState = static_cast<int>(row.int64(at(u"sync_asset_state")));
+    snapshot.assetByteSize = row.optionalInt64(at(u"sync_asset_bytes"));
+    return snapshot;
+}
+
 StoreResult<void> saveCKSystemFields(db::Pool& pool,
                                      const std::vector<std::pair<QString, QByteArray>>& fields)
 {

@@ -118,43 +118,6 @@ TimePoint metadataTime(const SyncClocks& clocks, TimePoint updatedAt)
     return clocks.metadata.value_or(updatedAt);
 }
 
-// A stored row as the merge sees it. The content itself (representations, thumbnail) is not read:
-// the merge only decides whether the remote's replaces it.
-SyncItemSnapshot localSnapshot(const db::Row& row, const QString& deviceID)
-{
-    const auto at = [&row](QStringView name) { return row.indexOf(name); };
-    SyncItemSnapshot local;
-    local.syncUUID = row.text(at(u"sync_uuid"));
-    local.kind = row.text(at(u"kind"));
-    local.subkind = row.optionalText(at(u"subkind"));
-    local.sourceBundle = row.optionalText(at(u"source_bundle"));
-    local.sourceName = row.optionalText(at(u"source_name"));
-    local.preview = row.text(at(u"preview"));
-    local.plainText = row.optionalText(at(u"plain_text"));
-    local.contentHash = row.text(at(u"content_hash"));
-    local.byteSize = row.int64(at(u"byte_size"));
-    local.isSnippet = row.int64(at(u"is_snippet")) != 0;
-    local.snippetOrder = row.optionalInt64(at(u"snippet_order"));
-    local.customTitle = row.optionalText(at(u"custom_title"));
-    local.manualCategoryID = row.optionalText(at(u"manual_category_id"));
-    local.snippetFolderID = row.optionalText(at(u"snippet_folder_id"));
-    local.snippetAbbreviation = row.optionalText(at(u"snippet_abbreviation"));
-    local.snippetExpansionEnabled = row.int64(at(u"snippet_expansion_enabled")) != 0;
-    local.ocrText = row.optionalText(at(u"ocr_text"));
-    local.ocrStatus = static_cast<int>(row.int64(at(u"ocr_status")));
-    local.createdAt = row.real(at(u"created_at"));
-    local.updatedAt = row.real(at(u"updated_at"));
-    local.lastUsedAt = row.real(at(u"last_used_at"));
-    local.deletedAt = row.optionalReal(at(u"deleted_at"));
-    local.originDevice = row.optionalText(at(u"origin_device")).value_or(deviceID);
-    local.clocks = SyncClocks::decode(row.optionalText(at(u"field_clocks")));
-    local.contentComplete = true;
-    local.assetKey = row.optionalBlob(at(u"sync_asset_key"));
-    local.assetState = static_cast<int>(row.optionalInt64(at(u"sync_asset_state")).value_or(0));
-    local.assetByteSize = row.optionalInt64(at(u"sync_asset_bytes"));
-    return local;
-}
-
 struct ConflictRow {
     ClipID id = 0;
     TimePoint metadataTime = 0;
@@ -205,7 +168,7 @@ StoreResult<void> mergeRemote(Batch& batch, const SyncItemSnapshot& remote, cons
     db::Connection& c = batch.connection;
     const ClipID id = row.int64(row.indexOf(u"id"));
     const std::optional<QString> thumbPathBefore = row.optionalText(row.indexOf(u"thumb_path"));
-    const SyncItemSnapshot local = localSnapshot(row, batch.deviceID);
+    const SyncItemSnapshot local = clipstore::snapshotOfRow(row, batch.deviceID, true);
 
     SyncMergePolicy::Resolution resolution = SyncMergePolicy::merge(local, remote);
     SyncItemSnapshot& merged = resolution.merged;

@@ -7,6 +7,7 @@
 // which marks a row clean only when it is exactly as its snapshot read it.
 
 #include "storage/ClipStoreSQLite.h"
+#include "storage/ClipSyncBookkeeping.h"
 #include "storage/StorageDiagnostics.h"
 #include "storage/StoreTransaction.h"
 
@@ -62,11 +63,6 @@ public:
     QString text(QStringView name) const { return m_row.text(index(name)); }
     std::optional<QString> optionalText(QStringView name) const { return m_row.optionalText(index(name)); }
     std::int64_t int64(QStringView name) const { return m_row.int64(index(name)); }
-    std::optional<std::int64_t> optionalInt64(QStringView name) const
-    {
-        return m_row.optionalInt64(index(name));
-    }
-    double real(QStringView name) const { return m_row.real(index(name)); }
     std::optional<double> optionalReal(QStringView name) const { return m_row.optionalReal(index(name)); }
     std::optional<QByteArray> optionalBlob(QStringView name) const { return m_row.optionalBlob(index(name)); }
 
@@ -85,42 +81,6 @@ private:
 QString newSyncUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-SyncItemSnapshot baseSnapshot(const db::Row& row, const QString& deviceID, bool packsReps)
-{
-    const Columns c(row);
-    SyncItemSnapshot snapshot;
-    snapshot.syncUUID = c.text(u"sync_uuid");
-    snapshot.kind = c.text(u"kind");
-    snapshot.subkind = c.optionalText(u"subkind");
-    snapshot.sourceBundle = c.optionalText(u"source_bundle");
-    snapshot.sourceName = c.optionalText(u"source_name");
-    snapshot.preview = c.text(u"preview");
-    snapshot.plainText = c.optionalText(u"plain_text");
-    snapshot.contentHash = c.text(u"content_hash");
-    snapshot.byteSize = c.int64(u"byte_size");
-    snapshot.isSnippet = c.int64(u"is_snippet") != 0;
-    snapshot.snippetOrder = c.optionalInt64(u"snippet_order");
-    snapshot.customTitle = c.optionalText(u"custom_title");
-    snapshot.manualCategoryID = c.optionalText(u"manual_category_id");
-    snapshot.snippetFolderID = c.optionalText(u"snippet_folder_id");
-    snapshot.snippetAbbreviation = c.optionalText(u"snippet_abbreviation");
-    snapshot.snippetExpansionEnabled = c.int64(u"snippet_expansion_enabled") != 0;
-    snapshot.ocrText = c.optionalText(u"ocr_text");
-    snapshot.ocrStatus = static_cast<int>(c.int64(u"ocr_status"));
-    snapshot.createdAt = c.real(u"created_at");
-    snapshot.updatedAt = c.real(u"updated_at");
-    snapshot.lastUsedAt = c.real(u"last_used_at");
-    snapshot.deletedAt = c.optionalReal(u"deleted_at");
-    // The row keeps NULL for a clip made here; the record names this device.
-    snapshot.originDevice = c.optionalText(u"origin_device").value_or(deviceID);
-    snapshot.clocks = SyncClocks::decode(c.optionalText(u"field_clocks"));
-    snapshot.contentComplete = packsReps;
-    snapshot.assetKey = c.optionalBlob(u"sync_asset_key");
-    snapshot.assetState = static_cast<int>(c.int64(u"sync_asset_state"));
-    snapshot.assetByteSize = c.optionalInt64(u"sync_asset_bytes");
-    return snapshot;
 }
 
 // Inside the batch's transaction: gives the row what it lacks of its cloud identity and reads it as
@@ -152,7 +112,7 @@ StoreResult<PendingEntry> takeEntry(db::Connection& connection, const db::Row& s
     const db::Row& row = reread ? *reread : selected;
 
     const bool packsReps = live && SyncContentPolicy::packsReps(Columns(row).text(u"kind"));
-    PendingEntry entry{baseSnapshot(row, deviceID, packsReps), {}, std::nullopt};
+    PendingEntry entry{clipstore::snapshotOfRow(row, deviceID, packsReps), {}, std::nullopt};
     if (packsReps) {
         auto reps = connection.fetchAll(kSelectReps, {id});
         if (!reps) return clipstore::databaseFailure(reps.error());

@@ -7,6 +7,7 @@
 #include "core/ClipStore.h"
 #include "core/SyncClocks.h"
 #include "storage/Database.h"
+#include "syncdata/SyncItemSnapshot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,10 @@ namespace tulvo::clipstore {
 // to `at`. An empty list does nothing; unknown ids change nothing.
 db::Result<void> markSyncDirty(db::Connection& connection, const ClipStore::ClipIDs& ids,
                                std::optional<SyncFieldGroup> clockGroup, double at);
+
+// A clip_item row read with "SELECT *" as the snapshot sync sees, without its representations or
+// thumbnail; a row made here names `deviceID` as its origin.
+SyncItemSnapshot snapshotOfRow(const db::Row& row, const QString& deviceID, bool contentComplete);
 
 // Upserts (record name, system fields) pairs into sync_ckrecord in one transaction.
 StoreResult<void> saveCKSystemFields(db::Pool& pool,
