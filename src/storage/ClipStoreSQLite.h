@@ -14,8 +14,8 @@
 // ClipStorePruning.cpp, ClipStoreObservation.cpp, ClipStoreFolders.cpp, ClipStoreSync.cpp and the
 // sync operations' ClipStoreSync*.cpp. What those files share stays in the
 // storage folder's private headers: StoreTransaction.h (transactions and failures), ClipRows.h (clip
-// rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h (sync flags, clocks and cloud
-// system fields).
+// rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h (sync flags, clocks, cloud
+// system fields and rows read as sync snapshots).
 
 #include "core/ClipStore.h"
 #include "syncdata/ClipSyncStoring.h"

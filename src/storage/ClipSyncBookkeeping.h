@@ -2,7 +2,8 @@
 
 // Private to the storage library: the clip store's sync bookkeeping. Every local change flags its
 // rows for upload (and, for edits, advances the clock of the field group it changed) inside its own
-// write transaction; the cloud system fields of uploaded records are kept by record name.
+// write transaction; the cloud system fields of uploaded records are kept by record name. Rows are
+// read as sync snapshots in one place.
 
 #include "core/ClipStore.h"
 #include "core/SyncClocks.h"
