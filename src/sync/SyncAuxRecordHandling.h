@@ -78,6 +78,7 @@ public:
 
     virtual ~SyncSnippetFolderStoring() = default;
 
+    virtual StoreResult<std::vector<SnippetFolder>> snippetFolders() = 0;
     virtual StoreResult<std::optional<SnippetFolder>> snippetFolder(const QString& id) = 0;
     // A folder from the cloud: the store keeps whichever copy is newer.
     virtual StoreResult<void> applyRemoteSnippetFolder(const SnippetFolder& folder) = 0;
