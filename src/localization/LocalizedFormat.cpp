@@ -178,4 +178,46 @@ std::optional<QString> formatLocalized(QStringView text, std::span<const Localiz
     return result;
 }
 
+std::optional<LocalizedFormatShape> localizedFormatShape(QStringView text)
+{
+    using namespace localized_format_detail;
+    using Kind = LocalizedFormatShape::Kind;
+
+    LocalizedFormatShape shape;
+    std::vector<std::optional<Kind>> kinds;
+    bool anyPositional = false;
+    bool anySequential = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') continue;
+        if (i + 1 < text.size() && text[i + 1] == u'%') {
+            ++shape.percentSigns;
+            ++i;
+            continue;
+        }
+        std::optional<int> position;
+        const auto conversion = parseConversion(text, i, position);
+        if (!conversion) return std::nullopt;
+        std::size_t argument = kinds.size();
+        if (position) {
+            anyPositional = true;
+            argument = static_cast<std::size_t>(*position - 1);
+        } else {
+            anySequential = true;
+        }
+        if (anyPositional && anySequential) return std::nullopt;
+        if (argument >= kinds.size()) kinds.resize(argument + 1);
+        const Kind kind = conversion->kind == ConversionKind::text      ? Kind::text
+                          : conversion->kind == ConversionKind::integer ? Kind::integer
+                                                                        : Kind::decimal;
+        if (kinds[argument] && *kinds[argument] != kind) return std::nullopt;
+        kinds[argument] = kind;
+        i = conversion->end - 1;
+    }
+    for (const auto& kind : kinds) {
+        if (!kind) return std::nullopt;
+        shape.arguments.push_back(*kind);
+    }
+    return shape;
+}
+
 } // namespace tulvo

@@ -33,6 +33,7 @@
 #include <span>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace tulvo {
 
@@ -85,5 +86,20 @@ private:
 
 // `text` with its conversions filled, or nothing when the conversions and the arguments do not match.
 std::optional<QString> formatLocalized(QStringView text, std::span<const LocalizationArgument> arguments);
+
+// What a text's conversions ask of the arguments, for checking a translation against its English text:
+// the kind of each argument by its number (in order, or by position), and the number of "%%" signs.
+struct LocalizedFormatShape {
+    enum class Kind : std::uint8_t { text, integer, decimal };
+
+    std::vector<Kind> arguments;
+    int percentSigns = 0;
+
+    bool operator==(const LocalizedFormatShape&) const = default;
+};
+
+// The shape of `text`, or nothing when no arguments could fill it: an unknown conversion, a lone "%"
+// at the end, both forms mixed, a position left out or one argument taken by two kinds.
+std::optional<LocalizedFormatShape> localizedFormatShape(QStringView text);
 
 } // namespace tulvo

@@ -4,6 +4,8 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
 
 namespace tulvo {
@@ -41,6 +43,34 @@ QString PluralForms::category(std::uint64_t count) const
     if (count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return category(std::numeric_limits<std::int64_t>::max());
     return category(static_cast<std::int64_t>(count));
+}
+
+QStringList PluralForms::countCategories() const
+{
+    if (!m_rules->rules) return {QStringLiteral("one"), QStringLiteral("other")};
+    // A form reached only by fractions (Russian's "other") is no form of a count: a form is kept when
+    // one of its whole-number samples selects it.
+    constexpr int32_t kSamples = 32;
+    QStringList categories;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::StringEnumeration> keywords(m_rules->rules->getKeywords(status));
+    if (U_FAILURE(status) || !keywords) return {QStringLiteral("other")};
+    while (const icu::UnicodeString* keyword = keywords->snext(status)) {
+        if (U_FAILURE(status)) break;
+        const QString name(reinterpret_cast<const QChar*>(keyword->getBuffer()), keyword->length());
+        std::array<double, kSamples> samples{};
+        UErrorCode sampleStatus = U_ZERO_ERROR;
+        const int32_t count = m_rules->rules->getSamples(*keyword, samples.data(), kSamples, sampleStatus);
+        for (int32_t i = 0; U_SUCCESS(sampleStatus) && i < count; ++i) {
+            const double sample = samples[static_cast<std::size_t>(i)];
+            if (sample != std::floor(sample) || std::abs(sample) > 1e15) continue;
+            if (category(static_cast<std::int64_t>(sample)) == name) {
+                categories.append(name);
+                break;
+            }
+        }
+    }
+    return categories;
 }
 
 } // namespace tulvo

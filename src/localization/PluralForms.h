@@ -7,6 +7,7 @@
 // "historyExport.done#one" the one for a count of one in English. Immutable; any thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     // "zero", "one", "two", "few", "many" or "other".
     QString category(std::int64_t count) const;
     QString category(std::uint64_t count) const;
+    // Every form that some whole count takes in this language ("one" and "other" in English, "other"
+    // alone in Japanese), in the order of the rules.
+    QStringList countCategories() const;
 
 private:
     struct Rules;
