@@ -4,8 +4,9 @@
 // thread of its own: every call returns at once, and the answers of the calls that take a
 // completion come on any thread.
 //
-// This build has no cloud database, so the application is given UnavailableSyncEngine, which says
-// so; sync then stays off and the status shows that the build does not support it.
+// With a sync server configured the application makes CloudSyncEngine (sync/CloudSyncEngine.h);
+// otherwise it is given UnavailableSyncEngine, which says so: sync then stays off and the status
+// shows that it is not available.
 
 #include <QString>
 
@@ -78,6 +79,31 @@ public:
     virtual void knownDevices(std::function<void(std::vector<SyncDeviceInfo>)> done) = 0;
     virtual void eraseCloudDataAndStop() = 0;
     virtual void forgetDevice(const QString& id) = 0;
+
+    // Called, on any thread, after the status changed; refresh it with status(). An engine without
+    // a status of its own never calls it.
+    virtual void setOnStatusChanged(std::function<void()> callback) { (void)callback; }
+
+    // A clip's original at the user's request: whether the cloud holds it, downloading it (true once
+    // it is stored here) and uploading it now (true once the cloud holds it). `progress` goes from 0
+    // to 1; `done` is called exactly once, on any thread. Without cloud sync every answer is false.
+    virtual void assetDownloadable(std::int64_t clipID, std::function<void(bool)> done)
+    {
+        (void)clipID;
+        done(false);
+    }
+    virtual void downloadAssetForItem(std::int64_t clipID, std::function<void(double)> progress,
+                                      std::function<void(bool)> done)
+    {
+        (void)clipID, (void)progress;
+        done(false);
+    }
+    virtual void uploadOriginalNow(std::int64_t clipID, std::function<void(double)> progress,
+                                   std::function<void(bool)> done)
+    {
+        (void)clipID, (void)progress;
+        done(false);
+    }
 
 protected:
     SyncEngine() = default;
