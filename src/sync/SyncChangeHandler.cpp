@@ -398,6 +398,11 @@ void SyncChangeHandler::settleFailedSave(const SyncFailedRecordSave& failure, bo
             return;
         }
         if (m_driver) m_driver->addPendingDatabaseChanges({PendingDatabaseChange::save(historyZone())});
+        // The zone's records went with it: this one goes out as new. Clips and folders are queued again
+        // below; a category, the policy or the device entry would otherwise be lost here.
+        (void)m_store.deleteCKSystemFields({record.recordName});
+        if (record.recordType != RecordMapper::recordType)
+            addPending({PendingRecordZoneChange::save(historyZone(), record.recordName)});
         queuePendingChanges();
         zoneRecreated = true;
         return;
