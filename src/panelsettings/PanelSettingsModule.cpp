@@ -2,8 +2,12 @@
 
 #include "panelsettings/FrontmostApplicationAsking.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
+#include "core/MainQueue.h"
+#include "core/NameTable.h"
+#include "core/UTI.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
@@ -23,6 +27,7 @@
 #include "panelsettings/SyncedDevicesSheet.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipboardPanelAccess.h"
+#include "pasteboard/OwnPasteboard.h"
 #include "platform/InstalledApplications.h"
 #include "previews/LocalFilePathsPreview.h"
 #include "previews/PreviewServices.h"
@@ -31,16 +36,39 @@
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
+#include "sync/SyncStatusModel.h"
 #include "sync/SyncWiring.h"
+#include "syncdata/ClipSyncStoring.h"
 #include "ui/PanelTheme.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tulvo {
 
 namespace {
+
+// The store's status row in the form the sync status item is built from.
+SyncItemStatusRow statusRow(const ClipSyncStoring::SyncItemStatusRow& row)
+{
+    return SyncItemStatusRow{
+        .id = row.id,
+        .kind = row.kind,
+        .subkind = row.subkind,
+        .title = row.title,
+        .neverUploaded = row.neverUploaded,
+        .pendingUpload = row.pendingUpload,
+        .excluded = row.excluded,
+        .isLocalOrigin = row.isLocalOrigin,
+        .originDevice = row.originDevice,
+        .hasLocalContent = row.hasLocalContent,
+        .assetState = row.assetState,
+        .assetBytes = row.assetBytes,
+        .byteSize = row.byteSize,
+    };
+}
 
 // Shows a sheet over the settings window; it goes when it is closed.
 void openSheet(QDialog* sheet)
@@ -218,8 +246,7 @@ bool PanelSettingsModule::offersSyncTab() const
 bool PanelSettingsModule::offers(SyncSettingsPart part) const
 {
     switch (part) {
-    // No concealed copy here yet: the code is shown selectable instead.
-    case SyncSettingsPart::copyRecoveryCode: return false;
+    case SyncSettingsPart::copyRecoveryCode: return m_deps.pasteboard && m_deps.ownPasteboardWrites;
     }
     return false;
 }
@@ -264,16 +291,44 @@ void PanelSettingsModule::forgetDevice(const QString& deviceID)
 void PanelSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,
                                          std::function<void(std::vector<SyncStatusItem>)> done)
 {
-    // The history's per-clip sync rows come with the sync engine; until then there are none.
-    (void)kind;
-    done({});
+    std::shared_ptr<ClipSyncStoring> store = m_deps.syncStore;
+    if (!store || !m_deps.executor) return done({});
+    // Clips from other devices are named as the status last published the devices.
+    std::unordered_map<QString, QString> deviceNames;
+    if (m_deps.sync) {
+        for (const SyncStatusModel::DeviceRow& device : m_deps.sync->statusModel().status().devices)
+            deviceNames.emplace(device.id, device.name);
+    }
+    const std::optional<QString> kindRaw = kind ? std::optional<QString>(rawName(*kind)) : std::nullopt;
+    auto answer = onMainThread<std::vector<SyncStatusItem>>(m_deps.mainQueue, m_lifetime, std::move(done));
+    m_deps.executor->post([store = std::move(store), kindRaw, deviceNames = std::move(deviceNames),
+                           answer = std::move(answer)] {
+        std::vector<SyncStatusItem> items;
+        // A store that cannot be read lists nothing.
+        const auto rows = store->syncStatusItems(kindRaw, int(kStatusRowLimit));
+        if (rows) {
+            items.reserve(rows->size());
+            for (const ClipSyncStoring::SyncItemStatusRow& row : *rows)
+                items.push_back(SyncStatusItem::fromRow(statusRow(row), deviceNames));
+        }
+        answer(std::move(items));
+    });
 }
 
 void PanelSettingsModule::resolveFileDiskSize(std::int64_t clipID,
                                               std::function<void(std::optional<std::int64_t>)> done)
 {
-    (void)clipID;
-    done(std::nullopt);
+    std::shared_ptr<ClipSyncStoring> store = m_deps.syncStore;
+    if (!store || !m_deps.executor) return done(std::nullopt);
+    auto answer = onMainThread<std::optional<std::int64_t>>(m_deps.mainQueue, m_lifetime, std::move(done));
+    m_deps.executor->post([store = std::move(store), clipID, answer = std::move(answer)] {
+        std::optional<std::int64_t> size;
+        const auto sizes = store->onDiskFileSizes({clipID});
+        if (sizes) {
+            if (const auto found = sizes->find(clipID); found != sizes->end()) size = found->second;
+        }
+        answer(size);
+    });
 }
 
 int PanelSettingsModule::syncStatusToken() const
@@ -315,7 +370,13 @@ Subscription PanelSettingsModule::observeTransfers(std::function<void()> changed
 
 void PanelSettingsModule::copyRecoveryCode(const QString& code)
 {
-    (void)code;
+    if (!offers(SyncSettingsPart::copyRecoveryCode)) return;
+    // Concealed, as password managers mark their copies, so no clipboard tool keeps it; and
+    // registered as a momentary write of ours, so the history never records it.
+    OwnPasteboard::write(
+        *m_deps.pasteboard,
+        {{Representation{UTI::plainText, code.toUtf8()}, Representation{UTI::concealed, {}}}},
+        OwnPasteboardWrite::transient, m_deps.ownPasteboardWrites.get());
 }
 
 void PanelSettingsModule::authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done)

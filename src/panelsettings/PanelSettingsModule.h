@@ -27,7 +27,10 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class CleanupPreviewController;
+class ClipSyncStoring;
 class Clock;
+class GeneralPasteboard;
+class OwnPasteboardLedger;
 class SecretStore;
 class SyncModule;
 class SyncServerProbing;
@@ -80,6 +83,13 @@ public:
         std::shared_ptr<SyncServerProbing> syncProbing;
         std::shared_ptr<BackgroundExecutor> executor;
         std::shared_ptr<const Clock> clock;
+        // The history's per-clip sync rows and file sizes, read on the executor; none: the sync
+        // details list nothing.
+        std::shared_ptr<ClipSyncStoring> syncStore;
+        // Where a recovery code is copied, with the ledger that keeps the copy out of the history;
+        // without both the code is offered for selecting only.
+        std::shared_ptr<GeneralPasteboard> pasteboard;
+        std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -106,8 +116,8 @@ private:
     void openCleanup(QWidget* parent) override;
     void openExport(QWidget* parent) override;
     void openImport(QWidget* parent) override;
-    // SyncSettingsRequests: the sync's status and engine; the per-clip rows and transfers over the
-    // panel's view model.
+    // SyncSettingsRequests: the sync's status and engine; the per-clip rows and file sizes read from
+    // the history; the transfers over the panel's view model; the recovery code's concealed copy.
     bool offers(SyncSettingsPart part) const override;
     void refreshStatus() override;
     void syncNow() override;

@@ -132,15 +132,16 @@ SyncDetailsSheet::SyncDetailsSheet(SyncDetailsSheetDeps deps, QWidget* parent)
     setObjectName(QStringLiteral("syncDetailsSheet"));
     setFixedSize(kWidth, kHeight);
     const Localizer& texts = m_deps.texts;
+    // The bars and the list reach the sheet's edges; each keeps its own insets.
+    contentLayout()->setContentsMargins(0, 0, 0, 0);
+    contentLayout()->setSpacing(0);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("syncDetailsSummary"));
     m_summary->setForegroundRole(QPalette::PlaceholderText);
-    m_summary->setContentsMargins(20, 0, 20, 10);
-    m_summary->setAlignment(Qt::AlignRight);
-    contentLayout()->addWidget(m_summary);
-    contentLayout()->addWidget(detailHairline(this));
+    m_summary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The title stands in the sheet's own header, so the summary closes the filter bar under it.
     auto* filterBar = new QHBoxLayout;
     filterBar->setContentsMargins(20, 10, 20, 10);
     filterBar->setSpacing(8);
@@ -155,6 +156,7 @@ SyncDetailsSheet::SyncDetailsSheet(SyncDetailsSheetDeps deps, QWidget* parent)
     });
     filterBar->addWidget(m_picker);
     filterBar->addStretch(1);
+    filterBar->addWidget(m_summary);
     contentLayout()->addLayout(filterBar);
     contentLayout()->addWidget(detailHairline(this));
 
@@ -188,12 +190,12 @@ SyncDetailsSheet::SyncDetailsSheet(SyncDetailsSheetDeps deps, QWidget* parent)
     m_content->addWidget(m_empty);
     contentLayout()->addWidget(m_content, 1);
 
-    contentLayout()->addWidget(detailHairline(this));
+    // Above the footer's own divider, only while the list is cut.
     m_truncated = settingskit::captionLabel(
         texts.text(QStringLiteral("sync.details.truncated"), qint64(SyncSettingsRequests::kStatusRowLimit)),
         this);
     m_truncated->setObjectName(QStringLiteral("syncDetailsTruncated"));
-    m_truncated->setContentsMargins(20, 12, 20, 0);
+    m_truncated->setContentsMargins(20, 8, 20, 8);
     contentLayout()->addWidget(m_truncated);
 
     QPushButton* done = addFooterButton(texts.string(QStringLiteral("common.done")), true);

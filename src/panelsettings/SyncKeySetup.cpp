@@ -85,7 +85,7 @@ SyncKeySetup::SyncKeySetup(SyncKeySetupDeps deps, QWidget* parent)
     // Which device this is.
     auto* choice = new QWidget(m_screens);
     auto* choiceLayout = new QVBoxLayout(choice);
-    choiceLayout->setContentsMargins(20, 14, 20, 14);
+    choiceLayout->setContentsMargins(0, 0, 0, 0);
     choiceLayout->setSpacing(12);
     choiceLayout->addWidget(keyWrapped(L("sync.key.choose.message"), choice));
     m_firstDevice = new QPushButton(L("sync.key.firstDevice"), choice);
@@ -104,7 +104,7 @@ SyncKeySetup::SyncKeySetup(SyncKeySetupDeps deps, QWidget* parent)
     // The new key's recovery code, shown this once.
     auto* newKey = new QWidget(m_screens);
     auto* newKeyLayout = new QVBoxLayout(newKey);
-    newKeyLayout->setContentsMargins(20, 14, 20, 14);
+    newKeyLayout->setContentsMargins(0, 0, 0, 0);
     newKeyLayout->setSpacing(12);
     newKeyLayout->addWidget(keyWrapped(L("sync.key.newKey.message"), newKey));
     m_codeLabel = new QLabel(newKey);
@@ -139,7 +139,7 @@ SyncKeySetup::SyncKeySetup(SyncKeySetupDeps deps, QWidget* parent)
     // A code from the first device.
     auto* enter = new QWidget(m_screens);
     auto* enterLayout = new QVBoxLayout(enter);
-    enterLayout->setContentsMargins(20, 14, 20, 14);
+    enterLayout->setContentsMargins(0, 0, 0, 0);
     enterLayout->setSpacing(12);
     enterLayout->addWidget(keyWrapped(L("sync.key.enterCode.message"), enter));
     m_code = new QLineEdit(enter);

@@ -18,6 +18,7 @@
 #include "ui/SyncStatusBadges.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -415,9 +418,12 @@ void ClipboardSyncSubPage::refresh()
         m_errorRow->setVisible(showsError);
         if (showsError) {
             const QString shown = friendlySyncError(*status.lastError, texts);
-            // At most two lines, cut in the middle.
-            m_errorText->setText(
-                m_errorText->fontMetrics().elidedText(shown, Qt::ElideMiddle, 2 * kSyncErrorLineWidth - 40));
+            // At most two lines, cut in the middle: a text longer than one line takes the whole width
+            // the error may have, since a wrapped label is otherwise laid out at its narrowest.
+            const QFontMetrics metrics = m_errorText->fontMetrics();
+            const QString cut = metrics.elidedText(shown, Qt::ElideMiddle, 2 * kSyncErrorLineWidth - 40);
+            m_errorText->setText(cut);
+            m_errorText->setMinimumWidth(std::min(kSyncErrorLineWidth, metrics.horizontalAdvance(cut) + 1));
             m_errorText->setToolTip(shown);
         }
         m_syncedCount->setText(texts.text(QStringLiteral("sync.status.syncedCount"),

@@ -467,6 +467,8 @@ TEST_F(SyncSettingsPageTest, AKeySheetClosedEarlyStoresNothing)
 // The page drawn light and dark in both forms. With TULVO_RENDER_DIR set the pictures are kept.
 TEST_F(SyncSettingsPageTest, ThePageIsDrawnInTheChosenAppearance)
 {
+    // The key sheet is drawn with its copy button, as the application offers it.
+    requests.offered = {SyncSettingsPart::copyRecoveryCode};
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
