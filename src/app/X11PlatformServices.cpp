@@ -1,5 +1,7 @@
 #include "app/X11PlatformServices.h"
 
+#include "app/PostgresSyncServerProbing.h"
+
 #include "audiorecording/AudioMedia.h"
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
@@ -17,7 +19,7 @@
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
-#include "platform/postgres/PostgresServerProbe.h"
+#include "platform/postgres/PostgresClientModule.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/wordnet/WordNetDictionarySource.h"
 #include "platform/x11/OwnKeyEvents.h"
@@ -81,6 +83,7 @@ X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts,
                         : std::make_shared<ModuleLoader>(ModuleLoader::executableFolder())),
       m_multimedia(std::make_shared<LoadedMultimedia>(m_modules)),
       m_webPages(std::make_shared<LoadedWebPages>(m_modules, PinnedWebPageRules::canStartWebEngine())),
+      m_postgres(std::make_shared<PostgresClientModule>(m_modules)),
       m_ownKeyEvents(std::make_unique<OwnKeyEvents>())
 {
 }
@@ -339,39 +342,15 @@ std::shared_ptr<SecretStore> X11PlatformServices::syncSecrets()
     return std::make_shared<LibsecretStore>(QString::fromUtf16(SyncServerSettings::kSecretService));
 }
 
-namespace {
-
-// The settings page's server check over libpq. A database the setup script never ran in is
-// reachable but useless for sync, so it is told as unreachable with what to do about it.
-class PostgresSyncServerProbing final : public SyncServerProbing {
-public:
-    SyncServerProbe probe(const SyncServerSettings& server, const QString& password) override
-    {
-        using Outcome = PostgresServerProbeResult::Outcome;
-        PostgresConnectionSettings settings;
-        settings.host = server.host;
-        settings.port = int(server.port);
-        settings.database = server.database;
-        settings.user = server.user;
-        settings.password = password;
-        const PostgresServerProbeResult result = PostgresServerProbe::probe(settings);
-        switch (result.outcome) {
-        case Outcome::reachable: return {SyncServerProbe::Outcome::reachable, result.message};
-        case Outcome::authenticationFailed:
-            return {SyncServerProbe::Outcome::authenticationFailed, result.message};
-        case Outcome::tlsRefused: return {SyncServerProbe::Outcome::tlsRefused, result.message};
-        case Outcome::unreachable:
-        case Outcome::schemaMissing: break;
-        }
-        return {SyncServerProbe::Outcome::unreachable, result.message};
-    }
-};
-
-} // namespace
-
 std::shared_ptr<SyncServerProbing> X11PlatformServices::syncServerProbing()
 {
-    return std::make_shared<PostgresSyncServerProbing>();
+    return std::make_shared<PostgresSyncServerProbing>(m_postgres);
+}
+
+std::unique_ptr<CloudDatabase> X11PlatformServices::openSyncCloud(const SyncServerSettings& server,
+                                                                  const QString& password)
+{
+    return openPostgresCloud(*m_postgres, server, password);
 }
 
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()

@@ -2,12 +2,13 @@
 
 // The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
 // EWMH, XTEST, XInput), other applications' interface elements (AT-SPI), the session bus's permission
-// answers, text recognition and code reading (Tesseract and ZXing, modules loaded on first use) and the
-// desktop entries. One connection to the display, with its one event thread, serves every service that needs
-// no connection of its own (the clipboard, the paste-key grab and the poster's hold of the user's keys keep
-// theirs, each saying why); on it one input watcher serves every key and click watcher made here. One set of
-// desktop entries serves every service that names applications, and one registry of own key events the poster
-// and the watchers this bundle makes. Reasons are worded from the language tables.
+// answers, text recognition and code reading (Tesseract and ZXing, modules loaded on first use), the sync
+// server (the PostgreSQL client, a module too) and the desktop entries. One connection to the display, with
+// its one event thread, serves every service that needs no connection of its own (the clipboard, the
+// paste-key grab and the poster's hold of the user's keys keep theirs, each saying why); on it one input
+// watcher serves every key and click watcher made here. One set of desktop entries serves every service that
+// names applications, and one registry of own key events the poster and the watchers this bundle makes.
+// Reasons are worded from the language tables.
 //
 // Main thread.
 
@@ -23,14 +24,17 @@ namespace x11_platform_detail {
 struct AtspiElements;
 }
 
+class CloudDatabase;
 class DesktopEntries;
 class Localizer;
 class LoadedMultimedia;
 class LoadedWebPages;
 class ModuleLoader;
 class OwnKeyEvents;
+class PostgresClientModule;
 class X11Connection;
 class X11InputWatcher;
+struct SyncServerSettings;
 struct X11Error;
 
 class X11PlatformServices final : public PlatformServices {
@@ -88,8 +92,12 @@ public:
     // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
     std::expected<TranslationPlatform, QString> openTranslation() override;
     std::shared_ptr<SecretStore> syncSecrets() override;
-    // One libpq connection attempt to the server, then a look for its sync schema.
+    // One libpq connection attempt to the server, then a look for its sync schema, through the
+    // PostgreSQL client module (loaded by the first check or cloud).
     std::shared_ptr<SyncServerProbing> syncServerProbing() override;
+    // The sync cloud on `server` with `password`, through the same module; it connects on its first
+    // call. Without the module every call answers serviceUnavailable, saying sync is not available.
+    std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server, const QString& password);
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).
@@ -107,6 +115,7 @@ private:
     const std::shared_ptr<ModuleLoader> m_modules;
     const std::shared_ptr<LoadedMultimedia> m_multimedia;
     const std::shared_ptr<LoadedWebPages> m_webPages;
+    const std::shared_ptr<PostgresClientModule> m_postgres;
     // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
     // The AT-SPI thread of the screen grabbing opened last, which scrolling capture reads scroll bars on.

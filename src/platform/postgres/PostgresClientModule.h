@@ -1,0 +1,69 @@
+#pragma once
+
+// The PostgreSQL client as the application has it: a module loaded the first time a sync server is
+// checked or the sync connects (core/ModuleLoader.h). libpq maps a dozen libraries of its own (LDAP,
+// SASL, GnuTLS and theirs) that every launch would otherwise load for a feature few sessions use.
+//
+// Without the module (not installed, or a library of its own missing) sync is not available: the
+// check answers the server unreachable and the cloud answers every call serviceUnavailable, both
+// saying why, through the errors their callers already show. Every member may be called from any
+// thread; the module is loaded once, by the first call that needs it.
+
+#include "platform/postgres/PostgresCloudDatabase.h"
+#include "platform/postgres/PostgresServerProbe.h"
+
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <mutex>
+
+namespace tulvo {
+
+class CloudDatabase;
+class ModuleLoader;
+
+namespace postgres_module {
+
+// `const Functions* tulvo_postgres_client()`: the client's functions, which live as long as the process.
+inline constexpr char name[] = "tulvo-postgres";
+inline constexpr char entry[] = "tulvo_postgres_client";
+
+struct Functions {
+    // PostgresServerProbe::probe.
+    PostgresServerProbeResult (*probe)(const PostgresConnectionSettings& settings,
+                                       std::chrono::milliseconds timeout);
+    // A new PostgresCloudDatabase on `settings`; the caller owns it.
+    CloudDatabase* (*openCloud)(const PostgresConnectionSettings& settings);
+};
+using Entry = const Functions* (*)();
+
+} // namespace postgres_module
+
+class PostgresClientModule {
+public:
+    // Loads the module through `loader` (the application's, over the executable's folder).
+    explicit PostgresClientModule(std::shared_ptr<ModuleLoader> loader);
+    ~PostgresClientModule();
+    PostgresClientModule(const PostgresClientModule&) = delete;
+    PostgresClientModule& operator=(const PostgresClientModule&) = delete;
+
+    // The module's functions, loading it on the first call; otherwise why sync is not available.
+    std::expected<const postgres_module::Functions*, QString> functions();
+
+    // PostgresServerProbe::probe through the module; without it, unreachable with the reason.
+    PostgresServerProbeResult probe(const PostgresConnectionSettings& settings,
+                                    std::chrono::milliseconds timeout = PostgresServerProbe::kConnectTimeout);
+
+    // A cloud on `settings` (it connects on its first call); without the module, one whose every
+    // call answers serviceUnavailable with the reason. Never null.
+    std::unique_ptr<CloudDatabase> openCloud(const PostgresConnectionSettings& settings);
+
+private:
+    std::shared_ptr<ModuleLoader> m_loader;
+    std::once_flag m_loaded;
+    std::expected<const postgres_module::Functions*, QString> m_functions;
+};
+
+} // namespace tulvo
