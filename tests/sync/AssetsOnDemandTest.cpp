@@ -381,6 +381,28 @@ TEST_F(AssetsOnDemandTest, APrefetchPassDoesNothingWithoutABudgetAPipelineOrWhil
     EXPECT_FALSE(assets->isPrefetching());
 }
 
+TEST_F(AssetsOnDemandTest, APassEndsWithTheDownloadedOriginalsWithinTheirCap)
+{
+    const std::int64_t old = remoteImage(QStringLiteral("OLD"), "old", kStartTime);
+    startEngine();
+    ASSERT_TRUE(downloadNow(old));
+    // What the first download left takes the whole cap, as far as the cache counts it.
+    exec("UPDATE clip_rep SET byte_size = ? WHERE item_id = ?",
+         {AssetsOnDemand::kDownloadedCacheCapBytes, old});
+
+    // A pass without candidates evicts nothing.
+    onQueue([this] { assets->prefetchAssets(); });
+    EXPECT_TRUE(representation(old, UTI::png).has_value());
+
+    // One more original goes over the cap: the least recently used one makes room.
+    const std::int64_t recent = remoteImage(QStringLiteral("RECENT"), "recent", kStartTime + 1);
+    onQueue([this] { assets->prefetchAssets(); });
+    EXPECT_EQ(representation(recent, UTI::png), QByteArray("recent"));
+    EXPECT_FALSE(representation(old, UTI::png).has_value());
+    EXPECT_EQ(assetState(old), 1);
+    EXPECT_TRUE(onQueue([&] { return assets->assetDownloadable(old); }));
+}
+
 TEST_F(AssetsOnDemandTest, TheUsersDownloadRunsBetweenTwoDownloadsOfAPrefetchPass)
 {
     const std::int64_t older = remoteImage(QStringLiteral("OLDER"), "older", kStartTime);
