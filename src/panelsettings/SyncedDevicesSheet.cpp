@@ -113,6 +113,9 @@ SyncDevicesSheet::SyncDevicesSheet(SyncDevicesSheetDeps deps, QWidget* parent)
     setObjectName(QStringLiteral("syncDevicesSheet"));
     setFixedSize(kWidth, kHeight);
     const Localizer& texts = m_deps.texts;
+    // The list reaches the sheet's edges; its rows and the note keep their own insets.
+    contentLayout()->setContentsMargins(0, 0, 0, 0);
+    contentLayout()->setSpacing(0);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -131,10 +134,10 @@ SyncDevicesSheet::SyncDevicesSheet(SyncDevicesSheetDeps deps, QWidget* parent)
     m_empty->setContentsMargins(20, 20, 20, 20);
     contentLayout()->addWidget(m_empty, 1);
 
-    contentLayout()->addWidget(deviceHairline(this));
+    // Above the footer's own divider.
     auto* note = settingskit::captionLabel(texts.string(QStringLiteral("sync.devices.desc")), this);
     note->setWordWrap(true);
-    note->setContentsMargins(20, 12, 20, 0);
+    note->setContentsMargins(20, 8, 20, 8);
     contentLayout()->addWidget(note);
 
     QPushButton* done = addFooterButton(texts.string(QStringLiteral("common.done")), true);
