@@ -3,6 +3,7 @@
 #include "core/SerialQueue.h"
 #include "fakes/FakeSyncAuxRecordHandling.h"
 #include "fakes/InMemoryCloudDatabase.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "storage/StoreFixture.h"
@@ -666,6 +667,86 @@ TEST_F(SyncChangeHandlerTest, AnAccountChangeStopsTheEngineAndForgetsTheState)
                         PendingRecordZoneChange::save(kZone, QStringLiteral("snippetfolder-") + folder->id)),
               pending.end());
     EXPECT_TRUE(a->store->syncMeta(SyncChangeHandler::engineStateKey.toString())->has_value());
+}
+
+TEST_F(SyncChangeHandlerTest, AConflictingFolderKeepsTheLaterCopyAndSendsItAgain)
+{
+    auto folder = a->store->createSnippetFolder(QStringLiteral("Replies"));
+    ASSERT_TRUE(folder.has_value());
+    sync(*a, *b);
+    clock->advance(10);
+    ASSERT_TRUE(a->store->renameSnippetFolder(folder->id, QStringLiteral("Renamed on A")));
+    clock->advance(10);
+    ASSERT_TRUE(b->store->renameSnippetFolder(folder->id, QStringLiteral("Renamed on B")));
+
+    a->queueChanges();
+    send(*a);
+    b->queueChanges();
+    send(*b);
+    // B's copy is the later one: kept, and queued again on top of the server's version.
+    EXPECT_EQ(b->pending(), (std::vector<PendingRecordZoneChange>{PendingRecordZoneChange::save(
+                                kZone, QStringLiteral("snippetfolder-") + folder->id)}));
+    runLater();
+    fetch(*a);
+    for (Device* device : {a.get(), b.get()}) {
+        auto kept = device->store->snippetFolder(folder->id);
+        ASSERT_TRUE(kept.has_value() && kept->has_value());
+        EXPECT_EQ((*kept)->name, QStringLiteral("Renamed on B"));
+    }
+    EXPECT_TRUE(b->pending().empty());
+}
+
+TEST_F(SyncChangeHandlerTest, ADeletedRecordTakesItsClipAndOriginalEverywhere)
+{
+    const std::int64_t id = a->ingestText(QStringLiteral("to be deleted"));
+    sync(*a, *b);
+    const QString name = a->syncUUIDOf(id).value_or(QString());
+    ASSERT_NE(b->idOf(name), 0);
+    clock->advance(10);
+    ASSERT_TRUE(a->store->softDelete({id}));
+    sync(*a, *b);
+
+    // Later A reclaims the tombstone: the record goes from the cloud, and the clip from B.
+    clock->advance(100);
+    ASSERT_TRUE(a->store->reclaimSyncTombstones(50).has_value());
+    sync(*a, *b);
+    EXPECT_FALSE(cloud.storedRecord(kZone, name).has_value());
+    EXPECT_TRUE(a->store->pendingSyncDeletions()->empty());
+    EXPECT_EQ(a->log.deletedAssets, std::vector<std::vector<QString>>{{name}});
+    EXPECT_EQ(b->idOf(name), 0);
+    EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM clip_item"), 0);
+    EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM sync_ckrecord WHERE record_name = ?", {name}), 0);
+}
+
+TEST_F(SyncChangeHandlerTest, DebugLinesAreWrittenOnlyWhenAskedForExactly)
+{
+    struct Case {
+        const char* value;
+        bool writes;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"true", false}, Case{"01", false}}) {
+        SCOPED_TRACE(c.value);
+        qputenv("TULVO_SYNC_DEBUG", c.value);
+        LogCapture capture(QStringLiteral("tulvo.sync.changes"));
+        a->ingestText(QStringLiteral("secret words"));
+        sync(*a, *b);
+        const std::vector<QString> lines = capture.lines();
+        qunsetenv("TULVO_SYNC_DEBUG");
+        if (!c.writes) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        auto has = [&](const QString& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has(QStringLiteral("[TulvoSync] batch: pendingInScope=1 totalPending=1")));
+        EXPECT_TRUE(
+            has(QStringLiteral("[TulvoSync] sent: saved=1 confirmed=1 failedSaves=0 failedDeletes=0")));
+        EXPECT_TRUE(has(QStringLiteral("[TulvoSync] fetched: clipMods=1 devices=0 dels=0")));
+        EXPECT_TRUE(has(QStringLiteral("[TulvoSync] event: willFetchChanges pending=0")));
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
+    }
 }
 
 TEST(SyncChangeHandlerSystemFieldsTest, ARecordsAddressAndTagComeBackWithoutItsValues)
