@@ -210,8 +210,9 @@ void SettingsRecordingPage::addBehaviourRows()
 
     m_countdown = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.countdown"));
     for (std::int64_t seconds : kCountdownChoices)
-        m_countdown->addItem(seconds == 0 ? settingskit::localized(texts, "capture.rec.countdown.off")
-                                          : QString::number(seconds) + QStringLiteral(" s"),
+        m_countdown->addItem(seconds == 0
+                                 ? settingskit::localized(texts, "capture.rec.countdown.off")
+                                 : texts.text(QStringLiteral("capture.rec.countdown.seconds"), seconds),
                              qlonglong(seconds));
     settingskit::selectData(*m_countdown, qlonglong(settings.current().recordingCountdown));
     connect(m_countdown, &QComboBox::activated, this, [this](int index) {

@@ -3,6 +3,7 @@
 #include "capture/CaptureCardGeometry.h"
 #include "captureview/CaptureCardView.h"
 #include "core/MainQueue.h"
+#include "localization/Localizer.h"
 #include "ui/CaptureChromeWindow.h"
 #include "ui/DesktopCompositing.h"
 #include "ui/PanelTheme.h"
@@ -78,7 +79,7 @@ QtCaptureCardPanel::QtCaptureCardPanel(std::shared_ptr<const QtCaptureCardDeps> 
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     m_window->setFocusPolicy(Qt::NoFocus);
-    m_window->setWindowTitle(QStringLiteral("Capture"));
+    m_window->setWindowTitle(m_deps->texts.text(QStringLiteral("capture.window.card")));
     m_frame = QRectF(QPointF(0, 0), CaptureCardMetrics::size);
     m_window->setGeometry(pixelFrame(m_frame));
 

@@ -1,5 +1,6 @@
 #include "presentationview/PresentationMagnifier.h"
 
+#include "localization/Localizer.h"
 #include "presentation/PresentationLayout.h"
 #include "presentationview/PresentationWindowFlags.h"
 
@@ -139,7 +140,8 @@ void PresentationMagnifier::start()
     auto* panel = new QWidget(nullptr, chromeWindowFlags() | Qt::WindowTransparentForInput |
                                            Qt::X11BypassWindowManagerHint);
     prepareOverlayWindow(*panel);
-    panel->setWindowTitle(QStringLiteral("Tulvo magnifier"));
+    if (m_context.texts)
+        panel->setWindowTitle(m_context.texts->text(QStringLiteral("present.window.magnifier")));
     m_view = new PresentationMagnifierView(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveCanvasContextMenuPopup.h"
 #include "liveoverlayview/LiveSpotlightView.h"
+#include "localization/Localizer.h"
 #include "presentation/PresentationKeyPress.h"
 #include "recordingview/RecordingEffectsView.h"
 
@@ -125,7 +126,8 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setAttribute(Qt::WA_NoSystemBackground);
     m_panel->setWindowFlag(Qt::WindowTransparentForInput, true);
-    m_panel->setWindowTitle(QStringLiteral("Tulvo presentation"));
+    if (m_context.texts)
+        m_panel->setWindowTitle(m_context.texts->text(QStringLiteral("present.window.surface")));
     m_container = new Container(m_panel);
     m_backdropView = new liveoverlayview::LiveBackdropView(m_container);
     m_spotlightView = new liveoverlayview::LiveSpotlightView(m_container);

@@ -2,6 +2,7 @@
 
 #include "editorview/AnnotationTooltip.h"
 #include "editorview/BarButton.h"
+#include "localization/Localizer.h"
 #include "presentation/PresentationLayout.h"
 #include "presentationview/PresentationToolbarBar.h"
 #include "presentationview/PresentationWindowFlags.h"
@@ -119,7 +120,8 @@ void PresentationToolbar::show(PresentationToolbarModel& model, const Presentati
     const PanelTheme theme = m_context.currentTheme();
     m_panel = new CaptureChromePanel(nullptr, chromeWindowFlags() | Qt::X11BypassWindowManagerHint);
     prepareOverlayWindow(*m_panel);
-    m_panel->setWindowTitle(QStringLiteral("Tulvo presentation toolbar"));
+    if (m_context.texts)
+        m_panel->setWindowTitle(m_context.texts->text(QStringLiteral("present.window.toolbar")));
     m_panel->setPalette(editorview::barPalette(theme));
     m_container = new Container(m_panel);
     m_container->fill = theme.barBackground(m_context.composites());

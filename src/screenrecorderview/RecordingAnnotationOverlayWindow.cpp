@@ -4,6 +4,7 @@
 #include "liveoverlayview/KeyableOverlayPanel.h"
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 #include "liveoverlayview/LiveCanvasContextMenuPopup.h"
+#include "localization/Localizer.h"
 
 #include <QBitmap>
 #include <QKeyEvent>
@@ -73,7 +74,8 @@ RecordingAnnotationOverlayWindow::RecordingAnnotationOverlayWindow(
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setAttribute(Qt::WA_NoSystemBackground);
     m_panel->setWindowFlag(Qt::WindowTransparentForInput, true);
-    m_panel->setWindowTitle(QStringLiteral("Tulvo recording drawing"));
+    if (m_context.texts)
+        m_panel->setWindowTitle(m_context.texts->text(QStringLiteral("record.window.drawing")));
     m_container = new Container(m_panel);
     LiveCanvasServices services;
     services.mainQueue = m_context.mainQueue;

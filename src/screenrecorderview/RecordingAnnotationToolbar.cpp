@@ -1,6 +1,7 @@
 #include "screenrecorderview/RecordingAnnotationToolbar.h"
 
 #include "editorview/BarButton.h"
+#include "localization/Localizer.h"
 #include "screenrecorderview/RecordingAnnotationToolbarBar.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
@@ -26,7 +27,6 @@ public:
         setAttribute(Qt::WA_TranslucentBackground, composites);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("recordingDrawingToolbar"));
-        setWindowTitle(QStringLiteral("Tulvo drawing toolbar"));
         setPalette(editorview::barPalette(theme));
     }
 
@@ -80,6 +80,8 @@ void RecordingAnnotationToolbar::show(LiveAnnotationToolbarModel& model,
 {
     if (m_panel) return;
     auto* panel = new Panel(m_context.currentTheme(), m_context.composites());
+    if (m_context.texts)
+        panel->setWindowTitle(m_context.texts->text(QStringLiteral("record.window.drawingToolbar")));
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(kHorizontalInset, kVerticalInset, kHorizontalInset, kVerticalInset);
     m_bar = new RecordingAnnotationToolbarBar(model, std::move(actions), m_context.texts, m_context.tooltip,

@@ -2,6 +2,7 @@
 
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveSpotlightView.h"
+#include "localization/Localizer.h"
 #include "recordingview/RecordingEffectsView.h"
 #include "ui/DesktopCompositing.h"
 
@@ -143,9 +144,11 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_panel->setAutoFillBackground(false);
     m_panel->setFocusPolicy(Qt::NoFocus);
-    m_panel->setWindowTitle(stage == RecordingCameraStage::arming
-                                ? QStringLiteral("Tulvo recording effects preview")
-                                : QStringLiteral("Tulvo recording effects"));
+    if (context.texts) {
+        m_panel->setWindowTitle(context.texts->text(stage == RecordingCameraStage::arming
+                                                        ? QStringLiteral("record.window.effectsPreview")
+                                                        : QStringLiteral("record.window.effects")));
+    }
     m_container = new Container(m_panel, [this] { scheduleShape(); });
     m_backdropView = new liveoverlayview::LiveBackdropView(m_container);
     m_spotlightView = new liveoverlayview::LiveSpotlightView(m_container);

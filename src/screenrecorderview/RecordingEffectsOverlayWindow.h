@@ -27,6 +27,7 @@ namespace tulvo {
 
 class Clock;
 class DesktopCompositing;
+class Localizer;
 class MainQueue;
 class RecordingEffectsView;
 
@@ -45,6 +46,8 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         // Asked when the window is made; null counts as composited.
         DesktopCompositing* compositing = nullptr;
+        // The window's title; null: the window has none.
+        const Localizer* texts = nullptr;
     };
 
     // Made shown over `frame`.

@@ -192,6 +192,10 @@ void SettingsWindowController::create(QScreen* screen)
     registerSettingsPages(*m_root);
     connect(m_root, &SettingsRootView::closeRequested, this, &SettingsWindowController::hide);
     m_window->setWindowTitle(m_deps.localization.string(QStringLiteral("settings.title")));
+    // The frame's title follows the language as the window's content does.
+    connect(&m_deps.localization, &LocalizationManager::languageChanged, m_window, [this] {
+        if (m_window) m_window->setWindowTitle(m_deps.localization.string(QStringLiteral("settings.title")));
+    });
     m_window->resize(kWidth, kHeight);
     QScreen* chosen = screen ? screen : QGuiApplication::primaryScreen();
     if (const auto frame = savedFrame())

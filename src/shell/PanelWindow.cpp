@@ -23,7 +23,6 @@ PanelWindow::PanelWindow(PanelDisplayMode displayMode, QWidget* parent)
       m_displayMode(displayMode)
 {
     setObjectName(QStringLiteral("TulvoPanel"));
-    setWindowTitle(QStringLiteral("Tulvo"));
     // Kept, hidden, between showings.
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "localization/Localizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/SyntheticEvents.h"
 #include "shell/PanelKeyFilter.h"
@@ -151,6 +152,8 @@ PanelWindow* PanelWindowController::makePanel()
     ClipboardPanelViewModel& model = m_deps.viewModel;
     const AppSettings& settings = model.settings();
     auto* panel = new PanelWindow(settings.panelDisplayMode);
+    if (const Localizer* texts = model.texts())
+        panel->setWindowTitle(texts->text(QStringLiteral("panel.window.title")));
     if (panel->isBar()) {
         // Placed for real at every show; the size is right from the start.
         const PanelRect frame = barFrame(std::nullopt);
