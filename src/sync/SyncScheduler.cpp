@@ -99,7 +99,7 @@ void SyncScheduler::networkChanged(bool usable)
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
-            wake = usable && (!m_networkWasUsable || m_serverUnreachable);
+            wake = usable && !m_networkWasUsable;
             m_networkWasUsable = usable;
         }
         if (wake && m_actions.wake) m_actions.wake();
@@ -115,7 +115,6 @@ bool SyncScheduler::networkWasUsable() const
 void SyncScheduler::serverUnreachable()
 {
     std::lock_guard lock(m_mutex);
-    m_serverUnreachable = true;
     if (m_retryPending) return;
     m_retryPending = true;
     const double delay = m_retryDelay;
@@ -136,7 +135,6 @@ void SyncScheduler::serverUnreachable()
 void SyncScheduler::serverReached()
 {
     std::lock_guard lock(m_mutex);
-    m_serverUnreachable = false;
     m_retryDelay = kFirstRetrySeconds;
     m_retry.cancel();
     m_retryPending = false;

@@ -55,8 +55,9 @@ public:
     void localMutation();
 
     // The network's state. Only a change from unusable to usable wakes; the first report after a
-    // start does not, as the network was taken to be there. While the server could not be reached,
-    // any report of a usable network wakes.
+    // start does not, as the network was taken to be there. (A report repeats the state when
+    // monitoring starts again, so a repeated "usable" must not wake: a start that cannot reach the
+    // server would go round for ever.)
     void networkChanged(bool usable);
     bool networkWasUsable() const;
 
@@ -87,7 +88,6 @@ private:
     Cancellable m_poll;
     std::int64_t m_pollTicks = 0;
     bool m_networkWasUsable = true;
-    bool m_serverUnreachable = false;
     bool m_retryPending = false;
     std::uint64_t m_retrySerial = 0;
     Cancellable m_retry;
