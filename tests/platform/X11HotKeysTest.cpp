@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace tulvo::x11_hot_keys_test {
 
@@ -51,6 +52,29 @@ public:
             std::free(mapping);
         }
         return found;
+    }
+
+    // The keysyms of `key`, and then gives it `keysyms` (as many as the keyboard has per key).
+    std::vector<xcb_keysym_t> keysymsOf(xcb_keycode_t key, std::uint8_t& perKey) const
+    {
+        std::vector<xcb_keysym_t> syms;
+        auto* mapping =
+            xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, key, 1), nullptr);
+        if (mapping) {
+            perKey = mapping->keysyms_per_keycode;
+            const xcb_keysym_t* first = xcb_get_keyboard_mapping_keysyms(mapping);
+            syms.assign(first, first + xcb_get_keyboard_mapping_keysyms_length(mapping));
+            std::free(mapping);
+        }
+        return syms;
+    }
+    bool remap(xcb_keycode_t key, std::uint8_t perKey, const std::vector<xcb_keysym_t>& keysyms)
+    {
+        xcb_generic_error_t* error = xcb_request_check(
+            m_conn, xcb_change_keyboard_mapping_checked(m_conn, 1, key, perKey, keysyms.data()));
+        const bool done = error == nullptr;
+        std::free(error);
+        return done;
     }
 
     // Grabs the key with Ctrl+Shift and `more`; whether the server took it.
@@ -178,6 +202,33 @@ TEST_F(X11HotKeysTest, KeysTheKeyboardLacksAreUnavailable)
     // A code outside the key table, and one beyond any key.
     EXPECT_EQ(hotKeys->grab(1, 200, kCtrlShift), HotKeyGrabResult::unavailable);
     EXPECT_EQ(hotKeys->grab(1, 70000, kCtrlShift), HotKeyGrabResult::unavailable);
+}
+
+TEST_F(X11HotKeysTest, AKeyRemappedByAnotherClientIsLookedUpAgain)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    const xcb_keycode_t v = other.keycodeOf(kKeysymV);
+    ASSERT_NE(v, 0);
+    std::uint8_t perKey = 0;
+    const std::vector<xcb_keysym_t> original = other.keysymsOf(v, perKey);
+    ASSERT_FALSE(original.empty());
+    // The mapping as read for this grab is kept for the next ones.
+    ASSERT_EQ(hotKeys->grab(1, 9, kCtrlShift), HotKeyGrabResult::grabbed);
+    hotKeys->release(1);
+
+    // Another client takes V off the keyboard: no key gives it any more, once the notice is in.
+    ASSERT_TRUE(other.remap(v, perKey, std::vector<xcb_keysym_t>(original.size(), 0)));
+    const bool vGone = waitUntil([&] {
+        const HotKeyGrabResult result = hotKeys->grab(1, 9, kCtrlShift);
+        hotKeys->release(1);
+        return result == HotKeyGrabResult::unavailable;
+    });
+    // Its key back.
+    ASSERT_TRUE(other.remap(v, perKey, original));
+    EXPECT_TRUE(vGone);
+    EXPECT_TRUE(waitUntil([&] { return hotKeys->grab(1, 9, kCtrlShift) == HotKeyGrabResult::grabbed; }));
+    EXPECT_EQ(hotKeys->keyCodeForX11KeyCode(v), 9);
 }
 
 TEST_F(X11HotKeysTest, WithoutAConnectionEveryCombinationIsUnavailable)
