@@ -718,6 +718,52 @@ TEST_F(SyncChangeHandlerTest, ADeletedRecordTakesItsClipAndOriginalEverywhere)
     EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM sync_ckrecord WHERE record_name = ?", {name}), 0);
 }
 
+TEST_F(SyncChangeHandlerTest, AClashingAbbreviationIsNoticedAndTheSettledSnippetSentBack)
+{
+    auto onA =
+        a->store->addSnippet(testing::ClipBuilder::text(QStringLiteral("Best regards, A")), std::nullopt);
+    ASSERT_TRUE(onA.has_value());
+    ASSERT_TRUE(a->store->setTextExpansion(onA->id, QStringLiteral(";sig"), true));
+    a->queueChanges();
+    send(*a);
+    ASSERT_FALSE(a->dirty(onA->id));
+    ASSERT_TRUE(a->pending().empty());
+    clock->advance(10);
+    auto onB = b->store->addSnippet(testing::ClipBuilder::text(QStringLiteral("Cheers, B")), std::nullopt);
+    ASSERT_TRUE(onB.has_value());
+    ASSERT_TRUE(b->store->setTextExpansion(onB->id, QStringLiteral(";SIG"), true));
+    b->queueChanges();
+    send(*b);
+    ASSERT_FALSE(b->dirty(onB->id));
+
+    fetch(*a);
+    EXPECT_EQ(a->log.notices, std::vector<QString>{QStringLiteral("abbreviation-conflict: ;SIG")});
+    // One side no longer expands; that settlement goes out again, so B learns it too.
+    EXPECT_EQ(a->countOf("SELECT COUNT(*) FROM clip_item WHERE snippet_expansion_enabled = 1"), 1);
+    EXPECT_EQ(a->pending().size(), 1u);
+    send(*a);
+    fetch(*b);
+    EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM clip_item WHERE snippet_expansion_enabled = 1"), 1);
+}
+
+TEST_F(SyncChangeHandlerTest, MoreClipsThanOneReadHoldsAllGoOutInTurn)
+{
+    constexpr int kClips = SyncChangeHandler::snapshotLimit + 30;
+    for (int i = 0; i < kClips; ++i) {
+        a->ingestText(QStringLiteral("clip %1").arg(i));
+        clock->setNow(clock->now() + 1);
+    }
+    a->queueChanges();
+    EXPECT_EQ(a->pending().size(), std::size_t(SyncChangeHandler::snapshotLimit));
+    send(*a);
+    runLater();
+    EXPECT_EQ(a->countOf("SELECT COUNT(*) FROM clip_item WHERE sync_state = 1"), 0);
+    EXPECT_TRUE(a->pending().empty());
+    fetch(*b);
+    EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM clip_item"), kClips);
+    EXPECT_TRUE(a->log.errors.empty());
+}
+
 TEST_F(SyncChangeHandlerTest, DebugLinesAreWrittenOnlyWhenAskedForExactly)
 {
     struct Case {
