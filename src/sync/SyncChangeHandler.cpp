@@ -461,17 +461,23 @@ SyncChangeHandler::nextRecordZoneChangeBatch(const std::vector<PendingRecordZone
         return batch;
     }
 
-    std::map<QString, SyncItemSnapshot> snapshots;
-    if (auto read = m_store.pendingSyncBatch(snapshotLimit, m_deviceID))
-        for (SyncItemSnapshot& snapshot : *read) {
-            m_inFlight[snapshot.syncUUID] = snapshot;
-            snapshots.emplace(snapshot.syncUUID, std::move(snapshot));
-        }
-
     std::vector<QString> saveNames;
-    for (const PendingRecordZoneChange& change : inScope)
-        if (change.kind == PendingRecordZoneChange::Kind::saveRecord)
-            saveNames.push_back(change.id.recordName);
+    bool savesClips = false;
+    for (const PendingRecordZoneChange& change : inScope) {
+        if (change.kind != PendingRecordZoneChange::Kind::saveRecord) continue;
+        saveNames.push_back(change.id.recordName);
+        savesClips |= !isAuxName(change.id.recordName);
+    }
+
+    // The clips' content is read only when a clip is to be sent (a save of the policy may wait for
+    // a long time, and every send asks again).
+    std::map<QString, SyncItemSnapshot> snapshots;
+    if (savesClips)
+        if (auto read = m_store.pendingSyncBatch(snapshotLimit, m_deviceID))
+            for (SyncItemSnapshot& snapshot : *read) {
+                m_inFlight[snapshot.syncUUID] = snapshot;
+                snapshots.emplace(snapshot.syncUUID, std::move(snapshot));
+            }
     std::map<QString, QByteArray> systemFields;
     if (auto read = m_store.ckSystemFields(saveNames)) systemFields = std::move(*read);
 
