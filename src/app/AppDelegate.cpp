@@ -94,7 +94,7 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 {
     Environment environment;
     environment.dataFolder = CaptureServices::defaultDataFolder();
-    environment.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    environment.trayAvailability = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     return environment;
 }
 
@@ -290,12 +290,15 @@ void AppDelegate::installStorageDiagnostics()
 
 void AppDelegate::setupStatusItem()
 {
-    m_shell = std::make_unique<TrayShell>(*m_services.localization, commands(), m_environment.trayAvailable,
-                                          m_report);
+    m_shell = std::make_unique<TrayShell>(*m_services.localization, commands(), std::nullopt, m_report);
     connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     m_registrations.push_back(commands().add(ownCommands()));
-    // The tray shows the commands that are registered now.
     const QPointer<AppDelegate> self(this);
+    // The tray is looked for once launching is done: the icon comes then, showing what it has been told.
+    m_services.mainQueue->async([self, ask = m_environment.trayAvailability] {
+        if (self && self->m_shell) self->m_shell->setTrayAvailable(ask && ask());
+    });
+    // The tray shows the commands that are registered now.
     m_registrations.push_back(commands().observe([self] {
         if (self) self->rebuildTray();
     }));

@@ -140,7 +140,9 @@ public:
         std::shared_ptr<BackgroundExecutor> executor;
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
-        bool trayAvailable = false;
+        // Whether the desktop shows a system tray. Asked once launching is done (the first ask costs Qt
+        // trips to the session bus), and the tray icon appears then; no tray when empty.
+        std::function<bool()> trayAvailability;
         // Tells that the application cannot start, and why, before it quits; a critical message box
         // when empty.
         std::function<void(const QString& message, const QString& details)> fatalAlert;

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace tulvo {
 
 namespace {
@@ -29,25 +31,32 @@ QString refusalKey(StoreFailureCause cause)
 
 } // namespace
 
-TrayShell::TrayShell(const Localizer& texts, const CommandRegistry& commands, bool trayAvailable,
-                     Reporter report, QObject* parent)
-    : QObject(parent), m_texts(texts), m_commands(commands), m_toolTip(toolTipText(texts, m_state)),
-      m_menu(std::make_unique<QMenu>())
+TrayShell::TrayShell(const Localizer& texts, const CommandRegistry& commands,
+                     std::optional<bool> trayAvailable, Reporter report, QObject* parent)
+    : QObject(parent), m_texts(texts), m_commands(commands), m_report(std::move(report)),
+      m_toolTip(toolTipText(texts, m_state)), m_menu(std::make_unique<QMenu>())
 {
     m_quitAction = m_menu->addAction(texts.text(QStringLiteral("menu.quit")));
     connect(m_quitAction, &QAction::triggered, this, &TrayShell::quitRequested);
+    if (trayAvailable) setTrayAvailable(*trayAvailable);
+}
 
-    if (!trayAvailable) {
-        if (report) report(texts.text(QStringLiteral("app.noSystemTray")));
+void TrayShell::setTrayAvailable(bool available)
+{
+    if (m_availabilityKnown) return;
+    m_availabilityKnown = true;
+    if (!available) {
+        if (m_report) m_report(m_texts.text(QStringLiteral("app.noSystemTray")));
         return;
     }
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayShell::menuAboutToShow);
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
-    m_trayIcon->setToolTip(m_toolTip);
     m_trayIcon->setContextMenu(m_menu.get());
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) activate();
     });
+    // What was shown while the tray was unknown (a pause, a problem, a recording).
+    refreshIcon();
     m_trayIcon->show();
 }
 
@@ -177,6 +186,8 @@ void TrayShell::showMenu(const std::vector<StatusMenuEntry>& entries)
     m_menu->clear();
     m_quitAction = nullptr;
     fillMenu(*m_menu, entries);
+    // The tooltip is worded with the same texts as the menu, whose language may just have changed.
+    refreshIcon();
 }
 
 void TrayShell::fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entries)

@@ -42,11 +42,16 @@ public:
     using Reporter = std::function<void(const QString&)>;
 
     // Its texts come from `texts` and its rows' commands from `commands`; both must outlive it.
-    TrayShell(const Localizer& texts, const CommandRegistry& commands, bool trayAvailable, Reporter report,
-              QObject* parent = nullptr);
+    // `trayAvailable`: whether the desktop has a system tray, or unknown (none) until
+    // setTrayAvailable() tells; what the icon is to show is kept meanwhile.
+    TrayShell(const Localizer& texts, const CommandRegistry& commands, std::optional<bool> trayAvailable,
+              Reporter report, QObject* parent = nullptr);
     ~TrayShell() override;
 
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }
+    // Whether the desktop has a system tray, once known: the icon appears, with what it shows now,
+    // or the report says there is none. Only the first answer counts.
+    void setTrayAvailable(bool available);
     QMenu* menu() const { return m_menu.get(); }
     QAction* quitAction() const { return m_quitAction; }
 
@@ -95,6 +100,8 @@ private:
 
     const Localizer& m_texts;
     const CommandRegistry& m_commands;
+    Reporter m_report;
+    bool m_availabilityKnown = false;
     IngestState m_state;
     std::optional<QString> m_pauseSummary;
     RecordingStatusItem m_recording;

@@ -449,6 +449,7 @@ protected:
         environment.platform = platform;
         environment.clock = clock;
         environment.mainQueue = queue;
+        environment.trayAvailability = trayAvailability;
         environment.readDisplayScales = [this] {
             return [scale = displayScale](const QString&) { return scale; };
         };
@@ -554,6 +555,8 @@ protected:
     // The clipboard as the process watched it before the delegate was made; none: the delegate
     // watches it itself.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
+    // Whether the desktop has a tray, as the delegate asks; none: no tray.
+    std::function<bool()> trayAvailability;
     std::unique_ptr<AppDelegate> delegate;
     // What the display shows after showOneDisplay().
     QImage displayPicture;

@@ -291,6 +291,25 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
     EXPECT_FALSE(window->isPanelVisible());
 }
 
+TEST_F(AppGraphTest, TheTrayIsLookedForOnlyOnceLaunchingIsDone)
+{
+    int asked = 0;
+    trayAvailability = [&] {
+        ++asked;
+        return false;
+    };
+    launch();
+    // Launching did not wait for the desktop's answer.
+    EXPECT_EQ(asked, 0);
+    ASSERT_NE(delegate->shell(), nullptr);
+    EXPECT_FALSE(delegate->shell()->hasTrayIcon());
+    queue->runPending();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(delegate->shell()->hasTrayIcon());
+    // The menu works without the icon: the tray's commands are there.
+    EXPECT_TRUE(delegate->commands().trigger(u"tray.pauseFor15Minutes"));
+}
+
 TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
 {
     launch();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,48 @@ TEST(TrayShell, TheProblemIconIsTheAppIconWithABadge)
     EXPECT_NE(problem, plain);
     // The top left quarter, away from the badge, is the application's icon unchanged.
     EXPECT_EQ(problem.convertToFormat(plain.format()).copy(0, 0, 32, 32), plain.copy(0, 0, 32, 32));
+}
+
+TEST(TrayShell, UntilTheTrayIsKnownItKeepsWhatToShowAndTheFirstAnswerCounts)
+{
+    tulvo::testing::appTestApplication();
+    using tulvo::IngestState;
+    const auto texts = tulvo::testing::shippedLocalization();
+    const tulvo::CommandRegistry commands;
+
+    struct Case {
+        const char* name;
+        bool available;
+        bool icon;
+        qsizetype reports;
+    };
+    const Case cases[] = {
+        {"a tray", true, true, 0},
+        {"no tray", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList reports;
+        tulvo::TrayShell shell(*texts, commands, std::nullopt,
+                               [&](const QString& message) { reports << message; });
+        // Told while the tray is not known yet: nothing is shown and nothing is said.
+        shell.showIngestState(IngestState::refusing(tulvo::StoreFailureCause::diskFull));
+        EXPECT_FALSE(shell.hasTrayIcon());
+        EXPECT_TRUE(reports.isEmpty());
+
+        shell.setTrayAvailable(c.available);
+        EXPECT_EQ(shell.hasTrayIcon(), c.icon);
+        EXPECT_EQ(reports.size(), c.reports);
+        if (c.icon) {
+            // The icon comes up with what it was told meanwhile.
+            const auto* icon = shell.findChild<QSystemTrayIcon*>();
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->toolTip(), u"Tulvo: the history can't be saved: the disk is full"_qs);
+            EXPECT_TRUE(icon->contextMenu() == shell.menu());
+        }
+        // A later answer changes nothing.
+        shell.setTrayAvailable(!c.available);
+        EXPECT_EQ(shell.hasTrayIcon(), c.icon);
+        EXPECT_EQ(reports.size(), c.reports);
+    }
 }
