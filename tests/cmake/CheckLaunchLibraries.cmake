@@ -1,8 +1,10 @@
 # Fails when the program EXECUTABLE maps, at its start, a library matching one of FORBIDDEN (a list of
 # regular expressions over the libraries' file names): such libraries belong in modules loaded on first
 # use (src/core/ModuleLoader.h). The dynamic linker's own list (ldd) is read, so a library pulled in by
-# another one counts too.
-#   cmake -D EXECUTABLE=<program> -D "FORBIDDEN=libpq\\.so;..." -P CheckLaunchLibraries.cmake
+# another one counts too. With FIRST (regular expressions too), the libraries the dynamic linker
+# searches first must be those, in any order: the ones that define nearly every symbol the program
+# binds to.
+#   cmake -D EXECUTABLE=<program> -D "FORBIDDEN=libpq\\.so;..." [-D "FIRST=..."] -P CheckLaunchLibraries.cmake
 if(NOT EXISTS "${EXECUTABLE}")
   message(FATAL_ERROR "no program at ${EXECUTABLE}")
 endif()
@@ -12,9 +14,17 @@ if(failed)
 endif()
 string(REPLACE "\n" ";" lines "${mapped}")
 set(found "")
+set(order "")
 foreach(line IN LISTS lines)
   string(STRIP "${line}" line)
   string(REGEX REPLACE " .*" "" library "${line}")
+  if(library STREQUAL "" OR library MATCHES "^linux-vdso")
+    continue()
+  endif()
+  # A sanitizer's run-time must come first of all; the order that counts is of the libraries after it.
+  if(NOT library MATCHES "^lib(a|ub|t|l)san\\.")
+    list(APPEND order "${library}")
+  endif()
   foreach(pattern IN LISTS FORBIDDEN)
     if(library MATCHES "${pattern}")
       list(APPEND found "${library}")
@@ -25,5 +35,21 @@ if(found)
   list(JOIN found ", " found)
   message(FATAL_ERROR "${EXECUTABLE} maps at every launch: ${found}")
 endif()
-list(LENGTH lines count)
+list(LENGTH FIRST firstCount)
+if(firstCount GREATER 0)
+  list(SUBLIST order 0 ${firstCount} leading)
+  foreach(pattern IN LISTS FIRST)
+    set(matched FALSE)
+    foreach(library IN LISTS leading)
+      if(library MATCHES "${pattern}")
+        set(matched TRUE)
+      endif()
+    endforeach()
+    if(NOT matched)
+      list(JOIN leading ", " leading)
+      message(FATAL_ERROR "${EXECUTABLE} does not search ${pattern} among its first libraries: ${leading}")
+    endif()
+  endforeach()
+endif()
+list(LENGTH order count)
 message(STATUS "${EXECUTABLE}: none of ${FORBIDDEN} among ${count} libraries")
