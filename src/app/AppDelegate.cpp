@@ -853,6 +853,7 @@ bool AppDelegate::makeModules()
             .syncProbing = m_services.platform ? m_services.platform->syncServerProbing() : nullptr,
             .executor = m_services.executor,
             .clock = m_services.clock,
+            .syncStore = m_capture->store(),
         });
     });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {

@@ -246,7 +246,11 @@ bool PanelSettingsModule::offersSyncTab() const
 bool PanelSettingsModule::offers(SyncSettingsPart part) const
 {
     switch (part) {
-    case SyncSettingsPart::copyRecoveryCode: return m_deps.pasteboard && m_deps.ownPasteboardWrites;
+    case SyncSettingsPart::copyRecoveryCode: {
+        if (!m_deps.panel) return false;
+        const PreviewServices services = m_deps.panel->previewServices();
+        return services.pasteboard && services.ownPasteboardWrites;
+    }
     }
     return false;
 }
@@ -371,12 +375,13 @@ Subscription PanelSettingsModule::observeTransfers(std::function<void()> changed
 void PanelSettingsModule::copyRecoveryCode(const QString& code)
 {
     if (!offers(SyncSettingsPart::copyRecoveryCode)) return;
+    const PreviewServices services = m_deps.panel->previewServices();
     // Concealed, as password managers mark their copies, so no clipboard tool keeps it; and
     // registered as a momentary write of ours, so the history never records it.
     OwnPasteboard::write(
-        *m_deps.pasteboard,
+        *services.pasteboard,
         {{Representation{UTI::plainText, code.toUtf8()}, Representation{UTI::concealed, {}}}},
-        OwnPasteboardWrite::transient, m_deps.ownPasteboardWrites.get());
+        OwnPasteboardWrite::transient, services.ownPasteboardWrites);
 }
 
 void PanelSettingsModule::authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done)

@@ -29,8 +29,6 @@ class BackgroundExecutor;
 class CleanupPreviewController;
 class ClipSyncStoring;
 class Clock;
-class GeneralPasteboard;
-class OwnPasteboardLedger;
 class SecretStore;
 class SyncModule;
 class SyncServerProbing;
@@ -86,10 +84,6 @@ public:
         // The history's per-clip sync rows and file sizes, read on the executor; none: the sync
         // details list nothing.
         std::shared_ptr<ClipSyncStoring> syncStore;
-        // Where a recovery code is copied, with the ledger that keeps the copy out of the history;
-        // without both the code is offered for selecting only.
-        std::shared_ptr<GeneralPasteboard> pasteboard;
-        std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -117,7 +111,8 @@ private:
     void openExport(QWidget* parent) override;
     void openImport(QWidget* parent) override;
     // SyncSettingsRequests: the sync's status and engine; the per-clip rows and file sizes read from
-    // the history; the transfers over the panel's view model; the recovery code's concealed copy.
+    // the history; the transfers over the panel's view model; the recovery code's concealed copy to
+    // the clipboard the panel's previews copy to, once the clipboard is watched.
     bool offers(SyncSettingsPart part) const override;
     void refreshStatus() override;
     void syncNow() override;
