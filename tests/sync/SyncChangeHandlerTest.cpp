@@ -75,7 +75,7 @@ class Device {
 public:
     Device(const QString& deviceID, const SyncKey& key, ManualExecutor& executor,
            std::shared_ptr<ManualClock> clock, CloudDatabase& cloud)
-        : m_id(deviceID), m_clock(std::move(clock)), m_cloud(cloud), m_executor(executor),
+        : m_clock(std::move(clock)), m_cloud(cloud), m_executor(executor),
           queue(executor, "sync-" + deviceID.toStdString())
     {
         EXPECT_TRUE(m_folder.isValid());
@@ -223,7 +223,6 @@ public:
     std::unique_ptr<SyncChangeHandler> handler;
 
 private:
-    QString m_id;
     QTemporaryDir m_folder;
     std::shared_ptr<ManualClock> m_clock;
     CloudDatabase& m_cloud;
@@ -302,6 +301,8 @@ TEST_F(SyncChangeHandlerTest, AClipCopiedOnOneDeviceAppearsOnTheOther)
     ASSERT_TRUE(cloud.storedRecord(kZone, *name).has_value());
     EXPECT_FALSE(cloud.storedRecord(kZone, *name)->sealed.contains("copied on A")) << "values travel sealed";
     EXPECT_EQ(a->log.uploads, 1) << "a confirmed clip lets its original go up";
+    EXPECT_EQ(a->log.syncedCount, 1);
+    EXPECT_EQ(b->log.syncedCount, 1);
 
     const std::int64_t onB = b->idOf(*name);
     ASSERT_NE(onB, 0);
@@ -380,6 +381,7 @@ TEST_F(SyncChangeHandlerTest, AnApplyFailureLosesNothing)
     EXPECT_EQ(b->countOf("SELECT COUNT(*) FROM sync_ckrecord"), 0)
         << "no change tag of a clip that was not applied is kept";
     EXPECT_TRUE(b->log.applied.empty());
+    EXPECT_EQ(b->log.syncedCount, 0) << "a page that did not apply is no sync";
 
     // Neither the next fetch nor a restart from the stored state skips the page.
     b->exec("DROP TRIGGER refuse_clips");
