@@ -240,6 +240,7 @@ public:
             .connect = [this]() -> std::optional<SyncCloudConnection> {
                 ++connections;
                 if (!configured) return std::nullopt;
+                if (connection) return connection();
                 SyncCloudConnection connection;
                 connection.database = std::make_unique<RigCloudConnection>(server ? *server : world.cloud);
                 if (announcements) connection.changes = std::make_unique<RigChangeWaiting>(*announcements);
@@ -338,6 +339,8 @@ public:
     std::unique_ptr<RigStoreChanges> changes;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     std::shared_ptr<FakeNetworkReachability> network = std::make_shared<FakeNetworkReachability>();
+    // How the engine connects instead of to the shared cloud, when set.
+    std::function<std::optional<SyncCloudConnection>()> connection;
     // Another server than the shared one; none: the shared one.
     InMemoryCloudDatabase* server = nullptr;
     FakeChangeWaiting* announcements = nullptr;
