@@ -111,7 +111,9 @@ std::optional<std::uint16_t> keyCodeOfEvent(const QKeyEvent& event)
 // with it) unless the environment hands some over.
 AppServices makeServices(const AppDelegate::Environment& environment)
 {
-    auto localization = std::make_shared<LocalizationManager>(LocalizationManager::defaultTableFolders(),
+    auto localization = std::make_shared<LocalizationManager>(environment.localizationFolders.isEmpty()
+                                                                  ? LocalizationManager::defaultTableFolders()
+                                                                  : environment.localizationFolders,
                                                               BuildTarget::current().displayName());
     std::shared_ptr<PlatformServices> platform =
         environment.platform ? environment.platform : std::make_shared<X11PlatformServices>(localization);

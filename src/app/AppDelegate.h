@@ -140,6 +140,9 @@ public:
         std::shared_ptr<BackgroundExecutor> executor;
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
+        // The folders the language tables are read from, in order; empty: where the program's own
+        // tables are (LocalizationManager::defaultTableFolders()).
+        QStringList localizationFolders;
         // Whether the desktop shows a system tray. Asked once launching is done (the first ask costs Qt
         // trips to the session bus), and the tray icon appears then; no tray when empty.
         std::function<bool()> trayAvailability;

@@ -58,8 +58,10 @@ void ScreenRecordingService::start()
         .warpPointer = {},
     });
     m_effectsOverlays = std::make_unique<screenrecorderview::QtRecordingEffectsOverlays>(
-        screenrecorderview::RecordingEffectsOverlayWindow::Context{
-            .clock = m_deps.clock, .mainQueue = m_deps.mainQueue, .compositing = compositing});
+        screenrecorderview::RecordingEffectsOverlayWindow::Context{.clock = m_deps.clock,
+                                                                   .mainQueue = m_deps.mainQueue,
+                                                                   .compositing = compositing,
+                                                                   .texts = &m_deps.texts});
     screenrecorderview::RecordingAnnotationViewContext drawing;
     drawing.texts = &m_deps.texts;
     drawing.tooltip = m_deps.editors.toolbarContext().tooltip;

@@ -151,9 +151,10 @@ public:
     // Saves the panel's position and size and takes it down, the window before the model it shows.
     void stop() override;
     // SettingsFollowing
+    // The window's title follows the language.
     std::vector<SettingsGroup> settingsGroups() const override
     {
-        return {SettingsGroup::panel, SettingsGroup::appearance};
+        return {SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language};
     }
     void settingsChanged(SettingsGroup group, const AppSettings& current) override;
 

@@ -28,6 +28,13 @@ QString describe(const std::optional<RunningApplication>& app)
         .arg(app->processID);
 }
 
+// The window's title, in the interface language.
+void titlePanel(PanelWindow& panel, const ClipboardPanelViewModel& model)
+{
+    if (const Localizer* texts = model.texts())
+        panel.setWindowTitle(texts->text(QStringLiteral("panel.window.title")));
+}
+
 bool isDark(const AppSettings& settings, const PanelWindowHost& host)
 {
     switch (settings.appearanceMode) {
@@ -152,8 +159,7 @@ PanelWindow* PanelWindowController::makePanel()
     ClipboardPanelViewModel& model = m_deps.viewModel;
     const AppSettings& settings = model.settings();
     auto* panel = new PanelWindow(settings.panelDisplayMode);
-    if (const Localizer* texts = model.texts())
-        panel->setWindowTitle(texts->text(QStringLiteral("panel.window.title")));
+    titlePanel(*panel, model);
     if (panel->isBar()) {
         // Placed for real at every show; the size is right from the start.
         const PanelRect frame = barFrame(std::nullopt);
@@ -526,6 +532,7 @@ void PanelWindowController::settingsChanged(const AppSettings& current)
     if (m_panel && previous.appearanceMode != current.appearanceMode) {
         m_panel->applyAppearance(isDark(current, m_deps.host));
     }
+    if (m_panel && previous.appLanguage != current.appLanguage) titlePanel(*m_panel, m_deps.viewModel);
     if (previous.previewVisible != current.previewVisible) resizePanelForPreviewToggle(current);
 }
 

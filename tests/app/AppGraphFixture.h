@@ -455,6 +455,7 @@ protected:
         };
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        environment.localizationFolders = localizationFolders;
         delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
             // There is no tray in these tests, and that is not what they are about.
             if (!line.startsWith(u"No system tray"_qs)) reports << line;
@@ -555,6 +556,8 @@ protected:
     // The clipboard as the process watched it before the delegate was made; none: the delegate
     // watches it itself.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
+    // The folders of the language tables; none: the build tree's shipped tables.
+    QStringList localizationFolders;
     // Whether the desktop has a tray, as the delegate asks; none: no tray.
     std::function<bool()> trayAvailability;
     std::unique_ptr<AppDelegate> delegate;
