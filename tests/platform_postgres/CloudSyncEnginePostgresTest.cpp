@@ -88,6 +88,15 @@ protected:
         return false;
     }
 
+    // Lets announcements arrive and the sends and fetches they cause run, with time moving on.
+    void settleForAWhile()
+    {
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            world.advance(1);
+        }
+    }
+
     World world;
     QString m_database;
 };
@@ -116,6 +125,23 @@ TEST_F(CloudSyncEnginePostgresTest, TwoDevicesSyncThroughTheServerAndWakeEachOth
 
     // Both devices are in each one's registry.
     EXPECT_TRUE(runUntil([&] { return desk.knownDevices().size() == 2u; }));
+
+    // Each device hears of its own writes too (its listening connection is another connection):
+    // fetching them back changes nothing and sends nothing again, so the change log stands still.
+    PostgresCloudDatabase observer(settings());
+    settleForAWhile();
+    QByteArray token;
+    for (;;) {
+        const auto page = observer.fetchZoneChanges(kHistory, token);
+        ASSERT_TRUE(page.has_value());
+        token = page->newToken;
+        if (!page->moreComing) break;
+    }
+    settleForAWhile();
+    const auto later = observer.fetchZoneChanges(kHistory, token);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_TRUE(later->modified.empty()) << later->modified.size() << " records went out again, first "
+                                         << later->modified.front().recordName.toStdString();
 
     // Erasing from the desk leaves nothing of the history on the server.
     ASSERT_TRUE(PostgresCloudDatabase(settings()).saveZone(kAssets));
