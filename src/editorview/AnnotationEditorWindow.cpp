@@ -48,6 +48,28 @@ QString actionName(AnnotationAction action)
     return QStringLiteral("?");
 }
 
+// Keeps the window at least as wide as its toolbar, whose width follows the tools and the row it
+// shows, so that the last buttons are never lost at the window's edge.
+class ToolbarWidthKeeper : public QObject {
+public:
+    ToolbarWidthKeeper(QWidget& window, QWidget& toolbar) : QObject(&window), m_window(window)
+    {
+        toolbar.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const int needed = static_cast<QWidget*>(watched)->width();
+            if (needed > m_window.minimumWidth()) m_window.setMinimumWidth(needed);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
 } // namespace
 
 AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
@@ -73,6 +95,10 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
     m_toolbar->onFinish = [this](AnnotationAction action) { finish(action); };
     m_toolbar->onCancel = [this] { cancel(); };
     layout->addWidget(m_toolbar, 0, Qt::AlignHCenter);
+    // A toolbar wider than the usual minimum (more tools, longer texts) widens the window rather
+    // than losing its last buttons at the edge.
+    setMinimumWidth(std::max(int(kMinimumWidth), m_toolbar->sizeHint().width()));
+    new ToolbarWidthKeeper(*this, *m_toolbar);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -264,7 +290,8 @@ void AnnotationWindowController::present(const QImage& image, double scale,
     window->setSavePreparation(std::move(prepareSave));
     m_window = window;
 
-    const QSizeF content = initialContentSize(QSizeF(image.size()), scale);
+    QSizeF content = initialContentSize(QSizeF(image.size()), scale);
+    content.setWidth(std::max(content.width(), double(window->minimumWidth())));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         const QRect geometry = openingGeometry(content, available, m_frame);

@@ -10,8 +10,11 @@
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -209,13 +212,19 @@ SettingsClipboardPage::SettingsClipboardPage(SettingsClipboardPageDeps deps, QWi
     layout->setSpacing(kTabBarBottom);
     m_bar = new SettingsSegmentedTabs(titles, this);
     m_bar->setObjectName(QStringLiteral("clipboardSubTabs"));
-    m_bar->setMaximumWidth(kTabBarMaxWidth);
+    // Titles longer than the bar's usual width holds (some languages' words) widen it rather than
+    // losing the last segment's end.
+    m_bar->setMaximumWidth(std::max(kTabBarMaxWidth, m_bar->sizeHint().width()));
     m_bar->setAccessibleName(m_deps.texts.string(titleKey(SettingsSection::clipboard)));
     connect(m_bar, &SettingsSegmentedTabs::picked, this, [this](int index) {
         if (index >= 0 && index < int(m_tabs.size()))
             m_deps.navigator.setClipboardSubTab(m_tabs[std::size_t(index)]);
     });
-    layout->addWidget(m_bar, 0, Qt::AlignHCenter);
+    // The bar keeps the pages' inset from the window's edges also when its titles widen the window.
+    auto* barRow = new QHBoxLayout;
+    barRow->setContentsMargins(kHostedInset, 0, kHostedInset, 0);
+    barRow->addWidget(m_bar, 0, Qt::AlignHCenter);
+    layout->addLayout(barRow);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
     connect(&m_deps.navigator, &SettingsNavigator::clipboardSubTabChanged, this,

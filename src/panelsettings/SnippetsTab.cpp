@@ -37,6 +37,47 @@ namespace tulvo {
 
 namespace {
 
+// The buttons under the list in one row where they all fit; where they do not (longer texts in some
+// languages), the adding buttons sit over the others instead of widening the window.
+class FooterRows : public QWidget {
+public:
+    FooterRows()
+    {
+        m_rows = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setSpacing(kSpacing);
+        m_first->setSpacing(kSpacing);
+        m_second->setSpacing(kSpacing);
+        m_rows->addLayout(m_first);
+        m_rows->addLayout(m_second, 1);
+    }
+    QHBoxLayout* first() const { return m_first; }
+    QHBoxLayout* second() const { return m_second; }
+
+    // Two rows are always possible, so the rows never ask for more than the wider of them.
+    QSize minimumSizeHint() const override
+    {
+        const QSize first = m_first->minimumSize();
+        const QSize second = m_second->minimumSize();
+        return {std::max(first.width(), second.width()), first.height() + kSpacing + second.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int oneRow = m_first->sizeHint().width() + kSpacing + m_second->sizeHint().width();
+        const auto direction = oneRow <= width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_rows->direction() != direction) m_rows->setDirection(direction);
+    }
+
+private:
+    static constexpr int kSpacing = 10;
+    QBoxLayout* m_rows = nullptr;
+    QHBoxLayout* m_first = new QHBoxLayout;
+    QHBoxLayout* m_second = new QHBoxLayout;
+};
+
 constexpr int kExpansionColumnWidth = 92;
 constexpr int kActionsColumnWidth = 54;
 constexpr int kRowHeight = 30;
@@ -749,8 +790,8 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
 void SnippetsTab::buildFooter(QBoxLayout& into)
 {
     const Localizer& texts = m_deps.texts;
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(10);
+    auto* footerRows = new FooterRows;
+    QHBoxLayout* footer = footerRows->first();
     const auto button = [&](const char16_t* key) {
         auto* made = new QPushButton(texts.string(QString::fromUtf16(key)));
         footer->addWidget(made);
@@ -758,6 +799,8 @@ void SnippetsTab::buildFooter(QBoxLayout& into)
     };
     m_add = button(u"snippets.add");
     m_addFromClipboard = button(u"snippets.addFromClipboard");
+    footer->addStretch(1);
+    footer = footerRows->second();
     // The add sheet is another window's: without it there is nothing to add with.
     const bool canAdd = m_deps.requests.offers(SnippetSettingsPart::addSheet);
     m_add->setVisible(canAdd);
@@ -785,7 +828,7 @@ void SnippetsTab::buildFooter(QBoxLayout& into)
     footer->addWidget(m_toast);
     m_export = button(u"snippets.export");
     connect(m_export, &QPushButton::clicked, this, [this] { m_deps.model.exportSnippets(); });
-    into.addLayout(footer);
+    into.addWidget(footerRows);
 }
 
 void SnippetsTab::refreshIcons()

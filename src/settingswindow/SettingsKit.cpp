@@ -351,11 +351,15 @@ namespace {
 
 class Segment : public QAbstractButton {
 public:
+    static constexpr int kPadding = 24;
+    static constexpr int kMinimumPadding = 12;
+
     Segment(const QString& title, QWidget* parent) : QAbstractButton(parent)
     {
         setText(title);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(title);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     bool selected = false;
 
@@ -364,9 +368,10 @@ public:
         QFont bold = bodyFont();
         bold.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(bold);
-        return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 14};
+        return {metrics.horizontalAdvance(text()) + kPadding, metrics.height() + 14};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Squeezed (long titles in a narrow window), a segment gives up padding, never its title.
+    QSize minimumSizeHint() const override { return sizeHint() - QSize(kPadding - kMinimumPadding, 0); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -404,7 +409,7 @@ SettingsSegmentedTabs::SettingsSegmentedTabs(QStringList titles, QWidget* parent
         layout->addWidget(segment);
         m_segments << segment;
     }
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void SettingsSegmentedTabs::setSelection(std::optional<int> index)

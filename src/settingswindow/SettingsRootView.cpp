@@ -33,6 +33,11 @@ namespace {
 constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kTargetRole = Qt::UserRole + 2;
 constexpr int kBreadcrumbRole = Qt::UserRole + 3;
+// What the sidebar's search field needs around its placeholder: the column's margins, the field's
+// frame and text margins, and the magnifying glass and clear button beside the text.
+constexpr int kSearchFieldChrome = 16 + 8 + 2 * 22 + 4;
+// The sidebar widens for a longer placeholder up to this, beyond which it elides.
+constexpr int kSidebarMaxWidth = 240;
 
 // Empty header space that moves the window when dragged.
 class DragArea : public QWidget {
@@ -298,6 +303,10 @@ void SettingsRootView::retranslate()
     m_forward->setToolTip(texts.string(QStringLiteral("settings.forward")));
     m_forward->setAccessibleName(texts.string(QStringLiteral("settings.forward")));
     m_search->setPlaceholderText(texts.string(QStringLiteral("settings.search.placeholder")));
+    // A language whose placeholder is longer than the usual sidebar holds gets a wider sidebar.
+    const int placeholderWidth = m_search->fontMetrics().horizontalAdvance(m_search->placeholderText());
+    m_search->parentWidget()->setFixedWidth(
+        std::clamp(placeholderWidth + kSearchFieldChrome, kSidebarWidth, kSidebarMaxWidth));
     m_search->setAccessibleName(texts.string(QStringLiteral("settings.search.placeholder")));
     // The field's own icon buttons: the clear button, and the magnifying glass.
     for (auto* button : m_search->findChildren<QToolButton*>()) {

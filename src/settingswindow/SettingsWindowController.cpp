@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tulvo {
 
 class SettingsWindowController::Window : public QWidget {
@@ -34,6 +36,18 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QWidget::event(event);
+        // A page that needs more than the usual width (longer texts in some languages) widens the
+        // window instead of being cut at its right edge.
+        if (event->type() == QEvent::LayoutRequest && layout()) {
+            const int needed = std::max(int(kWidth), layout()->totalMinimumSize().width());
+            if (needed != minimumWidth()) setMinimumWidth(needed);
+        }
+        return handled;
+    }
+
     void moveEvent(QMoveEvent* event) override
     {
         QWidget::moveEvent(event);
