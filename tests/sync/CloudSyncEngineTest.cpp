@@ -139,6 +139,17 @@ TEST_F(CloudSyncEngineTest, TheFirstStartKeepsItsDeviceAndServerAndSendsTheHisto
     EXPECT_EQ(device.engine->currentDeviceID(), id);
 }
 
+TEST_F(CloudSyncEngineTest, AStoredDeviceIDThatIsNoTextIsReplaced)
+{
+    Device device(world);
+    ASSERT_TRUE(device.store->setSyncMeta(QStringLiteral("deviceID"), QByteArray("\xff\xfe")));
+    device.engine->start();
+    world.run();
+    const QString id = device.engine->currentDeviceID();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(device.meta(QStringLiteral("deviceID")), id);
+}
+
 TEST_F(CloudSyncEngineTest, AnotherServerOrAccountSendsTheWholeHistoryAgain)
 {
     Device device(world);
