@@ -515,9 +515,14 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
     auto delegate = launch();
     EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
 
-    // Without a display the reason names it, in words from the tables rather than a key.
+    // Without a display the reason names it, in the German table's words rather than a key.
+    auto german = shippedLocalization();
+    german->apply(AppLanguage::de);
+    const QString notRecorded = german->string(u"app.copiesNotRecorded"_qs).section(u"%@"_qs, 0, 0);
+    ASSERT_FALSE(notRecorded.isEmpty());
+    ASSERT_NE(notRecorded, u"app.copiesNotRecorded"_qs);
     ASSERT_FALSE(reports.isEmpty());
-    EXPECT_TRUE(reports.back().startsWith(u"Copies are not recorded."_qs)) << reports.back().toStdString();
+    EXPECT_TRUE(reports.back().startsWith(notRecorded)) << reports.back().toStdString();
 }
 
 TEST_F(AppDelegateTest, TheLaunchInventoryNamesTheLanguageTablesInUse)
