@@ -118,6 +118,7 @@ constexpr Entry kEntries[] = {
     {u"link", B, u":/symbols/link.svg"},
     {u"list.number", T, u"view-list-ordered-symbolic"},
     {u"lock", T, u"changes-prevent-symbolic"},
+    {u"macbook", T, u"computer-symbolic"},
     {u"macwindow", T, u"focus-windows-symbolic"},
     {u"magnifyingglass", T, u"system-search-symbolic"},
     {u"mappin.and.ellipse", T, u"mark-location-symbolic"},
