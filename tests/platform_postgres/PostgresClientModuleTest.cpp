@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace tulvo_postgres_client_module {
 
@@ -51,6 +54,47 @@ TEST(PostgresClientModuleTest, TheModuleChecksAndConnectsAsTheLinkedClientDoes)
     EXPECT_EQ(cloud->getAsset(asset, {}, {}), QByteArray("bytes"));
 }
 
+TEST(PostgresClientModuleTest, TheModulesListenerHearsTheAccountsOtherConnections)
+{
+    TULVO_REQUIRE_POSTGRES();
+    auto& server = tulvo::testing::PostgresTestServer::instance();
+    auto synced = server.freshDatabase();
+    ASSERT_TRUE(synced) << synced.error().toStdString();
+    PostgresClientModule client(buildModules());
+    const PostgresConnectionSettings alice = server.settings(*synced, QStringLiteral("alice"));
+    const std::unique_ptr<CloudDatabase> writer = client.openCloud(alice);
+    ASSERT_TRUE(writer->saveZone(u"Clips"_qs));
+
+    // It listens from its opening: a write made before anyone waits is told by the first wait.
+    const std::unique_ptr<PostgresChangeListening> listener = client.openListener(alice);
+    ASSERT_NE(listener, nullptr);
+    CloudRecord record;
+    record.zone = u"Clips"_qs;
+    record.recordType = u"Clip"_qs;
+    record.recordName = u"A"_qs;
+    ASSERT_TRUE(writer->modifyRecords({record}, {}, CloudSavePolicy::allKeys));
+    const auto heard = listener->waitForChanges({}, std::chrono::minutes(2));
+    ASSERT_TRUE(heard) << heard.error().message.toStdString();
+    EXPECT_EQ(*heard, std::vector<QString>{u"Clips"_qs});
+
+    // A wait under way is woken by the next write, and by a stop request.
+    CloudResult<std::vector<QString>> woken = std::vector<QString>{};
+    std::jthread waiting([&] { woken = listener->waitForChanges({}, std::chrono::minutes(2)); });
+    record.recordName = u"B"_qs;
+    ASSERT_TRUE(writer->modifyRecords({record}, {}, CloudSavePolicy::allKeys));
+    waiting.join();
+    ASSERT_TRUE(woken) << woken.error().message.toStdString();
+    EXPECT_EQ(*woken, std::vector<QString>{u"Clips"_qs});
+
+    std::stop_source stop;
+    waiting =
+        std::jthread([&] { woken = listener->waitForChanges(stop.get_token(), std::chrono::minutes(10)); });
+    stop.request_stop();
+    waiting.join();
+    ASSERT_FALSE(woken);
+    EXPECT_EQ(woken.error().code, CloudErrorCode::operationCancelled);
+}
+
 TEST(PostgresClientModuleTest, WithoutTheModuleSyncSaysItIsNotAvailable)
 {
     QTemporaryDir missing;
@@ -86,6 +130,8 @@ TEST(PostgresClientModuleTest, WithoutTheModuleSyncSaysItIsNotAvailable)
         const PostgresServerProbeResult checked = client.probe(settings);
         EXPECT_EQ(checked.outcome, Outcome::unreachable);
         EXPECT_EQ(checked.message, reason);
+        // No listener: the other devices' changes come by polling alone.
+        EXPECT_EQ(client.openListener(settings), nullptr);
 
         const std::unique_ptr<CloudDatabase> cloud = client.openCloud(settings);
         ASSERT_NE(cloud, nullptr);

@@ -83,7 +83,7 @@ std::expected<const postgres_module::Functions*, QString> PostgresClientModule::
         const auto entry = m_loader->resolveAs<postgres_module::Entry>(
             QString::fromLatin1(postgres_module::name), postgres_module::entry);
         const postgres_module::Functions* functions = entry ? (*entry)() : nullptr;
-        if (functions && functions->probe && functions->openCloud)
+        if (functions && functions->probe && functions->openCloud && functions->openListener)
             m_functions = functions;
         else
             m_functions = std::unexpected(
@@ -106,6 +106,14 @@ std::unique_ptr<CloudDatabase> PostgresClientModule::openCloud(const PostgresCon
     const auto client = functions();
     if (!client) return std::make_unique<UnavailableCloudDatabase>(client.error());
     return std::unique_ptr<CloudDatabase>((*client)->openCloud(settings));
+}
+
+std::unique_ptr<PostgresChangeListening>
+PostgresClientModule::openListener(const PostgresConnectionSettings& settings)
+{
+    const auto client = functions();
+    if (!client) return nullptr;
+    return std::unique_ptr<PostgresChangeListening>((*client)->openListener(settings));
 }
 
 } // namespace tulvo

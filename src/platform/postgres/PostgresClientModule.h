@@ -18,11 +18,29 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <vector>
 
 namespace tulvo {
 
 class CloudDatabase;
 class ModuleLoader;
+
+// A connection of its own that hears of the account's other devices' changes: the waiting side of
+// PostgresCloudDatabase (waitForChanges), without its records. Used from one thread at a time.
+class PostgresChangeListening {
+public:
+    virtual ~PostgresChangeListening() = default;
+    // PostgresCloudDatabase::waitForChanges: the zones changed, or none after `timeout`; a stop
+    // answers operationCancelled. Connects again first when the connection was lost.
+    virtual CloudResult<std::vector<QString>> waitForChanges(std::stop_token stop,
+                                                             std::chrono::milliseconds timeout) = 0;
+
+protected:
+    PostgresChangeListening() = default;
+    PostgresChangeListening(const PostgresChangeListening&) = default;
+    PostgresChangeListening& operator=(const PostgresChangeListening&) = default;
+};
 
 namespace postgres_module {
 
@@ -36,6 +54,9 @@ struct Functions {
                                        std::chrono::milliseconds timeout);
     // A new PostgresCloudDatabase on `settings`; the caller owns it.
     CloudDatabase* (*openCloud)(const PostgresConnectionSettings& settings);
+    // A new listener on a connection of its own to `settings`, listening already when the server
+    // answered (else from its first wait); the caller owns it. Blocks while it connects.
+    PostgresChangeListening* (*openListener)(const PostgresConnectionSettings& settings);
 };
 using Entry = const Functions* (*)();
 
@@ -59,6 +80,10 @@ public:
     // A cloud on `settings` (it connects on its first call); without the module, one whose every
     // call answers serviceUnavailable with the reason. Never null.
     std::unique_ptr<CloudDatabase> openCloud(const PostgresConnectionSettings& settings);
+
+    // A listener for the other devices' changes on `settings` (it connects now, which blocks); none
+    // without the module, where only polling brings those changes.
+    std::unique_ptr<PostgresChangeListening> openListener(const PostgresConnectionSettings& settings);
 
 private:
     std::shared_ptr<ModuleLoader> m_loader;
