@@ -50,26 +50,6 @@ namespace tulvo {
 
 namespace {
 
-// The store's status row in the form the sync status item is built from.
-SyncItemStatusRow statusRow(const ClipSyncStoring::SyncItemStatusRow& row)
-{
-    return SyncItemStatusRow{
-        .id = row.id,
-        .kind = row.kind,
-        .subkind = row.subkind,
-        .title = row.title,
-        .neverUploaded = row.neverUploaded,
-        .pendingUpload = row.pendingUpload,
-        .excluded = row.excluded,
-        .isLocalOrigin = row.isLocalOrigin,
-        .originDevice = row.originDevice,
-        .hasLocalContent = row.hasLocalContent,
-        .assetState = row.assetState,
-        .assetBytes = row.assetBytes,
-        .byteSize = row.byteSize,
-    };
-}
-
 // Shows a sheet over the settings window; it goes when it is closed.
 void openSheet(QDialog* sheet)
 {
@@ -313,7 +293,7 @@ void PanelSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,
         if (rows) {
             items.reserve(rows->size());
             for (const ClipSyncStoring::SyncItemStatusRow& row : *rows)
-                items.push_back(SyncStatusItem::fromRow(statusRow(row), deviceNames));
+                items.push_back(SyncStatusItem::fromRow(row, deviceNames));
         }
         answer(std::move(items));
     });

@@ -11,7 +11,7 @@ SyncStatusItem::Situation SyncStatusItem::situation() const
     return hasLocalContent ? Situation::originalUploading : Situation::onlyRemote;
 }
 
-SyncStatusItem SyncStatusItem::fromRow(const SyncItemStatusRow& row,
+SyncStatusItem SyncStatusItem::fromRow(const ClipSyncStoring::SyncItemStatusRow& row,
                                        const std::unordered_map<QString, QString>& deviceNames)
 {
     SyncStatusItem item;

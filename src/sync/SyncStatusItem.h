@@ -1,10 +1,11 @@
 #pragma once
 
 // One clip's place in cloud sync, as listed in the sync details and shown by the panel: a snapshot
-// built from the history's sync status row, with the situation derived from it.
+// built from the history's sync status row (ClipSyncStoring's), with the situation derived from it.
 
 #include "core/ClipKind.h"
 #include "core/ClipSyncSituation.h"
+#include "syncdata/ClipSyncStoring.h"
 
 #include <QString>
 
@@ -14,22 +15,9 @@
 
 namespace tulvo {
 
-// What the history knows of one clip's sync state.
-struct SyncItemStatusRow {
-    std::int64_t id = 0;
-    QString kind;                   // raw kind text
-    std::optional<QString> subkind; // raw subkind text
-    QString title;
-    bool neverUploaded = false;
-    bool pendingUpload = false;
-    bool excluded = false;
-    bool isLocalOrigin = true;
-    std::optional<QString> originDevice;
-    bool hasLocalContent = true;
-    int assetState = 0; // 0 pending, 1 uploaded, 9 undecryptable
-    std::optional<std::int64_t> assetBytes;
-    std::int64_t byteSize = 0;
-};
+// What the history knows of one clip's sync state: the store's row, under the name this area's
+// callers know it by.
+using SyncItemStatusRow = ClipSyncStoring::SyncItemStatusRow;
 
 struct SyncStatusItem {
     enum class Record { synced, pending, neverUploaded, excluded };
@@ -51,7 +39,7 @@ struct SyncStatusItem {
 
     Situation situation() const;
 
-    static SyncStatusItem fromRow(const SyncItemStatusRow& row,
+    static SyncStatusItem fromRow(const ClipSyncStoring::SyncItemStatusRow& row,
                                   const std::unordered_map<QString, QString>& deviceNames);
 };
 

@@ -42,6 +42,8 @@ SyncItemStatusRow row(const QString& kind)
     SyncItemStatusRow row;
     row.id = 7;
     row.kind = kind;
+    row.isLocalOrigin = true;
+    row.hasLocalContent = true;
     return row;
 }
 
