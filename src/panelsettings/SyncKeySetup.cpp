@@ -46,18 +46,12 @@ QLabel* keyProblemLabel(QWidget* parent, const QString& name)
 
 QString SyncKeySetup::encodedKey(const SyncKey& key)
 {
-    const auto bytes = key.bytes();
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toBase64());
+    return key.storedText();
 }
 
 std::optional<SyncKey> SyncKeySetup::decodedKey(const QString& stored)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    auto key = SyncKey::fromBytes(*decoded);
-    return key ? std::optional<SyncKey>(*key) : std::nullopt;
+    return SyncKey::fromStoredText(stored);
 }
 
 QString SyncKeySetup::refusalText(const SyncKeyError& error, const Localizer& texts)

@@ -55,7 +55,7 @@ public:
     explicit SyncKeySetup(SyncKeySetupDeps deps, QWidget* parent = nullptr);
     ~SyncKeySetup() override;
 
-    // How a stored key is written to the secret service, and read back.
+    // How a stored key is written to the secret service, and read back (SyncKey's stored text).
     static QString encodedKey(const SyncKey& key);
     static std::optional<SyncKey> decodedKey(const QString& stored);
     // The line for a refused recovery code.

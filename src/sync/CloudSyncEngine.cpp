@@ -72,17 +72,6 @@ std::optional<QString> engineUtf8Text(const QByteArray& bytes)
     return text;
 }
 
-// The sync key as the key set-up stores it: its 32 bytes in base64.
-std::optional<SyncKey> engineStoredSyncKey(const QString& stored)
-{
-    const auto decoded =
-        QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    auto syncKey = SyncKey::fromBytes(*decoded);
-    if (!syncKey) return std::nullopt;
-    return *syncKey;
-}
-
 } // namespace cloud_sync_engine_impl
 } // namespace
 
@@ -344,7 +333,7 @@ void CloudSyncEngine::startOnQueue()
         failStart(kStopNoKey, QStringLiteral("sync-key: ") + storedKey.error());
         return;
     }
-    const std::optional<SyncKey> syncKey = *storedKey ? engineStoredSyncKey(**storedKey) : std::nullopt;
+    const std::optional<SyncKey> syncKey = *storedKey ? SyncKey::fromStoredText(**storedKey) : std::nullopt;
     if (!syncKey) {
         failStart(kStopNoKey, QStringLiteral("sync-key: no usable sync key for this server"));
         return;

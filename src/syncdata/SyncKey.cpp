@@ -111,6 +111,18 @@ std::expected<SyncKey, SyncKeyError> SyncKey::fromRecoveryCode(QStringView text)
     return key;
 }
 
+std::optional<SyncKey> SyncKey::fromStoredText(QStringView text)
+{
+    QByteArray latin = text.toLatin1(); // a character outside Latin-1 turns into '?', no base64 digit
+    auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+    sodium_memzero(latin.data(), std::size_t(latin.size()));
+    if (!decoded) return std::nullopt;
+    auto key = fromBytes(*decoded);
+    sodium_memzero(decoded.decoded.data(), std::size_t(decoded.decoded.size()));
+    if (!key) return std::nullopt;
+    return *key;
+}
+
 SyncKey::SyncKey(const SyncKey& other) : m_bytes(other.m_bytes) {}
 
 SyncKey& SyncKey::operator=(const SyncKey& other)
@@ -151,6 +163,16 @@ QString SyncKey::recoveryCode() const
     }
     sodium_memzero(digits.data(), std::size_t(digits.size()) * sizeof(QChar));
     return code;
+}
+
+QString SyncKey::storedText() const
+{
+    QByteArray encoded =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(m_bytes.data()), qsizetype(byteCount))
+            .toBase64();
+    QString text = QString::fromLatin1(encoded);
+    sodium_memzero(encoded.data(), std::size_t(encoded.size()));
+    return text;
 }
 
 bool SyncKey::operator==(const SyncKey& other) const

@@ -3,7 +3,8 @@
 // The account's sync key: 32 random bytes that seal every record this user's devices exchange, so the
 // server holds nothing it can read. It reaches another device as a recovery code the user types in:
 // the key in Crockford base32 (52 characters) and a checksum group of 4, in groups of 4 joined by "-".
-// The bytes are wiped when the key is dropped.
+// In the secret service it is kept as its bytes in base64 (storedText). The bytes are wiped when the
+// key is dropped.
 
 #include "core/NameTable.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 
 namespace tulvo {
@@ -44,6 +46,9 @@ public:
     // O as 0. A code of the wrong length, with another character or with a checksum that does not match
     // is refused.
     static std::expected<SyncKey, SyncKeyError> fromRecoveryCode(QStringView text);
+    // The key the secret service keeps as `text` (storedText()); none for text that is not the
+    // base64 of exactly 32 bytes.
+    static std::optional<SyncKey> fromStoredText(QStringView text);
 
     SyncKey(const SyncKey& other);
     SyncKey& operator=(const SyncKey& other);
@@ -51,6 +56,8 @@ public:
 
     // The key as upper-case groups of four, "XXXX-XXXX-…-CCCC" (fourteen groups, the last the checksum).
     QString recoveryCode() const;
+    // The key as the secret service keeps it: its 32 bytes in base64.
+    QString storedText() const;
     std::span<const unsigned char, byteCount> bytes() const { return m_bytes; }
 
     // Constant-time comparison.

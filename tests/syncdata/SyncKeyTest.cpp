@@ -112,6 +112,28 @@ TEST(SyncKeyTest, KeyBytesMustBeThirtyTwo)
     EXPECT_TRUE(std::ranges::all_of(key->bytes(), [](unsigned char b) { return b == 'k'; }));
 }
 
+TEST(SyncKeyTest, StoredTextIsTheBase64OfTheBytesAndReadsBack)
+{
+    // The form keys already in users' keyrings have.
+    EXPECT_EQ(keyOfBytes0To31().storedText(), u"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="_qs);
+    EXPECT_EQ(SyncKey::fromStoredText(u"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="_qs), keyOfBytes0To31());
+    const SyncKey fresh = SyncKey::generate();
+    EXPECT_EQ(SyncKey::fromStoredText(fresh.storedText()), fresh);
+
+    const std::pair<const char*, QString> refused[] = {
+        {"empty", QString()},
+        {"not base64", u"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8#"_qs},
+        {"31 bytes", QString::fromLatin1(QByteArray(31, 'k').toBase64())},
+        {"33 bytes", QString::fromLatin1(QByteArray(33, 'k').toBase64())},
+        {"a full-width letter", u"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh\uFF21="_qs},
+        {"a recovery code", kCodeOfBytes0To31},
+    };
+    for (const auto& [name, text] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(SyncKey::fromStoredText(text));
+    }
+}
+
 TEST(SyncKeyTest, DroppedKeyLeavesNoBytesBehind)
 {
     alignas(SyncKey) unsigned char storage[sizeof(SyncKey)];
