@@ -11,6 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -21,11 +25,24 @@ constexpr int kServerPortFieldWidth = 80;
 // The colour of a problem line.
 const QColor kServerProblemColor(0xD7, 0x3A, 0x49);
 
-QLineEdit* serverField(const QString& accessibleName, const QString& objectName, int width)
+// A field at least `width` wide, wider where its placeholder needs it (a language's longer words).
+QLineEdit* serverField(const QString& accessibleName, const QString& objectName, int width,
+                       const QString& placeholder = {})
 {
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setAccessibleName(accessibleName);
+    edit->setPlaceholderText(placeholder);
+    if (!placeholder.isEmpty()) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        // The text's width plus the line edit's own text margins (two pixels each side).
+        const QSize text(edit->fontMetrics().horizontalAdvance(placeholder) + 2 * 2,
+                         edit->sizeHint().height());
+        width = std::max(width,
+                         edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+    }
     edit->setFixedWidth(width);
     return edit;
 }
@@ -70,8 +87,8 @@ SyncServerGroup::SyncServerGroup(SyncServerGroupDeps deps, QWidget* parent)
     const Localizer& texts = m_deps.texts;
     auto L = [&texts](const char* key) { return texts.string(QString::fromLatin1(key)); };
 
-    m_host = serverField(L("sync.server.host"), QStringLiteral("syncServerHost"), kServerFieldWidth);
-    m_host->setPlaceholderText(L("sync.server.host.placeholder"));
+    m_host = serverField(L("sync.server.host"), QStringLiteral("syncServerHost"), kServerFieldWidth,
+                         L("sync.server.host.placeholder"));
     addRow(SettingsRow::make(L("sync.server.host"), m_host));
     m_port = serverField(L("sync.server.port"), QStringLiteral("syncServerPort"), kServerPortFieldWidth);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
@@ -81,10 +98,9 @@ SyncServerGroup::SyncServerGroup(SyncServerGroupDeps deps, QWidget* parent)
     addRow(SettingsRow::make(L("sync.server.database"), m_database));
     m_user = serverField(L("sync.server.user"), QStringLiteral("syncServerUser"), kServerFieldWidth);
     addRow(SettingsRow::make(L("sync.server.user"), m_user));
-    m_password =
-        serverField(L("sync.server.password"), QStringLiteral("syncServerPassword"), kServerFieldWidth);
+    m_password = serverField(L("sync.server.password"), QStringLiteral("syncServerPassword"),
+                             kServerFieldWidth, L("sync.server.password.placeholder"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setPlaceholderText(L("sync.server.password.placeholder"));
     addRow(SettingsRow::make(L("sync.server.password"), m_password,
                              {L("sync.server.password.desc"), false, {}, {}}));
     for (QLineEdit* edit : {m_host, m_port, m_database, m_user})
