@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -101,7 +102,17 @@ void SyncChangeHandler::queuePendingChanges()
     const auto deletions = m_store.pendingSyncDeletions();
     const std::size_t dirty = snapshots ? snapshots->size() : 0;
     const std::size_t deletes = deletions ? deletions->size() : 0;
-    debugLine([&] { return QStringLiteral("queue: dirty=%1 deletes=%2").arg(dirty).arg(deletes); });
+    debugLine([&] {
+        // The first few record names, enough to follow one clip through the log.
+        QStringList names;
+        if (snapshots)
+            for (std::size_t i = 0; i < std::min<std::size_t>(snapshots->size(), 5); ++i)
+                names.append(u'"' + (*snapshots)[i].syncUUID + u'"');
+        return QStringLiteral("queue: dirty=%1 deletions=%2 uuids=[%3]")
+            .arg(dirty)
+            .arg(deletes)
+            .arg(names.join(u", "));
+    });
     std::vector<PendingRecordZoneChange> changes;
     if (snapshots)
         for (const SyncItemSnapshot& snapshot : *snapshots)

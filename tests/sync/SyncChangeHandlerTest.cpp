@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -794,6 +796,53 @@ TEST_F(SyncChangeHandlerTest, DebugLinesAreWrittenOnlyWhenAskedForExactly)
         EXPECT_TRUE(has(QStringLiteral("[TulvoSync] event: willFetchChanges pending=0")));
         for (const QString& line : lines)
             EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
+    }
+}
+
+TEST_F(SyncChangeHandlerTest, TheQueueLineCountsSavesAndDeletionsAndNamesTheFirstFive)
+{
+    // A record deletion waiting: a clip sent, deleted, and its tombstone reclaimed.
+    const std::int64_t gone = a->ingestText(QStringLiteral("to be deleted"));
+    sync(*a, *b);
+    clock->advance(10);
+    ASSERT_TRUE(a->store->softDelete({gone}));
+    sync(*a, *b);
+    clock->advance(100);
+    ASSERT_TRUE(a->store->reclaimSyncTombstones(50).has_value());
+    ASSERT_EQ(a->store->pendingSyncDeletions()->size(), 1u);
+    for (int i = 0; i < 6; ++i) {
+        clock->advance(1);
+        a->ingestText(QStringLiteral("clip %1").arg(i));
+    }
+    const auto batch =
+        a->store->pendingSyncBatch(SyncChangeHandler::snapshotLimit, QStringLiteral("device-a-id"));
+    ASSERT_TRUE(batch.has_value());
+    ASSERT_EQ(batch->size(), 6u);
+    QStringList firstFive;
+    for (std::size_t i = 0; i < 5; ++i)
+        firstFive.append(u'"' + (*batch)[i].syncUUID + u'"');
+
+    struct Case {
+        const char* name;
+        Device* device;
+        QString line;
+    };
+    const Case cases[] = {
+        {"six saves and a deletion", a.get(),
+         QStringLiteral("[TulvoSync] queue: dirty=6 deletions=1 uuids=[%1]").arg(firstFive.join(u", "))},
+        {"nothing waiting", b.get(), QStringLiteral("[TulvoSync] queue: dirty=0 deletions=0 uuids=[]")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("TULVO_SYNC_DEBUG", "1");
+        LogCapture capture(QStringLiteral("tulvo.sync.changes"));
+        c.device->queueChanges();
+        const std::vector<QString> lines = capture.lines();
+        qunsetenv("TULVO_SYNC_DEBUG");
+        std::vector<QString> queueLines;
+        std::ranges::copy_if(lines, std::back_inserter(queueLines),
+                             [](const QString& line) { return line.contains(u"queue: "); });
+        EXPECT_EQ(queueLines, std::vector<QString>{c.line});
     }
 }
 
