@@ -1,10 +1,33 @@
 #include "app/PostgresSyncServerProbing.h"
 
 #include "platform/postgres/PostgresClientModule.h"
+#include "sync/CloudSyncEngine.h"
 
 #include <utility>
 
 namespace tulvo {
+
+namespace {
+
+// The module's listener as the engine waits on it.
+class PostgresChangeWaiting final : public CloudChangeWaiting {
+public:
+    explicit PostgresChangeWaiting(std::unique_ptr<PostgresChangeListening> listener)
+        : m_listener(std::move(listener))
+    {
+    }
+
+    CloudResult<std::vector<QString>> waitForChanges(std::stop_token stop,
+                                                     std::chrono::milliseconds timeout) override
+    {
+        return m_listener->waitForChanges(std::move(stop), timeout);
+    }
+
+private:
+    std::unique_ptr<PostgresChangeListening> m_listener;
+};
+
+} // namespace
 
 PostgresConnectionSettings postgresConnectionSettings(const SyncServerSettings& server,
                                                       const QString& password)
@@ -22,6 +45,15 @@ std::unique_ptr<CloudDatabase> openPostgresCloud(PostgresClientModule& client,
                                                  const SyncServerSettings& server, const QString& password)
 {
     return client.openCloud(postgresConnectionSettings(server, password));
+}
+
+std::unique_ptr<CloudChangeWaiting>
+openPostgresChanges(PostgresClientModule& client, const SyncServerSettings& server, const QString& password)
+{
+    std::unique_ptr<PostgresChangeListening> listener =
+        client.openListener(postgresConnectionSettings(server, password));
+    if (!listener) return nullptr;
+    return std::make_unique<PostgresChangeWaiting>(std::move(listener));
 }
 
 PostgresSyncServerProbing::PostgresSyncServerProbing(std::shared_ptr<PostgresClientModule> client)
