@@ -38,6 +38,7 @@
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
 #include "localization/Localization.h"
+#include "localization/QtStandardTexts.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "ocr/OCRCoordinator.h"
@@ -168,6 +169,7 @@ void AppDelegate::applicationDidFinishLaunching()
         // Before any view exists: the lists show their scroll bars as the desktop wants.
         ScrollbarStyle::applyOverride(*m_settings, std::nullopt);
         m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
+        m_qtTexts = std::make_unique<QtStandardTexts>(*m_services.localization);
         m_services.localization->apply(settings().appLanguage);
         recognizeAppLanguage(*m_settings);
         followSettings();

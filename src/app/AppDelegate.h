@@ -82,6 +82,7 @@ class ModuleSettings;
 class OCRCoordinator;
 class PanelWindowController;
 class PasteQueueModule;
+class QtStandardTexts;
 class PasteRoad;
 class PasteServices;
 class LinkIconCache;
@@ -352,6 +353,8 @@ private:
     std::unique_ptr<FloatingToastChrome> m_floatingToastChrome;
     // Each started module follows its settings groups while it runs; it outlives the modules.
     std::unique_ptr<ModuleSettings> m_moduleSettings;
+    // Qt's own texts (file dialogs, standard buttons) in the interface language.
+    std::unique_ptr<QtStandardTexts> m_qtTexts;
     // The screen grabbing that screenshots and scrolling capture share.
     std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
