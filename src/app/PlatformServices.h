@@ -55,6 +55,8 @@ class ScrollBarAccess;
 class ScrollWheelPosting;
 class SecretStore;
 class SyncServerProbing;
+class CloudChangeWaiting;
+struct SyncServerSettings;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
 // the wheel poster, which posts at the desktop's scale of that moment.
@@ -132,6 +134,14 @@ public:
     virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
     // The check of a sync server the sync settings offer; none: no "Test Connection".
     virtual std::shared_ptr<SyncServerProbing> syncServerProbing() { return nullptr; }
+    // A second connection to `server` that hears of the account's other devices' changes, made now
+    // (it blocks: on the sync's queue). None: those changes come with the sync's poll alone.
+    virtual std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,
+                                                                const QString& password)
+    {
+        (void)server, (void)password;
+        return nullptr;
+    }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

@@ -353,6 +353,12 @@ std::unique_ptr<CloudDatabase> X11PlatformServices::openSyncCloud(const SyncServ
     return openPostgresCloud(*m_postgres, server, password);
 }
 
+std::unique_ptr<CloudChangeWaiting> X11PlatformServices::openSyncChanges(const SyncServerSettings& server,
+                                                                         const QString& password)
+{
+    return openPostgresChanges(*m_postgres, server, password);
+}
+
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()
 {
     return std::make_shared<X11PasswordEntryProbe>(m_display);

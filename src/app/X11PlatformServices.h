@@ -24,6 +24,7 @@ namespace x11_platform_detail {
 struct AtspiElements;
 }
 
+class CloudChangeWaiting;
 class CloudDatabase;
 class DesktopEntries;
 class Localizer;
@@ -98,6 +99,9 @@ public:
     // The sync cloud on `server` with `password`, through the same module; it connects on its first
     // call. Without the module every call answers serviceUnavailable, saying sync is not available.
     std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server, const QString& password);
+    // The listener for the account's other devices' changes, through the same module; none without it.
+    std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,
+                                                        const QString& password) override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).
