@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppCloudSync.h"
 #include "app/AudioRecordingService.h"
 #include "app/CaptureSettingsService.h"
+#include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
 #include "app/PanelClipTranslationHost.h"
 #include "app/PinnedLinkContent.h"
@@ -12,6 +14,7 @@
 #include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SharedScreenCapture.h"
+#include "app/SyncSmokeTest.h"
 #include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
@@ -55,6 +58,7 @@
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
+#include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settings/CaptureProcessVisibility.h"
@@ -68,6 +72,7 @@
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
+#include "sync/QtNetworkReachability.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -84,6 +89,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -433,6 +439,10 @@ void AppDelegate::applicationWillTerminate()
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
     // capture to annotate its clips), screen capture, the paste queue.
     m_modules.reset();
+    // The sync's last users are gone: the engine stops and lets the history go.
+    m_clipSyncing.reset();
+    m_syncEngine.reset();
+    m_cloudSync.reset();
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
     m_presentation.reset();
@@ -559,6 +569,60 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
         fileAccess->pruneUnreferenced();
     });
+}
+
+void AppDelegate::makeSyncEngine()
+{
+    // One engine per process, made whether or not sync is on: turning sync on, or setting a server,
+    // starts it without a restart.
+    std::shared_ptr<SecretStore> keyring = m_services.platform ? m_services.platform->syncSecrets() : nullptr;
+    if (m_environment.syncEngine) {
+        m_syncEngine = m_environment.syncEngine;
+    } else if (keyring && m_capture->store()) {
+        std::shared_ptr<NetworkReachability> network;
+        if (m_environment.syncNetwork)
+            network = m_environment.syncNetwork;
+        else
+            network = std::make_shared<QtNetworkReachability>();
+        m_cloudSync = std::make_unique<AppCloudSync>(AppCloudSync::Deps{
+            .store = m_capture->store(),
+            .secrets = keyring,
+            .openCloud =
+                [platform = m_services.platform](const SyncServerSettings& server, const QString& password) {
+                    return platform->openSyncCloud(server, password);
+                },
+            .openChanges =
+                [platform = m_services.platform](const SyncServerSettings& server, const QString& password) {
+                    return platform->openSyncChanges(server, password);
+                },
+            .clock = m_services.clock,
+            .executor = m_services.executor,
+            .network = std::move(network),
+            .settings = *m_settings,
+            .deviceName = QSysInfo::machineHostName(),
+            .appVersion = AppVersion::shortVersion().value_or(QString()),
+        });
+        m_syncEngine = m_cloudSync->engine();
+        if (SyncSmokeTest::requested()) {
+            m_cloudSync->runSmokeTest([](const QString& line) {
+                const QString logged = QStringLiteral("[TulvoSync] smoke test: ") + line;
+                LaunchDiagnostics::log(logged);
+                qInfo().noquote() << logged;
+            });
+        }
+    } else {
+        m_syncEngine = std::make_shared<UnavailableSyncEngine>();
+    }
+    // The panel's upload and download of originals, and the sync's settings, are there with an engine.
+    if (m_syncEngine->isAvailable()) m_registrations.push_back(commands().provide(Feature::sync));
+    if (m_capture->store())
+        m_clipSyncing = std::make_shared<EngineClipSyncing>(EngineClipSyncing::Deps{
+            .engine = m_syncEngine,
+            .store = m_capture->store(),
+            .executor = m_services.executor,
+            .mainQueue = m_services.mainQueue,
+            .texts = *m_services.localization,
+        });
 }
 
 bool AppDelegate::makeModules()
@@ -732,6 +796,7 @@ bool AppDelegate::makeModules()
         m_screenRecording = std::move(*screenRecording);
     else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
+    makeSyncEngine();
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
@@ -820,6 +885,7 @@ bool AppDelegate::makeModules()
             // Made before the modules where the desktop allows translation; it outlives them.
             .translation = m_translation ? &m_translation->panelHost() : nullptr,
             .dictionaryViews = m_translation ? m_translation->panelHost().dictionaryViews() : nullptr,
+            .sync = m_clipSyncing,
         });
     });
     m_modules->add<HotkeysModule>([this](const Resolved&) {
@@ -837,8 +903,7 @@ bool AppDelegate::makeModules()
             .mainQueue = m_services.mainQueue,
             .localization = *m_services.localization,
             .settings = *m_settings,
-            .engine = m_environment.syncEngine ? m_environment.syncEngine
-                                               : std::make_shared<UnavailableSyncEngine>(),
+            .engine = m_syncEngine,
             .panel = resolved.want<SyncPanel>(),
         });
     });

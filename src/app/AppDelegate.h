@@ -95,10 +95,13 @@ class SerialQueue;
 class SettingsService;
 class SettingsStore;
 class SyncEngine;
+class NetworkReachability;
 class SyncModule;
 class SettingsWindowModule;
 class SyncWiring;
 class TrayShell;
+class AppCloudSync;
+class EngineClipSyncing;
 class UpdaterController;
 class UserDefaults;
 class ScrollCaptureService;
@@ -153,8 +156,11 @@ public:
         // Makes the sound played after a copy is stored (when the settings ask for one); the
         // application's own sound through Qt Multimedia when empty.
         std::function<std::unique_ptr<CopySound>()> makeCopySound;
-        // The cloud sync engine; the engine of a build without sync when null.
+        // The sync engine; when null, the cloud's where the platform has a sync keyring, else the
+        // engine of a build without sync.
         std::shared_ptr<SyncEngine> syncEngine;
+        // The network the cloud's sync engine follows; the desktop's network service when null.
+        std::shared_ptr<NetworkReachability> syncNetwork;
         // Reads the displays' scales now, for the screen grabbing; Qt's screens' when empty.
         SharedScreenCapture::ScaleReader readDisplayScales;
         // The history in `dataFolder` as the process began opening it, over `clock` and `executor`;
@@ -241,6 +247,8 @@ public:
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const;
+    // The sync engine the sync module runs; null before the modules are made.
+    SyncEngine* syncEngine() const { return m_syncEngine.get(); }
     // The feature modules, made once the history is open; null before and without one.
     ClipboardPanelModule* panelModule() const;
     PasteQueueModule* pasteQueue() const;
@@ -292,6 +300,8 @@ private:
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
     bool makeModules();
+    // The sync engine of this process and the panel's side of it.
+    void makeSyncEngine();
     template <class M> M* module() const;
     // PasteQueueSources: the history and the clipboard of the capture services.
     std::shared_ptr<HistoryReading> queueHistory() const override;
@@ -383,6 +393,11 @@ private:
     std::unique_ptr<PinnedLinkContent> m_pinnedLinks;
     // The pins of the process, which screen capture and the panel open; they outlive the modules.
     std::unique_ptr<PinnedWindowsService> m_pins;
+    // The cloud sync where the desktop can reach a sync server, the engine the sync module runs (the
+    // environment's, the cloud's, or the one of a build without sync) and the panel's side of it.
+    std::unique_ptr<AppCloudSync> m_cloudSync;
+    std::shared_ptr<SyncEngine> m_syncEngine;
+    std::shared_ptr<EngineClipSyncing> m_clipSyncing;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

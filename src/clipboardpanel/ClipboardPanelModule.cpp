@@ -68,6 +68,7 @@ void ClipboardPanelModule::start()
     panel.fileAccess = m_deps.fileAccess;
     panel.commands = &m_deps.commands;
     panel.translation = m_deps.translation;
+    panel.sync = m_deps.sync;
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
                                                   : m_deps.previewDerivativesFolder);

@@ -40,6 +40,7 @@ class AppPanelWindow;
 class AppQuickLook;
 class AppTextExpansionRules;
 class AppUnavailablePasting;
+class ClipSyncing;
 class ApplicationQuitting;
 class BackgroundExecutor;
 class CaptureServices;
@@ -138,6 +139,8 @@ public:
         // dictionary entries in the preview; none: translation is not offered.
         ClipTranslationHost* translation = nullptr;
         ClipDictionaryViewMaker dictionaryViews;
+        // Sync of the listed clips (their badges, moving originals up and down); none: no sync state.
+        std::shared_ptr<ClipSyncing> sync;
     };
 
     explicit ClipboardPanelModule(Deps deps);

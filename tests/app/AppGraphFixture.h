@@ -22,6 +22,7 @@
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeLanguageRecognizer.h"
+#include "fakes/FakeNetworkReachability.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/FakeRegionFrameStreaming.h"
@@ -54,6 +55,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
+#include "sync/CloudSyncEngineTestRig.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
@@ -236,6 +238,15 @@ public:
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
     std::shared_ptr<SecretStore> syncSecrets() override { return syncKeyring; }
     std::shared_ptr<SyncServerProbing> syncServerProbing() override { return syncServerCheck; }
+    // A connection to syncCloud, whatever the server; none while there is no cloud.
+    std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
+                                                 const QString& password) override
+    {
+        ++opened["syncCloud"];
+        syncCloudLogins.push_back({server.identity(), password});
+        if (!syncCloud) return nullptr;
+        return std::make_unique<cloud_sync_engine_testing::RigCloudConnection>(*syncCloud);
+    }
     std::shared_ptr<FileWorkspace> makeFileWorkspace() override
     {
         ++opened["fileWorkspace"];
@@ -363,6 +374,11 @@ public:
     std::shared_ptr<FakeSecretStore> syncKeyring = std::make_shared<FakeSecretStore>();
     // The sync settings' check of a server.
     std::shared_ptr<FakeSyncServerProbing> syncServerCheck = std::make_shared<FakeSyncServerProbing>();
+    // The sync server every configured server reaches; none: none is reached. Shared by the
+    // applications of one test that sync with each other.
+    std::shared_ptr<CloudDatabase> syncCloud;
+    // Who connected to the sync server: the server's identity and the password it was given.
+    std::vector<std::pair<QString, QString>> syncCloudLogins;
     // What the file manager was asked to open or show.
     std::shared_ptr<FakeFileWorkspace> files = std::make_shared<FakeFileWorkspace>();
     QString pasteboardError;
@@ -456,6 +472,8 @@ protected:
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
         environment.localizationFolders = localizationFolders;
+        environment.syncEngine = syncEngine;
+        environment.syncNetwork = syncNetwork;
         delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
             // There is no tray in these tests, and that is not what they are about.
             if (!line.startsWith(u"No system tray"_qs)) reports << line;
@@ -560,6 +578,10 @@ protected:
     QStringList localizationFolders;
     // Whether the desktop has a tray, as the delegate asks; none: no tray.
     std::function<bool()> trayAvailability;
+    // The sync engine of the launch; none: the application's own over the platform's sync server.
+    std::shared_ptr<SyncEngine> syncEngine;
+    // The network the application's own sync engine follows.
+    std::shared_ptr<FakeNetworkReachability> syncNetwork = std::make_shared<FakeNetworkReachability>();
     std::unique_ptr<AppDelegate> delegate;
     // What the display shows after showOneDisplay().
     QImage displayPicture;

@@ -103,18 +103,8 @@ protected:
                                                      SyncKeySetup::encodedKey(SyncKey::generate())));
         }
 
-        AppDelegate::Environment environment;
-        environment.watchedClipboard = watchedClipboard;
-        environment.defaults = &defaults;
-        environment.dataFolder = folder.filePath(u"data/Tulvo"_qs);
-        environment.platform = platform;
-        environment.clock = clock;
-        environment.mainQueue = queue;
-        environment.syncEngine = std::make_shared<sync_settings_wiring_test::RunningSyncEngine>();
-        delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
-            if (!line.startsWith(u"No system tray"_qs)) reports << line;
-        });
-        delegate->applicationDidFinishLaunching();
+        syncEngine = std::make_shared<sync_settings_wiring_test::RunningSyncEngine>();
+        launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }
 
