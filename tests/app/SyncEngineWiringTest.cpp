@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tulvo::testing {
 
@@ -283,12 +284,16 @@ TEST_F(SyncEngineWiringTest, ARemoteImagesDownloadButtonBringsItsOriginalThrough
     platform->pasteboard->setItems({{Representation{UTI::png, png}}});
     pollClipboard();
     ASSERT_TRUE(driveUntil([&] { return cloud->callCount(CloudCall::putAsset) > 0; }));
-    desk.delegate->syncEngine()->syncNow();
+    // The desk fetches until the image's record says its original is in the cloud.
     std::optional<ClipID> remote;
+    int turns = 0;
     ASSERT_TRUE(driveUntil([&] {
+        if (turns++ % 50 == 0) desk.delegate->syncEngine()->syncNow();
         for (const ClipItem& item : newestClips(desk.store()))
             if (item.kind == ClipKind::image) remote = item.id;
-        return remote.has_value();
+        if (!remote) return false;
+        const auto availability = desk.store().remoteAvailability(*remote);
+        return availability && *availability && (*availability)->assetState == 1;
     }));
 
     // The panel's sync says it can be downloaded, and its download brings the original here.
@@ -296,10 +301,19 @@ TEST_F(SyncEngineWiringTest, ARemoteImagesDownloadButtonBringsItsOriginalThrough
     ASSERT_NE(deskPanel, nullptr);
     ClipSyncing* sync = deskPanel->services().sync.get();
     ASSERT_NE(sync, nullptr) << "the panel runs without sync";
-    std::optional<bool> downloadable;
-    sync->canDownload(*remote, [&](bool answer) { downloadable = answer; });
-    ASSERT_TRUE(driveUntil([&] { return downloadable.has_value(); }));
-    EXPECT_TRUE(*downloadable);
+    // Asked again after each no, until the sync queue has settled the fetches the test asked for.
+    std::atomic<int> answer{-1}; // -1: waiting, 0: no, 1: yes
+    bool asked = false;
+    ASSERT_TRUE(driveUntil([&] {
+        const int now = answer.load();
+        if (now == 1) return true;
+        if (!asked || now == 0) {
+            asked = true;
+            answer = -1;
+            sync->canDownload(*remote, [&answer](bool can) { answer = can ? 1 : 0; });
+        }
+        return false;
+    }));
     const int gets = cloud->callCount(CloudCall::getAsset);
     deskPanel->syncSituations().downloadRemoteOriginal(*remote);
     ASSERT_TRUE(driveUntil([&] { return !deskPanel->state().sync.syncDownloadingItemID; }));
