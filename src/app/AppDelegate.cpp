@@ -578,7 +578,7 @@ void AppDelegate::makeSyncEngine()
     std::shared_ptr<SecretStore> keyring = m_services.platform ? m_services.platform->syncSecrets() : nullptr;
     if (m_environment.syncEngine) {
         m_syncEngine = m_environment.syncEngine;
-    } else if (keyring && m_capture->store()) {
+    } else if (keyring && m_services.platform->offersSyncCloud() && m_capture->store()) {
         std::shared_ptr<NetworkReachability> network;
         if (m_environment.syncNetwork)
             network = m_environment.syncNetwork;

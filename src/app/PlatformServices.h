@@ -56,6 +56,7 @@ class ScrollWheelPosting;
 class SecretStore;
 class SyncServerProbing;
 class CloudChangeWaiting;
+class CloudDatabase;
 struct SyncServerSettings;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
@@ -134,6 +135,16 @@ public:
     virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
     // The check of a sync server the sync settings offer; none: no "Test Connection".
     virtual std::shared_ptr<SyncServerProbing> syncServerProbing() { return nullptr; }
+    // Whether this desktop reaches sync servers at all (with syncSecrets(), sync is offered).
+    virtual bool offersSyncCloud() const { return false; }
+    // The sync cloud on `server` with `password`; it connects on its first call, which blocks (the
+    // sync calls it on its own queue). None: this desktop has no way to a sync server.
+    virtual std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
+                                                         const QString& password)
+    {
+        (void)server, (void)password;
+        return nullptr;
+    }
     // A second connection to `server` that hears of the account's other devices' changes, made now
     // (it blocks: on the sync's queue). None: those changes come with the sync's poll alone.
     virtual std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,

@@ -98,7 +98,9 @@ public:
     std::shared_ptr<SyncServerProbing> syncServerProbing() override;
     // The sync cloud on `server` with `password`, through the same module; it connects on its first
     // call. Without the module every call answers serviceUnavailable, saying sync is not available.
-    std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server, const QString& password);
+    bool offersSyncCloud() const override { return true; }
+    std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
+                                                 const QString& password) override;
     // The listener for the account's other devices' changes, through the same module; none without it.
     std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,
                                                         const QString& password) override;

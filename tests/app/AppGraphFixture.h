@@ -238,6 +238,8 @@ public:
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
     std::shared_ptr<SecretStore> syncSecrets() override { return syncKeyring; }
     std::shared_ptr<SyncServerProbing> syncServerProbing() override { return syncServerCheck; }
+    // Sync servers are offered once the test has one.
+    bool offersSyncCloud() const override { return syncCloud != nullptr; }
     // A connection to syncCloud, whatever the server; none while there is no cloud.
     std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
                                                  const QString& password) override

@@ -8,6 +8,8 @@
 #include "fakes/InMemoryCloudDatabase.h"
 #include "panel/ClipSyncing.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
+#include "panel/SelectionRules.h"
 #include "panelsettings/SyncKeySetup.h"
 #include "sync/SyncConfig.h"
 #include "sync/SyncEngine.h"
@@ -321,6 +323,35 @@ TEST_F(SyncEngineWiringTest, ARemoteImagesDownloadButtonBringsItsOriginalThrough
     const auto availability = desk.store().remoteAvailability(*remote);
     ASSERT_TRUE(availability && *availability);
     EXPECT_TRUE((*availability)->hasLocalContent);
+}
+
+TEST_F(SyncEngineWiringTest, ThePanelsUploadCommandSendsTheSelectedImagesOriginalNow)
+{
+    // Originals go up only when asked: none is small enough to go by itself.
+    prepare(defaults, *platform->syncKeyring, QStringLiteral("tulvo"));
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.syncImageAssetLimitMB = 0;
+        settingsStore.save(settings);
+    }
+    launch();
+    ASSERT_TRUE(runs(engine()));
+    platform->pasteboard->setItems({{Representation{UTI::png, pngOf(Qt::darkCyan)}}});
+    pollClipboard();
+    ASSERT_TRUE(driveUntil([&] { return clipRecordCount(*cloud) == 1; }));
+    ASSERT_EQ(cloud->callCount(CloudCall::putAsset), 0) << "the original went up by itself";
+
+    ClipboardPanelViewModel* panel = delegate->makeViewModel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(driveUntil([&] { return !panel->items().empty(); }));
+    panel->selectionRules().clearMultiSelection();
+    panel->selectionRules().setSelectedID(panel->items().front().id);
+    const Command* upload = delegate->commands().find(panel_command::uploadOriginal);
+    ASSERT_NE(upload, nullptr) << "the panel offers no upload";
+    ASSERT_TRUE(upload->isEnabled());
+    upload->run();
+    ASSERT_TRUE(driveUntil([&] { return cloud->callCount(CloudCall::putAsset) > 0; }));
 }
 
 TEST_F(SyncEngineWiringTest, TheSmokeTestSealsARecordReadsItBackAndDeletesIt)
