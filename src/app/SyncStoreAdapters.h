@@ -6,7 +6,6 @@
 //
 // Every call goes straight to the store, which is thread-safe; the engine makes them on its queue.
 
-#include "core/StoreFailure.h" // before the engine, whose header uses it
 #include "sync/CloudSyncEngine.h"
 #include "sync/SyncAuxRecordHandling.h"
 

@@ -30,6 +30,7 @@
 
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
+#include "core/StoreFailure.h"
 #include "sync/SyncEngine.h"
 #include "syncdata/CloudDatabase.h"
 
