@@ -124,7 +124,14 @@ QSize VerticalReorderList::sizeHint() const
 
 QSize VerticalReorderList::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    // As narrow as the widest row allows: rows are laid out at the list's width, so a row's own
+    // minimum only holds when the list passes it on to its layout.
+    int width = 0;
+    for (const Row& row : m_rows) {
+        if (!row.widget || row.widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
+        width = std::max({width, row.widget->minimumWidth(), row.widget->minimumSizeHint().width()});
+    }
+    return {width, sizeHint().height()};
 }
 
 int VerticalReorderList::rowOfGrip(const QObject* grip) const

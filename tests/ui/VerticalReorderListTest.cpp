@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tulvo {
@@ -102,6 +105,24 @@ TEST_F(VerticalReorderListTest, StacksRowsByTheirHeights)
     rows[2]->setFixedHeight(60);
     ASSERT_TRUE(settlesAt({0, 40, 90, 150, 190}));
     EXPECT_EQ(list.reorder().heights.at(2), 60);
+}
+
+TEST_F(VerticalReorderListTest, IsNoNarrowerThanItsWidestRowAllows)
+{
+    EXPECT_EQ(list.minimumSizeHint(), QSize(0, 210));
+
+    // Rows are laid out at the list's width: the room a row needs is the list's to ask its layout for.
+    auto* label = new QLabel(QStringLiteral("A name that needs its whole width"), rows[3]);
+    auto* layout = new QHBoxLayout(rows[3]);
+    layout->setContentsMargins(30, 0, 0, 0);
+    layout->addWidget(label);
+    label->show();
+    rows[1]->setMinimumWidth(120);
+    EXPECT_EQ(list.minimumSizeHint().width(), std::max(120, 30 + label->minimumSizeHint().width()));
+
+    // A row that gives up width when asked keeps no minimum for the list.
+    rows[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    EXPECT_EQ(list.minimumSizeHint().width(), 120);
 }
 
 TEST_F(VerticalReorderListTest, ASmallMovementIsNoDrag)
