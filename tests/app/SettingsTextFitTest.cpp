@@ -104,13 +104,18 @@ QStringList cutTexts(QWidget& top)
             if (needed > button->width())
                 cut << describe(*button, text) + u": needs "_qs + QString::number(needed) + u" wide"_qs;
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            // The chosen item's text with the arrow beside it.
+            // The chosen item's text with the arrow beside it. The style draws the text 1 in from the
+            // edit field's left edge, clipped to the field: what must fit is the text's ink, not its
+            // advance (a closing full-width bracket, as in "（单声道）", leaves half its advance blank).
             QStyleOptionComboBox option;
             option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
             option.currentText = combo->currentText();
             const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                                QStyle::SC_ComboBoxEditField, combo);
-            const int needed = QFontMetrics(combo->font()).horizontalAdvance(combo->currentText());
+            const QRect ink = QFontMetrics(combo->font()).boundingRect(combo->currentText());
+            const int needed = 1 + ink.x() + ink.width();
             if (!combo->currentText().isEmpty() && needed > field.width())
                 cut << describe(*combo, combo->currentText()) + u": needs "_qs + QString::number(needed) +
                            u" wide"_qs;
@@ -237,9 +242,11 @@ TEST_P(SettingsTextFitTest, EveryPageShowsItsTextsWholeAtTheDefaultSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(LongAndTallTexts, SettingsTextFitTest,
-                         ::testing::Values(AppLanguage::de, AppLanguage::ja),
+                         ::testing::Values(AppLanguage::de, AppLanguage::ja, AppLanguage::es, AppLanguage::fr,
+                                           AppLanguage::ko, AppLanguage::zh, AppLanguage::zhHant),
                          [](const ::testing::TestParamInfo<AppLanguage::Value>& info) {
-                             return AppLanguage(info.param).id().toStdString();
+                             // A test name takes letters, digits and underscores only: zh-Hant is zh_Hant.
+                             return AppLanguage(info.param).id().replace(u'-', u'_').toStdString();
                          });
 
 } // namespace tulvo::testing
