@@ -1,7 +1,7 @@
 // Every settings page, each sub-tab too, laid out at the settings window's default size in the shipped
-// German table (long words) and the Japanese one (CJK glyphs, taller lines): no label, button, sub-tab
-// or field placeholder has less room than its text needs, and no page pushes the window wider than the
-// screen.
+// tables with long words (German, Spanish, French) and with CJK glyphs and taller lines (Japanese,
+// Korean, both Chinese): no label, button, sub-tab or field placeholder has less room than its text
+// needs, and no page pushes the window wider than the screen.
 //
 // With TULVO_RENDER_DIR set, each page is also kept there as a PNG, drawn whole (not only the part
 // the window scrolls to), for a look by eye.
