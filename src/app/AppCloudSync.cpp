@@ -1,7 +1,7 @@
 #include "app/AppCloudSync.h"
 
 #include "app/SyncSmokeTest.h"
-#include "app/SyncStoreAdapters.h"
+#include "sync/SyncStoreAdapters.h"
 #include "core/BackgroundExecutor.h"
 #include "core/SecretStore.h"
 #include "settings/SettingsService.h"

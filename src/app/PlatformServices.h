@@ -21,6 +21,7 @@
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "shell/PanelClickWatching.h"
+#include "sync/CloudSyncEngine.h"
 #include "ui/DesktopCompositing.h"
 
 #include <QString>
@@ -55,7 +56,6 @@ class ScrollBarAccess;
 class ScrollWheelPosting;
 class SecretStore;
 class SyncServerProbing;
-class CloudChangeWaiting;
 class CloudDatabase;
 struct SyncServerSettings;
 

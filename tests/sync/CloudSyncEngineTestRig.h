@@ -13,6 +13,7 @@
 #include "storage/StoreFixture.h"
 #include "sync/CloudSyncEngine.h"
 #include "sync/SyncAuxRecordHandling.h"
+#include "sync/SyncStoreAdapters.h"
 #include "syncdata/SyncKey.h"
 
 #include <QTemporaryDir>
@@ -33,55 +34,6 @@
 namespace tulvo::cloud_sync_engine_testing {
 
 inline const QString kKeyAccount = QStringLiteral("tester@memory/tulvo#key");
-
-// The history's folders as the sync sees them.
-class RigFolders final : public SyncSnippetFolderStoring {
-public:
-    explicit RigFolders(ClipStoreSQLite& store) : m_store(store) {}
-
-    StoreResult<std::vector<SnippetFolder>> snippetFolders() override { return m_store.snippetFolders(); }
-    StoreResult<std::optional<SnippetFolder>> snippetFolder(const QString& id) override
-    {
-        return m_store.snippetFolder(id);
-    }
-    StoreResult<void> applyRemoteSnippetFolder(const SnippetFolder& folder) override
-    {
-        return m_store.applyRemoteSnippetFolder(folder);
-    }
-    StoreResult<void> applyRemoteSnippetFolderDeletion(const QString& id) override
-    {
-        return m_store.applyRemoteSnippetFolderDeletion(id);
-    }
-    StoreResult<FolderChanges> takeSnippetFolderSyncChanges() override
-    {
-        auto changes = m_store.takeSnippetFolderSyncChanges();
-        if (!changes) return std::unexpected(changes.error());
-        return FolderChanges{changes->saves, changes->deletes};
-    }
-    StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix) override
-    {
-        return m_store.snippetFolderIDs(missingCloudRecordWithPrefix);
-    }
-
-private:
-    ClipStoreSQLite& m_store;
-};
-
-class RigStoreChanges final : public SyncStoreChangeSource {
-public:
-    explicit RigStoreChanges(ClipStoreSQLite& store) : m_store(store) {}
-    void setOnLocalMutation(std::function<void()> callback) override
-    {
-        m_store.setOnLocalMutation(std::move(callback));
-    }
-    void setOnSnippetFolderMutation(std::function<void()> callback) override
-    {
-        m_store.setOnSnippetFolderMutation(std::move(callback));
-    }
-
-private:
-    ClipStoreSQLite& m_store;
-};
 
 // One connection's view of the shared cloud: each device talks to the same server.
 class RigCloudConnection final : public CloudDatabase {
@@ -217,8 +169,8 @@ public:
         EXPECT_TRUE(attachmentStore.has_value());
         store = std::make_unique<ClipStoreSQLite>(
             pool, world.clock, m_folder.filePath(QStringLiteral("thumbs")), *attachmentStore);
-        folders = std::make_unique<RigFolders>(*store);
-        changes = std::make_unique<RigStoreChanges>(*store);
+        folders = std::make_unique<StoreSnippetFolderSync>(*store);
+        changes = std::make_unique<StoreSyncChangeSource>(*store);
         if (key) setKey(*key);
         makeEngine(name);
     }
@@ -335,8 +287,8 @@ public:
     QTemporaryDir m_folder;
     std::shared_ptr<db::Pool> pool;
     std::unique_ptr<ClipStoreSQLite> store;
-    std::unique_ptr<RigFolders> folders;
-    std::unique_ptr<RigStoreChanges> changes;
+    std::unique_ptr<StoreSnippetFolderSync> folders;
+    std::unique_ptr<StoreSyncChangeSource> changes;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     std::shared_ptr<FakeNetworkReachability> network = std::make_shared<FakeNetworkReachability>();
     // How the engine connects instead of to the shared cloud, when set.

@@ -11,6 +11,7 @@
 #include "sync/RecordMapper.h"
 #include "sync/SyncConfig.h"
 #include "sync/SyncDriver.h"
+#include "sync/SyncStoreAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -25,39 +26,6 @@ namespace tulvo {
 namespace changehandlertest {
 
 const QString kZone = SyncConfig::historyZoneName.toString();
-
-// The clip store's folders as the sync sees them.
-class StoreFolders final : public SyncSnippetFolderStoring {
-public:
-    explicit StoreFolders(ClipStoreSQLite& store) : m_store(store) {}
-
-    StoreResult<std::vector<SnippetFolder>> snippetFolders() override { return m_store.snippetFolders(); }
-    StoreResult<std::optional<SnippetFolder>> snippetFolder(const QString& id) override
-    {
-        return m_store.snippetFolder(id);
-    }
-    StoreResult<void> applyRemoteSnippetFolder(const SnippetFolder& folder) override
-    {
-        return m_store.applyRemoteSnippetFolder(folder);
-    }
-    StoreResult<void> applyRemoteSnippetFolderDeletion(const QString& id) override
-    {
-        return m_store.applyRemoteSnippetFolderDeletion(id);
-    }
-    StoreResult<FolderChanges> takeSnippetFolderSyncChanges() override
-    {
-        auto changes = m_store.takeSnippetFolderSyncChanges();
-        if (!changes) return std::unexpected(changes.error());
-        return FolderChanges{changes->saves, changes->deletes};
-    }
-    StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix) override
-    {
-        return m_store.snippetFolderIDs(missingCloudRecordWithPrefix);
-    }
-
-private:
-    ClipStoreSQLite& m_store;
-};
 
 // What the handler told the engine.
 struct EngineLog {
@@ -89,7 +57,7 @@ public:
         EXPECT_TRUE(attachmentStore.has_value());
         store = std::make_unique<ClipStoreSQLite>(pool, m_clock, m_folder.filePath(QStringLiteral("thumbs")),
                                                   *attachmentStore);
-        folders = std::make_unique<StoreFolders>(*store);
+        folders = std::make_unique<StoreSnippetFolderSync>(*store);
         aux.localDevice = {deviceID, QStringLiteral("Machine ") + deviceID, QStringLiteral("1.0"), 0};
         SyncChangeHandler::Callbacks callbacks;
         callbacks.onError = [this](const QString& text) { log.errors.push_back(text); };
@@ -219,7 +187,7 @@ public:
 
     std::shared_ptr<db::Pool> pool;
     std::unique_ptr<ClipStoreSQLite> store;
-    std::unique_ptr<StoreFolders> folders;
+    std::unique_ptr<StoreSnippetFolderSync> folders;
     FakeSyncAuxRecordHandling aux;
     EngineLog log;
     std::unique_ptr<SyncChangeHandler> handler;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The history's store as the sync engine sees it: its snippet folders and its change callbacks. The
-// store class lives below the sync area, so the application adapts it; the tests of the application
-// and of the sync use these same adapters.
+// engine asks for them through interfaces of its own; the application and the tests hand it these.
 //
 // Every call goes straight to the store, which is thread-safe; the engine makes them on its queue.
 

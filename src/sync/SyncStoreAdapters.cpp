@@ -1,4 +1,4 @@
-#include "app/SyncStoreAdapters.h"
+#include "sync/SyncStoreAdapters.h"
 
 #include "storage/ClipStoreSQLite.h"
 
