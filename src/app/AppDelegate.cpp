@@ -905,6 +905,7 @@ bool AppDelegate::makeModules()
             .settings = *m_settings,
             .engine = m_syncEngine,
             .panel = resolved.want<SyncPanel>(),
+            .store = m_capture->store().get(),
         });
     });
     m_modules->add<PanelSettingsModule>([this](const Resolved& resolved) {

@@ -26,7 +26,7 @@ void SyncModule::start()
                                             std::make_shared<PolkitOwnerAuthentication>(QString::fromLatin1(
                                                 PolkitOwnerAuthentication::kEraseCloudDataAction)),
                                             m_deps.clock, m_deps.mainQueue, m_deps.localization,
-                                            m_deps.settings, panel);
+                                            m_deps.settings, panel, m_deps.store);
     if (panel) panel->attachSync(this);
     m_wiring->reevaluate();
 }

@@ -16,6 +16,7 @@
 
 namespace tulvo {
 
+class ClipSyncStoring;
 class Clock;
 class LocalizationManager;
 class MainQueue;
@@ -42,6 +43,8 @@ public:
         SettingsService& settings;
         std::shared_ptr<SyncEngine> engine;
         SyncPanel* panel = nullptr;
+        // The history, whose sync counts the status shows; none shows them as 0.
+        ClipSyncStoring* store = nullptr;
     };
 
     explicit SyncModule(Deps deps);

@@ -131,10 +131,11 @@ bool SyncWiring::isOfferedRetentionDays(std::int64_t days)
 SyncWiring::SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
                        std::shared_ptr<OwnerAuthentication> authentication,
                        std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
-                       const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel)
+                       const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel,
+                       ClipSyncStoring* store)
     : m_engine(std::move(engine)), m_status(status), m_authentication(std::move(authentication)),
       m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)), m_texts(texts), m_settings(settings),
-      m_panel(panel), m_ledgerData(settings.current().syncPublishedCategories)
+      m_panel(panel), m_store(store), m_ledgerData(settings.current().syncPublishedCategories)
 {
 }
 
@@ -380,21 +381,34 @@ void SyncWiring::refreshStatus()
     if (!m_engineReady) return;
     const SyncEngine::Status engine = m_engine->status();
     const QString currentDevice = m_engine->currentDeviceID();
-    m_engine->knownDevices(
-        m_lifetime.bind([this, engine, currentDevice](std::vector<SyncDeviceInfo> devices) {
-            m_mainQueue->async(m_lifetime, [this, engine, currentDevice, devices] {
-                SyncStatusModel::Status status = m_status.status();
-                status.isRunning = engine.state == SyncEngine::State::running;
-                status.lastSyncAt = engine.lastSyncAt;
-                status.lastError = engine.lastError;
-                status.lastNotice = engine.lastNotice;
-                status.devices.clear();
-                for (const SyncDeviceInfo& device : devices)
-                    status.devices.push_back(
-                        {device.deviceID, device.name, device.lastSeenAt, device.deviceID == currentDevice});
-                m_status.setStatus(std::move(status));
-            });
-        }));
+    m_engine->knownDevices(m_lifetime.bind([this, engine,
+                                            currentDevice](std::vector<SyncDeviceInfo> devices) {
+        // The counts come from the history here, on the engine's thread; a count that cannot be
+        // read is 0 and the others are still read.
+        std::int64_t pending = 0, cloudBytes = 0;
+        ClipSyncStoring::SyncCounts counts;
+        if (m_store) {
+            pending = m_store->pendingSyncCount().value_or(0);
+            counts = m_store->syncCounts().value_or(ClipSyncStoring::SyncCounts{});
+            cloudBytes = m_store->syncedCloudByteEstimate().value_or(0);
+        }
+        m_mainQueue->async(m_lifetime, [this, engine, currentDevice, devices, pending, counts, cloudBytes] {
+            SyncStatusModel::Status status = m_status.status();
+            status.isRunning = engine.state == SyncEngine::State::running;
+            status.lastSyncAt = engine.lastSyncAt;
+            status.lastError = engine.lastError;
+            status.lastNotice = engine.lastNotice;
+            status.devices.clear();
+            for (const SyncDeviceInfo& device : devices)
+                status.devices.push_back(
+                    {device.deviceID, device.name, device.lastSeenAt, device.deviceID == currentDevice});
+            status.pendingCount = pending;
+            status.syncedCount = counts.synced;
+            status.totalCount = counts.total;
+            status.cloudByteEstimate = cloudBytes;
+            m_status.setStatus(std::move(status));
+        });
+    }));
 }
 
 void SyncWiring::authenticateForDestructiveSync(std::function<void(bool)> done)

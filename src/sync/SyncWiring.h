@@ -22,6 +22,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsGroup.h"
 #include "sync/SyncEngine.h"
+#include "syncdata/ClipSyncStoring.h"
 
 #include <QString>
 
@@ -55,7 +56,7 @@ public:
     SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
                std::shared_ptr<OwnerAuthentication> authentication, std::shared_ptr<const Clock> clock,
                std::shared_ptr<MainQueue> mainQueue, const Localizer& texts, SettingsService& settings,
-               SyncPanelShowing* panel);
+               SyncPanelShowing* panel, ClipSyncStoring* store = nullptr);
     ~SyncWiring();
 
     SyncWiring(const SyncWiring&) = delete;
@@ -95,6 +96,8 @@ private:
     const Localizer& m_texts;
     SettingsService& m_settings;
     SyncPanelShowing* m_panel;
+    // The history, for the counts of the status; none leaves them 0.
+    ClipSyncStoring* m_store;
     // The ledger as last written: a write made while settings subscribers are being told becomes
     // current only after them, and the next read must not miss it.
     std::optional<QByteArray> m_ledgerData;

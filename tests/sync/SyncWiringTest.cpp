@@ -2,6 +2,7 @@
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncStatusModel.h"
 
+#include "storage/StoreFixture.h"
 #include "sync/SyncPanelShowing.h"
 #include "sync/SyncTestRig.h"
 
@@ -37,10 +38,11 @@ protected:
     }
 
     std::unique_ptr<SyncWiring> makeWiring(std::shared_ptr<SyncEngine> over,
-                                           std::shared_ptr<OwnerAuthentication> authentication = nullptr)
+                                           std::shared_ptr<OwnerAuthentication> authentication = nullptr,
+                                           ClipSyncStoring* store = nullptr)
     {
         return std::make_unique<SyncWiring>(std::move(over), status, std::move(authentication), clock,
-                                            mainQueue, *texts, service, this);
+                                            mainQueue, *texts, service, this, store);
     }
 
     const AppSettings& settings() const { return service.current(); }
@@ -112,6 +114,28 @@ TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
     EXPECT_EQ(syncStatusEnabled, false);
     EXPECT_EQ(situationRefreshes, 3); // once after the first evaluation, twice when turned off
     EXPECT_FALSE(status.isRunning());
+}
+
+TEST_F(SyncWiringTest, TheStatusCountsTheHistorysClipsWaitingAndSynced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto pool = TulvoDatabase::makePool(folder.filePath(u"Tulvo.sqlite"_qs));
+    ASSERT_TRUE(pool.has_value());
+    ASSERT_TRUE(Migrations::migrate(**pool).has_value());
+    auto attachments = AttachmentStore::open(folder.filePath(u"attachments"_qs));
+    ASSERT_TRUE(attachments.has_value());
+    ClipStoreSQLite store(*pool, clock, folder.filePath(u"thumbs"_qs), *attachments);
+    for (const QString& text : {u"first"_qs, u"second"_qs, u"third"_qs})
+        ASSERT_TRUE(store.ingest(testing::ClipBuilder::text(text).capturedAt(clock->now())).has_value());
+
+    wiring = makeWiring(engine, nullptr, &store);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    // Three copies not yet sent: all of them wait, none is synced yet.
+    EXPECT_EQ(status.status().pendingCount, 3);
+    EXPECT_EQ(status.status().syncedCount, 0);
+    EXPECT_EQ(status.status().totalCount, 3);
 }
 
 TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
