@@ -13,26 +13,6 @@ namespace tulvo {
 
 namespace {
 
-// The history's row as the sync's status item reads it.
-SyncItemStatusRow statusRow(const ClipSyncStoring::SyncItemStatusRow& row)
-{
-    SyncItemStatusRow item;
-    item.id = row.id;
-    item.kind = row.kind;
-    item.subkind = row.subkind;
-    item.title = row.title;
-    item.neverUploaded = row.neverUploaded;
-    item.pendingUpload = row.pendingUpload;
-    item.excluded = row.excluded;
-    item.isLocalOrigin = row.isLocalOrigin;
-    item.originDevice = row.originDevice;
-    item.hasLocalContent = row.hasLocalContent;
-    item.assetState = row.assetState;
-    item.assetBytes = row.assetBytes;
-    item.byteSize = row.byteSize;
-    return item;
-}
-
 // The original is in the cloud.
 constexpr int kAssetUploaded = 1;
 
@@ -49,7 +29,7 @@ void EngineClipSyncing::loadSituations(std::vector<ClipID> ids, std::function<vo
         const auto rows = store->syncStatusRows(ids);
         if (rows) {
             for (const ClipSyncStoring::SyncItemStatusRow& row : *rows)
-                situations[row.id] = SyncStatusItem::fromRow(statusRow(row), {}).situation();
+                situations[row.id] = SyncStatusItem::fromRow(row, {}).situation();
         }
         done(std::move(situations));
     });

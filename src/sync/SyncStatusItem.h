@@ -15,10 +15,6 @@
 
 namespace tulvo {
 
-// What the history knows of one clip's sync state: the store's row, under the name this area's
-// callers know it by.
-using SyncItemStatusRow = ClipSyncStoring::SyncItemStatusRow;
-
 struct SyncStatusItem {
     enum class Record { synced, pending, neverUploaded, excluded };
     using Situation = ClipSyncSituation;

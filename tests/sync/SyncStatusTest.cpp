@@ -37,9 +37,9 @@ TEST(SyncStatusModel, StartsUnsupportedAndAnnouncesOnlyRealChanges)
     EXPECT_EQ(model.status().devices.size(), 1u);
 }
 
-SyncItemStatusRow row(const QString& kind)
+ClipSyncStoring::SyncItemStatusRow row(const QString& kind)
 {
-    SyncItemStatusRow row;
+    ClipSyncStoring::SyncItemStatusRow row;
     row.id = 7;
     row.kind = kind;
     row.isLocalOrigin = true;
@@ -51,12 +51,12 @@ TEST(SyncStatusItem, SituationsOfRows)
 {
     struct Case {
         const char* name;
-        SyncItemStatusRow row;
+        ClipSyncStoring::SyncItemStatusRow row;
         Record record;
         Situation situation;
     };
     const auto make = [](const QString& kind, auto change) {
-        SyncItemStatusRow r = row(kind);
+        ClipSyncStoring::SyncItemStatusRow r = row(kind);
         change(r);
         return r;
     };
@@ -92,13 +92,13 @@ TEST(SyncStatusItem, SituationsOfRows)
 
 TEST(SyncStatusItem, KindSizeAndOrigin)
 {
-    SyncItemStatusRow image = row(u"image"_qs);
+    ClipSyncStoring::SyncItemStatusRow image = row(u"image"_qs);
     image.byteSize = 0;
     EXPECT_FALSE(SyncStatusItem::fromRow(image, {}).byteSize);
     image.byteSize = 5;
     EXPECT_EQ(SyncStatusItem::fromRow(image, {}).byteSize, 5);
 
-    SyncItemStatusRow file = row(u"fileURL"_qs);
+    ClipSyncStoring::SyncItemStatusRow file = row(u"fileURL"_qs);
     file.byteSize = 5;
     file.assetBytes = 900;
     file.subkind = u"documentFile"_qs;
@@ -107,14 +107,14 @@ TEST(SyncStatusItem, KindSizeAndOrigin)
     EXPECT_TRUE(fileItem.carriesAsset);
     EXPECT_EQ(fileItem.subkind, ClipSubkind::documentFile);
 
-    SyncItemStatusRow other = row(u"hologram"_qs);
+    ClipSyncStoring::SyncItemStatusRow other = row(u"hologram"_qs);
     other.subkind = u"nonsense"_qs;
     const SyncStatusItem otherItem = SyncStatusItem::fromRow(other, {});
     EXPECT_EQ(otherItem.kind, ClipKind::other);
     EXPECT_EQ(otherItem.subkind, ClipSubkind::none);
     EXPECT_FALSE(otherItem.carriesAsset);
 
-    SyncItemStatusRow remote = row(u"text"_qs);
+    ClipSyncStoring::SyncItemStatusRow remote = row(u"text"_qs);
     remote.isLocalOrigin = false;
     remote.originDevice = u"dev-2"_qs;
     EXPECT_EQ(SyncStatusItem::fromRow(remote, {{u"dev-2"_qs, u"Laptop"_qs}}).originName, u"Laptop"_qs);
