@@ -2,6 +2,8 @@
 
 #include <QNetworkInformation>
 
+#include <utility>
+
 namespace tulvo {
 
 namespace {
@@ -20,35 +22,35 @@ std::optional<bool> usableOf(QNetworkInformation::Reachability reachability)
 
 } // namespace
 
-QtNetworkReachability::QtNetworkReachability(QObject* parent) : QObject(parent)
+QtNetworkReachability::QtNetworkReachability(QObject* parent) : QObject(parent) {}
+
+QtNetworkReachability::~QtNetworkReachability() = default;
+
+void QtNetworkReachability::loadBackend()
 {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
     QNetworkInformation* information = QNetworkInformation::instance();
     if (!information) return;
-    m_hasBackend = true;
-    m_usable = usableOf(information->reachability());
     connect(information, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) { changed(usableOf(reachability)); });
-}
-
-QtNetworkReachability::~QtNetworkReachability() = default;
-
-bool QtNetworkReachability::hasBackend() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_hasBackend;
+    changed(usableOf(information->reachability()));
 }
 
 void QtNetworkReachability::startMonitoring(Handler handler)
 {
     std::optional<bool> current;
+    bool load = false;
     {
         std::lock_guard lock(m_mutex);
         m_handler = std::move(handler);
         current = m_usable;
         handler = m_handler;
+        load = !std::exchange(m_loadAsked, true);
     }
     if (current && handler) handler(*current);
+    if (load)
+        QMetaObject::invokeMethod(
+            this, [this] { loadBackend(); }, Qt::QueuedConnection);
 }
 
 void QtNetworkReachability::stopMonitoring()

@@ -6,7 +6,9 @@
 // is ever reported, and sync relies on its poll and on what the server says.
 //
 // Made on the main thread, whose event loop brings the service's changes; the handler is called
-// there. startMonitoring and stopMonitoring may be called from any thread.
+// there. The service is first asked when monitoring first starts (loading the backend talks to it),
+// not when the object is made at launch. startMonitoring and stopMonitoring may be called from any
+// thread.
 
 #include "sync/NetworkReachability.h"
 
@@ -26,19 +28,18 @@ public:
     QtNetworkReachability(const QtNetworkReachability&) = delete;
     QtNetworkReachability& operator=(const QtNetworkReachability&) = delete;
 
-    // Whether a backend reports reachability at all.
-    bool hasBackend() const;
-
     void startMonitoring(Handler handler) override;
     void stopMonitoring() override;
 
 private:
+    // On the object's thread: loads the backend and reports what it says now.
+    void loadBackend();
     void changed(std::optional<bool> usable);
 
     mutable std::mutex m_mutex;
     Handler m_handler;
     std::optional<bool> m_usable; // none while the backend cannot tell
-    bool m_hasBackend = false;
+    bool m_loadAsked = false;
 };
 
 } // namespace tulvo
