@@ -1,8 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes a header of an area that its area's library does not declare, and
 # when an area declares an area that none of its files includes (a dependency kept only on paper
-# still links, orders the build and hides the real graph).
-#   -D SOURCE_DIR=<src folder> -D AREAS=<name=folder=dependency,dependency;...>
+# still links, orders the build and hides the real graph), and when the composition root includes a
+# feature area's internals: an area that names its module headers (the fourth field) is reached by the
+# root only through them.
+#   -D SOURCE_DIR=<src folder> -D AREAS=<name=folder=dependency,dependency[=ModuleHeader.h,...];...>
+#   [-D ROOT=<the composition root's area>]
 # Areas only declare areas below them (the build refuses anything else), so this also keeps a file
 # from reaching up.
 set(folders "")
@@ -15,6 +18,11 @@ foreach(entry IN LISTS AREAS)
   if(count GREATER 2)
     list(GET parts 2 dependencies)
     string(REPLACE "," ";" dependencies "${dependencies}")
+  endif()
+  set(modules_of_${name} "")
+  if(count GREATER 3)
+    list(GET parts 3 modules)
+    string(REPLACE "," ";" modules_of_${name} "${modules}")
   endif()
   set(area_of_${folder} ${name})
   set(folder_of_${name} ${folder})
@@ -45,6 +53,14 @@ foreach(folder IN LISTS folders)
       if(NOT target_area IN_LIST allowed_${area})
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
         list(APPEND violations "${shown} includes ${header}: area ${area} does not depend on ${target_area}")
+      elseif(DEFINED ROOT AND area STREQUAL ROOT AND modules_of_${target_area})
+        get_filename_component(header_name ${header} NAME)
+        if(NOT header_name IN_LIST modules_of_${target_area})
+          file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+          string(REPLACE ";" ", " offered "${modules_of_${target_area}}")
+          list(APPEND violations
+            "${shown} includes ${header}: ${ROOT} reaches area ${target_area} only through its module (${offered})")
+        endif()
       endif()
     endforeach()
   endforeach()

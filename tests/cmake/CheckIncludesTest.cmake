@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs CheckIncludes.cmake over small trees written here and checks what it reports: a clean tree
 # passes, an include of an undeclared area and a declared area that nothing includes both fail with
-# the area and the dependency named.
+# the area and the dependency named, and the composition root reaching past a feature's module fails
+# with the header and the module named.
 #   -D CHECK=<CheckIncludes.cmake> -D WORK_DIR=<scratch folder, emptied first>
 if(NOT CHECK OR NOT WORK_DIR)
   message(FATAL_ERROR "CheckIncludesTest.cmake needs CHECK and WORK_DIR")
@@ -9,7 +10,7 @@ endif()
 
 # Each case: a name, its areas (name=folder=dependencies), its files (path|line|line...), whether
 # the check passes, and the lines its output must hold.
-set(case_names clean undeclared unused unowned)
+set(case_names clean undeclared unused unowned root_module root_internals)
 
 set(clean_areas "core=core=;platform_x11=platform/x11=core;feature=feature=core,platform_x11")
 set(clean_files
@@ -42,6 +43,29 @@ set(unowned_files "core/Clip.h|#pragma once" "stray/Stray.cpp|#include \"core/Cl
 set(unowned_passes FALSE)
 set(unowned_expected "stray/Stray.cpp is in no area")
 
+# The root reaches a feature through the headers the feature names as its module, and an area that
+# names none (a service, not a feature) as it likes.
+set(root_module_areas "core=core=;feature=feature=core=FeatureModule.h;app=app=core,feature")
+set(root_module_files
+  "core/Clip.h|#pragma once"
+  "feature/FeatureModule.h|#include \"core/Clip.h\""
+  "feature/FeatureEngine.h|#include \"feature/FeatureModule.h\""
+  "app/Main.cpp|#include \"core/Clip.h\"|#include \"feature/FeatureModule.h\"")
+set(root_module_passes TRUE)
+set(root_module_expected "3 areas: every include is declared and every declared dependency is included")
+
+# Another area may include a feature's internals; the root may not.
+set(root_internals_areas "core=core=;feature=feature=core=FeatureModule.h;other=other=feature;app=app=core,feature")
+set(root_internals_files
+  "core/Clip.h|#pragma once"
+  "feature/FeatureModule.h|#include \"core/Clip.h\""
+  "feature/FeatureEngine.h|#include \"feature/FeatureModule.h\""
+  "other/Other.cpp|#include \"feature/FeatureEngine.h\""
+  "app/Main.cpp|#include \"core/Clip.h\"|#include \"feature/FeatureEngine.h\"")
+set(root_internals_passes FALSE)
+set(root_internals_expected
+  "app/Main.cpp includes feature/FeatureEngine.h: app reaches area feature only through its module (FeatureModule.h)")
+
 set(failures "")
 foreach(case IN LISTS case_names)
   set(tree ${WORK_DIR}/${case})
@@ -53,7 +77,7 @@ foreach(case IN LISTS case_names)
     file(WRITE ${tree}/${path} "${text}\n")
   endforeach()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} "-D AREAS=${${case}_areas}" -P ${CHECK}
+    COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${tree} "-D AREAS=${${case}_areas}" -D ROOT=app -P ${CHECK}
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
   string(APPEND output "${errors}")
   if(result EQUAL 0)
