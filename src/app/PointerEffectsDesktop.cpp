@@ -1,7 +1,7 @@
 #include "app/PointerEffectsDesktop.h"
 
 #include "app/PlatformServices.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "presentationview/PresentationKeyDisplayWatch.h"
 #include "presentationview/QtPresentationDesktop.h"
 #include "presentationview/QtPresentationMenus.h"

@@ -2,7 +2,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "captureview/ToastCaptureFeedback.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"

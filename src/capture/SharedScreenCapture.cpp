@@ -1,4 +1,4 @@
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
