@@ -5,7 +5,7 @@
 #include "presentationview/PresentationKeyDisplayWatch.h"
 #include "presentationview/QtPresentationDesktop.h"
 #include "presentationview/QtPresentationMenus.h"
-#include "recordingview/RecordingKeyDisplayTap.h"
+#include "recordingchrome/RecordingKeyDisplayTap.h"
 
 namespace tulvo {
 
