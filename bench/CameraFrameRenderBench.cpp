@@ -13,7 +13,7 @@
 //     build/release/bench/bench_CameraFrameRenderBench
 
 #include "BenchApplication.h"
-#include "screenrecorder/RecordingCameraRenderer.h"
+#include "recordingsession/RecordingCameraRenderer.h"
 
 #include <QImage>
 #include <QPainter>

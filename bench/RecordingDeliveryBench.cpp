@@ -3,8 +3,8 @@
 // toast are not part of it). The goal is under a second.
 
 #include "moviewriter/FFmpegMovieWriter.h"
-#include "screenrecorder/RecordingDelivery.h"
-#include "screenrecorder/RecordingMedia.h"
+#include "recordingsession/RecordingDelivery.h"
+#include "recordingsession/RecordingMedia.h"
 
 #include <QColor>
 #include <QDir>

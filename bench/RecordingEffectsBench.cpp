@@ -6,9 +6,9 @@
 
 #include "BenchApplication.h"
 #include "localization/Localizer.h"
-#include "recordingview/RecordingEffectsView.h"
-#include "screenrecorder/RecordingEffectsController.h"
-#include "screenrecorderview/RecordingEffectsOverlayWindow.h"
+#include "recordingchrome/RecordingEffectsOverlayWindow.h"
+#include "recordingchrome/RecordingEffectsView.h"
+#include "recordingsession/RecordingEffectsController.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -158,7 +158,7 @@ void BM_PointerFollowFrame(benchmark::State& state)
     NoKeys keys;
     NoMenus menus;
     KeyTexts texts;
-    screenrecorderview::QtRecordingEffectsOverlays overlays({clock, queue, nullptr});
+    recordingchrome::QtRecordingEffectsOverlays overlays({clock, queue, nullptr});
     RecordingEffectsController controller({settings, overlays, desktop, keys, menus, texts, queue});
     const QRect region(0, 0, 2560, 1440);
     controller.prepare(region, RecordingCameraStage::recording);

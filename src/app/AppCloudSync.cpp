@@ -1,11 +1,11 @@
 #include "app/AppCloudSync.h"
 
 #include "app/SyncSmokeTest.h"
-#include "sync/SyncStoreAdapters.h"
 #include "core/BackgroundExecutor.h"
 #include "core/SecretStore.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
+#include "sync/SyncStoreAdapters.h"
 #include "syncdata/CloudDatabase.h"
 #include "syncdata/SyncKey.h"
 

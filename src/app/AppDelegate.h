@@ -21,8 +21,8 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "app/SharedScreenCapture.h"
 #include "app/StatusMenu.h"
+#include "capture/SharedScreenCapture.h"
 #include "core/ApplicationQuitting.h"
 #include "core/Clock.h"
 #include "core/Command.h"

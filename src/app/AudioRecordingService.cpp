@@ -1,11 +1,11 @@
 #include "app/AudioRecordingService.h"
 
 #include "app/PlatformServices.h"
-#include "audiorecorder/AudioRecordingController.h"
 #include "audiorecording/AudioCaptureEngine.h"
+#include "audiorecording/AudioRecordingController.h"
 #include "capture/CaptureSaveFolder.h"
-#include "recordingview/AudioDiscardDialog.h"
-#include "recordingview/AudioRecordingHUD.h"
+#include "recordingchrome/AudioDiscardDialog.h"
+#include "recordingchrome/AudioRecordingHUD.h"
 
 namespace tulvo {
 

@@ -1,11 +1,11 @@
 #include "app/PointerEffectsDesktop.h"
 
 #include "app/PlatformServices.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "presentationview/PresentationKeyDisplayWatch.h"
 #include "presentationview/QtPresentationDesktop.h"
 #include "presentationview/QtPresentationMenus.h"
-#include "recordingview/RecordingKeyDisplayTap.h"
+#include "recordingchrome/RecordingKeyDisplayTap.h"
 
 namespace tulvo {
 

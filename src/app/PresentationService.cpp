@@ -2,7 +2,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
 #include "editor/AnnotationEditorController.h"

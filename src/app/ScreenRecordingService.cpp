@@ -2,26 +2,26 @@
 
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "captureview/ToastCaptureFeedback.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/AnnotationTooltip.h"
 #include "editorview/ToolbarContext.h"
 #include "multimedia/LoadedMultimedia.h"
-#include "recording/RecordingFiles.h"
-#include "screenrecorder/RecordingAnnotationController.h"
-#include "screenrecorder/RecordingCameraController.h"
-#include "screenrecorder/RecordingCameraRenderer.h"
-#include "screenrecorder/RecordingEffectsController.h"
-#include "screenrecorder/RecordingMedia.h"
-#include "screenrecorderview/QtRecordingAnnotationWindows.h"
-#include "screenrecorderview/QtRecordingArming.h"
-#include "screenrecorderview/QtRecordingCameraDesktop.h"
-#include "screenrecorderview/QtRecordingWindowFactory.h"
-#include "screenrecorderview/RecordingEffectsOverlayWindow.h"
-#include "screenrecording/AudioInputsRecordingSource.h"
-#include "screenrecording/MovieWriterFactory.h"
+#include "recordingchrome/QtRecordingAnnotationWindows.h"
+#include "recordingchrome/QtRecordingArming.h"
+#include "recordingchrome/QtRecordingCameraDesktop.h"
+#include "recordingchrome/QtRecordingWindowFactory.h"
+#include "recordingchrome/RecordingEffectsOverlayWindow.h"
+#include "recordingengine/AudioInputsRecordingSource.h"
+#include "recordingengine/MovieWriterFactory.h"
+#include "recordingsession/RecordingAnnotationController.h"
+#include "recordingsession/RecordingCameraController.h"
+#include "recordingsession/RecordingCameraRenderer.h"
+#include "recordingsession/RecordingEffectsController.h"
+#include "recordingsession/RecordingMedia.h"
+#include "recordingtypes/RecordingFiles.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
 #include "ui/PanelTheme.h"
@@ -57,12 +57,12 @@ void ScreenRecordingService::start()
         .editors = &m_deps.editors,
         .warpPointer = {},
     });
-    m_effectsOverlays = std::make_unique<screenrecorderview::QtRecordingEffectsOverlays>(
-        screenrecorderview::RecordingEffectsOverlayWindow::Context{.clock = m_deps.clock,
-                                                                   .mainQueue = m_deps.mainQueue,
-                                                                   .compositing = compositing,
-                                                                   .texts = &m_deps.texts});
-    screenrecorderview::RecordingAnnotationViewContext drawing;
+    m_effectsOverlays = std::make_unique<recordingchrome::QtRecordingEffectsOverlays>(
+        recordingchrome::RecordingEffectsOverlayWindow::Context{.clock = m_deps.clock,
+                                                                .mainQueue = m_deps.mainQueue,
+                                                                .compositing = compositing,
+                                                                .texts = &m_deps.texts});
+    recordingchrome::RecordingAnnotationViewContext drawing;
     drawing.texts = &m_deps.texts;
     drawing.tooltip = m_deps.editors.toolbarContext().tooltip;
     drawing.compositing = compositing;
@@ -78,8 +78,7 @@ void ScreenRecordingService::start()
         if (!capture || !capture->displays) return std::nullopt;
         return grabDesktopInside(*capture->displays, frame);
     };
-    m_annotationWindows =
-        std::make_unique<screenrecorderview::QtRecordingAnnotationWindows>(std::move(drawing));
+    m_annotationWindows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(std::move(drawing));
 
     // Qt Multimedia is mapped by the first camera asked for, not here.
     m_camera = std::make_unique<LoadedCameraSource>(m_deps.platform->multimedia(), m_deps.mainQueue);

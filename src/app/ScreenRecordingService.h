@@ -45,10 +45,10 @@ class ToastShowing;
 class UserDefaults;
 class PanelTheme;
 
-namespace screenrecorderview {
+namespace recordingchrome {
 class QtRecordingAnnotationWindows;
 class QtRecordingEffectsOverlays;
-} // namespace screenrecorderview
+} // namespace recordingchrome
 
 class QtRecordingCameraDesktop;
 class QtRecordingWindowFactory;
@@ -104,8 +104,8 @@ private:
     std::unique_ptr<RecordingMedia> m_media;
     std::unique_ptr<ToastCaptureFeedback> m_feedback;
     std::unique_ptr<QtRecordingWindowFactory> m_windows;
-    std::unique_ptr<screenrecorderview::QtRecordingEffectsOverlays> m_effectsOverlays;
-    std::unique_ptr<screenrecorderview::QtRecordingAnnotationWindows> m_annotationWindows;
+    std::unique_ptr<recordingchrome::QtRecordingEffectsOverlays> m_effectsOverlays;
+    std::unique_ptr<recordingchrome::QtRecordingAnnotationWindows> m_annotationWindows;
     std::unique_ptr<CameraSource> m_camera;
     std::unique_ptr<QtRecordingCameraDesktop> m_cameraDesktop;
     std::unique_ptr<RecordingCameraController> m_cameraController;

@@ -1,7 +1,7 @@
 #include "app/ScrollCaptureService.h"
 
 #include "app/PlatformServices.h"
-#include "app/SharedScreenCapture.h"
+#include "capture/SharedScreenCapture.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
 #include "platform/ScrollWheelPosting.h"

@@ -3,7 +3,7 @@
 #include "app/StatusMenu.h"
 #include "pasteboard/IngestState.h"
 
-#include "screenrecorder/RecordingStatusItemStyle.h"
+#include "recordingsession/RecordingStatusItemStyle.h"
 
 #include <QIcon>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "audiorecording/AudioCaptureEngine.h"
 
-#include "recording/PeakLevel.h"
+#include "recordingtypes/PeakLevel.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,8 +4,8 @@
 // output) and the system audio (the monitor of the default output). The Linux implementation is
 // PulseAudioInputs; tests use an in-memory double.
 
-#include "recording/MediaSamples.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/MediaSamples.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 
 #include "audiorecording/AudioInputs.h"
 #include "audiorecording/AudioMovieFile.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // encoded at 48 kHz. The FFmpeg implementation is in the audio media module (AudioMedia.h).
 
 #include "audiorecording/AudioRecordingQuality.h"
-#include "recording/MediaSamples.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/MediaSamples.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

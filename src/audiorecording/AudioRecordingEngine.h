@@ -5,7 +5,7 @@
 // (delete it).
 
 #include "audiorecording/AudioRecordingQuality.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 
 #include "audiorecording/AudioMedia.h"
 #include "audiorecording/FFmpegOutput.h"
-#include "recording/RecordingFiles.h"
+#include "recordingtypes/RecordingFiles.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 
 #include "media/FFmpegFileOutput.h"
 #include "media/FFmpegHandles.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

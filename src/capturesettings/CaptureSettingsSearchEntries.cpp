@@ -1,6 +1,6 @@
 #include "capturesettings/CaptureSettingsSearchEntries.h"
 
-#include "screenrecorder/RecordingEffectsController.h"
+#include "recordingsession/RecordingEffectsController.h"
 #include "settingswindow/SettingsSearchIndex.h"
 
 #include <algorithm>

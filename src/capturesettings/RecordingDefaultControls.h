@@ -12,8 +12,8 @@
 // Main thread.
 
 #include "presentation/RecordingEffectColor.h"
-#include "recordingsetup/RecordingFormat.h"
-#include "screenrecorder/RecordingEffectsController.h"
+#include "recordingsession/RecordingEffectsController.h"
+#include "recordingtargets/RecordingFormat.h"
 #include "settingswindow/SettingsKit.h"
 
 #include <QCheckBox>

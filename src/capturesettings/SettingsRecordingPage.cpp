@@ -8,7 +8,7 @@
 #include "localization/Localization.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "presentationsettings/PresentationSettingsPage.h"
-#include "screenrecorder/RecordingCameraOptions.h"
+#include "recordingsession/RecordingCameraOptions.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"

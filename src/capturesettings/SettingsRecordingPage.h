@@ -16,7 +16,7 @@
 // Every control is reached with Tab and shows a focus ring. Main thread.
 
 #include "capturesettings/CaptureSettingsRequests.h"
-#include "screenrecorder/RecordingEffectsController.h"
+#include "recordingsession/RecordingEffectsController.h"
 #include "settings/SettingsChoices.h"
 #include "settingswindow/SettingsPageScroll.h"
 

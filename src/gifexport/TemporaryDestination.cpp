@@ -1,6 +1,6 @@
 #include "gifexport/TemporaryDestination.h"
 
-#include "recording/RecordingFiles.h"
+#include "recordingtypes/RecordingFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

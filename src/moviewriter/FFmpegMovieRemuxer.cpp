@@ -6,7 +6,7 @@
 #include "core/RegularFile.h"
 #include "media/FFmpegFileOutput.h"
 #include "media/SafeMediaInput.h"
-#include "recording/RecordingFiles.h"
+#include "recordingtypes/RecordingFiles.h"
 
 #include <QFile>
 #include <QLoggingCategory>

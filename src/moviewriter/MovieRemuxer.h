@@ -3,7 +3,7 @@
 // Rewraps a finished recording as an MPEG-4 file without encoding it again, with its index at the
 // front so that players can start before the whole file is read.
 
-#include "recording/RecordingError.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 // finish() and cancel() come after the sources have stopped and that thread has drained. The counts
 // are read after finish(). A writer is used for one movie.
 
-#include "recording/MovieWriting.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/MovieWriting.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

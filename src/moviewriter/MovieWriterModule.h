@@ -8,7 +8,7 @@
 // The module's one entry point, `tulvo_moviewriter_functions`, gives the table below.
 
 #include "moviewriter/MovieWriter.h"
-#include "recording/RecordingError.h"
+#include "recordingtypes/RecordingError.h"
 
 #include <QString>
 

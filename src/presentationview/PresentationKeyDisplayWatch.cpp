@@ -1,6 +1,6 @@
 #include "presentationview/PresentationKeyDisplayWatch.h"
 
-#include "recordingview/RecordingKeyDisplayTap.h"
+#include "recordingchrome/RecordingKeyDisplayTap.h"
 
 namespace tulvo {
 

@@ -5,7 +5,7 @@
 #include "presentationview/PresentationWindowFlags.h"
 
 #include "core/MainQueue.h"
-#include "recording/ScreenFrameSource.h"
+#include "recordingtypes/ScreenFrameSource.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,7 +8,7 @@
 #include "liveoverlayview/LiveSpotlightView.h"
 #include "localization/Localizer.h"
 #include "presentation/PresentationKeyPress.h"
-#include "recordingview/RecordingEffectsView.h"
+#include "recordingchrome/RecordingEffectsView.h"
 
 #include <QBitmap>
 #include <QKeyEvent>

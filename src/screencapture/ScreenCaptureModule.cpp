@@ -38,7 +38,7 @@
 #include "platform/GeneralPasteboard.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
-#include "screenrecorder/RecordingController.h"
+#include "recordingsession/RecordingController.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/CaptureProcessVisibility.h"

@@ -17,7 +17,7 @@
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
-#include "screenrecorder/ScreenRecordingEngine.h"
+#include "recordingsession/ScreenRecordingEngine.h"
 
 #include <QString>
 

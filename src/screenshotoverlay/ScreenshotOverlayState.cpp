@@ -1,11 +1,11 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
 #include "localization/Localizer.h"
-#include "recordingsetup/RecordingFormat.h"
+#include "recordingtargets/RecordingFormat.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
-#include "screenrecorder/RecordingArmedModel.h"
-#include "screenrecorder/RecordingArming.h"
+#include "recordingsession/RecordingArmedModel.h"
+#include "recordingsession/RecordingArming.h"
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 #include "screenshotoverlay/RecordArmingBar.h"
 #include "screenshotoverlay/RegionInfoBadgeView.h"

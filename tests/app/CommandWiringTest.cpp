@@ -36,7 +36,7 @@
 #include "pastequeueui/PasteQueueModule.h"
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
-#include "recordingview/AudioRecordingHUD.h"
+#include "recordingchrome/AudioRecordingHUD.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"

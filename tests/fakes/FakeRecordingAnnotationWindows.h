@@ -6,7 +6,7 @@
 
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
-#include "screenrecorder/RecordingAnnotationWindows.h"
+#include "recordingsession/RecordingAnnotationWindows.h"
 
 #include <memory>
 #include <vector>

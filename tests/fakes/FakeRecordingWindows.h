@@ -5,7 +5,7 @@
 // through the actions it was given, and finishes or cancels countdowns (FakeCaptureCountdown).
 
 #include "FakeCaptureCountdowns.h"
-#include "screenrecorder/RecordingWindows.h"
+#include "recordingsession/RecordingWindows.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // Display streams whose frames the test hands in: every start, target, configuration and moved
 // source rectangle is kept, and a start can be made to fail.
 
-#include "recording/ScreenFrameSource.h"
+#include "recordingtypes/ScreenFrameSource.h"
 
 #include <QColor>
 #include <QImage>

@@ -5,7 +5,7 @@
 // file's top-level boxes; and the samples the tests feed the writers. Only for test programs that link
 // FFmpeg.
 
-#include "recording/MediaSamples.h"
+#include "recordingtypes/MediaSamples.h"
 
 #include <QByteArray>
 #include <QFile>

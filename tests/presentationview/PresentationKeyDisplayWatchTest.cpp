@@ -1,7 +1,7 @@
 #include "presentationview/PresentationKeyDisplayWatch.h"
 
 #include "fakes/FakeKeyEventMonitoring.h"
-#include "recordingview/RecordingKeyDisplayTap.h"
+#include "recordingchrome/RecordingKeyDisplayTap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "OverlayStateFixture.h"
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/WidgetTestApplication.h"
-#include "screenrecorder/RecordingArmedModel.h"
-#include "screenrecorder/RecordingArming.h"
+#include "recordingsession/RecordingArmedModel.h"
+#include "recordingsession/RecordingArming.h"
 #include "screenshotoverlay/RecordArmingBar.h"
 
 #include <QWidget>

@@ -1,0 +1,257 @@
+#include "audiorecording/AudioRecordingController.h"
+
+#include "audiorecording/AudioDiscardAsking.h"
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
+#include "recordingtargets/RecordingDestination.h"
+#include "recordingtypes/RecordingFiles.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTimeZone>
+
+#include <cmath>
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+constexpr char kRawExtension[] = "mov";
+constexpr char kDeliveredExtension[] = "m4a";
+constexpr double kSecondsPerMinute = 60;
+
+QDateTime dateAt(TimePoint seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000), QTimeZone::utc());
+}
+} // namespace
+
+// What the serial queue knows of one recording. Touched only by the queue's items.
+struct AudioRecordingController::Run {
+    // The engine's start succeeded; a recording whose start failed has nothing to stop or cancel,
+    // and its failure has been reported already.
+    bool started = false;
+};
+
+AudioRecordingController::AudioRecordingController(Deps deps)
+    : m_deps(std::move(deps)), m_control(m_deps.executor, "app.tulvo.audio.control")
+{
+}
+
+AudioRecordingController::~AudioRecordingController()
+{
+    m_lifetime.end();
+    m_nextTick.cancel();
+}
+
+void AudioRecordingController::setState(State state)
+{
+    if (m_state == state) return;
+    m_state = state;
+    if (onStateChange) onStateChange(state);
+}
+
+double AudioRecordingController::elapsed() const
+{
+    return m_engine ? m_engine->capturedDuration() : 0;
+}
+
+void AudioRecordingController::start(const AppSettings& settings)
+{
+    if (m_state != State::idle) return;
+    m_maxSeconds = settings.audioRecordingMaxMinutes >= 1
+                       ? double(settings.audioRecordingMaxMinutes) * kSecondsPerMinute
+                       : 0;
+    m_waveform = WaveformAccumulator(waveformCapacity);
+    m_lastFinished.reset();
+
+    std::shared_ptr<AudioRecordingEngine> engine = m_deps.makeEngine();
+    engine->onAudioLevel = onMainThread<float>(m_deps.mainQueue, m_lifetime, [this](float level) {
+        m_waveform.add(level);
+        if (onAudioLevel) onAudioLevel(level);
+    });
+    m_engine = engine;
+    m_run = std::make_shared<Run>();
+    const std::uint64_t recording = ++m_recording;
+
+    // Queued before anyone hears of the recording, so that a stop from the state callback comes after it.
+    const AudioWriterQuality quality = writerQuality(settings.audioRecordingQuality);
+    const bool systemAudio = settings.audioRecordingCapturesSystemAudio;
+    const std::optional<QString> device = settings.audioRecordingInputDeviceID;
+    auto failed =
+        m_lifetime.bind([this, recording](const RecordingError& error) { didFailToStart(recording, error); });
+    m_control.async(
+        [engine, run = m_run, quality, systemAudio, device, failed, mainQueue = m_deps.mainQueue] {
+            auto started = [&]() -> std::expected<void, RecordingError> {
+                auto folder = privateTemporaryFolder();
+                if (!folder) return std::unexpected(folder.error());
+                return engine->start(uniqueFilePath(*folder, QString::fromLatin1(kRawExtension)), quality,
+                                     /*microphone=*/true, systemAudio, device);
+            }();
+            run->started = started.has_value();
+            if (!started) mainQueue->async([failed, error = started.error()]() mutable { failed(error); });
+        });
+
+    setState(State::recording);
+    if (m_state == State::recording && recording == m_recording) startTicker();
+}
+
+void AudioRecordingController::didFailToStart(std::uint64_t recording, const RecordingError& error)
+{
+    // A late failure of an earlier recording leaves the current one running.
+    if (recording == m_recording && m_engine) {
+        stopTicker();
+        releaseEngine();
+        setState(State::idle);
+    }
+    if (onFailure) onFailure(error.description());
+}
+
+void AudioRecordingController::releaseEngine()
+{
+    m_run.reset();
+    if (m_engine) m_control.async([engine = std::exchange(m_engine, nullptr)] {});
+}
+
+void AudioRecordingController::startTicker()
+{
+    stopTicker();
+    m_ticking = true;
+    m_nextTick = m_deps.mainQueue->after(tickInterval, m_lifetime, [this] { tick(); });
+    if (onTick) onTick(elapsed());
+}
+
+void AudioRecordingController::stopTicker()
+{
+    m_nextTick.cancel();
+    m_nextTick = {};
+    m_ticking = false;
+}
+
+void AudioRecordingController::tick()
+{
+    if (!m_ticking) return;
+    m_nextTick = m_deps.mainQueue->after(tickInterval, m_lifetime, [this] { tick(); });
+    const double seconds = elapsed();
+    if (onTick) onTick(seconds);
+    // Judged on written sound, so a recording may run up to one interval past its limit.
+    if (m_ticking && m_maxSeconds > 0 && seconds >= m_maxSeconds) stop(Ending::keep);
+}
+
+void AudioRecordingController::togglePause()
+{
+    switch (m_state) {
+    case State::idle: return;
+    case State::recording:
+        m_control.async([engine = m_engine, run = m_run] {
+            if (run->started) engine->pause();
+        });
+        stopTicker();
+        setState(State::paused);
+        return;
+    case State::paused:
+        m_control.async([engine = m_engine, run = m_run] {
+            if (run->started) engine->resume();
+        });
+        startTicker();
+        setState(State::recording);
+        return;
+    }
+}
+
+void AudioRecordingController::stop(Ending ending)
+{
+    if (m_state == State::idle || !m_engine) return;
+    stopTicker();
+    // Taken before the engine stops: the delivered file's length and waveform.
+    const double duration = m_engine->capturedDuration();
+    std::vector<float> waveform = m_waveform.samples();
+    std::shared_ptr<AudioRecordingEngine> engine = std::exchange(m_engine, nullptr);
+    std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
+    // Idle before anyone hears of it, so the state callback may start the next recording at once.
+    setState(State::idle);
+
+    if (ending == Ending::discard) {
+        m_control.async([engine, run] {
+            if (run->started) engine->cancel();
+        });
+        return;
+    }
+
+    // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
+    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
+    const std::optional<QByteArray> bookmark = m_deps.settings.current().captureSaveFolderBookmark;
+    const QString fileName = RecordingDestination::audioFileName(
+        dateAt(m_deps.clock->now()), QString::fromLatin1(kDeliveredExtension), QTimeZone::systemTimeZone());
+    auto delivered = m_lifetime.bind(
+        [this, bookmark, waveform = std::move(waveform),
+         duration](const std::expected<QString, QString>& result, const std::optional<QByteArray>& renewed) {
+            if (renewed && bookmark) CaptureSaveFolder::keepRenewed(*bookmark, *renewed, m_deps.settings);
+            didDeliver(result, waveform, duration);
+        });
+    using Delivered = std::expected<QString, QString>;
+    auto report = [mainQueue = m_deps.mainQueue, delivered](Delivered result,
+                                                            std::optional<QByteArray> renewed = {}) {
+        mainQueue->async([delivered, result = std::move(result), renewed = std::move(renewed)]() mutable {
+            delivered(result, renewed);
+        });
+    };
+    m_control.async([engine, run, report, bookmark, fileName, executor = &m_deps.executor,
+                     folder = m_deps.saveFolder, finalize = m_deps.finalize] {
+        if (!run->started) return;
+        auto raw = engine->stop();
+        if (!raw) {
+            report(std::unexpected(raw.error().description()));
+            return;
+        }
+        // Beside the queue, so that the next recording's engine need not wait for the file.
+        executor->post([report, bookmark, fileName, folder, finalize, raw = *raw] {
+            auto access = folder.beginAccess(bookmark);
+            if (!access) {
+                report(std::unexpected(access.error().description()));
+                return;
+            }
+            auto finished = finalize(raw, QDir(access->url.toLocalFile()).filePath(fileName));
+            if (access->stop) access->stop();
+            if (finished)
+                report(*finished, access->renewedBookmark);
+            else
+                report(std::unexpected(finished.error().description()), access->renewedBookmark);
+        });
+    });
+}
+
+void AudioRecordingController::didDeliver(const std::expected<QString, QString>& delivered,
+                                          const std::vector<float>& waveform, double duration)
+{
+    if (!delivered) {
+        if (onFailure) onFailure(delivered.error());
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(*delivered);
+    m_lastFinished = CaptureCardFinishedAudio{url, waveform, duration};
+    if (onFinished) onFinished(url);
+}
+
+void AudioRecordingController::confirmDiscard(std::function<void(bool discarded)> answered)
+{
+    if (m_state == State::idle) return;
+    if (m_state == State::recording) togglePause();
+    const std::uint64_t recording = m_recording;
+    m_deps.discardAsker.ask(
+        m_lifetime.bind([this, recording, answered = std::move(answered)](bool confirmed) {
+            // The answer is about the recording that was asked about, never a later one.
+            const bool same = recording == m_recording && m_state != State::idle;
+            if (confirmed && same) {
+                stop(Ending::discard);
+                if (answered) answered(true);
+                return;
+            }
+            if (same && m_state == State::paused) togglePause();
+            if (answered) answered(false);
+        }));
+}
+
+} // namespace tulvo

@@ -1,0 +1,26 @@
+#pragma once
+
+// The windows of live drawing during a recording as Qt widgets on X11: the drawing overlay over the
+// recorded region and the toolbar, plus what the controller asks of the desktop (whether a live
+// context menu is open, the modifiers held). Made once by the application. Main thread only.
+
+#include "recordingchrome/RecordingAnnotationViewContext.h"
+#include "recordingsession/RecordingAnnotationWindows.h"
+
+namespace tulvo::recordingchrome {
+
+class QtRecordingAnnotationWindows final : public RecordingAnnotationWindowFactory {
+public:
+    explicit QtRecordingAnnotationWindows(RecordingAnnotationViewContext context);
+
+    std::unique_ptr<RecordingAnnotationOverlay> makeOverlay(const QRect& region,
+                                                            RecordingAnnotationKeyTaking& keys) override;
+    std::unique_ptr<RecordingAnnotationToolbarWindow> makeToolbar() override;
+    bool isLiveMenuTracking() const override;
+    Qt::KeyboardModifiers keyboardModifiers() const override;
+
+private:
+    RecordingAnnotationViewContext m_context;
+};
+
+} // namespace tulvo::recordingchrome

@@ -1,0 +1,273 @@
+#include "recordingchrome/RecordingEffectsOverlayWindow.h"
+
+#include "liveoverlayview/LiveBackdropView.h"
+#include "liveoverlayview/LiveSpotlightView.h"
+#include "localization/Localizer.h"
+#include "recordingchrome/RecordingEffectsView.h"
+#include "ui/DesktopCompositing.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include <cmath>
+
+namespace tulvo::recordingchrome {
+
+namespace {
+
+// The shape follows the drawing no more often than an animation frame.
+constexpr int kEffectsShapeIntervalMilliseconds = 16;
+
+Qt::WindowFlags overlayWindowFlags()
+{
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+           Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput;
+}
+
+// A disc around `centre` reaching `reach`, as a region of whole pixels.
+QRegion disc(QPointF centre, double reach)
+{
+    const int left = static_cast<int>(std::floor(centre.x() - reach));
+    const int top = static_cast<int>(std::floor(centre.y() - reach));
+    const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
+    return QRegion(left, top, side, side, QRegion::Ellipse);
+}
+
+} // namespace
+
+// Keeps every layer the size of the window; tells the window when a layer repaints.
+class RecordingEffectsOverlayWindow::Container final : public QWidget {
+public:
+    Container(QWidget* parent, std::function<void()> repainted)
+        : QWidget(parent), m_repainted(std::move(repainted))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void watch(QWidget& layer) { layer.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_repainted) m_repainted();
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        for (QObject* child : children())
+            if (auto* layer = qobject_cast<QWidget*>(child))
+                layer->setGeometry(QRect(QPoint(0, 0), event->size()));
+    }
+
+private:
+    std::function<void()> m_repainted;
+};
+
+// Every change may need a new shape: a shaped window gets no paint where it is not yet shaped.
+class RecordingEffectsOverlayWindow::Effects final : public PresentationEffectsLayer {
+public:
+    Effects(RecordingEffectsView& view, std::function<void()> changed)
+        : m_view(view), m_changed(std::move(changed))
+    {
+    }
+    void reset() override
+    {
+        changing([&] { m_view.reset(); });
+    }
+    void setHighlight(const QColor& color) override { m_view.setHighlight(color); }
+    void hideSpotlight() override
+    {
+        changing([&] { m_view.hideSpotlight(); });
+    }
+    void updateSpotlight(QPointF point, bool visible) override
+    {
+        changing([&] { m_view.updateSpotlight(point, visible); });
+    }
+    void ripple(QPointF point) override
+    {
+        changing([&] { m_view.ripple(point); });
+    }
+    void showKeyCombo(const QString& text, bool isPlainChar) override
+    {
+        changing([&] { m_view.showKeyCombo(text, isPlainChar); });
+    }
+    void hideKeyPill() override
+    {
+        changing([&] { m_view.hideKeyPill(); });
+    }
+
+private:
+    template <typename Change> void changing(Change change)
+    {
+        change();
+        m_changed();
+    }
+
+    RecordingEffectsView& m_view;
+    std::function<void()> m_changed;
+};
+
+class RecordingEffectsOverlayWindow::Spotlight final : public PresentationSpotlightLayer {
+public:
+    Spotlight(liveoverlayview::LiveSpotlightView& view, std::function<void()> changed)
+        : m_view(view), m_changed(std::move(changed))
+    {
+    }
+    double radius() const override { return m_view.radius; }
+    void setRadius(double radius) override { m_view.radius = radius; }
+    bool isOn() const override { return m_view.isOn; }
+    void setOn(bool on) override { m_view.isOn = on; }
+    void update(QPointF point, bool visible) override
+    {
+        const bool wasVisible = m_view.isWashVisible();
+        m_view.update(point, visible);
+        if (wasVisible != m_view.isWashVisible()) m_changed();
+    }
+    void setNeedsLayout() override { m_view.update(); }
+
+private:
+    liveoverlayview::LiveSpotlightView& m_view;
+    std::function<void()> m_changed;
+};
+
+RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& context, const QRect& frame,
+                                                             RecordingCameraStage stage)
+    : m_composites(!context.compositing || context.compositing->desktopComposites())
+{
+    m_panel = new QWidget(nullptr, overlayWindowFlags());
+    // Without compositing the shaped window keeps its plain background under what it draws.
+    m_panel->setAttribute(Qt::WA_TranslucentBackground, m_composites);
+    m_panel->setAttribute(Qt::WA_NoSystemBackground, m_composites);
+    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_panel->setAutoFillBackground(false);
+    m_panel->setFocusPolicy(Qt::NoFocus);
+    if (context.texts) {
+        m_panel->setWindowTitle(context.texts->text(stage == RecordingCameraStage::arming
+                                                        ? QStringLiteral("record.window.effectsPreview")
+                                                        : QStringLiteral("record.window.effects")));
+    }
+    m_container = new Container(m_panel, [this] { scheduleShape(); });
+    m_backdropView = new liveoverlayview::LiveBackdropView(m_container);
+    m_spotlightView = new liveoverlayview::LiveSpotlightView(m_container);
+    m_effectsView = new RecordingEffectsView(context.clock, context.mainQueue, m_container);
+    m_container->watch(*m_effectsView);
+    m_effects = std::make_unique<Effects>(*m_effectsView, [this] { scheduleShape(); });
+    m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
+
+    m_shapeTimer.setSingleShot(true);
+    m_shapeTimer.setInterval(kEffectsShapeIntervalMilliseconds);
+    QObject::connect(&m_shapeTimer, &QTimer::timeout, [this] { refreshShape(); });
+
+    m_panel->setGeometry(frame);
+    m_container->setGeometry(QRect(QPoint(0, 0), frame.size()));
+    refreshShape();
+    orderFront();
+}
+
+RecordingEffectsOverlayWindow::~RecordingEffectsOverlayWindow()
+{
+    m_shapeTimer.stop();
+    m_panel->hide();
+    delete m_panel;
+}
+
+PresentationEffectsLayer& RecordingEffectsOverlayWindow::effects()
+{
+    return *m_effects;
+}
+
+PresentationSpotlightLayer& RecordingEffectsOverlayWindow::spotlight()
+{
+    return *m_spotlight;
+}
+
+void RecordingEffectsOverlayWindow::applyBackdrop(LiveAnnotationBackdrop backdrop)
+{
+    m_backdropView->apply(backdrop);
+    refreshShape();
+}
+
+QRect RecordingEffectsOverlayWindow::frame() const
+{
+    return m_panel->geometry();
+}
+
+void RecordingEffectsOverlayWindow::setFrame(const QRect& frame)
+{
+    m_panel->setGeometry(frame);
+    m_container->setGeometry(QRect(QPoint(0, 0), frame.size()));
+    refreshShape();
+}
+
+void RecordingEffectsOverlayWindow::orderFront()
+{
+    m_panel->show();
+    m_panel->raise();
+}
+
+void RecordingEffectsOverlayWindow::orderOut()
+{
+    m_panel->hide();
+}
+
+std::optional<std::uint32_t> RecordingEffectsOverlayWindow::windowID() const
+{
+    const auto id = static_cast<std::uint64_t>(m_panel->winId());
+    if (id == 0 || id > 0xffffffffu) return std::nullopt;
+    return static_cast<std::uint32_t>(id);
+}
+
+QRegion RecordingEffectsOverlayWindow::shape() const
+{
+    return m_panel->mask();
+}
+
+QRegion RecordingEffectsOverlayWindow::drawnRegion() const
+{
+    QRegion drawn;
+    const RecordingEffectsView& view = *m_effectsView;
+    if (view.isSpotlightVisible())
+        drawn += disc(view.spotlightCentre(), RecordingEffectsView::glowDiameter / 2 + 1);
+    // A ring at its full size: it grows between two shapes.
+    for (const RecordingEffectsView::Ring& ring : view.rings())
+        drawn +=
+            disc(ring.centre, RecordingEffectsView::ringRadius + RecordingEffectsView::ringLineWidth + 1);
+    if (view.pillOpacity() > 0) drawn += view.pillFrame().toAlignedRect();
+    return drawn.intersected(QRect(QPoint(0, 0), m_panel->size()));
+}
+
+void RecordingEffectsOverlayWindow::refreshShape()
+{
+    const bool covers =
+        m_backdropView->backdrop() != LiveAnnotationBackdrop::none || m_spotlightView->isWashVisible();
+    if (m_composites || covers) {
+        if (!m_panel->mask().isEmpty()) m_panel->clearMask();
+        return;
+    }
+    QRegion drawn = drawnRegion();
+    // An empty mask would mean no shape at all: one corner pixel stands in for "nothing drawn".
+    if (drawn.isEmpty()) drawn = QRegion(0, 0, 1, 1);
+    if (drawn != m_panel->mask()) m_panel->setMask(drawn);
+}
+
+void RecordingEffectsOverlayWindow::scheduleShape()
+{
+    if (m_composites) return;
+    if (!m_shapeTimer.isActive()) m_shapeTimer.start();
+}
+
+QtRecordingEffectsOverlays::QtRecordingEffectsOverlays(RecordingEffectsOverlayWindow::Context context)
+    : m_context(std::move(context))
+{
+}
+
+std::unique_ptr<RecordingEffectsOverlay> QtRecordingEffectsOverlays::makeOverlay(const QRect& frame,
+                                                                                 RecordingCameraStage stage)
+{
+    return std::make_unique<RecordingEffectsOverlayWindow>(m_context, frame, stage);
+}
+
+} // namespace tulvo::recordingchrome

@@ -1,0 +1,89 @@
+#pragma once
+
+// The row inside the heads-up display of a screen recording: the recording dot (red, orange while
+// paused), the recorded time, the format badge, the level meter (when the session shows one), a
+// divider, then the drawing, effects and camera (with its menu chevron) switches and the pause or
+// resume, cancel and stop buttons. It follows its model and redraws when the model changes; each
+// control calls one action and changes nothing itself.
+//
+// Rectangles handed to the actions are Qt's global coordinates (y down). Main thread.
+
+#include "editorview/BarButton.h"
+#include "recordingchrome/RecordingBarParts.h"
+#include "recordingsession/RecordingWindows.h"
+#include "ui/PanelTheme.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace tulvo {
+
+class AudioLevelMeter;
+class Localizer;
+class RecordingHUDModel;
+
+class RecordingHUDBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Layout, points.
+    static constexpr int kSpacing = 10;
+    static constexpr int kDotSize = 8;
+    static constexpr double kTimePoints = 13;
+    static constexpr double kBadgePoints = 10;
+    static constexpr int kBadgePaddingX = 5;
+    static constexpr int kBadgePaddingY = 2;
+    static constexpr double kBadgeCornerRadius = 4;
+    static constexpr double kBadgeFillOpacity = 0.12;
+    static constexpr int kDividerHeight = 16;
+    static constexpr double kButtonSide = 34;
+    static constexpr double kChevronWidth = 20;
+
+    // `model` is kept alive by the bar; `texts` must outlive it; `tooltip` may be null.
+    RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, RecordingHUDActions actions,
+                    const Localizer& texts, editorview::AnnotationTooltip* tooltip, bool dark,
+                    QWidget* parent = nullptr);
+    ~RecordingHUDBar() override;
+
+    const PanelTheme& theme() const { return m_theme; }
+
+    // What a test reads and drives.
+    enum class Control { annotate, effects, pauseOrResume, cancel, stop };
+    editorview::BarButton* button(Control control) const;
+    editorview::BarSplitButton* cameraButton() const { return m_camera; }
+    const QString& cameraSymbol() const { return m_cameraSymbol; }
+    QString timeText() const;
+    QString badgeText() const;
+    QColor dotColor() const;
+    // Null when the session shows no meter.
+    AudioLevelMeter* meter() const { return m_meter; }
+    // The items of the row, in order.
+    int itemCount() const;
+
+    static QColor recordingColor(bool dark) { return RecordingBarDot::recordingColor(dark); }
+    static QColor pausedColor(bool dark) { return RecordingBarDot::pausedColor(dark); }
+
+private:
+    void refresh();
+
+    std::shared_ptr<RecordingHUDModel> m_model;
+    RecordingHUDActions m_actions;
+    const Localizer& m_texts;
+    PanelTheme m_theme;
+    QWidget* m_dot = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_badge = nullptr;
+    AudioLevelMeter* m_meter = nullptr;
+    editorview::BarButton* m_annotate = nullptr;
+    editorview::BarButton* m_effects = nullptr;
+    editorview::BarSplitButton* m_camera = nullptr;
+    QString m_cameraSymbol;
+    editorview::BarButton* m_pause = nullptr;
+    editorview::BarButton* m_cancel = nullptr;
+    editorview::BarButton* m_stop = nullptr;
+};
+
+} // namespace tulvo

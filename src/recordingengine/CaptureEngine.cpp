@@ -1,0 +1,344 @@
+#include "recordingengine/CaptureEngine.h"
+
+#include "recordingtypes/PeakLevel.h"
+#include "recordingtypes/RecordingFiles.h"
+#include "recordingtypes/RecordingGeometry.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace tulvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(recordingLog, "tulvo.recording")
+
+constexpr const char* kSampleThreadLabel = "app.tulvo.recording.samples";
+// Linux keeps 15 characters of a thread's name.
+constexpr std::size_t kThreadNameLength = 15;
+
+RecordingError setupFailed(const QString& cause)
+{
+    return RecordingError{RecordingError::Kind::writerSetupFailed, cause};
+}
+
+QString systemError(const QString& what, int error)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString rectText(const QRectF& rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+} // namespace
+
+// The recording's one serial sample thread: work runs in the order it was posted. finish() runs
+// what is queued, then ends the thread.
+class RecordingSampleThread {
+public:
+    RecordingSampleThread()
+        : m_thread([this] {
+              const std::string name = std::string(kSampleThreadLabel).substr(0, kThreadNameLength);
+              pthread_setname_np(pthread_self(), name.c_str());
+              run();
+          })
+    {
+    }
+    ~RecordingSampleThread() { finish(); }
+    RecordingSampleThread(const RecordingSampleThread&) = delete;
+    RecordingSampleThread& operator=(const RecordingSampleThread&) = delete;
+
+    void post(std::function<void()> work)
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (m_finishing) return;
+            m_work.push_back(std::move(work));
+        }
+        m_wake.notify_one();
+    }
+
+    void finish()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_finishing = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_finishing || !m_work.empty(); });
+            if (m_work.empty()) return;
+            std::function<void()> work = std::move(m_work.front());
+            m_work.pop_front();
+            lock.unlock();
+            work();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_finishing = false;
+    // Last: starts once the members above exist.
+    std::thread m_thread;
+};
+
+CaptureEngine::CaptureEngine(Deps deps, Settings settings) : m_deps(std::move(deps)), m_settings(settings)
+{
+    if (!m_deps.monotonicNanoseconds)
+        m_deps.monotonicNanoseconds = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+}
+
+CaptureEngine::~CaptureEngine()
+{
+    m_lifetime.end();
+    cancel();
+}
+
+std::int64_t CaptureEngine::now() const
+{
+    return m_deps.monotonicNanoseconds();
+}
+
+std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
+{
+    if (root.isEmpty()) return std::unexpected(setupFailed(QStringLiteral("no folder for temporary movies")));
+    const auto folder = privateFolder(root, QString::fromLatin1(kTemporaryFolderName), LooseFolder::tighten);
+    if (!folder) return std::unexpected(setupFailed(folder.error().cause.value_or(QString())));
+    const QString path = uniqueFilePath(*folder, QStringLiteral("mov"));
+    const int fd = createExclusively(path);
+    if (fd < 0)
+        return std::unexpected(
+            setupFailed(systemError(QStringLiteral("cannot create the temporary movie"), errno)));
+    ::close(fd);
+    return path;
+}
+
+std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarget& target)
+{
+    if (m_started) return std::unexpected(setupFailed(QStringLiteral("the engine has recorded already")));
+    m_started = true;
+
+    const auto size = m_deps.frames->contentSize(target);
+    if (!size) return std::unexpected(size.error());
+    const QSize pixels(RecordingGeometry::evenPixels(size->width(), target.scale),
+                       RecordingGeometry::evenPixels(size->height(), target.scale));
+    const bool micEnabled = m_settings.capturesMic && m_deps.microphone->isAvailable();
+    const int fps = std::max(1, m_settings.fps);
+
+    qCInfo(recordingLog).noquote()
+        << QStringLiteral("[Tulvo] recording capture: %1x%2px @%3fps, scale %4, sourceRect %5")
+               .arg(pixels.width())
+               .arg(pixels.height())
+               .arg(fps)
+               .arg(target.scale)
+               .arg(target.sourceRect ? rectText(*target.sourceRect) : QStringLiteral("full display"));
+
+    auto path = createTemporaryMovie(m_deps.temporaryRoot);
+    if (!path) return std::unexpected(path.error());
+    m_moviePath = *path;
+    auto writer = m_deps.makeWriter(MovieWriterSetup{.path = m_moviePath,
+                                                     .pixels = pixels,
+                                                     .framesPerSecond = fps,
+                                                     .hasSystemAudio = m_settings.capturesSystemAudio,
+                                                     .hasMicrophone = micEnabled});
+    if (!writer) {
+        discardMovie();
+        return std::unexpected(writer.error());
+    }
+    m_writer = std::move(*writer);
+    m_samples = std::make_unique<RecordingSampleThread>();
+
+    const auto rollBack = [this](RecordingError error) {
+        stopSources();
+        discardMovie();
+        return std::unexpected(std::move(error));
+    };
+
+    if (m_settings.capturesSystemAudio) {
+        auto stream = m_deps.systemAudio->start([this](AudioSample sample) {
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
+        });
+        if (!stream) return rollBack(stream.error());
+        m_systemAudioStream = std::move(*stream);
+    }
+    if (micEnabled) {
+        // A microphone that cannot be started leaves the movie without its sound; nothing else.
+        auto stream = m_deps.microphone->start([this](AudioSample sample) {
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
+        });
+        if (stream) m_microphoneStream = std::move(*stream);
+    }
+
+    auto stream = m_deps.frames->start(
+        target,
+        ScreenStreamConfiguration{
+            .outputPixels = pixels, .framesPerSecond = fps, .showsCursor = m_settings.showsCursor},
+        [this](VideoSample sample) {
+            if (m_queuedFrames.fetch_add(1) >= kQueueDepth) {
+                m_queuedFrames.fetch_sub(1);
+                m_queueDropped.fetch_add(1);
+                return;
+            }
+            m_samples->post(m_lifetime.bind(
+                [this, sample = std::move(sample)]() mutable { handleVideo(std::move(sample)); }));
+        },
+        [this, mainQueue = m_deps.mainQueue](const QString& reason) {
+            mainQueue->async(m_lifetime, [this, reason] {
+                if (onRuntimeError) onRuntimeError(reason);
+            });
+        });
+    if (!stream) return rollBack(stream.error());
+    m_stream = std::move(*stream);
+    return {};
+}
+
+void CaptureEngine::pause()
+{
+    if (!m_samples) return;
+    const std::int64_t at = now();
+    m_samples->post(m_lifetime.bind([this, at] {
+        if (m_isPaused) return;
+        m_isPaused = true;
+        if (m_writer) m_writer->markPause(at);
+    }));
+}
+
+void CaptureEngine::resume()
+{
+    if (!m_samples) return;
+    const std::int64_t at = now();
+    m_samples->post(m_lifetime.bind([this, at] {
+        if (!m_isPaused) return;
+        m_isPaused = false;
+        if (m_writer) m_writer->markResume(at);
+    }));
+}
+
+void CaptureEngine::updateSourceRect(const QRectF& sourceRect)
+{
+    if (m_stream) m_stream->setSourceRect(sourceRect);
+}
+
+void CaptureEngine::handleVideo(VideoSample sample)
+{
+    m_queuedFrames.fetch_sub(1);
+    if (m_isPaused || !m_writer || sample.frame.isNull()) return;
+    m_writer->appendVideo(std::move(sample));
+    ++m_writtenFrames;
+}
+
+void CaptureEngine::handleAudio(AudioSample sample, bool microphone)
+{
+    if (m_isPaused || !m_writer || sample.samples.empty()) return;
+    reportAudioLevel(sample);
+    if (microphone)
+        m_writer->appendMicrophone(std::move(sample));
+    else
+        m_writer->appendSystemAudio(std::move(sample));
+}
+
+void CaptureEngine::reportAudioLevel(const AudioSample& sample)
+{
+    if (!onAudioLevel) return;
+    const std::optional<float> peak = peakLevel(sample);
+    if (!peak) return;
+    m_pendingAudioPeak = std::max(m_pendingAudioPeak, *peak);
+    // The buffer's time on the recording's clock: when it was captured, not when its turn came.
+    const std::int64_t at = sample.ptsNanoseconds;
+    if (m_lastAudioLevelReport && at - *m_lastAudioLevelReport < kAudioLevelInterval) return;
+    m_lastAudioLevelReport = at;
+    const float level = m_pendingAudioPeak;
+    m_pendingAudioPeak = 0;
+    onAudioLevel(level);
+}
+
+void CaptureEngine::stopSources()
+{
+    m_stream.reset();
+    m_systemAudioStream.reset();
+    m_microphoneStream.reset();
+    // Runs every sample already handed over, then ends the thread.
+    m_samples.reset();
+}
+
+void CaptureEngine::discardMovie()
+{
+    if (m_writer) {
+        m_writer->cancel();
+        m_writer.reset();
+    }
+    if (!m_moviePath.isEmpty()) {
+        QFile::remove(m_moviePath);
+        m_moviePath.clear();
+    }
+}
+
+std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
+{
+    stopSources();
+    const RecordingError noFrames{RecordingError::Kind::noFramesCaptured, std::nullopt};
+    if (!m_writer) return std::unexpected(noFrames);
+    if (m_writtenFrames == 0) {
+        discardMovie();
+        return std::unexpected(noFrames);
+    }
+    std::unique_ptr<MovieWriting> writer = std::move(m_writer);
+    if (auto finished = writer->finish(); !finished) {
+        // Nobody gets the path of a movie that failed: it is not left behind.
+        QFile::remove(m_moviePath);
+        m_moviePath.clear();
+        return std::unexpected(finished.error());
+    }
+    const RecordedMovie movie{.path = m_moviePath,
+                              .durationSeconds = writer->capturedDuration(),
+                              .appendedFrames = writer->appendedFrames(),
+                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load()};
+    m_moviePath.clear();
+    qCInfo(recordingLog).noquote() << QStringLiteral("[Tulvo] recording finished: %1 frames, %2 dropped, %3s")
+                                          .arg(movie.appendedFrames)
+                                          .arg(movie.droppedFrames)
+                                          .arg(movie.durationSeconds);
+    return movie;
+}
+
+void CaptureEngine::cancel()
+{
+    stopSources();
+    discardMovie();
+}
+
+} // namespace tulvo

@@ -1,0 +1,145 @@
+#pragma once
+
+// One screen recording: reads frames of a display, a part of one or a window from the desktop's
+// frame source at `fps`, optionally the system's sound and the microphone, and feeds every sample it
+// accepts to a movie writer that writes a temporary movie in a private folder. The recording session
+// makes one engine per recording, starts it on a target, pauses, resumes and moves the recorded
+// area while it runs, and ends with stop() (keep the movie) or cancel() (throw it away).
+//
+// On X11 the frames are a grab of the root window, which cannot leave the program's own windows
+// out: the session keeps its HUD, bar and border outside the recorded area.
+//
+// Threads: start(), stop(), cancel(), pause(), resume() and updateSourceRect() are called from the
+// owner's thread (the main thread), never overlapping. Every sample, pause and resume runs in order
+// on the recording's one sample thread ("app.tulvo.recording.samples"); stop() and cancel() stop the
+// sources and drain that thread before they finish or cancel the writer.
+
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "recordingengine/RecordingAudioSource.h"
+#include "recordingtypes/MediaSamples.h"
+#include "recordingtypes/MovieWriting.h"
+#include "recordingtypes/RecordingError.h"
+#include "recordingtypes/ScreenFrameSource.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class RecordingSampleThread;
+
+// The finished temporary movie.
+struct RecordedMovie {
+    QString path;
+    double durationSeconds = 0;
+    std::int64_t appendedFrames = 0;
+    std::int64_t droppedFrames = 0;
+
+    bool operator==(const RecordedMovie&) const = default;
+};
+
+class CaptureEngine {
+public:
+    struct Deps {
+        std::shared_ptr<ScreenFrameSource> frames;
+        MovieWriterFactory makeWriter;
+        std::shared_ptr<RecordingAudioSource> systemAudio;
+        std::shared_ptr<RecordingAudioSource> microphone;
+        std::shared_ptr<MainQueue> mainQueue;
+        // Where the private folder of temporary movies is made: $XDG_RUNTIME_DIR or the cache folder.
+        QString temporaryRoot;
+        // The recording's monotonic clock in nanoseconds (CLOCK_MONOTONIC unless a test says otherwise).
+        std::function<std::int64_t()> monotonicNanoseconds;
+    };
+
+    struct Settings {
+        int fps = 30;
+        bool showsCursor = true;
+        bool capturesSystemAudio = false;
+        bool capturesMic = false;
+    };
+
+    // The folder the temporary movies go to, under the root.
+    static constexpr const char* kTemporaryFolderName = "tulvo-recordings";
+    // Frames waiting for the sample thread beyond this many are dropped (and counted), so a slow
+    // writer never makes the frame source wait.
+    static constexpr int kQueueDepth = 6;
+    // The audio level goes out at most once in this many nanoseconds.
+    static constexpr std::int64_t kAudioLevelInterval = 50'000'000;
+
+    CaptureEngine(Deps deps, Settings settings);
+    // Cancels a recording still running.
+    ~CaptureEngine();
+    CaptureEngine(const CaptureEngine&) = delete;
+    CaptureEngine& operator=(const CaptureEngine&) = delete;
+
+    // Called on the main thread when the frame source stops by itself; the engine cleans nothing up
+    // (the owner decides).
+    std::function<void(const QString& reason)> onRuntimeError;
+    // Audio peak levels 0...1, on the sample thread: the first buffer's at once, then at most one
+    // report per 50 ms of the buffers' times, each the largest peak since the previous report.
+    std::function<void(float level)> onAudioLevel;
+
+    // Starts recording. On failure every step taken is undone (no source left running, no sample
+    // thread, no temporary file) before the error is returned. An engine records once.
+    std::expected<void, RecordingError> start(const ScreenCaptureTarget& target);
+
+    // Samples from now on are discarded until resume(); the writer is told when each happened.
+    void pause();
+    void resume();
+
+    // Records a moved area (relative to the same display) from the next frame on.
+    void updateSourceRect(const QRectF& sourceRect);
+
+    // Ends the recording and returns the temporary movie. `noFramesCaptured` (and no file) when no
+    // frame was written or the engine never started.
+    std::expected<RecordedMovie, RecordingError> stop();
+    // Ends the recording and deletes its movie. Nothing once stopped.
+    void cancel();
+
+    // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
+    // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
+    // another user's). Its path, or `writerSetupFailed` with the reason.
+    static std::expected<QString, RecordingError> createTemporaryMovie(const QString& root);
+
+private:
+    void stopSources();
+    void discardMovie();
+    void handleVideo(VideoSample sample);
+    void handleAudio(AudioSample sample, bool microphone);
+    void reportAudioLevel(const AudioSample& sample);
+    std::int64_t now() const;
+
+    Deps m_deps;
+    Settings m_settings;
+    bool m_started = false;
+
+    std::unique_ptr<ScreenFrameStream> m_stream;
+    std::unique_ptr<RecordingAudioStream> m_systemAudioStream;
+    std::unique_ptr<RecordingAudioStream> m_microphoneStream;
+    std::unique_ptr<RecordingSampleThread> m_samples;
+    std::unique_ptr<MovieWriting> m_writer;
+    QString m_moviePath;
+
+    // Sample-thread state.
+    bool m_isPaused = false;
+    std::int64_t m_writtenFrames = 0;
+    float m_pendingAudioPeak = 0;
+    std::optional<std::int64_t> m_lastAudioLevelReport;
+
+    // Frames handed to the sample thread and not yet handled, and those dropped for it.
+    std::atomic<int> m_queuedFrames = 0;
+    std::atomic<std::int64_t> m_queueDropped = 0;
+
+    // Declared last: ends first.
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,424 @@
+#include "recordingsession/RecordingAnnotationController.h"
+
+#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveDrawKey.h"
+#include "platform/SyntheticEvents.h"
+
+namespace tulvo {
+
+namespace {
+
+constexpr std::uint16_t kForwardDeleteKeyCode = 117;
+
+std::uint64_t deviceIndependent(std::uint64_t flags)
+{
+    return flags & PresentationKeyPress::kDeviceIndependentMask;
+}
+
+bool has(std::uint64_t flags, std::uint64_t flag)
+{
+    return (flags & flag) == flag;
+}
+
+} // namespace
+
+RecordingAnnotationController::RecordingAnnotationController(Deps deps) : m_deps(std::move(deps)) {}
+
+RecordingAnnotationController::~RecordingAnnotationController()
+{
+    close();
+}
+
+LiveAnnotationCanvas* RecordingAnnotationController::canvas() const
+{
+    return m_overlay ? &m_overlay->canvas() : nullptr;
+}
+
+bool RecordingAnnotationController::hasStrokes() const
+{
+    const LiveAnnotationCanvas* live = canvas();
+    return live && live->hasStrokes();
+}
+
+// ---- Lifecycle
+
+void RecordingAnnotationController::prepare(const QRect& region)
+{
+    if (m_overlay) return;
+    m_overlay = m_deps.windows.makeOverlay(region, *this);
+    LiveAnnotationCanvas& live = m_overlay->canvas();
+    live.selectionRequiresCommand = true;
+    live.contextMenuHost = this;
+    live.onTextEditingChange = m_lifetime.bind([this] { applyInteractivity(); });
+    live.tool = m_toolbarModel.tool();
+    live.setColor(m_toolbarModel.color());
+    // Drawing starts off: every click goes through.
+    m_overlay->setIgnoresMouseEvents(true);
+    live.isDrawingEnabled = false;
+    m_overlayWindowID = m_overlay->windowID();
+    startMonitors();
+}
+
+void RecordingAnnotationController::follow(const QRect& regionRect)
+{
+    if (!m_overlay) return;
+    m_overlay->setFrame(regionRect);
+    if (!hudFrameProvider || !m_toolbar || !m_toolbar->hasPanel()) return;
+    // Also while hidden, so it shows in the right place next time.
+    if (const std::optional<QRect> hud = hudFrameProvider()) m_toolbar->reposition(*hud);
+}
+
+void RecordingAnnotationController::close()
+{
+    stopMonitors();
+    m_toolMemory.cancel();
+    if (LiveAnnotationCanvas* live = canvas()) {
+        if (live->isEditingText()) live->tearDownTextField();
+        live->onTextEditingChange = nullptr;
+        live->contextMenuHost = nullptr;
+    }
+    if (m_toolbar) m_toolbar->close();
+    m_toolbar.reset();
+    if (m_overlay) m_overlay->close();
+    m_overlay.reset();
+    m_overlayWindowID.reset();
+    m_mode = Mode::off;
+}
+
+// ---- Modes
+
+void RecordingAnnotationController::toggleLocked()
+{
+    if (m_isSuspended) return;
+    setMode(m_mode == Mode::locked ? Mode::off : Mode::locked);
+}
+
+void RecordingAnnotationController::setSuspended(bool suspended)
+{
+    if (suspended == m_isSuspended) return;
+    m_isSuspended = suspended;
+    if (suspended) setMode(Mode::off);
+    if (onModeChange) onModeChange();
+}
+
+void RecordingAnnotationController::setMode(Mode mode)
+{
+    if (!m_overlay || mode == m_mode) return;
+    m_mode = mode;
+    if (mode == Mode::off) clearSelection();
+    updateToolbar();
+    applyInteractivity();
+    if (onModeChange) onModeChange();
+}
+
+void RecordingAnnotationController::clearSelection()
+{
+    LiveAnnotationCanvas* live = canvas();
+    if (live && live->hasSelection()) live->clearSelection();
+}
+
+void RecordingAnnotationController::applyInteractivity()
+{
+    if (!m_overlay) return;
+    LiveAnnotationCanvas& live = m_overlay->canvas();
+    const bool interactive = live.isEditingText() || m_mode != Mode::off;
+    m_overlay->setIgnoresMouseEvents(!interactive);
+    live.isDrawingEnabled = interactive;
+    m_overlay->setDrawingCursor(interactive);
+    if (interactive) return;
+    // A half-drawn element is committed, not lost.
+    if (live.state().dragMode != LiveAnnotationCanvas::DragMode::none()) live.finishGesture();
+    // Keystrokes go back to the application below.
+    if (m_overlay->isKeyWindow()) m_overlay->resignKeyWithoutHiding();
+}
+
+void RecordingAnnotationController::updateToolbar()
+{
+    if (m_mode == Mode::off) {
+        if (LiveAnnotationCanvas* live = canvas(); live && live->isEditingText()) live->tearDownTextField();
+        if (m_toolbar) m_toolbar->setVisible(false);
+        return;
+    }
+    const std::optional<QRect> hud = hudFrameProvider ? hudFrameProvider() : std::nullopt;
+    if (m_toolbar) {
+        if (hud && m_toolbar->hasPanel()) m_toolbar->reposition(*hud);
+        m_toolbar->setVisible(true);
+        return;
+    }
+    const QRect anchor = hud ? *hud : (m_overlay ? m_overlay->frame() : QRect());
+    m_toolbar = m_deps.windows.makeToolbar();
+    RecordingAnnotationToolbarActions actions{
+        .selectTool = m_lifetime.bind([this](LiveAnnotationTool tool) { selectTool(tool); }),
+        .selectColor = m_lifetime.bind([this](const annotation::RGBAColor& color) { selectColor(color); }),
+        .undo = m_lifetime.bind([this] { undo(); }),
+        .clear = m_lifetime.bind([this] { clearAll(); }),
+        .cycleBackdrop = m_lifetime.bind([this] {
+            if (onCycleBackdrop) onCycleBackdrop();
+        }),
+    };
+    m_toolbar->show(m_toolbarModel, std::move(actions), anchor);
+}
+
+// ---- Hold-to-draw and the watchers
+
+void RecordingAnnotationController::setDrawKeyHeld(bool held)
+{
+    if (m_isSuspended || held == m_drawKeyHeld) return;
+    m_drawKeyHeld = held;
+    if (!held) {
+        if (m_mode == Mode::transient) setMode(Mode::off);
+        return;
+    }
+    if (m_mode != Mode::off) return;
+    setMode(Mode::transient);
+    if (m_overlay) m_overlay->setDrawingCursor(true);
+}
+
+bool RecordingAnnotationController::drawKeyCountsAsHeld(std::uint64_t flags) const
+{
+    if (!drawModifier) return false;
+    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *drawModifier, m_mode == Mode::transient);
+}
+
+void RecordingAnnotationController::startMonitors()
+{
+    if (m_flagsMonitor || m_keyMonitor) return;
+    m_flagsMonitor =
+        m_deps.keyboard.install(GlobalKeyboardMonitor::flagsChanged,
+                                m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
+                                    handleFlagsChanged(event.flags, event.timestamp);
+                                }));
+    m_keyMonitor = m_deps.keyboard.install(
+        GlobalKeyboardMonitor::keyDown, m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
+            handleGlobalKeyDown(PresentationKeyPress::fromKeyCode(event.keyCode, event.flags));
+        }));
+}
+
+void RecordingAnnotationController::stopMonitors()
+{
+    if (m_flagsMonitor) m_deps.keyboard.remove(*m_flagsMonitor);
+    if (m_keyMonitor) m_deps.keyboard.remove(*m_keyMonitor);
+    m_flagsMonitor.reset();
+    m_keyMonitor.reset();
+    m_drawKeyHeld = false;
+}
+
+void RecordingAnnotationController::handleFlagsChanged(std::uint64_t flags, double timestamp)
+{
+    // The same change seen twice counts once.
+    if (timestamp == m_lastFlagsTimestamp) return;
+    m_lastFlagsTimestamp = timestamp;
+    const std::uint64_t held = deviceIndependent(flags);
+    if (LiveAnnotationCanvas* live = canvas();
+        live && live->state().dragMode == LiveAnnotationCanvas::DragMode::draft())
+        live->updateDraftModifiers(has(held, KeyFlags::shift), has(held, KeyFlags::option));
+    if (!drawModifier || m_deps.windows.isLiveMenuTracking()) return;
+    setDrawKeyHeld(drawKeyCountsAsHeld(flags));
+}
+
+void RecordingAnnotationController::handleGlobalKeyDown(const PresentationKeyPress& press)
+{
+    // The desktop-wide watcher also sees the keys typed into the overlay; those come through
+    // handleOwnKeyPress() from the overlay itself.
+    if (m_overlay && m_overlay->isKeyWindow()) return;
+    handleKeyPress(press);
+}
+
+bool RecordingAnnotationController::handleOwnKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return handleKeyPress(PresentationKeyPress::fromQtKey(key, modifiers));
+}
+
+bool RecordingAnnotationController::handleOwnKeyPress(const PresentationKeyPress& press)
+{
+    return handleKeyPress(press);
+}
+
+bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& press)
+{
+    LiveAnnotationCanvas* live = canvas();
+    if ((live && live->isEditingText()) || m_deps.windows.isLiveMenuTracking()) return false;
+    const bool shift = has(press.flags, KeyFlags::shift);
+
+    if (press.keyCode == KeyCodes::tab) {
+        if (m_mode == Mode::off) return false;
+        cycleColor(shift);
+        return true;
+    }
+    if (press.keyCode == KeyCodes::escape && m_mode == Mode::locked) {
+        if (live && live->hasSelection())
+            live->clearSelection();
+        else
+            setMode(Mode::off);
+        return true;
+    }
+    if (m_mode == Mode::off) return false;
+
+    const std::uint64_t mods = deviceIndependent(press.flags);
+    const QString chars = press.characters.toLower();
+
+    if (chars == u"z") {
+        if (mods == KeyFlags::command) {
+            if (live) live->undo();
+            return true;
+        }
+        if (mods == (KeyFlags::command | KeyFlags::shift)) {
+            if (live) live->redo();
+            return true;
+        }
+    } else if (mods == KeyFlags::shift && chars == u"e") {
+        clear();
+        return true;
+    }
+
+    if (has(press.flags, KeyFlags::command) && live) {
+        if (chars == u"a") {
+            live->selectAllElements();
+            return true;
+        }
+        if (chars == u"d") {
+            live->duplicateSelection();
+            return true;
+        }
+        if (chars == u"c") return live->copySelection(m_deps.pasteboard);
+        if (chars == u"x") {
+            if (!live->copySelection(m_deps.pasteboard)) return false;
+            live->deleteSelection();
+            return true;
+        }
+        if (chars == u"v") return live->pasteClipboard(m_deps.pasteboard);
+        if (chars == u"]" || chars == u"}" || chars == u"[" || chars == u"{") {
+            live->changeSelectionLayer(chars == u"]" || chars == u"}", shift);
+            return true;
+        }
+    }
+
+    if (!has(press.flags, KeyFlags::command) && live && live->hasSelection()) {
+        if (press.keyCode == KeyCodes::deleteBackward || press.keyCode == kForwardDeleteKeyCode) {
+            live->deleteSelection();
+            return true;
+        }
+        const double step = shift ? kNudgeShiftStep : kNudgeStep;
+        switch (press.keyCode) {
+        case KeyCodes::leftArrow: live->nudgeSelection(-step, 0); return true;
+        case KeyCodes::rightArrow: live->nudgeSelection(step, 0); return true;
+        // The document's y grows downwards, as the screen's does.
+        case KeyCodes::downArrow: live->nudgeSelection(0, step); return true;
+        case KeyCodes::upArrow: live->nudgeSelection(0, -step); return true;
+        default: break;
+        }
+    }
+
+    if (mods != 0 || chars.isEmpty()) return false;
+    if (const auto tool = LiveTools::tool(chars.left(1), tools)) {
+        selectTool(*tool);
+        return true;
+    }
+    if (!effectRowsProvider) return false;
+    const QString key = press.characters.left(1);
+    for (const LiveContextMenuEffectRow& row : effectRowsProvider()) {
+        if (!row.keyEquivalent || row.keyEquivalent->key != key ||
+            row.keyEquivalent->modifiers != Qt::NoModifier)
+            continue;
+        if (onToggleEffect) onToggleEffect(row.id);
+        return true;
+    }
+    return false;
+}
+
+// ---- Tools, colours, ink
+
+void RecordingAnnotationController::selectTool(LiveAnnotationTool tool)
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->tool = tool;
+    m_toolbarModel.setTool(tool);
+    // Only a choice that stays 0.3 s is remembered, so a quick run of choices keeps the last one.
+    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime);
+}
+
+void RecordingAnnotationController::selectColor(const annotation::RGBAColor& color)
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->setColor(color);
+    m_toolbarModel.setColor(color);
+}
+
+void RecordingAnnotationController::cycleColor(bool backward)
+{
+    selectColor(LiveAnnotationToolbarModel::cycledColor(m_toolbarModel.color(), backward));
+}
+
+void RecordingAnnotationController::clearAll()
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->clear();
+    // After a clear the eraser is never kept.
+    selectTool(m_toolMemory.toolAfterClear());
+}
+
+void RecordingAnnotationController::undo()
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->undo();
+}
+
+void RecordingAnnotationController::redo()
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->redo();
+}
+
+void RecordingAnnotationController::clear()
+{
+    if (LiveAnnotationCanvas* live = canvas()) live->clear();
+}
+
+void RecordingAnnotationController::showBackdrop(LiveAnnotationBackdrop backdrop)
+{
+    m_toolbarModel.setBackdrop(backdrop);
+}
+
+// ---- Context menu
+
+std::optional<LiveContextMenuEnvironment>
+RecordingAnnotationController::contextMenuEnvironment(LiveAnnotationCanvas& canvas)
+{
+    static_cast<void>(canvas);
+    if (m_mode == Mode::off) return std::nullopt;
+    LiveContextMenuEnvironment environment;
+    environment.tools.assign(tools.begin(), tools.end());
+    environment.backdrop = m_toolbarModel.backdrop();
+    environment.offersBackdrop = true;
+    if (effectRowsProvider) environment.effects = effectRowsProvider();
+    return environment;
+}
+
+void RecordingAnnotationController::perform(const LiveContextMenuAction& action, LiveAnnotationCanvas& canvas)
+{
+    static_cast<void>(canvas);
+    using Kind = LiveContextMenuAction::Kind;
+    switch (action.kind()) {
+    case Kind::color:
+        if (const auto color = action.pickedColor()) selectColor(*color);
+        return;
+    case Kind::tool:
+        if (const auto tool = action.pickedTool()) selectTool(*tool);
+        return;
+    case Kind::backdrop:
+        if (const auto backdrop = action.pickedBackdrop(); backdrop && onSetBackdrop)
+            onSetBackdrop(*backdrop);
+        return;
+    case Kind::effect:
+        if (const auto id = action.effectID(); id && onToggleEffect) onToggleEffect(*id);
+        return;
+    default: return;
+    }
+}
+
+void RecordingAnnotationController::contextMenuDidClose(LiveAnnotationCanvas& canvas)
+{
+    static_cast<void>(canvas);
+    // Modifier changes made while the menu was open are caught up.
+    if (!drawModifier) return;
+    setDrawKeyHeld(
+        drawKeyCountsAsHeld(PresentationKeyPress::fromQtKey(0, m_deps.windows.keyboardModifiers()).flags));
+}
+
+} // namespace tulvo

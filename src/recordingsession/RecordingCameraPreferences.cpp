@@ -1,0 +1,125 @@
+#include "recordingsession/RecordingCameraPreferences.h"
+
+#include "settings/AppSettings.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo {
+
+namespace {
+
+// The bottom-right corner, until the user places the bubble.
+constexpr QPointF kDefaultPosition{1, 0};
+
+double clampedOrZero(double value, double lower, double upper)
+{
+    if (std::isnan(value)) return lower > 0 ? lower : 0;
+    return std::clamp(value, lower, upper);
+}
+
+} // namespace
+
+RecordingCameraPreferences::RecordingCameraPreferences(SettingsService& settings) : m_settings(settings) {}
+
+QPointF RecordingCameraPreferences::position(const AppSettings& settings)
+{
+    if (!settings.recordingCameraRelativeX) return kDefaultPosition;
+    return {*settings.recordingCameraRelativeX, settings.recordingCameraRelativeY.value_or(0)};
+}
+
+RecordingCameraBorder RecordingCameraPreferences::border(const AppSettings& settings)
+{
+    const std::optional<QString>& stored = settings.recordingCameraBorder;
+    if (stored == u"none"_qs) return RecordingCameraBorder::none;
+    if (stored == u"accent"_qs) return RecordingCameraBorder::accent;
+    return RecordingCameraBorder::white;
+}
+
+bool RecordingCameraPreferences::shadow(const AppSettings& settings)
+{
+    return settings.recordingCameraShadow;
+}
+
+bool RecordingCameraPreferences::centerStage(const AppSettings& settings)
+{
+    return settings.recordingCameraCenterStage;
+}
+
+QString RecordingCameraPreferences::framingEntry(const std::optional<QString>& deviceID)
+{
+    return deviceID.value_or(QString::fromLatin1(kSystemDefaultCamera));
+}
+
+RecordingCameraPreferences::Framing
+RecordingCameraPreferences::framing(const AppSettings& settings, const std::optional<QString>& deviceID)
+{
+    const auto found = settings.recordingCameraFramings.find(framingEntry(deviceID));
+    if (found == settings.recordingCameraFramings.end() || !found->second.zoom) return {};
+    const RecordingCameraStoredFraming& stored = found->second;
+    return {.zoom = clampedOrZero(*stored.zoom, RecordingCameraOptions::minimumZoom,
+                                  RecordingCameraOptions::maximumZoom),
+            .pan = QPointF(clampedOrZero(stored.panX.value_or(0), -1, 1),
+                           clampedOrZero(stored.panY.value_or(0), -1, 1))};
+}
+
+QPointF RecordingCameraPreferences::position() const
+{
+    return position(m_settings.current());
+}
+
+void RecordingCameraPreferences::setPosition(QPointF position)
+{
+    m_settings.update(setting::recordingCameraRelativeX.group, [position](AppSettings& settings) {
+        settings.recordingCameraRelativeX = position.x();
+        settings.recordingCameraRelativeY = position.y();
+    });
+}
+
+RecordingCameraBorder RecordingCameraPreferences::border() const
+{
+    return border(m_settings.current());
+}
+
+void RecordingCameraPreferences::setBorder(RecordingCameraBorder border)
+{
+    m_settings.set(setting::recordingCameraBorder, rawName(border));
+}
+
+bool RecordingCameraPreferences::shadow() const
+{
+    return shadow(m_settings.current());
+}
+
+void RecordingCameraPreferences::setShadow(bool shadow)
+{
+    m_settings.set(setting::recordingCameraShadow, shadow);
+}
+
+bool RecordingCameraPreferences::centerStage() const
+{
+    return centerStage(m_settings.current());
+}
+
+void RecordingCameraPreferences::setCenterStage(bool centerStage)
+{
+    m_settings.set(setting::recordingCameraCenterStage, centerStage);
+}
+
+RecordingCameraPreferences::Framing
+RecordingCameraPreferences::framing(const std::optional<QString>& deviceID) const
+{
+    return framing(m_settings.current(), deviceID);
+}
+
+void RecordingCameraPreferences::setFraming(const Framing& framing, const std::optional<QString>& deviceID)
+{
+    m_settings.update(setting::recordingCameraFramings.group, [&](AppSettings& settings) {
+        settings.recordingCameraFramings[framingEntry(deviceID)] = {
+            .zoom = framing.zoom, .panX = framing.pan.x(), .panY = framing.pan.y()};
+    });
+}
+
+} // namespace tulvo

@@ -1,0 +1,281 @@
+#pragma once
+
+// The one screen-recording session of the program (made once by the application): it arms a
+// recording of a region, a window or a whole display with its format and pin option, runs the
+// countdown, starts the engine, keeps the elapsed time with pauses left out, pauses and resumes,
+// cancels, stops, and delivers the finished movie as an MP4 or a GIF into the capture save folder.
+// While a recording runs it owns the session's chrome (border, heads-up display, camera bubble,
+// effects, live drawing), which it sets up, moves and takes down.
+//
+// Threads: every call and every callback on the main thread. The engine's blocking work (start,
+// stop, cancel) and its pause, resume and source moves run in posting order on one serial queue of
+// the background executor ("app.tulvo.recording.control"), so the main thread never waits for the
+// desktop's streams; the delivery's mixing, remuxing, GIF export and file moves run on the executor
+// too. Results come back through the main queue bound to the controller's lifetime: nothing runs once
+// it is gone. The engine's audio levels hop to the main thread the same way.
+//
+// A start whose answer arrives after the session has left `starting` (it was stopped meanwhile) is
+// dropped: the recording interface is never put up over a session already stopping.
+//
+// Files: the delivered file is written under a hidden temporary name in the save folder and takes its
+// dated name ("<Product> Recording yyyy-MM-dd at HH.mm.ss.mp4") only when complete, never replacing a
+// file: a taken name becomes "... 2.mp4", "... 3.mp4" and so on. A failed remux or export leaves no
+// partial file; the engine's movie is then kept in the save folder as ".mov".
+//
+// Coordinates: rectangles are desktop coordinates of the root window (y down), as RecordingTarget
+// has them.
+
+#include "capture/CaptureSaveFolder.h"
+#include "capture/ScreenRecorder.h"
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "core/SerialQueue.h"
+#include "core/Subscription.h"
+#include "gifexport/GIFExporter.h"
+#include "product/BuildTarget.h"
+#include "recordingsession/RecordingDelivery.h"
+#include "recordingsession/ScreenRecordingEngine.h"
+#include "recordingtargets/RecordingFormat.h"
+#include "recordingtargets/RecordingTarget.h"
+#include "settings/AppSettings.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class BackgroundExecutor;
+class CaptureCountdown;
+class CaptureFeedback;
+class DisplayCapturing;
+class FileWorkspace;
+class Localizer;
+class MainQueue;
+class PresentationController;
+class RecordingAnnotationController;
+class RecordingCameraController;
+class RecordingBorderWindow;
+class RecordingEffectsController;
+class RecordingHUDModel;
+class RecordingHUDPanel;
+class RecordingMedia;
+class RecordingProgressHUD;
+class RecordingWindowFactory;
+class ScreenshotDiagnostics;
+class SettingsService;
+class WindowListing;
+
+// Opens the selection overlay in record mode (the armed bar over the picked region or window).
+// `onStart` runs, on the main thread, when the user presses start on the armed bar, with what was
+// picked and chosen.
+class RecordingTargetPicker {
+public:
+    using OnStart = std::function<void(const ScreenRecorder::Pick& pick)>;
+    virtual ~RecordingTargetPicker() = default;
+    virtual void pickRecordingTarget(OnStart onStart) = 0;
+
+protected:
+    RecordingTargetPicker() = default;
+    RecordingTargetPicker(const RecordingTargetPicker&) = default;
+    RecordingTargetPicker& operator=(const RecordingTargetPicker&) = default;
+};
+
+class RecordingController final : public ScreenRecorder {
+public:
+    struct Deps {
+        // A fresh engine for each recording.
+        ScreenRecordingEngineFactory makeEngine;
+        // Mixing, remuxing and GIF export of finished recordings; must outlive the controller.
+        RecordingMedia& media;
+        // Runs the engine's blocking work and the delivery's file work; must outlive the controller.
+        BackgroundExecutor& executor;
+        std::shared_ptr<MainQueue> mainQueue;
+        // Elapsed time, pauses and the date in delivered file names.
+        std::shared_ptr<const Clock> clock;
+        // The snapshot of each session and the save folder's choice.
+        SettingsService& settings;
+        // The folder delivered recordings go to (CaptureSaveFolder::captures in the application).
+        CaptureSaveFolder saveFolder;
+        // Toasts and the beep.
+        CaptureFeedback& feedback;
+        const Localizer& texts;
+        // The "gifPin" trail of the pin option.
+        ScreenshotDiagnostics& diagnostics;
+        // Shows delivered files in the file manager.
+        FileWorkspace& workspace;
+        // Countdown, border, heads-up display and export progress windows.
+        RecordingWindowFactory& windows;
+        // The selection overlay in record mode.
+        RecordingTargetPicker& picker;
+        // Displays (targets, the display of a moved region) and the window list (followed windows).
+        DisplayCapturing& displays;
+        WindowListing& windowList;
+        // Presentation mode, whose overlays a recording shows and which suspends live drawing, as it
+        // is when a recording's chrome comes up; none while it is not made (or in a build without it).
+        std::function<PresentationController*()> presentation;
+        // The session's live drawing and effects controllers, one of each per session; an empty factory
+        // means the build has no such feature.
+        std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
+        std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
+        // The program's one camera bubble controller (it shows the armed preview too); the session
+        // takes it over while it runs. None in a build without the camera bubble. Must outlive the
+        // controller.
+        RecordingCameraController* camera = nullptr;
+        BuildTarget target = BuildTarget::current();
+    };
+
+    // How often the elapsed time is told while the recording interface is up, seconds.
+    static constexpr double kTickInterval = 0.5;
+    // How often a recorded window is looked for, seconds.
+    static constexpr double kWindowFollowInterval = 0.25;
+    // How long every toast of a recording stays, seconds.
+    static constexpr double kToastSeconds = 1.6;
+    // The width limit of a GIF without a target, pixels.
+    static constexpr double kUnboundedGIFWidth = 10000;
+    // Between the saved text and the duration of the saved toast: space, middle dot, space.
+    static constexpr char16_t kToastSeparator[] = u" \u00B7 ";
+
+    explicit RecordingController(Deps deps);
+    ~RecordingController() override;
+    RecordingController(const RecordingController&) = delete;
+    RecordingController& operator=(const RecordingController&) = delete;
+
+    // ---- Session entry and state machine (RecordingController.cpp)
+
+    // The callbacks (onStateChange, onTick, onPinCapture, onDeliverFile) are ScreenRecorder's.
+    State state() const override { return m_state; }
+    // Counting down, starting, recording or paused.
+    bool isRecording() const { return isActive(m_state); }
+
+    // Idle: pick a target in the overlay; counting down: abort; recording or paused: stop and
+    // deliver; starting and stopping: nothing.
+    void toggle() override;
+    // Pauses a recording or resumes a paused one; nothing in any other state.
+    void togglePause() override;
+    // Records the whole display under the pointer with the stored format and pin option; only idle.
+    void beginFullScreen() override;
+    // Records the region, or the window, picked in the overlay; only idle (otherwise the armed camera
+    // preview is ended).
+    void startFromPicker(const Pick& pick) override;
+
+    // The recorded seconds with pauses left out; 0 before the engine has started.
+    double currentElapsed() const;
+
+private:
+    // ---- Session entry and state machine (RecordingController.cpp)
+    void setState(State state);
+    void beginInteractive();
+    void arm(RecordingTarget target, RecordingFormat format, bool pinAfterGIF);
+    void startEngine(const RecordingTarget& target);
+    void didStartEngine(std::uint64_t session, const RecordingTarget& target,
+                        const std::expected<void, RecordingError>& started);
+    void abortCountdown();
+    void cancelRecording();
+    // The entry of the stop: guards, state, what delivery needs, teardown, then the delivery.
+    void stopAndDeliver();
+    // The tick of the elapsed time (scheduled by presentRecordingUI).
+    void tick();
+    void scheduleTick();
+    // Runs `work` with the engine on the engine's serial queue, after everything posted before.
+    void postToEngine(std::function<void(ScreenRecordingEngine& engine)> work);
+    // Moves the engine's recorded area (display coordinates) from the next frame on.
+    void updateEngineSourceRect(const QRectF& sourceRect);
+    double now() const;
+
+    // ---- Delivery (RecordingDelivery.cpp)
+    // What the stop takes from the session for its delivery.
+    struct DeliveryRequest {
+        RecordingFormat format = RecordingFormat::mp4;
+        GIFExporter::Settings gifSettings;
+        // The recorded rectangle at the moment of the stop, when the file is to be pinned over it.
+        std::optional<QRectF> pinRect;
+    };
+    DeliveryRequest deliveryRequest() const;
+    // Stops the engine on its queue, then converts and saves the movie off the main thread.
+    void deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request);
+    void didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,
+                        const DeliveryRequest& request);
+    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration, const DeliveryRequest& request,
+                    const std::optional<QByteArray>& openedBookmark);
+    // Hands one delivered file on: onDeliverFile, the saved toast with the duration, the file manager.
+    void finalizeDelivery(const QString& file, double duration, bool mixFailed);
+    void revealFile(const QString& file);
+
+    // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
+    //      RecordingControllerFollowing.cpp)
+    // The recording shows the drawing, effects, camera and presentation overlays without a list of
+    // them: X11's frames are a grab of the root window, which holds every window on the screen.
+    void setUpCameraBubble(const QRectF& rect);
+    void presentRecordingUI(const QRectF& rect);
+    void setUpCapturedOverlays(const QRectF& rect);
+    // The two halves of setUpCapturedOverlays, each only in a build with the feature.
+    void setUpLiveDrawing(const QRectF& rect);
+    void setUpEffects(const QRectF& rect);
+    void observePresentationMode();
+    void stopObservingPresentationMode();
+    // The grip's total offset since the drag began.
+    void moveRegion(const QSizeF& offset);
+    void repointCapture(const QRectF& rect, std::uint32_t displayID);
+    void startFollowingCapturedWindow();
+    void scheduleWindowFollow();
+    void followCapturedWindow();
+    void teardownRecordingUI();
+
+    struct FollowedWindow {
+        std::uint32_t id = 0;
+        QPointF origin;
+        QRectF rect;
+    };
+
+    Deps m_deps;
+
+    State m_state = State::idle;
+    // The session's engine, from the engine start to the stop or cancel.
+    std::shared_ptr<ScreenRecordingEngine> m_engine;
+    std::shared_ptr<CaptureCountdown> m_countdown;
+    std::unique_ptr<RecordingBorderWindow> m_chromeWindow;
+    std::unique_ptr<RecordingHUDPanel> m_hudPanel;
+    std::shared_ptr<RecordingHUDModel> m_hudModel;
+    // The recorded rectangle when a drag of the heads-up display's grip began.
+    QRectF m_dragStartRect;
+    // Presentation mode's change subscription while the chrome is up.
+    std::optional<Subscription> m_presentationObserver;
+    std::unique_ptr<RecordingAnnotationController> m_annotationController;
+    std::unique_ptr<RecordingEffectsController> m_effectsController;
+    // The camera controller while this session holds it (Deps::camera); none otherwise.
+    RecordingCameraController* m_cameraController = nullptr;
+    Cancellable m_tickTimer;
+    bool m_ticking = false;
+    // When the engine reported that recording began (clock seconds).
+    std::optional<double> m_recordingStartedAt;
+    double m_pausedAccumulated = 0;
+    std::optional<double> m_pauseBegan;
+    RecordingFormat m_format = RecordingFormat::mp4;
+    bool m_sessionPinGIF = false;
+    std::optional<RecordingTarget> m_sessionTarget;
+    AppSettings m_sessionSettings;
+    Cancellable m_windowFollowTimer;
+    std::optional<FollowedWindow> m_followedWindowStart;
+    int m_followedWindowMisses = 0;
+
+    // The GIF export's progress display while a GIF is made.
+    std::unique_ptr<RecordingProgressHUD> m_progressHUD;
+    // Tells the answer of an earlier session's engine start from the current one's.
+    std::uint64_t m_session = 0;
+    // "app.tulvo.recording.control": the engines' blocking work, in posting order. Its items hold
+    // what they use by value, never the controller.
+    SerialQueue m_control;
+    // Last: ends first.
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

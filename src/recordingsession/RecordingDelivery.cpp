@@ -1,0 +1,152 @@
+#include "recordingsession/RecordingController.h"
+
+#include "capture/CaptureFeedback.h"
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
+#include "diagnostics/TulvoLog.h"
+#include "localization/Localizer.h"
+#include "platform/FileWorkspace.h"
+#include "recordingsession/RecordingMedia.h"
+#include "recordingsession/RecordingWindows.h"
+#include "recordingtargets/RecordingDestination.h"
+#include "settings/SettingsService.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cmath>
+#include <utility>
+
+namespace tulvo {
+
+RecordingController::DeliveryRequest RecordingController::deliveryRequest() const
+{
+    DeliveryRequest request;
+    request.format = m_format;
+    request.gifSettings.fps = m_sessionSettings.recordingGIFFPS;
+    // The recorded width in logical pixels: on a display of scale 2 the GIF comes out at one pixel
+    // per logical pixel.
+    request.gifSettings.maxWidthPixels =
+        m_sessionTarget ? std::round(m_sessionTarget->screenRect().width()) : kUnboundedGIFWidth;
+    request.gifSettings.highQualityPalette = true;
+    request.gifSettings.container = GIFExporter::Container::gif;
+    if (m_sessionPinGIF && m_sessionTarget) request.pinRect = m_sessionTarget->screenRect();
+    return request;
+}
+
+void RecordingController::deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request)
+{
+    auto finished =
+        m_lifetime.bind([this, request](const std::expected<RecordedMovie, RecordingError>& movie) {
+            didFinishMovie(movie, request);
+        });
+    // After everything posted for this engine before (its start, pauses and moves).
+    m_control.async([engine = std::move(engine), finished, mainQueue = m_deps.mainQueue] {
+        auto movie = engine->stop();
+        mainQueue->async([finished, movie]() mutable { finished(movie); });
+    });
+}
+
+void RecordingController::didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,
+                                         const DeliveryRequest& request)
+{
+    if (!movie) {
+        TulvoLog::plain(QStringLiteral("[Tulvo] recording finish failed: ") + movie.error().description());
+        m_deps.feedback.beep();
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
+        setState(State::idle);
+        return;
+    }
+
+    // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
+    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
+    const std::optional<QByteArray> bookmark = m_deps.settings.current().captureSaveFolderBookmark;
+
+    RecordingDeliveryJob job{
+        .movie = movie->path,
+        .format = request.format,
+        .gifSettings = request.gifSettings,
+        .folder = m_deps.saveFolder,
+        .bookmark = bookmark,
+        .fileName =
+            [clock = m_deps.clock, target = m_deps.target](const QString& extension) {
+                const QDateTime date =
+                    QDateTime::fromMSecsSinceEpoch(std::llround(clock->now() * 1000), QTimeZone::utc());
+                return RecordingDestination::fileName(date, extension, QTimeZone::systemTimeZone(), target);
+            },
+        .progress = {},
+    };
+    if (request.format == RecordingFormat::gif) {
+        m_progressHUD =
+            m_deps.windows.makeProgressHUD(m_deps.texts.string(QStringLiteral("record.toast.gifExporting")));
+        m_progressHUD->show();
+        job.progress = [mainQueue = m_deps.mainQueue, update = m_lifetime.bind([this](double fraction) {
+            if (m_progressHUD) m_progressHUD->update(fraction);
+        })](double fraction) { mainQueue->async([update, fraction]() mutable { update(fraction); }); };
+    }
+
+    auto delivered = m_lifetime.bind([this, duration = movie->durationSeconds, request,
+                                      bookmark](const RecordingDeliveryOutcome& outcome) {
+        didDeliver(outcome, duration, request, bookmark);
+    });
+    m_deps.executor.post(
+        [job = std::move(job), media = &m_deps.media, delivered, mainQueue = m_deps.mainQueue] {
+            RecordingDeliveryOutcome outcome = RecordingDelivery::run(job, *media);
+            mainQueue->async([delivered, outcome = std::move(outcome)]() mutable { delivered(outcome); });
+        });
+}
+
+void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, double duration,
+                                     const DeliveryRequest& request,
+                                     const std::optional<QByteArray>& openedBookmark)
+{
+    if (outcome.renewedBookmark && openedBookmark)
+        CaptureSaveFolder::keepRenewed(*openedBookmark, *outcome.renewedBookmark, m_deps.settings);
+    if (m_progressHUD) {
+        m_progressHUD->close();
+        m_progressHUD.reset();
+    }
+
+    switch (outcome.result) {
+    case RecordingDeliveryOutcome::Result::delivered:
+        finalizeDelivery(outcome.file, duration, outcome.mixFailed);
+        if (request.format == RecordingFormat::gif)
+            m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
+                                     QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
+                                     TulvoLog::boolText(request.pinRect.has_value()));
+        if (request.pinRect && onPinCapture)
+            onPinCapture(QUrl::fromLocalFile(outcome.file), *request.pinRect);
+        break;
+    case RecordingDeliveryOutcome::Result::keptMovieAfterFailedGIF:
+        m_deps.feedback.beep();
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.gifFailed")),
+                                  kToastSeconds);
+        revealFile(outcome.file);
+        break;
+    case RecordingDeliveryOutcome::Result::failed:
+        m_deps.feedback.beep();
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
+        break;
+    }
+    setState(State::idle);
+}
+
+void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed)
+{
+    if (onDeliverFile) onDeliverFile(QUrl::fromLocalFile(file));
+    const QString saved = m_deps.texts.string(mixFailed ? QStringLiteral("record.toast.savedUnmixed")
+                                                        : QStringLiteral("record.toast.saved"));
+    m_deps.feedback.showToast(saved + QString::fromUtf16(kToastSeparator) +
+                                  RecordingDestination::durationString(duration),
+                              kToastSeconds);
+    revealFile(file);
+}
+
+void RecordingController::revealFile(const QString& file)
+{
+    m_deps.workspace.showItemsInFileManager({QUrl::fromLocalFile(file)});
+}
+
+} // namespace tulvo

@@ -1,0 +1,78 @@
+#pragma once
+
+// The file work of delivering a finished screen recording: the engine's temporary movie becomes an
+// MP4 (audio mixed first, then remuxed) or an animated GIF in the save folder, with the movie itself
+// kept as ".mov" when the conversion fails.
+//
+// Never replaces or half-writes a file: the MP4 and the GIF are written under a hidden temporary
+// name in the save folder and take their dated name only once complete; a taken name becomes
+// "name 2.ext", "name 3.ext", ... (so two recordings finished within the same second both stay). A
+// failed conversion leaves no partial file. Each name is made at the moment it is used, so a
+// fallback may carry a later second than the first attempt.
+//
+// Blocking (movie conversion): run it off the main thread. Any thread. Failures go to the log as
+// "[Tulvo] " lines; the outcome says what the user is to be told.
+
+#include "capture/CaptureSaveFolder.h"
+#include "gifexport/GIFExporter.h"
+#include "recordingtargets/RecordingFormat.h"
+#include "recordingtypes/RecordingError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace tulvo {
+
+class RecordingMedia;
+
+struct RecordingDeliveryJob {
+    // The engine's finished temporary movie.
+    QString movie;
+    RecordingFormat format = RecordingFormat::mp4;
+    GIFExporter::Settings gifSettings;
+    // The save folder and the bookmark of the user's choice (none: the default folder).
+    CaptureSaveFolder folder;
+    std::optional<QByteArray> bookmark;
+    // The dated file name for an extension, made when called.
+    std::function<QString(const QString& extension)> fileName;
+    // GIF export progress, 0…1, on the exporting thread.
+    GIFExporter::Progress progress;
+};
+
+struct RecordingDeliveryOutcome {
+    enum class Result {
+        // `file` is the recording to hand on: the MP4, the GIF, or the movie kept as ".mov" after a
+        // failed remux.
+        delivered,
+        // The GIF could not be made; the movie was kept as ".mov" at `file`, not to be handed on.
+        keptMovieAfterFailedGIF,
+        // Nothing was saved; the temporary movie stays where it was.
+        failed,
+    };
+
+    Result result = Result::failed;
+    QString file;
+    // The sound tracks could not be mixed: the movie went on with its tracks apart.
+    bool mixFailed = false;
+    // The save folder's renewed bookmark, for the main thread to keep.
+    std::optional<QByteArray> renewedBookmark;
+
+    bool operator==(const RecordingDeliveryOutcome&) const = default;
+};
+
+namespace RecordingDelivery {
+
+RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media);
+
+// Moves the complete file `from` to `destination`, or the first free numbered name beside it, never
+// replacing a file; copies (under a hidden name, published once complete) when a rename cannot cross
+// the file systems. The path given; on failure `from` stays and nothing is left beside `destination`.
+std::expected<QString, RecordingError> moveWithoutReplacing(const QString& from, const QString& destination);
+
+} // namespace RecordingDelivery
+
+} // namespace tulvo

@@ -1,0 +1,96 @@
+#pragma once
+
+// What the heads-up display of a screen recording shows: the recorded time, the pause, whether live
+// drawing, the effects and the camera bubble are on, a smoothed audio level, and a few things fixed
+// for the session (format, whether the meter shows, the stop shortcut's text, the hold-to-draw key's
+// symbol, whether a camera can be used). The session writes it; the bar redraws on `changed`.
+//
+// The level is a peak meter that falls back by 28 % a report: each report shows the louder of itself
+// and the shown level × 0.72. Pausing drops the level to 0 at once; resuming leaves it there until
+// the next report. Every write notifies, even one that changes nothing, as every level report must.
+//
+// Main thread only.
+
+#include "recordingtargets/RecordingFormat.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace tulvo {
+
+class Localizer;
+
+class RecordingHUDModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // What a report keeps of the shown level.
+    static constexpr double kLevelDecay = 0.72;
+
+    struct Session {
+        RecordingFormat format = RecordingFormat::mp4;
+        // The key combination that stops the recording as shown to people ("Ctrl+Shift+2"); none.
+        std::optional<QString> stopShortcutHint = std::nullopt;
+        bool showsAudioMeter = false;
+        // The symbol of the key held down to draw for a moment; none when that gesture is not offered.
+        std::optional<QString> annotateHoldSymbol = std::nullopt;
+        bool cameraAvailable = false;
+        // Whether the camera bubble shows at the start; only when a camera is available.
+        bool cameraOn = false;
+    };
+
+    // `texts` must outlive the model.
+    RecordingHUDModel(const Localizer& texts, const Session& session, QObject* parent = nullptr);
+
+    double elapsed() const { return m_elapsed; }
+    void setElapsed(double seconds);
+    bool isPaused() const { return m_isPaused; }
+    // True also sets the level to 0.
+    void setPaused(bool paused);
+    bool isAnnotating() const { return m_isAnnotating; }
+    void setAnnotating(bool on);
+    // False while presentation mode holds the drawing.
+    bool isAnnotateAvailable() const { return m_isAnnotateAvailable; }
+    void setAnnotateAvailable(bool available);
+    bool isEffectsOn() const { return m_isEffectsOn; }
+    void setEffectsOn(bool on);
+    bool isCameraOn() const { return m_isCameraOn; }
+    void setCameraOn(bool on);
+    // 0…1, linear.
+    double audioLevel() const { return m_audioLevel; }
+
+    // Folds one report of the engine (the largest absolute sample since the last one) into the level.
+    void reportAudioLevel(float level);
+
+    RecordingFormat format() const { return m_session.format; }
+    bool showsAudioMeter() const { return m_session.showsAudioMeter; }
+    const std::optional<QString>& stopShortcutHint() const { return m_session.stopShortcutHint; }
+    const std::optional<QString>& annotateHoldSymbol() const { return m_session.annotateHoldSymbol; }
+    bool cameraAvailable() const { return m_session.cameraAvailable; }
+
+    // The drawing button's caption: why it is off while presentation mode draws, else "Draw", with
+    // the hold-to-draw hint after a middle dot when that gesture is offered.
+    QString annotateCaption() const;
+    // The camera button's caption; the unavailable text in a session without a camera.
+    QString cameraCaption() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    template <typename T> void assign(T& field, T value);
+
+    const Localizer& m_texts;
+    const Session m_session;
+    double m_elapsed = 0;
+    bool m_isPaused = false;
+    bool m_isAnnotating = false;
+    bool m_isAnnotateAvailable = true;
+    bool m_isEffectsOn = false;
+    bool m_isCameraOn = false;
+    double m_audioLevel = 0;
+};
+
+} // namespace tulvo

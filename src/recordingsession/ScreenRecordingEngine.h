@@ -1,0 +1,74 @@
+#pragma once
+
+// The engine of one screen recording as the session drives it, so that tests drive the session
+// with an engine of their own. The application's engine is the media pipeline's CaptureEngine
+// (CaptureScreenRecordingEngine below).
+//
+// Threads: start(), stop() and cancel() block (they open and drain the desktop's streams and finish
+// the movie); the session calls every member except the callbacks' setters from one serial queue of
+// the background executor, in posting order, never from the main thread and never overlapping.
+// `onRuntimeError` is called on the main thread; `onAudioLevel` on any thread.
+
+#include "recordingengine/CaptureEngine.h"
+#include "recordingtypes/RecordingError.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class RecordingTarget;
+
+class ScreenRecordingEngine {
+public:
+    virtual ~ScreenRecordingEngine() = default;
+
+    // The recording stopped by itself (the stream died), with the reason for the log.
+    std::function<void(const QString& reason)> onRuntimeError;
+    // Audio peak levels 0...1, at most one report each 50 ms, none while paused.
+    std::function<void(float level)> onAudioLevel;
+
+    // Starts recording `target`; returns once recording has begun. On failure nothing is left
+    // running and no file remains.
+    virtual std::expected<void, RecordingError> start(const RecordingTarget& target) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    // Moves the recorded area (display coordinates, y down) from the next frame on.
+    virtual void updateSourceRect(const QRectF& sourceRect) = 0;
+    // Finishes the temporary movie.
+    virtual std::expected<RecordedMovie, RecordingError> stop() = 0;
+    // Ends the recording and deletes its movie.
+    virtual void cancel() = 0;
+
+protected:
+    ScreenRecordingEngine() = default;
+    ScreenRecordingEngine(const ScreenRecordingEngine&) = default;
+    ScreenRecordingEngine& operator=(const ScreenRecordingEngine&) = default;
+};
+
+// A fresh engine for each recording, with the session's frame rate, pointer and audio choices.
+using ScreenRecordingEngineFactory =
+    std::function<std::unique_ptr<ScreenRecordingEngine>(const CaptureEngine::Settings& settings)>;
+
+// The media pipeline's engine behind the session's interface.
+class CaptureScreenRecordingEngine final : public ScreenRecordingEngine {
+public:
+    CaptureScreenRecordingEngine(CaptureEngine::Deps deps, CaptureEngine::Settings settings);
+    ~CaptureScreenRecordingEngine() override;
+
+    std::expected<void, RecordingError> start(const RecordingTarget& target) override;
+    void pause() override;
+    void resume() override;
+    void updateSourceRect(const QRectF& sourceRect) override;
+    std::expected<RecordedMovie, RecordingError> stop() override;
+    void cancel() override;
+
+private:
+    CaptureEngine m_engine;
+};
+
+} // namespace tulvo

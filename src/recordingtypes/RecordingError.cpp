@@ -1,0 +1,18 @@
+#include "recordingtypes/RecordingError.h"
+
+namespace tulvo {
+
+QString RecordingError::description() const
+{
+    switch (kind) {
+    case Kind::writerFailed: return cause.value_or(QStringLiteral("Video writing failed"));
+    case Kind::displayNotFound: return QStringLiteral("Display not found");
+    case Kind::windowNotFound: return QStringLiteral("Window not found");
+    case Kind::writerSetupFailed: return QStringLiteral("Could not configure the video writer");
+    case Kind::noFramesCaptured: return QStringLiteral("No frames were captured");
+    case Kind::noAudioCaptured: return QStringLiteral("No audio was captured");
+    }
+    return {};
+}
+
+} // namespace tulvo

@@ -1,0 +1,36 @@
+#include "recordingtypes/RecordingGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo::RecordingGeometry {
+
+int evenPixels(double points, double scale)
+{
+    const double rounded = std::round(points * scale); // halves away from zero
+    // Below 3 (including negative, and NaN, which compares false) only the minimum is even and
+    // non-zero.
+    if (!(rounded >= kMinimumPixels + 1)) return kMinimumPixels;
+    // Beyond what an int holds no encoder goes; keep the largest even int rather than overflow.
+    constexpr double kLargest = 2147483646.0;
+    const auto pixels = static_cast<long long>(std::min(rounded, kLargest));
+    return static_cast<int>(pixels & ~1LL);
+}
+
+QRectF sourceRect(const QRectF& globalRect, const QRectF& screenFrame)
+{
+    return {globalRect.x() - screenFrame.x(), globalRect.y() - screenFrame.y(), globalRect.width(),
+            globalRect.height()};
+}
+
+QRectF movedRegion(const QRectF& rect, const QSizeF& delta, const QRectF& bounds)
+{
+    // The lower bound is applied last, so it wins when the region does not fit.
+    const double x = std::max(bounds.left(),
+                              std::min(bounds.right() - rect.width(), std::round(rect.x() + delta.width())));
+    const double y = std::max(
+        bounds.top(), std::min(bounds.bottom() - rect.height(), std::round(rect.y() + delta.height())));
+    return {x, y, rect.width(), rect.height()};
+}
+
+} // namespace tulvo::RecordingGeometry

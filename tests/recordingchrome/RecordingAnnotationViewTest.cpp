@@ -1,0 +1,412 @@
+#include "editorview/BarButton.h"
+#include "fakes/AnnotationWidgetsEnvironment.h"
+#include "fakes/FakeEditorClipboard.h"
+#include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "liveoverlay/LiveAnnotationCanvas.h"
+#include "liveoverlay/LiveToolbarCaptions.h"
+#include "liveoverlayview/KeyableOverlayPanel.h"
+#include "liveoverlayview/LiveAnnotationCanvasView.h"
+#include "recordingchrome/QtRecordingAnnotationWindows.h"
+#include "recordingchrome/RecordingAnnotationOverlayWindow.h"
+#include "recordingchrome/RecordingAnnotationToolbar.h"
+#include "recordingchrome/RecordingAnnotationToolbarBar.h"
+#include "recordingsession/RecordingAnnotationController.h"
+#include "ui/CaptureChromeWindow.h"
+#include "ui/DesktopCompositing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::recording_annotation_view_testing {
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(
+    new annotation_fonts::AnnotationWidgetsEnvironment("tulvo_recordingchrome_tests"));
+
+namespace colors = annotation::colors;
+using recordingchrome::RecordingAnnotationSwatch;
+using recordingchrome::RecordingAnnotationToolbar;
+using recordingchrome::RecordingAnnotationToolbarBar;
+
+inline const QRect kRegion(100, 120, 480, 300);
+inline const QRect kHUD(140, 440, 420, 46);
+
+// The top-level windows of live drawing that are still there.
+std::vector<QWidget*> drawingWindows()
+{
+    std::vector<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<liveoverlayview::KeyableOverlayPanel*>(widget) ||
+            widget->objectName() == QStringLiteral("recordingDrawingToolbar"))
+            found.push_back(widget);
+    }
+    return found;
+}
+
+liveoverlayview::KeyableOverlayPanel* overlayPanel()
+{
+    for (QWidget* widget : drawingWindows())
+        if (auto* panel = qobject_cast<liveoverlayview::KeyableOverlayPanel*>(widget)) return panel;
+    return nullptr;
+}
+
+QWidget* toolbarPanel()
+{
+    for (QWidget* widget : drawingWindows())
+        if (widget->objectName() == QStringLiteral("recordingDrawingToolbar")) return widget;
+    return nullptr;
+}
+
+class RecordingAnnotationWindowsTest : public ::testing::Test {
+public:
+    RecordingAnnotationWindowsTest()
+    {
+        context.mainQueue = mainQueue;
+        context.clock = clock;
+        windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
+        auto watcher = std::make_unique<FakeKeyEventMonitoring>();
+        keys = watcher.get();
+        keyboard =
+            std::make_unique<GlobalKeyboardMonitor>(std::move(watcher), clock, BuildTarget::tulvoDirect);
+        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
+            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller->drawModifier = KeyFlags::control;
+        controller->prepare(kRegion);
+        controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
+    }
+    ~RecordingAnnotationWindowsTest() override { controller.reset(); }
+
+    void modifiers(std::uint64_t flags)
+    {
+        clock->advance(0.01);
+        keys->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
+    }
+
+    liveoverlayview::LiveAnnotationCanvasView* canvasView()
+    {
+        liveoverlayview::KeyableOverlayPanel* panel = overlayPanel();
+        return panel ? panel->findChild<liveoverlayview::LiveAnnotationCanvasView*>() : nullptr;
+    }
+
+    void drag(QWidget* view, QPoint from, QPoint to)
+    {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, (from + to) / 2);
+        QTest::mouseMove(view, to);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    recordingchrome::RecordingAnnotationViewContext context;
+    std::unique_ptr<recordingchrome::QtRecordingAnnotationWindows> windows;
+    FakeKeyEventMonitoring* keys = nullptr;
+    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    FakeEditorClipboard pasteboard;
+    std::unique_ptr<RecordingAnnotationController> controller;
+};
+
+TEST_F(RecordingAnnotationWindowsTest, TheOverlayLetsClicksThroughUntilDrawingIsOnAndStrokesLandOnIt)
+{
+    liveoverlayview::KeyableOverlayPanel* panel = overlayPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), kRegion);
+    EXPECT_TRUE(panel->isMouseTransparent());
+    EXPECT_EQ(toolbarPanel(), nullptr);
+    ASSERT_NE(canvasView(), nullptr);
+    EXPECT_EQ(canvasView()->size(), kRegion.size());
+
+    // The Super key held alone draws; the toolbar appears next to the heads-up display.
+    modifiers(KeyFlags::control);
+    EXPECT_FALSE(panel->isMouseTransparent());
+    QWidget* toolbar = toolbarPanel();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->pos(), RecordingAnnotationToolbarPlacement::placement(
+                                  toolbar->size(), kHUD, RecordingAnnotationToolbar::screens()));
+    EXPECT_TRUE(toolbar->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    drag(canvasView(), QPoint(30, 40), QPoint(200, 150));
+    EXPECT_EQ(canvasView()->canvas().document().elements.size(), 1u);
+    EXPECT_TRUE(controller->hasStrokes());
+
+    modifiers(0);
+    EXPECT_TRUE(panel->isMouseTransparent());
+    EXPECT_FALSE(toolbar->isVisible());
+    // The ink stays on screen while clicks pass through.
+    EXPECT_EQ(canvasView()->canvas().document().elements.size(), 1u);
+}
+
+TEST_F(RecordingAnnotationWindowsTest, KeysTypedIntoTheOverlayReachTheControllerAndAreSwallowedWhenTaken)
+{
+    controller->toggleLocked();
+    QTest::keyClick(canvasView(), Qt::Key_R);
+    EXPECT_EQ(canvasView()->canvas().tool, LiveAnnotationTool::rectangle);
+    QTest::keyClick(canvasView(), Qt::Key_Tab);
+    EXPECT_EQ(controller->toolbarModel().color(), colors::yellow);
+    QTest::keyClick(canvasView(), Qt::Key_Escape);
+    EXPECT_EQ(controller->mode(), RecordingAnnotationController::Mode::off);
+}
+
+TEST_F(RecordingAnnotationWindowsTest, ClosingLeavesNoWindowAndNoInk)
+{
+    controller->toggleLocked();
+    drag(canvasView(), QPoint(30, 40), QPoint(200, 150));
+    ASSERT_EQ(drawingWindows().size(), 2u);
+    controller->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(drawingWindows().empty());
+    EXPECT_FALSE(controller->hasStrokes());
+    EXPECT_EQ(controller->overlayWindowID(), std::nullopt);
+}
+
+// ---- The bar on its own
+
+class RecordingAnnotationToolbarBarTest : public ::testing::Test {
+public:
+    RecordingAnnotationToolbarBarTest()
+        : bar(model,
+              RecordingAnnotationToolbarActions{
+                  .selectTool = [this](LiveAnnotationTool tool) { tools.push_back(tool); },
+                  .selectColor =
+                      [this](const annotation::RGBAColor& color) { chosenColors.push_back(color); },
+                  .undo = [this] { ++undos; },
+                  .clear = [this] { ++clears; },
+                  .cycleBackdrop = [this] { ++backdropCycles; },
+              },
+              nullptr, nullptr)
+    {
+        bar.adjustSize();
+    }
+
+    LiveAnnotationToolbarModel model;
+    std::vector<LiveAnnotationTool> tools;
+    std::vector<annotation::RGBAColor> chosenColors;
+    int undos = 0;
+    int clears = 0;
+    int backdropCycles = 0;
+    RecordingAnnotationToolbarBar bar;
+};
+
+TEST_F(RecordingAnnotationToolbarBarTest, ClicksBecomeTheToolbarsActions)
+{
+    QTest::mouseClick(bar.toolButton(LiveAnnotationTool::arrow), Qt::LeftButton);
+    QTest::mouseClick(bar.swatches()[3], Qt::LeftButton);
+    QTest::mouseClick(bar.undoButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.backdropButton(), Qt::LeftButton);
+    EXPECT_EQ(tools, (std::vector<LiveAnnotationTool>{LiveAnnotationTool::arrow}));
+    EXPECT_EQ(chosenColors, (std::vector<annotation::RGBAColor>{colors::blue}));
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(backdropCycles, 1);
+    EXPECT_EQ(clears, 0);
+
+    // A double click on the eraser clears everything; on the pen it does nothing more.
+    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::pen), Qt::LeftButton);
+    EXPECT_EQ(clears, 0);
+    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::eraser), Qt::LeftButton);
+    EXPECT_EQ(clears, 1);
+}
+
+TEST_F(RecordingAnnotationToolbarBarTest, FollowsTheModelAtOnce)
+{
+    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
+    EXPECT_TRUE(bar.swatches()[0]->isSelected());
+    EXPECT_EQ(bar.backdropButton()->symbol(), QStringLiteral("square.dashed"));
+    EXPECT_FALSE(bar.backdropButton()->isActive());
+
+    model.setTool(LiveAnnotationTool::laser);
+    model.setColor(colors::black);
+    model.setBackdrop(LiveAnnotationBackdrop::blackboard);
+    EXPECT_FALSE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
+    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::laser)->isActive());
+    EXPECT_TRUE(bar.swatches()[5]->isSelected());
+    EXPECT_FALSE(bar.swatches()[0]->isSelected());
+    EXPECT_EQ(bar.backdropButton()->symbol(), QStringLiteral("square.fill"));
+    EXPECT_TRUE(bar.backdropButton()->isActive());
+
+    // A colour outside the palette rings no swatch.
+    model.setColor({0.3, 0.3, 0.3, 1});
+    for (RecordingAnnotationSwatch* swatch : bar.swatches())
+        EXPECT_FALSE(swatch->isSelected());
+}
+
+TEST_F(RecordingAnnotationToolbarBarTest, OffersTheSixRecordingToolsWithTheirKeysAndHints)
+{
+    EXPECT_EQ(bar.toolButton(LiveAnnotationTool::highlighter), nullptr);
+    EXPECT_EQ(bar.swatches().size(), 6u);
+    EXPECT_EQ(bar.dividers().size(), 3u);
+    struct Case {
+        LiveAnnotationTool tool;
+        QString caption;
+    };
+    const Case cases[] = {
+        {LiveAnnotationTool::pen, QStringLiteral("annotation.tool.pen (P) · present.bar.sizeHint")},
+        {LiveAnnotationTool::text, QStringLiteral("annotation.tool.text (T) · present.bar.sizeHint")},
+        {LiveAnnotationTool::laser, QStringLiteral("present.tool.laser (Q)")},
+        {LiveAnnotationTool::eraser, QStringLiteral("record.bar.eraser (E) · present.bar.eraserHint")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bar.toolButton(c.tool)->caption(), c.caption);
+    EXPECT_EQ(bar.undoButton()->caption(), QStringLiteral("record.bar.annotateUndo (Ctrl+Z)"));
+    EXPECT_EQ(bar.toolButton(LiveAnnotationTool::eraser)->side(), RecordingAnnotationToolbarBar::kButtonSide);
+}
+
+TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
+{
+    recordingchrome::RecordingAnnotationViewContext context;
+    context.sharingType = [] { return CaptureSharingType::readOnly; };
+    RecordingAnnotationToolbar toolbar(context);
+    LiveAnnotationToolbarModel model;
+    toolbar.reposition(kHUD);
+    toolbar.setVisible(true);
+    EXPECT_FALSE(toolbar.hasPanel());
+
+    toolbar.show(model, {}, kHUD);
+    ASSERT_TRUE(toolbar.hasPanel());
+    const QSize size = toolbar.panel()->size();
+    const auto screens = RecordingAnnotationToolbar::screens();
+    EXPECT_EQ(toolbar.panel()->pos(), RecordingAnnotationToolbarPlacement::placement(size, kHUD, screens));
+    EXPECT_EQ(size.height(),
+              toolbar.bar()->sizeHint().height() + 2 * RecordingAnnotationToolbar::kVerticalInset);
+    // Chrome of the capture interface, with the sharing type the setting gives.
+    ASSERT_NE(toolbar.panel()->windowHandle(), nullptr);
+    EXPECT_TRUE(CaptureChromeWindow::isMarked(*toolbar.panel()->windowHandle()));
+    EXPECT_EQ(CaptureChromeWindow::sharingType(*toolbar.panel()->windowHandle()),
+              CaptureSharingType::readOnly);
+
+    const QRect moved(600, 100, 420, 46);
+    toolbar.setVisible(false);
+    toolbar.reposition(moved);
+    EXPECT_FALSE(toolbar.panel()->isVisible());
+    EXPECT_EQ(toolbar.panel()->size(), size);
+    EXPECT_EQ(toolbar.panel()->pos(), RecordingAnnotationToolbarPlacement::placement(size, moved, screens));
+    toolbar.setVisible(true);
+    EXPECT_TRUE(toolbar.panel()->isVisible());
+
+    toolbar.close();
+    EXPECT_FALSE(toolbar.hasPanel());
+    QApplication::processEvents();
+    EXPECT_TRUE(drawingWindows().empty());
+}
+
+} // namespace tulvo::recording_annotation_view_testing
+
+namespace tulvo::recording_annotation_view_testing {
+
+// The toolbar over a stroke on the overlay, on a plain desktop picture, in both looks: the ink shows
+// in the stroke's colour, and the toolbar's surface differs between light and dark. With
+// TULVO_RENDER_DIR set the pictures are also written there, to be looked at.
+TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark)
+{
+    std::vector<QColor> surfaces;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        controller->close();
+        context.theme = [dark] { return PanelTheme(dark); };
+        windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
+        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
+            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller->prepare(kRegion);
+        controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
+        controller->toggleLocked();
+        controller->selectColor(colors::blue);
+        controller->selectTool(LiveAnnotationTool::arrow);
+        drag(canvasView(), QPoint(60, 220), QPoint(320, 80));
+        ASSERT_EQ(canvasView()->canvas().document().elements.size(), 1u);
+
+        QImage desktop(QSize(kRegion.right() + 120, kHUD.bottom() + 80), QImage::Format_ARGB32_Premultiplied);
+        desktop.fill(QColor(0xd8, 0xdd, 0xe3));
+        QPainter painter(&desktop);
+        painter.fillRect(kRegion.adjusted(40, 30, -40, -30), QColor(0xfa, 0xfa, 0xfa));
+        const QImage ink = overlayPanel()->grab().toImage();
+        painter.drawImage(kRegion.topLeft(), ink);
+        QWidget* toolbar = toolbarPanel();
+        ASSERT_NE(toolbar, nullptr);
+        const QImage bar = toolbar->grab().toImage();
+        painter.drawImage(toolbar->pos(), bar);
+        painter.end();
+
+        // The arrow's shaft passes the middle of its drag.
+        bool blueInk = false;
+        for (int dx = -3; dx <= 3 && !blueInk; ++dx)
+            for (int dy = -3; dy <= 3 && !blueInk; ++dy) {
+                const QColor pixel = ink.pixelColor(QPoint(190 + dx, 150 + dy));
+                blueInk = pixel.alpha() > 200 && pixel.blue() > 200 && pixel.red() < 60;
+            }
+        EXPECT_TRUE(blueInk);
+        surfaces.push_back(bar.pixelColor(bar.width() - 4, bar.height() / 2));
+
+        if (const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR"); !folder.isEmpty())
+            desktop.save(QDir(folder).filePath(dark ? QStringLiteral("recording-drawing-dark.png")
+                                                    : QStringLiteral("recording-drawing-light.png")));
+    }
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_GT(surfaces[0].lightness(), surfaces[1].lightness());
+}
+
+} // namespace tulvo::recording_annotation_view_testing
+
+namespace tulvo::recording_annotation_view_testing {
+
+class FixedCompositing final : public DesktopCompositing {
+public:
+    bool desktopComposites() override { return composites; }
+    bool composites = false;
+};
+
+class NoKeys final : public RecordingAnnotationKeyTaking {
+public:
+    bool handleOwnKey(int, Qt::KeyboardModifiers) override { return false; }
+};
+
+// Without a compositing manager the overlay is cut to its ink while clicks pass through, and shows
+// the region's picture behind the ink while it takes them.
+TEST(RecordingAnnotationOverlayWindowTest, WithoutCompositingItIsShapedToTheInkOrShowsTheRegionBehindIt)
+{
+    FixedCompositing compositing;
+    auto clock = std::make_shared<ManualClock>();
+    recordingchrome::RecordingAnnotationViewContext context;
+    context.compositing = &compositing;
+    context.mainQueue = std::make_shared<ManualMainQueue>(clock);
+    context.clock = clock;
+    std::vector<QRect> grabbed;
+    context.grabScreen = [&](const QRect& frame) -> std::optional<QImage> {
+        grabbed.push_back(frame);
+        QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::darkCyan);
+        return picture;
+    };
+    NoKeys keys;
+    recordingchrome::RecordingAnnotationOverlayWindow overlay(context, kRegion, keys);
+    // Nothing drawn: one corner pixel stands in for an empty shape.
+    EXPECT_EQ(overlay.shape(), QRegion(0, 0, 1, 1));
+
+    overlay.setIgnoresMouseEvents(false);
+    EXPECT_TRUE(overlay.shape().isEmpty());
+    EXPECT_EQ(grabbed, (std::vector<QRect>{kRegion}));
+    overlay.canvas().isDrawingEnabled = true;
+    overlay.canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
+    overlay.canvas().mouseDragged(LivePointerEvent{{240, 200}, {}, 1});
+    overlay.canvas().mouseUp(LivePointerEvent{{240, 200}, {}, 1});
+    overlay.canvas().isDrawingEnabled = false;
+
+    overlay.setIgnoresMouseEvents(true);
+    const QRegion shape = overlay.shape();
+    EXPECT_TRUE(shape.contains(QPoint(140, 120)));
+    EXPECT_FALSE(shape.contains(QPoint(400, 40)));
+    EXPECT_TRUE(overlay.panel()->isMouseTransparent());
+
+    // With a compositing manager the window is never shaped.
+    compositing.composites = true;
+    overlay.refreshShape();
+    EXPECT_TRUE(overlay.shape().isEmpty());
+}
+
+} // namespace tulvo::recording_annotation_view_testing

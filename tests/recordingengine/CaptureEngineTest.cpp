@@ -1,0 +1,560 @@
+#include "recordingengine/CaptureEngine.h"
+
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tulvo::capture_engine_test {
+
+using Kind = RecordingError::Kind;
+
+// What the fakes saw, shared with the test after the engine has gone.
+struct Journal {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<MovieWriterSetup> setups;
+    std::vector<QRectF> sourceRects;
+    std::vector<ScreenStreamConfiguration> configurations;
+    int liveStreams = 0;
+
+    void add(std::string event)
+    {
+        const std::scoped_lock lock(mutex);
+        events.push_back(std::move(event));
+    }
+    std::vector<std::string> snapshot()
+    {
+        const std::scoped_lock lock(mutex);
+        return events;
+    }
+};
+
+class FakeWriter final : public MovieWriting {
+public:
+    explicit FakeWriter(std::shared_ptr<Journal> journal) : m_journal(std::move(journal)) {}
+
+    void appendVideo(VideoSample sample) override
+    {
+        if (blockVideo) blockVideo();
+        m_journal->add("video " + std::to_string(sample.ptsNanoseconds));
+        ++m_frames;
+    }
+    void appendSystemAudio(AudioSample sample) override
+    {
+        m_journal->add("system " + std::to_string(sample.ptsNanoseconds));
+    }
+    void appendMicrophone(AudioSample sample) override
+    {
+        m_journal->add("mic " + std::to_string(sample.ptsNanoseconds));
+    }
+    void markPause(std::int64_t at) override { m_journal->add("pause " + std::to_string(at)); }
+    void markResume(std::int64_t at) override { m_journal->add("resume " + std::to_string(at)); }
+    std::expected<void, RecordingError> finish() override
+    {
+        m_journal->add("finish");
+        return finishResult;
+    }
+    void cancel() override { m_journal->add("cancel"); }
+    std::int64_t appendedFrames() const override { return m_frames; }
+    std::int64_t droppedFrames() const override { return 1; }
+    double capturedDuration() const override { return 2.5; }
+
+    std::function<void()> blockVideo;
+    std::expected<void, RecordingError> finishResult;
+
+private:
+    std::shared_ptr<Journal> m_journal;
+    std::int64_t m_frames = 0;
+};
+
+class FakeFrameStream final : public ScreenFrameStream {
+public:
+    explicit FakeFrameStream(std::shared_ptr<Journal> journal) : m_journal(std::move(journal))
+    {
+        const std::scoped_lock lock(m_journal->mutex);
+        ++m_journal->liveStreams;
+    }
+    ~FakeFrameStream() override
+    {
+        const std::scoped_lock lock(m_journal->mutex);
+        --m_journal->liveStreams;
+    }
+    void setSourceRect(const QRectF& rect) override
+    {
+        const std::scoped_lock lock(m_journal->mutex);
+        m_journal->sourceRects.push_back(rect);
+    }
+
+private:
+    std::shared_ptr<Journal> m_journal;
+};
+
+class FakeFrameSource final : public ScreenFrameSource {
+public:
+    explicit FakeFrameSource(std::shared_ptr<Journal> journal) : m_journal(std::move(journal)) {}
+
+    std::expected<QSizeF, RecordingError> contentSize(const ScreenCaptureTarget& target) override
+    {
+        if (contentError) return std::unexpected(*contentError);
+        return target.sourceRect ? target.sourceRect->size() : QSizeF(1280, 800);
+    }
+    std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
+    start(const ScreenCaptureTarget&, const ScreenStreamConfiguration& configuration, FrameHandler onFrame,
+          StopHandler onStopped) override
+    {
+        m_journal->configurations.push_back(configuration);
+        if (startError) return std::unexpected(*startError);
+        frame = std::move(onFrame);
+        stopped = std::move(onStopped);
+        return std::make_unique<FakeFrameStream>(m_journal);
+    }
+
+    // A frame stamped `pts`, as the stream's thread would hand it on.
+    void emit(std::int64_t pts)
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        frame(VideoSample{image, pts, 33'333'333});
+    }
+
+    std::optional<RecordingError> contentError;
+    std::optional<RecordingError> startError;
+    FrameHandler frame;
+    StopHandler stopped;
+
+private:
+    std::shared_ptr<Journal> m_journal;
+};
+
+class FakeAudioStream final : public RecordingAudioStream {
+public:
+    FakeAudioStream(std::shared_ptr<Journal> journal, std::string name)
+        : m_journal(std::move(journal)), m_name(std::move(name))
+    {
+        m_journal->add(m_name + " started");
+    }
+    ~FakeAudioStream() override { m_journal->add(m_name + " stopped"); }
+
+private:
+    std::shared_ptr<Journal> m_journal;
+    std::string m_name;
+};
+
+class FakeAudioSource final : public RecordingAudioSource {
+public:
+    FakeAudioSource(std::shared_ptr<Journal> journal, std::string name)
+        : m_journal(std::move(journal)), m_name(std::move(name))
+    {
+    }
+    bool isAvailable() override { return available; }
+    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
+    start(BufferHandler onBuffer) override
+    {
+        if (startError) return std::unexpected(*startError);
+        buffer = std::move(onBuffer);
+        return std::make_unique<FakeAudioStream>(m_journal, m_name);
+    }
+    void emit(std::int64_t pts, float value)
+    {
+        buffer(AudioSample{.samples = std::vector<float>(8, value),
+                           .channels = 2,
+                           .sampleRate = 48000,
+                           .ptsNanoseconds = pts});
+    }
+
+    bool available = true;
+    std::optional<RecordingError> startError;
+    BufferHandler buffer;
+
+private:
+    std::shared_ptr<Journal> m_journal;
+    std::string m_name;
+};
+
+// Threads of this process named as the sample thread.
+int sampleThreads()
+{
+    int count = 0;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "app.tulvo.recor") ++count;
+    }
+    return count;
+}
+
+class CaptureEngineTest : public ::testing::Test {
+public:
+    std::unique_ptr<CaptureEngine>
+    makeEngine(CaptureEngine::Settings settings = {
+                   .fps = 30, .showsCursor = true, .capturesSystemAudio = true, .capturesMic = true})
+    {
+        CaptureEngine::Deps deps{.frames = frames,
+                                 .makeWriter = [this](const MovieWriterSetup& setup)
+                                     -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
+                                     journal->setups.push_back(setup);
+                                     if (writerError) return std::unexpected(*writerError);
+                                     auto made = std::make_unique<FakeWriter>(journal);
+                                     writer = made.get();
+                                     if (configureWriter) configureWriter(*made);
+                                     return made;
+                                 },
+                                 .systemAudio = systemAudio,
+                                 .microphone = microphone,
+                                 .mainQueue = mainQueue,
+                                 .temporaryRoot = root.path(),
+                                 .monotonicNanoseconds = [this] { return clockNs.load(); }};
+        return std::make_unique<CaptureEngine>(std::move(deps), settings);
+    }
+
+    QStringList temporaryMovies() const
+    {
+        return QDir(root.filePath(QString::fromLatin1(CaptureEngine::kTemporaryFolderName)))
+            .entryList(QDir::Files | QDir::Hidden);
+    }
+
+    static ScreenCaptureTarget region(QRectF rect = QRectF(10, 20, 1001, 601))
+    {
+        return ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::display,
+                                   .id = 7,
+                                   .displayID = 7,
+                                   .scale = 1.0,
+                                   .sourceRect = rect};
+    }
+
+    QTemporaryDir root;
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    std::shared_ptr<FakeFrameSource> frames = std::make_shared<FakeFrameSource>(journal);
+    std::shared_ptr<FakeAudioSource> systemAudio = std::make_shared<FakeAudioSource>(journal, "system audio");
+    std::shared_ptr<FakeAudioSource> microphone = std::make_shared<FakeAudioSource>(journal, "microphone");
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    std::optional<RecordingError> writerError;
+    std::function<void(FakeWriter&)> configureWriter;
+    FakeWriter* writer = nullptr;
+    std::atomic<std::int64_t> clockNs = 1'000'000'000;
+};
+
+TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+
+    ASSERT_EQ(journal->setups.size(), 1u);
+    const MovieWriterSetup& setup = journal->setups.front();
+    EXPECT_EQ(setup.pixels, QSize(1000, 600));
+    EXPECT_EQ(setup.framesPerSecond, 30);
+    EXPECT_TRUE(setup.hasSystemAudio);
+    EXPECT_TRUE(setup.hasMicrophone);
+    ASSERT_EQ(journal->configurations.size(), 1u);
+    EXPECT_EQ(journal->configurations.front().outputPixels, QSize(1000, 600));
+    EXPECT_TRUE(journal->configurations.front().showsCursor);
+
+    const QFileInfo movie(setup.path);
+    EXPECT_TRUE(movie.exists());
+    EXPECT_EQ(movie.suffix(), "mov");
+    EXPECT_FALSE(QUuid::fromString(movie.completeBaseName()).isNull());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(setup.path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(movie.absolutePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    engine->cancel();
+    EXPECT_FALSE(QFile::exists(setup.path));
+}
+
+TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    frames->emit(100);
+    systemAudio->emit(110, 0.1f);
+    clockNs = 2'000'000'000;
+    engine->pause();
+    frames->emit(200);
+    systemAudio->emit(210, 0.1f);
+    microphone->emit(220, 0.1f);
+    clockNs = 3'000'000'000;
+    engine->resume();
+    frames->emit(300);
+    microphone->emit(310, 0.1f);
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie) << movie.error().description().toStdString();
+
+    // What the writer saw, in order (the sources stop on their own threads' time).
+    std::vector<std::string> written;
+    for (const std::string& event : journal->snapshot())
+        if (!event.ends_with("started") && !event.ends_with("stopped")) written.push_back(event);
+    const std::vector<std::string> expected{
+        "video 100", "system 110", "pause 2000000000", "resume 3000000000", "video 300", "mic 310", "finish"};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(movie->appendedFrames, 2);
+    EXPECT_EQ(movie->durationSeconds, 2.5);
+    EXPECT_TRUE(QFile::exists(movie->path));
+}
+
+TEST_F(CaptureEngineTest, StopWithoutAFrameFailsAndLeavesNoMovie)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    systemAudio->emit(10, 0.5f);
+    const auto stopped = engine->stop();
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, Kind::noFramesCaptured);
+    EXPECT_TRUE(temporaryMovies().isEmpty());
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cancel"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "finish"), 0);
+
+    // Stopped already: no writer is left to finish or cancel.
+    EXPECT_EQ(engine->stop().error().kind, Kind::noFramesCaptured);
+    engine->cancel();
+    EXPECT_EQ(journal->snapshot(), events);
+}
+
+TEST_F(CaptureEngineTest, StopOfAnEngineThatNeverStartedFindsNoFrames)
+{
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->stop().error().kind, Kind::noFramesCaptured);
+}
+
+TEST_F(CaptureEngineTest, AStoppedRecordingIsNotCancelledAfterwards)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    frames->emit(1);
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie);
+    engine->cancel();
+    engine.reset();
+    EXPECT_TRUE(QFile::exists(movie->path));
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cancel"), 0);
+}
+
+TEST_F(CaptureEngineTest, AWriterThatFailsToFinishLeavesNoFileBehind)
+{
+    configureWriter = [](FakeWriter& made) {
+        made.finishResult = std::unexpected(RecordingError{Kind::writerFailed, QStringLiteral("disk full")});
+    };
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    frames->emit(1);
+    const auto stopped = engine->stop();
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), (RecordingError{Kind::writerFailed, QStringLiteral("disk full")}));
+    EXPECT_TRUE(temporaryMovies().isEmpty());
+}
+
+// Each way a start can fail: the error comes back unchanged and nothing the start made is left.
+TEST_F(CaptureEngineTest, AFailedStartUndoesEveryStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CaptureEngineTest&)> arrange;
+        Kind expected;
+        bool writerMade;
+    };
+    const RecordingError windowGone{Kind::windowNotFound, std::nullopt};
+    const std::vector<Case> cases{
+        {"target gone", [&](CaptureEngineTest& t) { t.frames->contentError = windowGone; },
+         Kind::windowNotFound, false},
+        {"writer refused",
+         [](CaptureEngineTest& t) {
+             t.writerError = RecordingError{Kind::writerSetupFailed, QStringLiteral("codec")};
+         },
+         Kind::writerSetupFailed, false},
+        {"system audio refused",
+         [](CaptureEngineTest& t) {
+             t.systemAudio->startError = RecordingError{Kind::noAudioCaptured, std::nullopt};
+         },
+         Kind::noAudioCaptured, true},
+        {"stream refused",
+         [](CaptureEngineTest& t) {
+             t.frames->startError = RecordingError{Kind::displayNotFound, std::nullopt};
+         },
+         Kind::displayNotFound, true},
+    };
+    const int threadsBefore = sampleThreads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal = std::make_shared<Journal>();
+        frames = std::make_shared<FakeFrameSource>(journal);
+        systemAudio = std::make_shared<FakeAudioSource>(journal, "system audio");
+        microphone = std::make_shared<FakeAudioSource>(journal, "microphone");
+        writerError.reset();
+        c.arrange(*this);
+        auto engine = makeEngine();
+        const auto started = engine->start(region());
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error().kind, c.expected);
+        EXPECT_TRUE(temporaryMovies().isEmpty());
+        EXPECT_EQ(sampleThreads(), threadsBefore);
+        EXPECT_EQ(journal->liveStreams, 0);
+        const auto events = journal->snapshot();
+        const auto count = [&](const std::string& e) { return std::count(events.begin(), events.end(), e); };
+        EXPECT_EQ(count("system audio started"), count("system audio stopped"));
+        EXPECT_EQ(count("microphone started"), count("microphone stopped"));
+        EXPECT_EQ(count("cancel"), c.writerMade ? 1 : 0);
+        // The engine is done with: stop finds nothing to finish.
+        EXPECT_EQ(engine->stop().error().kind, Kind::noFramesCaptured);
+    }
+}
+
+TEST_F(CaptureEngineTest, AMicrophoneThatIsMissingOrRefusesLeavesTheRecordingWithoutIt)
+{
+    microphone->available = false;
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    EXPECT_FALSE(journal->setups.back().hasMicrophone);
+    engine->cancel();
+
+    microphone->available = true;
+    microphone->startError = RecordingError{Kind::noAudioCaptured, std::nullopt};
+    auto second = makeEngine();
+    ASSERT_TRUE(second->start(region()));
+    EXPECT_TRUE(journal->setups.back().hasMicrophone);
+    frames->emit(5);
+    EXPECT_TRUE(second->stop());
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "microphone started"), 0);
+}
+
+TEST_F(CaptureEngineTest, MicrophoneNotAskedForIsNotStarted)
+{
+    auto engine =
+        makeEngine({.fps = 24, .showsCursor = false, .capturesSystemAudio = false, .capturesMic = false});
+    ASSERT_TRUE(engine->start(ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::display,
+                                                  .id = 1,
+                                                  .displayID = 1,
+                                                  .scale = 1.0,
+                                                  .sourceRect = std::nullopt}));
+    EXPECT_EQ(journal->setups.back().pixels, QSize(1280, 800));
+    EXPECT_FALSE(journal->setups.back().hasSystemAudio);
+    EXPECT_FALSE(journal->setups.back().hasMicrophone);
+    EXPECT_FALSE(journal->configurations.back().showsCursor);
+    EXPECT_EQ(journal->configurations.back().framesPerSecond, 24);
+    EXPECT_FALSE(systemAudio->buffer);
+    EXPECT_FALSE(microphone->buffer);
+}
+
+TEST_F(CaptureEngineTest, MovedSourceRectsGoToTheRunningStream)
+{
+    auto engine = makeEngine();
+    engine->updateSourceRect(QRectF(1, 1, 10, 10));
+    ASSERT_TRUE(engine->start(region()));
+    engine->updateSourceRect(QRectF(50, 60, 1001, 601));
+    EXPECT_EQ(journal->sourceRects, std::vector<QRectF>{QRectF(50, 60, 1001, 601)});
+}
+
+TEST_F(CaptureEngineTest, AStreamThatEndsByItselfIsReportedOnTheMainThread)
+{
+    auto engine = makeEngine();
+    std::vector<QString> reasons;
+    engine->onRuntimeError = [&](const QString& reason) { reasons.push_back(reason); };
+    ASSERT_TRUE(engine->start(region()));
+    frames->stopped(QStringLiteral("display gone"));
+    EXPECT_TRUE(reasons.empty());
+    mainQueue->runPending();
+    EXPECT_EQ(reasons, std::vector<QString>{QStringLiteral("display gone")});
+
+    // Not once the engine has gone.
+    frames->stopped(QStringLiteral("again"));
+    engine.reset();
+    mainQueue->runPending();
+    EXPECT_EQ(reasons.size(), 1u);
+}
+
+TEST_F(CaptureEngineTest, FramesBeyondTheQueueDepthAreDroppedAndCountedWithoutBlockingTheSource)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    configureWriter = [&](FakeWriter& made) {
+        made.blockVideo = [&] {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        };
+    };
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    frames->emit(0);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return entered; }));
+    }
+    // The first frame is in the writer; these wait behind it, and all beyond the depth are dropped.
+    for (int i = 1; i <= CaptureEngine::kQueueDepth + 3; ++i)
+        frames->emit(i);
+    {
+        const std::scoped_lock lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->appendedFrames, 1 + CaptureEngine::kQueueDepth);
+    // The writer's own count (1) plus the three the queue had no room for.
+    EXPECT_EQ(movie->droppedFrames, 1 + 3);
+}
+
+TEST_F(CaptureEngineTest, AudioLevelsAreReportedAtOnceThenAtMostEveryFiftyMilliseconds)
+{
+    auto engine = makeEngine();
+    std::vector<float> levels;
+    engine->onAudioLevel = [&](float level) { levels.push_back(level); };
+    ASSERT_TRUE(engine->start(region()));
+    // The meter goes by the buffers' times on the recording's clock.
+    systemAudio->emit(0, 0.2f);           // first: at once
+    microphone->emit(10'000'000, 0.7f);   // within 50 ms: only kept
+    systemAudio->emit(30'000'000, -0.4f); // still within
+    systemAudio->emit(50'000'000, 0.1f);  // 50 ms after the first: the largest since then
+    systemAudio->emit(51'000'000, 0.3f);  // kept for the next report
+    frames->emit(1);
+    ASSERT_TRUE(engine->stop());
+    EXPECT_EQ(levels, (std::vector<float>{0.2f, 0.7f}));
+}
+
+TEST(CaptureEngineTemporaryMovieTest, RefusesAFolderThatIsALinkAndTightensALooseOne)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString folder = root.filePath(QString::fromLatin1(CaptureEngine::kTemporaryFolderName));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    const auto refused = CaptureEngine::createTemporaryMovie(root.path());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, Kind::writerSetupFailed);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const auto made = CaptureEngine::createTemporaryMovie(root.path());
+    ASSERT_TRUE(made);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const auto another = CaptureEngine::createTemporaryMovie(root.path());
+    ASSERT_TRUE(another);
+    EXPECT_NE(*made, *another);
+}
+
+} // namespace tulvo::capture_engine_test

@@ -1,0 +1,525 @@
+#include "recordingsession/RecordingController.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
+#include "moviewriter/FFmpegMovieWriter.h"
+#include "recordingsession/RecordingMedia.h"
+#include "recordingtypes/RecordingFiles.h"
+#include "settings/SettingFields.h"
+#include "settings/SettingsService.h"
+
+#include "fakes/FakeCaptureFeedback.h"
+#include "fakes/FakeDisplayCapturer.h"
+#include "fakes/FakeFileWorkspace.h"
+#include "fakes/FakeRecordingWindows.h"
+#include "fakes/FakeWindowListing.h"
+#include "fakes/KeyLocalizer.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/MovieProbe.h"
+#include "fakes/SettingsRig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tulvo {
+
+namespace recording_controller_test {
+
+using State = ScreenRecorder::State;
+
+// What one fake engine was asked to do, and what it answers.
+struct EngineLog {
+    std::optional<RecordingTarget> started;
+    CaptureEngine::Settings settings;
+    std::vector<QString> calls; // "start", "pause", "resume", "stop", "cancel"
+    std::expected<void, RecordingError> startResult;
+    // Where stop() writes a short movie; none: stop fails.
+    std::optional<QString> moviePath;
+    std::function<void(const QString&)> runtimeError;
+};
+
+class FakeEngine final : public ScreenRecordingEngine {
+public:
+    explicit FakeEngine(std::shared_ptr<EngineLog> log) : m_log(std::move(log)) {}
+
+    std::expected<void, RecordingError> start(const RecordingTarget& target) override
+    {
+        m_log->calls.push_back(QStringLiteral("start"));
+        m_log->started = target;
+        m_log->runtimeError = onRuntimeError;
+        return m_log->startResult;
+    }
+    void pause() override { m_log->calls.push_back(QStringLiteral("pause")); }
+    void resume() override { m_log->calls.push_back(QStringLiteral("resume")); }
+    void updateSourceRect(const QRectF&) override { m_log->calls.push_back(QStringLiteral("move")); }
+    std::expected<RecordedMovie, RecordingError> stop() override
+    {
+        m_log->calls.push_back(QStringLiteral("stop"));
+        if (!m_log->moviePath || !writeMovie(*m_log->moviePath))
+            return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, {}});
+        return RecordedMovie{*m_log->moviePath, 65.4, 30, 0};
+    }
+    void cancel() override { m_log->calls.push_back(QStringLiteral("cancel")); }
+
+private:
+    // One second of 160 × 120 pictures without sound.
+    static bool writeMovie(const QString& path)
+    {
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(path, 160, 120, 30, false, false, std::move(options));
+        if (!writer) return false;
+        for (int i = 0; i < 30; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        return (*writer)->finish().has_value();
+    }
+
+    std::shared_ptr<EngineLog> m_log;
+};
+
+// The pipeline's own steps, with a GIF export that can be made to fail.
+class SwitchableMedia final : public RecordingMedia {
+public:
+    std::expected<QString, RecordingError> mixIfNeeded(const QString& movie) override
+    {
+        return real.mixIfNeeded(movie);
+    }
+    std::expected<QString, RecordingError> remuxToMP4(const QString& movie,
+                                                      const QString& destination) override
+    {
+        return real.remuxToMP4(movie, destination);
+    }
+    std::expected<void, GIFExporter::Failure>
+    exportAnimatedImage(const QString& movie, const QString& destination,
+                        const GIFExporter::Settings& settings, const GIFExporter::Progress& progress) override
+    {
+        if (failExport)
+            return std::unexpected(GIFExporter::Failure{GIFExporter::ExportError::unreadableMovie, {}});
+        return real.exportAnimatedImage(movie, destination, settings, progress);
+    }
+
+    PipelineRecordingMedia real;
+    bool failExport = false;
+};
+
+class FakePicker final : public RecordingTargetPicker {
+public:
+    void pickRecordingTarget(OnStart onStart) override { picks.push_back(std::move(onStart)); }
+    std::vector<OnStart> picks;
+};
+
+} // namespace recording_controller_test
+
+using namespace recording_controller_test;
+
+class RecordingControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temporary.isValid());
+        ASSERT_TRUE(saveFolder.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temporary.path()));
+        displays.setScreens({CaptureScreen{1, QStringLiteral("DP-1"), QRect(0, 0, 1440, 900),
+                                           QRect(0, 0, 2880, 1800), 2.0, true}});
+        displays.setPointer(QPoint(100, 100));
+        rig.service->set(setting::recordingCountdown, 0);
+        controller = std::make_unique<RecordingController>(RecordingController::Deps{
+            .makeEngine =
+                [this](const CaptureEngine::Settings& settings) {
+                    engines.push_back(std::make_shared<EngineLog>());
+                    engines.back()->settings = settings;
+                    engines.back()->startResult = nextStartResult;
+                    engines.back()->moviePath = QDir(temporary.path()).filePath(QStringLiteral("engine.mov"));
+                    return std::make_unique<FakeEngine>(engines.back());
+                },
+            .media = media,
+            .executor = executor,
+            .mainQueue = mainQueue,
+            .clock = clock,
+            .settings = *rig.service,
+            .saveFolder = CaptureSaveFolder([this] { return saveFolder.path(); }),
+            .feedback = feedback,
+            .texts = texts,
+            .diagnostics = diagnostics,
+            .workspace = workspace,
+            .windows = windows,
+            .picker = picker,
+            .displays = displays,
+            .windowList = windowList,
+            .presentation = {},
+            .makeAnnotationController = {},
+            .makeEffectsController = {},
+            .camera = nullptr,
+        });
+        controller->onStateChange = [this] { states.push_back(controller->state()); };
+        controller->onDeliverFile = [this](const QUrl& file) { delivered.push_back(file); };
+        controller->onPinCapture = [this](const QUrl& file, const QRectF& rect) {
+            pins.push_back({file, rect});
+        };
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        clock->close();
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Runs the background work and the main-thread hops it posted until nothing is left.
+    void settle()
+    {
+        do {
+            executor.runAll();
+            mainQueue->runPending();
+        } while (executor.pending() > 0);
+    }
+
+    void pick(bool gif = false, bool pin = false)
+    {
+        controller->toggle();
+        ASSERT_EQ(picker.picks.size(), 1u);
+        picker.picks.back()(ScreenRecorder::Pick{region, std::nullopt, gif, pin});
+    }
+
+    // A region recording whose engine has started.
+    void startRecording(bool gif = false, bool pin = false)
+    {
+        pick(gif, pin);
+        settle();
+        ASSERT_EQ(controller->state(), State::recording);
+        states.clear();
+    }
+
+    QStringList savedFiles() const
+    {
+        return QDir(saveFolder.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    const QRectF region{100, 100, 400, 300};
+    QTemporaryDir temporary;
+    QTemporaryDir saveFolder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    ManualExecutor executor;
+    settings_testing::SettingsRig rig;
+    SwitchableMedia media;
+    FakeCaptureFeedback feedback;
+    KeyLocalizer texts;
+    ScreenshotDiagnostics diagnostics{temporary.path(), clock, [](const QByteArray&) {}};
+    FakeFileWorkspace workspace;
+    FakeRecordingWindowFactory windows;
+    FakePicker picker;
+    FakeDisplayCapturer displays;
+    FakeWindowListing windowList;
+    std::expected<void, RecordingError> nextStartResult;
+    std::vector<std::shared_ptr<EngineLog>> engines;
+    std::unique_ptr<RecordingController> controller;
+    std::vector<State> states;
+    std::vector<QUrl> delivered;
+    std::vector<std::pair<QUrl, QRectF>> pins;
+};
+
+TEST_F(RecordingControllerTest, ACountdownRunsUnderTheBorderBeforeTheEngineStarts)
+{
+    rig.service->set(setting::recordingCountdown, 3);
+
+    pick();
+
+    EXPECT_EQ(controller->state(), State::countingDown);
+    ASSERT_EQ(windows.countdowns.size(), 1u);
+    EXPECT_EQ(windows.countdowns[0]->seconds, 3);
+    EXPECT_EQ(windows.countdowns[0]->frame, region);
+    ASSERT_EQ(windows.borders.size(), 1u);
+    EXPECT_EQ(windows.borders[0]->region, region);
+    settle();
+    EXPECT_TRUE(engines.empty()) << "no engine before the count is over";
+
+    windows.countdowns[0]->finish();
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::recording}));
+    ASSERT_EQ(engines.size(), 1u);
+    ASSERT_TRUE(engines[0]->started.has_value());
+    EXPECT_EQ(engines[0]->started->screenRect(), region);
+}
+
+TEST_F(RecordingControllerTest, TogglingWhileCountingDownAbortsAndTakesTheBorderAway)
+{
+    rig.service->set(setting::recordingCountdown, 3);
+    pick();
+
+    controller->toggle();
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(windows.countdowns[0]->cancels, 1);
+    EXPECT_FALSE(windows.borders[0]->onScreen);
+    windows.countdowns[0]->finish();
+    settle();
+    EXPECT_TRUE(engines.empty());
+}
+
+TEST_F(RecordingControllerTest, EveryAssignmentOfTheStateIsTold)
+{
+    pick();
+    settle();
+    controller->togglePause();
+    controller->togglePause();
+    controller->toggle();
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::starting, State::recording, State::paused, State::recording,
+                                   State::stopping, State::idle}));
+}
+
+TEST_F(RecordingControllerTest, TogglingWhileStartingOrStoppingDoesNothing)
+{
+    pick();
+    ASSERT_EQ(controller->state(), State::starting);
+    controller->toggle();
+    controller->togglePause();
+    EXPECT_EQ(controller->state(), State::starting);
+    settle();
+    EXPECT_EQ(engines[0]->calls, std::vector<QString>{QStringLiteral("start")}) << "the start is not stopped";
+
+    controller->toggle();
+    ASSERT_EQ(controller->state(), State::stopping);
+    const std::size_t told = states.size();
+    controller->toggle();
+    controller->togglePause();
+    EXPECT_EQ(states.size(), told);
+    settle();
+    EXPECT_EQ(engines[0]->calls, (std::vector<QString>{QStringLiteral("start"), QStringLiteral("stop")}))
+        << "stopped once";
+    EXPECT_EQ(controller->state(), State::idle);
+}
+
+TEST_F(RecordingControllerTest, ThePauseIsLeftOutOfTheElapsedTime)
+{
+    EXPECT_EQ(controller->currentElapsed(), 0) << "before the engine has started";
+    startRecording();
+    clock->advance(5);
+    controller->togglePause();
+    settle();
+    clock->advance(4);
+    const double during = controller->currentElapsed();
+    clock->advance(6);
+    EXPECT_DOUBLE_EQ(controller->currentElapsed(), during) << "the clock stands still while paused";
+    controller->togglePause();
+    clock->advance(5);
+    settle();
+
+    EXPECT_DOUBLE_EQ(controller->currentElapsed(), 10.0) << "20 s of wall time less the 10 s pause";
+    EXPECT_EQ(engines[0]->calls, (std::vector<QString>{QStringLiteral("start"), QStringLiteral("pause"),
+                                                       QStringLiteral("resume")}));
+}
+
+TEST_F(RecordingControllerTest, AFailedStartReturnsToIdleWithAToastAndNoChromeLeft)
+{
+    rig.service->set(setting::recordingCountdown, 1);
+    nextStartResult = std::unexpected(RecordingError{RecordingError::Kind::displayNotFound, {}});
+    pick();
+    windows.countdowns[0]->finish();
+
+    settle();
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::idle}));
+    EXPECT_FALSE(windows.borders[0]->onScreen);
+    EXPECT_TRUE(windows.panels.empty());
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{{QStringLiteral("record.toast.startFailed"), 1.6}}));
+    EXPECT_TRUE(savedFiles().isEmpty());
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RecordingControllerTest, AStopWhileStartingDeliversWithoutEverShowingTheRecordingInterface)
+{
+    pick();
+    ASSERT_EQ(controller->state(), State::starting);
+    // The stream dies before the start has been answered: the engine's report comes on the main thread.
+    executor.runNext();
+    ASSERT_TRUE(engines[0]->runtimeError);
+    engines[0]->runtimeError(QStringLiteral("gone"));
+    ASSERT_EQ(controller->state(), State::stopping);
+
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::starting, State::stopping, State::idle}))
+        << "the late start answer did not bring the session back";
+    EXPECT_TRUE(windows.panels.empty()) << "no heads-up display over a stopping session";
+    EXPECT_EQ(delivered.size(), 1u) << "what was captured is delivered";
+}
+
+TEST_F(RecordingControllerTest, AStopDeliversAnMP4IntoTheSaveFolder)
+{
+    startRecording();
+
+    controller->toggle();
+    settle();
+
+    ASSERT_EQ(delivered.size(), 1u);
+    const QString file = delivered[0].toLocalFile();
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Tulvo Recording ")));
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".mp4")));
+    EXPECT_EQ(savedFiles(), QStringList{QFileInfo(file).fileName()});
+    ASSERT_TRUE(movie_probe::probe(file).has_value());
+    EXPECT_EQ(feedback.toasts.back(),
+              (FakeCaptureFeedback::Toast{QStringLiteral("record.toast.saved \u00B7 1:05"), 1.6}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{delivered[0]});
+    EXPECT_TRUE(pins.empty()) << "no pin was asked for";
+    EXPECT_EQ(controller->state(), State::idle);
+}
+
+TEST_F(RecordingControllerTest, AGIFWithThePinOptionIsExportedWithProgressThenPinned)
+{
+    startRecording(/*gif=*/true, /*pin=*/true);
+
+    controller->toggle();
+    settle();
+
+    ASSERT_EQ(windows.progressHUDs.size(), 1u);
+    EXPECT_EQ(windows.progressHUDs[0]->caption, QStringLiteral("record.toast.gifExporting"));
+    EXPECT_EQ(windows.progressHUDs[0]->shows, 1);
+    EXPECT_EQ(windows.progressHUDs[0]->closes, 1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_TRUE(delivered[0].toLocalFile().endsWith(QStringLiteral(".gif")));
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(pins[0], std::make_pair(delivered[0], region));
+}
+
+TEST_F(RecordingControllerTest, AFailedFinishIsToldAndDeliversNothing)
+{
+    startRecording();
+    engines[0]->moviePath.reset();
+
+    controller->toggle();
+    settle();
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_EQ(feedback.toasts.back().text, QStringLiteral("record.toast.failed"));
+}
+
+TEST_F(RecordingControllerTest, AnUnusablePickBeepsAndStaysIdle)
+{
+    controller->toggle();
+    picker.picks.back()(ScreenRecorder::Pick{QRectF(5000, 5000, 10, 10), std::nullopt, false, false});
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_TRUE(states.empty());
+}
+
+TEST_F(RecordingControllerTest, FullScreenTakesTheStoredFormat)
+{
+    struct Case {
+        std::optional<QString> stored;
+        bool gif;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{QStringLiteral("gif"), true},
+                          Case{QStringLiteral("GIF"), false}, Case{QStringLiteral("mp4"), false}}) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("(none)")).toStdString());
+        rig.service->set(setting::recordingFormat, c.stored);
+        windows.progressHUDs.clear();
+        controller->beginFullScreen();
+        settle();
+        ASSERT_EQ(controller->state(), State::recording);
+        EXPECT_EQ(engines.back()->started->screenRect(), QRectF(0, 0, 1440, 900));
+        controller->beginFullScreen();
+        EXPECT_EQ(controller->state(), State::recording) << "only from idle";
+        controller->toggle();
+        settle();
+        EXPECT_EQ(windows.progressHUDs.size(), c.gif ? 1u : 0u);
+    }
+}
+
+TEST_F(RecordingControllerTest, TheHUDsCancelThrowsTheRecordingAwaySilently)
+{
+    startRecording();
+    ASSERT_EQ(windows.panels.size(), 1u);
+    ASSERT_TRUE(windows.panels[0]->actions.onCancel);
+
+    windows.panels[0]->actions.onCancel();
+    EXPECT_EQ(controller->state(), State::stopping);
+    EXPECT_FALSE(windows.panels[0]->onScreen);
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(engines[0]->calls, (std::vector<QString>{QStringLiteral("start"), QStringLiteral("cancel")}));
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(feedback.toasts.empty());
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)
+{
+    std::vector<double> ticks;
+    controller->onTick = [&ticks](double seconds) { ticks.push_back(seconds); };
+    startRecording();
+
+    clock->advance(0.5);
+    clock->advance(0.5);
+    controller->togglePause();
+    clock->advance(0.5);
+
+    EXPECT_EQ(ticks, (std::vector{0.5, 1.0, 1.0}));
+    controller->toggle();
+    clock->advance(0.5);
+    settle();
+    EXPECT_EQ(ticks.size(), 3u) << "no tick once the recording has stopped";
+}
+
+TEST_F(RecordingControllerTest, ScaleOneRecordsAtOnePixelPerPoint)
+{
+    for (const std::int64_t scale : {1, 2}) {
+        rig.service->set(setting::recordingScale, scale);
+        controller->beginFullScreen();
+        settle();
+        ASSERT_EQ(controller->state(), State::recording);
+        EXPECT_EQ(engines.back()->started->scale(), scale == 1 ? 1.0 : 2.0);
+        controller->toggle();
+        settle();
+    }
+}
+
+TEST_F(RecordingControllerTest, AStreamThatDiesDeliversWhatWasRecorded)
+{
+    startRecording();
+
+    engines[0]->runtimeError(QStringLiteral("gone"));
+    settle();
+
+    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(RecordingControllerTest, AFailedGIFKeepsTheMovieButNeitherHandsItOnNorPinsIt)
+{
+    media.failExport = true;
+    startRecording(/*gif=*/true, /*pin=*/true);
+
+    controller->toggle();
+    settle();
+
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(pins.empty());
+    ASSERT_EQ(savedFiles().size(), 1);
+    EXPECT_TRUE(savedFiles()[0].endsWith(QStringLiteral(".mov")));
+    EXPECT_EQ(feedback.toasts.back().text, QStringLiteral("record.toast.gifFailed"));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0][0].toLocalFile(), QDir(saveFolder.path()).filePath(savedFiles()[0]));
+    EXPECT_EQ(windows.progressHUDs[0]->closes, 1);
+    EXPECT_EQ(controller->state(), State::idle);
+}
+
+} // namespace tulvo
