@@ -6,8 +6,6 @@
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
 #include "app/PanelClipTranslationHost.h"
-#include "app/PinnedLinkContent.h"
-#include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
@@ -53,11 +51,13 @@
 #include "panelsettings/PanelSettingsModule.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueModule.h"
+#include "pins/PinsModule.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
+#include "previews/PreviewServices.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -80,6 +80,7 @@
 #include "system/UpdaterController.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
+#include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -231,9 +232,7 @@ void AppDelegate::applicationDidFinishLaunching()
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
-    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
-        if (m_pins) m_pins->start();
-    });
+    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->start<PinsModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         if (m_screenRecording) m_screenRecording->start();
         m_modules->start<ScreenCaptureModule>();
@@ -451,10 +450,8 @@ void AppDelegate::applicationWillTerminate()
     m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
-    // Every pin closes with the program; the panel and screen capture no longer open any.
-    if (m_pins) m_pins->stop();
-    m_pins.reset();
-    m_pinnedLinks.reset();
+    // Nothing zooms with pinches any more (the pins' windows still going keep the router).
+    m_pinches.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
     // Every editor is gone now, the pins' included.
@@ -648,17 +645,7 @@ bool AppDelegate::makeModules()
     });
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
-    PreviewServices linkPreviews;
-    linkPreviews.mainQueue = m_services.mainQueue;
-    linkPreviews.executor = m_services.executor;
-    linkPreviews.clock = m_services.clock;
-    linkPreviews.texts = m_services.localization.get();
-    linkPreviews.workspace = m_services.files.get();
-    linkPreviews.linkTitles = m_linkTitles.get();
-    linkPreviews.linkIcons = m_linkIcons.get();
-    m_pinnedLinks =
-        std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
-                                            static_cast<const DesktopAppearance*>(this));
+    m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
     openTranslation();
     TranslationFeature* translation = m_translation.get();
     m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
@@ -730,43 +717,11 @@ bool AppDelegate::makeModules()
         .presentation = m_presentation->settingsRequests(),
     });
     m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
-    m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = settings(),
-        .commands = commands(),
-        .pasteboard = m_capture->pasteboard(),
-        .ledger = m_services.ownPasteboardWrites,
-        .fileAccess = m_services.fileAccess,
-        .toast = *m_floatingToast,
-        .compositing = m_services.platform.get(),
-        .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
-        .liveText = m_services.liveText,
-        .textRecognizer = m_services.textRecognizer,
-        .screenshotText = m_services.screenshotText,
-        .editorServices = m_services.annotationEditor.get(),
-        .players = m_services.players,
-        .files = m_services.files,
-        .appearance = this,
-        .links = m_pinnedLinks.get(),
-        .translation = translation ? &translation->pinTranslation() : nullptr,
-        .isPanelVisible =
-            [this] {
-                const PanelWindowController* window = panelWindow();
-                return window && window->isPanelVisible();
-            },
-        .hidePanel =
-            [this] {
-                if (PanelWindowController* window = panelWindow()) window->hide();
-            },
-    });
     if (m_translation)
         m_translation->openCards(
-            m_pins->magnifyRouter(), m_services.platform.get(),
-            [pins = m_pins.get()](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
-                pins->pinStartingAt(payload, frame);
+            *m_pinches, m_services.platform.get(),
+            [this](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
+                if (PinRequesting* pins = module<PinsModule>()) pins->pinStartingAt(payload, frame);
             });
     auto screenRecording = ScreenRecordingService::open({
         .mainQueue = m_services.mainQueue,
@@ -782,7 +737,7 @@ bool AppDelegate::makeModules()
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
         .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
-        .pinches = &m_pins->magnifyRouter(),
+        .pinches = m_pinches.get(),
         .appearance = this,
         .theme = [this] { return theme(); },
         .presentation = [this] { return m_presentation ? m_presentation->controller() : nullptr; },
@@ -800,6 +755,12 @@ bool AppDelegate::makeModules()
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
+    // The pinch router is the application's: the pins, the camera bubble and the translation cards
+    // zoom with it. A pin from a request takes a visible panel's place; the panel's window is asked
+    // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
+    m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
+    m_modules->provide<ClipboardPanelPresence>(*this);
+    if (m_translation) m_modules->provide<PinnedImageTranslating>(m_translation->pinTranslation());
     m_modules->add<PasteQueueModule>([this](const Resolved&) {
         return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
             .clock = m_services.clock,
@@ -817,7 +778,43 @@ bool AppDelegate::makeModules()
             .appearance = *this,
         });
     });
-    m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+    m_modules->add<PinsModule>([this](const Resolved& resolved) {
+        PreviewServices linkPreviews;
+        linkPreviews.mainQueue = m_services.mainQueue;
+        linkPreviews.executor = m_services.executor;
+        linkPreviews.clock = m_services.clock;
+        linkPreviews.texts = m_services.localization.get();
+        linkPreviews.workspace = m_services.files.get();
+        linkPreviews.linkTitles = m_linkTitles.get();
+        linkPreviews.linkIcons = m_linkIcons.get();
+        return std::make_unique<PinsModule>(PinsModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .settings = settings(),
+            .commands = commands(),
+            .pasteboard = m_capture->pasteboard(),
+            .ledger = m_services.ownPasteboardWrites,
+            .fileAccess = m_services.fileAccess,
+            .toast = *m_floatingToast,
+            .compositing = m_services.platform.get(),
+            .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
+            .liveText = m_services.liveText,
+            .textRecognizer = m_services.textRecognizer,
+            .screenshotText = m_services.screenshotText,
+            .editorServices = m_services.annotationEditor.get(),
+            .players = m_services.players,
+            .files = m_services.files,
+            .appearance = this,
+            .webPages = m_services.platform->webPages(),
+            .linkPreviews = std::move(linkPreviews),
+            .pinches = m_pinches,
+            .translation = resolved.want<PinnedImageTranslating>(),
+            .panel = resolved.want<ClipboardPanelPresence>(),
+        });
+    });
+    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
             .mainQueue = m_services.mainQueue,
@@ -839,7 +836,7 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .editorServices = *m_services.annotationEditor,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
-            .pinning = m_pins.get(),
+            .pinning = resolved.want<CapturePinning>(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
             .diagnostics = m_captureLog,
@@ -880,7 +877,7 @@ bool AppDelegate::makeModules()
             .pasteQueue = resolved.want<PasteQueueModule>(),
             .annotating = resolved.want<ImageAnnotating>(),
             .captures = resolved.want<CaptureObstructions>(),
-            .pinning = m_pins.get(),
+            .pinning = resolved.want<PinRequesting>(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
             // Made before the modules where the desktop allows translation; it outlives them.
             .translation = m_translation ? &m_translation->panelHost() : nullptr,
@@ -1030,6 +1027,22 @@ PanelWindowController* AppDelegate::panelWindow() const
 {
     ClipboardPanelModule* panel = panelModule();
     return panel ? panel->window() : nullptr;
+}
+
+PinsModule* AppDelegate::pins() const
+{
+    return module<PinsModule>();
+}
+
+bool AppDelegate::isPanelVisible() const
+{
+    const PanelWindowController* window = panelWindow();
+    return window && window->isPanelVisible();
+}
+
+void AppDelegate::hidePanel()
+{
+    if (PanelWindowController* window = panelWindow()) window->hide();
 }
 
 std::optional<RunningApplication> AppDelegate::capturedApp() const
@@ -1220,7 +1233,8 @@ void AppDelegate::setupCapturePause()
 std::optional<QString> AppDelegate::askPauseMinutes()
 {
     // The pins go beneath the dialog while it asks, so they cannot cover it.
-    if (m_pins) return m_pins->withPinsLowered([this] { return askPauseMinutesNow(); });
+    if (PinsModule* pins = module<PinsModule>())
+        return pins->withPinsLowered([this] { return askPauseMinutesNow(); });
     return askPauseMinutesNow();
 }
 

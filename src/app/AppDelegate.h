@@ -34,6 +34,7 @@
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "panelsettings/FrontmostApplicationAsking.h"
+#include "panelview/ClipboardPanelPresence.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
@@ -87,8 +88,8 @@ class PasteRoad;
 class PasteServices;
 class LinkIconCache;
 class LinkPreviewProvider;
-class PinnedLinkContent;
-class PinnedWindowsService;
+class PinnedStickerMagnifyEventRouter;
+class PinsModule;
 class PlatformServices;
 class ScreenCaptureModule;
 class SerialQueue;
@@ -116,7 +117,8 @@ class AppDelegate : public QObject,
                     private PanelScreenAsking,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
-                    private FrontmostApplicationAsking {
+                    private FrontmostApplicationAsking,
+                    private ClipboardPanelPresence {
     Q_OBJECT
 
 public:
@@ -261,7 +263,7 @@ public:
     AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
     PresentationService* presentation() const { return m_presentation.get(); }
     // The pins, made with the modules; they run from the launch step "setupPins" on.
-    PinnedWindowsService* pins() const { return m_pins.get(); }
+    PinsModule* pins() const;
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void startPresentation();
@@ -317,6 +319,9 @@ private:
     std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
+    // ClipboardPanelPresence: the pins ask the panel's window when a pin opens.
+    bool isPanelVisible() const override;
+    void hidePanel() override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go
@@ -387,12 +392,12 @@ private:
     // cannot be streamed. It outlives the modules.
     std::unique_ptr<ScreenRecordingService> m_screenRecording;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
-    // pins' cards, and what link pins show.
+    // pins' cards.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;
     std::unique_ptr<LinkIconCache> m_linkIcons;
-    std::unique_ptr<PinnedLinkContent> m_pinnedLinks;
-    // The pins of the process, which screen capture and the panel open; they outlive the modules.
-    std::unique_ptr<PinnedWindowsService> m_pins;
+    // Where pinches over the program's floating windows go (the pins, the camera bubble, the
+    // translation cards); it outlives the modules.
+    std::shared_ptr<PinnedStickerMagnifyEventRouter> m_pinches;
     // The cloud sync where the desktop can reach a sync server, the engine the sync module runs (the
     // environment's, the cloud's, or the one of a build without sync) and the panel's side of it.
     std::unique_ptr<AppCloudSync> m_cloudSync;

@@ -29,7 +29,6 @@
 #include "capture/AudioRecorder.h"
 #include "capture/CaptureCardItems.h"
 #include "capture/CaptureDeletion.h"
-#include "capture/CapturePinning.h"
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
@@ -38,6 +37,7 @@
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
 #include "core/Observers.h"
+#include "pin/CapturePinning.h"
 
 #include <QByteArray>
 #include <QImage>

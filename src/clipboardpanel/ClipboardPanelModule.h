@@ -88,7 +88,7 @@ class ClipboardPanelModule final : public Module,
 public:
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess>;
     using Needs = ModuleTypes<>;
-    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions>;
+    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting>;
 
     // Each reference must outlive the module.
     struct Deps {

@@ -16,7 +16,7 @@
 #include "core/Features.h"
 #include "core/FilterCategory.h"
 #include "pasteboard/PasteboardSource.h"
-#include "pin/PinnedContentPayload.h"
+#include "pin/PinRequesting.h"
 #include "quicklook/QuickLookController.h"
 #include "settings/SettingsPlaces.h"
 
@@ -93,21 +93,6 @@ public:
     virtual ~PasteQueueStarting() = default;
     // A queue of these clips, pasted one per paste key; the panel hides.
     virtual void startPasteQueue(const std::vector<ClipItem>& clips) = 0;
-};
-
-// Content pinned as windows on the desktop.
-class PinRequesting {
-public:
-    virtual ~PinRequesting() = default;
-    // A visible panel is hidden after the first of these, left as it is after the second.
-    virtual void pinImages(const std::vector<PinnedContentPayload>& payloads) = 0;
-    virtual void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) = 0;
-    // Pins what the clipboard holds.
-    virtual void pinClipboardContent() = 0;
-    // Hides every pinned window, or shows them again when all are hidden.
-    virtual void toggleAllPinsHidden() = 0;
-    // Whether a pin can show the clip's content; Pin is offered only for such clips.
-    virtual bool hasPinnedView(const ClipItem& clip) const = 0;
 };
 
 class AnnotationRequesting {

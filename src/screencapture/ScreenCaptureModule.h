@@ -86,6 +86,7 @@ class ScreenCaptureModule final : public Module, public ImageAnnotating, public 
 public:
     using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
     using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<CapturePinning>;
 
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;

@@ -2,7 +2,6 @@
 // page, and what a page's controls choose is what the feature reads the next time it runs.
 
 #include "AppGraphFixture.h"
-#include "app/PinnedWindowsService.h"
 #include "capture/CaptureCoordinator.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "capturesettings/RecordingDefaultControls.h"
@@ -11,6 +10,7 @@
 #include "capturesettings/SettingsRecordingPage.h"
 #include "capturesettings/SettingsScreenshotPage.h"
 #include "pin/PinnedContentPayload.h"
+#include "pins/PinsModule.h"
 #include "pinsession/PinnedImageManager.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settingswindow/SettingsRootView.h"

@@ -13,7 +13,6 @@
 
 #include "annotation/AnnotationTool.h"
 #include "app/AudioRecordingService.h"
-#include "app/PinnedWindowsService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
@@ -34,6 +33,7 @@
 #include "panelview/ClipRowMenuModel.h"
 #include "pastequeueui/PasteQueueController.h"
 #include "pastequeueui/PasteQueueModule.h"
+#include "pins/PinsModule.h"
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"

@@ -10,7 +10,6 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 
-#include "app/PinnedWindowsService.h"
 #include "app/StatusMenu.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
@@ -23,6 +22,7 @@
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PreviewBottomBarRules.h"
 #include "panelview/PreviewMoreMenu.h"
+#include "pins/PinsModule.h"
 #include "pinsession/PinnedImageManager.h"
 #include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"

@@ -1,10 +1,10 @@
 #include "AppGraphFixture.h"
-#include "app/PinnedWindowsService.h"
 #include "panel/PanelCommands.h"
 #include "pinchrome/PinnedCardInteraction.h"
 #include "pincolor/PinnedColorView.h"
 #include "pinfile/PinnedAudioView.h"
 #include "pinfile/PinnedFileView.h"
+#include "pins/PinsModule.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "shell/PanelWindow.h"
 

@@ -1,11 +1,11 @@
 #include "AppGraphFixture.h"
-#include "app/PinnedWindowsService.h"
 #include "fakes/PdfFixtures.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ClipRowMenuModel.h"
 #include "pinchrome/PinnedInteractiveContainerView.h"
 #include "pinpdf/PinnedPdfView.h"
+#include "pins/PinsModule.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "shell/PanelWindow.h"
 

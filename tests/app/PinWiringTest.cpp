@@ -1,5 +1,4 @@
 #include "AppGraphFixture.h"
-#include "app/PinnedWindowsService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
@@ -14,6 +13,7 @@
 #include "panelview/ClipRowMenuModel.h"
 #include "pinchrome/PinnedImageChromeIconButton.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
+#include "pins/PinsModule.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -288,6 +288,23 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
     }
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 2; }));
     EXPECT_EQ(pinnedPicture(1), picture);
+}
+
+TEST_F(PinWiringTest, APinAskedForAtAPlaceOpensThereAndTakesThePanelsPlace)
+{
+    // As a translation card pins its text where the card stands.
+    PinRequesting& pinning = *delegate->pins();
+    PanelWindowController& window = *delegate->panelWindow();
+    window.openPanel();
+    ASSERT_TRUE(comesOnScreen(window));
+    const QRectF card(140, 110, 320, 180);
+    pinning.pinStartingAt(PinnedContentPayload(PinnedTextPayload{u"words from a card"_qs, u"card"_qs}), card);
+    ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
+    const PinnedStickerSnapshot pinned = pins().snapshots().front();
+    ASSERT_NE(pinned.payload.as<PinnedTextPayload>(), nullptr);
+    EXPECT_EQ(pinned.payload.as<PinnedTextPayload>()->text, u"words from a card");
+    EXPECT_EQ(pinned.frame.topLeft(), card.topLeft());
+    EXPECT_TRUE(driveUntil([&] { return !window.isPanelVisible(); }));
 }
 
 TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)

@@ -124,6 +124,10 @@ public:
     {
         pinnedToDesktop.push_back(payloads);
     }
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>&) override
+    {
+        pinnedImages.push_back({payload});
+    }
     void pinClipboardContent() override { ++clipboardPins; }
     void toggleAllPinsHidden() override { ++pinVisibilityToggles; }
     // The application's answer: the kinds a pin window has a view for.

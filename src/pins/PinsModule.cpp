@@ -1,4 +1,4 @@
-#include "app/PinnedWindowsService.h"
+#include "pins/PinsModule.h"
 
 #include "annotation/AnnotationFileSaver.h"
 #include "capture/CaptureCardItems.h"
@@ -15,6 +15,7 @@
 #include "pin/PinnedContentViews.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/QtPinnedVideoSaveDialog.h"
+#include "pins/PinnedLinkContent.h"
 #include "pinsession/PinnedStickerVisibilityMenuState.h"
 #include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "platform/GeneralPasteboard.h"
@@ -38,7 +39,7 @@ constexpr double kToastSeconds = 1.6;
 
 // The main queue as the manager uses it: each piece of work keeps the pins' shared parts alive until
 // it has run or has been dropped, the work itself (a closed pin's controller) going first.
-class PinnedWindowsService::KeepingQueue final : public MainQueue {
+class PinsModule::KeepingQueue final : public MainQueue {
 public:
     KeepingQueue(std::shared_ptr<MainQueue> queue, std::shared_ptr<Shared> shared)
         : m_queue(std::move(queue)), m_shared(std::move(shared))
@@ -82,23 +83,27 @@ private:
     Lifetime m_lifetime;
 };
 
-PinnedWindowsService::Shared::Shared() = default;
-PinnedWindowsService::Shared::~Shared() = default;
+PinsModule::Shared::Shared() = default;
+PinsModule::Shared::~Shared() = default;
 
-PinnedWindowsService::PinnedWindowsService(Deps deps) : m_deps(std::move(deps))
+PinsModule::PinsModule(Deps deps)
+    : m_deps(std::move(deps)),
+      m_links(std::make_unique<PinnedLinkContent>(m_deps.webPages, m_deps.linkPreviews, m_deps.appearance))
 {
+    m_shared->pinches = m_deps.pinches;
     m_shared->revealInput = m_deps.revealInput;
 }
 
-PinnedWindowsService::~PinnedWindowsService()
+PinsModule::~PinsModule()
 {
     m_lifetime.end();
     stop();
 }
 
-std::unique_ptr<PinnedImageWindowControlling> PinnedWindowsService::Shared::makeController(
-    const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
-    std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks)
+std::unique_ptr<PinnedImageWindowControlling>
+PinsModule::Shared::makeController(const PinnedContentPayload& payload,
+                                   std::optional<QRectF> sourceWindowFrame,
+                                   std::optional<QRectF> preferredFrame, PinnedImageWindowCallbacks callbacks)
 {
     if (editing) {
         // Each pin's editor takes the program's look as it is when the pin opens.
@@ -109,7 +114,7 @@ std::unique_ptr<PinnedImageWindowControlling> PinnedWindowsService::Shared::make
     return factory->makeController(payload, sourceWindowFrame, preferredFrame, std::move(callbacks));
 }
 
-void PinnedWindowsService::start()
+void PinsModule::start()
 {
     // A pin copies itself to the clipboard: without one, nothing offers pins.
     if (m_manager || !m_deps.pasteboard) return;
@@ -143,8 +148,8 @@ void PinnedWindowsService::start()
         windows.supportsImageTextSelection = m_deps.liveText && m_deps.liveText->isSupported();
         windows.executor = &m_deps.executor;
         windows.appearance = m_deps.appearance;
-        windows.links = m_deps.links;
-        windows.magnifyRouter = &shared->magnifyRouter;
+        windows.links = m_links.get();
+        windows.magnifyRouter = shared->pinches.get();
         windows.imageSaver = shared->imageSaver.get();
         windows.videoSaver = shared->videoSaver.get();
         windows.toast = &m_deps.toast;
@@ -162,14 +167,14 @@ void PinnedWindowsService::start()
     m_registrations.push_back(m_deps.commands.add(commands()));
 }
 
-void PinnedWindowsService::stop()
+void PinsModule::stop()
 {
     m_registrations.clear();
     // Closing unregisters each pin; the controllers go on the main queue once their close unwound.
     if (m_manager) m_manager->closeAll();
 }
 
-std::vector<Command> PinnedWindowsService::commands()
+std::vector<Command> PinsModule::commands()
 {
     Command toggle;
     toggle.id = tray_command::toggleAllStickers.toString();
@@ -189,28 +194,27 @@ std::vector<Command> PinnedWindowsService::commands()
     return list;
 }
 
-bool PinnedWindowsService::hasPinnedView(const ClipItem& clip) const
+bool PinsModule::hasPinnedView(const ClipItem& clip) const
 {
     return PinnedContentViews::showsClip(clip.kind, clip.subkind);
 }
 
-void PinnedWindowsService::pinImages(const std::vector<PinnedContentPayload>& payloads)
+void PinsModule::pinImages(const std::vector<PinnedContentPayload>& payloads)
 {
     pin(payloads, true);
 }
 
-void PinnedWindowsService::pinToDesktop(const std::vector<PinnedContentPayload>& payloads)
+void PinsModule::pinToDesktop(const std::vector<PinnedContentPayload>& payloads)
 {
     pin(payloads, false);
 }
 
-void PinnedWindowsService::pinStartingAt(const PinnedContentPayload& payload,
-                                         const std::optional<QRectF>& frame)
+void PinsModule::pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame)
 {
     pin({payload}, true, frame);
 }
 
-void PinnedWindowsService::pinClipboardContent()
+void PinsModule::pinClipboardContent()
 {
     // The clipboard is read and its images decoded off the main thread.
     auto done =
@@ -224,13 +228,13 @@ void PinnedWindowsService::pinClipboardContent()
     });
 }
 
-void PinnedWindowsService::toggleAllPinsHidden()
+void PinsModule::toggleAllPinsHidden()
 {
     if (m_manager) m_manager->toggleAllVisibility();
 }
 
-void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost,
-                               const std::optional<QRectF>& frame)
+void PinsModule::pin(const std::vector<PinnedContentPayload>& payloads, bool notifyHost,
+                     const std::optional<QRectF>& frame)
 {
     if (!m_manager) return;
     std::vector<PinnedContentPayload> shown;
@@ -239,7 +243,7 @@ void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads
         m_deps.toast.show(m_deps.texts.text(kCouldNotPinKey), kToastSeconds);
         return;
     }
-    const bool panelWasVisible = m_deps.isPanelVisible();
+    const bool panelWasVisible = m_deps.panel && m_deps.panel->isPanelVisible();
     for (std::size_t index = 0; index < shown.size(); ++index) {
         PinnedImageManager::PinOptions options;
         // The last pin takes the keyboard, unless the panel keeps it.
@@ -248,15 +252,15 @@ void PinnedWindowsService::pin(const std::vector<PinnedContentPayload>& payloads
         options.preferredFrame = frame;
         m_manager->pin(shown[index], options);
     }
-    if (notifyHost && panelWasVisible) m_deps.hidePanel();
+    if (notifyHost && panelWasVisible) m_deps.panel->hidePanel();
 }
 
-Subscription PinnedWindowsService::lowerPinsBeneathDialog()
+Subscription PinsModule::lowerPinsBeneathDialog()
 {
     return m_manager ? m_manager->lowerAll() : Subscription();
 }
 
-void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)
+void PinsModule::pinCapture(const CaptureCardPin& pin)
 {
     if (!m_manager) return;
     PinnedImagePayload image;
@@ -274,11 +278,6 @@ void PinnedWindowsService::pinCapture(const CaptureCardPin& pin)
     options.allowsInitialKey = true;
     options.preferredFrame = pin.preferredFrame;
     m_manager->pin(PinnedContentPayload(std::move(image)), options);
-}
-
-PinnedStickerMagnifyEventRouter& PinnedWindowsService::magnifyRouter()
-{
-    return m_shared->magnifyRouter;
 }
 
 } // namespace tulvo

@@ -1,4 +1,4 @@
-#include "app/PinnedLinkContent.h"
+#include "pins/PinnedLinkContent.h"
 
 #include "pinlink/PinnedWebPageRules.h"
 #include "previews/LinkPreview.h"

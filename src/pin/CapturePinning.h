@@ -1,8 +1,9 @@
 #pragma once
 
-// Opening a pin of a capture: the card's pin and the selection overlay's pin end here. The
-// application's pins answer it; a build without pins gives none, and nothing offers a pin then.
-// Capture's own dialogs put every pin beneath them while they ask, so no pin covers them.
+// Opening a pin of a capture: the card's pin and the selection overlay's pin end here. The pins
+// answer it; a build without pins gives none, and nothing offers a pin then. Capture's own dialogs
+// put every pin beneath them while they ask, so no pin covers them. The pin a card asks for is
+// capture's own description of it (capture/CaptureCardItems.h), which the pins read.
 //
 // Main thread.
 

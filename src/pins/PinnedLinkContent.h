@@ -1,8 +1,8 @@
 #pragma once
 
-// What the application's link pins show: the live page from the web engine module where one can be
-// made, else the link preview's card (the page's title and the site's icon, with "Open in Browser"
-// for a web address). Made once with the pins; the title and icon sources are the application's.
+// What link pins show: the live page from the web engine module where one can be made, else the link
+// preview's card (the page's title and the site's icon, with "Open in Browser" for a web address).
+// Made once with the pins (PinsModule); the title and icon sources are the application's.
 
 #include "pinlink/LoadedWebPages.h"
 #include "pinlink/PinnedLinkContentView.h"

@@ -1,31 +1,39 @@
 #pragma once
 
-// The application's pins: the one stacking keeper, window factory and pin manager of the process,
-// and the answers to everything that opens, hides or shows pins. The capture cards and the selection
-// overlay pin captures (CapturePinning); the clipboard panel pins clips and the clipboard's content
-// and hides or shows them all (PinRequesting); the tray's row hides or shows every pin, its check
-// mark read from the manager each time the menu is built. Only content a pin has a view for is
-// pinned (PinnedContentViews); whatever else a request brings is left out.
+// The pins as the application runs them: the one stacking keeper, window factory and pin manager of
+// the process, what link pins show, and the answers to everything that opens, hides or shows pins.
+// The capture cards and the selection overlay pin captures (CapturePinning); the clipboard panel pins
+// clips and the clipboard's content and hides or shows them all, and the translation cards pin their
+// text where they are (PinRequesting); the tray's row hides or shows every pin, its check mark read
+// from the manager each time the menu is built. Only content a pin has a view for is pinned
+// (PinnedContentViews); whatever else a request brings is left out. A pin from a request takes a
+// visible panel's place (ClipboardPanelPresence).
 //
-// start() makes pinning a running feature with its commands; stop() closes every pin. Pins are
-// lowered beneath our own modal dialogs while they run (withPinsLowered), and beneath capture's save
-// dialog while it asks (lowerPinsBeneathDialog). A still image pin is marked up in place with the
-// editor services every editor of the program shares. A closed pin's window goes
-// on the main queue once its close has unwound, which may be after the service is gone (the program
-// quits with pins open): the stacking keeper and the window factory live as long as such a release
-// is waiting.
+// start() (the launch step "setupPins") makes pinning a running feature with its commands; stop()
+// closes every pin. Pins are lowered beneath our own modal dialogs while they run (withPinsLowered),
+// and beneath capture's save dialog while it asks (lowerPinsBeneathDialog). A still image pin is
+// marked up in place with the editor services every editor of the program shares, and translated
+// in its editor where translation runs (PinnedImageTranslating). Pinches over the pins go through
+// the program's one pinch router. A closed pin's window goes on the main queue once its close has
+// unwound, which may be after the module is gone (the program quits with pins open): the stacking
+// keeper, the window factory and the pinch router live as long as such a release is waiting.
 //
 // Main thread. The payloads of the clipboard are read and decoded on the background executor.
 
-#include "capture/CapturePinning.h"
 #include "core/Command.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "core/Module.h"
 #include "core/Subscription.h"
-#include "panel/PanelRequests.h"
+#include "panelview/ClipboardPanelPresence.h"
+#include "pin/CapturePinning.h"
+#include "pin/PinRequesting.h"
+#include "pinlink/LoadedWebPages.h"
 #include "pinsession/PinnedImageManager.h"
+#include "pinwindow/PinnedImageTranslating.h"
 #include "pinwindow/PinnedImageWindowFactory.h"
 #include "pinwindow/PinnedWindowLevels.h"
+#include "previews/PreviewServices.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QRectF>
@@ -59,17 +67,20 @@ class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
 class PinRevealInputWatching;
-class PinnedImageTranslating;
-class PinnedLinkContentMaking;
+class PinnedLinkContent;
 class SecurityScopedFileAccess;
 class ToastShowing;
 
-class PinnedWindowsService final : public PinRequesting, public CapturePinning {
+class PinsModule final : public Module, public PinRequesting, public CapturePinning {
 public:
+    using Offers = ModuleTypes<PinRequesting, CapturePinning>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<PinnedImageTranslating, ClipboardPanelPresence>;
+
     // How far each further pin of one request opens right of and below the one before.
     static constexpr double kCascadeStep = 28.0;
 
-    // Every reference must outlive the service.
+    // Every reference must outlive the module.
     struct Deps {
         std::shared_ptr<MainQueue> mainQueue;
         std::shared_ptr<const Clock> clock;
@@ -79,7 +90,7 @@ public:
         const AppSettings& settings;
         CommandRegistry& commands;
         // The clipboard pins copy to and the clipboard pin reads (opened when recording starts, after
-        // the service is made; none: no clipboard), with the ledger of our own writes.
+        // the module is made; none: no clipboard), with the ledger of our own writes.
         const std::shared_ptr<GeneralPasteboard>& pasteboard;
         std::shared_ptr<OwnPasteboardLedger> ledger;
         std::shared_ptr<SecurityScopedFileAccess> fileAccess;
@@ -88,13 +99,13 @@ public:
         DesktopCompositing* compositing = nullptr;
         // Ctrl and the pointer anywhere; none: a transparent pin is found only through its chrome.
         std::shared_ptr<PinRevealInputWatching> revealInput;
-        // Reading text in images (made at its launch step, after the service; none: no Live Text).
+        // Reading text in images (made at its launch step, after the module; none: no Live Text).
         const std::shared_ptr<LiveTextImageSupport>& liveText;
-        // Reading all the text of an image pin (made at its launch step, after the service; none:
+        // Reading all the text of an image pin (made at its launch step, after the module; none:
         // not offered).
         const std::shared_ptr<TextRecognizing>& textRecognizer;
         // Reading a picture's text for the editor's OCR mode while a pin is marked up (made at its
-        // launch step, after the service; none: the mode is not offered).
+        // launch step, after the module; none: the mode is not offered).
         const std::shared_ptr<ScreenshotTextRecognition>& screenshotText;
         // The editor services a pin is marked up in place with; none: pins are not marked up.
         AnnotationEditorServices* editorServices = nullptr;
@@ -104,28 +115,31 @@ public:
         std::shared_ptr<FileWorkspace> files;
         // Whether the desktop looks dark now (text pins follow it); none: light.
         const DesktopAppearance* appearance = nullptr;
-        // What link pins show; none: links are not pinned.
-        PinnedLinkContentMaking* links = nullptr;
+        // What link pins show: the live page from the web engine where one can be made (none: only
+        // cards), else the link's card drawn with the previews' services (the queues, the texts, the
+        // file workspace and the link sources).
+        std::shared_ptr<LoadedWebPages> webPages;
+        PreviewServices linkPreviews;
+        // The program's one pinch router: the pins zoom with pinches through it. Kept as long as a
+        // closed pin's release is waiting.
+        std::shared_ptr<PinnedStickerMagnifyEventRouter> pinches;
         // Translating an image pin in its editor (with `editorServices`); none: no pin offers it.
         PinnedImageTranslating* translation = nullptr;
-        // Whether a panel is on screen, and hiding it: a pin from the panel's Pin takes its place.
-        std::function<bool()> isPanelVisible;
-        std::function<void()> hidePanel;
+        // The clipboard panel: a pin from a request takes a visible panel's place; none: no panel.
+        ClipboardPanelPresence* panel = nullptr;
     };
 
-    explicit PinnedWindowsService(Deps deps);
-    ~PinnedWindowsService() override;
-    PinnedWindowsService(const PinnedWindowsService&) = delete;
-    PinnedWindowsService& operator=(const PinnedWindowsService&) = delete;
+    explicit PinsModule(Deps deps);
+    ~PinsModule() override;
+    PinsModule(const PinsModule&) = delete;
+    PinsModule& operator=(const PinsModule&) = delete;
 
     // Pinning runs from now on: the window factory is made over the services as they are now (Live
     // Text is set up by then), and the feature and the tray's row are registered. Nothing without a
     // clipboard.
-    void start();
+    void start() override;
     // Closes every pin and takes the feature and its row away.
-    void stop();
-    // Where pinches over the program's floating windows go (the pins and the camera bubble).
-    PinnedStickerMagnifyEventRouter& magnifyRouter();
+    void stop() override;
 
     // Null before start.
     PinnedImageManager* manager() const { return m_manager.get(); }
@@ -142,9 +156,7 @@ public:
     void pinImages(const std::vector<PinnedContentPayload>& payloads) override;
     void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) override;
     void pinClipboardContent() override;
-    // As pinImages() for one payload (a translation card's text), its window starting at `frame`
-    // (global, y down) when one is given.
-    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame);
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) override;
     void toggleAllPinsHidden() override;
     bool hasPinnedView(const ClipItem& clip) const override;
     // CapturePinning: one pin where the capture was, keyboard focus allowed.
@@ -153,7 +165,7 @@ public:
     Subscription lowerPinsBeneathDialog() override;
 
 private:
-    // What the pin windows use after a close: kept by the service and by every waiting release.
+    // What the pin windows use after a close: kept by the module and by every waiting release.
     // The window factory is made with the first pin: whether Live Text works is asked then, not
     // while the program starts.
     struct Shared final : PinnedImageWindowControllerMaking {
@@ -163,7 +175,7 @@ private:
         Shared& operator=(const Shared&) = delete;
 
         PinnedWindowLevels levels;
-        PinnedStickerMagnifyEventRouter magnifyRouter;
+        std::shared_ptr<PinnedStickerMagnifyEventRouter> pinches;
         std::shared_ptr<PinRevealInputWatching> revealInput;
         // Saving a pin to a file the user picks: a picture as PNG, a movie as a copy.
         std::unique_ptr<QtAnnotationSaveDialog> imageSaveDialog;
@@ -189,6 +201,7 @@ private:
     std::vector<Command> commands();
 
     Deps m_deps;
+    std::unique_ptr<PinnedLinkContent> m_links;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::unique_ptr<KeepingQueue> m_queue;
     std::unique_ptr<PinnedImageManager> m_manager;
