@@ -31,6 +31,7 @@
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
+#include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeysModule.h"
 #include "linkpreview/LinkIconCache.h"
@@ -70,6 +71,7 @@
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
+#include "snippetsettings/SnippetSettingsModule.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
 #include "sync/QtNetworkReachability.h"
@@ -417,6 +419,7 @@ void AppDelegate::applicationWillTerminate()
     // although it started first.
     if (SettingsWindowModule* window = settingsWindow()) window->stop();
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
+    if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
     // No surface stays on the screen and no key is watched for presentation mode.
     if (m_presentation) m_presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
@@ -911,7 +914,6 @@ bool AppDelegate::makeModules()
             .texts = *m_services.localization,
             .mainQueue = m_services.mainQueue,
             .settings = *m_settings,
-            .appearance = *this,
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
             .frontmostApp = this,
@@ -923,7 +925,27 @@ bool AppDelegate::makeModules()
             .syncStore = m_capture->store(),
         });
     });
+    m_modules->add<HistorySettingsModule>([this](const Resolved& resolved) {
+        return std::make_unique<HistorySettingsModule>(HistorySettingsModule::Deps{
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
+            .panel = resolved.want<ClipboardPanelAccess>(),
+            .frontmostApp = this,
+        });
+    });
+    m_modules->add<SnippetSettingsModule>([this](const Resolved& resolved) {
+        return std::make_unique<SnippetSettingsModule>(SnippetSettingsModule::Deps{
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .appearance = *this,
+            .panel = resolved.want<ClipboardPanelAccess>(),
+        });
+    });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
+        // Every area's pages, then those of the features the application still makes itself.
+        std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
+        pages.insert(pages.end(), {m_presentation.get(), m_captureSettingsPages.get(), m_translation.get()});
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
             .localization = *m_services.localization,
@@ -934,8 +956,7 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(), m_captureSettingsPages.get(),
-                      m_translation.get()},
+            .pages = std::move(pages),
             .panel = this,
         });
     });
@@ -1006,6 +1027,8 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     // The settings window first, its clipboard section before it: the panel offers its gear and
     // Manage… only where the window and the section run.
     m_modules->start<PanelSettingsModule>();
+    m_modules->start<HistorySettingsModule>();
+    m_modules->start<SnippetSettingsModule>();
     m_modules->start<SettingsWindowModule>();
     m_modules->start<ClipboardPanelModule>();
     return panel->viewModel();

@@ -25,4 +25,10 @@ public:
 template <class... T> struct ModuleTypes {
 };
 
+// In Wants: every offer of T, from as many modules (and provided instances) as offer it, none
+// included; the resolver allows such a type to be offered more than once.
+//   using Wants = ModuleTypes<Every<SettingsPageSource>>;
+template <class T> struct Every {
+};
+
 } // namespace tulvo

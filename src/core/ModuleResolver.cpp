@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace tulvo {
 
@@ -31,16 +32,21 @@ QString ModuleResolver::typeName(std::type_index type)
 
 std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
 {
-    // Who offers each type: a provided instance (none) or a module.
-    std::unordered_map<std::type_index, std::optional<std::size_t>> providers;
-    std::unordered_map<std::type_index, QString> providerNames;
+    // Who offers each type: provided instances (none) and modules. Only a type some module wants
+    // every offer of may have more than one.
+    std::unordered_set<std::type_index> collected;
+    for (const Entry& entry : m_entries)
+        collected.insert(entry.wantsEvery.begin(), entry.wantsEvery.end());
+    std::unordered_map<std::type_index, std::vector<std::optional<std::size_t>>> providers;
+    std::unordered_map<std::type_index, QStringList> providerNames;
     const auto offer = [&](std::type_index type, std::optional<std::size_t> entry,
                            const QString& name) -> std::expected<void, QString> {
-        if (const auto known = providerNames.find(type); known != providerNames.end())
-            return std::unexpected(
-                QStringLiteral("%1 is offered by both %2 and %3").arg(typeName(type), known->second, name));
-        providers.emplace(type, entry);
-        providerNames.emplace(type, name);
+        if (const auto known = providerNames.find(type);
+            known != providerNames.end() && !collected.contains(type))
+            return std::unexpected(QStringLiteral("%1 is offered by both %2 and %3")
+                                       .arg(typeName(type), known->second.front(), name));
+        providers[type].push_back(entry);
+        providerNames[type].push_back(name);
         return {};
     };
     for (const Provided& provided : m_provided)
@@ -69,8 +75,8 @@ std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
         }
         marks[index] = Mark::visiting;
         path.push_back(index);
-        const auto follow = [&](const std::vector<std::type_index>& types,
-                                bool needed) -> std::expected<void, QString> {
+        const auto follow = [&](const std::vector<std::type_index>& types, bool needed,
+                                bool every) -> std::expected<void, QString> {
             for (const std::type_index type : types) {
                 const auto provider = providers.find(type);
                 if (provider == providers.end()) {
@@ -78,13 +84,22 @@ std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
                     return std::unexpected(
                         QStringLiteral("%1 needs %2, which nothing offers").arg(entry.name, typeName(type)));
                 }
-                if (provider->second && *provider->second != index)
-                    if (auto visited = visit(*provider->second); !visited) return visited;
+                // One of a type offered many times would be any of them.
+                if (!every && provider->second.size() > 1) {
+                    const QStringList& names = providerNames.at(type);
+                    return std::unexpected(
+                        QStringLiteral("%1 asks for one %2, which is offered by both %3 and %4")
+                            .arg(entry.name, typeName(type), names[0], names[1]));
+                }
+                for (const std::optional<std::size_t> offering : provider->second)
+                    if (offering && *offering != index)
+                        if (auto visited = visit(*offering); !visited) return visited;
             }
             return {};
         };
-        if (auto needs = follow(entry.needs, true); !needs) return needs;
-        if (auto wants = follow(entry.wants, false); !wants) return wants;
+        if (auto needs = follow(entry.needs, true, false); !needs) return needs;
+        if (auto wants = follow(entry.wants, false, false); !wants) return wants;
+        if (auto every = follow(entry.wantsEvery, false, true); !every) return every;
         path.pop_back();
         marks[index] = Mark::done;
         sorted.push_back(index);
@@ -122,6 +137,23 @@ void* ModuleResolver::Resolved::find(std::type_index type, bool needed) const
         qFatal("%s asks for %s, which it does not declare as a %s", qPrintable(entry.name),
                qPrintable(typeName(type)), needed ? "need" : "want");
     return m_resolver.offered(type);
+}
+
+std::vector<void*> ModuleResolver::Resolved::findEvery(std::type_index type) const
+{
+    const Entry& entry = m_resolver.m_entries[m_entry];
+    if (std::ranges::find(entry.wantsEvery, type) == entry.wantsEvery.end())
+        qFatal("%s asks for every %s, which it does not declare as a want of every offer",
+               qPrintable(entry.name), qPrintable(typeName(type)));
+    std::vector<void*> offers;
+    for (const Provided& provided : m_resolver.m_provided)
+        if (provided.type == type) offers.push_back(provided.instance);
+    for (const Entry& other : m_resolver.m_entries) {
+        if (!other.module) continue;
+        for (std::size_t i = 0; i < other.offers.size(); ++i)
+            if (other.offers[i] == type) offers.push_back(other.views[i](*other.module));
+    }
+    return offers;
 }
 
 void* ModuleResolver::offered(std::type_index type) const

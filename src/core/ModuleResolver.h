@@ -5,7 +5,9 @@
 // The application provides what it made itself (the settings, the platform's services) and adds one
 // factory per module; make() then builds every module after the providers of what it needs or wants,
 // and start() starts a module after the modules it needs. A needed type nobody offers, a type offered
-// twice or modules that need each other in a cycle stop make() with the names of those involved.
+// twice or modules that need each other in a cycle stop make() with the names of those involved. A
+// type that a module wants every offer of (Every<T> in its Wants) may be offered many times; that
+// module is made after all of them, and no module may need or want just one of it.
 // At the end the modules stop in the reverse order they started in, and go in the reverse order they
 // were made in.
 //
@@ -22,6 +24,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -46,11 +49,21 @@ public:
         template <class T> T& need() const { return *static_cast<T*>(find(typeid(T), true)); }
         // A declared want: null when nothing offers it.
         template <class T> T* want() const { return static_cast<T*>(find(typeid(T), false)); }
+        // A declared want of every offer (Every<T>): the provided instances in the order provided,
+        // then the modules in the order they were added.
+        template <class T> std::vector<T*> every() const
+        {
+            std::vector<T*> offers;
+            for (void* offer : findEvery(typeid(T)))
+                offers.push_back(static_cast<T*>(offer));
+            return offers;
+        }
 
     private:
         friend class ModuleResolver;
         Resolved(const ModuleResolver& resolver, std::size_t entry) : m_resolver(resolver), m_entry(entry) {}
         void* find(std::type_index type, bool needed) const;
+        std::vector<void*> findEvery(std::type_index type) const;
 
         const ModuleResolver& m_resolver;
         std::size_t m_entry;
@@ -73,7 +86,7 @@ public:
         entry.name = typeName(typeid(M));
         collect<M>(entry, typename M::Offers{});
         collect(entry.needs, typename M::Needs{});
-        if constexpr (requires { typename M::Wants; }) collect(entry.wants, typename M::Wants{});
+        if constexpr (requires { typename M::Wants; }) collectWants(entry, typename M::Wants{});
         entry.make = [make = std::move(make)](const Resolved& resolved) -> std::unique_ptr<Module> {
             return make(resolved);
         };
@@ -117,6 +130,8 @@ private:
         std::vector<std::function<void*(Module&)>> views;
         std::vector<std::type_index> needs;
         std::vector<std::type_index> wants;
+        // The types it wants every offer of.
+        std::vector<std::type_index> wantsEvery;
         std::function<std::unique_ptr<Module>(const Resolved&)> make;
         std::unique_ptr<Module> module;
         bool started = false;
@@ -136,6 +151,18 @@ private:
     template <class... T> static void collect(std::vector<std::type_index>& types, ModuleTypes<T...>)
     {
         (types.push_back(typeid(T)), ...);
+    }
+    template <class T> static void collectWant(Entry& entry, std::type_identity<T>)
+    {
+        entry.wants.push_back(typeid(T));
+    }
+    template <class T> static void collectWant(Entry& entry, std::type_identity<Every<T>>)
+    {
+        entry.wantsEvery.push_back(typeid(T));
+    }
+    template <class... T> static void collectWants(Entry& entry, ModuleTypes<T...>)
+    {
+        (collectWant(entry, std::type_identity<T>{}), ...);
     }
 
     std::expected<std::vector<std::size_t>, QString> order() const;

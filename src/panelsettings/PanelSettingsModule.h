@@ -2,8 +2,9 @@
 
 // The clipboard section of the settings window as the application runs it: its page and the panel's
 // keys under the shortcuts (PanelSettingsPages.h), with the answers to their requests over the
-// panel's view model: the categories and snippets sub-tabs, the snippet sheets, the history's
-// cleanup, export and import sheets, the application pickers.
+// panel's view model: the categories sub-tab with its rules' application pickers, and the sync
+// sub-tab. (The history and favorites sub-tabs are their own areas': HistorySettingsModule,
+// SnippetSettingsModule.)
 //
 // Main thread.
 
@@ -11,13 +12,8 @@
 #include "core/Module.h"
 #include "core/Subscription.h"
 #include "panelsettings/ClipboardSettingsRequests.h"
-#include "panelsettings/HistoryExportSheet.h"
-#include "panelsettings/SnippetSettingsRequests.h"
 #include "panelsettings/SyncSettingsRequests.h"
-#include "settings/ExcludedApplications.h"
 #include "settingswindow/SettingsPageContribution.h"
-
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -26,7 +22,6 @@
 namespace tulvo {
 
 class BackgroundExecutor;
-class CleanupPreviewController;
 class ClipSyncStoring;
 class Clock;
 class SecretStore;
@@ -36,20 +31,16 @@ class SyncWiring;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
 class CommandRegistry;
-class DesktopAppearance;
 class FrontmostApplicationAsking;
 class InstalledApplications;
 class LocalizationManager;
 class MainQueue;
-class OwnerAuthentication;
 class SettingsService;
 
 class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests,
-                                  private SnippetSettingsRequests,
-                                  private SyncSettingsRequests,
-                                  private ExportOwnerAuthentication {
+                                  private SyncSettingsRequests {
 public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<>;
@@ -62,14 +53,12 @@ public:
         LocalizationManager& texts;
         std::shared_ptr<MainQueue> mainQueue;
         SettingsService& settings;
-        // Whether the desktop looks dark (the file paths of a snippet follow the look).
-        const DesktopAppearance& appearance;
-        // Offered in the pickers of the excluded list and the categories' rules.
+        // Offered in the pickers of the categories' rules.
         std::shared_ptr<InstalledApplications> installed;
-        // The panel's view model serves the categories, snippets and history sheets, and its icon
-        // cache the applications' icons; null leaves those out. Asked for when a page or sheet is made.
+        // The panel's view model serves the categories, and its icon cache the applications' icons;
+        // null leaves those out. Asked for when a page is made.
         const ClipboardPanelAccess* panel = nullptr;
-        // The application in front other than this program, offered for the excluded list; none:
+        // The application in front other than this program, offered for the categories' rules; none:
         // not offered.
         FrontmostApplicationAsking* frontmostApp = nullptr;
         // The sync sub-tab: the sync as it runs, the keyring under "app.tulvo.sync" for the server's
@@ -99,17 +88,13 @@ public:
     std::vector<SettingsPageContribution> settingsPages() override;
 
 private:
-    // ClipboardSettingsRequests: the application pickers always; the sub-tabs and sheets over the
-    // panel's view model when there is one.
+    // ClipboardSettingsRequests: the categories sub-tab over the panel's view model when there is
+    // one; the sync sub-tab.
     bool offers(ClipboardSettingsPart part) const override;
     QWidget* makeSubPage(ClipboardSubTab tab, QWidget* parent) override;
     QWidget* makeSyncPage(SettingsNavigator& navigator, QWidget* parent) override;
-    void pickApplication(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) override;
-    std::optional<BlockedAppEntry> frontmostApp() override;
-    SourceAppIcon* appIcons() const override;
-    void openCleanup(QWidget* parent) override;
-    void openExport(QWidget* parent) override;
-    void openImport(QWidget* parent) override;
+    // The applications' icons of the categories' rules; null draws letter tiles.
+    SourceAppIcon* appIcons() const;
     // SyncSettingsRequests: the sync's status and engine; the per-clip rows and file sizes read from
     // the history; the transfers over the panel's view model; the recovery code's concealed copy to
     // the clipboard the panel's previews copy to, once the clipboard is watched.
@@ -133,57 +118,12 @@ private:
     // The sync's wiring once its engine is built; null before (and without sync).
     SyncWiring* builtSyncWiring() const;
 
-    // ExportOwnerAuthentication: the export's own polkit action.
-    void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override;
-
-    // SnippetSettingsRequests: the snippets tab and its sheets over the panel's view model; without
-    // one nothing is offered (the tab itself is not either).
-    bool offers(SnippetSettingsPart part) const override;
-    // A new snippet, typed or from the clipboard, in its own sheet over the settings window.
-    void openAddSheet(const SnippetAddRequest& request) override;
-    // The edit view of a listed snippet over the settings window; nothing for one not listed.
-    void openEditor(std::int64_t id) override;
-    QString listTitle(const ClipItem& item) const override;
-    QSet<QString> knownFolderIDs() const override;
-    QWidget* makeFolderPicker(QWidget* parent, const std::optional<QString>& selection,
-                              FolderPicked picked) override;
-    // The paths as the preview lists them, each with its copy button.
-    QWidget* makeFilePathsView(QWidget* parent, const std::vector<QString>& paths,
-                               std::function<void(const QString&)> copyPath) override;
-    void readPlainText(std::int64_t id, std::int64_t limit,
-                       Done<std::optional<PlainTextPreview>> done) override;
-    void readFilePaths(std::int64_t id, Done<std::vector<QString>> done) override;
-    void attributedDocument(std::int64_t id, Done<std::shared_ptr<QTextDocument>> done) override;
-    void displayImage(const ClipItem& item, int maxPixel, Done<std::optional<QImage>> done) override;
-    void fileClipShowsAsSingleImage(std::int64_t id, Done<bool> done) override;
-    void readClipboard(Done<RawPasteboard> done) override;
-    void addSnippet(const CapturedClip& clip, const std::optional<QString>& title,
-                    const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
-                    const QString& successToast) override;
-    void saveSnippetEdits(std::int64_t id, const std::optional<QString>& title,
-                          const std::optional<QString>& content) override;
-    void saveSnippetEditsAndTextExpansion(std::int64_t id, const std::optional<QString>& title,
-                                          const std::optional<QString>& content,
-                                          const std::optional<QString>& abbreviation) override;
-    void replaceSnippetFromClipboard(std::int64_t id, const std::optional<QString>& title) override;
-    void moveSnippets(const std::vector<std::int64_t>& ids, const std::optional<QString>& folderID) override;
-    bool copyPath(const QString& path) override;
-    void showToast(const QString& text) override;
-
     ClipboardPanelViewModel* panelModel() const;
-    // The settings window the snippets tab is in: the snippet sheets open over it.
-    QWidget* snippetsWindow() const;
 
     Deps m_deps;
-    // Asks the session's owner before the history leaves in an archive.
-    std::unique_ptr<OwnerAuthentication> m_ownerAuthentication;
-    // The one hover preview beside the cleanup sheet.
-    std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
-    // The snippets tab last made; it goes with its window.
-    QPointer<QWidget> m_snippetsTab;
     // Its feature, while it runs.
     std::vector<Subscription> m_registrations;
-    // Store reads of the snippet editor hand their answers back only while the module lasts.
+    // Store reads of the sync details hand their answers back only while the module lasts.
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -51,19 +51,6 @@ std::vector<SettingsSearchRow> clipboardSearchRows()
          u"category categories tab 分类 标签",
          clip(T::categories)},
         {u"categories.add", {}, u"category new add 分类 新建 添加", clip(T::categories)},
-        {u"tab.snippets", {}, u"snippet favorite 收藏 片段", clip(T::favorites)},
-        {u"snippets.folders.searchTitle",
-         {},
-         u"snippet folder group organize 收藏 文件夹 分组 整理 归类 ordner dossier carpeta フォルダ 폴더",
-         clip(T::favorites)},
-        {u"history.itemsToKeep",
-         {},
-         u"retention 保留 条数 数量 limit 上限 100 500 2000 无限",
-         clip(T::history, A::historyRetention)},
-        {u"history.keepFor",
-         {},
-         u"retention 保留 时长 天数 duration 7 30 90 永久 forever 过期",
-         clip(T::history, A::historyRetention)},
         {u"sync.toggle.title",
          {u"sync.toggle.desc"},
          u"sync 同步 云 cloud 多台 端到端 加密",
@@ -112,19 +99,6 @@ std::vector<SettingsSearchRow> clipboardSearchRows()
          clip(T::sync, A::historySyncAssets),
          Only::always,
          Feature::sync},
-        {u"history.import",
-         {u"history.backup.desc"},
-         u"backup 备份 导入 import restore 恢复 .tulvo",
-         clip(T::history, A::historyBackup)},
-        {u"history.export", {}, u"backup 备份 导出 export 保存 .tulvo", clip(T::history, A::historyBackup)},
-        {u"privacy.excludedApps",
-         {u"privacy.excludedApps.footer"},
-         u"exclude 排除 blacklist whitelist 黑名单 白名单 应用 app 忽略 隐私",
-         clip(T::history, A::historyExcluded)},
-        {u"history.clear",
-         {u"history.clear.desc"},
-         u"clear delete erase 清除 清空 删除",
-         clip(T::history, A::historyCleanup)},
     };
 }
 
@@ -141,12 +115,13 @@ SettingsPageContribution clipboardSection(ClipboardSettingsRequests& requests)
                 .mainQueue = deps.mainQueue,
                 .target = deps.target,
                 .requests = requests,
+                .root = &owner,
             });
         },
         .searchRows = clipboardSearchRows(),
         .placeOffered =
             [&requests](const SettingsTarget& target) {
-                return clipboardPlaceOffered(requests, target.clipboardSubTab, target.anchor);
+                return clipboardPlaceOffered(requests, target.clipboardSubTab);
             },
     };
 }

@@ -3,10 +3,10 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localizer.h"
 #include "panelsettings/DisplayModeCards.h"
-#include "panelsettings/HistorySettingsPage.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <QComboBox>
@@ -20,19 +20,15 @@ namespace tulvo {
 
 using namespace settingskit;
 
-bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab,
-                           std::optional<SettingsAnchor> anchor)
+bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab)
 {
     using Part = ClipboardSettingsPart;
     switch (tab.value_or(ClipboardSubTab::panel)) {
     case ClipboardSubTab::panel: return true;
+    // Answered by the contributions that give them.
     case ClipboardSubTab::history:
-        if (anchor == SettingsAnchor::historyBackup)
-            return requests.offers(Part::historyImport) || requests.offers(Part::historyExport);
-        if (anchor == SettingsAnchor::historyCleanup) return requests.offers(Part::historyCleanup);
-        return true;
+    case ClipboardSubTab::favorites: return true;
     case ClipboardSubTab::categories: return requests.offers(Part::categoriesTab);
-    case ClipboardSubTab::favorites: return requests.offers(Part::favoritesTab);
     case ClipboardSubTab::sync: return requests.offers(Part::syncTab);
     }
     return false;
@@ -201,8 +197,11 @@ SettingsClipboardPage::SettingsClipboardPage(SettingsClipboardPageDeps deps, QWi
 {
     setObjectName(QStringLiteral("clipboardPage"));
     for (ClipboardSubTab tab : {ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
-                                ClipboardSubTab::favorites, ClipboardSubTab::sync})
-        if (clipboardPlaceOffered(m_deps.requests, tab)) m_tabs.push_back(tab);
+                                ClipboardSubTab::favorites, ClipboardSubTab::sync}) {
+        const bool own = tab == ClipboardSubTab::panel || tab == ClipboardSubTab::categories ||
+                         tab == ClipboardSubTab::sync;
+        if (contributed(tab) || (own && clipboardPlaceOffered(m_deps.requests, tab))) m_tabs.push_back(tab);
+    }
     QStringList titles;
     for (ClipboardSubTab tab : m_tabs)
         titles << m_deps.texts.string(titleKey(tab));
@@ -256,36 +255,45 @@ void SettingsClipboardPage::showSelectedTab()
     m_stack->setCurrentWidget(page);
 }
 
+std::optional<SettingsPageContribution::SubPageBuilder>
+SettingsClipboardPage::contributed(ClipboardSubTab tab) const
+{
+    return m_deps.root ? m_deps.root->contributedSubPage(tab) : std::nullopt;
+}
+
 QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
 {
-    ClipboardSettingsRequests& requests = m_deps.requests;
-    auto inset = [this, &requests](ClipboardSubTab hosted) {
+    // The categories and favorites content stands inset from the page's edges.
+    auto inset = [this](const std::function<QWidget*(QWidget*)>& make) {
         auto* frame = new QWidget(m_stack);
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(kHostedInset, kHostedInset, kHostedInset, kHostedInset);
-        if (QWidget* content = requests.makeSubPage(hosted, frame)) frameLayout->addWidget(content);
+        if (QWidget* content = make(frame)) frameLayout->addWidget(content);
         return frame;
     };
+    if (auto make = contributed(tab)) {
+        SettingsRootView& root = *m_deps.root;
+        if (tab == ClipboardSubTab::favorites || tab == ClipboardSubTab::categories)
+            return inset([&root, &make](QWidget* parent) { return (*make)(root, parent); });
+        QWidget* page = (*make)(root, m_stack);
+        return page ? page : new QWidget(m_stack);
+    }
+    ClipboardSettingsRequests& requests = m_deps.requests;
     switch (tab) {
     case ClipboardSubTab::panel:
         return new SettingsClipboardPanelSubPage(m_deps.settings, m_deps.texts, m_deps.navigator,
                                                  m_deps.mainQueue, m_deps.target, m_stack);
-    case ClipboardSubTab::history:
-        return new HistorySettingsPage(
-            HistorySettingsPageDeps{
-                .settings = m_deps.settings,
-                .texts = m_deps.texts,
-                .navigator = m_deps.navigator,
-                .mainQueue = m_deps.mainQueue,
-                .requests = requests,
-            },
-            m_stack);
     case ClipboardSubTab::categories:
-    case ClipboardSubTab::favorites: return inset(tab);
+        return inset([&requests](QWidget* parent) {
+            return requests.makeSubPage(ClipboardSubTab::categories, parent);
+        });
     case ClipboardSubTab::sync: {
         QWidget* page = requests.makeSyncPage(m_deps.navigator, m_stack);
         return page ? page : new QWidget(m_stack);
     }
+    // Only ever contributed.
+    case ClipboardSubTab::history:
+    case ClipboardSubTab::favorites: return new QWidget(m_stack);
     }
     return nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The clipboard section of the settings window: a bar of sub-tabs over the content of the chosen
-// one. The panel and history sub-tabs are built here; categories, favorites (the snippets) and sync
-// come from the application (ClipboardSettingsRequests), and a sub-tab it does not offer has no
+// one. The panel sub-tab is built here; categories and sync come from the application
+// (ClipboardSettingsRequests), history and favorites (the snippets) from the areas that contribute
+// them to the window (SettingsPageContribution::clipboardSubTab), and a sub-tab nobody offers has no
 // segment. The chosen sub-tab lives in the navigator; one it names that is not offered shows the
 // panel sub-tab.
 //
@@ -15,6 +16,7 @@
 
 #include "panelsettings/ClipboardSettingsRequests.h"
 #include "product/BuildTarget.h"
+#include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsPageScroll.h"
 
 #include <QWidget>
@@ -34,6 +36,7 @@ class Localizer;
 class MainQueue;
 class PanelDisplayModeLegendPicker;
 class SettingsNavigator;
+class SettingsRootView;
 class SettingsRow;
 class SettingsSegmentedTabs;
 class SettingsService;
@@ -46,13 +49,14 @@ struct SettingsClipboardPageDeps {
     std::shared_ptr<MainQueue> mainQueue;
     BuildTarget target;
     ClipboardSettingsRequests& requests;
+    // The window whose contributions give the sub-tabs of other areas; null: only the section's own.
+    SettingsRootView* root = nullptr;
 };
 
-// Whether the clipboard section offers a place: a sub-tab the application does not offer is not
-// offered, nor a group of the history sub-page whose sheets it does not offer. No sub-tab means the
-// panel sub-page.
-bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab,
-                           std::optional<SettingsAnchor> anchor = std::nullopt);
+// Whether the clipboard section offers a place of its own: a categories or sync sub-tab the
+// application does not offer is not offered. The places of the contributed sub-tabs are their
+// contributions' to answer (they are offered here). No sub-tab means the panel sub-page.
+bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab);
 
 class SettingsClipboardPanelSubPage : public SettingsPageScroll {
     Q_OBJECT
@@ -123,6 +127,8 @@ public:
 private:
     void showSelectedTab();
     QWidget* build(ClipboardSubTab tab);
+    // The content of a sub-tab another area contributes and offers now; none otherwise.
+    std::optional<SettingsPageContribution::SubPageBuilder> contributed(ClipboardSubTab tab) const;
 
     SettingsClipboardPageDeps m_deps;
     std::vector<ClipboardSubTab> m_tabs;

@@ -1,8 +1,9 @@
 #pragma once
 
-// What an area hands the settings window: the page of a section, or a group shown on the page of
-// another, with the search entries that lead into it. The window lists the sections that have a page
-// and derives its search index from the entries of every contribution (SettingsSearchIndex.h).
+// What an area hands the settings window: the page of a section, a group shown on the page of
+// another, or a sub-tab of the clipboard section's page, with the search entries that lead into it. The
+// window lists the sections that have a page and derives its search index from the entries of every
+// contribution (SettingsSearchIndex.h).
 //
 // Main thread.
 
@@ -41,6 +42,7 @@ struct SettingsSearchRow {
 struct SettingsPageContribution {
     using PageBuilder = std::function<QWidget*(SettingsRootView& root, SettingsSection section)>;
     using GroupBuilder = std::function<SettingsGroupView*(SettingsRootView& root, QWidget* parent)>;
+    using SubPageBuilder = std::function<QWidget*(SettingsRootView& root, QWidget* parent)>;
     using EntryBuilder = std::function<std::vector<SettingsSearchEntry>(const Localizer& texts,
                                                                         const SettingsSearchScope& scope)>;
 
@@ -49,6 +51,11 @@ struct SettingsPageContribution {
     PageBuilder page{};
     // A group the section's page shows after its own groups.
     GroupBuilder group{};
+    // A sub-tab of the clipboard section's page (with `section` the clipboard): its content, made as
+    // a child of `parent` when the sub-tab is first shown. The page shows the sub-tab where its bar
+    // puts it, when `placeOffered` offers the sub-tab.
+    std::optional<ClipboardSubTab> clipboardSubTab{};
+    SubPageBuilder subPage{};
     std::vector<SettingsSearchRow> searchRows{};
     // Entries made at each search, after the rows (a list that follows the registered commands).
     EntryBuilder moreEntries{};

@@ -357,6 +357,20 @@ SettingsRootView::contributedGroups(SettingsSection section) const
     return groups;
 }
 
+std::optional<SettingsPageContribution::SubPageBuilder>
+SettingsRootView::contributedSubPage(ClipboardSubTab tab) const
+{
+    const auto found =
+        std::ranges::find_if(m_contributions, [tab](const SettingsPageContribution& contribution) {
+            return contribution.section == SettingsSection::clipboard &&
+                   contribution.clipboardSubTab == tab && contribution.subPage;
+        });
+    if (found == m_contributions.end()) return std::nullopt;
+    const SettingsTarget target{SettingsSection::clipboard, tab, std::nullopt, std::nullopt, std::nullopt};
+    if (found->placeOffered && !found->placeOffered(target)) return std::nullopt;
+    return found->subPage;
+}
+
 bool SettingsRootView::sectionShown(SettingsSection section) const
 {
     // Privacy has no row but shows the about page.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,9 @@ public:
     void addContribution(SettingsPageContribution contribution);
     // The groups contributed to the page of `section`, in the order they were added.
     std::vector<SettingsPageContribution::GroupBuilder> contributedGroups(SettingsSection section) const;
+    // The content of the clipboard section's sub-tab an area contributes, when it offers the sub-tab
+    // now; none otherwise (the first contribution of the sub-tab counts).
+    std::optional<SettingsPageContribution::SubPageBuilder> contributedSubPage(ClipboardSubTab tab) const;
     bool sectionShown(SettingsSection section) const;
     // The sections of the sidebar, in order.
     std::vector<SettingsSection> sidebarSections() const;

@@ -45,8 +45,8 @@ class SettingsWindowModule final : public Module, private SettingsWindowRequests
 public:
     using Offers = ModuleTypes<SettingsWindowModule>;
     using Needs = ModuleTypes<HotkeysModule>;
-    // The pages of the areas beside the window's own.
-    using Wants = ModuleTypes<SettingsPageSource>;
+    // The pages of the areas beside the window's own: every area's that offers some.
+    using Wants = ModuleTypes<Every<SettingsPageSource>>;
 
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {
@@ -62,7 +62,7 @@ public:
         ApplicationQuitting& quitting;
         // Turns a key event into the key code the stored shortcuts use.
         HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
-        // Asked for their pages when the module starts; null ones are left out.
+        // Asked for their pages when the module starts, in this order; null ones are left out.
         std::vector<SettingsPageSource*> pages;
         // Where the panel is; null: the window opens on the screen under the pointer.
         const PanelScreenAsking* panel = nullptr;

@@ -2,18 +2,15 @@
 // the running panel and the clipboard capture.
 
 #include "AppGraphFixture.h"
+#include "archivesettings/HistoryExportSheet.h"
+#include "archivesettings/HistoryImportSheet.h"
 #include "fakes/ShippedLocalization.h"
+#include "historysettings/ExcludedApplicationsSection.h"
+#include "historysettings/HistoryCleanupSheet.h"
+#include "historysettings/HistorySettingsPage.h"
 #include "panelsettings/CategoriesTab.h"
 #include "panelsettings/DisplayModeCards.h"
-#include "panelsettings/ExcludedApplicationsSection.h"
-#include "panelsettings/HistoryCleanupSheet.h"
-#include "panelsettings/HistoryExportSheet.h"
-#include "panelsettings/HistoryImportSheet.h"
-#include "panelsettings/HistorySettingsPage.h"
 #include "panelsettings/SettingsClipboardPage.h"
-#include "panelsettings/SnippetAddSheet.h"
-#include "panelsettings/SnippetEditView.h"
-#include "panelsettings/SnippetsTab.h"
 #include "panelsettings/SyncServerGroup.h"
 #include "panelsettings/SyncSettingsPage.h"
 #include "settingswindow/SettingsNavigator.h"
@@ -22,6 +19,9 @@
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
+#include "snippetsettings/SnippetAddSheet.h"
+#include "snippetsettings/SnippetEditView.h"
+#include "snippetsettings/SnippetsTab.h"
 
 #include <QAbstractButton>
 #include <QApplication>

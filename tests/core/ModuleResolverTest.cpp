@@ -248,6 +248,108 @@ TEST_F(ResolverTest, ACycleThroughAWantIsAnErrorNamingTheModules)
     EXPECT_EQ(resolver.module<StorageModule>(), nullptr);
 }
 
+// Pages offered by several modules and the application, and two that take them: one every offer,
+// one just one.
+class Pages {
+public:
+    virtual ~Pages() = default;
+    virtual QString name() const = 0;
+};
+class NamedPages final : public Pages {
+public:
+    explicit NamedPages(QString name) : m_name(std::move(name)) {}
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+template <int N> class PagesModule final : public Recorded, public Pages {
+public:
+    using Offers = ModuleTypes<Pages, PagesModule<N>>;
+    using Needs = ModuleTypes<>;
+    explicit PagesModule(Journal& journal) : Recorded(journal, QStringLiteral("pages %1").arg(N)) {}
+    QString name() const override { return QStringLiteral("module %1").arg(N); }
+};
+class PagesWindowModule final : public Recorded {
+public:
+    using Offers = ModuleTypes<PagesWindowModule>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<Syncing, Every<Pages>>;
+    PagesWindowModule(Journal& journal, std::vector<Pages*> pages)
+        : Recorded(journal, "pages window"), pages(pages)
+    {
+    }
+    std::vector<Pages*> pages;
+};
+class OnePageModule final : public Recorded {
+public:
+    using Offers = ModuleTypes<OnePageModule>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<Pages>;
+    explicit OnePageModule(Journal& journal) : Recorded(journal, "one page") {}
+};
+
+struct PagesGraph : Graph {
+    void addPagesWindow()
+    {
+        resolver.add<PagesWindowModule>([this](const ModuleResolver::Resolved& resolved) {
+            return std::make_unique<PagesWindowModule>(journal, resolved.every<Pages>());
+        });
+    }
+    template <int N> void addPages()
+    {
+        resolver.add<PagesModule<N>>(
+            [this](const ModuleResolver::Resolved&) { return std::make_unique<PagesModule<N>>(journal); });
+    }
+    QStringList handedNames()
+    {
+        QStringList names;
+        for (const Pages* pages : resolver.module<PagesWindowModule>()->pages)
+            names << pages->name();
+        return names;
+    }
+};
+
+// Every offer of a type wanted whole is handed over, the application's first and then the modules'
+// in the order they were added, each made before the module that takes them; none is no error.
+TEST(ResolverEveryOfferTest, EveryOfferIsHandedInTheOrderOfferedAfterItIsMade)
+{
+    {
+        PagesGraph graph;
+        // Added before what it takes.
+        graph.addPagesWindow();
+        graph.addPages<2>();
+        graph.addPages<1>();
+        NamedPages loose(QStringLiteral("the application's"));
+        graph.resolver.provide<Pages>(loose);
+        ASSERT_TRUE(graph.resolver.make());
+        EXPECT_EQ(graph.journal.lines, QStringList({"make pages 2", "make pages 1", "make pages window"}));
+        EXPECT_EQ(graph.handedNames(), QStringList({"the application's", "module 2", "module 1"}));
+    }
+    {
+        PagesGraph graph;
+        graph.addPagesWindow();
+        ASSERT_TRUE(graph.resolver.make());
+        EXPECT_TRUE(graph.resolver.module<PagesWindowModule>()->pages.empty());
+    }
+}
+
+// A type offered many times is still one too many for a module that needs or wants just one of it.
+TEST(ResolverEveryOfferTest, OneOfATypeOfferedManyTimesIsAnError)
+{
+    PagesGraph graph;
+    graph.addPagesWindow();
+    graph.addPages<1>();
+    graph.addPages<2>();
+    graph.resolver.add<OnePageModule>(
+        [&graph](const ModuleResolver::Resolved&) { return std::make_unique<OnePageModule>(graph.journal); });
+    const auto made = graph.resolver.make();
+    ASSERT_FALSE(made);
+    for (const char* word : {"OnePageModule", "Pages", "PagesModule<1>", "PagesModule<2>"})
+        EXPECT_TRUE(made.error().contains(QString::fromLatin1(word))) << made.error().toStdString();
+    EXPECT_TRUE(graph.journal.lines.isEmpty());
+}
+
 class Observer final : public ModuleLifecycleObserving {
 public:
     explicit Observer(Journal& journal) : m_journal(journal) {}

@@ -2,14 +2,15 @@
 
 // Answers the requests of the settings window's clipboard section for tests: it offers the parts the
 // test names, makes a labelled placeholder for each sub-tab asked for, and records every request.
+// FakeClipboardSubTab stands for a sub-tab another area contributes.
 
 #include "panelsettings/ClipboardSettingsRequests.h"
+
+#include "settingswindow/SettingsPageContribution.h"
 
 #include <QLabel>
 #include <QString>
 
-#include <functional>
-#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -20,11 +21,7 @@ class FakeClipboardSettingsRequests final : public ClipboardSettingsRequests {
 public:
     using Part = ClipboardSettingsPart;
 
-    static std::set<Part> allParts()
-    {
-        return {Part::categoriesTab, Part::favoritesTab,   Part::syncTab,       Part::applicationPicker,
-                Part::frontmostApp,  Part::historyCleanup, Part::historyExport, Part::historyImport};
-    }
+    static std::set<Part> allParts() { return {Part::categoriesTab, Part::syncTab}; }
 
     explicit FakeClipboardSettingsRequests(std::set<Part> offered = {}) : offered(std::move(offered)) {}
 
@@ -36,33 +33,35 @@ public:
         return new QLabel(QStringLiteral("hosted"), parent);
     }
 
-    // The picker answers `pickedApp` at once.
-    void pickApplication(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) override
-    {
-        pickerParents.push_back(parent);
-        done(pickedApp);
-    }
-    std::optional<BlockedAppEntry> frontmostApp() override
-    {
-        ++frontmostAsked;
-        return frontmost;
-    }
-    SourceAppIcon* appIcons() const override { return icons; }
-
-    void openCleanup(QWidget* parent) override { opened.push_back({QStringLiteral("cleanup"), parent}); }
-    void openExport(QWidget* parent) override { opened.push_back({QStringLiteral("export"), parent}); }
-    void openImport(QWidget* parent) override { opened.push_back({QStringLiteral("import"), parent}); }
-
     std::set<Part> offered;
-    std::optional<BlockedAppEntry> pickedApp;
-    std::optional<BlockedAppEntry> frontmost;
-    SourceAppIcon* icons = nullptr;
-
     std::vector<ClipboardSubTab> subPagesMade;
-    std::vector<QWidget*> pickerParents;
-    int frontmostAsked = 0;
-    // The sheets opened, by name, with the widget they were opened from.
-    std::vector<std::pair<QString, QWidget*>> opened;
+};
+
+// A sub-tab of the clipboard section as another area contributes it: a labelled placeholder, offered
+// while `offered` holds, made as often as `made` counts.
+struct FakeClipboardSubTab {
+    explicit FakeClipboardSubTab(ClipboardSubTab tab) : tab(tab) {}
+    FakeClipboardSubTab(const FakeClipboardSubTab&) = delete;
+    FakeClipboardSubTab& operator=(const FakeClipboardSubTab&) = delete;
+
+    SettingsPageContribution contribution()
+    {
+        return {
+            .section = SettingsSection::clipboard,
+            .clipboardSubTab = tab,
+            .subPage =
+                [this](SettingsRootView&, QWidget* parent) {
+                    ++made;
+                    return new QLabel(QStringLiteral("contributed"), parent);
+                },
+            .placeOffered =
+                [this](const SettingsTarget& target) { return target.clipboardSubTab != tab || offered; },
+        };
+    }
+
+    ClipboardSubTab tab;
+    bool offered = true;
+    int made = 0;
 };
 
 } // namespace tulvo

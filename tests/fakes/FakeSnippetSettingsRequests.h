@@ -5,7 +5,7 @@
 // answers them), makes a plain placeholder for a folder chooser or path list unless the test brings
 // its own chooser, and records every request.
 
-#include "panelsettings/SnippetSettingsRequests.h"
+#include "snippetsettings/SnippetSettingsRequests.h"
 
 #include <QTextDocument>
 #include <QWidget>

@@ -2,14 +2,10 @@
 
 #include "fakes/FakeClipboardSettingsRequests.h"
 
-#include "panelsettings/DisplayModeCards.h"
-#include "panelsettings/ExcludedApplicationsSection.h"
-#include "panelsettings/HistorySettingsPage.h"
 #include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/SettingsClipboardPage.h"
 #include "settingswindow/SettingsKit.h"
 
-#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,11 +71,14 @@ TEST_F(ClipboardSectionWindowTest, OpeningAtAPlaceMovesTheWindowWhereverItStands
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeClipboardSettingsRequests requests{
-            {ClipboardSettingsPart::categoriesTab, ClipboardSettingsPart::favoritesTab}};
+        FakeClipboardSettingsRequests requests{{ClipboardSettingsPart::categoriesTab}};
         const auto built = [&requests] { return static_cast<int>(requests.subPagesMade.size()); };
+        FakeClipboardSubTab history(ClipboardSubTab::history);
+        FakeClipboardSubTab favorites(ClipboardSubTab::favorites);
         auto windowDeps = deps();
         windowDeps.pages = panelSettingsPages(&requests);
+        windowDeps.pages.push_back(history.contribution());
+        windowDeps.pages.push_back(favorites.contribution());
         SettingsWindowController controller(std::move(windowDeps));
         if (c.before) c.before(controller);
         QPointer<QWidget> window = controller.window();
@@ -109,60 +108,6 @@ TEST_F(ClipboardSectionWindowTest, OpeningAtAPlaceMovesTheWindowWhereverItStands
         controller.navigator()->goBack();
         EXPECT_EQ(controller.navigator()->currentLocation(), c.left);
         controller.hide();
-    }
-}
-
-TEST_F(ClipboardSectionWindowTest, ClipboardSectionIsDrawnInBothAppearances)
-{
-    settings.update(SettingsGroup::capture, [](AppSettings& s) {
-        s.blockedApps = {
-            {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")},
-            {QStringLiteral("bitwarden"), std::nullopt},
-            {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")}};
-    });
-    auto windowDeps = deps();
-    using Part = ClipboardSettingsPart;
-    FakeClipboardSettingsRequests requests({Part::applicationPicker, Part::frontmostApp, Part::historyCleanup,
-                                            Part::historyExport, Part::historyImport, Part::categoriesTab});
-    windowDeps.pages = panelSettingsPages(&requests);
-    SettingsWindowController controller(windowDeps);
-    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        const bool dark = mode == AppearanceMode::dark;
-        settings.update(SettingsGroup::appearance, [mode, dark](AppSettings& s) {
-            s.appearanceMode = mode;
-            s.accentColor = dark ? AccentColor::indigo : AccentColor::blue;
-        });
-        settings.update(SettingsGroup::panel,
-                        [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
-        controller.show();
-        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        auto grab = [&](const QString& name) {
-            QCoreApplication::processEvents();
-            const QImage image = controller.window()->grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
-            keep(image, name + look);
-            return image;
-        };
-        controller.navigator()->open(
-            {SettingsSection::clipboard, ClipboardSubTab::panel, std::nullopt, std::nullopt, std::nullopt});
-        auto* page = qobject_cast<SettingsClipboardPage*>(controller.root()->currentPage());
-        ASSERT_NE(page, nullptr);
-        grab(QStringLiteral("clipboard-panel-window"));
-        settings.update(SettingsGroup::panel,
-                        [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::topBar; });
-        grab(QStringLiteral("clipboard-panel-bar"));
-        controller.navigator()->setClipboardSubTab(ClipboardSubTab::history);
-        grab(QStringLiteral("clipboard-history"));
-
-        // The cards' pictures, larger, for a closer look.
-        auto* panel = qobject_cast<SettingsClipboardPanelSubPage*>(page->content(ClipboardSubTab::panel));
-        ASSERT_NE(panel, nullptr);
-        keep(panel->displayModePicker()->grab().toImage(), QStringLiteral("clipboard-cards") + look);
-        auto* history = qobject_cast<HistorySettingsPage*>(page->content(ClipboardSubTab::history));
-        ASSERT_NE(history, nullptr);
-        EXPECT_EQ(history->excludedApplications()->list()->model()->rowCount(), 3);
-        keep(history->excludedApplications()->grab().toImage(), QStringLiteral("clipboard-excluded") + look);
-        keep(history->widget()->grab().toImage(), QStringLiteral("clipboard-history-page") + look);
     }
 }
 

@@ -24,9 +24,7 @@ protected:
         return root;
     }
 
-    FakeClipboardSettingsRequests clipboard{{ClipboardSettingsPart::applicationPicker,
-                                             ClipboardSettingsPart::historyCleanup,
-                                             ClipboardSettingsPart::categoriesTab}};
+    FakeClipboardSettingsRequests clipboard{{ClipboardSettingsPart::categoriesTab}};
 
 private:
     std::unique_ptr<SettingsWindowDeps> m_deps;
@@ -61,10 +59,6 @@ TEST_F(PanelSettingsPagesTest, SearchEntriesFollowTheSidebar)
         return entry.target.anchor == SettingsAnchor::shortcutsInPanel;
     });
     EXPECT_GT(keys, 1) << "the panel's keys are found one by one";
-    // The sheets the application does not offer are not searched for.
-    EXPECT_TRUE(std::ranges::none_of(entries, [](const SettingsSearchEntry& entry) {
-        return entry.target.anchor == SettingsAnchor::historyBackup;
-    }));
 }
 
 // Without the panel's area the shortcuts page has no list of the panel's keys, and no search leads to
@@ -91,11 +85,7 @@ TEST_F(PanelSettingsPagesTest, ThePanelsKeysAreShownWhereTheAreaGivesThem)
 // Every result reads as a text of the shipped language table, not as the key it is looked up by.
 TEST_F(PanelSettingsPagesTest, EverySearchResultHasItsText)
 {
-    FakeClipboardSettingsRequests everything{
-        {ClipboardSettingsPart::categoriesTab, ClipboardSettingsPart::favoritesTab,
-         ClipboardSettingsPart::syncTab, ClipboardSettingsPart::applicationPicker,
-         ClipboardSettingsPart::frontmostApp, ClipboardSettingsPart::historyCleanup,
-         ClipboardSettingsPart::historyExport, ClipboardSettingsPart::historyImport}};
+    FakeClipboardSettingsRequests everything{FakeClipboardSettingsRequests::allParts()};
     const auto root = rootWith(panelSettingsPages(&everything));
     const QRegularExpression lookupKey(QStringLiteral("^[A-Za-z]+(\\.[A-Za-z]+)+$"));
     for (const SettingsSearchEntry& entry : root->searchEntries())

@@ -3,7 +3,6 @@
 #include "fakes/FakeClipboardSettingsRequests.h"
 
 #include "panelsettings/DisplayModeCards.h"
-#include "panelsettings/HistorySettingsPage.h"
 #include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/SettingsClipboardPage.h"
 #include "settingswindow/SettingsKit.h"
@@ -21,7 +20,8 @@ namespace tulvo {
 class SettingsClipboardPageTest : public SettingsWindowFixture {
 protected:
     std::unique_ptr<SettingsClipboardPage> makePage(ClipboardSettingsRequests& requests,
-                                                    BuildTarget target = BuildTarget::tulvoDirect)
+                                                    BuildTarget target = BuildTarget::tulvoDirect,
+                                                    SettingsRootView* root = nullptr)
     {
         auto page = std::make_unique<SettingsClipboardPage>(SettingsClipboardPageDeps{
             .settings = settings,
@@ -30,6 +30,7 @@ protected:
             .mainQueue = mainQueue,
             .target = target,
             .requests = requests,
+            .root = root,
         });
         page->resize(640, 700);
         page->show();
@@ -59,11 +60,18 @@ private:
 TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrder)
 {
     auto bareTabs = makePage(bare);
-    EXPECT_EQ(bareTabs->offeredTabs(), (std::vector{ClipboardSubTab::panel, ClipboardSubTab::history}));
-    EXPECT_EQ(bareTabs->tabBar()->segment(2), nullptr);
+    EXPECT_EQ(bareTabs->offeredTabs(), std::vector{ClipboardSubTab::panel});
+    EXPECT_EQ(bareTabs->tabBar()->segment(1), nullptr);
 
+    // The contributed sub-tabs stand where the bar puts them, whatever order they were given in.
+    FakeClipboardSubTab favorites(ClipboardSubTab::favorites);
+    FakeClipboardSubTab history(ClipboardSubTab::history);
+    auto windowDeps = deps();
+    windowDeps.pages = {favorites.contribution(), history.contribution()};
+    SettingsRootView root(windowDeps);
+    registerSettingsPages(root);
     FakeClipboardSettingsRequests requests(FakeClipboardSettingsRequests::allParts());
-    auto full = makePage(requests);
+    auto full = makePage(requests, BuildTarget::tulvoDirect, &root);
     EXPECT_EQ(full->offeredTabs(),
               (std::vector{ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
                            ClipboardSubTab::favorites, ClipboardSubTab::sync}));
@@ -73,16 +81,32 @@ TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrde
     for (int i = 0; i < keys.size(); ++i)
         EXPECT_EQ(full->tabBar()->segment(i)->text(), texts->string(keys[i]));
 
-    // A segment selects its sub-tab through the navigator; its content is built once.
+    // A segment selects its sub-tab through the navigator; its content is built once, by the area
+    // that gives it, inset like the categories.
     QTest::mouseClick(full->tabBar()->segment(3), Qt::LeftButton);
     EXPECT_EQ(navigator.clipboardSubTab(), ClipboardSubTab::favorites);
     EXPECT_EQ(full->shownTab(), ClipboardSubTab::favorites);
     ASSERT_NE(full->content(ClipboardSubTab::favorites), nullptr);
-    EXPECT_EQ(requests.subPagesMade, std::vector{ClipboardSubTab::favorites});
+    EXPECT_NE(full->content(ClipboardSubTab::favorites)->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(full->content(ClipboardSubTab::favorites)->layout()->contentsMargins(),
+              QMargins(SettingsClipboardPage::kHostedInset, SettingsClipboardPage::kHostedInset,
+                       SettingsClipboardPage::kHostedInset, SettingsClipboardPage::kHostedInset));
+    EXPECT_EQ(favorites.made, 1);
     navigator.setClipboardSubTab(ClipboardSubTab::panel);
     navigator.setClipboardSubTab(ClipboardSubTab::favorites);
-    EXPECT_EQ(requests.subPagesMade, std::vector{ClipboardSubTab::favorites});
+    EXPECT_EQ(favorites.made, 1);
+    EXPECT_EQ(history.made, 0);
+    EXPECT_TRUE(requests.subPagesMade.empty());
     EXPECT_EQ(full->tabBar()->selection(), 3);
+    QTest::mouseClick(full->tabBar()->segment(2), Qt::LeftButton);
+    EXPECT_EQ(requests.subPagesMade, std::vector{ClipboardSubTab::categories});
+
+    // A contribution that does not offer its sub-tab now has no segment.
+    history.offered = false;
+    auto withoutHistory = makePage(requests, BuildTarget::tulvoDirect, &root);
+    EXPECT_EQ(withoutHistory->offeredTabs(),
+              (std::vector{ClipboardSubTab::panel, ClipboardSubTab::categories, ClipboardSubTab::favorites,
+                           ClipboardSubTab::sync}));
 
     // A sub-tab that is not offered (a search result, an old history entry) shows the panel.
     navigator.setClipboardSubTab(ClipboardSubTab::sync);
@@ -217,8 +241,17 @@ TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplication
     EXPECT_FALSE(withoutRoot.sectionShown(SettingsSection::clipboard));
     EXPECT_FALSE(settingsPageRegistered(SettingsSection::clipboard, without));
 
+    // A contributed sub-tab alone makes no section.
+    FakeClipboardSubTab history(ClipboardSubTab::history);
+    auto subTabOnly = deps();
+    subTabOnly.pages = {history.contribution()};
+    SettingsRootView subTabOnlyRoot(subTabOnly);
+    registerSettingsPages(subTabOnlyRoot);
+    EXPECT_FALSE(subTabOnlyRoot.sectionShown(SettingsSection::clipboard));
+
     auto with = deps();
     with.pages = panelSettingsPages(&bare);
+    with.pages.push_back(history.contribution());
     SettingsRootView root(with);
     registerSettingsPages(root);
     EXPECT_TRUE(settingsPageRegistered(SettingsSection::clipboard, with));
@@ -227,7 +260,8 @@ TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplication
     auto* page = qobject_cast<SettingsClipboardPage*>(root.currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->shownTab(), ClipboardSubTab::history);
-    EXPECT_NE(qobject_cast<HistorySettingsPage*>(page->content(ClipboardSubTab::history)), nullptr);
+    ASSERT_NE(page->content(ClipboardSubTab::history), nullptr);
+    EXPECT_EQ(history.made, 1);
 }
 
 TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
@@ -252,23 +286,16 @@ TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
 
     const auto none = places(bare);
     EXPECT_TRUE(has(none, ClipboardSubTab::panel, SettingsAnchor::panelWindow));
-    EXPECT_TRUE(has(none, ClipboardSubTab::history, SettingsAnchor::historyRetention));
-    EXPECT_TRUE(has(none, ClipboardSubTab::history, SettingsAnchor::historyExcluded));
-    EXPECT_FALSE(has(none, ClipboardSubTab::history, SettingsAnchor::historyBackup));
-    EXPECT_FALSE(has(none, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
     EXPECT_FALSE(has(none, ClipboardSubTab::categories, std::nullopt));
-    EXPECT_FALSE(has(none, ClipboardSubTab::favorites, std::nullopt));
     EXPECT_FALSE(has(none, ClipboardSubTab::sync, SettingsAnchor::historySync));
 
-    using Part = ClipboardSettingsPart;
-    FakeClipboardSettingsRequests full(
-        {Part::categoriesTab, Part::favoritesTab, Part::syncTab, Part::historyImport, Part::historyCleanup});
+    FakeClipboardSettingsRequests full(FakeClipboardSettingsRequests::allParts());
     const auto all = places(full);
-    EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyBackup));
-    EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
     EXPECT_TRUE(has(all, ClipboardSubTab::categories, std::nullopt));
-    EXPECT_TRUE(has(all, ClipboardSubTab::favorites, std::nullopt));
     EXPECT_TRUE(has(all, ClipboardSubTab::sync, SettingsAnchor::historySync));
+    // The history's and favorites' entries are their areas' to give.
+    EXPECT_FALSE(has(all, ClipboardSubTab::history, SettingsAnchor::historyRetention));
+    EXPECT_FALSE(has(all, ClipboardSubTab::favorites, std::nullopt));
 }
 
 } // namespace tulvo
