@@ -2,7 +2,6 @@
 
 #include "app/AppCloudSync.h"
 #include "app/AudioRecordingService.h"
-#include "app/CaptureSettingsService.h"
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
 #include "app/PanelClipTranslationHost.h"
@@ -12,7 +11,6 @@
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
 #include "app/ScreenRecordingService.h"
-#include "app/ScrollCaptureService.h"
 #include "app/SyncSmokeTest.h"
 #include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
@@ -20,7 +18,7 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureSaveFolder.h"
 #include "capture/SharedScreenCapture.h"
-#include "capturesettings/CaptureSettingsPages.h"
+#include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
@@ -58,9 +56,12 @@
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
+#include "presentationsettings/PresentationSettingsPage.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "scrollcapture/ScrollCaptureDesktop.h"
+#include "scrollcaptureview/ScrollCaptureModule.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
@@ -236,6 +237,8 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         if (m_screenRecording) m_screenRecording->start();
+        // Screen capture offers scrolling capture where it started and the desktop offers it.
+        m_modules->start<ScrollCaptureModule>();
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
@@ -460,8 +463,6 @@ void AppDelegate::applicationWillTerminate()
     // Every editor is gone now, the pins' included.
     m_services.annotationEditor.reset();
     m_translation.reset();
-    m_scrollCapture.reset();
-    m_screenCapture.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -632,20 +633,20 @@ bool AppDelegate::makeModules()
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_screenCapture = std::make_shared<SharedScreenCapture>(
-        m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
-                                                             : SharedScreenCapture::qtScreenScales);
-    m_scrollCapture = ScrollCaptureService::open({
-        .mainQueue = m_services.mainQueue,
-        .executor = *m_services.executor,
-        .clock = m_services.clock,
-        .platform = *m_services.platform,
-        .screen = *m_screenCapture,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .appearance = *this,
-        .compositing = m_services.platform,
+    m_modules = std::make_unique<ModuleResolver>();
+    m_modules->setObserver(m_moduleSettings.get());
+    using Resolved = ModuleResolver::Resolved;
+    m_modules->add<SharedScreenCapture>([this](const Resolved&) {
+        return std::make_unique<SharedScreenCapture>(
+            m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
+                                                                 : SharedScreenCapture::qtScreenScales);
     });
+    // Made ahead of the others: the features still made here by hand grab the screen through it.
+    if (auto made = m_modules->make(); !made) {
+        presentFatalError(made.error());
+        return false;
+    }
+    SharedScreenCapture& screenCapture = *m_modules->find<SharedScreenCapture>();
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     PreviewServices linkPreviews;
@@ -701,7 +702,7 @@ bool AppDelegate::makeModules()
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
     m_pointerEffects =
-        std::make_unique<PointerEffectsDesktop>(*m_services.platform, *m_screenCapture, m_services.mainQueue,
+        std::make_unique<PointerEffectsDesktop>(*m_services.platform, screenCapture, m_services.mainQueue,
                                                 m_services.clock, *m_services.localization);
     m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
         .mainQueue = m_services.mainQueue,
@@ -711,7 +712,7 @@ bool AppDelegate::makeModules()
         .settings = *m_settings,
         .commands = commands(),
         .platform = *m_services.platform,
-        .screenCapture = *m_screenCapture,
+        .screenCapture = screenCapture,
         .editors = *m_services.annotationEditor,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
@@ -719,17 +720,6 @@ bool AppDelegate::makeModules()
     });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
-    m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .executor = m_services.executor,
-        .texts = *m_services.localization,
-        .multimedia = m_services.multimedia,
-        .recognition = m_services.ocrEngine,
-        .files = m_services.files,
-        .saveFolder = CaptureSaveFolder::captures(),
-        .presentation = m_presentation->settingsRequests(),
-    });
-    m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -776,7 +766,7 @@ bool AppDelegate::makeModules()
         .settings = *m_settings,
         .defaults = m_defaults,
         .platform = m_services.platform,
-        .screenCapture = *m_screenCapture,
+        .screenCapture = screenCapture,
         .editors = *m_services.annotationEditor,
         .diagnostics = *m_captureLog,
         .toasts = *m_floatingToast,
@@ -797,9 +787,6 @@ bool AppDelegate::makeModules()
     else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     makeSyncEngine();
-    m_modules = std::make_unique<ModuleResolver>();
-    m_modules->setObserver(m_moduleSettings.get());
-    using Resolved = ModuleResolver::Resolved;
     m_modules->add<PasteQueueModule>([this](const Resolved&) {
         return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
             .clock = m_services.clock,
@@ -817,7 +804,21 @@ bool AppDelegate::makeModules()
             .appearance = *this,
         });
     });
-    m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+    m_modules->provide<ScrollCaptureDesktop>(*m_services.platform);
+    m_modules->add<ScrollCaptureModule>([this](const Resolved& resolved) {
+        return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .executor = *m_services.executor,
+            .clock = m_services.clock,
+            .platform = resolved.need<ScrollCaptureDesktop>(),
+            .screen = resolved.need<SharedScreenCapture>(),
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .appearance = *this,
+            .compositing = m_services.platform,
+        });
+    });
+    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
             .mainQueue = m_services.mainQueue,
@@ -825,7 +826,7 @@ bool AppDelegate::makeModules()
             .texts = *m_services.localization,
             .settings = *m_settings,
             .commands = *m_services.commands,
-            .desktop = m_screenCapture,
+            .desktop = resolved.need<SharedScreenCapture>(),
             .compositing = m_services.platform,
             .permissions = m_services.permissions,
             .textRecognizer = m_services.textRecognizer,
@@ -838,7 +839,7 @@ bool AppDelegate::makeModules()
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
             .editorServices = *m_services.annotationEditor,
-            .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
+            .scrollCapture = resolved.want<ScrollCaptureStarting>(),
             .pinning = m_pins.get(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
@@ -926,6 +927,20 @@ bool AppDelegate::makeModules()
             .syncStore = m_capture->store(),
         });
     });
+    // Presentation mode reads its preferences again when the capture pages change them.
+    m_modules->provide<PresentationSettingsRequests>(m_presentation->settingsRequests());
+    m_modules->add<CaptureSettingsModule>([this](const Resolved& resolved) {
+        return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = *m_services.localization,
+            .multimedia = m_services.multimedia,
+            .recognition = m_services.ocrEngine,
+            .files = m_services.files,
+            .saveFolder = CaptureSaveFolder::captures(),
+            .presentation = resolved.want<PresentationSettingsRequests>(),
+        });
+    });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
@@ -937,8 +952,8 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(), m_captureSettingsPages.get(),
-                      m_translation.get()},
+            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(),
+                      resolved.want<CaptureSettingsModule>(), m_translation.get()},
             .panel = this,
         });
     });
@@ -1002,6 +1017,11 @@ ScreenCaptureModule* AppDelegate::screenCapture() const
     return module<ScreenCaptureModule>();
 }
 
+ScrollCaptureModule* AppDelegate::scrollCapture() const
+{
+    return module<ScrollCaptureModule>();
+}
+
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = panelModule();
@@ -1009,6 +1029,7 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     // The settings window first, its clipboard section before it: the panel offers its gear and
     // Manage… only where the window and the section run.
     m_modules->start<PanelSettingsModule>();
+    m_modules->start<CaptureSettingsModule>();
     m_modules->start<SettingsWindowModule>();
     m_modules->start<ClipboardPanelModule>();
     return panel->viewModel();

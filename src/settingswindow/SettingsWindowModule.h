@@ -23,6 +23,7 @@ class QScreen;
 namespace tulvo {
 
 class ApplicationQuitting;
+class CaptureSettingsModule;
 class CommandRegistry;
 class DesktopAppearance;
 class HotkeysModule;
@@ -46,7 +47,7 @@ public:
     using Offers = ModuleTypes<SettingsWindowModule>;
     using Needs = ModuleTypes<HotkeysModule>;
     // The pages of the areas beside the window's own.
-    using Wants = ModuleTypes<SettingsPageSource>;
+    using Wants = ModuleTypes<SettingsPageSource, CaptureSettingsModule>;
 
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {
