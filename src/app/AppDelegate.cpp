@@ -2,7 +2,6 @@
 
 #include "app/AppCloudSync.h"
 #include "app/AudioRecordingService.h"
-#include "app/CaptureSettingsService.h"
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
 #include "app/PanelClipTranslationHost.h"
@@ -10,7 +9,6 @@
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
 #include "app/ScreenRecordingService.h"
-#include "app/ScrollCaptureService.h"
 #include "app/SyncSmokeTest.h"
 #include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
@@ -18,7 +16,7 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureSaveFolder.h"
 #include "capture/SharedScreenCapture.h"
-#include "capturesettings/CaptureSettingsPages.h"
+#include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
@@ -59,9 +57,12 @@
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
 #include "previews/PreviewServices.h"
+#include "presentationsettings/PresentationSettingsPage.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "scrollcapture/ScrollCaptureDesktop.h"
+#include "scrollcaptureview/ScrollCaptureModule.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
@@ -237,6 +238,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->start<PinsModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         if (m_screenRecording) m_screenRecording->start();
+        // Screen capture offers scrolling capture where it started and the desktop offers it.
+        m_modules->start<ScrollCaptureModule>();
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
@@ -460,8 +463,6 @@ void AppDelegate::applicationWillTerminate()
     // Every editor is gone now, the pins' included.
     m_services.annotationEditor.reset();
     m_translation.reset();
-    m_scrollCapture.reset();
-    m_screenCapture.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -632,20 +633,20 @@ bool AppDelegate::makeModules()
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_screenCapture = std::make_shared<SharedScreenCapture>(
-        m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
-                                                             : SharedScreenCapture::qtScreenScales);
-    m_scrollCapture = ScrollCaptureService::open({
-        .mainQueue = m_services.mainQueue,
-        .executor = *m_services.executor,
-        .clock = m_services.clock,
-        .platform = *m_services.platform,
-        .screen = *m_screenCapture,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .appearance = *this,
-        .compositing = m_services.platform,
+    m_modules = std::make_unique<ModuleResolver>();
+    m_modules->setObserver(m_moduleSettings.get());
+    using Resolved = ModuleResolver::Resolved;
+    m_modules->add<SharedScreenCapture>([this](const Resolved&) {
+        return std::make_unique<SharedScreenCapture>(
+            m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
+                                                                 : SharedScreenCapture::qtScreenScales);
     });
+    // Made ahead of the others: the features still made here by hand grab the screen through it.
+    if (auto made = m_modules->make(); !made) {
+        presentFatalError(made.error());
+        return false;
+    }
+    SharedScreenCapture& screenCapture = *m_modules->find<SharedScreenCapture>();
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
@@ -691,7 +692,7 @@ bool AppDelegate::makeModules()
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
     m_pointerEffects =
-        std::make_unique<PointerEffectsDesktop>(*m_services.platform, *m_screenCapture, m_services.mainQueue,
+        std::make_unique<PointerEffectsDesktop>(*m_services.platform, screenCapture, m_services.mainQueue,
                                                 m_services.clock, *m_services.localization);
     m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
         .mainQueue = m_services.mainQueue,
@@ -701,7 +702,7 @@ bool AppDelegate::makeModules()
         .settings = *m_settings,
         .commands = commands(),
         .platform = *m_services.platform,
-        .screenCapture = *m_screenCapture,
+        .screenCapture = screenCapture,
         .editors = *m_services.annotationEditor,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
@@ -709,17 +710,6 @@ bool AppDelegate::makeModules()
     });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
-    m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .executor = m_services.executor,
-        .texts = *m_services.localization,
-        .multimedia = m_services.multimedia,
-        .recognition = m_services.ocrEngine,
-        .files = m_services.files,
-        .saveFolder = CaptureSaveFolder::captures(),
-        .presentation = m_presentation->settingsRequests(),
-    });
-    m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
     if (m_translation)
         m_translation->openCards(
             *m_pinches, m_services.platform.get(),
@@ -734,7 +724,7 @@ bool AppDelegate::makeModules()
         .settings = *m_settings,
         .defaults = m_defaults,
         .platform = m_services.platform,
-        .screenCapture = *m_screenCapture,
+        .screenCapture = screenCapture,
         .editors = *m_services.annotationEditor,
         .diagnostics = *m_captureLog,
         .toasts = *m_floatingToast,
@@ -755,9 +745,6 @@ bool AppDelegate::makeModules()
     else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     makeSyncEngine();
-    m_modules = std::make_unique<ModuleResolver>();
-    m_modules->setObserver(m_moduleSettings.get());
-    using Resolved = ModuleResolver::Resolved;
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it. A pin from a request takes a visible panel's place; the panel's window is asked
     // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
@@ -817,6 +804,20 @@ bool AppDelegate::makeModules()
             .panel = resolved.want<ClipboardPanelPresence>(),
         });
     });
+    m_modules->provide<ScrollCaptureDesktop>(*m_services.platform);
+    m_modules->add<ScrollCaptureModule>([this](const Resolved& resolved) {
+        return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .executor = *m_services.executor,
+            .clock = m_services.clock,
+            .platform = resolved.need<ScrollCaptureDesktop>(),
+            .screen = resolved.need<SharedScreenCapture>(),
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .appearance = *this,
+            .compositing = m_services.platform,
+        });
+    });
     m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
@@ -825,7 +826,7 @@ bool AppDelegate::makeModules()
             .texts = *m_services.localization,
             .settings = *m_settings,
             .commands = *m_services.commands,
-            .desktop = m_screenCapture,
+            .desktop = resolved.need<SharedScreenCapture>(),
             .compositing = m_services.platform,
             .permissions = m_services.permissions,
             .textRecognizer = m_services.textRecognizer,
@@ -838,7 +839,7 @@ bool AppDelegate::makeModules()
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
             .editorServices = *m_services.annotationEditor,
-            .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
+            .scrollCapture = resolved.want<ScrollCaptureStarting>(),
             .pinning = resolved.want<CapturePinning>(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
@@ -942,10 +943,24 @@ bool AppDelegate::makeModules()
             .panel = resolved.want<ClipboardPanelAccess>(),
         });
     });
+    // Presentation mode reads its preferences again when the capture pages change them.
+    m_modules->provide<PresentationSettingsRequests>(m_presentation->settingsRequests());
+    m_modules->add<CaptureSettingsModule>([this](const Resolved& resolved) {
+        return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = *m_services.localization,
+            .multimedia = m_services.multimedia,
+            .recognition = m_services.ocrEngine,
+            .files = m_services.files,
+            .saveFolder = CaptureSaveFolder::captures(),
+            .presentation = resolved.want<PresentationSettingsRequests>(),
+        });
+    });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
         // Every area's pages, then those of the features the application still makes itself.
         std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
-        pages.insert(pages.end(), {m_presentation.get(), m_captureSettingsPages.get(), m_translation.get()});
+        pages.insert(pages.end(), {m_presentation.get(), m_translation.get()});
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
             .localization = *m_services.localization,
@@ -1020,6 +1035,11 @@ ScreenCaptureModule* AppDelegate::screenCapture() const
     return module<ScreenCaptureModule>();
 }
 
+ScrollCaptureModule* AppDelegate::scrollCapture() const
+{
+    return module<ScrollCaptureModule>();
+}
+
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = panelModule();
@@ -1029,6 +1049,7 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     m_modules->start<PanelSettingsModule>();
     m_modules->start<HistorySettingsModule>();
     m_modules->start<SnippetSettingsModule>();
+    m_modules->start<CaptureSettingsModule>();
     m_modules->start<SettingsWindowModule>();
     m_modules->start<ClipboardPanelModule>();
     return panel->viewModel();

@@ -59,8 +59,6 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class AudioRecordingService;
-class CaptureSettingsPages;
-class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
@@ -105,7 +103,7 @@ class AppCloudSync;
 class EngineClipSyncing;
 class UpdaterController;
 class UserDefaults;
-class ScrollCaptureService;
+class ScrollCaptureModule;
 class BackgroundExecutor;
 class Clock;
 class MainQueue;
@@ -256,8 +254,9 @@ public:
     PasteQueueModule* pasteQueue() const;
     SettingsWindowModule* settingsWindow() const;
     ScreenCaptureModule* screenCapture() const;
-    // Scrolling capture's session; null before the modules are made and where it is not offered.
-    ScrollCaptureService* scrollCapture() const { return m_scrollCapture.get(); }
+    // Scrolling capture's session; null before the modules are made (it runs only where the desktop
+    // offers scrolling capture: ScrollCaptureModule::isOffered()).
+    ScrollCaptureModule* scrollCapture() const;
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
     AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
@@ -370,10 +369,6 @@ private:
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // The screen grabbing that screenshots and scrolling capture share.
-    std::shared_ptr<SharedScreenCapture> m_screenCapture;
-    // Scrolling capture's session, which screen capture starts; none where it is not offered.
-    std::unique_ptr<ScrollCaptureService> m_scrollCapture;
     // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
     // the modules.
     std::unique_ptr<AudioRecordingService> m_audioRecording;
@@ -385,9 +380,6 @@ private:
     // Translation, where the desktop offers what it needs; made before the editors, which translate
     // through it.
     std::unique_ptr<TranslationFeature> m_translation;
-    // What the capture pages of the settings window ask of the program, and the pages themselves.
-    std::unique_ptr<CaptureSettingsService> m_captureSettings;
-    std::unique_ptr<CaptureSettingsPages> m_captureSettingsPages;
     // The parts screen capture makes its recording sessions over; none where the desktop's frames
     // cannot be streamed. It outlives the modules.
     std::unique_ptr<ScreenRecordingService> m_screenRecording;

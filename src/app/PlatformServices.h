@@ -20,6 +20,7 @@
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "scrollcapture/ScrollCaptureDesktop.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
 #include "ui/DesktopCompositing.h"
@@ -51,28 +52,10 @@ class MainQueue;
 class OCREngine;
 class PinRevealInputWatching;
 class SystemPermissionPlatform;
-class RegionFrameStreaming;
-class ScrollBarAccess;
-class ScrollWheelPosting;
 class SecretStore;
 class SyncServerProbing;
 class CloudDatabase;
 struct SyncServerSettings;
-
-// What a scrolling capture session opens of its own when it starts: the live stream of a region and
-// the wheel poster, which posts at the desktop's scale of that moment.
-struct ScrollCaptureSessionPlatform {
-    std::shared_ptr<RegionFrameStreaming> streaming;
-    std::shared_ptr<ScrollWheelPosting> wheel;
-};
-
-// What scrolling capture needs of the desktop besides the screen grabbing it shares with screenshots:
-// the scroll bars under a region where the desktop can tell them (none: no position), and the opening
-// of a session's own services, or why they cannot be opened, in words for people.
-struct ScrollCapturePlatform {
-    std::shared_ptr<ScrollBarAccess> scrollBars;
-    std::function<std::expected<ScrollCaptureSessionPlatform, QString>(double desktopScale)> openSession;
-};
 
 // What audio-only recording needs of the desktop: its sound sources, and the writing of the raw
 // recording's file and of the finished audio file (AudioMedia.h), which the program may load on first
@@ -89,14 +72,15 @@ struct AudioRecordingPlatform {
 // and the watcher of typed keys (PastePlatform). The shortcuts' grabs and the double-taps' watcher
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
-// (PanelClickWatching).
+// (PanelClickWatching). Scrolling capture's scroll bars and session services (ScrollCaptureDesktop).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
                          public PasteQueuePlatform,
                          public GlobalShortcutPlatform,
                          public PastePlatform,
-                         public PanelClickWatching {
+                         public PanelClickWatching,
+                         public ScrollCaptureDesktop {
 public:
     virtual ~PlatformServices() = default;
 
@@ -157,15 +141,6 @@ public:
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.
     virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
-    // Scrolling capture over the screen grabbing `screen` (the displays, windows and elements it
-    // shares), or why it is not offered. Opens nothing of a session's own: that waits for the session.
-    virtual std::expected<ScrollCapturePlatform, QString>
-    openScrollCapture(const ScreenCapturePlatform& screen)
-    {
-        (void)screen;
-        return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
-    }
-
     // Audio-only recording, or why it is not offered. Opens no device: a recording opens its own.
     virtual std::expected<AudioRecordingPlatform, QString> openAudioRecording()
     {

@@ -46,6 +46,9 @@ public:
     // refused and `onResult` is never called.
     virtual bool start(const QRectF& region, std::optional<std::uint32_t> windowID,
                        ResultHandler onResult) = 0;
+    // Whether this desktop runs scrolling captures at all; where it does not, screen capture offers
+    // none (no mode key, no tray row) and starts none.
+    virtual bool isOffered() const { return true; }
 
 protected:
     ScrollCaptureStarting() = default;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The desktop's screen grabbing as the application opens it, once: screenshots and scrolling capture
-// take the same displays, window list, window pictures and element detector. The displays' scales
+// The desktop's screen grabbing as the application opens it, once: a module of its own, which
+// screenshots, scrolling capture and whatever else grabs the screen need, so they take the same
+// displays, window list, window pictures and element detector. The displays' scales
 // are read on the main thread (when the screenshot module starts, and again when a scrolling capture
 // session starts); the grabbing threads answer from the last reading. Grab timings go to the log the
 // screenshot module gave last.
@@ -9,6 +10,7 @@
 // Main thread; the services it hands out may be used as their own headers say.
 
 #include "capture/ScreenCaptureDesktop.h"
+#include "core/Module.h"
 
 #include <QImage>
 #include <QRect>
@@ -21,8 +23,11 @@
 
 namespace tulvo {
 
-class SharedScreenCapture final : public ScreenCaptureDesktop {
+class SharedScreenCapture final : public Module, public ScreenCaptureDesktop {
 public:
+    using Offers = ModuleTypes<SharedScreenCapture>;
+    using Needs = ModuleTypes<>;
+
     using ScaleOf = std::function<double(const QString& displayName)>;
     // Reads the displays' scales now, on the main thread: the answer for each display by its name, and
     // for an empty name the desktop's as a whole. The answer is called from any thread.
@@ -37,6 +42,11 @@ public:
     // What Qt tells of its screens now (the primary screen's for the desktop and for a name it does
     // not know).
     static ScaleOf qtScreenScales();
+
+    // Nothing to start: the first ask opens the desktop's grabbing, and the services stay open until
+    // the module goes, for whoever still holds them.
+    void start() override {}
+    void stop() override {}
 
     // ScreenCaptureDesktop: the first call that succeeds opens the services; every later call gets the
     // same ones. Either way `scaleOf` answers the grabbing threads from then on, and `log` gets the

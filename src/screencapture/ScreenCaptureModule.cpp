@@ -252,7 +252,7 @@ void ScreenCaptureModule::start()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
     const std::shared_ptr<ScreenshotDiagnostics> diagnostics = running->diagnostics;
-    auto opened = m_deps.desktop->openScreenCapture(
+    auto opened = m_deps.desktop.openScreenCapture(
         m_deps.clock,
         [scales, desktopScale](const QString& name) {
             const auto found = scales.find(name);
@@ -285,9 +285,8 @@ void ScreenCaptureModule::start()
         .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
     const CaptureTranslation translation =
         m_deps.translation ? m_deps.translation(running->editor->translating()) : CaptureTranslation{};
-    running->overlayCommands =
-        std::make_unique<OverlayCommands>(m_deps.commands, recognizesText(), m_deps.scrollCapture != nullptr,
-                                          recordsScreen(), translation.isOffered());
+    running->overlayCommands = std::make_unique<OverlayCommands>(
+        m_deps.commands, recognizesText(), capturesScrolling(), recordsScreen(), translation.isOffered());
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
         *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
@@ -328,7 +327,7 @@ void ScreenCaptureModule::start()
         .clock = m_deps.clock,
         .texts = texts,
         .escapeWatchers =
-            std::make_shared<GrabbedEscapeWatchers>(m_deps.desktop->makeHotKeyGrabbing(m_deps.mainQueue)),
+            std::make_shared<GrabbedEscapeWatchers>(m_deps.desktop.makeHotKeyGrabbing(m_deps.mainQueue)),
         .sharingType =
             [&settings = m_deps.settings] {
                 return CaptureProcessVisibility::settledChromeSharingType(settings.current());
@@ -347,7 +346,7 @@ void ScreenCaptureModule::start()
         .recognition = m_deps.textRecognition,
         .copyText = [overlayDesktop](const QString& text) { return overlayDesktop->copyText(text); },
         .escape =
-            std::make_unique<CaptureCardEscapeWatcher>(m_deps.desktop->makeHotKeyGrabbing(m_deps.mainQueue)),
+            std::make_unique<CaptureCardEscapeWatcher>(m_deps.desktop.makeHotKeyGrabbing(m_deps.mainQueue)),
         .mainQueue = m_deps.mainQueue,
         .log = [diagnostics](const QString& line) { diagnostics->write(line); },
     });
@@ -407,7 +406,7 @@ void ScreenCaptureModule::start()
         .card =
             CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.history.pasteboard(),
                                          *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
-        .scrollCapture = m_deps.scrollCapture.get(),
+        .scrollCapture = capturesScrolling() ? m_deps.scrollCapture : nullptr,
         .pinning = m_deps.pinning,
         .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
         .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
@@ -515,11 +514,16 @@ void ScreenCaptureModule::registerCommands()
     // The editor marks up captures and image clips.
     m_registrations.push_back(commands.provide(Feature::annotation));
     if (recognizesText()) m_registrations.push_back(commands.provide(Feature::textCapture));
-    if (m_deps.scrollCapture) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
+    if (capturesScrolling()) m_registrations.push_back(commands.provide(Feature::scrollingCapture));
     if (recordsAudio()) m_registrations.push_back(commands.provide(Feature::audioRecording));
     // The overlay's record mode.
     if (recordsScreen()) m_registrations.push_back(commands.provide(Feature::screenRecording));
     m_registrations.push_back(commands.add(this->commands()));
+}
+
+bool ScreenCaptureModule::capturesScrolling() const
+{
+    return m_deps.scrollCapture && m_deps.scrollCapture->isOffered();
 }
 
 bool ScreenCaptureModule::recordsScreen() const
@@ -576,7 +580,7 @@ std::vector<Command> ScreenCaptureModule::commands()
         list.push_back(command(tray_command::translateRegion, tray, "menu.translateRegion",
                                Feature::translation, [this] { translateRegion(kMenuCaptureDelaySeconds); }));
     }
-    if (m_deps.scrollCapture)
+    if (capturesScrolling())
         list.push_back(command(tray_command::scrollCapture, tray, "menu.scrollCapture",
                                Feature::scrollingCapture,
                                [this] { captureScrolling(kMenuCaptureDelaySeconds); }));

@@ -58,6 +58,7 @@ class ScreenshotTextRecognition;
 class ScrollCaptureStarting;
 class SecurityScopedFileAccess;
 class SettingsService;
+class SharedScreenCapture;
 class SystemPermissions;
 class TextRecognizing;
 class ToastShowing;
@@ -85,8 +86,8 @@ struct ScreenRecordingParts {
 class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
 public:
     using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
-    using Needs = ModuleTypes<>;
-    using Wants = ModuleTypes<CapturePinning>;
+    using Needs = ModuleTypes<SharedScreenCapture>;
+    using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting>;
 
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;
@@ -102,7 +103,7 @@ public:
         SettingsService& settings;
         CommandRegistry& commands;
         // Grabbing the screen and the cards' Escape key, and whether the desktop composites.
-        std::shared_ptr<ScreenCaptureDesktop> desktop;
+        ScreenCaptureDesktop& desktop;
         std::shared_ptr<DesktopCompositing> compositing;
         // Asked when the module starts: the permission answers, and the reading of text in images
         // (made at their launch steps, after the module; none: not offered).
@@ -124,8 +125,9 @@ public:
         const DesktopAppearance& appearance;
         // The clipboards, colours, bubbles and commands the editors share with every other editor.
         AnnotationEditorServices& editorServices;
-        // Runs scrolling captures; none: scrolling capture is not offered (no mode key, no tray row).
-        std::shared_ptr<ScrollCaptureStarting> scrollCapture = nullptr;
+        // Runs scrolling captures (it outlives the module); none, or one this desktop does not offer:
+        // scrolling capture is not offered (no mode key, no tray row).
+        ScrollCaptureStarting* scrollCapture = nullptr;
         // Opens the pins of captures and puts them beneath the save dialog while it asks; none: the
         // cards and the overlay offer no pin.
         CapturePinning* pinning = nullptr;
@@ -197,6 +199,7 @@ private:
     std::vector<Command> commands();
     // Whether the program reads text in images, so text capture is offered.
     bool recognizesText() const;
+    bool capturesScrolling() const;
     bool recordsAudio() const;
     bool recordsScreen() const;
     void registerCommands();

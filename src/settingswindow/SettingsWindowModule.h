@@ -23,6 +23,7 @@ class QScreen;
 namespace tulvo {
 
 class ApplicationQuitting;
+class CaptureSettingsModule;
 class CommandRegistry;
 class DesktopAppearance;
 class HotkeysModule;

@@ -4,11 +4,10 @@
 
 #include "AppGraphFixture.h"
 
-#include "app/ScrollCaptureService.h"
-
 #include "capture/CaptureCardController.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
+#include "scrollcaptureview/ScrollCaptureModule.h"
 
 #include <QAction>
 #include <QDir>
@@ -149,7 +148,8 @@ TEST_F(AppGraphTest, ScrollingCaptureIsOfferedOnlyWhereTheDesktopCanStreamARegio
         if (!streams) platform->scrollCaptureError = u"no shared memory"_qs;
         launch();
         EXPECT_EQ(platform->opened["scrollCapture"], 1);
-        EXPECT_EQ(delegate->scrollCapture() != nullptr, streams);
+        ASSERT_NE(delegate->scrollCapture(), nullptr);
+        EXPECT_EQ(delegate->scrollCapture()->isOffered(), streams);
         EXPECT_EQ(delegate->commands().features().has(Feature::scrollingCapture), streams);
         EXPECT_EQ(delegate->commands().find(u"tray.scrollCapture") != nullptr, streams);
     }
@@ -160,6 +160,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
     platform->displays->setScreens({app_graph_test::oneDisplay()});
     launch();
     ASSERT_NE(delegate->scrollCapture(), nullptr);
+    ASSERT_TRUE(delegate->scrollCapture()->isOffered());
     // One opening of the screen grabbing serves screenshots and scrolling capture.
     EXPECT_EQ(platform->opened["screenCapture"], 1);
     ASSERT_NE(platform->elements, nullptr);
@@ -179,7 +180,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
         {"the displays' scale changed after launch", 2.0, {}, true},
         {"the session's services cannot be opened", 1.5, u"no shared memory"_qs, false},
     };
-    ScrollCaptureService& scrolling = *delegate->scrollCapture();
+    ScrollCaptureModule& scrolling = *delegate->scrollCapture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         displayScale = c.scale;

@@ -2,6 +2,7 @@
 // page, and what a page's controls choose is what the feature reads the next time it runs.
 
 #include "AppGraphFixture.h"
+#include "app/PresentationService.h"
 #include "capture/CaptureCoordinator.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "capturesettings/RecordingDefaultControls.h"
@@ -12,6 +13,8 @@
 #include "pin/PinnedContentPayload.h"
 #include "pins/PinsModule.h"
 #include "pinsession/PinnedImageManager.h"
+#include "presentation/PresentationController.h"
+#include "presentation/PresentationPlatform.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 
 namespace tulvo::testing {
@@ -163,6 +167,30 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
     EXPECT_EQ(recordingBadge(), u"GIF"_qs);
     coordinator.toggleRecording();
     EXPECT_TRUE(driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
+}
+
+// The spotlight radius moved on the recording page reaches a running presentation at once: presentation
+// mode reads its radius only when it is told its preferences changed, and the capture pages tell it.
+TEST_F(CaptureSettingsWiringTest, TheSpotlightRadiusMovedOnThePageReachesARunningPresentation)
+{
+    PresentationController* presentation = delegate->presentation()->controller();
+    ASSERT_NE(presentation, nullptr);
+    presentation->start(false);
+    ASSERT_TRUE(presentation->isActive());
+    ASSERT_FALSE(presentation->orderedSurfaces().empty());
+    auto* page = open<SettingsRecordingPage>(SettingsSection::recording);
+    ASSERT_NE(page, nullptr);
+    auto* slider = page->spotlightRadiusRow()->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    const int before = slider->value();
+    const int moved = before == 300 ? 200 : 300;
+    for (PresentationSurface* surface : presentation->orderedSurfaces())
+        ASSERT_EQ(surface->spotlight().radius(), before);
+
+    slider->setValue(moved);
+    for (PresentationSurface* surface : presentation->orderedSurfaces())
+        EXPECT_EQ(surface->spotlight().radius(), moved);
+    presentation->stop();
 }
 
 } // namespace tulvo::testing

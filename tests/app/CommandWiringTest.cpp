@@ -13,7 +13,6 @@
 
 #include "annotation/AnnotationTool.h"
 #include "app/AudioRecordingService.h"
-#include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCoordinator.h"
@@ -43,6 +42,7 @@
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "scrollcapture/ScrollCaptureController.h"
+#include "scrollcaptureview/ScrollCaptureModule.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"

@@ -127,7 +127,7 @@ protected:
             .texts = *texts,
             .settings = *settings.service,
             .commands = commands,
-            .desktop = desktop,
+            .desktop = *desktop,
             .compositing = nullptr,
             .permissions = permissions,
             .textRecognizer = textRecognizer,

@@ -1,11 +1,11 @@
-#include "app/CaptureSettingsService.h"
+#include "capturesettings/CaptureSettingsService.h"
 
-#include "app/AppTestApplication.h"
 #include "core/ModuleLoader.h"
 #include "fakes/FakeFileWorkspace.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "platform/ModuleOCREngine.h"
 #include "presentationsettings/PresentationSettingsPage.h"
@@ -39,7 +39,7 @@ protected:
             .recognition = std::move(recognition),
             .files = files,
             .saveFolder = CaptureSaveFolder([] { return QStringLiteral("/nonexistent/Tulvo"); }),
-            .presentation = presentation,
+            .presentation = &presentation,
         });
     }
     // Runs the background work, then the answers it sent to the main queue.
@@ -148,7 +148,7 @@ TEST_F(CaptureSettingsServiceTest, WithoutMultimediaOrRecognitionTheAnswersSayNo
 
 TEST_F(CaptureSettingsServiceTest, DevicesComeFromTheMultimediaModuleOnTheMainThread)
 {
-    testing::appTestApplication();
+    testing::widgetApplication();
     auto multimedia =
         std::make_shared<LoadedMultimedia>(std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR)));
     auto service = make(multimedia);
@@ -198,7 +198,7 @@ TEST_F(CaptureSettingsServiceTest, InstalledLanguagesAreTheDataFilesOfTheEngine)
 
 TEST_F(CaptureSettingsServiceTest, FolderDialogIsModalToTheWindowAndAnswersOnce)
 {
-    testing::appTestApplication();
+    testing::widgetApplication();
     QTemporaryDir root;
     const QString start = root.filePath(QStringLiteral("start"));
     const QString chosen = root.filePath(QStringLiteral("chosen"));

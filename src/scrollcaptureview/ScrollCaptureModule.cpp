@@ -1,12 +1,12 @@
-#include "app/ScrollCaptureService.h"
+#include "scrollcaptureview/ScrollCaptureModule.h"
 
-#include "app/PlatformServices.h"
 #include "capture/SharedScreenCapture.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
 #include "platform/ScrollWheelPosting.h"
 #include "product/BuildTarget.h"
 #include "scrollcapture/ScrollCaptureController.h"
+#include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureWindows.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 namespace tulvo {
 
 // The region stream of the current session; none before the first.
-class ScrollCaptureService::SessionStreaming final : public RegionFrameStreaming {
+class ScrollCaptureModule::SessionStreaming final : public RegionFrameStreaming {
 public:
     std::expected<std::unique_ptr<RegionFrameStream>, QString>
     start(const QRect& pixels, int framesPerSecond, FrameHandler onFrame, StopHandler onStopped) override
@@ -27,7 +27,7 @@ public:
 };
 
 // The wheel poster of the current session; it posts nothing before the first.
-class ScrollCaptureService::SessionWheel final : public ScrollWheelPosting {
+class ScrollCaptureModule::SessionWheel final : public ScrollWheelPosting {
 public:
     bool canPost() override { return current && current->canPost(); }
     void warpPointer(QPoint point) override
@@ -42,55 +42,67 @@ public:
     std::shared_ptr<ScrollWheelPosting> current;
 };
 
-ScrollCaptureService::ScrollCaptureService(SharedScreenCapture& screen) : m_screen(screen) {}
+ScrollCaptureModule::ScrollCaptureModule(Deps deps) : m_deps(std::move(deps)) {}
 
-std::unique_ptr<ScrollCaptureService> ScrollCaptureService::open(Deps deps)
+ScrollCaptureModule::~ScrollCaptureModule()
 {
-    auto screen = deps.screen.open(deps.clock, deps.mainQueue);
-    if (!screen) return nullptr;
-    auto platform = deps.platform.openScrollCapture(*screen);
-    if (!platform || !platform->openSession) return nullptr;
-    std::unique_ptr<ScrollCaptureService> service(new ScrollCaptureService(deps.screen));
-    service->m_shared = std::make_unique<ScreenCapturePlatform>(std::move(*screen));
-    service->m_platform = std::make_unique<ScrollCapturePlatform>(std::move(*platform));
-    service->m_streaming = std::make_unique<SessionStreaming>();
-    service->m_wheel = std::make_unique<SessionWheel>();
-    service->m_keys = deps.platform.makeHotKeyGrabbing(deps.mainQueue);
-    service->m_windows =
-        std::make_unique<ScrollCaptureWindows>(deps.texts, deps.settings, deps.appearance, deps.compositing);
-    const ScreenCapturePlatform& shared = *service->m_shared;
-    service->m_controller = std::make_unique<ScrollCaptureController>(ScrollCaptureController::Deps{
-        .mainQueue = deps.mainQueue,
-        .executor = deps.executor,
-        .clock = deps.clock,
+    stop();
+}
+
+void ScrollCaptureModule::start()
+{
+    if (m_controller) return;
+    auto screen = m_deps.screen.open(m_deps.clock, m_deps.mainQueue);
+    if (!screen) return;
+    auto platform = m_deps.platform.openScrollCapture(*screen);
+    if (!platform || !platform->openSession) return;
+    m_shared = std::make_unique<ScreenCapturePlatform>(std::move(*screen));
+    m_platform = std::make_unique<ScrollCapturePlatform>(std::move(*platform));
+    m_streaming = std::make_unique<SessionStreaming>();
+    m_wheel = std::make_unique<SessionWheel>();
+    m_keys = m_deps.platform.makeHotKeyGrabbing(m_deps.mainQueue);
+    m_windows = std::make_unique<ScrollCaptureWindows>(m_deps.texts, m_deps.settings, m_deps.appearance,
+                                                       m_deps.compositing);
+    const ScreenCapturePlatform& shared = *m_shared;
+    m_controller = std::make_unique<ScrollCaptureController>(ScrollCaptureController::Deps{
+        .mainQueue = m_deps.mainQueue,
+        .executor = m_deps.executor,
+        .clock = m_deps.clock,
         .displays = *shared.displays,
-        .streaming = *service->m_streaming,
-        .keys = *service->m_keys,
-        .chrome = *service->m_windows,
-        .wheel = *service->m_wheel,
+        .streaming = *m_streaming,
+        .keys = *m_keys,
+        .chrome = *m_windows,
+        .wheel = *m_wheel,
         .windows = *shared.windows,
-        .settings = deps.settings,
+        .settings = m_deps.settings,
         .ownPID = static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         .autoScrollOffered = BuildTarget::current().autoScrollCaptureEnabled(),
-        .scrollBars = service->m_platform->scrollBars,
+        .scrollBars = m_platform->scrollBars,
         .elements = shared.elements.get(),
         .recording = ScrollRecordingEnvironment::current(),
     });
-    return service;
 }
 
-ScrollCaptureService::~ScrollCaptureService()
+void ScrollCaptureModule::stop()
 {
     // The session goes first: it lets go of its keys and closes its windows.
     m_controller.reset();
+    m_windows.reset();
+    m_keys.reset();
+    m_wheel.reset();
+    m_streaming.reset();
+    m_platform.reset();
+    m_shared.reset();
 }
 
-bool ScrollCaptureService::start(const QRectF& region, std::optional<std::uint32_t> windowID,
-                                 ResultHandler onResult)
+bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_t> windowID,
+                                ResultHandler onResult)
 {
+    // Not offered here, or stopped: screen capture starts none.
+    if (!m_controller) return false;
     // The running session keeps its services; the controller refuses the new one.
     if (m_controller->isActive()) return m_controller->start(region, windowID, std::move(onResult));
-    const double desktopScale = m_screen.readScales();
+    const double desktopScale = m_deps.screen.readScales();
     auto session = m_platform->openSession(desktopScale);
     if (!session) {
         if (onResult)
@@ -101,12 +113,6 @@ bool ScrollCaptureService::start(const QRectF& region, std::optional<std::uint32
     m_streaming->current = std::move(session->streaming);
     m_wheel->current = std::move(session->wheel);
     return m_controller->start(region, windowID, std::move(onResult));
-}
-
-std::shared_ptr<ScrollCaptureStarting> ScrollCaptureService::starter()
-{
-    // Lent: the service outlives whoever it is handed to.
-    return std::shared_ptr<ScrollCaptureStarting>(std::shared_ptr<void>(), this);
 }
 
 } // namespace tulvo

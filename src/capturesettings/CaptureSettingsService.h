@@ -45,8 +45,8 @@ public:
         std::shared_ptr<FileWorkspace> files;
         // The folder setting the application saves captures by.
         CaptureSaveFolder saveFolder;
-        // Makes a running presentation read its preferences again.
-        PresentationSettingsRequests& presentation;
+        // Makes a running presentation read its preferences again; none: no presentation mode to tell.
+        PresentationSettingsRequests* presentation = nullptr;
     };
 
     explicit CaptureSettingsService(Deps deps);

@@ -1,4 +1,4 @@
-#include "app/CaptureSettingsService.h"
+#include "capturesettings/CaptureSettingsService.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
@@ -168,7 +168,7 @@ void CaptureSettingsService::revealFolder(const QUrl& folder)
 
 void CaptureSettingsService::presentationSettingsDidChange()
 {
-    m_deps.presentation.settingsDidChange();
+    if (m_deps.presentation) m_deps.presentation->settingsDidChange();
 }
 
 } // namespace tulvo

@@ -1,0 +1,58 @@
+#pragma once
+
+// What scrolling capture asks of the desktop besides the screen grabbing it shares with screenshots:
+// its own key grabs (Escape and Return end a session), the scroll bars under a region, and the
+// opening of what a session needs of its own when it starts.
+//
+// Main thread.
+
+#include "capture/ScreenCaptureDesktop.h"
+#include "platform/GlobalHotKeyGrabbing.h"
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class RegionFrameStreaming;
+class ScrollBarAccess;
+class ScrollWheelPosting;
+
+// What a scrolling capture session opens of its own when it starts: the live stream of a region and
+// the wheel poster, which posts at the desktop's scale of that moment.
+struct ScrollCaptureSessionPlatform {
+    std::shared_ptr<RegionFrameStreaming> streaming;
+    std::shared_ptr<ScrollWheelPosting> wheel;
+};
+
+// What scrolling capture needs of the desktop besides the screen grabbing it shares with screenshots:
+// the scroll bars under a region where the desktop can tell them (none: no position), and the opening
+// of a session's own services, or why they cannot be opened, in words for people.
+struct ScrollCapturePlatform {
+    std::shared_ptr<ScrollBarAccess> scrollBars;
+    std::function<std::expected<ScrollCaptureSessionPlatform, QString>(double desktopScale)> openSession;
+};
+
+class ScrollCaptureDesktop : public virtual HotKeyGrabbingMaking {
+public:
+    virtual ~ScrollCaptureDesktop() = default;
+
+    // Scrolling capture over the screen grabbing `screen` (the displays, windows and elements it
+    // shares), or why it is not offered. Opens nothing of a session's own: that waits for the session.
+    virtual std::expected<ScrollCapturePlatform, QString>
+    openScrollCapture(const ScreenCapturePlatform& screen)
+    {
+        (void)screen;
+        return std::unexpected(QStringLiteral("scrolling capture is not offered on this desktop"));
+    }
+
+protected:
+    ScrollCaptureDesktop() = default;
+    ScrollCaptureDesktop(const ScrollCaptureDesktop&) = default;
+    ScrollCaptureDesktop& operator=(const ScrollCaptureDesktop&) = default;
+};
+
+} // namespace tulvo
