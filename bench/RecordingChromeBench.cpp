@@ -13,7 +13,6 @@
 
 #include "BenchApplication.h"
 #include "core/MainQueue.h"
-#include "editorview/AnnotationTooltip.h"
 #include "localization/Localizer.h"
 #include "recordingchrome/QtRecordingBorderWindow.h"
 #include "recordingchrome/QtRecordingHUDPanel.h"
@@ -21,6 +20,7 @@
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QApplication>
 #include <QImage>
@@ -51,7 +51,7 @@ protected:
     Cancellable scheduleOnMain(double, std::function<void()>) override { return {}; }
 };
 
-class OneScreen final : public editorview::PointerScreens {
+class OneScreen final : public widgets::PointerScreens {
 public:
     QPointF pointer() const override { return kDisplay.center(); }
     std::vector<Screen> screens() const override { return {{kDisplay, kDisplay}}; }

@@ -6,7 +6,6 @@
 #include "captureview/ToastCaptureFeedback.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
-#include "editorview/AnnotationTooltip.h"
 #include "editorview/ToolbarContext.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
@@ -25,6 +24,7 @@
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
 #include "ui/PanelTheme.h"
+#include "widgets/AnnotationTooltip.h"
 
 namespace tulvo {
 
@@ -51,7 +51,7 @@ void ScreenRecordingService::start()
         .texts = &m_deps.texts,
         .settings = &m_deps.settings,
         .mainQueue = m_deps.mainQueue,
-        .screens = editorview::makeQtPointerScreens(),
+        .screens = widgets::makeQtPointerScreens(),
         .appearance = m_deps.appearance,
         .compositing = m_deps.platform,
         .editors = &m_deps.editors,

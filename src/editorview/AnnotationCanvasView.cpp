@@ -4,8 +4,8 @@
 #include "annotation/ElementBounds.h"
 #include "annotation/ElementRotation.h"
 #include "editor/AnnotationEditorController.h"
-#include "editorview/CanvasCursors.h"
 #include "editorview/CanvasDocumentLayers.h"
+#include "widgets/CanvasCursors.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ constexpr double kMarqueeDirtyOutset = 2;
 } // namespace
 
 AnnotationCanvasView::AnnotationCanvasView(editor::AnnotationEditorController& controller, QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_cursors(std::make_unique<CanvasCursors>()),
+    : QWidget(parent), m_controller(controller), m_cursors(std::make_unique<widgets::CanvasCursors>()),
       m_images(std::make_unique<annotation::AnnotationImageDecodeCache>()),
       m_layers(std::make_unique<CanvasDocumentLayers>())
 {

@@ -47,12 +47,15 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
+namespace tulvo::widgets {
+class CanvasCursors;
+class InlineTextField;
+} // namespace tulvo::widgets
+
 namespace tulvo::editorview {
 
-class CanvasCursors;
 class EditorCommands;
 class CanvasDocumentLayers;
-class InlineTextField;
 
 class AnnotationCanvasView : public QWidget {
     Q_OBJECT
@@ -212,7 +215,7 @@ private:
     };
     std::optional<OpacityReadout> m_opacityReadout;
     Cancellable m_opacityReadoutClear;
-    std::unique_ptr<CanvasCursors> m_cursors;
+    std::unique_ptr<widgets::CanvasCursors> m_cursors;
     std::unique_ptr<annotation::AnnotationImageDecodeCache> m_images;
     std::unique_ptr<CanvasDocumentLayers> m_layers;
     // Drag state that the press and drag handling sets and hover, handles and redraw read.
@@ -241,7 +244,7 @@ public:
     bool canPaste() const;
     bool paste();
     // The open inline field, nothing when none is open.
-    InlineTextField* inlineField() const;
+    widgets::InlineTextField* inlineField() const;
 
 private:
     EditorCommands* m_commands = nullptr;
@@ -300,7 +303,7 @@ private:
     void setInlineFont(double viewSize);
     QString inlinePlaceholder(const QString& initialText) const;
 
-    QPointer<InlineTextField> m_textField;
+    QPointer<widgets::InlineTextField> m_textField;
     std::optional<annotation::AnnotationStyle> m_inlineStyle;
     std::optional<annotation::Point> m_textAnchor;
     InlineKind m_inlineKind = InlineKind::text;

@@ -5,7 +5,6 @@
 #include "editor/PasteboardEditorClipboard.h"
 #include "editor/RecentAnnotationColors.h"
 #include "editorview/AnnotationColorPanel.h"
-#include "editorview/AnnotationTooltip.h"
 #include "editorview/EditorCommands.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
@@ -13,6 +12,7 @@
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -25,7 +25,7 @@ struct AnnotationEditorServices::Parts {
     std::shared_ptr<editor::PasteboardEditorClipboard> clipboard;
     std::unique_ptr<editor::AnnotationElementClipboard> elements;
     std::unique_ptr<editor::RecentAnnotationColors> recentColors;
-    std::unique_ptr<editorview::AnnotationTooltip> tooltip;
+    std::unique_ptr<widgets::AnnotationTooltip> tooltip;
     std::unique_ptr<editorview::AnnotationColorPanel> colorPanel;
     std::unique_ptr<editorview::EditorCommands> commands;
 };
@@ -43,8 +43,8 @@ AnnotationEditorServices::Parts& AnnotationEditorServices::parts()
     made->elements = std::make_unique<editor::AnnotationElementClipboard>();
     made->recentColors = std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.mainQueue);
     // Whether other programs may capture the editor's floating bubbles, as the settings say now.
-    made->tooltip = std::make_unique<editorview::AnnotationTooltip>(
-        editorview::makeQtPointerScreens(), [&settings = m_deps.settings] {
+    made->tooltip = std::make_unique<widgets::AnnotationTooltip>(
+        widgets::makeQtPointerScreens(), [&settings = m_deps.settings] {
             return CaptureProcessVisibility::settledChromeSharingType(settings.current());
         });
     made->colorPanel = std::make_unique<editorview::AnnotationColorPanel>();

@@ -3,12 +3,12 @@
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
-#include "editorview/BarButton.h"
 #include "editorview/EditorCommands.h"
-#include "editorview/ToolbarDragHandle.h"
 #include "editorview/ToolbarSubRows.h"
 #include "localization/Localizer.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
+#include "widgets/ToolbarDragHandle.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -74,7 +74,7 @@ AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& control
                                      QWidget* parent)
     : QWidget(parent), m_controller(controller), m_context(std::move(context))
 {
-    setPalette(barPalette(PanelTheme(m_context.dark)));
+    setPalette(widgets::barPalette(PanelTheme(m_context.dark)));
     setFocusPolicy(Qt::NoFocus);
     // The gaps between the controls take presses too, so that they start a drag.
     setAttribute(Qt::WA_NoMousePropagation);
@@ -87,7 +87,7 @@ AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& control
     if (m_context.commands) m_entered = m_context.commands->enter(*this);
     buildMainRow();
 
-    m_dragHandle = new ToolbarDragHandle(
+    m_dragHandle = new widgets::ToolbarDragHandle(
         this,
         [this](QSizeF translation, bool isFirst) {
             if (const auto drag = onDrag) drag(translation, isFirst);
@@ -115,10 +115,10 @@ QString AnnotationToolbar::text(const QString& key) const
     return m_context.texts ? m_context.texts->text(key) : key;
 }
 
-BarButton* AnnotationToolbar::makeButton(const QString& name, const QString& symbol, const QString& caption,
-                                         std::function<void()> action)
+widgets::BarButton* AnnotationToolbar::makeButton(const QString& name, const QString& symbol,
+                                                  const QString& caption, std::function<void()> action)
 {
-    auto* button = new BarButton(m_context.tooltip, symbol, caption, std::move(action), m_mainRow);
+    auto* button = new widgets::BarButton(m_context.tooltip, symbol, caption, std::move(action), m_mainRow);
     button->setObjectName(name);
     return button;
 }
@@ -128,14 +128,14 @@ const Command* AnnotationToolbar::command(QStringView id) const
     return m_context.commands ? m_context.commands->registry().find(id) : nullptr;
 }
 
-BarButton* AnnotationToolbar::makeCommandButton(const Command& command, const QString& name,
-                                                std::function<void()> action)
+widgets::BarButton* AnnotationToolbar::makeCommandButton(const Command& command, const QString& name,
+                                                         std::function<void()> action)
 {
     return makeButton(name, command.symbol, text(command.labelKey) + EditorCommands::shortcutHint(command),
                       std::move(action));
 }
 
-BarButton* AnnotationToolbar::makeCommandButton(const Command& command)
+widgets::BarButton* AnnotationToolbar::makeCommandButton(const Command& command)
 {
     return makeCommandButton(command, buttonName(command.id), [this, id = command.id] {
         if (m_context.commands) m_context.commands->trigger(m_controller, id);
@@ -186,7 +186,7 @@ void AnnotationToolbar::buildMainRow()
     if (const Command* ocrCommand = command(EditorCommandIds::ocr)) {
         m_modeDivider = new RowDivider(m_mainRow);
         row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
-        BarButton* ocr = makeCommandButton(*ocrCommand);
+        widgets::BarButton* ocr = makeCommandButton(*ocrCommand);
         row->addWidget(ocr, 0, Qt::AlignVCenter);
         m_actions[ocr->objectName()] = ocr;
     }
@@ -195,7 +195,7 @@ void AnnotationToolbar::buildMainRow()
             m_modeDivider = new RowDivider(m_mainRow);
             row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
         }
-        BarButton* translate = makeCommandButton(*translateCommand);
+        widgets::BarButton* translate = makeCommandButton(*translateCommand);
         translate->setGlyphScale(kTranslateGlyphScale);
         row->addWidget(translate, 0, Qt::AlignVCenter);
         m_actions[translate->objectName()] = translate;
@@ -206,7 +206,7 @@ void AnnotationToolbar::buildMainRow()
     for (const char16_t* id : kFinishingLayout) {
         const Command* finishing = command(id);
         if (!finishing) continue;
-        BarButton* button = makeCommandButton(*finishing);
+        widgets::BarButton* button = makeCommandButton(*finishing);
         if (id == EditorCommandIds::pin) button->setIconRotation(kPinRotationDegrees);
         if (id == EditorCommandIds::cancel) button->setTint(QColor::fromRgba(kCancelTint));
         if (id == EditorCommandIds::copy) button->setProminent(true);
@@ -243,14 +243,15 @@ void AnnotationToolbar::refresh()
     const AnnotationTool current = m_controller.tool();
     for (const auto& [tool, item] : m_toolItems) {
         if (tool == AnnotationTool::crop) item->setVisible(m_controller.allowsCropTool);
-        if (auto* button = qobject_cast<BarButton*>(item)) button->setActive(current == tool);
+        if (auto* button = qobject_cast<widgets::BarButton*>(item)) button->setActive(current == tool);
     }
-    if (BarButton* pin = actionButton(QStringLiteral("pin"))) pin->setVisible(m_controller.offersPin);
-    if (BarButton* ocr = actionButton(QStringLiteral("ocr"))) {
+    if (widgets::BarButton* pin = actionButton(QStringLiteral("pin")))
+        pin->setVisible(m_controller.offersPin);
+    if (widgets::BarButton* ocr = actionButton(QStringLiteral("ocr"))) {
         ocr->setVisible(m_controller.supportsOCR);
         ocr->setActive(m_controller.ocrMode());
     }
-    BarButton* translate = actionButton(QStringLiteral("translate"));
+    widgets::BarButton* translate = actionButton(QStringLiteral("translate"));
     if (translate) refreshTranslateButton(*translate);
     if (m_modeDivider)
         m_modeDivider->setVisible((actionButton(QStringLiteral("ocr")) && m_controller.supportsOCR) ||
@@ -280,7 +281,7 @@ void AnnotationToolbar::refresh()
     m_placedAbove = above;
 }
 
-void AnnotationToolbar::refreshTranslateButton(BarButton& button)
+void AnnotationToolbar::refreshTranslateButton(widgets::BarButton& button)
 {
     button.setVisible(m_controller.supportsTranslation);
     button.setActive(m_controller.translateMode() || m_controller.translationsShown());
@@ -324,13 +325,13 @@ std::vector<QString> AnnotationToolbar::mainRowItems() const
     return names;
 }
 
-BarButton* AnnotationToolbar::toolButton(AnnotationTool tool) const
+widgets::BarButton* AnnotationToolbar::toolButton(AnnotationTool tool) const
 {
     const auto found = m_toolItems.find(tool);
-    return found == m_toolItems.end() ? nullptr : qobject_cast<BarButton*>(found->second);
+    return found == m_toolItems.end() ? nullptr : qobject_cast<widgets::BarButton*>(found->second);
 }
 
-BarButton* AnnotationToolbar::actionButton(const QString& name) const
+widgets::BarButton* AnnotationToolbar::actionButton(const QString& name) const
 {
     const auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;
@@ -369,7 +370,7 @@ bool AnnotationToolbar::eventFilter(QObject* watched, QEvent* event)
 
 bool AnnotationToolbar::handleKey(QKeyEvent* event)
 {
-    if (!m_context.commands || (m_keyWindow && editsText(m_keyWindow->focusWidget()))) return false;
+    if (!m_context.commands || (m_keyWindow && widgets::editsText(m_keyWindow->focusWidget()))) return false;
     const Command* command = m_context.commands->registry().forShortcut(CommandScope::editor,
                                                                         EditorCommands::shortcutText(*event));
     const auto windowWide = [command](const char16_t* id) { return QStringView(id) == command->id; };

@@ -36,10 +36,12 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class BarButton;
 class ToolbarDragHandle;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 class AnnotationToolbar : public QWidget {
     Q_OBJECT
@@ -82,9 +84,9 @@ public:
     std::vector<QString> mainRowItems() const;
     // The button of a tool; none for the mosaic position (the censor control) and for tools without
     // a button.
-    BarButton* toolButton(annotation::AnnotationTool tool) const;
+    widgets::BarButton* toolButton(annotation::AnnotationTool tool) const;
     // The main row's other buttons by their names above.
-    BarButton* actionButton(const QString& name) const;
+    widgets::BarButton* actionButton(const QString& name) const;
 
     // Reads the controller again now (it is otherwise done on the main queue after changes).
     void refresh();
@@ -101,15 +103,16 @@ private:
     void watchWindowKeys();
     bool handleKey(QKeyEvent* event);
     // The translate button's caption, enabled state and mark from the controller.
-    void refreshTranslateButton(BarButton& button);
+    void refreshTranslateButton(widgets::BarButton& button);
     QString text(const QString& key) const;
-    BarButton* makeButton(const QString& name, const QString& symbol, const QString& caption,
-                          std::function<void()> action);
+    widgets::BarButton* makeButton(const QString& name, const QString& symbol, const QString& caption,
+                                   std::function<void()> action);
     const Command* command(QStringView id) const;
     // A button showing `command` (its symbol, its label and key); without `action` it runs the command
     // on this editor.
-    BarButton* makeCommandButton(const Command& command, const QString& name, std::function<void()> action);
-    BarButton* makeCommandButton(const Command& command);
+    widgets::BarButton* makeCommandButton(const Command& command, const QString& name,
+                                          std::function<void()> action);
+    widgets::BarButton* makeCommandButton(const Command& command);
 
     editor::AnnotationEditorController& m_controller;
     ToolbarContext m_context;
@@ -119,10 +122,10 @@ private:
     SubRow m_subRowKind = SubRow::none;
     bool m_placedAbove = false;
     std::map<annotation::AnnotationTool, QWidget*> m_toolItems;
-    std::map<QString, BarButton*> m_actions;
+    std::map<QString, widgets::BarButton*> m_actions;
     QWidget* m_modeDivider = nullptr;
     QWidget* m_finishDivider = nullptr;
-    ToolbarDragHandle* m_dragHandle = nullptr;
+    widgets::ToolbarDragHandle* m_dragHandle = nullptr;
     QPointer<QWidget> m_keyWindow;
     bool m_refreshPending = false;
     Subscription m_entered;

@@ -7,8 +7,8 @@
 #include "annotation/HitTesting.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorTool.h"
-#include "editorview/CanvasCursors.h"
 #include "editorview/CanvasHandles.h"
+#include "widgets/CanvasCursors.h"
 
 #include <QMouseEvent>
 

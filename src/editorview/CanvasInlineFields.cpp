@@ -7,8 +7,8 @@
 #include "annotation/StepBadgeLabel.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
-#include "editorview/InlineTextField.h"
 #include "localization/Localizer.h"
+#include "widgets/InlineTextField.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -23,7 +23,7 @@
 
 namespace tulvo::editorview {
 
-InlineTextField* AnnotationCanvasView::inlineField() const
+widgets::InlineTextField* AnnotationCanvasView::inlineField() const
 {
     return m_textField;
 }
@@ -99,7 +99,7 @@ void AnnotationCanvasView::beginInlineField(Point imageAnchor, const QString& in
     const int lines = std::max<int>(initialText.count(QLatin1Char('\n')) + 1, 1);
     const double h = lines * inline_detail::kProvisionalLineFactor * fs;
 
-    auto* field = new InlineTextField(this);
+    auto* field = new widgets::InlineTextField(this);
     field->setGeometry(QRectF(v.x() - 3, v.y(), inline_detail::kProvisionalWidth, h).toAlignedRect());
     field->setLineWrapMode(QTextEdit::WidgetWidth);
     field->setWordWrapMode(QTextOption::NoWrap);
@@ -186,7 +186,7 @@ std::optional<AnnotationStyle> AnnotationCanvasView::liveInlineStyle() const
 void AnnotationCanvasView::applyInlineFieldLineMetrics()
 {
     if (!m_textField) return;
-    InlineTextField& field = *m_textField;
+    widgets::InlineTextField& field = *m_textField;
     const double lineHeight = inlineLineMetrics().lineHeight();
     const double headroom =
         m_inlineKind == InlineKind::text ? inline_detail::kTextHeadroomRatio * lineHeight : 0;
@@ -222,7 +222,7 @@ void AnnotationCanvasView::applyInlineFieldLineMetrics()
 void AnnotationCanvasView::resizeFieldToFit()
 {
     if (!m_textField) return;
-    InlineTextField& field = *m_textField;
+    widgets::InlineTextField& field = *m_textField;
     QString shown = field.toPlainText();
     if (shown.isEmpty())
         shown = m_inlineKind == InlineKind::stepBadge ? QStringLiteral("0") : field.placeholderText();
@@ -320,11 +320,11 @@ void AnnotationCanvasView::refreshInlineEffects()
         strokeWidth = imageScale() * width;
         strokeColor = annotation::ElementDrawing::outlineColor(style->strokeColor);
     }
-    std::optional<InlineTextField::Shadow> shadow;
+    std::optional<widgets::InlineTextField::Shadow> shadow;
     if (style->shadow) {
         const annotation::ElementDrawing::ShadowMetrics metrics =
             annotation::ElementDrawing::shadowMetrics(*style, inline_detail::kDefaultShadowBlur);
-        shadow = InlineTextField::Shadow{metrics.offset * imageScale(), metrics.blur * imageScale()};
+        shadow = widgets::InlineTextField::Shadow{metrics.offset * imageScale(), metrics.blur * imageScale()};
     }
     m_textField->setEffects(strokeWidth, strokeColor, shadow);
 }
@@ -376,7 +376,7 @@ void AnnotationCanvasView::cancelTextEditing()
 void AnnotationCanvasView::removeField()
 {
     if (!m_textField) return;
-    InlineTextField* field = m_textField;
+    widgets::InlineTextField* field = m_textField;
     m_textField = nullptr;
     m_textAnchor.reset();
     m_inlineStyle.reset();

@@ -5,7 +5,7 @@
 #include "editor/AnnotationElementClipboard.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/EditorCommands.h"
-#include "editorview/InlineTextField.h"
+#include "widgets/InlineTextField.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

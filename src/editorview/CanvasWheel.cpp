@@ -7,7 +7,7 @@
 #include "annotation/HitTesting.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
-#include "editorview/CanvasCursors.h"
+#include "widgets/CanvasCursors.h"
 
 #include <QNativeGestureEvent>
 #include <QWheelEvent>

@@ -1,8 +1,8 @@
 #include "editorview/CensorControls.h"
 
 #include "editor/AnnotationEditorController.h"
-#include "editorview/BarButton.h"
 #include "localization/Localizer.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 
@@ -31,13 +31,13 @@ CensorKindSwitch::CensorKindSwitch(editor::AnnotationEditorController& controlle
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
-    m_mosaic = new BarButton(
+    m_mosaic = new widgets::BarButton(
         context.tooltip, kMosaicSymbol, text(context, kMosaicKey),
         [this] {
             if (m_controller) m_controller->style().setCensorBlur(false);
         },
         this);
-    m_blur = new BarButton(
+    m_blur = new widgets::BarButton(
         context.tooltip, kBlurSymbol, text(context, kBlurKey),
         [this] {
             if (m_controller) m_controller->style().setCensorBlur(true);
@@ -55,11 +55,11 @@ void CensorKindSwitch::refresh()
     m_blur->setActive(blur);
 }
 
-BarButton* makeCensorToolButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-                                QWidget* parent)
+widgets::BarButton* makeCensorToolButton(editor::AnnotationEditorController& controller,
+                                         const ToolbarContext& context, QWidget* parent)
 {
     QPointer<editor::AnnotationEditorController> weak(&controller);
-    auto* button = new BarButton(context.tooltip, kMosaicSymbol, QString(), {}, parent);
+    auto* button = new widgets::BarButton(context.tooltip, kMosaicSymbol, QString(), {}, parent);
     button->setAction([weak] {
         if (weak)
             weak->style().handleToolTap(weak->style().isBlurActive() ? annotation::AnnotationTool::blur

@@ -14,9 +14,11 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class BarButton;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 class CensorKindSwitch final : public QWidget {
     Q_OBJECT
@@ -28,17 +30,17 @@ public:
                      QWidget* parent = nullptr);
     void refresh();
 
-    BarButton* mosaicButton() const { return m_mosaic; }
-    BarButton* blurButton() const { return m_blur; }
+    widgets::BarButton* mosaicButton() const { return m_mosaic; }
+    widgets::BarButton* blurButton() const { return m_blur; }
 
 private:
     QPointer<editor::AnnotationEditorController> m_controller;
-    BarButton* m_mosaic = nullptr;
-    BarButton* m_blur = nullptr;
+    widgets::BarButton* m_mosaic = nullptr;
+    widgets::BarButton* m_blur = nullptr;
 };
 
 // The censor tool of the main row; follows the editor by itself.
-BarButton* makeCensorToolButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,
-                                QWidget* parent);
+widgets::BarButton* makeCensorToolButton(editor::AnnotationEditorController& controller,
+                                         const ToolbarContext& context, QWidget* parent);
 
 } // namespace tulvo::editorview

@@ -3,9 +3,9 @@
 #include "editor/AnnotationEditorController.h"
 #include "editor/RecentAnnotationColors.h"
 #include "editorview/AnnotationColorPanel.h"
-#include "editorview/BarButton.h"
 #include "localization/Localizer.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -71,7 +71,7 @@ ColorSwatches::ColorSwatches(editor::AnnotationEditorController& controller, con
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
-    m_customColor = new BarButton(
+    m_customColor = new widgets::BarButton(
         m_context.tooltip, QStringLiteral("paintpalette"),
         m_context.texts ? m_context.texts->string(QStringLiteral("annotation.customColor")) : QString(),
         [this] {

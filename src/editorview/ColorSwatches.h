@@ -20,9 +20,11 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class BarButton;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 class ColorSwatch final : public QWidget {
     Q_OBJECT
@@ -68,7 +70,7 @@ public:
     void refresh();
 
     const std::vector<ColorSwatch*>& swatches() const { return m_swatches; }
-    BarButton* customColorButton() const { return m_customColor; }
+    widgets::BarButton* customColorButton() const { return m_customColor; }
 
 private:
     void clicked(const annotation::RGBAColor& color, int clickCount);
@@ -78,7 +80,7 @@ private:
     ToolbarContext m_context;
     std::vector<annotation::RGBAColor> m_shown;
     std::vector<ColorSwatch*> m_swatches;
-    BarButton* m_customColor = nullptr;
+    widgets::BarButton* m_customColor = nullptr;
 };
 
 } // namespace tulvo::editorview

@@ -2,9 +2,9 @@
 
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
-#include "editorview/BarButton.h"
 #include "localization/Localizer.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarCont
     m_status->setPalette(statusPalette);
     layout->addWidget(m_status, 0, Qt::AlignVCenter);
 
-    m_copyAll = new BarButton(
+    m_copyAll = new widgets::BarButton(
         m_context.tooltip, QStringLiteral("doc.on.doc"),
         m_context.texts ? m_context.texts->string(QStringLiteral("annotation.ocr.copyAll")) : QString(),
         [this] { copyAll(); }, this);

@@ -23,9 +23,11 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class BarButton;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 class OCRRow final : public QWidget {
     Q_OBJECT
@@ -45,7 +47,7 @@ public:
     bool showsCopiedFeedback() const { return m_feedback->isShown(); }
 
     QLabel* statusLabel() const { return m_status; }
-    BarButton* copyAllButton() const { return m_copyAll; }
+    widgets::BarButton* copyAllButton() const { return m_copyAll; }
 
 private:
     void copyAll();
@@ -54,7 +56,7 @@ private:
     QPointer<editor::AnnotationEditorController> m_controller;
     ToolbarContext m_context;
     QLabel* m_status = nullptr;
-    BarButton* m_copyAll = nullptr;
+    widgets::BarButton* m_copyAll = nullptr;
     QPointer<CopiedFeedback> m_feedback;
 };
 

@@ -1,13 +1,13 @@
 #include "editorview/StyleRow.h"
 
 #include "editor/RecentAnnotationColors.h"
-#include "editorview/BarButton.h"
 #include "editorview/CensorControls.h"
 #include "editorview/ColorSwatches.h"
 #include "editorview/StyleToggles.h"
 #include "editorview/ToolbarSlider.h"
 #include "localization/Localizer.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 
@@ -69,7 +69,7 @@ StyleRow::StyleRow(editor::AnnotationEditorController& controller, const Toolbar
                    QWidget* parent)
     : QWidget(parent), m_controller(&controller), m_context(context)
 {
-    setPalette(barPalette(PanelTheme(context.dark)));
+    setPalette(widgets::barPalette(PanelTheme(context.dark)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

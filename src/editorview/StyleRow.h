@@ -17,9 +17,12 @@
 #include <optional>
 #include <vector>
 
+namespace tulvo::widgets {
+class AdjustableGlyphButton;
+} // namespace tulvo::widgets
+
 namespace tulvo::editorview {
 
-class AdjustableGlyphButton;
 class CensorKindSwitch;
 class ColorSwatches;
 class StyleToggleGroup;

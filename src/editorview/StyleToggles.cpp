@@ -1,8 +1,8 @@
 #include "editorview/StyleToggles.h"
 
 #include "editor/AnnotationEditorController.h"
-#include "editorview/AdjustableGlyphButton.h"
 #include "localization/Localizer.h"
+#include "widgets/AdjustableGlyphButton.h"
 
 #include <QHBoxLayout>
 
@@ -45,9 +45,10 @@ StyleToggleGroup::StyleToggleGroup(const ToolbarContext& context, std::vector<St
     layout->setSpacing(kSpacing);
     for (const StyleToggleSpec& spec : m_specs) {
         const QString caption = m_context.texts ? m_context.texts->string(spec.captionKey) : spec.captionKey;
-        auto* button = new AdjustableGlyphButton(m_context.tooltip, m_context.mainQueue,
-                                                 spec.symbol ? spec.symbol() : QString(), caption, this);
-        button->setFixedSize(int(AdjustableGlyphButton::kSize), int(AdjustableGlyphButton::kSize));
+        auto* button = new widgets::AdjustableGlyphButton(
+            m_context.tooltip, m_context.mainQueue, spec.symbol ? spec.symbol() : QString(), caption, this);
+        button->setFixedSize(int(widgets::AdjustableGlyphButton::kSize),
+                             int(widgets::AdjustableGlyphButton::kSize));
         button->value = spec.value;
         button->onToggle = spec.toggle;
         button->onAdjust = spec.adjust;
@@ -65,7 +66,7 @@ void StyleToggleGroup::refresh()
 {
     for (std::size_t i = 0; i < m_specs.size(); ++i) {
         const StyleToggleSpec& spec = m_specs[i];
-        AdjustableGlyphButton* button = m_buttons[i];
+        widgets::AdjustableGlyphButton* button = m_buttons[i];
         button->setVisible(!spec.shown || spec.shown());
         if (spec.symbol) button->setSymbol(spec.symbol());
         button->setActive(spec.isActive && spec.isActive());

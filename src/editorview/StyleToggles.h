@@ -23,9 +23,11 @@ class AnnotationEditorController;
 class EditorStyle;
 } // namespace tulvo::editor
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class AdjustableGlyphButton;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 // One option's button.
 struct StyleToggleSpec {
@@ -60,12 +62,12 @@ public:
 
     void refresh();
     // Every button of the group, shown or not, in order.
-    const std::vector<AdjustableGlyphButton*>& buttons() const { return m_buttons; }
+    const std::vector<widgets::AdjustableGlyphButton*>& buttons() const { return m_buttons; }
 
 private:
     ToolbarContext m_context;
     std::vector<StyleToggleSpec> m_specs;
-    std::vector<AdjustableGlyphButton*> m_buttons;
+    std::vector<widgets::AdjustableGlyphButton*> m_buttons;
 };
 
 // The options of each group and the dial, over one editor.

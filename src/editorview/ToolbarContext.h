@@ -21,15 +21,18 @@ namespace tulvo::editor {
 class RecentAnnotationColors;
 }
 
+namespace tulvo::widgets {
+class AnnotationTooltip;
+} // namespace tulvo::widgets
+
 namespace tulvo::editorview {
 
-class AnnotationTooltip;
 class AnnotationColorPanel;
 class EditorCommands;
 
 struct ToolbarContext {
     const Localizer* texts = nullptr;
-    AnnotationTooltip* tooltip = nullptr;
+    widgets::AnnotationTooltip* tooltip = nullptr;
     AnnotationColorPanel* colorPanel = nullptr;
     editor::RecentAnnotationColors* recentColors = nullptr;
     std::shared_ptr<MainQueue> mainQueue;

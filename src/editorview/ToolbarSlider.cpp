@@ -1,9 +1,9 @@
 #include "editorview/ToolbarSlider.h"
 
 #include "editor/AnnotationEditorController.h"
-#include "editorview/BarButton.h"
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -97,7 +97,7 @@ void ToolbarSlider::applySpec()
     m_label->setFixedWidth(m_spec.labelWidth);
     if (!m_spec.tooltip.isEmpty()) {
         if (!m_tooltip)
-            m_tooltip = barTooltip(this, m_context.tooltip, m_spec.tooltip);
+            m_tooltip = widgets::barTooltip(this, m_context.tooltip, m_spec.tooltip);
         else
             m_tooltip->setText(m_spec.tooltip);
     } else if (m_tooltip) {

@@ -20,9 +20,11 @@ namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
-namespace tulvo::editorview {
-
+namespace tulvo::widgets {
 class BarTooltip;
+} // namespace tulvo::widgets
+
+namespace tulvo::editorview {
 
 class ToolbarSlider final : public QWidget {
     Q_OBJECT
@@ -89,7 +91,7 @@ private:
     QLabel* m_symbol = nullptr;
     QSlider* m_slider = nullptr;
     QLabel* m_label = nullptr;
-    BarTooltip* m_tooltip = nullptr;
+    widgets::BarTooltip* m_tooltip = nullptr;
 };
 
 } // namespace tulvo::editorview

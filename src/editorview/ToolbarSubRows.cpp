@@ -1,10 +1,10 @@
 #include "editorview/ToolbarSubRows.h"
 
-#include "editorview/BarButton.h"
 #include "editorview/CensorControls.h"
 #include "editorview/OCRRow.h"
 #include "editorview/StyleRow.h"
 #include "editorview/TranslateRow.h"
+#include "widgets/BarButton.h"
 
 namespace tulvo::editorview {
 

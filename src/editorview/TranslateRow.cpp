@@ -73,29 +73,29 @@ TranslateRow::TranslateRow(editor::AnnotationEditorController& controller, const
     m_status = status;
     m_layout->addWidget(m_status, 0, Qt::AlignVCenter);
 
-    const auto button = [this](BarButton* made) {
+    const auto button = [this](widgets::BarButton* made) {
         made->setSide(kButtonSide);
         made->setGlyphScale(1);
         m_layout->addWidget(made, 0, Qt::AlignVCenter);
         return made;
     };
-    m_redo = button(new BarButton(
+    m_redo = button(new widgets::BarButton(
         m_context.tooltip, QStringLiteral("arrow.clockwise"),
         text(QStringLiteral("annotation.translate.redo")),
         [this] {
             if (m_controller) m_controller->translateNow();
         },
         this));
-    m_copy = button(new BarButton(
+    m_copy = button(new widgets::BarButton(
         m_context.tooltip, QStringLiteral("doc.on.doc"), text(QStringLiteral("annotation.translate.copy")),
         [this] { copyTranslations(); }, this));
-    m_engines = static_cast<BarMenuButton*>(button(new BarMenuButton(
+    m_engines = static_cast<widgets::BarMenuButton*>(button(new widgets::BarMenuButton(
         m_context.tooltip, QStringLiteral("cpu"), text(QStringLiteral("translate.engines")),
         [this] { return engineEntries(); }, this)));
-    m_targets = static_cast<BarMenuButton*>(button(new BarMenuButton(
+    m_targets = static_cast<widgets::BarMenuButton*>(button(new widgets::BarMenuButton(
         m_context.tooltip, QStringLiteral("globe"), text(QStringLiteral("annotation.translate.target")),
         [this] { return targetEntries(); }, this)));
-    m_download = button(new BarButton(
+    m_download = button(new widgets::BarButton(
         m_context.tooltip, QStringLiteral("arrow.down.circle"), QString(),
         [this] {
             if (m_controller) m_controller->downloadLanguagePackAndRetry();
@@ -166,15 +166,15 @@ QString TranslateRow::currentTargetLanguage() const
     return host ? host->targetLanguage() : QString();
 }
 
-std::vector<BarMenuEntry> TranslateRow::engineEntries() const
+std::vector<widgets::BarMenuEntry> TranslateRow::engineEntries() const
 {
-    std::vector<BarMenuEntry> entries;
+    std::vector<widgets::BarMenuEntry> entries;
     if (!m_controller) return entries;
     const editor::EditorTranslationHost* host = m_controller->services().translation;
     if (!host) return entries;
     QPointer<editor::AnnotationEditorController> controller = m_controller;
     for (const TranslationProviderConfiguration& configuration : m_controller->translateProviders()) {
-        BarMenuEntry entry;
+        widgets::BarMenuEntry entry;
         entry.isChecked = configuration.id == m_controller->translateProviderID();
         const bool usable = host->isReady(configuration);
         entry.title = host->displayName(configuration);
@@ -188,9 +188,9 @@ std::vector<BarMenuEntry> TranslateRow::engineEntries() const
     return entries;
 }
 
-std::vector<BarMenuEntry> TranslateRow::targetEntries() const
+std::vector<widgets::BarMenuEntry> TranslateRow::targetEntries() const
 {
-    std::vector<BarMenuEntry> entries;
+    std::vector<widgets::BarMenuEntry> entries;
     if (!m_controller) return entries;
     editor::EditorTranslationHost* host = m_controller->services().translation;
     if (!host) return entries;
@@ -201,7 +201,7 @@ std::vector<BarMenuEntry> TranslateRow::targetEntries() const
                                if (controller) controller->retranslate(code);
                            }});
     }
-    BarMenuEntry makeDefault;
+    widgets::BarMenuEntry makeDefault;
     makeDefault.title = m_context.texts ? m_context.texts->text(QStringLiteral("translate.target.setDefault"),
                                                                 host->languageName(current))
                                         : current;

@@ -12,9 +12,9 @@
 #include "editorview/ToolbarContext.h"
 
 #include "core/Lifetime.h"
-#include "editorview/BarButton.h"
 #include "editorview/CopiedFeedback.h"
 #include "translation/DictionaryEntry.h"
+#include "widgets/BarButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,18 +61,18 @@ public:
     // ready, else the stored target.
     QString currentTargetLanguage() const;
     // The menus' entries as they would open now.
-    std::vector<BarMenuEntry> engineEntries() const;
-    std::vector<BarMenuEntry> targetEntries() const;
+    std::vector<widgets::BarMenuEntry> engineEntries() const;
+    std::vector<widgets::BarMenuEntry> targetEntries() const;
     bool showsCopiedFeedback() const { return m_feedback && m_feedback->isShown(); }
 
     QLabel* statusLabel() const { return m_status; }
     // The dictionary entry shown in place of the status line, if any.
     QWidget* dictionaryView() const { return m_dictionaryView; }
-    BarButton* redoButton() const { return m_redo; }
-    BarButton* copyButton() const { return m_copy; }
-    BarMenuButton* engineMenuButton() const { return m_engines; }
-    BarMenuButton* targetMenuButton() const { return m_targets; }
-    BarButton* downloadButton() const { return m_download; }
+    widgets::BarButton* redoButton() const { return m_redo; }
+    widgets::BarButton* copyButton() const { return m_copy; }
+    widgets::BarMenuButton* engineMenuButton() const { return m_engines; }
+    widgets::BarMenuButton* targetMenuButton() const { return m_targets; }
+    widgets::BarButton* downloadButton() const { return m_download; }
 
 private:
     QString text(const QString& key) const;
@@ -87,11 +87,11 @@ private:
     QPointer<QWidget> m_dictionaryView;
     // The entry the dictionary view shows.
     std::optional<DictionaryEntry> m_shownEntry;
-    BarButton* m_redo = nullptr;
-    BarButton* m_copy = nullptr;
-    BarMenuButton* m_engines = nullptr;
-    BarMenuButton* m_targets = nullptr;
-    BarButton* m_download = nullptr;
+    widgets::BarButton* m_redo = nullptr;
+    widgets::BarButton* m_copy = nullptr;
+    widgets::BarMenuButton* m_engines = nullptr;
+    widgets::BarMenuButton* m_targets = nullptr;
+    widgets::BarButton* m_download = nullptr;
     QPointer<CopiedFeedback> m_feedback;
 };
 

@@ -1,8 +1,8 @@
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 
 #include "annotation/AnnotationFonts.h"
-#include "editorview/CanvasCursors.h"
-#include "editorview/InlineTextField.h"
+#include "widgets/CanvasCursors.h"
+#include "widgets/InlineTextField.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -52,7 +52,7 @@ LiveAnnotationCanvasView::LiveAnnotationCanvasView(QSize size, LiveCanvasService
     : QWidget(parent),
       m_canvas(std::make_unique<LiveAnnotationCanvas>(
           annotation::Size{double(size.width()), double(size.height())}, std::move(services))),
-      m_cursors(std::make_unique<editorview::CanvasCursors>())
+      m_cursors(std::make_unique<widgets::CanvasCursors>())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -230,7 +230,7 @@ void LiveAnnotationCanvasView::showCursor(const LiveCanvasCursor& cursor)
 void LiveAnnotationCanvasView::closeField()
 {
     if (!m_field) return;
-    editorview::InlineTextField* field = m_field;
+    widgets::InlineTextField* field = m_field;
     m_field = nullptr;
     // The field may be closing from inside its own key handler: it goes once that has returned.
     field->onCommit = nullptr;
@@ -253,7 +253,7 @@ void LiveAnnotationCanvasView::syncTextField()
     }
     const bool opening = !m_field;
     if (opening) {
-        m_field = new editorview::InlineTextField(this);
+        m_field = new widgets::InlineTextField(this);
         m_field->setPlaceholderText(QStringLiteral("\u2026"));
         m_field->centred = state->centered;
         m_field->onCommit = [this] { m_canvas->commitTextEditing(); };
@@ -264,7 +264,7 @@ void LiveAnnotationCanvasView::syncTextField()
         m_field->onEdited = edited;
         connect(m_field, &QTextEdit::textChanged, this, edited);
     }
-    editorview::InlineTextField& field = *m_field;
+    widgets::InlineTextField& field = *m_field;
 
     QFont font = annotation::AnnotationFonts::font(state->fontName);
     font.setPixelSize(std::max(1, int(std::lround(state->fontSize))));

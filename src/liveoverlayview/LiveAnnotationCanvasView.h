@@ -9,8 +9,8 @@
 // Qt's widgets are y-down like the canvas's document: a widget point IS an image point. Resizing
 // the widget resizes the canvas (the same size changes nothing). Main thread only.
 
-#include "editorview/InlineTextField.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
+#include "widgets/InlineTextField.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,9 +18,9 @@
 #include <functional>
 #include <memory>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 class CanvasCursors;
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets
 
 namespace tulvo::liveoverlayview {
 
@@ -38,7 +38,7 @@ public:
     std::function<void(QPoint)> onContextMenuRequest;
 
     // The inline field while text is typed, for hosts that route keys.
-    editorview::InlineTextField* textField() const { return m_field; }
+    widgets::InlineTextField* textField() const { return m_field; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,8 +61,8 @@ private:
     void closeField();
 
     std::unique_ptr<LiveAnnotationCanvas> m_canvas;
-    std::unique_ptr<editorview::CanvasCursors> m_cursors;
-    QPointer<editorview::InlineTextField> m_field;
+    std::unique_ptr<widgets::CanvasCursors> m_cursors;
+    QPointer<widgets::InlineTextField> m_field;
     bool m_syncingField = false;
 };
 

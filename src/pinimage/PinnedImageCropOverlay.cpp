@@ -1,7 +1,7 @@
 #include "pinimage/PinnedImageCropOverlay.h"
 
-#include "editorview/CanvasCursors.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
+#include "widgets/CanvasCursors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -150,7 +150,7 @@ void PinnedImageCropChromeView::mousePressEvent(QMouseEvent* event)
     if (isGripHit(p)) {
         m_radiusDragBase = RadiusDragBase{m_cornerRadius, gripCentre()};
         setRadiusHovered(true);
-        setCursor(editorview::CanvasCursors().cornerRadiusCursor());
+        setCursor(widgets::CanvasCursors().cornerRadiusCursor());
         if (onDragStateChanged) onDragStateChanged(true);
         return;
     }

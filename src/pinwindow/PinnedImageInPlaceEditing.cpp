@@ -7,7 +7,6 @@
 #include "core/UTI.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationEditorServices.h"
-#include "editorview/CanvasCursors.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/ScreenshotTextRecognition.h"
 #include "localization/Localizer.h"
@@ -20,6 +19,7 @@
 #include "pinwindow/PinnedImagePanel.h"
 #include "platform/PinRevealInputWatching.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
+#include "widgets/CanvasCursors.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -482,7 +482,7 @@ void PinnedImageInPlaceEditing::updateCropHandleTracking()
         m_cropOverlay->setHandleInteractive(true);
         m_cropOverlay->setHoverHandle(std::nullopt);
         m_cropOverlay->setRadiusHovered(true);
-        chrome.setCursor(editorview::CanvasCursors().cornerRadiusCursor());
+        chrome.setCursor(widgets::CanvasCursors().cornerRadiusCursor());
         return;
     }
     // Clicks fall through to the canvas again.

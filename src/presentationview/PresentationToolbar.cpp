@@ -1,13 +1,13 @@
 #include "presentationview/PresentationToolbar.h"
 
-#include "editorview/AnnotationTooltip.h"
-#include "editorview/BarButton.h"
 #include "localization/Localizer.h"
 #include "presentation/PresentationLayout.h"
 #include "presentationview/PresentationToolbarBar.h"
 #include "presentationview/PresentationWindowFlags.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
+#include "widgets/AnnotationTooltip.h"
+#include "widgets/BarButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,7 +122,7 @@ void PresentationToolbar::show(PresentationToolbarModel& model, const Presentati
     prepareOverlayWindow(*m_panel);
     if (m_context.texts)
         m_panel->setWindowTitle(m_context.texts->text(QStringLiteral("present.window.toolbar")));
-    m_panel->setPalette(editorview::barPalette(theme));
+    m_panel->setPalette(widgets::barPalette(theme));
     m_container = new Container(m_panel);
     m_container->fill = theme.barBackground(m_context.composites());
     m_container->onRightClick = [this](QPoint point) {

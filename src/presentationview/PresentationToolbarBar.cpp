@@ -1,9 +1,9 @@
 #include "presentationview/PresentationToolbarBar.h"
 
-#include "editorview/BarButton.h"
 #include "liveoverlay/LiveToolbarCaptions.h"
 #include "localization/Localizer.h"
 #include "ui/SymbolRegistry.h"
+#include "widgets/BarButton.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -158,18 +158,18 @@ void PresentationSwatch::paintEvent(QPaintEvent*)
 
 PresentationToolbarBar::PresentationToolbarBar(PresentationToolbarModel& model,
                                                PresentationToolbarActions actions, const Localizer* texts,
-                                               editorview::AnnotationTooltip* tooltip, int effectsOffered,
+                                               widgets::AnnotationTooltip* tooltip, int effectsOffered,
                                                QWidget* parent)
     : QWidget(parent), m_model(model), m_actions(std::move(actions)), m_texts(texts), m_tooltip(tooltip)
 {
-    using editorview::BarButton;
+    using widgets::BarButton;
     const auto button = [&](const QString& symbol, const QString& caption, std::function<void()> action) {
         auto* made = new BarButton(m_tooltip, symbol, caption, std::move(action), this);
         made->setSide(kButtonSide);
         return made;
     };
     m_mode = new PresentationModeButton(this);
-    m_modeTooltip = editorview::barTooltip(m_mode, m_tooltip, modeCaption());
+    m_modeTooltip = widgets::barTooltip(m_mode, m_tooltip, modeCaption());
     connect(m_mode, &QAbstractButton::clicked, this, [this] {
         if (m_tooltip) m_tooltip->cancel();
         if (m_actions.toggleMode) m_actions.toggleMode();
@@ -259,7 +259,7 @@ std::optional<QRect> PresentationToolbarBar::anchorOf(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
-editorview::BarButton* PresentationToolbarBar::toolButton(LiveAnnotationTool tool) const
+widgets::BarButton* PresentationToolbarBar::toolButton(LiveAnnotationTool tool) const
 {
     for (std::size_t i = 0; i < kTools.size(); ++i)
         if (kTools[i] == tool) return m_tools[i];
@@ -296,8 +296,8 @@ void PresentationToolbarBar::refresh()
 void PresentationToolbarBar::layOut(bool vertical)
 {
     m_laidOutVertical = vertical;
-    editorview::setBarTooltipPlacement(this, vertical ? editorview::AnnotationTooltip::Placement::beside
-                                                      : editorview::AnnotationTooltip::Placement::above);
+    widgets::setBarTooltipPlacement(this, vertical ? widgets::AnnotationTooltip::Placement::beside
+                                                   : widgets::AnnotationTooltip::Placement::above);
     delete m_layout;
     delete m_palette;
     m_palette = new QGridLayout(m_paletteBox);
@@ -320,7 +320,7 @@ void PresentationToolbarBar::layOut(bool vertical)
     }
     m_layout->addWidget(m_mode, 0, across);
     m_layout->addWidget(m_dividers[0], 0, across);
-    for (editorview::BarButton* tool : m_tools)
+    for (widgets::BarButton* tool : m_tools)
         m_layout->addWidget(tool, 0, across);
     m_layout->addWidget(m_dividers[1], 0, across);
     m_layout->addWidget(m_paletteBox, 0, across);

@@ -28,11 +28,11 @@ class QGridLayout;
 namespace tulvo {
 class Localizer;
 }
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 class AnnotationTooltip;
 class BarButton;
 class BarTooltip;
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets
 
 namespace tulvo::presentationview {
 
@@ -105,7 +105,7 @@ public:
 
     // `effectsOffered` is how many pointer effects this build offers.
     PresentationToolbarBar(PresentationToolbarModel& model, PresentationToolbarActions actions,
-                           const Localizer* texts, editorview::AnnotationTooltip* tooltip, int effectsOffered,
+                           const Localizer* texts, widgets::AnnotationTooltip* tooltip, int effectsOffered,
                            QWidget* parent = nullptr);
     ~PresentationToolbarBar() override;
 
@@ -115,14 +115,14 @@ public:
     static QString effectsCaption(int effectsOffered, const Localizer* texts);
 
     PresentationModeButton* modeButton() const { return m_mode; }
-    editorview::BarButton* toolButton(LiveAnnotationTool tool) const;
+    widgets::BarButton* toolButton(LiveAnnotationTool tool) const;
     const std::vector<PresentationSwatch*>& swatches() const { return m_swatches; }
-    editorview::BarButton* undoButton() const { return m_undo; }
-    editorview::BarButton* backdropButton() const { return m_backdrop; }
-    editorview::BarButton* magnifierButton() const { return m_magnifier; }
-    editorview::BarButton* effectsButton() const { return m_effects; }
-    editorview::BarButton* snapshotButton() const { return m_snapshot; }
-    editorview::BarButton* exitButton() const { return m_exit; }
+    widgets::BarButton* undoButton() const { return m_undo; }
+    widgets::BarButton* backdropButton() const { return m_backdrop; }
+    widgets::BarButton* magnifierButton() const { return m_magnifier; }
+    widgets::BarButton* effectsButton() const { return m_effects; }
+    widgets::BarButton* snapshotButton() const { return m_snapshot; }
+    widgets::BarButton* exitButton() const { return m_exit; }
     const std::vector<QFrame*>& dividers() const { return m_dividers; }
     // The mode button's hover text now.
     QString modeCaption() const;
@@ -138,20 +138,20 @@ private:
     PresentationToolbarModel& m_model;
     PresentationToolbarActions m_actions;
     const Localizer* m_texts;
-    editorview::AnnotationTooltip* m_tooltip;
+    widgets::AnnotationTooltip* m_tooltip;
     QBoxLayout* m_layout = nullptr;
     QGridLayout* m_palette = nullptr;
     QWidget* m_paletteBox = nullptr;
     PresentationModeButton* m_mode = nullptr;
-    editorview::BarTooltip* m_modeTooltip = nullptr;
-    std::array<editorview::BarButton*, 10> m_tools{};
+    widgets::BarTooltip* m_modeTooltip = nullptr;
+    std::array<widgets::BarButton*, 10> m_tools{};
     std::vector<PresentationSwatch*> m_swatches;
-    editorview::BarButton* m_undo = nullptr;
-    editorview::BarButton* m_backdrop = nullptr;
-    editorview::BarButton* m_magnifier = nullptr;
-    editorview::BarButton* m_effects = nullptr;
-    editorview::BarButton* m_snapshot = nullptr;
-    editorview::BarButton* m_exit = nullptr;
+    widgets::BarButton* m_undo = nullptr;
+    widgets::BarButton* m_backdrop = nullptr;
+    widgets::BarButton* m_magnifier = nullptr;
+    widgets::BarButton* m_effects = nullptr;
+    widgets::BarButton* m_snapshot = nullptr;
+    widgets::BarButton* m_exit = nullptr;
     std::vector<QFrame*> m_dividers;
     std::optional<bool> m_laidOutVertical;
     Subscription m_changed;

@@ -21,7 +21,7 @@ class Localizer;
 class MainQueue;
 class ScreenFrameSource;
 } // namespace tulvo
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 class AnnotationTooltip;
 }
 namespace tulvo::editor {
@@ -32,7 +32,7 @@ namespace tulvo::presentationview {
 
 struct PresentationViewContext {
     const Localizer* texts = nullptr;
-    editorview::AnnotationTooltip* tooltip = nullptr;
+    widgets::AnnotationTooltip* tooltip = nullptr;
     // Asked each time a window shows: without a compositing manager a window is shaped to what it
     // draws instead of being translucent. Null counts as composited.
     DesktopCompositing* compositing = nullptr;

@@ -1,6 +1,6 @@
 #include "recordingchrome/AudioLevelMeter.h"
 
-#include "editorview/BarButton.h"
+#include "widgets/BarButton.h"
 
 #include <QPainter>
 
@@ -17,7 +17,7 @@ QColor litColor(bool dark)
 
 } // namespace
 
-AudioLevelMeter::AudioLevelMeter(const PanelTheme& theme, editorview::AnnotationTooltip* tooltip,
+AudioLevelMeter::AudioLevelMeter(const PanelTheme& theme, widgets::AnnotationTooltip* tooltip,
                                  const QString& caption, QWidget* parent)
     : QWidget(parent), m_theme(theme)
 {
@@ -26,7 +26,7 @@ AudioLevelMeter::AudioLevelMeter(const PanelTheme& theme, editorview::Annotation
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The capture toolbars' bubble where there is one, the desktop's own tooltip otherwise.
     if (tooltip)
-        editorview::barTooltip(this, tooltip, caption);
+        widgets::barTooltip(this, tooltip, caption);
     else
         setToolTip(caption);
 }

@@ -12,7 +12,7 @@
 
 namespace tulvo {
 
-namespace editorview {
+namespace widgets {
 class AnnotationTooltip;
 }
 
@@ -26,7 +26,7 @@ public:
 
     // `caption` is the text shown while the pointer is over the meter: in `tooltip`'s bubble, or in
     // the desktop's own tooltip when `tooltip` is null.
-    AudioLevelMeter(const PanelTheme& theme, editorview::AnnotationTooltip* tooltip, const QString& caption,
+    AudioLevelMeter(const PanelTheme& theme, widgets::AnnotationTooltip* tooltip, const QString& caption,
                     QWidget* parent = nullptr);
 
     void setLevel(double level);

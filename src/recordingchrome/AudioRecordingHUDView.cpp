@@ -21,9 +21,9 @@ namespace {
 
 // A bar button that Tab reaches: it draws a focus ring while it has the keyboard and runs on Space
 // (the button's own key) or Return.
-class KeyBarButton final : public editorview::BarButton {
+class KeyBarButton final : public widgets::BarButton {
 public:
-    KeyBarButton(editorview::AnnotationTooltip* tooltip, QString symbol, QString caption,
+    KeyBarButton(widgets::AnnotationTooltip* tooltip, QString symbol, QString caption,
                  std::function<void()> action, QWidget* parent)
         : BarButton(tooltip, std::move(symbol), std::move(caption), std::move(action), parent)
     {
@@ -56,12 +56,11 @@ protected:
 } // namespace
 
 AudioRecordingHUDView::AudioRecordingHUDView(AudioHUDModel& model, const Localizer& texts,
-                                             editorview::AnnotationTooltip* tooltip, bool dark,
-                                             QWidget* parent)
+                                             widgets::AnnotationTooltip* tooltip, bool dark, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(texts), m_theme(dark)
 {
     setObjectName(QStringLiteral("audioRecordingHUDView"));
-    setPalette(editorview::barPalette(m_theme));
+    setPalette(widgets::barPalette(m_theme));
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* row = new QHBoxLayout(this);
@@ -134,7 +133,7 @@ void AudioRecordingHUDView::refresh()
                                : m_texts.text(QStringLiteral("audio.hud.pause")));
 }
 
-editorview::BarButton* AudioRecordingHUDView::button(Control control) const
+widgets::BarButton* AudioRecordingHUDView::button(Control control) const
 {
     switch (control) {
     case Control::pauseOrResume: return m_pause;

@@ -8,9 +8,9 @@
 // The buttons take the keyboard focus from Tab (not from a click) and run on Space or Return, so the
 // panel can be driven without the pointer once it has the keyboard. Main thread.
 
-#include "editorview/BarButton.h"
 #include "recordingchrome/RecordingBarParts.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QWidget>
 
@@ -35,15 +35,15 @@ public:
     static constexpr double buttonSide = 28;
 
     // `model` and `texts` must outlive the view; `tooltip` may be null.
-    AudioRecordingHUDView(AudioHUDModel& model, const Localizer& texts,
-                          editorview::AnnotationTooltip* tooltip, bool dark, QWidget* parent = nullptr);
+    AudioRecordingHUDView(AudioHUDModel& model, const Localizer& texts, widgets::AnnotationTooltip* tooltip,
+                          bool dark, QWidget* parent = nullptr);
     ~AudioRecordingHUDView() override;
 
     const PanelTheme& theme() const { return m_theme; }
 
     // What a test reads and drives.
     enum class Control { pauseOrResume, discard, stop };
-    editorview::BarButton* button(Control control) const;
+    widgets::BarButton* button(Control control) const;
     QString clockText() const;
     QColor dotColor() const;
     AudioLevelMeter* meter() const { return m_meter; }
@@ -60,9 +60,9 @@ private:
     QWidget* m_dot = nullptr;
     QLabel* m_clock = nullptr;
     AudioLevelMeter* m_meter = nullptr;
-    editorview::BarButton* m_pause = nullptr;
-    editorview::BarButton* m_discard = nullptr;
-    editorview::BarButton* m_stop = nullptr;
+    widgets::BarButton* m_pause = nullptr;
+    widgets::BarButton* m_discard = nullptr;
+    widgets::BarButton* m_stop = nullptr;
 };
 
 } // namespace tulvo

@@ -24,7 +24,7 @@ class RecordingEffectsArmedPreview;
 class SettingsService;
 class UserDefaults;
 
-namespace editorview {
+namespace widgets {
 class AnnotationTooltip;
 }
 
@@ -43,7 +43,7 @@ public:
         CaptureFeedback& feedback;
         const Localizer& texts;
         // May be null: the bar shows no tooltips.
-        editorview::AnnotationTooltip* tooltip = nullptr;
+        widgets::AnnotationTooltip* tooltip = nullptr;
         // The primary screen's frame (y down); none: Qt's primary screen.
         std::function<QRectF()> primaryScreen = {};
     };

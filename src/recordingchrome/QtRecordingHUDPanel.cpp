@@ -1,7 +1,6 @@
 #include "recordingchrome/QtRecordingHUDPanel.h"
 
 #include "editorview/AnnotationEditorServices.h"
-#include "editorview/AnnotationTooltip.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localizer.h"
 #include "recordingchrome/RecordingChromeWindows.h"
@@ -11,6 +10,7 @@
 #include "ui/CaptureChromePanel.h"
 #include "ui/DesktopCompositing.h"
 #include "ui/PanelTheme.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -130,11 +130,10 @@ public:
                                kCornerRadius)
     {
         setObjectName(QStringLiteral("recordingHUD"));
-        editorview::AnnotationTooltip* tooltip =
-            deps.editors ? deps.editors->toolbarContext().tooltip : nullptr;
+        widgets::AnnotationTooltip* tooltip = deps.editors ? deps.editors->toolbarContext().tooltip : nullptr;
         const bool hasGrip = static_cast<bool>(actions.onMove);
         if (hasGrip) {
-            std::shared_ptr<editorview::PointerScreens> screens = deps.screens;
+            std::shared_ptr<widgets::PointerScreens> screens = deps.screens;
             auto warp =
                 deps.warpPointer ? deps.warpPointer : [](QPointF to) { QCursor::setPos(to.toPoint()); };
             m_grip = new RecordingMoveGrip([screens] { return screens->pointer(); }, std::move(warp),
@@ -242,7 +241,7 @@ RecordingMoveGrip* QtRecordingHUDPanel::grip() const
 QRectF QtRecordingHUDPanel::usableArea(const QRectF& region) const
 {
     std::vector<RecordingChromeGeometry::ScreenArea> areas;
-    for (const editorview::PointerScreens::Screen& screen : m_deps.screens->screens())
+    for (const widgets::PointerScreens::Screen& screen : m_deps.screens->screens())
         areas.push_back({screen.frame, screen.available});
     return RecordingChromeGeometry::usableArea(region, areas);
 }

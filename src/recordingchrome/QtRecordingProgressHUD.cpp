@@ -1,6 +1,5 @@
 #include "recordingchrome/QtRecordingProgressHUD.h"
 
-#include "editorview/AnnotationTooltip.h"
 #include "recordingchrome/RecordingChromeWindows.h"
 #include "recordingsession/RecordingChromeGeometry.h"
 #include "settings/DesktopAppearance.h"
@@ -8,6 +7,7 @@
 #include "ui/DesktopCompositing.h"
 #include "ui/PanelFont.h"
 #include "ui/PanelTheme.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -78,7 +78,7 @@ void QtRecordingProgressHUD::show()
     auto* window = new Window(m_deps, m_caption);
     window->label->setText(lineText(m_caption, 0));
     std::vector<RecordingChromeGeometry::ScreenArea> areas;
-    for (const editorview::PointerScreens::Screen& screen : m_deps.screens->screens())
+    for (const widgets::PointerScreens::Screen& screen : m_deps.screens->screens())
         areas.push_back({screen.frame, screen.available});
     const QRectF frame =
         RecordingChromeGeometry::progressFrame(QSizeF(window->size()), m_deps.screens->pointer(), areas, 0);

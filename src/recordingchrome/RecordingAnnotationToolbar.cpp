@@ -1,10 +1,10 @@
 #include "recordingchrome/RecordingAnnotationToolbar.h"
 
-#include "editorview/BarButton.h"
 #include "localization/Localizer.h"
 #include "recordingchrome/RecordingAnnotationToolbarBar.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
+#include "widgets/BarButton.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground, composites);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("recordingDrawingToolbar"));
-        setPalette(editorview::barPalette(theme));
+        setPalette(widgets::barPalette(theme));
     }
 
 protected:

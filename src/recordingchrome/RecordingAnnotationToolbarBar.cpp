@@ -1,8 +1,8 @@
 #include "recordingchrome/RecordingAnnotationToolbarBar.h"
 
-#include "editorview/BarButton.h"
 #include "liveoverlay/LiveToolbarCaptions.h"
 #include "localization/Localizer.h"
+#include "widgets/BarButton.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -83,11 +83,11 @@ void RecordingAnnotationSwatch::paintEvent(QPaintEvent*)
 RecordingAnnotationToolbarBar::RecordingAnnotationToolbarBar(LiveAnnotationToolbarModel& model,
                                                              RecordingAnnotationToolbarActions actions,
                                                              const Localizer* texts,
-                                                             editorview::AnnotationTooltip* tooltip,
+                                                             widgets::AnnotationTooltip* tooltip,
                                                              QWidget* parent)
     : QWidget(parent), m_model(model), m_actions(std::move(actions))
 {
-    using editorview::BarButton;
+    using widgets::BarButton;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
@@ -153,7 +153,7 @@ QString RecordingAnnotationToolbarBar::undoCaption(const Localizer* texts)
     return (texts ? texts->string(key) : key) + QStringLiteral(" (Ctrl+Z)");
 }
 
-editorview::BarButton* RecordingAnnotationToolbarBar::toolButton(LiveAnnotationTool tool) const
+widgets::BarButton* RecordingAnnotationToolbarBar::toolButton(LiveAnnotationTool tool) const
 {
     const auto& tools = LiveTools::recordingTools;
     const auto found = std::ranges::find(tools, tool);

@@ -22,10 +22,10 @@ class QFrame;
 namespace tulvo {
 class Localizer;
 }
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 class AnnotationTooltip;
 class BarButton;
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets
 
 namespace tulvo::recordingchrome {
 
@@ -65,16 +65,16 @@ public:
 
     RecordingAnnotationToolbarBar(LiveAnnotationToolbarModel& model,
                                   RecordingAnnotationToolbarActions actions, const Localizer* texts,
-                                  editorview::AnnotationTooltip* tooltip, QWidget* parent = nullptr);
+                                  widgets::AnnotationTooltip* tooltip, QWidget* parent = nullptr);
     ~RecordingAnnotationToolbarBar() override;
 
     // The undo button's hover text.
     static QString undoCaption(const Localizer* texts);
 
-    editorview::BarButton* toolButton(LiveAnnotationTool tool) const;
+    widgets::BarButton* toolButton(LiveAnnotationTool tool) const;
     const std::vector<RecordingAnnotationSwatch*>& swatches() const { return m_swatches; }
-    editorview::BarButton* undoButton() const { return m_undo; }
-    editorview::BarButton* backdropButton() const { return m_backdrop; }
+    widgets::BarButton* undoButton() const { return m_undo; }
+    widgets::BarButton* backdropButton() const { return m_backdrop; }
     const std::vector<QFrame*>& dividers() const { return m_dividers; }
 
     // Shows the model's state (called on every change of the model).
@@ -83,10 +83,10 @@ public:
 private:
     LiveAnnotationToolbarModel& m_model;
     RecordingAnnotationToolbarActions m_actions;
-    std::array<editorview::BarButton*, 6> m_tools{};
+    std::array<widgets::BarButton*, 6> m_tools{};
     std::vector<RecordingAnnotationSwatch*> m_swatches;
-    editorview::BarButton* m_undo = nullptr;
-    editorview::BarButton* m_backdrop = nullptr;
+    widgets::BarButton* m_undo = nullptr;
+    widgets::BarButton* m_backdrop = nullptr;
     std::vector<QFrame*> m_dividers;
     std::vector<Subscription> m_changes;
 };

@@ -24,7 +24,7 @@ class MainQueue;
 namespace tulvo::editor {
 class AnnotationElementClipboard;
 }
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 class AnnotationTooltip;
 }
 
@@ -33,7 +33,7 @@ namespace tulvo::recordingchrome {
 struct RecordingAnnotationViewContext {
     // Null: keys stand for their texts and the canvas offers no context menu.
     const Localizer* texts = nullptr;
-    editorview::AnnotationTooltip* tooltip = nullptr;
+    widgets::AnnotationTooltip* tooltip = nullptr;
     // Asked when a window shows; null counts as composited.
     DesktopCompositing* compositing = nullptr;
     std::function<PanelTheme()> theme;

@@ -1,10 +1,10 @@
 #include "recordingchrome/RecordingArmedBar.h"
 
-#include "editorview/BarButton.h"
-#include "editorview/ToolbarDragHandle.h"
 #include "localization/Localizer.h"
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
+#include "widgets/BarButton.h"
+#include "widgets/ToolbarDragHandle.h"
 
 #include <QAction>
 #include <QEnterEvent>
@@ -60,7 +60,7 @@ QFont sized(const QWidget& widget, double points, QFont::Weight weight)
 
 } // namespace
 
-StartRecordingButton::StartRecordingButton(int height, QString title, editorview::AnnotationTooltip* tooltip,
+StartRecordingButton::StartRecordingButton(int height, QString title, widgets::AnnotationTooltip* tooltip,
                                            std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), m_height(height), m_title(std::move(title)), m_tooltip(tooltip),
       m_action(std::move(action))
@@ -316,8 +316,8 @@ const std::vector<std::int64_t> RecordingArmedBar::kScales{2, 1};
 const std::vector<std::int64_t> RecordingArmedBar::kCountdowns{0, 3, 5};
 
 RecordingArmedBar::RecordingArmedBar(RecordingArmedModel& model, RecordingArmedBarActions actions,
-                                     const Localizer& texts, editorview::AnnotationTooltip* tooltip,
-                                     bool dark, QWidget* parent)
+                                     const Localizer& texts, widgets::AnnotationTooltip* tooltip, bool dark,
+                                     QWidget* parent)
     : QWidget(parent), m_model(model), m_actions(std::move(actions)), m_texts(texts), m_tooltip(tooltip)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -342,7 +342,7 @@ QString RecordingArmedBar::countdownLabel(std::int64_t seconds, const Localizer&
 QString RecordingArmedBar::tooltipOf(const QWidget* control) const
 {
     if (control == m_pin || control == m_switch || control == m_cancel)
-        return static_cast<const editorview::BarButton*>(control)->caption();
+        return static_cast<const widgets::BarButton*>(control)->caption();
     if (control == m_camera) return m_camera->caption();
     for (const auto& [widget, tooltip] : m_tooltips)
         if (widget == control) return tooltip->text();
@@ -352,14 +352,14 @@ QString RecordingArmedBar::tooltipOf(const QWidget* control) const
 void RecordingArmedBar::addTooltip(QWidget* control, const QString& text)
 {
     // Without a bubble the text is still kept, for tooltipOf().
-    m_tooltips.emplace_back(control, editorview::barTooltip(control, m_tooltip, text));
+    m_tooltips.emplace_back(control, widgets::barTooltip(control, m_tooltip, text));
 }
 
 void RecordingArmedBar::build(bool dark)
 {
     const PanelTheme theme(dark);
-    setPalette(editorview::barPalette(theme));
-    editorview::setBarTooltipPlacement(this, editorview::AnnotationTooltip::Placement::above);
+    setPalette(widgets::barPalette(theme));
+    widgets::setBarTooltipPlacement(this, widgets::AnnotationTooltip::Placement::above);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kSideInset, kTopBottomInset, kSideInset, kTopBottomInset);
@@ -370,8 +370,8 @@ void RecordingArmedBar::build(bool dark)
     main->setSpacing(kMainSpacing);
     column->addLayout(main);
     const auto barButton = [this](const char* symbol, const QString& caption, std::function<void()> action) {
-        auto* button = new editorview::BarButton(m_tooltip, QString::fromLatin1(symbol), caption,
-                                                 std::move(action), this);
+        auto* button =
+            new widgets::BarButton(m_tooltip, QString::fromLatin1(symbol), caption, std::move(action), this);
         button->setSide(kMainButtonSide);
         return button;
     };
@@ -451,7 +451,7 @@ void RecordingArmedBar::build(bool dark)
         m_effects.push_back(toggle);
         parameters->addWidget(toggle, 0, Qt::AlignVCenter);
     }
-    m_camera = new editorview::BarSplitButton(
+    m_camera = new widgets::BarSplitButton(
         m_tooltip, QStringLiteral("person.crop.circle"), m_texts.text(QStringLiteral("record.bar.camera")),
         [this] { m_model.setCamera(!m_model.camera()); }, m_texts.text(QStringLiteral("record.camera.menu")),
         [this](std::optional<QRectF>) {
@@ -478,7 +478,7 @@ void RecordingArmedBar::build(bool dark)
         if (QWidget* widget = parameters->itemAt(index)->widget()) widget->setMaximumHeight(kParameterHeight);
 
     if (m_actions.onDrag)
-        m_drag = new editorview::ToolbarDragHandle(this, m_actions.onDrag, m_actions.onDragEnded);
+        m_drag = new widgets::ToolbarDragHandle(this, m_actions.onDrag, m_actions.onDragEnded);
 }
 
 void RecordingArmedBar::refresh()
@@ -506,7 +506,7 @@ void RecordingArmedBar::refresh()
 }
 
 QtRecordingArmedBarFactory::QtRecordingArmedBarFactory(const Localizer& texts,
-                                                       editorview::AnnotationTooltip* tooltip)
+                                                       widgets::AnnotationTooltip* tooltip)
     : m_texts(texts), m_tooltip(tooltip)
 {
 }

@@ -31,13 +31,13 @@ namespace tulvo {
 
 class Localizer;
 
-namespace editorview {
+namespace widgets {
 class AnnotationTooltip;
 class BarButton;
 class BarSplitButton;
 class BarTooltip;
 class ToolbarDragHandle;
-} // namespace editorview
+} // namespace widgets
 
 namespace armedbar {
 
@@ -53,7 +53,7 @@ public:
     static constexpr double kPoints = 12;
     static constexpr double kHoverOpacity = 0.85;
 
-    StartRecordingButton(int height, QString title, editorview::AnnotationTooltip* tooltip,
+    StartRecordingButton(int height, QString title, widgets::AnnotationTooltip* tooltip,
                          std::function<void()> action, QWidget* parent = nullptr);
     bool isHovering() const { return m_hovering; }
     QColor faceColor() const;
@@ -67,7 +67,7 @@ protected:
 private:
     int m_height;
     QString m_title;
-    editorview::AnnotationTooltip* m_tooltip;
+    widgets::AnnotationTooltip* m_tooltip;
     std::function<void()> m_action;
     bool m_hovering = false;
 };
@@ -202,14 +202,14 @@ public:
 
     // `model` and `texts` must outlive the bar; `tooltip` may be null (no tooltips).
     RecordingArmedBar(RecordingArmedModel& model, RecordingArmedBarActions actions, const Localizer& texts,
-                      editorview::AnnotationTooltip* tooltip, bool dark, QWidget* parent = nullptr);
+                      widgets::AnnotationTooltip* tooltip, bool dark, QWidget* parent = nullptr);
     ~RecordingArmedBar() override;
 
     // The controls, for the host's tests and placement.
-    editorview::BarButton* pinButton() const { return m_pin; }
+    widgets::BarButton* pinButton() const { return m_pin; }
     // Null without a switch action.
-    editorview::BarButton* switchButton() const { return m_switch; }
-    editorview::BarButton* cancelButton() const { return m_cancel; }
+    widgets::BarButton* switchButton() const { return m_switch; }
+    widgets::BarButton* cancelButton() const { return m_cancel; }
     armedbar::StartRecordingButton* startButton() const { return m_start; }
     armedbar::FormatPicker* formatPicker() const { return m_format; }
     armedbar::IconValuePicker* frameRatePicker() const { return m_frameRate; }
@@ -218,7 +218,7 @@ public:
     armedbar::CompactToggle* cursorToggle() const { return m_cursor; }
     // One per offered effect, in that order.
     const std::vector<armedbar::CompactToggle*>& effectToggles() const { return m_effects; }
-    editorview::BarSplitButton* cameraButton() const { return m_camera; }
+    widgets::BarSplitButton* cameraButton() const { return m_camera; }
     armedbar::CompactToggle* systemAudioToggle() const { return m_systemAudio; }
     armedbar::CompactToggle* micToggle() const { return m_mic; }
     QWidget* audioDivider() const { return m_audioDivider; }
@@ -238,24 +238,24 @@ private:
     RecordingArmedModel& m_model;
     RecordingArmedBarActions m_actions;
     const Localizer& m_texts;
-    editorview::AnnotationTooltip* m_tooltip;
-    editorview::BarButton* m_pin = nullptr;
-    editorview::BarButton* m_switch = nullptr;
-    editorview::BarButton* m_cancel = nullptr;
+    widgets::AnnotationTooltip* m_tooltip;
+    widgets::BarButton* m_pin = nullptr;
+    widgets::BarButton* m_switch = nullptr;
+    widgets::BarButton* m_cancel = nullptr;
     armedbar::StartRecordingButton* m_start = nullptr;
     armedbar::FormatPicker* m_format = nullptr;
     armedbar::IconValuePicker* m_frameRate = nullptr;
-    editorview::BarTooltip* m_frameRateTooltip = nullptr;
+    widgets::BarTooltip* m_frameRateTooltip = nullptr;
     armedbar::IconValuePicker* m_scale = nullptr;
     armedbar::IconValuePicker* m_countdown = nullptr;
     armedbar::CompactToggle* m_cursor = nullptr;
     std::vector<armedbar::CompactToggle*> m_effects;
-    editorview::BarSplitButton* m_camera = nullptr;
+    widgets::BarSplitButton* m_camera = nullptr;
     QWidget* m_audioDivider = nullptr;
     armedbar::CompactToggle* m_systemAudio = nullptr;
     armedbar::CompactToggle* m_mic = nullptr;
-    std::vector<std::pair<const QWidget*, editorview::BarTooltip*>> m_tooltips;
-    editorview::ToolbarDragHandle* m_drag = nullptr;
+    std::vector<std::pair<const QWidget*, widgets::BarTooltip*>> m_tooltips;
+    widgets::ToolbarDragHandle* m_drag = nullptr;
     Subscription m_modelChanges;
 };
 
@@ -263,13 +263,13 @@ private:
 class QtRecordingArmedBarFactory final : public RecordingArmedBarFactory {
 public:
     // `texts` must outlive the factory; `tooltip` may be null.
-    QtRecordingArmedBarFactory(const Localizer& texts, editorview::AnnotationTooltip* tooltip);
+    QtRecordingArmedBarFactory(const Localizer& texts, widgets::AnnotationTooltip* tooltip);
     QWidget* makeBar(RecordingArmedModel& model, RecordingArmedBarActions actions, bool dark,
                      QWidget* parent) override;
 
 private:
     const Localizer& m_texts;
-    editorview::AnnotationTooltip* m_tooltip;
+    widgets::AnnotationTooltip* m_tooltip;
 };
 
 } // namespace tulvo

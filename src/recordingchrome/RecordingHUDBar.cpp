@@ -1,12 +1,12 @@
 #include "recordingchrome/RecordingHUDBar.h"
 
-#include "editorview/HoverSensor.h"
 #include "localization/Localizer.h"
 #include "recordingchrome/AudioLevelMeter.h"
 #include "recordingchrome/RecordingBarParts.h"
 #include "recordingsession/RecordingHUDModel.h"
 #include "recordingtargets/RecordingDestination.h"
 #include "ui/PanelFont.h"
+#include "widgets/HoverSensor.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -66,12 +66,12 @@ void call(const std::function<void(Arguments...)>& action, Arguments... argument
 } // namespace
 
 RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, RecordingHUDActions actions,
-                                 const Localizer& texts, editorview::AnnotationTooltip* tooltip, bool dark,
+                                 const Localizer& texts, widgets::AnnotationTooltip* tooltip, bool dark,
                                  QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_actions(std::move(actions)), m_texts(texts), m_theme(dark)
 {
     setObjectName(QStringLiteral("recordingHUDBar"));
-    setPalette(editorview::barPalette(m_theme));
+    setPalette(widgets::barPalette(m_theme));
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* row = new QHBoxLayout(this);
@@ -107,7 +107,7 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
 
     const auto addButton = [&](const char* symbol, const QString& caption, std::function<void()> action) {
         auto* button =
-            new editorview::BarButton(tooltip, QString::fromLatin1(symbol), caption, std::move(action), this);
+            new widgets::BarButton(tooltip, QString::fromLatin1(symbol), caption, std::move(action), this);
         button->setSide(kButtonSide);
         row->addWidget(button, 0, Qt::AlignVCenter);
         return button;
@@ -116,9 +116,9 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
         addButton("pencil.tip", m_model->annotateCaption(), [this] { call(m_actions.onToggleAnnotate); });
     // The button's place on the screen is read at the press.
     m_effects = addButton("sparkles", m_texts.text(QStringLiteral("record.bar.effects")), [this] {
-        call(m_actions.onToggleEffects, editorview::HoverSensor::screenFrame(*m_effects));
+        call(m_actions.onToggleEffects, widgets::HoverSensor::screenFrame(*m_effects));
     });
-    m_camera = new editorview::BarSplitButton(
+    m_camera = new widgets::BarSplitButton(
         tooltip, QStringLiteral("person.crop.circle"), m_model->cameraCaption(),
         [this] { call(m_actions.onToggleCamera); }, m_texts.text(QStringLiteral("record.camera.menu")),
         [this](std::optional<QRectF> chevron) { call(m_actions.onCameraMenu, chevron); }, this);
@@ -140,7 +140,7 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
 
 RecordingHUDBar::~RecordingHUDBar() = default;
 
-editorview::BarButton* RecordingHUDBar::button(Control control) const
+widgets::BarButton* RecordingHUDBar::button(Control control) const
 {
     switch (control) {
     case Control::annotate: return m_annotate;

@@ -8,10 +8,10 @@
 //
 // Rectangles handed to the actions are Qt's global coordinates (y down). Main thread.
 
-#include "editorview/BarButton.h"
 #include "recordingchrome/RecordingBarParts.h"
 #include "recordingsession/RecordingWindows.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QWidget>
 
@@ -44,7 +44,7 @@ public:
 
     // `model` is kept alive by the bar; `texts` must outlive it; `tooltip` may be null.
     RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, RecordingHUDActions actions,
-                    const Localizer& texts, editorview::AnnotationTooltip* tooltip, bool dark,
+                    const Localizer& texts, widgets::AnnotationTooltip* tooltip, bool dark,
                     QWidget* parent = nullptr);
     ~RecordingHUDBar() override;
 
@@ -52,8 +52,8 @@ public:
 
     // What a test reads and drives.
     enum class Control { annotate, effects, pauseOrResume, cancel, stop };
-    editorview::BarButton* button(Control control) const;
-    editorview::BarSplitButton* cameraButton() const { return m_camera; }
+    widgets::BarButton* button(Control control) const;
+    widgets::BarSplitButton* cameraButton() const { return m_camera; }
     const QString& cameraSymbol() const { return m_cameraSymbol; }
     QString timeText() const;
     QString badgeText() const;
@@ -77,13 +77,13 @@ private:
     QLabel* m_time = nullptr;
     QLabel* m_badge = nullptr;
     AudioLevelMeter* m_meter = nullptr;
-    editorview::BarButton* m_annotate = nullptr;
-    editorview::BarButton* m_effects = nullptr;
-    editorview::BarSplitButton* m_camera = nullptr;
+    widgets::BarButton* m_annotate = nullptr;
+    widgets::BarButton* m_effects = nullptr;
+    widgets::BarSplitButton* m_camera = nullptr;
     QString m_cameraSymbol;
-    editorview::BarButton* m_pause = nullptr;
-    editorview::BarButton* m_cancel = nullptr;
-    editorview::BarButton* m_stop = nullptr;
+    widgets::BarButton* m_pause = nullptr;
+    widgets::BarButton* m_cancel = nullptr;
+    widgets::BarButton* m_stop = nullptr;
 };
 
 } // namespace tulvo

@@ -17,7 +17,7 @@ class Localizer;
 class MainQueue;
 class SettingsService;
 
-namespace editorview {
+namespace widgets {
 class PointerScreens;
 }
 
@@ -29,7 +29,7 @@ struct RecordingWindowsDeps {
     // The countdown's ticks (required).
     std::shared_ptr<MainQueue> mainQueue;
     // The pointer and the screens in the desktop's order, primary first (required).
-    std::shared_ptr<editorview::PointerScreens> screens;
+    std::shared_ptr<widgets::PointerScreens> screens;
     // Whether the desktop looks dark, read when a window is made; none: light.
     const DesktopAppearance* appearance = nullptr;
     // Whether the desktop composites windows (see-through corners and a fading border); none: it does not.

@@ -30,7 +30,7 @@ class DesktopAppearance;
 class DesktopCompositing;
 class Localizer;
 
-namespace editorview {
+namespace widgets {
 class AnnotationTooltip;
 }
 
@@ -38,7 +38,7 @@ struct ScrollCaptureChromeDeps {
     // The texts of the bar (required); must outlive every window.
     const Localizer* texts = nullptr;
     // The capture toolbars' one tooltip bubble, for the bar's buttons; none: no tooltips.
-    editorview::AnnotationTooltip* tooltip = nullptr;
+    widgets::AnnotationTooltip* tooltip = nullptr;
     // The sharing type a window takes each time it is shown; empty: none.
     std::function<CaptureSharingType()> sharingType;
     // Whether the desktop looks dark; none: light.

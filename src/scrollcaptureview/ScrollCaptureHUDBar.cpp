@@ -92,12 +92,12 @@ void setLabelColor(QLabel& label, const QColor& color)
 } // namespace
 
 ScrollCaptureHUDBar::ScrollCaptureHUDBar(ScrollCaptureHUDModel& model, const Localizer& texts,
-                                         editorview::AnnotationTooltip* tooltip,
-                                         ScrollCaptureHUDActions actions, bool dark, QWidget* parent)
+                                         widgets::AnnotationTooltip* tooltip, ScrollCaptureHUDActions actions,
+                                         bool dark, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(texts), m_theme(dark)
 {
     setObjectName(QStringLiteral("scrollCaptureHUDBar"));
-    setPalette(editorview::barPalette(m_theme));
+    setPalette(widgets::barPalette(m_theme));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -137,7 +137,7 @@ ScrollCaptureHUDBar::ScrollCaptureHUDBar(ScrollCaptureHUDModel& model, const Loc
 
     const auto makeButton = [&](const QString& symbolName, const QString& caption,
                                 std::function<void()> action) {
-        auto* button = new editorview::BarButton(tooltip, symbolName, caption, std::move(action), this);
+        auto* button = new widgets::BarButton(tooltip, symbolName, caption, std::move(action), this);
         button->setSide(buttonSide);
         row->addWidget(button, 0, Qt::AlignVCenter);
         return button;
@@ -187,7 +187,7 @@ void ScrollCaptureHUDBar::refresh()
     adjustSize();
 }
 
-editorview::BarButton* ScrollCaptureHUDBar::button(Control control) const
+widgets::BarButton* ScrollCaptureHUDBar::button(Control control) const
 {
     switch (control) {
     case Control::mode: return m_model.autoAvailable() ? m_mode : nullptr;

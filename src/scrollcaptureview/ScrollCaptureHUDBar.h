@@ -9,9 +9,9 @@
 // Texts are never cut nor wrapped: the bar grows instead. While the session records its frames the
 // bar says so. Main thread.
 
-#include "editorview/BarButton.h"
 #include "scrollcapture/ScrollCaptureHUDModel.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +24,7 @@ namespace tulvo {
 
 class Localizer;
 
-namespace editorview {
+namespace widgets {
 class AnnotationTooltip;
 }
 
@@ -49,7 +49,7 @@ public:
 
     // `model` and `texts` must outlive the bar; `tooltip` may be null.
     ScrollCaptureHUDBar(ScrollCaptureHUDModel& model, const Localizer& texts,
-                        editorview::AnnotationTooltip* tooltip, ScrollCaptureHUDActions actions, bool dark,
+                        widgets::AnnotationTooltip* tooltip, ScrollCaptureHUDActions actions, bool dark,
                         QWidget* parent = nullptr);
     ~ScrollCaptureHUDBar() override;
 
@@ -58,7 +58,7 @@ public:
     // What a test reads and drives.
     enum class Control { mode, cancel, finish };
     // Null for the mode button while automatic scrolling is not offered.
-    editorview::BarButton* button(Control control) const;
+    widgets::BarButton* button(Control control) const;
     QString statusText() const;
     QString sizeText() const;
     // The symbol drawn and its colour.
@@ -77,9 +77,9 @@ private:
     QLabel* m_hint = nullptr;
     QLabel* m_size = nullptr;
     QLabel* m_recording = nullptr;
-    editorview::BarButton* m_mode = nullptr;
-    editorview::BarButton* m_cancel = nullptr;
-    editorview::BarButton* m_finish = nullptr;
+    widgets::BarButton* m_mode = nullptr;
+    widgets::BarButton* m_cancel = nullptr;
+    widgets::BarButton* m_finish = nullptr;
     QString m_symbolName;
     QColor m_symbolColor;
 };

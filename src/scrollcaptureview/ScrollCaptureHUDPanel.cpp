@@ -110,15 +110,15 @@ void ScrollCaptureHUDPanel::show(const QRectF& region, ScrollCaptureHUDModel& mo
     m_window->setGeometry(QRect(origin.toPoint(), size));
     // A tooltip above a bar under the region would cover the region's bottom rows, and the stream
     // would capture it: there, tooltips go beside their buttons.
-    editorview::setBarTooltipPlacement(m_window.get(), tooltipPlacement(origin, region));
+    widgets::setBarTooltipPlacement(m_window.get(), tooltipPlacement(origin, region));
     m_window->show();
 }
 
-editorview::AnnotationTooltip::Placement ScrollCaptureHUDPanel::tooltipPlacement(const QPointF& origin,
-                                                                                 const QRectF& region)
+widgets::AnnotationTooltip::Placement ScrollCaptureHUDPanel::tooltipPlacement(const QPointF& origin,
+                                                                              const QRectF& region)
 {
-    return origin.y() >= region.bottom() ? editorview::AnnotationTooltip::Placement::beside
-                                         : editorview::AnnotationTooltip::Placement::above;
+    return origin.y() >= region.bottom() ? widgets::AnnotationTooltip::Placement::beside
+                                         : widgets::AnnotationTooltip::Placement::above;
 }
 
 void ScrollCaptureHUDPanel::close()

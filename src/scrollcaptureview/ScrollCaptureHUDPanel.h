@@ -5,9 +5,9 @@
 // without activating the program; it never takes the keyboard. It is made when a session starts,
 // shown once, not moved while it runs, and closed when the session ends. Main thread.
 
-#include "editorview/AnnotationTooltip.h"
 #include "scrollcaptureview/ScrollCaptureChrome.h"
 #include "scrollcaptureview/ScrollCaptureHUDBar.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -53,8 +53,8 @@ public:
 
     // Where the buttons' tooltips go for a bar at `origin`: beside the buttons under the region (above
     // them they would cover it), above them elsewhere.
-    static editorview::AnnotationTooltip::Placement tooltipPlacement(const QPointF& origin,
-                                                                     const QRectF& region);
+    static widgets::AnnotationTooltip::Placement tooltipPlacement(const QPointF& origin,
+                                                                  const QRectF& region);
 
     // The window and the bar while shown; null otherwise.
     QWidget* window() const;

@@ -2,17 +2,17 @@
 
 #include "CanvasTestSupport.h"
 
-#include "editorview/CanvasCursors.h"
+#include "widgets/CanvasCursors.h"
 
 namespace tulvo::canvas_testing {
 
-using editorview::CanvasCursors;
+using widgets::CanvasCursors;
 
 class CanvasCursorTest : public CanvasFixture {
 protected:
     static qint64 identity(const QCursor& cursor) { return cursor.pixmap().cacheKey(); }
 
-    CanvasCursors cursors;
+    widgets::CanvasCursors cursors;
 };
 
 TEST_F(CanvasCursorTest, AnglesAreTakenInFifteenDegreeSteps)
@@ -26,10 +26,10 @@ TEST_F(CanvasCursorTest, AnglesAreTakenInFifteenDegreeSteps)
         {360, 0, 0}, {-15, 165, 345}, {185, 0, 180}, {720.4, 0, 0}, {-180, 0, 180},   {135, 135, 135},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CanvasCursors::angleKey180(c.degrees), c.key180) << c.degrees;
-        EXPECT_EQ(CanvasCursors::angleKey360(c.degrees), c.key360) << c.degrees;
+        EXPECT_EQ(widgets::CanvasCursors::angleKey180(c.degrees), c.key180) << c.degrees;
+        EXPECT_EQ(widgets::CanvasCursors::angleKey360(c.degrees), c.key360) << c.degrees;
     }
-    EXPECT_EQ(CanvasCursors::angleKey360(std::nan("")), 0);
+    EXPECT_EQ(widgets::CanvasCursors::angleKey360(std::nan("")), 0);
 }
 
 TEST_F(CanvasCursorTest, ResizeArrowsFollowTheElementsTurnAndAreMadeOncePerStep)

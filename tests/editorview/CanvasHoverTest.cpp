@@ -2,11 +2,11 @@
 
 #include "CanvasTestSupport.h"
 
-#include "editorview/CanvasCursors.h"
+#include "widgets/CanvasCursors.h"
 
 namespace tulvo::canvas_testing {
 
-using editorview::CanvasCursors;
+using widgets::CanvasCursors;
 
 // A 1000 x 800 image in a 1000 x 800 view: view points are image pixels.
 class CanvasHoverTest : public CanvasFixture {
@@ -18,7 +18,7 @@ protected:
         return element.id;
     }
 
-    CanvasCursors reference;
+    widgets::CanvasCursors reference;
 };
 
 TEST_F(CanvasHoverTest, HoverFindsTheTopmostElementAndRedrawsOnlyOnChange)

@@ -8,9 +8,9 @@
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
 #include "editorview/EditorCommandsRig.h"
-#include "editorview/InlineTextField.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
+#include "widgets/InlineTextField.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,7 +24,7 @@ namespace tulvo::canvas_input_testing {
 using namespace tulvo::annotation;
 using editor::AnnotationEditorController;
 using editorview::AnnotationCanvasView;
-using editorview::InlineTextField;
+using widgets::InlineTextField;
 
 inline AnnotationElement makeElement(AnnotationKind kind, Geometry geometry, AnnotationStyle style = {})
 {

@@ -3,7 +3,7 @@
 
 #include "CanvasTestSupport.h"
 
-#include "editorview/CanvasCursors.h"
+#include "widgets/CanvasCursors.h"
 
 namespace tulvo::canvas_testing {
 

@@ -3,8 +3,8 @@
 #include "EditorViewRowsFixture.h"
 
 #include "editor/RecentAnnotationColors.h"
-#include "editorview/BarButton.h"
 #include "editorview/ColorSwatches.h"
+#include "widgets/BarButton.h"
 
 #include <QColorDialog>
 #include <QTest>

@@ -6,8 +6,8 @@
 #include "editor/EditorTestElements.h"
 #include "editorview/AnnotationToolbar.h"
 #include "editorview/EditorCommandsRig.h"
-#include "editorview/ToolbarTestSupport.h"
 #include "fakes/ShippedLocalization.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QKeyEvent>
 

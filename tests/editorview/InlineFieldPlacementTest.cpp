@@ -4,7 +4,7 @@
 #include "CanvasInputSupport.h"
 
 #include "annotation/LeaderSupport.h"
-#include "editorview/InlineTextField.h"
+#include "widgets/InlineTextField.h"
 
 #include <QPainter>
 
@@ -56,7 +56,7 @@ protected:
     // The open field alone, drawn where it lies on the canvas over `background`.
     QImage fieldOnCanvas(QColor background)
     {
-        editorview::InlineTextField* field = canvas().inlineField();
+        widgets::InlineTextField* field = canvas().inlineField();
         QTextCursor cursor = field->textCursor();
         cursor.clearSelection();
         field->setTextCursor(cursor);

@@ -2,8 +2,8 @@
 
 #include "CanvasInputSupport.h"
 
-#include "editorview/InlineTextField.h"
 #include "fakes/WidgetTestApplication.h"
+#include "widgets/InlineTextField.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 
 namespace tulvo::inline_field_testing {
 
-using editorview::InlineTextField;
+using widgets::InlineTextField;
 
 class PressCounter final : public QWidget {
 public:
@@ -29,7 +29,7 @@ protected:
     InlineTextFieldTest()
     {
         host.resize(600, 400);
-        field = new InlineTextField(&host);
+        field = new widgets::InlineTextField(&host);
         field->setGeometry(100, 100, 300, 40);
         other = new QLineEdit(&host);
         other->setGeometry(0, 300, 100, 30);
@@ -56,7 +56,7 @@ protected:
         }
     } application;
     PressCounter host;
-    InlineTextField* field = nullptr;
+    widgets::InlineTextField* field = nullptr;
     QLineEdit* other = nullptr;
     int commits = 0;
     int cancels = 0;
@@ -122,7 +122,7 @@ TEST_F(InlineTextFieldTest, ClicksBesideTheTextGoToWhatLiesBelow)
 TEST_F(InlineTextFieldTest, TheShadowIsOneEffectUnderHaloAndGlyphs)
 {
     EXPECT_EQ(field->graphicsEffect(), nullptr);
-    field->setEffects(12, Qt::black, InlineTextField::Shadow{QPointF(0, 4), 8});
+    field->setEffects(12, Qt::black, widgets::InlineTextField::Shadow{QPointF(0, 4), 8});
     EXPECT_DOUBLE_EQ(field->strokeWidth(), 12);
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(field->graphicsEffect());
     ASSERT_NE(shadow, nullptr);
@@ -141,7 +141,7 @@ namespace tulvo::canvas_input_testing {
 // it shows, at a canvas scale of 1 (the canvas is the image's size).
 class CanvasInlineFieldTest : public CanvasInputFixture {
 protected:
-    InlineTextField& openText(const QString& text, AnnotationStyle style = {})
+    widgets::InlineTextField& openText(const QString& text, AnnotationStyle style = {})
     {
         const AnnotationElement label =
             makeElement(AnnotationKind::text(text), Geometry::point({300, 200}), style);
@@ -164,7 +164,7 @@ TEST_F(CanvasInlineFieldTest, ATextFieldFitsItsLinesWithRoomToGrow)
 {
     AnnotationStyle style;
     style.fontSize = 30;
-    InlineTextField& field = openText(QStringLiteral("a\nbb wide\nccc"), style);
+    widgets::InlineTextField& field = openText(QStringLiteral("a\nbb wide\nccc"), style);
     EXPECT_EQ(field.font().pixelSize(), 30);
     const double widest = QFontMetricsF(field.font()).horizontalAdvance(QStringLiteral("bb wide"));
     ASSERT_TRUE(field.hugWidth);
@@ -200,7 +200,7 @@ TEST_F(CanvasInlineFieldTest, AStepBadgeFieldIsCentredWhiteAndWithoutEffects)
     controller().setTool(AnnotationTool::select);
     doubleClick({500, 400});
     ASSERT_TRUE(canvas().isEditingText());
-    InlineTextField& field = *canvas().inlineField();
+    widgets::InlineTextField& field = *canvas().inlineField();
     EXPECT_GE(field.width(), 48 + 6 * field.font().pixelSize() - 1);
     EXPECT_NEAR(field.geometry().center().x(), canvas().viewPoint({500, 400}).x(), 1);
     EXPECT_NEAR(field.geometry().center().y(), canvas().viewPoint({500, 400}).y(), 1);
@@ -219,7 +219,7 @@ TEST_F(CanvasInlineFieldTest, TextEffectsFollowTheElementsStyle)
     AnnotationStyle style;
     style.textOutline = true;
     style.shadow = true;
-    InlineTextField& field = openText(QStringLiteral("halo"), style);
+    widgets::InlineTextField& field = openText(QStringLiteral("halo"), style);
     // An outline without a width of its own is 6 image pixels; a shadow without a radius falls 2 down
     // with a blur of 4.
     EXPECT_DOUBLE_EQ(field.strokeWidth(), 6 * canvas().imageScale());
@@ -234,7 +234,7 @@ TEST_F(CanvasInlineFieldTest, TypingAWatermarkUpdatesItLiveAndReturnKeepsIt)
     controller().setTool(AnnotationTool::watermark);
     click({200, 200});
     ASSERT_TRUE(canvas().isEditingText());
-    InlineTextField& field = *canvas().inlineField();
+    widgets::InlineTextField& field = *canvas().inlineField();
     EXPECT_EQ(field.placeholderText(), QStringLiteral("annotation.watermark.placeholder"));
     EXPECT_GE(field.width(), 260 + 6 * field.font().pixelSize() - 1);
     const auto watermarkText = [&]() -> QString {

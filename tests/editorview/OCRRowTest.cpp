@@ -2,9 +2,9 @@
 
 #include "EditorViewRowsFixture.h"
 
-#include "editorview/BarButton.h"
 #include "editorview/OCRRow.h"
 #include "editorview/ToolbarSubRows.h"
+#include "widgets/BarButton.h"
 
 #include <QLabel>
 
@@ -92,7 +92,7 @@ TEST_F(OCRRowTest, TheToolbarKeepsTheCheckMarkWhenItsRowIsMadeAgain)
     hostCopies(true);
     QWidget toolbar;
     std::unique_ptr<QWidget> first(editorview::makeOCRRow(controller(), context(), &toolbar));
-    first->findChild<editorview::BarButton*>()->click();
+    first->findChild<widgets::BarButton*>()->click();
     first.reset();
     advance(1);
     auto* again = static_cast<OCRRow*>(editorview::makeOCRRow(controller(), context(), &toolbar));

@@ -3,23 +3,23 @@
 
 #include "EditorViewRowsFixture.h"
 
-#include "editorview/AdjustableGlyphButton.h"
-#include "editorview/BarButton.h"
 #include "editorview/CensorControls.h"
 #include "editorview/ColorSwatches.h"
 #include "editorview/StyleRow.h"
 #include "editorview/StyleToggles.h"
 #include "editorview/ToolbarSlider.h"
 #include "editorview/ToolbarSubRows.h"
+#include "widgets/AdjustableGlyphButton.h"
+#include "widgets/BarButton.h"
 
 #include <QHBoxLayout>
 
 namespace tulvo::editorview_rows_testing {
 
-using editorview::AdjustableGlyphButton;
-using editorview::BarButton;
 using editorview::StyleRow;
 using editorview::StyleToggleGroup;
+using widgets::AdjustableGlyphButton;
+using widgets::BarButton;
 
 class StyleRowTest : public RowsFixture {
 protected:
@@ -49,14 +49,15 @@ protected:
                 continue;
             }
             QStringList symbols;
-            for (const AdjustableGlyphButton* button : static_cast<const StyleToggleGroup*>(item)->buttons())
+            for (const widgets::AdjustableGlyphButton* button :
+                 static_cast<const StyleToggleGroup*>(item)->buttons())
                 if (button->isVisibleTo(item)) symbols.append(button->symbol());
             list.append(u'[' + symbols.join(u' ') + u']');
         }
         return list;
     }
 
-    static AdjustableGlyphButton* button(StyleToggleGroup* group, int index)
+    static widgets::AdjustableGlyphButton* button(StyleToggleGroup* group, int index)
     {
         return group->buttons().at(index);
     }
@@ -142,8 +143,8 @@ TEST_F(StyleRowTest, TheOptionButtonsShowRoundedSizesAndFallBackOnTheSizeInUse)
     soft.shadowRadius = 6.5;
     soft.fillColor = colors::blue.withAlpha(0.35);
     addSelected(controller(), AnnotationTool::rectangle, soft);
-    AdjustableGlyphButton* shadow = button(row().lineStyleToggles(), 1);
-    AdjustableGlyphButton* fill = button(row().lineStyleToggles(), 3);
+    widgets::AdjustableGlyphButton* shadow = button(row().lineStyleToggles(), 1);
+    widgets::AdjustableGlyphButton* fill = button(row().lineStyleToggles(), 3);
     EXPECT_EQ(shadow->value(), std::optional(QStringLiteral("7")));
     EXPECT_TRUE(shadow->isActive());
     EXPECT_EQ(fill->value(), std::optional(QStringLiteral("35%")));
@@ -169,7 +170,7 @@ TEST_F(StyleRowTest, TheOpacityDialShowsANumberOnlyBelowFullOpacity)
         {0.5, true, QStringLiteral("50%"), QStringLiteral("50%")},
         {0.044, true, QStringLiteral("4%"), QStringLiteral("4%")},
     };
-    AdjustableGlyphButton* dial = button(row().opacityDial(), 0);
+    widgets::AdjustableGlyphButton* dial = button(row().opacityDial(), 0);
     EXPECT_EQ(dial->symbol(), QStringLiteral("circle.lefthalf.filled"));
     EXPECT_EQ(dial->caption(), QStringLiteral("annotation.opacity"));
     for (const Case& each : cases) {
@@ -184,7 +185,7 @@ TEST_F(StyleRowTest, TheOpacityDialShowsANumberOnlyBelowFullOpacity)
 TEST_F(StyleRowTest, AnOptionClickSwitchesItAndItsResetGoesToTheGroupsReset)
 {
     controller().setTool(AnnotationTool::arrow);
-    AdjustableGlyphButton* dashed = button(row().lineStyleToggles(), 0);
+    widgets::AdjustableGlyphButton* dashed = button(row().lineStyleToggles(), 0);
     const bool before = controller().style().dashed();
     dashed->onToggle();
     EXPECT_EQ(controller().style().dashed(), !before);
@@ -195,8 +196,9 @@ TEST_F(StyleRowTest, AnOptionClickSwitchesItAndItsResetGoesToTheGroupsReset)
 
 TEST_F(StyleRowTest, TheCensorControlsNameTheKindInUseAndSwitchASelectedElement)
 {
-    auto* censor = static_cast<BarButton*>(editorview::makeCensorButton(controller(), context(), nullptr));
-    std::unique_ptr<BarButton> owner(censor);
+    auto* censor =
+        static_cast<widgets::BarButton*>(editorview::makeCensorButton(controller(), context(), nullptr));
+    std::unique_ptr<widgets::BarButton> owner(censor);
     controller().setTool(AnnotationTool::blur);
     EXPECT_EQ(censor->symbol(), QStringLiteral("drop.fill"));
     EXPECT_EQ(censor->caption(), QStringLiteral("annotation.tool.blur (M)"));

@@ -3,10 +3,10 @@
 
 #include "EditorViewRowsFixture.h"
 
-#include "editorview/BarButton.h"
 #include "editorview/OCRRow.h"
 #include "editorview/StyleRow.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
 
 #include <QDir>
 #include <QPainter>
@@ -70,7 +70,7 @@ TEST_P(SubRowRenderTest, EveryToolsRow)
     expectSideBySide(watermark);
 
     OCRRow ocr(controller(), context());
-    ocr.setPalette(editorview::barPalette(PanelTheme(dark)));
+    ocr.setPalette(widgets::barPalette(PanelTheme(dark)));
     picture(ocr, dark).save(rowRenderFolder() + QStringLiteral("/row-ocr-%1.png").arg(theme));
     EXPECT_LT(ocr.statusLabel()->geometry().right(), ocr.copyAllButton()->geometry().left());
 }

@@ -1,12 +1,12 @@
 #include "editorview/AnnotationToolbar.h"
 
 #include "editor/EditorFixture.h"
-#include "editorview/BarButton.h"
 #include "editorview/EditorCommandsRig.h"
-#include "editorview/ToolbarTestSupport.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ShippedLocalization.h"
 #include "ui/PanelTheme.h"
+#include "widgets/BarButton.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -72,7 +72,7 @@ protected:
 
     void tap(AnnotationTool tool)
     {
-        BarButton* button = toolbar().toolButton(tool);
+        widgets::BarButton* button = toolbar().toolButton(tool);
         ASSERT_NE(button, nullptr);
         click(button, {17, 17});
         mainQueue->runPending();
@@ -83,7 +83,8 @@ protected:
     {
         std::vector<AnnotationTool> active;
         for (int raw = 0; raw <= int(AnnotationTool::crop); ++raw)
-            if (BarButton* button = toolbar().toolButton(AnnotationTool(raw)); button && button->isActive())
+            if (widgets::BarButton* button = toolbar().toolButton(AnnotationTool(raw));
+                button && button->isActive())
                 active.push_back(AnnotationTool(raw));
         return active;
     }
@@ -157,7 +158,7 @@ TEST_F(Toolbar, ButtonsNameTheirKeysAndTheCensorControlHoldsTheMosaicPlace)
         {AnnotationTool::crop, "annotation.tool.crop (C)"},
     };
     for (const Case& c : tools) {
-        BarButton* button = toolbar().toolButton(c.tool);
+        widgets::BarButton* button = toolbar().toolButton(c.tool);
         ASSERT_NE(button, nullptr) << c.caption;
         EXPECT_EQ(button->caption(), QString::fromLatin1(c.caption));
         EXPECT_EQ(button->textGlyph().has_value(), c.tool == AnnotationTool::text);
@@ -412,7 +413,7 @@ TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
                                                  .commands = &pinning.commands,
                                                  .dark = dark});
             bar.refresh();
-            BarButton* button = bar.toolButton(tool);
+            widgets::BarButton* button = bar.toolButton(tool);
             ASSERT_NE(button, nullptr);
             // The look of an active button, whether or not the editor's tool handling is there yet.
             button->setActive(true);
@@ -429,7 +430,7 @@ TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
             EXPECT_NEAR(drawn.green(), expected.green(), 3);
             EXPECT_NEAR(drawn.blue(), expected.blue(), 3);
             // Its neighbour is not filled.
-            BarButton* save = bar.actionButton(QStringLiteral("save"));
+            widgets::BarButton* save = bar.actionButton(QStringLiteral("save"));
             EXPECT_EQ(image.pixelColor(save->mapTo(&bar, QPoint(3, 3)) * 2), PanelTheme(dark).background());
         }
     }

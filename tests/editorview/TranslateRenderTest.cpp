@@ -93,7 +93,7 @@ TEST_P(TranslateRenderTest, TranslatedImageAndRow)
     KeyLocalizer texts;
     editorview::TranslateRow row(editor(), {.texts = &texts, .mainQueue = mainQueue, .dark = look.dark});
     // The toolbar's panel gives its rows the look.
-    row.setPalette(editorview::barPalette(PanelTheme(look.dark)));
+    row.setPalette(widgets::barPalette(PanelTheme(look.dark)));
     row.adjustSize();
     row.layout()->activate();
     QImage strip(row.size() * 2 + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);

@@ -6,11 +6,11 @@
 
 #include "core/CommandRegistry.h"
 #include "editorview/AnnotationToolbar.h"
-#include "editorview/BarButton.h"
 #include "editorview/EditorCommands.h"
 #include "editorview/TranslateRow.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
+#include "widgets/BarButton.h"
 
 #include <QLabel>
 
@@ -20,11 +20,11 @@ namespace translate_row_test {
 
 using editor::TranslateState;
 using editorview::AnnotationToolbar;
-using editorview::BarButton;
-using editorview::BarMenuEntry;
 using editorview::TranslateRow;
+using widgets::BarButton;
+using widgets::BarMenuEntry;
 
-std::vector<QString> titles(const std::vector<BarMenuEntry>& entries)
+std::vector<QString> titles(const std::vector<widgets::BarMenuEntry>& entries)
 {
     std::vector<QString> found;
     for (const auto& entry : entries)
@@ -134,7 +134,7 @@ TEST_F(TranslateRowTest, EngineEntriesMarkTheEngineInUseAndLockUnusableOnes)
 {
     host.engines.push_back(translating_editor::engine(QStringLiteral("third"),
                                                       TranslationProviderConfiguration::Kind::messagesAPI));
-    std::vector<BarMenuEntry> entries = row().engineEntries();
+    std::vector<widgets::BarMenuEntry> entries = row().engineEntries();
     ASSERT_EQ(
         titles(entries),
         (std::vector<QString>{QStringLiteral("cloud"),
@@ -162,7 +162,7 @@ TEST_F(TranslateRowTest, TargetEntriesFollowTheTranslatedLanguageAndMakeItTheDef
 {
     // Before any translation the stored target is current; "zh" is none of the offered codes.
     host.storedTarget = QStringLiteral("zh");
-    std::vector<BarMenuEntry> entries = row().targetEntries();
+    std::vector<widgets::BarMenuEntry> entries = row().targetEntries();
     ASSERT_EQ(entries.size(), 21u);
     EXPECT_EQ(entries[0].title, QStringLiteral("name:zh-Hans"));
     EXPECT_TRUE(
@@ -223,7 +223,7 @@ TEST_F(TranslateRowTest, ADictionaryEntryReplacesTheStatusOnlyWhileReady)
 TEST_F(TranslateRowTest, TheToolbarShowsTheRowAndTheTranslateButton)
 {
     AnnotationToolbar toolbar(editor(), context());
-    BarButton* translate = toolbar.actionButton(QStringLiteral("translate"));
+    widgets::BarButton* translate = toolbar.actionButton(QStringLiteral("translate"));
     ASSERT_NE(translate, nullptr);
     EXPECT_EQ(translate->caption(), QStringLiteral("annotation.translate (Shift+T)"));
     // A new editor draws arrows: their style row shows.

@@ -103,7 +103,7 @@ TEST_F(LiveAnnotationCanvasViewTest, TextTypedInTheFieldIsCommittedWithReturn)
     send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(view.canvas().isEditingText());
-    editorview::InlineTextField* field = view.textField();
+    widgets::InlineTextField* field = view.textField();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isVisible());
     EXPECT_GE(field->width(), 200);

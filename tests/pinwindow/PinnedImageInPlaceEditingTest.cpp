@@ -8,7 +8,6 @@
 #include "core/UTI.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
-#include "editorview/BarButton.h"
 #include "editorview/EditorCommands.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/FakeEditorTranslationHost.h"
@@ -27,6 +26,7 @@
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedImageTranslating.h"
+#include "widgets/BarButton.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -716,7 +716,7 @@ TEST_F(PinnedImageTranslateTest, AnEditorOpenedByEditOffersTranslateWhereTheProg
         EXPECT_EQ(model.supportsTranslation, c.programTranslates);
         EXPECT_FALSE(model.translateMode());
         editorview::AnnotationToolbar& toolbar = editingOf(*pin).toolbar()->toolbar();
-        const editorview::BarButton* button = toolbar.actionButton(u"translate"_qs);
+        const widgets::BarButton* button = toolbar.actionButton(u"translate"_qs);
         if (c.programTranslates) {
             ASSERT_NE(button, nullptr) << "the toolbar has no translate button";
             EXPECT_TRUE(button->isVisibleTo(&toolbar));

@@ -3,8 +3,8 @@
 
 #include "PresentationViewApplication.h"
 
-#include "editorview/BarButton.h"
 #include "presentation/PresentationToolbarModel.h"
+#include "widgets/BarButton.h"
 
 #include <QFrame>
 #include <QTest>

@@ -1,4 +1,3 @@
-#include "editorview/BarButton.h"
 #include "fakes/AnnotationWidgetsEnvironment.h"
 #include "fakes/FakeEditorClipboard.h"
 #include "fakes/FakeKeyEventMonitoring.h"
@@ -16,6 +15,7 @@
 #include "recordingsession/RecordingAnnotationController.h"
 #include "ui/CaptureChromeWindow.h"
 #include "ui/DesktopCompositing.h"
+#include "widgets/BarButton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "recordingchrome/RecordingArmedBar.h"
 
-#include "editorview/AnnotationTooltip.h"
-#include "editorview/BarButton.h"
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "settings/SettingFields.h"
 #include "ui/PanelTheme.h"
+#include "widgets/AnnotationTooltip.h"
+#include "widgets/BarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,7 @@ public:
     void prepareCamera(std::function<void(bool ready)> answer) override { answer(true); }
 };
 
-class FixedScreens final : public editorview::PointerScreens {
+class FixedScreens final : public widgets::PointerScreens {
 public:
     QPointF pointer() const override { return {100, 100}; }
     std::vector<Screen> screens() const override
@@ -77,8 +77,8 @@ protected:
     ReadyCamera camera;
     FakeCaptureFeedback feedback;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    editorview::AnnotationTooltip tooltip{std::make_unique<FixedScreens>(),
-                                          [] { return CaptureSharingType::none; }};
+    widgets::AnnotationTooltip tooltip{std::make_unique<FixedScreens>(),
+                                       [] { return CaptureSharingType::none; }};
     int effectsChanges = 0;
     int starts = 0;
     int cancels = 0;

@@ -4,7 +4,6 @@
 // shipped texts, a fake appearance, compositing and pointer with its screens, and a warp that moves
 // the fake pointer.
 
-#include "editorview/AnnotationTooltip.h"
 #include "fakes/FakeDesktopAppearance.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -13,6 +12,7 @@
 #include "fakes/WidgetTestApplication.h"
 #include "recordingchrome/RecordingWindowsDeps.h"
 #include "ui/DesktopCompositing.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -26,7 +26,7 @@
 
 namespace tulvo::recording_windows_testing {
 
-class FakePointerScreens final : public editorview::PointerScreens {
+class FakePointerScreens final : public widgets::PointerScreens {
 public:
     QPointF pointer() const override { return pointerAt; }
     std::vector<Screen> screens() const override { return all; }

@@ -55,8 +55,8 @@ TEST(ScrollCaptureHUDPlacementTest, BarGoesUnderTheRegionOrAboveItWithinTheMargi
         EXPECT_EQ(origin, c.origin);
         // Tooltips above a bar under the region would cover the region.
         EXPECT_EQ(ScrollCaptureHUDPanel::tooltipPlacement(origin, c.region),
-                  c.beside ? editorview::AnnotationTooltip::Placement::beside
-                           : editorview::AnnotationTooltip::Placement::above);
+                  c.beside ? widgets::AnnotationTooltip::Placement::beside
+                           : widgets::AnnotationTooltip::Placement::above);
     }
 }
 

@@ -98,8 +98,8 @@ TEST_F(ScrollCaptureWindowsTest, BarStandsOutsideTheRegionAndTakesNoFocus)
     EXPECT_DOUBLE_EQ(frame.top(), region.bottom() + 12);
     EXPECT_NEAR(frame.center().x(), region.center().x(), 1);
     // Tooltips beside the buttons, so none covers the region above the bar.
-    EXPECT_EQ(editorview::barTooltipPlacement(panel.bar()->button(ScrollCaptureHUDBar::Control::finish)),
-              editorview::AnnotationTooltip::Placement::beside);
+    EXPECT_EQ(widgets::barTooltipPlacement(panel.bar()->button(ScrollCaptureHUDBar::Control::finish)),
+              widgets::AnnotationTooltip::Placement::beside);
     panel.close();
     EXPECT_EQ(panel.window(), nullptr);
     panel.close();
@@ -116,7 +116,7 @@ TEST_F(ScrollCaptureWindowsTest, WindowsOverARegionWithoutRoomSaySoAndHideWhileG
     ASSERT_TRUE(bar.window() && preview.window());
     EXPECT_EQ(CaptureChromeWindow::sharingType(*bar.window()->windowHandle()), CaptureSharingType::none);
     EXPECT_TRUE(bar.overlapsRegion());
-    EXPECT_EQ(editorview::barTooltipPlacement(bar.bar()), editorview::AnnotationTooltip::Placement::above);
+    EXPECT_EQ(widgets::barTooltipPlacement(bar.bar()), widgets::AnnotationTooltip::Placement::above);
     EXPECT_TRUE(preview.overlapsRegion());
     bar.setHiddenWhileGrabbing(true);
     preview.setHiddenWhileGrabbing(true);
@@ -216,7 +216,7 @@ TEST_F(ScrollCaptureWindowsTest, EachButtonCallsItsOwnCallbackOnly)
     for (const Case& c : {Case{ScrollCaptureHUDBar::Control::finish, 1, 0, 0},
                           Case{ScrollCaptureHUDBar::Control::cancel, 1, 1, 0},
                           Case{ScrollCaptureHUDBar::Control::mode, 1, 1, 1}}) {
-        editorview::BarButton* button = bar->button(c.control);
+        widgets::BarButton* button = bar->button(c.control);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         EXPECT_EQ(finished, c.finish);
@@ -244,7 +244,7 @@ TEST_F(ScrollCaptureWindowsTest, AButtonMayCloseOrDropTheBarFromItsOwnClick)
                      {}},
                     rig.screens);
         QPointer<QWidget> window = panel->window();
-        editorview::BarButton* finish = panel->bar()->button(ScrollCaptureHUDBar::Control::finish);
+        widgets::BarButton* finish = panel->bar()->button(ScrollCaptureHUDBar::Control::finish);
         QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
         EXPECT_EQ(finished, 1);
         EXPECT_EQ(panel == nullptr, drop);
@@ -275,7 +275,7 @@ TEST_F(ScrollCaptureWindowsTest, ButtonsFollowTheModelAndCarryTheirKeys)
     EXPECT_DOUBLE_EQ(bar->button(ScrollCaptureHUDBar::Control::cancel)->side(), 34);
 
     rig.model.setAutoAvailable(true);
-    editorview::BarButton* mode = bar->button(ScrollCaptureHUDBar::Control::mode);
+    widgets::BarButton* mode = bar->button(ScrollCaptureHUDBar::Control::mode);
     ASSERT_NE(mode, nullptr);
     EXPECT_TRUE(mode->isVisible());
     EXPECT_GT(panel.window()->sizeHint().width(), narrow);

@@ -19,7 +19,7 @@
 #include <functional>
 #include <optional>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 class HoverSensor final : public QObject {
     Q_OBJECT
@@ -64,4 +64,4 @@ private:
     Report m_onClick;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

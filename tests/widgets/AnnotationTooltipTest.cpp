@@ -1,7 +1,7 @@
-#include "editorview/AnnotationTooltip.h"
+#include "widgets/AnnotationTooltip.h"
 
-#include "editorview/ToolbarTestSupport.h"
 #include "ui/CaptureChromeWindow.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QApplication>
 #include <QWindow>

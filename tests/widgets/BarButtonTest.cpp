@@ -1,7 +1,7 @@
-#include "editorview/BarButton.h"
+#include "widgets/BarButton.h"
 
-#include "editorview/ToolbarTestSupport.h"
 #include "ui/PanelTheme.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 
 namespace tulvo::bar_button_testing {
 
-using namespace tulvo::editorview;
+using namespace tulvo::widgets;
 using namespace tulvo::toolbar_testing;
 
 class BarControls : public ::testing::Test {

@@ -1,11 +1,11 @@
-#include "editorview/AdjustableGlyphButton.h"
+#include "widgets/AdjustableGlyphButton.h"
 
 #include "core/MainQueue.h"
-#include "editorview/BarButton.h"
-#include "editorview/HoverSensor.h"
-#include "editorview/ToolbarDragHandle.h"
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
+#include "widgets/BarButton.h"
+#include "widgets/HoverSensor.h"
+#include "widgets/ToolbarDragHandle.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 namespace {
 
@@ -313,4 +313,4 @@ void AdjustableGlyphButton::paintEvent(QPaintEvent*)
         m_symbol, palette().color(QPalette::Active, QPalette::WindowText));
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

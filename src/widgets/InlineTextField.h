@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 class InlineTextField final : public QTextEdit {
     Q_OBJECT
@@ -71,4 +71,4 @@ private:
     std::optional<Shadow> m_shadow;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

@@ -1,9 +1,9 @@
-#include "editorview/BarButton.h"
+#include "widgets/BarButton.h"
 
-#include "editorview/HoverSensor.h"
 #include "ui/PanelFont.h"
 #include "ui/PanelTheme.h"
 #include "ui/SymbolRegistry.h"
+#include "widgets/HoverSensor.h"
 
 #include <QAction>
 #include <QEvent>
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 namespace {
 
@@ -588,4 +588,4 @@ BarTooltip* barTooltip(QWidget* widget, AnnotationTooltip* tooltip, const QStrin
     return new BarTooltip(widget, tooltip, text);
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

@@ -1,9 +1,9 @@
-#include "editorview/AdjustableGlyphButton.h"
+#include "widgets/AdjustableGlyphButton.h"
 
-#include "editorview/ToolbarTestSupport.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "ui/PanelTheme.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -12,7 +12,7 @@
 
 namespace tulvo::adjustable_glyph_testing {
 
-using namespace tulvo::editorview;
+using namespace tulvo::widgets;
 using namespace tulvo::toolbar_testing;
 
 // Records the keys nobody under it took.

@@ -27,7 +27,7 @@
 
 class QWidget;
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 // Where the pointer is and which screens there are, for placing a bubble or a menu near it.
 class PointerScreens {
@@ -109,4 +109,4 @@ private:
     QString m_text;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

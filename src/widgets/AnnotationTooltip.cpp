@@ -1,4 +1,4 @@
-#include "editorview/AnnotationTooltip.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 namespace {
 
@@ -201,4 +201,4 @@ QWidget* AnnotationTooltip::window() const
     return m_panel;
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

@@ -16,7 +16,7 @@
 //
 // Rectangles handed out are global screen coordinates of Qt (y down). Main thread.
 
-#include "editorview/AnnotationTooltip.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -35,7 +35,7 @@ namespace tulvo {
 class PanelTheme;
 }
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 class HoverSensor;
 
@@ -247,4 +247,4 @@ private:
 };
 BarTooltip* barTooltip(QWidget* widget, AnnotationTooltip* tooltip, const QString& text);
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

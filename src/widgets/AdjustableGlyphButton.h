@@ -20,7 +20,7 @@
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
-#include "editorview/AnnotationTooltip.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -36,7 +36,7 @@ namespace tulvo {
 class MainQueue;
 }
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 class AdjustableGlyphButton final : public QWidget {
     Q_OBJECT
@@ -136,4 +136,4 @@ private:
     Lifetime m_lifetime;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

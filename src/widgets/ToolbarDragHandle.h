@@ -19,7 +19,7 @@
 
 #include <functional>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 // A widget where text is typed (line and text fields, spin boxes): it keeps its keys and drags.
 bool editsText(const QWidget* widget);
@@ -65,4 +65,4 @@ private:
     bool m_isFirst = true;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

@@ -1,8 +1,8 @@
-#include "editorview/ToolbarDragHandle.h"
+#include "widgets/ToolbarDragHandle.h"
 
-#include "editorview/BarButton.h"
-#include "editorview/HoverSensor.h"
-#include "editorview/ToolbarTestSupport.h"
+#include "widgets/BarButton.h"
+#include "widgets/HoverSensor.h"
+#include "widgets/ToolbarTestSupport.h"
 
 #include <QSlider>
 
@@ -10,7 +10,7 @@
 
 namespace tulvo::drag_handle_testing {
 
-using namespace tulvo::editorview;
+using namespace tulvo::widgets;
 using namespace tulvo::toolbar_testing;
 
 struct Report {

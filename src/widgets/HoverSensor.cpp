@@ -1,10 +1,10 @@
-#include "editorview/HoverSensor.h"
+#include "widgets/HoverSensor.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 HoverSensor::HoverSensor(QWidget* watched, Report onChange)
     : QObject(watched), m_watched(watched), m_onChange(std::move(onChange))
@@ -60,4 +60,4 @@ bool SwatchClickSensor::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

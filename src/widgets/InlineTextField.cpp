@@ -1,4 +1,4 @@
-#include "editorview/InlineTextField.h"
+#include "widgets/InlineTextField.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 InlineTextField::InlineTextField(QWidget* parent) : QTextEdit(parent)
 {
@@ -176,4 +176,4 @@ void InlineTextField::paintHalo(QPainter& painter) const
     painter.strokePath(glyphs, pen);
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

@@ -20,7 +20,7 @@
 #include <map>
 #include <optional>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 class CanvasCursors {
 public:
@@ -71,4 +71,4 @@ private:
     std::optional<QCursor> m_pointAdd;
 };
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

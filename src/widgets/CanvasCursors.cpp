@@ -1,4 +1,4 @@
-#include "editorview/CanvasCursors.h"
+#include "widgets/CanvasCursors.h"
 
 #include "annotation/AnnotationFonts.h"
 #include "annotation/ElementDrawing.h"
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <functional>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 namespace {
 
@@ -352,4 +352,4 @@ QCursor CanvasCursors::rotationCursor(double outwardDegrees)
     return cursor;
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

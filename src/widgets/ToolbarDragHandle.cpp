@@ -1,4 +1,4 @@
-#include "editorview/ToolbarDragHandle.h"
+#include "widgets/ToolbarDragHandle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tulvo::editorview {
+namespace tulvo::widgets {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool ToolbarDragHandle::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-} // namespace tulvo::editorview
+} // namespace tulvo::widgets

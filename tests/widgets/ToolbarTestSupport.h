@@ -4,8 +4,8 @@
 // over them, and pointer, wheel and key events handed straight to a widget (no window system in
 // between, so they behave alike on every platform plugin).
 
-#include "editorview/AnnotationTooltip.h"
 #include "fakes/WidgetTestApplication.h"
+#include "widgets/AnnotationTooltip.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -21,8 +21,8 @@
 
 namespace tulvo::toolbar_testing {
 
-using editorview::AnnotationTooltip;
-using editorview::PointerScreens;
+using widgets::AnnotationTooltip;
+using widgets::PointerScreens;
 
 class FakePointerScreens final : public PointerScreens {
 public:
