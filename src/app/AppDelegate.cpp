@@ -5,7 +5,6 @@
 #include "app/CaptureSettingsService.h"
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
-#include "app/PanelClipTranslationHost.h"
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
@@ -14,7 +13,6 @@
 #include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SyncSmokeTest.h"
-#include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
@@ -29,6 +27,7 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
+#include "editorview/EditorServicesModule.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -78,6 +77,8 @@
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
+#include "translationcardview/TranslationCardsModule.h"
+#include "translationcardview/TranslationModule.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 
@@ -233,6 +234,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
         if (m_pins) m_pins->start();
+        // The translation cards pin beside the pins: they close before them.
+        m_modules->start<TranslationCardsModule>();
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         if (m_screenRecording) m_screenRecording->start();
@@ -446,8 +449,6 @@ void AppDelegate::applicationWillTerminate()
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
     m_presentation.reset();
-    // Its cards go before the pins they pinch beside; the editors translate through it until they go.
-    if (m_translation) m_translation->closeCards();
     m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
@@ -457,9 +458,8 @@ void AppDelegate::applicationWillTerminate()
     m_pinnedLinks.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
-    // Every editor is gone now, the pins' included.
-    m_services.annotationEditor.reset();
-    m_translation.reset();
+    // Every editor is gone now, the pins' included: their shared parts go, then translation.
+    m_editorModules.reset();
     m_scrollCapture.reset();
     m_screenCapture.reset();
     m_updater.reset();
@@ -659,29 +659,8 @@ bool AppDelegate::makeModules()
     m_pinnedLinks =
         std::make_unique<PinnedLinkContent>(m_services.platform->webPages(), std::move(linkPreviews),
                                             static_cast<const DesktopAppearance*>(this));
-    openTranslation();
-    TranslationFeature* translation = m_translation.get();
-    m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .ownPasteboardWrites = m_services.ownPasteboardWrites,
-        .settings = *m_settings,
-        .pasteboard = m_capture->pasteboard(),
-        .appearance = *this,
-        .commands = commands(),
-        .textRecognition = m_services.screenshotText,
-        .translationPipeline = translation ? &translation->pipeline() : nullptr,
-        .translation = translation ? &translation->editorHost() : nullptr,
-        .dictionaryEntryView =
-            translation
-                ? std::function([translation](const DictionaryEntry& entry,
-                                              const std::optional<QString>& language, QWidget* parent) {
-                      return translation->dictionaryEntryView(entry, language, parent);
-                  })
-                : nullptr,
-    });
+    if (!makeEditorModules()) return false;
+    AnnotationEditorServices& editors = *m_editorModules->find<AnnotationEditorServices>();
     auto audioRecording = AudioRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .executor = *m_services.executor,
@@ -691,7 +670,7 @@ bool AppDelegate::makeModules()
         .texts = *m_services.localization,
         .appearance = this,
         .compositing = m_services.platform,
-        .editors = m_services.annotationEditor.get(),
+        .editors = &editors,
     });
     if (audioRecording)
         m_audioRecording = std::move(*audioRecording);
@@ -712,7 +691,7 @@ bool AppDelegate::makeModules()
         .commands = commands(),
         .platform = *m_services.platform,
         .screenCapture = *m_screenCapture,
-        .editors = *m_services.annotationEditor,
+        .editors = editors,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
         .theme = [this] { return theme(); },
@@ -746,12 +725,12 @@ bool AppDelegate::makeModules()
         .liveText = m_services.liveText,
         .textRecognizer = m_services.textRecognizer,
         .screenshotText = m_services.screenshotText,
-        .editorServices = m_services.annotationEditor.get(),
+        .editorServices = &editors,
         .players = m_services.players,
         .files = m_services.files,
         .appearance = this,
         .links = m_pinnedLinks.get(),
-        .translation = translation ? &translation->pinTranslation() : nullptr,
+        .translation = m_editorModules->find<PinnedImageTranslating>(),
         .isPanelVisible =
             [this] {
                 const PanelWindowController* window = panelWindow();
@@ -762,12 +741,6 @@ bool AppDelegate::makeModules()
                 if (PanelWindowController* window = panelWindow()) window->hide();
             },
     });
-    if (m_translation)
-        m_translation->openCards(
-            m_pins->magnifyRouter(), m_services.platform.get(),
-            [pins = m_pins.get()](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
-                pins->pinStartingAt(payload, frame);
-            });
     auto screenRecording = ScreenRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -777,7 +750,7 @@ bool AppDelegate::makeModules()
         .defaults = m_defaults,
         .platform = m_services.platform,
         .screenCapture = *m_screenCapture,
-        .editors = *m_services.annotationEditor,
+        .editors = editors,
         .diagnostics = *m_captureLog,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
@@ -817,7 +790,24 @@ bool AppDelegate::makeModules()
             .appearance = *this,
         });
     });
-    m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+    // The translation cards over translation's engine room, pinning through the pins.
+    m_modules->provide<PinRequesting>(*m_pins);
+    m_modules->provide<PinnedStickerMagnifyEventRouter>(m_pins->magnifyRouter());
+    if (TranslationModule* translation = m_editorModules->module<TranslationModule>()) {
+        // What translation offers the modules below.
+        m_modules->provide(*translation);
+        m_modules->provide<ClipboardPanelTranslation>(*translation);
+        m_modules->provide<SettingsSectionPages<SettingsSection::translation>>(*translation);
+        m_modules->add<TranslationCardsModule>([this](const Resolved& resolved) {
+            return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
+                .translation = resolved.need<TranslationModule>(),
+                .pins = resolved.want<PinRequesting>(),
+                .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+                .compositing = m_services.platform.get(),
+            });
+        });
+    }
+    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
             .mainQueue = m_services.mainQueue,
@@ -837,18 +827,14 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
-            .editorServices = *m_services.annotationEditor,
+            .editorServices = *m_editorModules->find<AnnotationEditorServices>(),
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
             .pinning = m_pins.get(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
             .diagnostics = m_captureLog,
             .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
-            .translation = m_translation ? std::function([translation = m_translation.get()](
-                                                             AnnotationEditorOpening& editor) {
-                return translation->captureTranslation(editor);
-            })
-                                         : nullptr,
+            .translation = resolved.want<RegionTranslation>(),
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
@@ -882,9 +868,7 @@ bool AppDelegate::makeModules()
             .captures = resolved.want<CaptureObstructions>(),
             .pinning = m_pins.get(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
-            // Made before the modules where the desktop allows translation; it outlives them.
-            .translation = m_translation ? &m_translation->panelHost() : nullptr,
-            .dictionaryViews = m_translation ? m_translation->panelHost().dictionaryViews() : nullptr,
+            .translation = resolved.want<ClipboardPanelTranslation>(),
             .sync = m_clipSyncing,
         });
     });
@@ -938,7 +922,7 @@ bool AppDelegate::makeModules()
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
             .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(), m_captureSettingsPages.get(),
-                      m_translation.get()},
+                      resolved.want<SettingsSectionPages<SettingsSection::translation>>()},
             .panel = this,
         });
     });
@@ -1146,35 +1130,62 @@ void AppDelegate::systemAppearanceChanged()
 
 void AppDelegate::applyCardTheme()
 {
-    if (m_translation) m_translation->applyTheme(theme());
+    if (TranslationCardsModule* cards = module<TranslationCardsModule>()) cards->applyTheme();
 }
 
-void AppDelegate::openTranslation()
+bool AppDelegate::makeEditorModules()
 {
-    auto platform = m_services.platform->openTranslation();
-    if (!platform) {
+    m_editorModules = std::make_unique<ModuleResolver>();
+    m_editorModules->setObserver(m_moduleSettings.get());
+    using Resolved = ModuleResolver::Resolved;
+    // Translation where the desktop offers what it needs.
+    auto platform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
+    if (platform) {
+        m_editorModules->add<TranslationModule>([this, platform = std::move(*platform)](const Resolved&) {
+            return std::make_unique<TranslationModule>(TranslationModule::Deps{
+                .mainQueue = m_services.mainQueue,
+                .clock = m_services.clock,
+                .executor = *m_services.executor,
+                .texts = m_services.localization,
+                .settings = *m_settings,
+                .commands = commands(),
+                .platform = platform,
+                .recognizer = m_services.textRecognizer,
+                .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
+                .pasteboard = m_capture->pasteboard(),
+                .ownWrites = m_services.ownPasteboardWrites,
+                .dataFolder = m_environment.dataFolder,
+                .logFolder = LaunchDiagnostics::directory().toLocalFile(),
+                .product = BuildTarget::current().product,
+                .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
+                .appearance = *this,
+            });
+        });
+    } else {
         LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + platform.error());
-        return;
     }
-    m_translation = std::make_unique<TranslationFeature>(TranslationFeature::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = m_services.localization,
-        .settings = *m_settings,
-        .platform = std::move(*platform),
-        .recognizer = m_services.textRecognizer,
-        .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-        .pasteboard = m_capture->pasteboard(),
-        .ownWrites = m_services.ownPasteboardWrites,
-        .dataFolder = m_environment.dataFolder,
-        .logFolder = LaunchDiagnostics::directory().toLocalFile(),
-        .product = BuildTarget::current().product,
-        .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
-        .theme = [this] { return theme(); },
+    m_editorModules->add<EditorServicesModule>([this](const Resolved& resolved) {
+        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .ownPasteboardWrites = m_services.ownPasteboardWrites,
+            .settings = *m_settings,
+            .pasteboard = m_capture->pasteboard(),
+            .appearance = *this,
+            .commands = commands(),
+            .textRecognition = m_services.screenshotText,
+            .translation = resolved.want<EditorTranslation>(),
+        });
     });
+    if (auto made = m_editorModules->make(); !made) {
+        presentFatalError(made.error());
+        return false;
+    }
     // The settings window's translation page and shortcut, the editors' translate row.
-    m_registrations.push_back(commands().provide(Feature::translation));
+    m_editorModules->startAll();
+    return true;
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -63,7 +63,6 @@ class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
-class TranslationFeature;
 class ScreenRecordingService;
 class ScreenshotDiagnostics;
 class CommandRegistry;
@@ -285,8 +284,10 @@ private:
     void systemAppearanceChanged();
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
-    // Makes translation where the desktop offers what it needs (before the editors are made).
-    void openTranslation();
+    // Makes translation where the desktop offers what it needs, and the parts every editor shares
+    // over it, before the features made here that use them. False when their declarations do not
+    // resolve (the fatal alert says why).
+    bool makeEditorModules();
     void seedDefaultExclusions();
     // The installed password managers, as read beside the main thread, join the excluded list.
     void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
@@ -377,9 +378,10 @@ private:
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
     std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
     std::unique_ptr<PresentationService> m_presentation;
-    // Translation, where the desktop offers what it needs; made before the editors, which translate
-    // through it.
-    std::unique_ptr<TranslationFeature> m_translation;
+    // Translation (where the desktop offers what it needs) and the editors' shared parts over it: made
+    // before the pins, presentation and the recordings, which use them, they outlive those and the
+    // feature modules.
+    std::unique_ptr<ModuleResolver> m_editorModules;
     // What the capture pages of the settings window ask of the program, and the pages themselves.
     std::unique_ptr<CaptureSettingsService> m_captureSettings;
     std::unique_ptr<CaptureSettingsPages> m_captureSettingsPages;

@@ -142,9 +142,7 @@ public:
     void pinImages(const std::vector<PinnedContentPayload>& payloads) override;
     void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) override;
     void pinClipboardContent() override;
-    // As pinImages() for one payload (a translation card's text), its window starting at `frame`
-    // (global, y down) when one is given.
-    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame);
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) override;
     void toggleAllPinsHidden() override;
     bool hasPinnedView(const ClipItem& clip) const override;
     // CapturePinning: one pin where the capture was, keyboard focus allowed.

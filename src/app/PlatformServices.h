@@ -12,7 +12,6 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
-#include "app/TranslationFeature.h"
 #include "audiorecording/AudioMovieFile.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"
@@ -22,6 +21,7 @@
 #include "platform/PasteKeyGrabbing.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
+#include "translation/TranslationPlatform.h"
 #include "ui/DesktopCompositing.h"
 
 #include <QString>
@@ -96,7 +96,8 @@ class PlatformServices : public PasteboardOpening,
                          public PasteQueuePlatform,
                          public GlobalShortcutPlatform,
                          public PastePlatform,
-                         public PanelClickWatching {
+                         public PanelClickWatching,
+                         public TranslationDesktop {
 public:
     virtual ~PlatformServices() = default;
 
@@ -176,7 +177,7 @@ public:
     virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
     // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
     // translation is not offered. Asks the keyring nothing yet.
-    virtual std::expected<TranslationPlatform, QString> openTranslation()
+    std::expected<TranslationPlatform, QString> openTranslation() override
     {
         return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
     }

@@ -21,6 +21,7 @@
 #include "settings/SettingsPlaces.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,9 @@ public:
     // A visible panel is hidden after the first of these, left as it is after the second.
     virtual void pinImages(const std::vector<PinnedContentPayload>& payloads) = 0;
     virtual void pinToDesktop(const std::vector<PinnedContentPayload>& payloads) = 0;
+    // As pinImages() for one payload (a translation card's text), its window starting at `frame`
+    // (global, y down) when one is given.
+    virtual void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) = 0;
     // Pins what the clipboard holds.
     virtual void pinClipboardContent() = 0;
     // Hides every pinned window, or shows them again when all are hidden.

@@ -67,4 +67,9 @@ public:
     virtual std::vector<SettingsPageContribution> settingsPages() = 0;
 };
 
+// The pages of the area that owns `section`, which the window takes beside the panel's
+// (SettingsPageSource) where that area is there.
+template <SettingsSection section> class SettingsSectionPages : public SettingsPageSource {
+};
+
 } // namespace tulvo

@@ -124,6 +124,10 @@ public:
     {
         pinnedToDesktop.push_back(payloads);
     }
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) override
+    {
+        pinnedStartingAt.emplace_back(payload, frame);
+    }
     void pinClipboardContent() override { ++clipboardPins; }
     void toggleAllPinsHidden() override { ++pinVisibilityToggles; }
     // The application's answer: the kinds a pin window has a view for.
@@ -168,6 +172,7 @@ public:
     std::vector<std::vector<ClipItem>> pasteQueues;
     std::vector<std::vector<PinnedContentPayload>> pinnedImages;
     std::vector<std::vector<PinnedContentPayload>> pinnedToDesktop;
+    std::vector<std::pair<PinnedContentPayload, std::optional<QRectF>>> pinnedStartingAt;
     int clipboardPins = 0;
     int pinVisibilityToggles = 0;
     std::vector<QImage> annotatedImages;
