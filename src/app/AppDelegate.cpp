@@ -4,13 +4,11 @@
 #include "app/AudioRecordingService.h"
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
-#include "app/PanelClipTranslationHost.h"
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
 #include "app/ScreenRecordingService.h"
 #include "app/SyncSmokeTest.h"
-#include "app/TranslationFeature.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
@@ -25,6 +23,7 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
+#include "editorview/EditorServicesModule.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
@@ -81,6 +80,8 @@
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
+#include "translationcardview/TranslationCardsModule.h"
+#include "translationcardview/TranslationModule.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
@@ -235,7 +236,11 @@ void AppDelegate::applicationDidFinishLaunching()
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
-    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] { m_modules->start<PinsModule>(); });
+    LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
+        m_modules->start<PinsModule>();
+        // The translation cards pin beside the pins: they close before them.
+        m_modules->start<TranslationCardsModule>();
+    });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
         if (m_screenRecording) m_screenRecording->start();
         // Screen capture offers scrolling capture where it started and the desktop offers it.
@@ -451,8 +456,6 @@ void AppDelegate::applicationWillTerminate()
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
     m_presentation.reset();
-    // Its cards go before the pins they pinch beside; the editors translate through it until they go.
-    if (m_translation) m_translation->closeCards();
     m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
@@ -460,9 +463,8 @@ void AppDelegate::applicationWillTerminate()
     m_pinches.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
-    // Every editor is gone now, the pins' included.
-    m_services.annotationEditor.reset();
-    m_translation.reset();
+    // Every editor is gone now, the pins' included: their shared parts go, then translation.
+    m_editorModules.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -650,29 +652,8 @@ bool AppDelegate::makeModules()
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
-    openTranslation();
-    TranslationFeature* translation = m_translation.get();
-    m_services.annotationEditor = std::make_shared<AnnotationEditorServices>(AnnotationEditorServices::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .ownPasteboardWrites = m_services.ownPasteboardWrites,
-        .settings = *m_settings,
-        .pasteboard = m_capture->pasteboard(),
-        .appearance = *this,
-        .commands = commands(),
-        .textRecognition = m_services.screenshotText,
-        .translationPipeline = translation ? &translation->pipeline() : nullptr,
-        .translation = translation ? &translation->editorHost() : nullptr,
-        .dictionaryEntryView =
-            translation
-                ? std::function([translation](const DictionaryEntry& entry,
-                                              const std::optional<QString>& language, QWidget* parent) {
-                      return translation->dictionaryEntryView(entry, language, parent);
-                  })
-                : nullptr,
-    });
+    if (!makeEditorModules()) return false;
+    AnnotationEditorServices& editors = *m_editorModules->find<AnnotationEditorServices>();
     auto audioRecording = AudioRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .executor = *m_services.executor,
@@ -682,7 +663,7 @@ bool AppDelegate::makeModules()
         .texts = *m_services.localization,
         .appearance = this,
         .compositing = m_services.platform,
-        .editors = m_services.annotationEditor.get(),
+        .editors = &editors,
     });
     if (audioRecording)
         m_audioRecording = std::move(*audioRecording);
@@ -703,19 +684,13 @@ bool AppDelegate::makeModules()
         .commands = commands(),
         .platform = *m_services.platform,
         .screenCapture = screenCapture,
-        .editors = *m_services.annotationEditor,
+        .editors = editors,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
         .theme = [this] { return theme(); },
     });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
-    if (m_translation)
-        m_translation->openCards(
-            *m_pinches, m_services.platform.get(),
-            [this](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
-                if (PinRequesting* pins = module<PinsModule>()) pins->pinStartingAt(payload, frame);
-            });
     auto screenRecording = ScreenRecordingService::open({
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -725,7 +700,7 @@ bool AppDelegate::makeModules()
         .defaults = m_defaults,
         .platform = m_services.platform,
         .screenCapture = screenCapture,
-        .editors = *m_services.annotationEditor,
+        .editors = editors,
         .diagnostics = *m_captureLog,
         .toasts = *m_floatingToast,
         .effects = *m_pointerEffects,
@@ -750,7 +725,8 @@ bool AppDelegate::makeModules()
     // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
     m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
     m_modules->provide<ClipboardPanelPresence>(*this);
-    if (m_translation) m_modules->provide<PinnedImageTranslating>(m_translation->pinTranslation());
+    if (PinnedImageTranslating* translation = m_editorModules->find<PinnedImageTranslating>())
+        m_modules->provide<PinnedImageTranslating>(*translation);
     m_modules->add<PasteQueueModule>([this](const Resolved&) {
         return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
             .clock = m_services.clock,
@@ -793,7 +769,7 @@ bool AppDelegate::makeModules()
             .liveText = m_services.liveText,
             .textRecognizer = m_services.textRecognizer,
             .screenshotText = m_services.screenshotText,
-            .editorServices = m_services.annotationEditor.get(),
+            .editorServices = m_editorModules->find<AnnotationEditorServices>(),
             .players = m_services.players,
             .files = m_services.files,
             .appearance = this,
@@ -818,6 +794,21 @@ bool AppDelegate::makeModules()
             .compositing = m_services.platform,
         });
     });
+    if (TranslationModule* translation = m_editorModules->module<TranslationModule>()) {
+        // What translation offers the modules below, and the translation cards over its engine room,
+        // pinning through the pins.
+        m_modules->provide(*translation);
+        m_modules->provide<ClipboardPanelTranslation>(*translation);
+        m_modules->provide<SettingsPageSource>(*translation);
+        m_modules->add<TranslationCardsModule>([this](const Resolved& resolved) {
+            return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
+                .translation = resolved.need<TranslationModule>(),
+                .pins = resolved.want<PinRequesting>(),
+                .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+                .compositing = m_services.platform.get(),
+            });
+        });
+    }
     m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
@@ -838,18 +829,14 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
-            .editorServices = *m_services.annotationEditor,
+            .editorServices = *m_editorModules->find<AnnotationEditorServices>(),
             .scrollCapture = resolved.want<ScrollCaptureStarting>(),
             .pinning = resolved.want<CapturePinning>(),
             .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
             .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
             .diagnostics = m_captureLog,
             .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
-            .translation = m_translation ? std::function([translation = m_translation.get()](
-                                                             AnnotationEditorOpening& editor) {
-                return translation->captureTranslation(editor);
-            })
-                                         : nullptr,
+            .translation = resolved.want<RegionTranslation>(),
         });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
@@ -883,9 +870,7 @@ bool AppDelegate::makeModules()
             .captures = resolved.want<CaptureObstructions>(),
             .pinning = resolved.want<PinRequesting>(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
-            // Made before the modules where the desktop allows translation; it outlives them.
-            .translation = m_translation ? &m_translation->panelHost() : nullptr,
-            .dictionaryViews = m_translation ? m_translation->panelHost().dictionaryViews() : nullptr,
+            .translation = resolved.want<ClipboardPanelTranslation>(),
             .sync = m_clipSyncing,
         });
     });
@@ -960,7 +945,7 @@ bool AppDelegate::makeModules()
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
         // Every area's pages, then those of the features the application still makes itself.
         std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
-        pages.insert(pages.end(), {m_presentation.get(), m_translation.get()});
+        pages.push_back(m_presentation.get());
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
             .localization = *m_services.localization,
@@ -1203,35 +1188,62 @@ void AppDelegate::systemAppearanceChanged()
 
 void AppDelegate::applyCardTheme()
 {
-    if (m_translation) m_translation->applyTheme(theme());
+    if (TranslationCardsModule* cards = module<TranslationCardsModule>()) cards->applyTheme();
 }
 
-void AppDelegate::openTranslation()
+bool AppDelegate::makeEditorModules()
 {
-    auto platform = m_services.platform->openTranslation();
-    if (!platform) {
+    m_editorModules = std::make_unique<ModuleResolver>();
+    m_editorModules->setObserver(m_moduleSettings.get());
+    using Resolved = ModuleResolver::Resolved;
+    // Translation where the desktop offers what it needs.
+    auto platform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
+    if (platform) {
+        m_editorModules->add<TranslationModule>([this, platform = std::move(*platform)](const Resolved&) {
+            return std::make_unique<TranslationModule>(TranslationModule::Deps{
+                .mainQueue = m_services.mainQueue,
+                .clock = m_services.clock,
+                .executor = *m_services.executor,
+                .texts = m_services.localization,
+                .settings = *m_settings,
+                .commands = commands(),
+                .platform = platform,
+                .recognizer = m_services.textRecognizer,
+                .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
+                .pasteboard = m_capture->pasteboard(),
+                .ownWrites = m_services.ownPasteboardWrites,
+                .dataFolder = m_environment.dataFolder,
+                .logFolder = LaunchDiagnostics::directory().toLocalFile(),
+                .product = BuildTarget::current().product,
+                .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
+                .appearance = *this,
+            });
+        });
+    } else {
         LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + platform.error());
-        return;
     }
-    m_translation = std::make_unique<TranslationFeature>(TranslationFeature::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = m_services.localization,
-        .settings = *m_settings,
-        .platform = std::move(*platform),
-        .recognizer = m_services.textRecognizer,
-        .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-        .pasteboard = m_capture->pasteboard(),
-        .ownWrites = m_services.ownPasteboardWrites,
-        .dataFolder = m_environment.dataFolder,
-        .logFolder = LaunchDiagnostics::directory().toLocalFile(),
-        .product = BuildTarget::current().product,
-        .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
-        .theme = [this] { return theme(); },
+    m_editorModules->add<EditorServicesModule>([this](const Resolved& resolved) {
+        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .ownPasteboardWrites = m_services.ownPasteboardWrites,
+            .settings = *m_settings,
+            .pasteboard = m_capture->pasteboard(),
+            .appearance = *this,
+            .commands = commands(),
+            .textRecognition = m_services.screenshotText,
+            .translation = resolved.want<EditorTranslation>(),
+        });
     });
+    if (auto made = m_editorModules->make(); !made) {
+        presentFatalError(made.error());
+        return false;
+    }
     // The settings window's translation page and shortcut, the editors' translate row.
-    m_registrations.push_back(commands().provide(Feature::translation));
+    m_editorModules->startAll();
+    return true;
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -62,7 +62,6 @@ class AudioRecordingService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
-class TranslationFeature;
 class ScreenRecordingService;
 class ScreenshotDiagnostics;
 class CommandRegistry;
@@ -286,8 +285,10 @@ private:
     void systemAppearanceChanged();
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
-    // Makes translation where the desktop offers what it needs (before the editors are made).
-    void openTranslation();
+    // Makes translation where the desktop offers what it needs, and the parts every editor shares
+    // over it, before the features made here that use them. False when their declarations do not
+    // resolve (the fatal alert says why).
+    bool makeEditorModules();
     void seedDefaultExclusions();
     // The installed password managers, as read beside the main thread, join the excluded list.
     void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
@@ -377,9 +378,10 @@ private:
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
     std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
     std::unique_ptr<PresentationService> m_presentation;
-    // Translation, where the desktop offers what it needs; made before the editors, which translate
-    // through it.
-    std::unique_ptr<TranslationFeature> m_translation;
+    // Translation (where the desktop offers what it needs) and the editors' shared parts over it: made
+    // before the pins, presentation and the recordings, which use them, they outlive those and the
+    // feature modules.
+    std::unique_ptr<ModuleResolver> m_editorModules;
     // The parts screen capture makes its recording sessions over; none where the desktop's frames
     // cannot be streamed. It outlives the modules.
     std::unique_ptr<ScreenRecordingService> m_screenRecording;

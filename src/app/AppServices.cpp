@@ -5,7 +5,6 @@
 #include "core/CommandRegistry.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
-#include "editorview/AnnotationEditorServices.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "media/MediaPlayer.h"

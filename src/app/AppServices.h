@@ -17,7 +17,6 @@
 
 namespace tulvo {
 
-class AnnotationEditorServices;
 class BackgroundExecutor;
 class CommandRegistry;
 struct CaptureServicesDeps;
@@ -62,9 +61,6 @@ struct AppServices {
     std::shared_ptr<OCREngine> ocrEngine;
     // The text and QR codes of captured regions, read with the recognizer and the code reader.
     std::shared_ptr<ScreenshotTextRecognition> screenshotText;
-    // What every annotation editor shares, the capture editors' and the pins' marked up in place
-    // (made with the settings; null before). It goes after the pins and screen capture.
-    std::shared_ptr<AnnotationEditorServices> annotationEditor;
     // Opening and revealing files through the desktop.
     std::shared_ptr<FileWorkspace> files;
     // The one registry of the running program's commands and features: each module adds its own

@@ -12,7 +12,6 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
-#include "app/TranslationFeature.h"
 #include "audiorecording/AudioMovieFile.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"
@@ -23,6 +22,7 @@
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
+#include "translation/TranslationPlatform.h"
 #include "ui/DesktopCompositing.h"
 
 #include <QString>
@@ -80,7 +80,8 @@ class PlatformServices : public PasteboardOpening,
                          public GlobalShortcutPlatform,
                          public PastePlatform,
                          public PanelClickWatching,
-                         public ScrollCaptureDesktop {
+                         public ScrollCaptureDesktop,
+                         public TranslationDesktop {
 public:
     virtual ~PlatformServices() = default;
 
@@ -151,7 +152,7 @@ public:
     virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
     // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
     // translation is not offered. Asks the keyring nothing yet.
-    virtual std::expected<TranslationPlatform, QString> openTranslation()
+    std::expected<TranslationPlatform, QString> openTranslation() override
     {
         return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
     }

@@ -32,12 +32,12 @@
 #include "capture/CaptureSessionDriver.h"
 #include "capture/RegionScreenshotSessions.h"
 #include "capture/RegionTextReader.h"
-#include "capture/RegionTranslationCards.h"
 #include "capture/ScreenRecorder.h"
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Lifetime.h"
 #include "core/Observers.h"
 #include "pin/CapturePinning.h"
+#include "translation/RegionTranslationCards.h"
 
 #include <QByteArray>
 #include <QImage>

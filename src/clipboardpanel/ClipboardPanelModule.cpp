@@ -67,7 +67,7 @@ void ClipboardPanelModule::start()
     panel.executor = m_deps.executor;
     panel.fileAccess = m_deps.fileAccess;
     panel.commands = &m_deps.commands;
-    panel.translation = m_deps.translation;
+    panel.translation = m_deps.translation ? &m_deps.translation->clipTranslationHost() : nullptr;
     panel.sync = m_deps.sync;
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
@@ -179,8 +179,8 @@ std::unique_ptr<QWidget> ClipboardPanelModule::makeRootView(ClipboardPanelViewMo
     // The window and its views go before this module's parts they use.
     auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
     if (ClipTranslationPane* translation = view->previewPane()->translationPane();
-        translation && m_deps.dictionaryViews)
-        translation->setDictionaryViewMaker(m_deps.dictionaryViews);
+        translation && m_deps.translation)
+        translation->setDictionaryViewMaker(m_deps.translation->clipDictionaryViews());
     view->setSystemDark(m_deps.appearance.systemIsDark());
     // A bar is see-through only while the desktop composites it.
     view->barView()->setCompositing(&m_deps.compositing);

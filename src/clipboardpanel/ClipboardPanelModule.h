@@ -15,13 +15,13 @@
 // Main thread.
 
 #include "capture/CaptureHost.h"
+#include "clipboardpanel/ClipboardPanelTranslation.h"
 #include "core/Command.h"
 #include "core/Features.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
-#include "panelview/ClipTranslationPane.h"
 #include "panelview/ClipboardPanelAccess.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/SettingsFollowing.h"
@@ -44,7 +44,7 @@ class ClipSyncing;
 class ApplicationQuitting;
 class BackgroundExecutor;
 class CaptureServices;
-class ClipTranslationHost;
+class ClipboardPanelTranslation;
 class ClipboardPanelViewModel;
 class Clock;
 class CommandRegistry;
@@ -88,7 +88,8 @@ class ClipboardPanelModule final : public Module,
 public:
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess>;
     using Needs = ModuleTypes<>;
-    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting>;
+    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
+                              ClipboardPanelTranslation>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -137,8 +138,7 @@ public:
         QString previewDerivativesFolder;
         // Translation of clips in the preview and in floating cards, with the views of the words'
         // dictionary entries in the preview; none: translation is not offered.
-        ClipTranslationHost* translation = nullptr;
-        ClipDictionaryViewMaker dictionaryViews;
+        ClipboardPanelTranslation* translation = nullptr;
         // Sync of the listed clips (their badges, moving originals up and down); none: no sync state.
         std::shared_ptr<ClipSyncing> sync;
     };

@@ -6,6 +6,7 @@
 #include "editor/RecentAnnotationColors.h"
 #include "editorview/AnnotationColorPanel.h"
 #include "editorview/EditorCommands.h"
+#include "editorview/EditorTranslation.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
 #include "settings/Appearance.h"
@@ -50,7 +51,7 @@ AnnotationEditorServices::Parts& AnnotationEditorServices::parts()
     made->colorPanel = std::make_unique<editorview::AnnotationColorPanel>();
     // The OCR command is there when text can be read; an editor that reads none hides its button.
     made->commands = std::make_unique<editorview::EditorCommands>(
-        m_deps.commands, m_deps.textRecognition != nullptr, m_deps.translation && m_deps.translationPipeline);
+        m_deps.commands, m_deps.textRecognition != nullptr, m_deps.translation != nullptr);
     m_parts = std::move(made);
     return *m_parts;
 }
@@ -65,8 +66,8 @@ editor::EditorServices AnnotationEditorServices::editorServices()
             .elementClipboard = shared.elements.get(),
             .recentColors = shared.recentColors.get(),
             .doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0,
-            .translationPipeline = m_deps.translationPipeline,
-            .translation = m_deps.translation};
+            .translationPipeline = m_deps.translation ? &m_deps.translation->translationPipeline() : nullptr,
+            .translation = m_deps.translation ? &m_deps.translation->editorTranslationHost() : nullptr};
 }
 
 editorview::ToolbarContext AnnotationEditorServices::toolbarContext()
@@ -79,7 +80,14 @@ editorview::ToolbarContext AnnotationEditorServices::toolbarContext()
             .mainQueue = m_deps.mainQueue,
             .commands = shared.commands.get(),
             .dark = looksDark(),
-            .dictionaryEntryView = m_deps.dictionaryEntryView};
+            .dictionaryEntryView =
+                m_deps.translation
+                    ? std::function([translation = m_deps.translation](
+                                        const DictionaryEntry& entry,
+                                        const std::optional<QString>& detectedLanguage, QWidget* parent) {
+                          return translation->dictionaryEntryView(entry, detectedLanguage, parent);
+                      })
+                    : nullptr};
 }
 
 Subscription AnnotationEditorServices::editorOpened()

@@ -14,13 +14,7 @@
 
 #include "core/Subscription.h"
 
-#include <QString>
-
-#include <functional>
 #include <memory>
-#include <optional>
-
-class QWidget;
 
 namespace tulvo {
 
@@ -35,11 +29,9 @@ class OwnPasteboardLedger;
 class ScreenshotTextRecognition;
 class SettingsService;
 
-class TranslationPipeline;
-struct DictionaryEntry;
+class EditorTranslation;
 
 namespace editor {
-class EditorTranslationHost;
 struct EditorServices;
 } // namespace editor
 
@@ -66,15 +58,9 @@ public:
         // Reading a picture's text (made at launch, after the services): whether the editor's OCR
         // command is offered to the editors that read text.
         const std::shared_ptr<ScreenshotTextRecognition>& textRecognition;
-        // Translation (made by the application when it translates; both or neither): the pipeline
-        // that reads and translates a picture, and the rest the editors ask of translation. Without
-        // them the editor's translate command is not offered.
-        TranslationPipeline* translationPipeline = nullptr;
-        editor::EditorTranslationHost* translation = nullptr;
-        // The compact dictionary entry the translate row shows for a single word; none: its status.
-        std::function<QWidget*(const DictionaryEntry& entry, const std::optional<QString>& detectedLanguage,
-                               QWidget* parent)>
-            dictionaryEntryView = {};
+        // Translation, where the program translates; none: the editor's translate command is not
+        // offered.
+        EditorTranslation* translation = nullptr;
     };
 
     explicit AnnotationEditorServices(Deps deps);

@@ -21,6 +21,7 @@
 #include "settings/SettingsPlaces.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 

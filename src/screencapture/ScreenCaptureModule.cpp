@@ -283,8 +283,13 @@ void ScreenCaptureModule::start()
                                   BuildTarget::current().displayName(), QString()});
     running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
         .services = m_deps.editorServices, .saver = *running->saver, .feedback = m_deps.toast});
-    const CaptureTranslation translation =
-        m_deps.translation ? m_deps.translation(running->editor->translating()) : CaptureTranslation{};
+    const CaptureTranslation translation = m_deps.translation
+                                               ? CaptureTranslation{.cards = m_deps.translation,
+                                                                    .availability = m_deps.translation,
+                                                                    .editor = &running->editor->translating(),
+                                                                    .pins = m_deps.translation,
+                                                                    .writeLog = {}}
+                                               : CaptureTranslation{};
     running->overlayCommands = std::make_unique<OverlayCommands>(
         m_deps.commands, recognizesText(), capturesScrolling(), recordsScreen(), translation.isOffered());
     const auto overlayDesktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(

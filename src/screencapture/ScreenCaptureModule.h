@@ -13,11 +13,11 @@
 
 #include "capture/CaptureHost.h"
 #include "capture/ImageAnnotating.h"
-#include "capture/RegionTranslationCards.h"
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
 #include "recordingsession/ScreenRecordingEngine.h"
+#include "translation/RegionTranslationCards.h"
 
 #include <QString>
 
@@ -87,7 +87,7 @@ class ScreenCaptureModule final : public Module, public ImageAnnotating, public 
 public:
     using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
     using Needs = ModuleTypes<SharedScreenCapture>;
-    using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting>;
+    using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation>;
 
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;
@@ -140,9 +140,9 @@ public:
         // What screen recording needs beyond the capture side's own parts (it outlives the module);
         // none: the overlay offers no record mode and nothing records the screen.
         ScreenRecordingParts* screenRecording = nullptr;
-        // Region translation, given the editor opening that starts translating; empty: translation is
-        // not offered (no overlay mode, no card button, no tray row, no shortcut).
-        std::function<CaptureTranslation(AnnotationEditorOpening& translatingEditor)> translation = {};
+        // Region translation's cards, engine check and pins; none: translation is not offered (no
+        // overlay mode, no card button, no tray row, no shortcut).
+        RegionTranslation* translation = nullptr;
     };
 
     explicit ScreenCaptureModule(Deps deps);

@@ -124,9 +124,9 @@ public:
     {
         pinnedToDesktop.push_back(payloads);
     }
-    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>&) override
+    void pinStartingAt(const PinnedContentPayload& payload, const std::optional<QRectF>& frame) override
     {
-        pinnedImages.push_back({payload});
+        pinnedStartingAt.emplace_back(payload, frame);
     }
     void pinClipboardContent() override { ++clipboardPins; }
     void toggleAllPinsHidden() override { ++pinVisibilityToggles; }
@@ -172,6 +172,7 @@ public:
     std::vector<std::vector<ClipItem>> pasteQueues;
     std::vector<std::vector<PinnedContentPayload>> pinnedImages;
     std::vector<std::vector<PinnedContentPayload>> pinnedToDesktop;
+    std::vector<std::pair<PinnedContentPayload, std::optional<QRectF>>> pinnedStartingAt;
     int clipboardPins = 0;
     int pinVisibilityToggles = 0;
     std::vector<QImage> annotatedImages;

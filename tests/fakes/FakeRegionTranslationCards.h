@@ -3,7 +3,7 @@
 // The capture side's translation seams for tests: cards that keep what they were asked to show, an
 // engine check the test switches, and pins that keep their payloads.
 
-#include "capture/RegionTranslationCards.h"
+#include "translation/RegionTranslationCards.h"
 
 #include <vector>
 

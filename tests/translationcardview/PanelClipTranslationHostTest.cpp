@@ -1,17 +1,18 @@
-// The clipboard panel's translation host as the translation feature makes it: the engine a clip's
+// The clipboard panel's translation host as translation's module makes it: the engine a clip's
 // translation starts with, the text of pictures read off the main thread and answered later on it
 // (never once the host is gone), the dictionary's words and the pane's entry views, the cards before
 // they exist and the clipboard write of a translation.
 
-#include "app/PanelClipTranslationHost.h"
-#include "app/TranslationFeature.h"
+#include "translationcardview/PanelClipTranslationHost.h"
+#include "translationcardview/TranslationModule.h"
 
-#include "AppTestApplication.h"
-#include "core/UTI.h"
-
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "core/UTI.h"
+#include "fakes/FakeDesktopAppearance.h"
 #include "fakes/FakeDictionarySource.h"
 #include "fakes/FakeLanguageRecognizer.h"
+#include "fakes/FakePanelRequests.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSecretStore.h"
 #include "fakes/FakeSpeechSynth.h"
@@ -21,12 +22,14 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 #include "localization/Localization.h"
 #include "ocr/RecognitionLanguages.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "settings/SettingsGroup.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "translationcardview/DictionaryEntryView.h"
+#include "translationcardview/TranslationCardsModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,14 +58,15 @@ class PanelClipTranslationHostTest : public ::testing::Test {
 protected:
     PanelClipTranslationHostTest()
     {
-        appTestApplication();
+        widgetApplication();
         dictionary->add(FakeDictionarySource::sample(u"cat"_qs));
-        feature = std::make_unique<TranslationFeature>(TranslationFeature::Deps{
+        feature = std::make_unique<TranslationModule>(TranslationModule::Deps{
             .mainQueue = mainQueue,
             .clock = clock,
             .executor = executor,
             .texts = texts,
             .settings = *settings.service,
+            .commands = commands,
             .platform = {.secrets = secrets,
                          .languages = std::make_shared<FakeLanguageRecognizer>(),
                          .dictionary = dictionary,
@@ -75,7 +79,7 @@ protected:
             .logFolder = folder.filePath(u"logs"_qs),
             .product = BuildProduct::tulvo,
             .preferredLanguages = [] { return QStringList{u"en-US"_qs}; },
-            .theme = [] { return PanelTheme(); },
+            .appearance = appearance,
         });
     }
 
@@ -110,6 +114,8 @@ protected:
     ManualExecutor executor;
     std::shared_ptr<LocalizationManager> texts = shippedLocalization();
     settings_testing::SettingsRig settings;
+    CommandRegistry commands;
+    FakeDesktopAppearance appearance;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     std::shared_ptr<FakeDictionarySource> dictionary = std::make_shared<FakeDictionarySource>();
     std::shared_ptr<FakeTextRecognizer> fakeRecognizer = std::make_shared<FakeTextRecognizer>();
@@ -118,7 +124,7 @@ protected:
     std::shared_ptr<GeneralPasteboard> pasteboardHandle = fakePasteboard;
     FakePasteboard& pasteboard = *fakePasteboard;
     std::shared_ptr<OwnPasteboardLedger> ledger = std::make_shared<OwnPasteboardLedger>();
-    std::unique_ptr<TranslationFeature> feature;
+    std::unique_ptr<TranslationModule> feature;
 };
 
 TEST_F(PanelClipTranslationHostTest, AClipStartsWithTheFirstEngineThatCanRun)
@@ -235,6 +241,27 @@ TEST_F(PanelClipTranslationHostTest, ACopiedTranslationIsTheProgramsOwnNewClipAn
     EXPECT_FALSE(host().cardsHaveHostActions());
     host().presentTranslationCard(u"a"_qs, u"b"_qs, {std::nullopt, u"de"_qs}, u"Engine"_qs);
     host().presentImageCard(QImage(4, 4, QImage::Format_RGB32), QRectF(0, 0, 10, 10));
+    EXPECT_FALSE(host().cardsHaveHostActions());
+}
+
+TEST_F(PanelClipTranslationHostTest, CardsOpenWhileTheirModuleRunsAndPinTheirTextThroughThePins)
+{
+    FakePanelRequests pins;
+    TranslationCardsModule cards(TranslationCardsModule::Deps{.translation = *feature, .pins = &pins});
+    EXPECT_FALSE(host().cardsHaveHostActions()) << "made, not started";
+
+    cards.start();
+    EXPECT_TRUE(host().cardsHaveHostActions());
+    const QRectF frame(10, 20, 300, 200);
+    cards.pinText(u"Bonjour"_qs, u"French"_qs, frame);
+    ASSERT_EQ(pins.pinnedStartingAt.size(), 1u);
+    const PinnedTextPayload* pinned = pins.pinnedStartingAt[0].first.as<PinnedTextPayload>();
+    ASSERT_NE(pinned, nullptr);
+    EXPECT_EQ(*pinned, (PinnedTextPayload{u"Bonjour"_qs, u"French"_qs}));
+    EXPECT_EQ(pins.pinnedStartingAt[0].second, std::optional(frame));
+
+    // Stopped (the program quits): every card is closed and the panel opens none.
+    cards.stop();
     EXPECT_FALSE(host().cardsHaveHostActions());
 }
 

@@ -1,6 +1,7 @@
-#include "app/TranslationFeature.h"
+#include "translationcardview/TranslationModule.h"
 
-#include "app/PanelClipTranslationHost.h"
+#include "core/CommandRegistry.h"
+#include "core/Features.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
 #include "localization/Localization.h"
@@ -9,9 +10,8 @@
 #include "ocr/TextRecognizing.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "pasteboard/OwnPasteboard.h"
-#include "pin/PinnedContentPayload.h"
-#include "pinwindow/PinnedImageTranslating.h"
 #include "platform/SpeechSynth.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "translation/DictionarySource.h"
 #include "translation/LanguageDetection.h"
@@ -23,19 +23,15 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
 #include "translationcard/DictionaryService.h"
-#include "translationcard/TranslationCardGeometry.h"
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/WordSpeaker.h"
-#include "translationcardview/CardDesktop.h"
 #include "translationcardview/DictionaryEntryView.h"
-#include "translationcardview/RegionTranslationController.h"
-#include "translationcardview/TranslationCardPanel.h"
 #include "translationpipeline/TranslationPipeline.h"
 #include "translationsettings/TranslationSettingsPage.h"
 
 namespace tulvo {
 
-namespace translation_feature_detail {
+namespace translation_module_detail {
 
 // The speech synthesiser, opened at the first word spoken: starting one takes a moment and opens
 // the sound output, which most sessions never need. Without one, words are not spoken.
@@ -112,36 +108,9 @@ private:
     const std::shared_ptr<TextRecognizing>& m_recognizer;
 };
 
-// An image pin's translate: offered while an engine can be used, it turns on the translate mode of
-// the pin's in-place editor, which reads the pin's picture and lays the translations over it.
-class PinTranslation final : public PinnedImageTranslating {
-public:
-    PinTranslation(const TranslationAvailability& availability, std::shared_ptr<const Clock> clock,
-                   QString logFolder)
-        : m_availability(availability), m_clock(std::move(clock)), m_logFolder(std::move(logFolder))
-    {
-    }
+} // namespace translation_module_detail
 
-    bool isAvailable() const override { return m_availability.isAvailable(); }
-    bool translateMode(const editor::AnnotationEditorController& model) const override
-    {
-        return model.translateMode();
-    }
-    void toggleTranslate(editor::AnnotationEditorController& model) override { model.toggleTranslate(); }
-    void writeLog(const QString& line) override
-    {
-        TranslationDiagnostics::write(line, m_logFolder, *m_clock);
-    }
-
-private:
-    const TranslationAvailability& m_availability;
-    std::shared_ptr<const Clock> m_clock;
-    QString m_logFolder;
-};
-
-} // namespace translation_feature_detail
-
-TranslationFeature::TranslationFeature(Deps deps)
+TranslationModule::TranslationModule(Deps deps)
     : m_deps(std::move(deps)), m_http(std::make_shared<QtHttpClient>(m_deps.clock)),
       m_history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
           m_deps.executor, *m_deps.clock, m_deps.dataFolder, m_deps.logFolder})),
@@ -162,7 +131,7 @@ TranslationFeature::TranslationFeature(Deps deps)
       m_translator(std::make_unique<ServicePipelineTranslating>(*m_service)),
       m_pipeline(std::make_unique<TranslationPipeline>(TranslationPipeline::Deps{
           m_deps.mainQueue, m_deps.executor,
-          std::make_shared<translation_feature_detail::LaunchedTextRecognizer>(m_deps.recognizer),
+          std::make_shared<translation_module_detail::LaunchedTextRecognizer>(m_deps.recognizer),
           m_deps.recognitionLanguages, *m_translator})),
       m_dictionary(
           std::make_unique<DictionaryService>(DictionaryService::Deps{m_deps.mainQueue,
@@ -173,7 +142,7 @@ TranslationFeature::TranslationFeature(Deps deps)
                                                                       {m_deps.clock, m_deps.logFolder}})),
       m_cardWork(std::make_unique<PipelineTranslationCardWork>(PipelineTranslationCardWork::Deps{
           m_deps.mainQueue, m_deps.executor, *m_pipeline, *m_service, *m_availability, *m_deps.texts})),
-      m_speech(std::make_unique<translation_feature_detail::DeferredSpeechSynth>(m_deps.platform.openSpeech)),
+      m_speech(std::make_unique<translation_module_detail::DeferredSpeechSynth>(m_deps.platform.openSpeech)),
       m_speaker(std::make_unique<WordSpeaker>(*m_speech, m_deps.mainQueue)),
       m_editorHost(
           std::make_unique<editor::ServiceEditorTranslationHost>(editor::ServiceEditorTranslationHost::Deps{
@@ -201,9 +170,8 @@ TranslationFeature::TranslationFeature(Deps deps)
                                       test->run(provider, std::move(done));
                                   },
                                   [service = m_service.get()] { service->clearCache(); },
-                                  std::make_shared<UnavailableOnDeviceTranslation>(), *this})),
-      m_pinTranslation(std::make_unique<translation_feature_detail::PinTranslation>(
-          *m_availability, m_deps.clock, m_deps.logFolder))
+                                  std::make_shared<UnavailableOnDeviceTranslation>(),
+                                  static_cast<TranslationHistoryRequests&>(*this)}))
 {
     m_panelHost = std::make_unique<PanelClipTranslationHost>(PanelClipTranslationHost::Deps{
         .mainQueue = m_deps.mainQueue,
@@ -214,153 +182,108 @@ TranslationFeature::TranslationFeature(Deps deps)
         .dictionary = *m_dictionary,
         .localization = *m_deps.texts,
         .languages = m_deps.platform.languages,
-        .recognizer = std::make_shared<translation_feature_detail::LaunchedTextRecognizer>(m_deps.recognizer),
+        .recognizer = std::make_shared<translation_module_detail::LaunchedTextRecognizer>(m_deps.recognizer),
         .speaker = *m_speaker,
         .log = {m_deps.clock, m_deps.logFolder},
-        // The cards open once the pins exist (openCards()); the panel's text goes through their host's
-        // own clipboard write.
-        .cards = {.canOpen = [this] { return m_cards != nullptr; },
-                  .presentImage =
-                      [this](const QImage& image, const QRectF& rect) {
-                          if (m_cards) m_cards->present(image, rect, cardActions());
-                      },
-                  .presentTranslation =
-                      [this](const QString& source, const QString& translation,
-                             const TranslationLanguagePair& pair,
-                             const QString& engine) { presentCard(source, translation, pair, engine); },
-                  .copyText = [this](const QString& text) { copyText(text); }},
+        // The cards open once their module runs; the panel's text goes through the program's own
+        // clipboard write.
+        .cards = *this,
     });
 }
 
-TranslationFeature::~TranslationFeature() = default;
+TranslationModule::~TranslationModule() = default;
 
-void TranslationFeature::openCards(PinnedStickerMagnifyEventRouter& pinches, DesktopCompositing* compositing,
-                                   PinOpening pin)
+void TranslationModule::start()
 {
-    m_pin = std::move(pin);
-    m_cardDesktop = std::make_unique<QtCardDesktop>();
-    m_cards = std::make_unique<RegionTranslationController>(RegionTranslationController::Deps{
-        .mainQueue = m_deps.mainQueue,
-        .preferences = *m_preferences,
-        .work = *m_cardWork,
-        .dictionary = *m_dictionary,
-        .localization = *m_deps.texts,
-        .log = {m_deps.clock, m_deps.logFolder},
-        .translationAvailable = [availability = m_availability] { return availability->isAvailable(); },
-        .speaker = *m_speaker,
-        .desktop = *m_cardDesktop,
-        .pinchRouter = pinches,
-        .theme = m_deps.theme(),
-        .modifiers = {},
-        .compositing = compositing,
-    });
-    // Every card copies and pins through the application, wherever it was opened.
-    m_cards->setHostActions([this] { return std::optional(cardActions()); });
+    m_feature = m_deps.commands.provide(Feature::translation);
 }
 
-PinnedImageTranslating& TranslationFeature::pinTranslation()
+void TranslationModule::stop()
 {
-    return *m_pinTranslation;
+    m_feature.cancel();
 }
 
-void TranslationFeature::closeCards()
+PanelTheme TranslationModule::theme() const
 {
-    m_cards.reset();
+    const AppSettings& current = m_deps.settings.current();
+    return PanelTheme::forSettings(current.appearanceMode, current.accentColor,
+                                   m_deps.appearance.systemIsDark());
 }
 
-void TranslationFeature::applyTheme(const PanelTheme& theme)
+bool TranslationModule::isAvailable() const
 {
-    if (m_cards) m_cards->applyTheme(theme);
+    return m_availability->isAvailable();
 }
 
-QWidget* TranslationFeature::dictionaryEntryView(const DictionaryEntry& entry,
-                                                 const std::optional<QString>& detectedLanguage,
-                                                 QWidget* parent)
+bool TranslationModule::translateMode(const editor::AnnotationEditorController& model) const
+{
+    return model.translateMode();
+}
+
+void TranslationModule::toggleTranslate(editor::AnnotationEditorController& model)
+{
+    model.toggleTranslate();
+}
+
+void TranslationModule::writeLog(const QString& line)
+{
+    TranslationDiagnostics::write(line, m_deps.logFolder, *m_deps.clock);
+}
+
+QWidget* TranslationModule::dictionaryEntryView(const DictionaryEntry& entry,
+                                                const std::optional<QString>& detectedLanguage,
+                                                QWidget* parent)
 {
     DictionaryEntryView::Options options;
     options.entry = entry;
-    options.theme = m_deps.theme();
+    options.theme = theme();
     options.compact = true;
     options.detectedLanguage = detectedLanguage;
     return new DictionaryEntryView(*m_deps.texts, *m_speaker, std::move(options), parent);
 }
 
-CaptureTranslation TranslationFeature::captureTranslation(AnnotationEditorOpening& translatingEditor)
+ClipTranslationHost& TranslationModule::clipTranslationHost()
 {
-    if (!m_cards) return {};
-    return CaptureTranslation{
-        .cards = this, .availability = this, .editor = &translatingEditor, .pins = this, .writeLog = {}};
+    return *m_panelHost;
 }
 
-std::vector<SettingsPageContribution> TranslationFeature::settingsPages()
+ClipDictionaryViewMaker TranslationModule::clipDictionaryViews()
+{
+    return m_panelHost->dictionaryViews();
+}
+
+std::vector<SettingsPageContribution> TranslationModule::settingsPages()
 {
     return {translationSettingsPage(*m_settingsDeps)};
 }
 
-void TranslationFeature::present(const QImage& image, const QRectF& screenRect,
-                                 RegionTranslationCards::Actions)
+bool TranslationModule::canOpenCards() const
 {
-    // The capture side's actions copy and pin as the application's own do.
-    if (m_cards) m_cards->present(image, screenRect, cardActions());
+    return m_cards != nullptr;
 }
 
-void TranslationFeature::dismissTransient()
+void TranslationModule::presentImageCard(const QImage& image, const QRectF& screenRect)
 {
-    if (m_cards) m_cards->dismissTransient();
+    if (m_cards) m_cards->presentImageCard(image, screenRect);
 }
 
-void TranslationFeature::setHostActions(std::function<std::optional<RegionTranslationCards::Actions>()>)
+void TranslationModule::presentTranslationCard(const QString& source, const QString& translation,
+                                               const TranslationLanguagePair& pair, const QString& engine)
 {
-    // Cards opened elsewhere use the application's own actions (openCards()).
+    presentCard(source, translation, pair, engine);
 }
 
-bool TranslationFeature::isAvailable() const
+bool TranslationModule::presentCard(const QString& source, const QString& translation,
+                                    const TranslationLanguagePair& pair, const QString& engine)
 {
-    return m_availability->isAvailable();
+    return m_cards && m_cards->presentTranslationCard(source, translation, pair, engine);
 }
 
-QString TranslationFeature::unavailableReasonKey() const
-{
-    return m_availability->unavailableReasonKey();
-}
-
-void TranslationFeature::pinText(const QString& text, const QString& title,
-                                 const std::optional<QRectF>& preferredFrame)
-{
-    if (m_pin) m_pin(PinnedContentPayload(PinnedTextPayload{text, title}), preferredFrame);
-}
-
-bool TranslationFeature::presentCard(const QString& source, const QString& translation,
-                                     const TranslationLanguagePair& pair, const QString& engine)
-{
-    return m_cards && m_cards->present(source, translation, pair, engine);
-}
-
-void TranslationFeature::copyText(const QString& text)
+void TranslationModule::copyText(const QString& text)
 {
     const std::shared_ptr<GeneralPasteboard> pasteboard = m_deps.pasteboard;
     if (pasteboard)
         OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, m_deps.ownWrites.get());
-}
-
-TranslationCardActions TranslationFeature::cardActions()
-{
-    TranslationCardActions actions;
-    actions.copyText = [this](const QString& text) { copyText(text); };
-    // A card's rectangle is in the desktop's y-up coordinates; the pins take Qt's.
-    actions.pin = [this](const PinnedContentPayload& payload, const std::optional<QRectF>& rectYUp) {
-        if (!m_pin) return;
-        std::optional<QRectF> frame;
-        if (rectYUp) {
-            const std::vector<CardScreen> screens =
-                m_cardDesktop ? m_cardDesktop->screens() : std::vector<CardScreen>{};
-            const QRectF primary =
-                screens.empty() ? QRectF(TranslationCardPanel::kFallbackVisibleFrame) : screens.front().frame;
-            frame = TranslationCardGeometry::toYDown(*rectYUp, primary);
-        }
-        m_pin(payload, frame);
-    };
-    return actions;
 }
 
 } // namespace tulvo

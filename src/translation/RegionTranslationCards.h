@@ -3,8 +3,8 @@
 // What the capture side needs of translation: the floating cards that translate a picked region,
 // whether a translation engine can be used now (and, when none can, the text that says why), an
 // annotation editor that opens in translate mode, and a way to pin what a card hands back. The
-// application adapts the translation card controller and the translation settings to these; a
-// build without translation gives none, and then nothing on the capture side offers translate.
+// translation cards' module answers them (RegionTranslation); a build without translation gives
+// none, and then nothing on the capture side offers translate.
 //
 // Main thread only.
 
@@ -74,6 +74,15 @@ protected:
     TranslationTextPinning() = default;
     TranslationTextPinning(const TranslationTextPinning&) = default;
     TranslationTextPinning& operator=(const TranslationTextPinning&) = default;
+};
+
+// The floating cards, the engine check and the pins of a card's text, as the capture side reaches
+// them from the translation cards' module.
+class RegionTranslation : public RegionTranslationCards,
+                          public TranslationAvailabilityCheck,
+                          public TranslationTextPinning {
+protected:
+    RegionTranslation() = default;
 };
 
 // Everything translation the capture coordinator is given: all of `cards`, `availability` and

@@ -1,4 +1,4 @@
-#include "app/PanelClipTranslationHost.h"
+#include "translationcardview/PanelClipTranslationHost.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
@@ -164,24 +164,24 @@ void PanelClipTranslationHost::bilingualEntry(const DictionaryEntry& entry, cons
 
 bool PanelClipTranslationHost::cardsHaveHostActions() const
 {
-    return m_deps.cards.canOpen && m_deps.cards.canOpen();
+    return m_deps.cards.canOpenCards();
 }
 
 void PanelClipTranslationHost::presentImageCard(const QImage& image, const QRectF& screenRect)
 {
-    if (m_deps.cards.presentImage) m_deps.cards.presentImage(image, screenRect);
+    m_deps.cards.presentImageCard(image, screenRect);
 }
 
 void PanelClipTranslationHost::presentTranslationCard(const QString& source, const QString& translation,
                                                       const TranslationLanguagePair& pair,
                                                       const QString& engine)
 {
-    if (m_deps.cards.presentTranslation) m_deps.cards.presentTranslation(source, translation, pair, engine);
+    m_deps.cards.presentTranslationCard(source, translation, pair, engine);
 }
 
 void PanelClipTranslationHost::copyDerivedText(const QString& text)
 {
-    if (m_deps.cards.copyText) m_deps.cards.copyText(text);
+    m_deps.cards.copyText(text);
 }
 
 } // namespace tulvo

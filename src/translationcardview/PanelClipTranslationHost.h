@@ -3,8 +3,8 @@
 // The clipboard panel's translation host over the application's translation objects: the engines and
 // their readiness from the availability rules, the languages and the pane's height from the
 // preferences, translations through the translation service, the text of pictures from the text
-// recognizer, words from the dictionary, the floating cards and the clipboard through the translation
-// feature that owns them. It also makes the dictionary entry views of the preview's translation pane.
+// recognizer, words from the dictionary, the floating cards and the clipboard through translation's
+// module, which owns them. It also makes the dictionary entry views of the preview's translation pane.
 //
 // The engine a clip starts with is the first one that can run: the settings' first engine is the
 // on-device one unless the user moved another above it, and that engine never runs on this system,
@@ -36,16 +36,22 @@ class WordSpeaker;
 
 class PanelClipTranslationHost final : public ClipTranslationHost {
 public:
-    // The floating translation cards and the clipboard, as the translation feature has them.
-    struct Cards {
+    // The floating translation cards and the clipboard, as translation has them.
+    class Cards {
+    public:
+        virtual ~Cards() = default;
         // Cards can open now (they exist once the pins do).
-        std::function<bool()> canOpen;
-        std::function<void(const QImage& image, const QRectF& screenRect)> presentImage;
-        std::function<void(const QString& source, const QString& translation,
-                           const TranslationLanguagePair& pair, const QString& engine)>
-            presentTranslation;
+        virtual bool canOpenCards() const = 0;
+        virtual void presentImageCard(const QImage& image, const QRectF& screenRect) = 0;
+        virtual void presentTranslationCard(const QString& source, const QString& translation,
+                                            const TranslationLanguagePair& pair, const QString& engine) = 0;
         // Writes a text to the clipboard as the program's own, which the history records.
-        std::function<void(const QString& text)> copyText;
+        virtual void copyText(const QString& text) = 0;
+
+    protected:
+        Cards() = default;
+        Cards(const Cards&) = default;
+        Cards& operator=(const Cards&) = default;
     };
 
     struct Deps {
@@ -64,7 +70,7 @@ public:
         WordSpeaker& speaker;
         // Where the translation log's runs write; the default: the launch log's folder.
         TranslationDiagnostics::RunEnvironment log;
-        Cards cards;
+        Cards& cards;
     };
 
     explicit PanelClipTranslationHost(Deps deps);

@@ -1,0 +1,33 @@
+#pragma once
+
+// The parts every annotation editor of the program shares (AnnotationEditorServices), as the
+// application runs them: made once, over translation where the program translates. The capture
+// editors, the pins marked up in place, presentation and the recordings take them from here.
+//
+// Main thread.
+
+#include "core/Module.h"
+#include "editorview/AnnotationEditorServices.h"
+
+namespace tulvo {
+
+class EditorTranslation;
+
+class EditorServicesModule final : public Module, public AnnotationEditorServices {
+public:
+    using Offers = ModuleTypes<AnnotationEditorServices>;
+    using Needs = ModuleTypes<>;
+    // The editors' translate mode and dictionary entries.
+    using Wants = ModuleTypes<EditorTranslation>;
+
+    explicit EditorServicesModule(Deps deps);
+    ~EditorServicesModule() override;
+    EditorServicesModule(const EditorServicesModule&) = delete;
+    EditorServicesModule& operator=(const EditorServicesModule&) = delete;
+
+    // The shared parts are made on first use, and go with the module.
+    void start() override;
+    void stop() override;
+};
+
+} // namespace tulvo

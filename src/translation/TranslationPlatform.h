@@ -1,0 +1,41 @@
+#pragma once
+
+// What translation needs of the desktop: the keyring for the engines' API keys, language detection,
+// the offline dictionary and the word speaker. The application's platform services answer it; a
+// desktop that cannot says why, and translation is then not offered at all.
+//
+// Main thread.
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class DictionarySource;
+class LanguageRecognizing;
+class SecretStore;
+class SpeechSynth;
+
+struct TranslationPlatform {
+    // Where the engines' API keys are kept (never a plain file).
+    std::shared_ptr<SecretStore> secrets;
+    // Tells the language of a text.
+    std::shared_ptr<LanguageRecognizing> languages;
+    // Entries of single words, offline.
+    std::shared_ptr<DictionarySource> dictionary;
+    // Opens the speech synthesiser, at the first word spoken; none: words are not spoken.
+    std::function<std::unique_ptr<SpeechSynth>()> openSpeech;
+};
+
+class TranslationDesktop {
+public:
+    virtual ~TranslationDesktop() = default;
+    // What translation needs of the desktop, or why translation is not offered. Asks the keyring
+    // nothing yet.
+    virtual std::expected<TranslationPlatform, QString> openTranslation() = 0;
+};
+
+} // namespace tulvo
