@@ -100,8 +100,6 @@ class SyncModule;
 class SettingsWindowModule;
 class SyncWiring;
 class TrayShell;
-class AppCloudSync;
-class EngineClipSyncing;
 class UpdaterController;
 class UserDefaults;
 class ScrollCaptureService;
@@ -248,7 +246,7 @@ public:
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const;
     // The sync engine the sync module runs; null before the modules are made.
-    SyncEngine* syncEngine() const { return m_syncEngine.get(); }
+    SyncEngine* syncEngine() const;
     // The feature modules, made once the history is open; null before and without one.
     ClipboardPanelModule* panelModule() const;
     PasteQueueModule* pasteQueue() const;
@@ -300,8 +298,6 @@ private:
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
     bool makeModules();
-    // The sync engine of this process and the panel's side of it.
-    void makeSyncEngine();
     template <class M> M* module() const;
     // PasteQueueSources: the history and the clipboard of the capture services.
     std::shared_ptr<HistoryReading> queueHistory() const override;
@@ -393,11 +389,6 @@ private:
     std::unique_ptr<PinnedLinkContent> m_pinnedLinks;
     // The pins of the process, which screen capture and the panel open; they outlive the modules.
     std::unique_ptr<PinnedWindowsService> m_pins;
-    // The cloud sync where the desktop can reach a sync server, the engine the sync module runs (the
-    // environment's, the cloud's, or the one of a build without sync) and the panel's side of it.
-    std::unique_ptr<AppCloudSync> m_cloudSync;
-    std::shared_ptr<SyncEngine> m_syncEngine;
-    std::shared_ptr<EngineClipSyncing> m_clipSyncing;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

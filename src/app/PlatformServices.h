@@ -21,7 +21,7 @@
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "shell/PanelClickWatching.h"
-#include "sync/CloudSyncEngine.h"
+#include "sync/SyncPlatform.h"
 #include "ui/DesktopCompositing.h"
 
 #include <QString>
@@ -55,9 +55,6 @@ class RegionFrameStreaming;
 class ScrollBarAccess;
 class ScrollWheelPosting;
 class SecretStore;
-class SyncServerProbing;
-class CloudDatabase;
-struct SyncServerSettings;
 
 // What a scrolling capture session opens of its own when it starts: the live stream of a region and
 // the wheel poster, which posts at the desktop's scale of that moment.
@@ -89,14 +86,15 @@ struct AudioRecordingPlatform {
 // and the watcher of typed keys (PastePlatform). The shortcuts' grabs and the double-taps' watcher
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
-// (PanelClickWatching).
+// (PanelClickWatching). The sync's keyring and ways to a sync server (SyncPlatform).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
                          public PasteQueuePlatform,
                          public GlobalShortcutPlatform,
                          public PastePlatform,
-                         public PanelClickWatching {
+                         public PanelClickWatching,
+                         public SyncPlatform {
 public:
     virtual ~PlatformServices() = default;
 
@@ -130,29 +128,6 @@ public:
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
     // The live pages of link pins, loaded on first use; none: link pins show cards.
     virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
-    // The keyring of sync (the server's password and the account's sync key); none: no sync
-    // settings.
-    virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
-    // The check of a sync server the sync settings offer; none: no "Test Connection".
-    virtual std::shared_ptr<SyncServerProbing> syncServerProbing() { return nullptr; }
-    // Whether this desktop reaches sync servers at all (with syncSecrets(), sync is offered).
-    virtual bool offersSyncCloud() const { return false; }
-    // The sync cloud on `server` with `password`; it connects on its first call, which blocks (the
-    // sync calls it on its own queue). None: this desktop has no way to a sync server.
-    virtual std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
-                                                         const QString& password)
-    {
-        (void)server, (void)password;
-        return nullptr;
-    }
-    // A second connection to `server` that hears of the account's other devices' changes, made now
-    // (it blocks: on the sync's queue). None: those changes come with the sync's poll alone.
-    virtual std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,
-                                                                const QString& password)
-    {
-        (void)server, (void)password;
-        return nullptr;
-    }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

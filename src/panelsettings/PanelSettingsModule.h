@@ -3,7 +3,8 @@
 // The clipboard section of the settings window as the application runs it: its page and the panel's
 // keys under the shortcuts (PanelSettingsPages.h), with the answers to their requests over the
 // panel's view model: the categories and snippets sub-tabs, the snippet sheets, the history's
-// cleanup, export and import sheets, the application pickers.
+// cleanup, export and import sheets, the application pickers. The sync sub-tab comes from the sync's
+// settings (ClipboardSyncTab).
 //
 // Main thread.
 
@@ -13,7 +14,6 @@
 #include "panelsettings/ClipboardSettingsRequests.h"
 #include "panelsettings/HistoryExportSheet.h"
 #include "panelsettings/SnippetSettingsRequests.h"
-#include "panelsettings/SyncSettingsRequests.h"
 #include "settings/ExcludedApplications.h"
 #include "settingswindow/SettingsPageContribution.h"
 
@@ -25,16 +25,10 @@
 
 namespace tulvo {
 
-class BackgroundExecutor;
 class CleanupPreviewController;
-class ClipSyncStoring;
-class Clock;
-class SecretStore;
-class SyncModule;
-class SyncServerProbing;
-class SyncWiring;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
+class ClipboardSyncTab;
 class CommandRegistry;
 class DesktopAppearance;
 class FrontmostApplicationAsking;
@@ -48,13 +42,12 @@ class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
                                   private ClipboardSettingsRequests,
                                   private SnippetSettingsRequests,
-                                  private SyncSettingsRequests,
                                   private ExportOwnerAuthentication {
 public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
-    using Wants = ModuleTypes<ClipboardPanelAccess, SyncModule>;
+    using Wants = ModuleTypes<ClipboardPanelAccess, ClipboardSyncTab>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -72,18 +65,8 @@ public:
         // The application in front other than this program, offered for the excluded list; none:
         // not offered.
         FrontmostApplicationAsking* frontmostApp = nullptr;
-        // The sync sub-tab: the sync as it runs, the keyring under "app.tulvo.sync" for the server's
-        // password and the sync key, and where their blocking calls run. Without all of them the
-        // sub-tab is not offered.
-        SyncModule* sync = nullptr;
-        std::shared_ptr<SecretStore> syncSecrets;
-        // The check of the server the sub-tab offers as "Test Connection"; none: not offered.
-        std::shared_ptr<SyncServerProbing> syncProbing;
-        std::shared_ptr<BackgroundExecutor> executor;
-        std::shared_ptr<const Clock> clock;
-        // The history's per-clip sync rows and file sizes, read on the executor; none: the sync
-        // details list nothing.
-        std::shared_ptr<ClipSyncStoring> syncStore;
+        // The sync sub-tab, which the sync's settings build; none: not offered.
+        ClipboardSyncTab* syncTab = nullptr;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -110,28 +93,7 @@ private:
     void openCleanup(QWidget* parent) override;
     void openExport(QWidget* parent) override;
     void openImport(QWidget* parent) override;
-    // SyncSettingsRequests: the sync's status and engine; the per-clip rows and file sizes read from
-    // the history; the transfers over the panel's view model; the recovery code's concealed copy to
-    // the clipboard the panel's previews copy to, once the clipboard is watched.
-    bool offers(SyncSettingsPart part) const override;
-    void refreshStatus() override;
-    void syncNow() override;
-    void eraseCloudData() override;
-    void forgetDevice(const QString& deviceID) override;
-    void loadSyncStatus(std::optional<ClipKind> kind,
-                        std::function<void(std::vector<SyncStatusItem>)> done) override;
-    void resolveFileDiskSize(std::int64_t clipID,
-                             std::function<void(std::optional<std::int64_t>)> done) override;
-    int syncStatusToken() const override;
-    std::optional<double> inFlightProgress(std::int64_t clipID) const override;
-    std::optional<QString> progressLabel(std::int64_t clipID) const override;
-    void uploadOriginal(std::int64_t clipID) override;
-    void downloadRemoteOriginal(std::int64_t clipID) override;
-    Subscription observeTransfers(std::function<void()> changed) override;
-    void copyRecoveryCode(const QString& code) override;
     bool offersSyncTab() const;
-    // The sync's wiring once its engine is built; null before (and without sync).
-    SyncWiring* builtSyncWiring() const;
 
     // ExportOwnerAuthentication: the export's own polkit action.
     void authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done) override;

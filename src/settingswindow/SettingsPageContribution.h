@@ -67,4 +67,7 @@ public:
     virtual std::vector<SettingsPageContribution> settingsPages() = 0;
 };
 
+// The sync's pages. A type of its own, as the window takes one source of each type.
+class SyncSettingsPageSource : public SettingsPageSource {};
+
 } // namespace tulvo

@@ -46,7 +46,7 @@ public:
     using Offers = ModuleTypes<SettingsWindowModule>;
     using Needs = ModuleTypes<HotkeysModule>;
     // The pages of the areas beside the window's own.
-    using Wants = ModuleTypes<SettingsPageSource>;
+    using Wants = ModuleTypes<SettingsPageSource, SyncSettingsPageSource>;
 
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {

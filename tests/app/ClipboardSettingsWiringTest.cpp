@@ -14,14 +14,14 @@
 #include "panelsettings/SnippetAddSheet.h"
 #include "panelsettings/SnippetEditView.h"
 #include "panelsettings/SnippetsTab.h"
-#include "panelsettings/SyncServerGroup.h"
-#include "panelsettings/SyncSettingsPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
+#include "syncsettings/SyncServerGroup.h"
+#include "syncsettings/SyncSettingsPage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

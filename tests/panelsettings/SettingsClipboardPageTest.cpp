@@ -258,7 +258,6 @@ TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
     EXPECT_FALSE(has(none, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
     EXPECT_FALSE(has(none, ClipboardSubTab::categories, std::nullopt));
     EXPECT_FALSE(has(none, ClipboardSubTab::favorites, std::nullopt));
-    EXPECT_FALSE(has(none, ClipboardSubTab::sync, SettingsAnchor::historySync));
 
     using Part = ClipboardSettingsPart;
     FakeClipboardSettingsRequests full(
@@ -268,7 +267,6 @@ TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
     EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
     EXPECT_TRUE(has(all, ClipboardSubTab::categories, std::nullopt));
     EXPECT_TRUE(has(all, ClipboardSubTab::favorites, std::nullopt));
-    EXPECT_TRUE(has(all, ClipboardSubTab::sync, SettingsAnchor::historySync));
 }
 
 } // namespace tulvo
