@@ -1,14 +1,11 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppCloudSync.h"
 #include "app/AudioRecordingService.h"
-#include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
 #include "app/ScreenRecordingService.h"
-#include "app/SyncSmokeTest.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
@@ -17,6 +14,7 @@
 #include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
 #include "clipboardpanel/ClipboardPanelModule.h"
+#include "cloudsync/CloudSyncModule.h"
 #include "core/CommandRegistry.h"
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
@@ -74,9 +72,9 @@
 #include "snippetsettings/SnippetSettingsModule.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
-#include "sync/QtNetworkReachability.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
+#include "syncsettings/SyncSettingsModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
@@ -94,7 +92,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -447,12 +444,9 @@ void AppDelegate::applicationWillTerminate()
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
-    // capture to annotate its clips), screen capture, the paste queue.
+    // capture to annotate its clips), screen capture, the paste queue, and the sync's engine, which
+    // lets the history go.
     m_modules.reset();
-    // The sync's last users are gone: the engine stops and lets the history go.
-    m_clipSyncing.reset();
-    m_syncEngine.reset();
-    m_cloudSync.reset();
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
     m_presentation.reset();
@@ -574,60 +568,6 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     });
 }
 
-void AppDelegate::makeSyncEngine()
-{
-    // One engine per process, made whether or not sync is on: turning sync on, or setting a server,
-    // starts it without a restart.
-    std::shared_ptr<SecretStore> keyring = m_services.platform ? m_services.platform->syncSecrets() : nullptr;
-    if (m_environment.syncEngine) {
-        m_syncEngine = m_environment.syncEngine;
-    } else if (keyring && m_services.platform->offersSyncCloud() && m_capture->store()) {
-        std::shared_ptr<NetworkReachability> network;
-        if (m_environment.syncNetwork)
-            network = m_environment.syncNetwork;
-        else
-            network = std::make_shared<QtNetworkReachability>();
-        m_cloudSync = std::make_unique<AppCloudSync>(AppCloudSync::Deps{
-            .store = m_capture->store(),
-            .secrets = keyring,
-            .openCloud =
-                [platform = m_services.platform](const SyncServerSettings& server, const QString& password) {
-                    return platform->openSyncCloud(server, password);
-                },
-            .openChanges =
-                [platform = m_services.platform](const SyncServerSettings& server, const QString& password) {
-                    return platform->openSyncChanges(server, password);
-                },
-            .clock = m_services.clock,
-            .executor = m_services.executor,
-            .network = std::move(network),
-            .settings = *m_settings,
-            .deviceName = QSysInfo::machineHostName(),
-            .appVersion = AppVersion::shortVersion().value_or(QString()),
-        });
-        m_syncEngine = m_cloudSync->engine();
-        if (SyncSmokeTest::requested()) {
-            m_cloudSync->runSmokeTest([](const QString& line) {
-                const QString logged = QStringLiteral("[TulvoSync] smoke test: ") + line;
-                LaunchDiagnostics::log(logged);
-                qInfo().noquote() << logged;
-            });
-        }
-    } else {
-        m_syncEngine = std::make_shared<UnavailableSyncEngine>();
-    }
-    // The panel's upload and download of originals, and the sync's settings, are there with an engine.
-    if (m_syncEngine->isAvailable()) m_registrations.push_back(commands().provide(Feature::sync));
-    if (m_capture->store())
-        m_clipSyncing = std::make_shared<EngineClipSyncing>(EngineClipSyncing::Deps{
-            .engine = m_syncEngine,
-            .store = m_capture->store(),
-            .executor = m_services.executor,
-            .mainQueue = m_services.mainQueue,
-            .texts = *m_services.localization,
-        });
-}
-
 bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
@@ -719,7 +659,6 @@ bool AppDelegate::makeModules()
         m_screenRecording = std::move(*screenRecording);
     else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
-    makeSyncEngine();
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it. A pin from a request takes a visible panel's place; the panel's window is asked
     // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
@@ -727,6 +666,21 @@ bool AppDelegate::makeModules()
     m_modules->provide<ClipboardPanelPresence>(*this);
     if (PinnedImageTranslating* translation = m_editorModules->find<PinnedImageTranslating>())
         m_modules->provide<PinnedImageTranslating>(*translation);
+    m_modules->provide<SyncPlatform>(*m_services.platform);
+    m_modules->add<CloudSyncModule>([this](const Resolved& resolved) {
+        return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
+            .clock = m_services.clock,
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = *m_services.localization,
+            .commands = commands(),
+            .settings = *m_settings,
+            .platform = resolved.need<SyncPlatform>(),
+            .store = m_capture->store(),
+            .engine = m_environment.syncEngine,
+            .network = m_environment.syncNetwork,
+        });
+    });
     m_modules->add<PasteQueueModule>([this](const Resolved&) {
         return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
             .clock = m_services.clock,
@@ -871,7 +825,7 @@ bool AppDelegate::makeModules()
             .pinning = resolved.want<PinRequesting>(),
             .previewDerivativesFolder = m_environment.previewDerivativesFolder,
             .translation = resolved.want<ClipboardPanelTranslation>(),
-            .sync = m_clipSyncing,
+            .sync = resolved.want<ClipSyncing>(),
         });
     });
     m_modules->add<HotkeysModule>([this](const Resolved&) {
@@ -889,7 +843,7 @@ bool AppDelegate::makeModules()
             .mainQueue = m_services.mainQueue,
             .localization = *m_services.localization,
             .settings = *m_settings,
-            .engine = m_syncEngine,
+            .engine = resolved.need<SyncEngineAccess>().syncEngine(),
             .panel = resolved.want<SyncPanel>(),
             .store = m_capture->store().get(),
         });
@@ -903,11 +857,19 @@ bool AppDelegate::makeModules()
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
             .frontmostApp = this,
-            .sync = resolved.want<SyncModule>(),
-            .syncSecrets = m_services.platform ? m_services.platform->syncSecrets() : nullptr,
-            .syncProbing = m_services.platform ? m_services.platform->syncServerProbing() : nullptr,
+            .syncTab = resolved.want<ClipboardSyncTab>(),
+        });
+    });
+    m_modules->add<SyncSettingsModule>([this](const Resolved& resolved) {
+        return std::make_unique<SyncSettingsModule>(SyncSettingsModule::Deps{
+            .texts = *m_services.localization,
+            .mainQueue = m_services.mainQueue,
+            .settings = *m_settings,
+            .platform = resolved.need<SyncPlatform>(),
             .executor = m_services.executor,
             .clock = m_services.clock,
+            .sync = resolved.want<SyncModule>(),
+            .panel = resolved.want<ClipboardPanelAccess>(),
             .syncStore = m_capture->store(),
         });
     });
@@ -1029,8 +991,10 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = panelModule();
     if (!panel) return nullptr;
-    // The settings window first, its clipboard section before it: the panel offers its gear and
+    // The sync's engine first: the settings window and the panel offer sync where it is available.
+    // Then the settings window, its clipboard section before it: the panel offers its gear and
     // Manage… only where the window and the section run.
+    m_modules->start<CloudSyncModule>();
     m_modules->start<PanelSettingsModule>();
     m_modules->start<HistorySettingsModule>();
     m_modules->start<SnippetSettingsModule>();
@@ -1090,6 +1054,12 @@ SyncWiring* AppDelegate::sync() const
 {
     SyncModule* sync = module<SyncModule>();
     return sync ? sync->wiring() : nullptr;
+}
+
+SyncEngine* AppDelegate::syncEngine() const
+{
+    CloudSyncModule* sync = module<CloudSyncModule>();
+    return sync ? sync->syncEngine().get() : nullptr;
 }
 
 void AppDelegate::quit()

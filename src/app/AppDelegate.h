@@ -98,8 +98,6 @@ class SyncModule;
 class SettingsWindowModule;
 class SyncWiring;
 class TrayShell;
-class AppCloudSync;
-class EngineClipSyncing;
 class UpdaterController;
 class UserDefaults;
 class ScrollCaptureModule;
@@ -247,7 +245,7 @@ public:
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const;
     // The sync engine the sync module runs; null before the modules are made.
-    SyncEngine* syncEngine() const { return m_syncEngine.get(); }
+    SyncEngine* syncEngine() const;
     // The feature modules, made once the history is open; null before and without one.
     ClipboardPanelModule* panelModule() const;
     PasteQueueModule* pasteQueue() const;
@@ -302,8 +300,6 @@ private:
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
     bool makeModules();
-    // The sync engine of this process and the panel's side of it.
-    void makeSyncEngine();
     template <class M> M* module() const;
     // PasteQueueSources: the history and the clipboard of the capture services.
     std::shared_ptr<HistoryReading> queueHistory() const override;
@@ -392,11 +388,6 @@ private:
     // Where pinches over the program's floating windows go (the pins, the camera bubble, the
     // translation cards); it outlives the modules.
     std::shared_ptr<PinnedStickerMagnifyEventRouter> m_pinches;
-    // The cloud sync where the desktop can reach a sync server, the engine the sync module runs (the
-    // environment's, the cloud's, or the one of a build without sync) and the panel's side of it.
-    std::unique_ptr<AppCloudSync> m_cloudSync;
-    std::shared_ptr<SyncEngine> m_syncEngine;
-    std::shared_ptr<EngineClipSyncing> m_clipSyncing;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

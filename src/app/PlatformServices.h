@@ -22,6 +22,7 @@
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
+#include "sync/SyncPlatform.h"
 #include "translation/TranslationPlatform.h"
 #include "ui/DesktopCompositing.h"
 
@@ -53,9 +54,6 @@ class OCREngine;
 class PinRevealInputWatching;
 class SystemPermissionPlatform;
 class SecretStore;
-class SyncServerProbing;
-class CloudDatabase;
-struct SyncServerSettings;
 
 // What audio-only recording needs of the desktop: its sound sources, and the writing of the raw
 // recording's file and of the finished audio file (AudioMedia.h), which the program may load on first
@@ -73,6 +71,7 @@ struct AudioRecordingPlatform {
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
 // (PanelClickWatching). Scrolling capture's scroll bars and session services (ScrollCaptureDesktop).
+// The sync's keyring and ways to a sync server (SyncPlatform).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
@@ -81,7 +80,8 @@ class PlatformServices : public PasteboardOpening,
                          public PastePlatform,
                          public PanelClickWatching,
                          public ScrollCaptureDesktop,
-                         public TranslationDesktop {
+                         public TranslationDesktop,
+                         public SyncPlatform {
 public:
     virtual ~PlatformServices() = default;
 
@@ -115,29 +115,6 @@ public:
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
     // The live pages of link pins, loaded on first use; none: link pins show cards.
     virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
-    // The keyring of sync (the server's password and the account's sync key); none: no sync
-    // settings.
-    virtual std::shared_ptr<SecretStore> syncSecrets() { return nullptr; }
-    // The check of a sync server the sync settings offer; none: no "Test Connection".
-    virtual std::shared_ptr<SyncServerProbing> syncServerProbing() { return nullptr; }
-    // Whether this desktop reaches sync servers at all (with syncSecrets(), sync is offered).
-    virtual bool offersSyncCloud() const { return false; }
-    // The sync cloud on `server` with `password`; it connects on its first call, which blocks (the
-    // sync calls it on its own queue). None: this desktop has no way to a sync server.
-    virtual std::unique_ptr<CloudDatabase> openSyncCloud(const SyncServerSettings& server,
-                                                         const QString& password)
-    {
-        (void)server, (void)password;
-        return nullptr;
-    }
-    // A second connection to `server` that hears of the account's other devices' changes, made now
-    // (it blocks: on the sync's queue). None: those changes come with the sync's poll alone.
-    virtual std::unique_ptr<CloudChangeWaiting> openSyncChanges(const SyncServerSettings& server,
-                                                                const QString& password)
-    {
-        (void)server, (void)password;
-        return nullptr;
-    }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

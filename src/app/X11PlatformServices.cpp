@@ -1,8 +1,7 @@
 #include "app/X11PlatformServices.h"
 
-#include "app/PostgresSyncServerProbing.h"
-
 #include "audiorecording/AudioMedia.h"
+#include "cloudsync/PostgresSyncServerProbing.h"
 #include "localization/Localizer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pinlink/LoadedWebPages.h"

@@ -68,7 +68,8 @@ void ClipboardPanelModule::start()
     panel.fileAccess = m_deps.fileAccess;
     panel.commands = &m_deps.commands;
     panel.translation = m_deps.translation ? &m_deps.translation->clipTranslationHost() : nullptr;
-    panel.sync = m_deps.sync;
+    // The sync outlives the panel.
+    if (m_deps.sync) panel.sync = std::shared_ptr<ClipSyncing>(m_deps.sync, [](ClipSyncing*) {});
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
                                                   : m_deps.previewDerivativesFolder);
@@ -291,9 +292,13 @@ void ClipboardPanelModule::systemAppearanceChanged(bool dark)
     m_window->systemAppearanceChanged();
 }
 
-void ClipboardPanelModule::setApplyingRemoteCategories(bool applying)
+void ClipboardPanelModule::assignRemoteCategories(const std::vector<FilterCategory>& categories)
 {
-    if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(applying);
+    // Not reported back to the sync for publishing: they came from it.
+    if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(true);
+    m_deps.settings.update(SettingsGroup::panel,
+                           [&categories](AppSettings& settings) { settings.categories = categories; });
+    if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(false);
 }
 
 void ClipboardPanelModule::setSyncStatusEnabled(bool enabled)

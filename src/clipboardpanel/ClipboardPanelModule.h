@@ -89,7 +89,7 @@ public:
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess>;
     using Needs = ModuleTypes<>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
-                              ClipboardPanelTranslation>;
+                              ClipboardPanelTranslation, ClipSyncing>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -140,7 +140,7 @@ public:
         // dictionary entries in the preview; none: translation is not offered.
         ClipboardPanelTranslation* translation = nullptr;
         // Sync of the listed clips (their badges, moving originals up and down); none: no sync state.
-        std::shared_ptr<ClipSyncing> sync;
+        ClipSyncing* sync = nullptr;
     };
 
     explicit ClipboardPanelModule(Deps deps);
@@ -186,7 +186,7 @@ public:
 
     // SyncPanel
     void attachSync(PanelSyncing* sync) override { m_sync = sync; }
-    void setApplyingRemoteCategories(bool applying) override;
+    void assignRemoteCategories(const std::vector<FilterCategory>& categories) override;
     void setSyncStatusEnabled(bool enabled) override;
     void refreshSyncSituations() override;
     void setAutoUploadProgress(std::int64_t clipID, std::optional<double> progress) override;

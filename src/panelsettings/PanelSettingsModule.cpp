@@ -1,36 +1,23 @@
 #include "panelsettings/PanelSettingsModule.h"
 
-#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
-#include "core/NameTable.h"
-#include "core/UTI.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
 #include "panelsettings/CategoriesTab.h"
+#include "panelsettings/ClipboardSyncTab.h"
 #include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/RuleEditor.h"
-#include "panelsettings/SyncDetailsSheet.h"
-#include "panelsettings/SyncKeySetup.h"
-#include "panelsettings/SyncSettingsPage.h"
-#include "panelsettings/SyncedDevicesSheet.h"
 #include "panelview/ClipboardPanelAccess.h"
-#include "pasteboard/OwnPasteboard.h"
 #include "platform/InstalledApplications.h"
 #include "previews/PreviewServices.h"
 #include "settings/FrontmostApplicationAsking.h"
 #include "settings/SettingsService.h"
-#include "sync/SyncEngine.h"
-#include "sync/SyncModule.h"
-#include "sync/SyncStatusModel.h"
-#include "sync/SyncWiring.h"
-#include "syncdata/ClipSyncStoring.h"
 
 #include <QWidget>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace tulvo {
 
@@ -102,23 +89,7 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
 
 QWidget* PanelSettingsModule::makeSyncPage(SettingsNavigator& navigator, QWidget* parent)
 {
-    if (!offersSyncTab()) return nullptr;
-    const LocalizationManager& texts = m_deps.texts;
-    return new ClipboardSyncSubPage(
-        SyncSettingsPageDeps{
-            .settings = m_deps.settings,
-            .texts = texts,
-            .navigator = navigator,
-            .mainQueue = m_deps.mainQueue,
-            .clock = m_deps.clock,
-            .languageCode = AppLanguage::code(texts.resolvedLanguage()),
-            .status = m_deps.sync->statusModel(),
-            .requests = *this,
-            .executor = m_deps.executor,
-            .secrets = m_deps.syncSecrets,
-            .probing = m_deps.syncProbing,
-        },
-        parent);
+    return offersSyncTab() ? m_deps.syncTab->makeSyncTab(navigator, parent) : nullptr;
 }
 
 SourceAppIcon* PanelSettingsModule::appIcons() const
@@ -128,148 +99,7 @@ SourceAppIcon* PanelSettingsModule::appIcons() const
 
 bool PanelSettingsModule::offersSyncTab() const
 {
-    return m_deps.sync && m_deps.syncSecrets && m_deps.executor && m_deps.clock;
-}
-
-bool PanelSettingsModule::offers(SyncSettingsPart part) const
-{
-    switch (part) {
-    case SyncSettingsPart::copyRecoveryCode: {
-        if (!m_deps.panel) return false;
-        const PreviewServices services = m_deps.panel->previewServices();
-        return services.pasteboard && services.ownPasteboardWrites;
-    }
-    }
-    return false;
-}
-
-void PanelSettingsModule::refreshStatus()
-{
-    if (SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr) wiring->refreshStatus();
-}
-
-SyncWiring* PanelSettingsModule::builtSyncWiring() const
-{
-    SyncWiring* wiring = m_deps.sync ? m_deps.sync->wiring() : nullptr;
-    return wiring && wiring->isEngineBuilt() ? wiring : nullptr;
-}
-
-void PanelSettingsModule::syncNow()
-{
-    if (!builtSyncWiring()) return;
-    m_deps.sync->engine().syncNow();
-    refreshStatus();
-}
-
-void PanelSettingsModule::eraseCloudData()
-{
-    SyncWiring* wiring = builtSyncWiring();
-    if (!wiring) return;
-    wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
-        if (!confirmed || !m_deps.sync) return;
-        m_deps.sync->engine().eraseCloudDataAndStop();
-        m_deps.settings.set(setting::syncEnabled, false);
-        refreshStatus();
-    }));
-}
-
-void PanelSettingsModule::forgetDevice(const QString& deviceID)
-{
-    if (!builtSyncWiring()) return;
-    m_deps.sync->engine().forgetDevice(deviceID);
-    refreshStatus();
-}
-
-void PanelSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,
-                                         std::function<void(std::vector<SyncStatusItem>)> done)
-{
-    std::shared_ptr<ClipSyncStoring> store = m_deps.syncStore;
-    if (!store || !m_deps.executor) return done({});
-    // Clips from other devices are named as the status last published the devices.
-    std::unordered_map<QString, QString> deviceNames;
-    if (m_deps.sync) {
-        for (const SyncStatusModel::DeviceRow& device : m_deps.sync->statusModel().status().devices)
-            deviceNames.emplace(device.id, device.name);
-    }
-    const std::optional<QString> kindRaw = kind ? std::optional<QString>(rawName(*kind)) : std::nullopt;
-    auto answer = onMainThread<std::vector<SyncStatusItem>>(m_deps.mainQueue, m_lifetime, std::move(done));
-    m_deps.executor->post([store = std::move(store), kindRaw, deviceNames = std::move(deviceNames),
-                           answer = std::move(answer)] {
-        std::vector<SyncStatusItem> items;
-        // A store that cannot be read lists nothing.
-        const auto rows = store->syncStatusItems(kindRaw, int(kStatusRowLimit));
-        if (rows) {
-            items.reserve(rows->size());
-            for (const ClipSyncStoring::SyncItemStatusRow& row : *rows)
-                items.push_back(SyncStatusItem::fromRow(row, deviceNames));
-        }
-        answer(std::move(items));
-    });
-}
-
-void PanelSettingsModule::resolveFileDiskSize(std::int64_t clipID,
-                                              std::function<void(std::optional<std::int64_t>)> done)
-{
-    std::shared_ptr<ClipSyncStoring> store = m_deps.syncStore;
-    if (!store || !m_deps.executor) return done(std::nullopt);
-    auto answer = onMainThread<std::optional<std::int64_t>>(m_deps.mainQueue, m_lifetime, std::move(done));
-    m_deps.executor->post([store = std::move(store), clipID, answer = std::move(answer)] {
-        std::optional<std::int64_t> size;
-        const auto sizes = store->onDiskFileSizes({clipID});
-        if (sizes) {
-            if (const auto found = sizes->find(clipID); found != sizes->end()) size = found->second;
-        }
-        answer(size);
-    });
-}
-
-int PanelSettingsModule::syncStatusToken() const
-{
-    const ClipboardPanelViewModel* model = panelModel();
-    return model ? model->state().sync.syncStatusToken : 0;
-}
-
-std::optional<double> PanelSettingsModule::inFlightProgress(std::int64_t clipID) const
-{
-    ClipboardPanelViewModel* model = panelModel();
-    return model ? model->syncSituations().syncInFlightProgress(clipID) : std::nullopt;
-}
-
-std::optional<QString> PanelSettingsModule::progressLabel(std::int64_t clipID) const
-{
-    ClipboardPanelViewModel* model = panelModel();
-    return model ? model->syncSituations().syncProgressLabel(clipID) : std::nullopt;
-}
-
-void PanelSettingsModule::uploadOriginal(std::int64_t clipID)
-{
-    if (ClipboardPanelViewModel* model = panelModel()) model->syncSituations().uploadOriginal(clipID);
-}
-
-void PanelSettingsModule::downloadRemoteOriginal(std::int64_t clipID)
-{
-    if (ClipboardPanelViewModel* model = panelModel()) model->syncSituations().downloadRemoteOriginal(clipID);
-}
-
-Subscription PanelSettingsModule::observeTransfers(std::function<void()> changed)
-{
-    ClipboardPanelViewModel* model = panelModel();
-    if (!model) return {};
-    const QMetaObject::Connection connection =
-        QObject::connect(model, &ClipboardPanelViewModel::syncStateChanged, model, std::move(changed));
-    return Subscription([connection] { QObject::disconnect(connection); });
-}
-
-void PanelSettingsModule::copyRecoveryCode(const QString& code)
-{
-    if (!offers(SyncSettingsPart::copyRecoveryCode)) return;
-    const PreviewServices services = m_deps.panel->previewServices();
-    // Concealed, as password managers mark their copies, so no clipboard tool keeps it; and
-    // registered as a momentary write of ours, so the history never records it.
-    OwnPasteboard::write(
-        *services.pasteboard,
-        {{Representation{UTI::plainText, code.toUtf8()}, Representation{UTI::concealed, {}}}},
-        OwnPasteboardWrite::transient, services.ownPasteboardWrites);
+    return m_deps.syncTab && m_deps.syncTab->offersSyncTab();
 }
 
 } // namespace tulvo

@@ -2,9 +2,9 @@
 
 // The clipboard section of the settings window as the application runs it: its page and the panel's
 // keys under the shortcuts (PanelSettingsPages.h), with the answers to their requests over the
-// panel's view model: the categories sub-tab with its rules' application pickers, and the sync
-// sub-tab. (The history and favorites sub-tabs are their own areas': HistorySettingsModule,
-// SnippetSettingsModule.)
+// panel's view model: the categories sub-tab with its rules' application pickers. (The history and
+// favorites sub-tabs are their own areas': HistorySettingsModule, SnippetSettingsModule; the sync
+// sub-tab comes from the sync's settings, ClipboardSyncTab.)
 //
 // Main thread.
 
@@ -12,7 +12,6 @@
 #include "core/Module.h"
 #include "core/Subscription.h"
 #include "panelsettings/ClipboardSettingsRequests.h"
-#include "panelsettings/SyncSettingsRequests.h"
 #include "settingswindow/SettingsPageContribution.h"
 
 #include <functional>
@@ -21,15 +20,9 @@
 
 namespace tulvo {
 
-class BackgroundExecutor;
-class ClipSyncStoring;
-class Clock;
-class SecretStore;
-class SyncModule;
-class SyncServerProbing;
-class SyncWiring;
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
+class ClipboardSyncTab;
 class CommandRegistry;
 class FrontmostApplicationAsking;
 class InstalledApplications;
@@ -39,13 +32,12 @@ class SettingsService;
 
 class PanelSettingsModule final : public Module,
                                   public SettingsPageSource,
-                                  private ClipboardSettingsRequests,
-                                  private SyncSettingsRequests {
+                                  private ClipboardSettingsRequests {
 public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
-    using Wants = ModuleTypes<ClipboardPanelAccess, SyncModule>;
+    using Wants = ModuleTypes<ClipboardPanelAccess, ClipboardSyncTab>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -61,18 +53,8 @@ public:
         // The application in front other than this program, offered for the categories' rules; none:
         // not offered.
         FrontmostApplicationAsking* frontmostApp = nullptr;
-        // The sync sub-tab: the sync as it runs, the keyring under "app.tulvo.sync" for the server's
-        // password and the sync key, and where their blocking calls run. Without all of them the
-        // sub-tab is not offered.
-        SyncModule* sync = nullptr;
-        std::shared_ptr<SecretStore> syncSecrets;
-        // The check of the server the sub-tab offers as "Test Connection"; none: not offered.
-        std::shared_ptr<SyncServerProbing> syncProbing;
-        std::shared_ptr<BackgroundExecutor> executor;
-        std::shared_ptr<const Clock> clock;
-        // The history's per-clip sync rows and file sizes, read on the executor; none: the sync
-        // details list nothing.
-        std::shared_ptr<ClipSyncStoring> syncStore;
+        // The sync sub-tab, made by the sync's settings; none: not offered.
+        ClipboardSyncTab* syncTab = nullptr;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -95,36 +77,13 @@ private:
     QWidget* makeSyncPage(SettingsNavigator& navigator, QWidget* parent) override;
     // The applications' icons of the categories' rules; null draws letter tiles.
     SourceAppIcon* appIcons() const;
-    // SyncSettingsRequests: the sync's status and engine; the per-clip rows and file sizes read from
-    // the history; the transfers over the panel's view model; the recovery code's concealed copy to
-    // the clipboard the panel's previews copy to, once the clipboard is watched.
-    bool offers(SyncSettingsPart part) const override;
-    void refreshStatus() override;
-    void syncNow() override;
-    void eraseCloudData() override;
-    void forgetDevice(const QString& deviceID) override;
-    void loadSyncStatus(std::optional<ClipKind> kind,
-                        std::function<void(std::vector<SyncStatusItem>)> done) override;
-    void resolveFileDiskSize(std::int64_t clipID,
-                             std::function<void(std::optional<std::int64_t>)> done) override;
-    int syncStatusToken() const override;
-    std::optional<double> inFlightProgress(std::int64_t clipID) const override;
-    std::optional<QString> progressLabel(std::int64_t clipID) const override;
-    void uploadOriginal(std::int64_t clipID) override;
-    void downloadRemoteOriginal(std::int64_t clipID) override;
-    Subscription observeTransfers(std::function<void()> changed) override;
-    void copyRecoveryCode(const QString& code) override;
     bool offersSyncTab() const;
-    // The sync's wiring once its engine is built; null before (and without sync).
-    SyncWiring* builtSyncWiring() const;
 
     ClipboardPanelViewModel* panelModel() const;
 
     Deps m_deps;
     // Its feature, while it runs.
     std::vector<Subscription> m_registrations;
-    // Store reads of the sync details hand their answers back only while the module lasts.
-    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -16,7 +16,6 @@ namespace {
 
 using A = SettingsAnchor;
 using T = ClipboardSubTab;
-using Only = SettingsSearchOnly;
 
 SettingsTarget clip(ClipboardSubTab tab, std::optional<SettingsAnchor> anchor = std::nullopt)
 {
@@ -51,54 +50,6 @@ std::vector<SettingsSearchRow> clipboardSearchRows()
          u"category categories tab 分类 标签",
          clip(T::categories)},
         {u"categories.add", {}, u"category new add 分类 新建 添加", clip(T::categories)},
-        {u"sync.toggle.title",
-         {u"sync.toggle.desc"},
-         u"sync 同步 云 cloud 多台 端到端 加密",
-         clip(T::sync, A::historySync),
-         Only::always,
-         Feature::sync},
-        {u"sync.status.state",
-         {},
-         u"sync status 同步 状态",
-         clip(T::sync, A::historySync),
-         Only::always,
-         Feature::sync},
-        {u"sync.details.title",
-         {u"sync.details.open"},
-         u"sync details 同步 详情",
-         clip(T::sync, A::historySync),
-         Only::always,
-         Feature::sync},
-        {u"sync.section.devices",
-         {u"sync.devices.desc"},
-         u"devices computers 设备",
-         clip(T::sync, A::historySync),
-         Only::always,
-         Feature::sync},
-        {u"sync.action.eraseCloud",
-         {u"sync.erase.desc"},
-         u"erase delete cloud 删除 清除 云端",
-         clip(T::sync, A::historySync),
-         Only::always,
-         Feature::sync},
-        {u"sync.assets.uploadLimit",
-         {u"sync.assets.desc"},
-         u"upload limit size 上传 大小 限制",
-         clip(T::sync, A::historySyncAssets),
-         Only::always,
-         Feature::sync},
-        {u"sync.assets.prefetch",
-         {},
-         u"prefetch download 预取 下载",
-         clip(T::sync, A::historySyncAssets),
-         Only::always,
-         Feature::sync},
-        {u"sync.assets.fileContent",
-         {u"sync.assets.fileContent.desc"},
-         u"file content 文件 内容",
-         clip(T::sync, A::historySyncAssets),
-         Only::always,
-         Feature::sync},
     };
 }
 

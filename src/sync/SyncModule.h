@@ -1,6 +1,6 @@
 #pragma once
 
-// The history's sync as the application runs it: the engine (made by the application), the status
+// The history's sync as the application runs it: the engine (SyncEngineAccess), the status
 // the panel shows and the wiring between them and the settings. It follows the sync group (which
 // re-decides whether it runs) and the history group (whose retention it publishes), hears of the
 // panel's manual category changes and starts a run when the panel opens, at most once a minute.
@@ -22,13 +22,15 @@ class LocalizationManager;
 class MainQueue;
 class SettingsService;
 class SyncEngine;
+class SyncEngineAccess;
 class SyncStatusModel;
 class SyncWiring;
 
 class SyncModule final : public Module, public SettingsFollowing, public PanelSyncing {
 public:
     using Offers = ModuleTypes<SyncModule>;
-    using Needs = ModuleTypes<>;
+    // The engine it runs.
+    using Needs = ModuleTypes<SyncEngineAccess>;
     // The panel the sync shows its state in; none: no panel.
     using Wants = ModuleTypes<SyncPanel>;
 

@@ -1,6 +1,7 @@
 #include "SyncWiring.h"
 
 #include "core/MainQueue.h"
+#include "history/HistoryRetentionSetting.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
 #include "sync/OwnerAuthentication.h"
@@ -198,12 +199,7 @@ void SyncWiring::applySyncedPolicy(const SyncedPolicy& policy)
     // The settings change this causes is reported synchronously; the flag keeps it from being
     // published back.
     m_applyingRemotePolicy = true;
-    if (m_settings.current().historyLimit != *count)
-        m_settings.update(SettingsGroup::history,
-                          [count = *count](AppSettings& settings) { settings.historyLimit = count; });
-    if (m_settings.current().retentionDays != *age)
-        m_settings.update(SettingsGroup::history,
-                          [age = *age](AppSettings& settings) { settings.retentionDays = age; });
+    HistoryRetentionSetting::apply(m_settings, *count, *age);
     m_applyingRemotePolicy = false;
 }
 
@@ -253,10 +249,8 @@ void SyncWiring::applyRemoteCategoryDeletion(const QString& id)
 
 void SyncWiring::assignCategories(const std::vector<FilterCategory>& categories)
 {
-    if (m_panel) m_panel->setApplyingRemoteCategories(true);
-    m_settings.update(SettingsGroup::panel,
-                      [&categories](AppSettings& settings) { settings.categories = categories; });
-    if (m_panel) m_panel->setApplyingRemoteCategories(false);
+    // The categories are the panel's settings: the panel writes them.
+    if (m_panel) m_panel->assignRemoteCategories(categories);
 }
 
 void SyncWiring::manualCategoriesChanged(const std::vector<FilterCategory>& upserted)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's side of cloud sync: deciding whether sync can run, starting, reconfiguring and
-// stopping the engine with the settings, writing what other computers changed (the retention policy
-// and the manual categories) into the settings, publishing the local policy and the local category
-// changes, refreshing the status model, and asking the owner before cloud data is erased.
+// stopping the engine with the settings, handing what other computers changed (the retention policy
+// and the manual categories) to the areas whose settings hold them, publishing the local policy and the local
+// category changes, refreshing the status model, and asking the owner before cloud data is erased.
 //
 // Received values are taken only from the sets the settings offer: a policy whose count or age is
 // not one of the offered limits is ignored whole; a category symbol that the symbol picker does not
@@ -50,9 +50,10 @@ public:
     static bool isOfferedHistoryLimit(std::int64_t count);
     static bool isOfferedRetentionDays(std::int64_t days);
 
-    // Sync writes the settings groups that hold what it receives: the history group (a synced
-    // retention policy) and the panel's group (categories from another computer). `panel` shows the
-    // sync's state; none: no panel. Every reference and pointer must outlive the wiring.
+    // What sync receives goes to the areas whose settings hold it: a synced retention policy to the
+    // history (HistoryRetentionSetting.h), categories from another computer to the panel, which
+    // writes them (without a panel they are not taken). `panel` shows the sync's state; none: no
+    // panel. Every reference and pointer must outlive the wiring.
     SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
                std::shared_ptr<OwnerAuthentication> authentication, std::shared_ptr<const Clock> clock,
                std::shared_ptr<MainQueue> mainQueue, const Localizer& texts, SettingsService& settings,
@@ -81,7 +82,7 @@ public:
 private:
     struct LedgerEntry;
     void registerCallbacks();
-    // Writes categories received from another computer, which the panel does not report back.
+    // Hands categories received from another computer to the panel, which does not report them back.
     void assignCategories(const std::vector<FilterCategory>& categories);
     void publishPendingCategories(const std::vector<FilterCategory>& categories);
     std::vector<LedgerEntry> loadLedger() const;

@@ -11,8 +11,6 @@
 #include "panelsettings/CategoriesTab.h"
 #include "panelsettings/DisplayModeCards.h"
 #include "panelsettings/SettingsClipboardPage.h"
-#include "panelsettings/SyncServerGroup.h"
-#include "panelsettings/SyncSettingsPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -22,6 +20,8 @@
 #include "snippetsettings/SnippetAddSheet.h"
 #include "snippetsettings/SnippetEditView.h"
 #include "snippetsettings/SnippetsTab.h"
+#include "syncsettings/SyncServerGroup.h"
+#include "syncsettings/SyncSettingsPage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

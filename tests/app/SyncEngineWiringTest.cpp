@@ -4,18 +4,18 @@
 // the panel's download, and the launch-time smoke test answers its one line.
 
 #include "AppGraphFixture.h"
-#include "app/SyncSmokeTest.h"
+#include "cloudsync/SyncSmokeTest.h"
 #include "fakes/InMemoryCloudDatabase.h"
 #include "panel/ClipSyncing.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCommands.h"
 #include "panel/SelectionRules.h"
-#include "panelsettings/SyncKeySetup.h"
 #include "sync/SyncConfig.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncScheduler.h"
 #include "sync/SyncServerIdentity.h"
 #include "syncdata/SyncKey.h"
+#include "syncsettings/SyncKeySetup.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,9 +6,6 @@
 #include "core/ByteCount.h"
 #include "fakes/ShippedLocalization.h"
 #include "panelsettings/SettingsClipboardPage.h"
-#include "panelsettings/SyncDetailsSheet.h"
-#include "panelsettings/SyncKeySetup.h"
-#include "panelsettings/SyncSettingsPage.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -17,6 +14,9 @@
 #include "sync/SyncServerIdentity.h"
 #include "syncdata/SyncItemSnapshot.h"
 #include "syncdata/SyncKey.h"
+#include "syncsettings/SyncDetailsSheet.h"
+#include "syncsettings/SyncKeySetup.h"
+#include "syncsettings/SyncSettingsPage.h"
 
 #include <QComboBox>
 #include <QFile>

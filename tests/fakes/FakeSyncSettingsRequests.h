@@ -4,7 +4,7 @@
 // erasures, records forgotten devices, transfers and copied codes, and holds back each load of the
 // sync rows until the test answers it.
 
-#include "panelsettings/SyncSettingsRequests.h"
+#include "syncsettings/SyncSettingsRequests.h"
 
 #include <functional>
 #include <map>

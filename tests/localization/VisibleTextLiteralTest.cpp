@@ -436,7 +436,7 @@ struct Exception {
 const std::vector<Exception>& exceptions()
 {
     static const std::vector<Exception> list{
-        {"panelsettings/SyncKeySetup.cpp", "XXXX-XXXX-XXXX-…",
+        {"syncsettings/SyncKeySetup.cpp", "XXXX-XXXX-XXXX-…",
          "the shape of a sync key, the same in every language"},
         {"liveoverlay/LiveCanvasWheel.cpp", "A", "the sample glyph of the text tool's font size, not a word"},
     };

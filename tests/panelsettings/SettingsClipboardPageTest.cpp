@@ -287,12 +287,10 @@ TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
     const auto none = places(bare);
     EXPECT_TRUE(has(none, ClipboardSubTab::panel, SettingsAnchor::panelWindow));
     EXPECT_FALSE(has(none, ClipboardSubTab::categories, std::nullopt));
-    EXPECT_FALSE(has(none, ClipboardSubTab::sync, SettingsAnchor::historySync));
 
     FakeClipboardSettingsRequests full(FakeClipboardSettingsRequests::allParts());
     const auto all = places(full);
     EXPECT_TRUE(has(all, ClipboardSubTab::categories, std::nullopt));
-    EXPECT_TRUE(has(all, ClipboardSubTab::sync, SettingsAnchor::historySync));
     // The history's and favorites' entries are their areas' to give.
     EXPECT_FALSE(has(all, ClipboardSubTab::history, SettingsAnchor::historyRetention));
     EXPECT_FALSE(has(all, ClipboardSubTab::favorites, std::nullopt));

@@ -25,7 +25,7 @@ protected:
 
     // SyncPanel
     void attachSync(PanelSyncing* sync) override { attached.push_back(sync); }
-    void setApplyingRemoteCategories(bool) override {}
+    void assignRemoteCategories(const std::vector<FilterCategory>&) override {}
     void setSyncStatusEnabled(bool) override {}
     void refreshSyncSituations() override {}
     void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}

@@ -66,7 +66,13 @@ protected:
     }
 
     // SyncPanelShowing
-    void setApplyingRemoteCategories(bool on) override { applyingRemote = on; }
+    // As the panel does: its own group, written by itself.
+    void assignRemoteCategories(const std::vector<FilterCategory>& categories) override
+    {
+        ++remoteAssignments;
+        service.update(SettingsGroup::panel,
+                       [&categories](AppSettings& settings) { settings.categories = categories; });
+    }
     void setSyncStatusEnabled(bool on) override { syncStatusEnabled = on; }
     void refreshSyncSituations() override { ++situationRefreshes; }
     void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}
@@ -74,7 +80,7 @@ protected:
     SyncStatusModel status;
     int assignments = 0;
     std::vector<SettingsGroup> writtenGroups;
-    bool applyingRemote = false;
+    int remoteAssignments = 0;
     std::optional<bool> syncStatusEnabled;
     int situationRefreshes = 0;
     std::unique_ptr<SyncWiring> wiring;
@@ -206,7 +212,7 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
     EXPECT_EQ(changed.name, u"Job"_qs);
     EXPECT_EQ(changed.symbol, u"folder"_qs);
     EXPECT_EQ(changed.tint, u"#2F7BFF"_qs);
-    EXPECT_FALSE(applyingRemote);
+    EXPECT_EQ(remoteAssignments, 1);
     ASSERT_FALSE(writtenGroups.empty());
     EXPECT_EQ(writtenGroups.back(), SettingsGroup::panel);
 

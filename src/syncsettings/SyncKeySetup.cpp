@@ -1,11 +1,11 @@
-#include "panelsettings/SyncKeySetup.h"
+#include "syncsettings/SyncKeySetup.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "core/SecretStore.h"
 #include "localization/Localizer.h"
-#include "panelsettings/SyncSettingsRequests.h"
 #include "settingswindow/SettingsKit.h"
+#include "syncsettings/SyncSettingsRequests.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

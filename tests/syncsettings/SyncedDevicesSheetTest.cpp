@@ -1,7 +1,7 @@
 #include "SyncSettingsFixture.h"
 
-#include "panelsettings/SyncedDevicesSheet.h"
 #include "panelview/ClipCardRules.h"
+#include "syncsettings/SyncedDevicesSheet.h"
 
 #include <QAbstractButton>
 #include <QLabel>

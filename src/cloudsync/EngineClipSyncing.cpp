@@ -1,4 +1,4 @@
-#include "app/EngineClipSyncing.h"
+#include "cloudsync/EngineClipSyncing.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"

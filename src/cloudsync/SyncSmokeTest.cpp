@@ -1,4 +1,4 @@
-#include "app/SyncSmokeTest.h"
+#include "cloudsync/SyncSmokeTest.h"
 
 #include "sync/SyncConfig.h"
 #include "syncdata/CloudDatabase.h"

@@ -1,6 +1,6 @@
 #include "SyncSettingsFixture.h"
 
-#include "panelsettings/SyncServerGroup.h"
+#include "syncsettings/SyncServerGroup.h"
 
 #include <QFile>
 #include <QLabel>

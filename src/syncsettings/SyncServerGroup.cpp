@@ -1,4 +1,4 @@
-#include "panelsettings/SyncServerGroup.h"
+#include "syncsettings/SyncServerGroup.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"

@@ -11,9 +11,9 @@
 #include "fakes/FakeSyncSettingsRequests.h"
 #include "fakes/ManualExecutor.h"
 
-#include "panelsettings/SyncSettingsPage.h"
 #include "sync/SyncServerIdentity.h"
 #include "sync/SyncStatusModel.h"
+#include "syncsettings/SyncSettingsPage.h"
 
 namespace tulvo {
 

@@ -1,13 +1,12 @@
 #include "SyncSettingsFixture.h"
 
-#include "fakes/FakeClipboardSettingsRequests.h"
-#include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/RenderedLook.h"
-#include "panelsettings/SyncDetailsSheet.h"
-#include "panelsettings/SyncKeySetup.h"
-#include "panelsettings/SyncServerGroup.h"
-#include "panelsettings/SyncedDevicesSheet.h"
 #include "settingswindow/SettingsKit.h"
+#include "syncsettings/SyncDetailsSheet.h"
+#include "syncsettings/SyncKeySetup.h"
+#include "syncsettings/SyncServerGroup.h"
+#include "syncsettings/SyncSettingsPages.h"
+#include "syncsettings/SyncedDevicesSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,9 +309,8 @@ TEST_F(SyncSettingsPageTest, TheSheetsOpenFromTheirRows)
 
 TEST_F(SyncSettingsPageTest, TheSearchEntriesOfSyncLandOnGroupsOfThePageInBothForms)
 {
-    FakeClipboardSettingsRequests clipboard(FakeClipboardSettingsRequests::allParts());
     std::vector<SettingsTarget> targets;
-    for (const SettingsPageContribution& page : panelSettingsPages(&clipboard))
+    for (const SettingsPageContribution& page : syncSettingsPages())
         for (const SettingsSearchRow& row : page.searchRows)
             if (row.target.clipboardSubTab == ClipboardSubTab::sync) targets.push_back(row.target);
     ASSERT_GE(targets.size(), 8u);

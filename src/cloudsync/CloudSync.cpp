@@ -1,10 +1,11 @@
-#include "app/AppCloudSync.h"
+#include "cloudsync/CloudSync.h"
 
-#include "app/SyncSmokeTest.h"
+#include "cloudsync/SyncSmokeTest.h"
 #include "core/BackgroundExecutor.h"
 #include "core/SecretStore.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
+#include "sync/SyncPlatform.h"
 #include "sync/SyncStoreAdapters.h"
 #include "syncdata/CloudDatabase.h"
 #include "syncdata/SyncKey.h"
@@ -14,11 +15,11 @@
 namespace tulvo {
 
 // What the engine works over; it goes with the engine's last user.
-struct AppCloudSync::Shared {
+struct CloudSync::Shared {
     explicit Shared(std::shared_ptr<ClipStoreSQLite> history, std::shared_ptr<SecretStore> keyring,
-                    OpenCloud opening, OpenChanges listening, const SyncServerSettings& configured)
-        : store(std::move(history)), secrets(std::move(keyring)), openCloud(std::move(opening)),
-          openChanges(std::move(listening)), folders(*store), changes(*store), server(configured)
+                    SyncPlatform& desktop, const SyncServerSettings& configured)
+        : store(std::move(history)), secrets(std::move(keyring)), platform(desktop), folders(*store),
+          changes(*store), server(configured)
     {
     }
 
@@ -33,18 +34,18 @@ struct AppCloudSync::Shared {
     std::optional<SyncCloudConnection> connect() const
     {
         const SyncServerSettings configured = currentServer();
-        if (!configured.isComplete() || !openCloud) return std::nullopt;
+        if (!configured.isComplete()) return std::nullopt;
         QString password;
         if (secrets) {
             // A local server may take no password; a missing one then reads as empty.
             if (auto stored = secrets->read(configured.passwordAccount()); stored && *stored)
                 password = **stored;
         }
-        std::unique_ptr<CloudDatabase> database = openCloud(configured, password);
+        std::unique_ptr<CloudDatabase> database = platform.openSyncCloud(configured, password);
         if (!database) return std::nullopt;
         SyncCloudConnection connection;
         connection.database = std::move(database);
-        if (openChanges) connection.changes = openChanges(configured, password);
+        connection.changes = platform.openSyncChanges(configured, password);
         connection.keyAccount = configured.keyAccount();
         return connection;
     }
@@ -65,8 +66,7 @@ struct AppCloudSync::Shared {
 
     const std::shared_ptr<ClipStoreSQLite> store;
     const std::shared_ptr<SecretStore> secrets;
-    const OpenCloud openCloud;
-    const OpenChanges openChanges;
+    SyncPlatform& platform;
     StoreSnippetFolderSync folders;
     StoreSyncChangeSource changes;
 
@@ -76,9 +76,8 @@ struct AppCloudSync::Shared {
     std::unique_ptr<CloudSyncEngine> engine; // last: goes first
 };
 
-AppCloudSync::AppCloudSync(Deps deps)
-    : m_shared(std::make_shared<Shared>(deps.store, deps.secrets, std::move(deps.openCloud),
-                                        std::move(deps.openChanges),
+CloudSync::CloudSync(Deps deps)
+    : m_shared(std::make_shared<Shared>(deps.store, deps.secrets, deps.platform,
                                         SyncServerSettings::of(deps.settings.current())))
 {
     Shared* shared = m_shared.get();
@@ -111,14 +110,14 @@ AppCloudSync::AppCloudSync(Deps deps)
     m_executor = deps.executor;
 }
 
-AppCloudSync::~AppCloudSync() = default;
+CloudSync::~CloudSync() = default;
 
-std::shared_ptr<SyncEngine> AppCloudSync::engine() const
+std::shared_ptr<SyncEngine> CloudSync::engine() const
 {
     return std::shared_ptr<SyncEngine>(m_shared, m_shared->engine.get());
 }
 
-void AppCloudSync::runSmokeTest(std::function<void(QString)> done) const
+void CloudSync::runSmokeTest(std::function<void(QString)> done) const
 {
     m_executor->post([shared = m_shared, done = std::move(done)] {
         std::optional<SyncCloudConnection> connection = shared->connect();

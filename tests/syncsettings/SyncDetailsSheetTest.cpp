@@ -2,7 +2,7 @@
 
 #include "core/ByteCount.h"
 #include "panel/PanelCategories.h"
-#include "panelsettings/SyncDetailsSheet.h"
+#include "syncsettings/SyncDetailsSheet.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

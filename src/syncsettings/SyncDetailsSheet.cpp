@@ -1,10 +1,10 @@
-#include "panelsettings/SyncDetailsSheet.h"
+#include "syncsettings/SyncDetailsSheet.h"
 
 #include "core/ByteCount.h"
 #include "localization/Localizer.h"
 #include "panel/PanelCategories.h"
-#include "panelsettings/SyncSettingsRequests.h"
 #include "settingswindow/SettingsKit.h"
+#include "syncsettings/SyncSettingsRequests.h"
 #include "ui/SyncStatusBadges.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The application's cloud sync: the sync engine over the history, the configured server and the
+// The cloud sync of the process: the sync engine over the history, the configured server and the
 // keyring, made once per process where the desktop can sync at all (it has a keyring and a way to
 // the server). The engine connects to the server the settings name at every start, so a server set
 // or changed on the sync page is used without a restart: a change of the server while sync runs
@@ -26,34 +26,25 @@ namespace tulvo {
 class BackgroundExecutor;
 class ClipStoreSQLite;
 class Clock;
-class CloudChangeWaiting;
-class CloudDatabase;
 class CloudSyncEngine;
 class NetworkReachability;
 class SecretStore;
 class SettingsService;
 class SyncEngine;
+class SyncPlatform;
 
-class AppCloudSync {
+class CloudSync {
 public:
     // The stop reason of a restart on another server.
     static constexpr auto kStopServerChanged = u"server-changed";
 
-    // A cloud on `server` with `password`; it connects on its first call (on the sync queue). None:
-    // this server cannot be used.
-    using OpenCloud = std::function<std::unique_ptr<CloudDatabase>(const SyncServerSettings& server,
-                                                                   const QString& password)>;
-    // The listener for the account's other devices' changes on `server`; none: the poll alone
-    // brings them.
-    using OpenChanges = std::function<std::unique_ptr<CloudChangeWaiting>(const SyncServerSettings& server,
-                                                                          const QString& password)>;
-
-    // Each reference must outlive the object.
+    // Each reference must outlive the object; `platform` must outlive the engine too.
     struct Deps {
         std::shared_ptr<ClipStoreSQLite> store;
         std::shared_ptr<SecretStore> secrets;
-        OpenCloud openCloud;
-        OpenChanges openChanges;
+        // Opens the cloud on a server (it connects on its first call, on the sync queue) and the
+        // listener for the account's other devices' changes (none: the poll alone brings them).
+        SyncPlatform& platform;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<BackgroundExecutor> executor;
         std::shared_ptr<NetworkReachability> network;
@@ -62,12 +53,12 @@ public:
         QString appVersion;
     };
 
-    explicit AppCloudSync(Deps deps);
+    explicit CloudSync(Deps deps);
     // Stops following the settings. The engine stays as long as its users hold it.
-    ~AppCloudSync();
+    ~CloudSync();
 
-    AppCloudSync(const AppCloudSync&) = delete;
-    AppCloudSync& operator=(const AppCloudSync&) = delete;
+    CloudSync(const CloudSync&) = delete;
+    CloudSync& operator=(const CloudSync&) = delete;
 
     // The engine; it holds the history and the adapters it uses for as long as it lives.
     std::shared_ptr<SyncEngine> engine() const;

@@ -1,9 +1,9 @@
-#include "panelsettings/SyncedDevicesSheet.h"
+#include "syncsettings/SyncedDevicesSheet.h"
 
 #include "localization/Localizer.h"
-#include "panelsettings/SyncSettingsRequests.h"
 #include "panelview/ClipCardRules.h"
 #include "settingswindow/SettingsKit.h"
+#include "syncsettings/SyncSettingsRequests.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/PostgresSyncServerProbing.h"
+#include "cloudsync/PostgresSyncServerProbing.h"
 
 #include "platform/postgres/PostgresClientModule.h"
 #include "sync/CloudSyncEngine.h"
