@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppCloudSync.h"
-#include "app/AudioRecordingService.h"
 #include "app/CaptureSettingsService.h"
 #include "app/EngineClipSyncing.h"
 #include "app/ModuleSettings.h"
@@ -11,7 +10,6 @@
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
-#include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SyncSmokeTest.h"
 #include "app/TranslationFeature.h"
@@ -60,7 +58,9 @@
 #include "presentation/PresentationController.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
+#include "recordingview/AudioRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "screenrecorderview/ScreenRecordingModule.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
@@ -235,7 +235,7 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_pins) m_pins->start();
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
-        if (m_screenRecording) m_screenRecording->start();
+        m_modules->start<ScreenRecordingModule>();
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
@@ -443,14 +443,10 @@ void AppDelegate::applicationWillTerminate()
     m_clipSyncing.reset();
     m_syncEngine.reset();
     m_cloudSync.reset();
-    // Screen capture no longer makes sessions over its parts.
-    m_screenRecording.reset();
     m_presentation.reset();
     // Its cards go before the pins they pinch beside; the editors translate through it until they go.
     if (m_translation) m_translation->closeCards();
     m_pointerEffects.reset();
-    // Screen capture no longer drives it.
-    m_audioRecording.reset();
     // Every pin closes with the program; the panel and screen capture no longer open any.
     if (m_pins) m_pins->stop();
     m_pins.reset();
@@ -682,21 +678,6 @@ bool AppDelegate::makeModules()
                   })
                 : nullptr,
     });
-    auto audioRecording = AudioRecordingService::open({
-        .mainQueue = m_services.mainQueue,
-        .executor = *m_services.executor,
-        .clock = m_services.clock,
-        .platform = *m_services.platform,
-        .settings = *m_settings,
-        .texts = *m_services.localization,
-        .appearance = this,
-        .compositing = m_services.platform,
-        .editors = m_services.annotationEditor.get(),
-    });
-    if (audioRecording)
-        m_audioRecording = std::move(*audioRecording);
-    else
-        LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
     // The capture log sits beside the launch log.
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
@@ -768,34 +749,6 @@ bool AppDelegate::makeModules()
             [pins = m_pins.get()](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
                 pins->pinStartingAt(payload, frame);
             });
-    auto screenRecording = ScreenRecordingService::open({
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .defaults = m_defaults,
-        .platform = m_services.platform,
-        .screenCapture = *m_screenCapture,
-        .editors = *m_services.annotationEditor,
-        .diagnostics = *m_captureLog,
-        .toasts = *m_floatingToast,
-        .effects = *m_pointerEffects,
-        .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
-        .pinches = &m_pins->magnifyRouter(),
-        .appearance = this,
-        .theme = [this] { return theme(); },
-        .presentation = [this] { return m_presentation ? m_presentation->controller() : nullptr; },
-        .keyboard =
-            [this] {
-                HotkeysModule* hotkeys = module<HotkeysModule>();
-                return hotkeys ? hotkeys->keyboard() : nullptr;
-            },
-    });
-    if (screenRecording)
-        m_screenRecording = std::move(*screenRecording);
-    else
-        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     makeSyncEngine();
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
@@ -817,7 +770,59 @@ bool AppDelegate::makeModules()
             .appearance = *this,
         });
     });
-    m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+    // Audio-only recording and screen recording, where the desktop offers them; until the features
+    // they reach are modules of their own, the application offers what it made of them.
+    m_modules->provide<SharedScreenCapture>(*m_screenCapture);
+    m_modules->provide<PointerEffectsDesktop>(*m_pointerEffects);
+    m_modules->provide<PresentationControllerAccess>(*this);
+    m_modules->provide<PinnedStickerMagnifyEventRouter>(m_pins->magnifyRouter());
+    if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
+        m_modules->add<AudioRecordingModule>([this, platform = std::move(*audioRecording)](const Resolved&) {
+            return std::make_unique<AudioRecordingModule>(
+                AudioRecordingModule::Deps{
+                    .mainQueue = m_services.mainQueue,
+                    .executor = *m_services.executor,
+                    .clock = m_services.clock,
+                    .settings = *m_settings,
+                    .texts = *m_services.localization,
+                    .appearance = this,
+                    .compositing = m_services.platform,
+                    .editors = m_services.annotationEditor.get(),
+                },
+                platform);
+        });
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
+    }
+    if (auto frames = ScreenRecordingModule::openFrames(*m_services.platform)) {
+        m_modules->add<ScreenRecordingModule>([this, frames = *frames](const Resolved& resolved) {
+            PointerEffectsDesktop& effects = resolved.need<PointerEffectsDesktop>();
+            return std::make_unique<ScreenRecordingModule>(
+                ScreenRecordingModule::Deps{
+                    .mainQueue = m_services.mainQueue,
+                    .clock = m_services.clock,
+                    .executor = *m_services.executor,
+                    .texts = *m_services.localization,
+                    .settings = *m_settings,
+                    .desktop = *m_services.platform,
+                    .compositing = m_services.platform,
+                    .screenCapture = resolved.need<SharedScreenCapture>(),
+                    .editors = *m_services.annotationEditor,
+                    .diagnostics = *m_captureLog,
+                    .toasts = *m_floatingToast,
+                    .effects = {effects.desktop(), effects.keys(), effects.menus()},
+                    .appearance = *this,
+                    .soundInputs = resolved.want<AudioInputsAccess>(),
+                    .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+                    .presentation = resolved.want<PresentationControllerAccess>(),
+                    .hotkeys = resolved.want<HotkeysModule>(),
+                },
+                frames);
+        });
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + frames.error());
+    }
+    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
             .mainQueue = m_services.mainQueue,
@@ -840,10 +845,10 @@ bool AppDelegate::makeModules()
             .editorServices = *m_services.annotationEditor,
             .scrollCapture = m_scrollCapture ? m_scrollCapture->starter() : nullptr,
             .pinning = m_pins.get(),
-            .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
-            .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
+            .audioRecorder = resolved.want<AudioRecorder>(),
+            .audioDisplay = resolved.want<AudioRecordingDisplay>(),
             .diagnostics = m_captureLog,
-            .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
+            .screenRecording = resolved.want<ScreenRecordingParts>(),
             .translation = m_translation ? std::function([translation = m_translation.get()](
                                                              AnnotationEditorOpening& editor) {
                 return translation->captureTranslation(editor);
@@ -1000,6 +1005,16 @@ SettingsWindowModule* AppDelegate::settingsWindow() const
 ScreenCaptureModule* AppDelegate::screenCapture() const
 {
     return module<ScreenCaptureModule>();
+}
+
+AudioRecordingModule* AppDelegate::audioRecording() const
+{
+    return module<AudioRecordingModule>();
+}
+
+PresentationController* AppDelegate::presentationController() const
+{
+    return m_presentation ? m_presentation->controller() : nullptr;
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()

@@ -36,6 +36,7 @@
 #include "panelsettings/FrontmostApplicationAsking.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
+#include "presentation/PresentationControllerAccess.h"
 #include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsOpening.h"
@@ -57,14 +58,13 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
-class AudioRecordingService;
+class AudioRecordingModule;
 class CaptureSettingsPages;
 class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
 class TranslationFeature;
-class ScreenRecordingService;
 class ScreenshotDiagnostics;
 class CommandRegistry;
 class ClipboardPanelModule;
@@ -116,7 +116,8 @@ class AppDelegate : public QObject,
                     private PanelScreenAsking,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
-                    private FrontmostApplicationAsking {
+                    private FrontmostApplicationAsking,
+                    private PresentationControllerAccess {
     Q_OBJECT
 
 public:
@@ -258,7 +259,7 @@ public:
     ScrollCaptureService* scrollCapture() const { return m_scrollCapture.get(); }
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
-    AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
+    AudioRecordingModule* audioRecording() const;
     PresentationService* presentation() const { return m_presentation.get(); }
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinnedWindowsService* pins() const { return m_pins.get(); }
@@ -317,6 +318,8 @@ private:
     std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
+    // PresentationControllerAccess: presentation mode as screen recording reaches it.
+    PresentationController* presentationController() const override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go
@@ -369,9 +372,6 @@ private:
     std::shared_ptr<SharedScreenCapture> m_screenCapture;
     // Scrolling capture's session, which screen capture starts; none where it is not offered.
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;
-    // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
-    // the modules.
-    std::unique_ptr<AudioRecordingService> m_audioRecording;
     // The capture log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
@@ -383,9 +383,6 @@ private:
     // What the capture pages of the settings window ask of the program, and the pages themselves.
     std::unique_ptr<CaptureSettingsService> m_captureSettings;
     std::unique_ptr<CaptureSettingsPages> m_captureSettingsPages;
-    // The parts screen capture makes its recording sessions over; none where the desktop's frames
-    // cannot be streamed. It outlives the modules.
-    std::unique_ptr<ScreenRecordingService> m_screenRecording;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards, and what link pins show.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

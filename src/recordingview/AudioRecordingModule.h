@@ -1,29 +1,36 @@
 #pragma once
 
-// Audio-only recording as the application makes it, once: the recorder (a fresh capture engine over
-// the desktop's sound sources for each recording, the finished file written through the audio media
+// Audio-only recording as the application runs it: the recorder (a fresh capture engine over the
+// desktop's sound sources for each recording, the finished file written through the audio media
 // module into the capture save folder), the question before a recording is thrown away, and the
-// recording's floating panel. Screen capture's coordinator drives the recorder and the panel; the
-// recorder outlives the coordinator.
+// recording's floating panel. The module is the recorder and the panel that screen capture's
+// coordinator drives (it relays to the parts it made), and it shares the desktop's sound sources,
+// which screen recordings record too. It outlives the screen capture module.
 //
-// Made only where the desktop offers audio recording (PlatformServices::openAudioRecording); elsewhere
-// it is not offered (no tray row, no shortcut). Nothing opens a sound device before a recording
-// starts: a missing microphone or sound server fails that recording, and the coordinator says so.
+// Registered only where the desktop offers audio recording (open()); elsewhere it is not offered
+// (no tray row, no shortcut). Everything is made with the module; nothing opens a sound device
+// before a recording starts: a missing microphone or sound server fails that recording, and the
+// coordinator says so.
 //
 // Main thread.
+
+#include "audiorecorder/AudioRecordingDesktop.h"
+#include "audiorecording/AudioInputsAccess.h"
+#include "capture/AudioRecorder.h"
+#include "core/Module.h"
 
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
+class AnnotationEditorServices;
 class AudioDiscardDialog;
-class AudioInputs;
-class AudioRecorder;
 class AudioRecordingController;
-class AudioRecordingDisplay;
 class AudioRecordingHUD;
 class BackgroundExecutor;
 class Clock;
@@ -31,19 +38,21 @@ class DesktopAppearance;
 class DesktopCompositing;
 class Localizer;
 class MainQueue;
-class AnnotationEditorServices;
-class PlatformServices;
 class SettingsService;
-struct AudioRecordingPlatform;
 
-class AudioRecordingService {
+class AudioRecordingModule final : public Module,
+                                   public AudioRecorder,
+                                   public AudioRecordingDisplay,
+                                   public AudioInputsAccess {
 public:
-    // Each reference must outlive the service.
+    using Offers = ModuleTypes<AudioRecorder, AudioRecordingDisplay, AudioInputsAccess>;
+    using Needs = ModuleTypes<>;
+
+    // Each reference must outlive the module.
     struct Deps {
         std::shared_ptr<MainQueue> mainQueue;
         BackgroundExecutor& executor;
         std::shared_ptr<const Clock> clock;
-        PlatformServices& platform;
         SettingsService& settings;
         const Localizer& texts;
         const DesktopAppearance* appearance = nullptr;
@@ -52,25 +61,46 @@ public:
         AnnotationEditorServices* editors = nullptr;
     };
 
-    // None, with the reason, where the desktop offers no audio recording.
-    static std::expected<std::unique_ptr<AudioRecordingService>, QString> open(Deps deps);
-    // A recording still running is thrown away with it.
-    ~AudioRecordingService();
-    AudioRecordingService(const AudioRecordingService&) = delete;
-    AudioRecordingService& operator=(const AudioRecordingService&) = delete;
+    // What the desktop opens for audio-only recording, or why it offers none: the application
+    // registers the module only with it.
+    static std::expected<AudioRecordingPlatform, QString> open(AudioRecordingDesktop& desktop);
 
-    AudioRecorder& recorder();
-    AudioRecordingDisplay& display();
-    // The desktop's sound sources, which screen recordings record too.
-    std::shared_ptr<AudioInputs> inputs() const;
+    AudioRecordingModule(Deps deps, AudioRecordingPlatform platform);
+    // A recording still running is thrown away with it.
+    ~AudioRecordingModule() override;
+    AudioRecordingModule(const AudioRecordingModule&) = delete;
+    AudioRecordingModule& operator=(const AudioRecordingModule&) = delete;
+
+    // Module: everything is made with the module and goes with it; the coordinator drives it from
+    // its own start.
+    void start() override {}
+    void stop() override {}
+
+    // AudioRecorder: the controller's, whose reports reach the callbacks set here.
+    State state() const override;
+    void start(const AppSettings& settings) override;
+    void stop(Ending ending) override;
+    void togglePause() override;
+    void confirmDiscard(std::function<void(bool discarded)> answered) override;
+    std::optional<CaptureCardFinishedAudio> lastFinished() const override;
+
+    // AudioRecordingDisplay: the floating panel's.
+    void show(std::function<void()> onPause, std::function<void()> onStop,
+              std::function<void()> onDiscard) override;
+    void close() override;
+    void setPaused(bool paused) override;
+    void update(double elapsedSeconds) override;
+    void report(float level) override;
+
+    // AudioInputsAccess: the desktop's sound sources.
+    std::shared_ptr<AudioInputs> audioInputs() const override;
+
     AudioRecordingController& controller() const { return *m_controller; }
     AudioRecordingHUD& hud() const { return *m_hud; }
     AudioDiscardDialog& discardDialog() const { return *m_discardDialog; }
 
 private:
-    AudioRecordingService(Deps deps, AudioRecordingPlatform platform);
-
-    std::unique_ptr<AudioRecordingPlatform> m_platform;
+    AudioRecordingPlatform m_platform;
     std::unique_ptr<AudioDiscardDialog> m_discardDialog;
     std::unique_ptr<AudioRecordingHUD> m_hud;
     std::unique_ptr<AudioRecordingController> m_controller;

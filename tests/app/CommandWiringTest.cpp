@@ -12,7 +12,8 @@
 #include "presentation/PresentationController.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/AudioRecordingService.h"
+#include "audiorecorder/AudioRecordingController.h"
+#include "recordingview/AudioRecordingModule.h"
 #include "app/PinnedWindowsService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/StatusMenu.h"
@@ -700,7 +701,7 @@ protected:
         test.trigger(command);
         EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
         EXPECT_FALSE(panel.model().isPaused());
-        test.delegate->audioRecording()->recorder().stop(AudioRecorder::Ending::discard);
+        test.delegate->audioRecording()->controller().stop(AudioRecorder::Ending::discard);
         EXPECT_FALSE(panel.isVisible());
     }
 

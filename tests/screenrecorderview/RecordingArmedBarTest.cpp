@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<RecordingArmedModel> makeModel(std::vector<Effect> offered = kAllFour)
     {
         auto model = std::make_unique<RecordingArmedModel>(RecordingArmedModel::Deps{
-            *settings.service, *settings.defaults, std::move(offered), camera, feedback});
+            *settings.service, std::move(offered), camera, feedback});
         model->onEffectsChanged = [this] { ++effectsChanges; };
         return model;
     }
