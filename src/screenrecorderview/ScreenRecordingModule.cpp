@@ -68,7 +68,8 @@ void ScreenRecordingModule::start()
     drawing.compositing = compositing;
     drawing.theme = [&settings = m_deps.settings, &appearance = m_deps.appearance] {
         const AppSettings& current = settings.current();
-        return PanelTheme::forSettings(current.appearanceMode, current.accentColor, appearance.systemIsDark());
+        return PanelTheme::forSettings(current.appearanceMode, current.accentColor,
+                                       appearance.systemIsDark());
     };
     drawing.sharingType = [&settings = m_deps.settings] {
         return CaptureProcessVisibility::settledChromeSharingType(settings.current());
@@ -118,9 +119,8 @@ void ScreenRecordingModule::start()
 
     // The sound sources of a recording are opened when it starts, never before.
     std::shared_ptr<AudioInputs> inputs = m_deps.soundInputs ? m_deps.soundInputs->audioInputs() : nullptr;
-    makeEngine =
-        [frames = m_frames, inputs, mainQueue = m_deps.mainQueue](
-            const CaptureEngine::Settings& settings) -> std::unique_ptr<ScreenRecordingEngine> {
+    makeEngine = [frames = m_frames, inputs, mainQueue = m_deps.mainQueue](
+                     const CaptureEngine::Settings& settings) -> std::unique_ptr<ScreenRecordingEngine> {
         std::shared_ptr<RecordingAudioSource> systemAudio;
         std::shared_ptr<RecordingAudioSource> microphone;
         if (inputs) {

@@ -61,8 +61,8 @@ public:
     using Needs = ModuleTypes<SharedScreenCapture, PointerEffectsDesktop>;
     // Presentation mode (kept in the movie), the one keyboard watcher (live drawing's keys), the
     // pinches over the camera bubble and the sound sources recordings record, where they are offered.
-    using Wants =
-        ModuleTypes<PresentationControllerAccess, HotkeysModule, PinnedStickerMagnifyEventRouter, AudioInputsAccess>;
+    using Wants = ModuleTypes<PresentationControllerAccess, HotkeysModule, PinnedStickerMagnifyEventRouter,
+                              AudioInputsAccess>;
 
     // What the pointer and keystroke effects read of the desktop (PointerEffectsDesktop's parts).
     struct PointerEffects {
@@ -101,7 +101,8 @@ public:
 
     // The stream of the desktop's frames, or why it cannot be streamed: the application registers the
     // module only with it.
-    static std::expected<std::shared_ptr<ScreenFrameSource>, QString> openFrames(ScreenRecordingDesktop& desktop);
+    static std::expected<std::shared_ptr<ScreenFrameSource>, QString>
+    openFrames(ScreenRecordingDesktop& desktop);
 
     ScreenRecordingModule(Deps deps, std::shared_ptr<ScreenFrameSource> frames);
     ~ScreenRecordingModule() override;

@@ -255,7 +255,8 @@ struct FlagOr {
 // nothing stored is none, and none removes the key.
 struct OptionalFlag {
     static constexpr SettingsStore::Type type = SettingsStore::Type::flag;
-    static std::optional<bool> read(const UserDefaults& defaults, const QString& key, const std::optional<bool>&)
+    static std::optional<bool> read(const UserDefaults& defaults, const QString& key,
+                                    const std::optional<bool>&)
     {
         const auto value = defaults.objectForKey(key);
         if (!value) return std::nullopt;

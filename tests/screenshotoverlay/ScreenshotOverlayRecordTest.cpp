@@ -23,8 +23,8 @@ public:
     std::unique_ptr<RecordingArmedModel> makeModel() override
     {
         ++modelsMade;
-        return std::make_unique<RecordingArmedModel>(RecordingArmedModel::Deps{
-            m_settings, {Effect::spotlight, Effect::ripple}, *this, feedback});
+        return std::make_unique<RecordingArmedModel>(
+            RecordingArmedModel::Deps{m_settings, {Effect::spotlight, Effect::ripple}, *this, feedback});
     }
     QWidget* makeBar(RecordingArmedModel&, RecordingArmedBarActions made, bool, QWidget* parent) override
     {

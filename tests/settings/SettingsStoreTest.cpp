@@ -840,7 +840,8 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
              return s.translationKeyFlags == std::map<QString, bool>{{u"deepl"_qs, true}};
          }},
         // A switch stored off is apart from one never stored.
-        {"recording.effects.ripple", V(true), [](const AppSettings& s) { return s.recordingEffectRipple == true; }},
+        {"recording.effects.ripple", V(true),
+         [](const AppSettings& s) { return s.recordingEffectRipple == true; }},
         {"recording.effects.keyDisplay", V(false),
          [](const AppSettings& s) { return s.recordingEffectKeyDisplay == false; }},
     };
