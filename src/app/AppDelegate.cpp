@@ -1,11 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/AudioRecordingService.h"
 #include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/PointerEffectsDesktop.h"
 #include "app/PresentationService.h"
-#include "app/ScreenRecordingService.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
@@ -53,10 +51,12 @@
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
-#include "previews/PreviewServices.h"
 #include "presentationsettings/PresentationSettingsPage.h"
+#include "previews/PreviewServices.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
+#include "recordingchrome/AudioRecordingModule.h"
+#include "recordingchrome/ScreenRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
@@ -239,7 +239,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_modules->start<TranslationCardsModule>();
     });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] {
-        if (m_screenRecording) m_screenRecording->start();
+        m_modules->start<ScreenRecordingModule>();
         // Screen capture offers scrolling capture where it started and the desktop offers it.
         m_modules->start<ScrollCaptureModule>();
         m_modules->start<ScreenCaptureModule>();
@@ -447,12 +447,8 @@ void AppDelegate::applicationWillTerminate()
     // capture to annotate its clips), screen capture, the paste queue, and the sync's engine, which
     // lets the history go.
     m_modules.reset();
-    // Screen capture no longer makes sessions over its parts.
-    m_screenRecording.reset();
     m_presentation.reset();
     m_pointerEffects.reset();
-    // Screen capture no longer drives it.
-    m_audioRecording.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_pinches.reset();
     m_linkIcons.reset();
@@ -594,21 +590,6 @@ bool AppDelegate::makeModules()
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
     if (!makeEditorModules()) return false;
     AnnotationEditorServices& editors = *m_editorModules->find<AnnotationEditorServices>();
-    auto audioRecording = AudioRecordingService::open({
-        .mainQueue = m_services.mainQueue,
-        .executor = *m_services.executor,
-        .clock = m_services.clock,
-        .platform = *m_services.platform,
-        .settings = *m_settings,
-        .texts = *m_services.localization,
-        .appearance = this,
-        .compositing = m_services.platform,
-        .editors = &editors,
-    });
-    if (audioRecording)
-        m_audioRecording = std::move(*audioRecording);
-    else
-        LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
     // The capture log sits beside the launch log.
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
@@ -631,34 +612,6 @@ bool AppDelegate::makeModules()
     });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
-    auto screenRecording = ScreenRecordingService::open({
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .defaults = m_defaults,
-        .platform = m_services.platform,
-        .screenCapture = screenCapture,
-        .editors = editors,
-        .diagnostics = *m_captureLog,
-        .toasts = *m_floatingToast,
-        .effects = *m_pointerEffects,
-        .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
-        .pinches = m_pinches.get(),
-        .appearance = this,
-        .theme = [this] { return theme(); },
-        .presentation = [this] { return m_presentation ? m_presentation->controller() : nullptr; },
-        .keyboard =
-            [this] {
-                HotkeysModule* hotkeys = module<HotkeysModule>();
-                return hotkeys ? hotkeys->keyboard() : nullptr;
-            },
-    });
-    if (screenRecording)
-        m_screenRecording = std::move(*screenRecording);
-    else
-        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it. A pin from a request takes a visible panel's place; the panel's window is asked
     // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
@@ -763,6 +716,56 @@ bool AppDelegate::makeModules()
             });
         });
     }
+    // Audio-only recording and screen recording, where the desktop offers them; until the features
+    // they reach are modules of their own, the application offers what it made of them.
+    m_modules->provide<PointerEffectsDesktop>(*m_pointerEffects);
+    m_modules->provide<PresentationControllerAccess>(*this);
+    if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
+        m_modules->add<AudioRecordingModule>([this, platform = std::move(*audioRecording)](const Resolved&) {
+            return std::make_unique<AudioRecordingModule>(
+                AudioRecordingModule::Deps{
+                    .mainQueue = m_services.mainQueue,
+                    .executor = *m_services.executor,
+                    .clock = m_services.clock,
+                    .settings = *m_settings,
+                    .texts = *m_services.localization,
+                    .appearance = this,
+                    .compositing = m_services.platform,
+                    .editors = m_editorModules->find<AnnotationEditorServices>(),
+                },
+                platform);
+        });
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
+    }
+    if (auto frames = ScreenRecordingModule::openFrames(*m_services.platform)) {
+        m_modules->add<ScreenRecordingModule>([this, frames = *frames](const Resolved& resolved) {
+            PointerEffectsDesktop& effects = resolved.need<PointerEffectsDesktop>();
+            return std::make_unique<ScreenRecordingModule>(
+                ScreenRecordingModule::Deps{
+                    .mainQueue = m_services.mainQueue,
+                    .clock = m_services.clock,
+                    .executor = *m_services.executor,
+                    .texts = *m_services.localization,
+                    .settings = *m_settings,
+                    .desktop = *m_services.platform,
+                    .compositing = m_services.platform,
+                    .screenCapture = resolved.need<SharedScreenCapture>(),
+                    .editors = *m_editorModules->find<AnnotationEditorServices>(),
+                    .diagnostics = *m_captureLog,
+                    .toasts = *m_floatingToast,
+                    .effects = {effects.desktop(), effects.keys(), effects.menus()},
+                    .appearance = *this,
+                    .soundInputs = resolved.want<AudioInputsAccess>(),
+                    .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+                    .presentation = resolved.want<PresentationControllerAccess>(),
+                    .hotkeys = resolved.want<HotkeysModule>(),
+                },
+                frames);
+        });
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + frames.error());
+    }
     m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
@@ -786,10 +789,10 @@ bool AppDelegate::makeModules()
             .editorServices = *m_editorModules->find<AnnotationEditorServices>(),
             .scrollCapture = resolved.want<ScrollCaptureStarting>(),
             .pinning = resolved.want<CapturePinning>(),
-            .audioRecorder = m_audioRecording ? &m_audioRecording->recorder() : nullptr,
-            .audioDisplay = m_audioRecording ? &m_audioRecording->display() : nullptr,
+            .audioRecorder = resolved.want<AudioRecorder>(),
+            .audioDisplay = resolved.want<AudioRecordingDisplay>(),
             .diagnostics = m_captureLog,
-            .screenRecording = m_screenRecording ? &m_screenRecording->parts() : nullptr,
+            .screenRecording = resolved.want<ScreenRecordingParts>(),
             .translation = resolved.want<RegionTranslation>(),
         });
     });
@@ -985,6 +988,16 @@ ScreenCaptureModule* AppDelegate::screenCapture() const
 ScrollCaptureModule* AppDelegate::scrollCapture() const
 {
     return module<ScrollCaptureModule>();
+}
+
+AudioRecordingModule* AppDelegate::audioRecording() const
+{
+    return module<AudioRecordingModule>();
+}
+
+PresentationController* AppDelegate::presentationController() const
+{
+    return m_presentation ? m_presentation->controller() : nullptr;
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()

@@ -36,6 +36,7 @@
 #include "panelview/ClipboardPanelPresence.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
+#include "presentation/PresentationControllerAccess.h"
 #include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/FrontmostApplicationAsking.h"
@@ -58,11 +59,10 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
-class AudioRecordingService;
+class AudioRecordingModule;
 class PanelTheme;
 class PointerEffectsDesktop;
 class PresentationService;
-class ScreenRecordingService;
 class ScreenshotDiagnostics;
 class CommandRegistry;
 class ClipboardPanelModule;
@@ -113,7 +113,8 @@ class AppDelegate : public QObject,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
                     private FrontmostApplicationAsking,
-                    private ClipboardPanelPresence {
+                    private ClipboardPanelPresence,
+                    private PresentationControllerAccess {
     Q_OBJECT
 
 public:
@@ -256,7 +257,7 @@ public:
     ScrollCaptureModule* scrollCapture() const;
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
-    AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
+    AudioRecordingModule* audioRecording() const;
     PresentationService* presentation() const { return m_presentation.get(); }
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinsModule* pins() const;
@@ -318,6 +319,8 @@ private:
     // ClipboardPanelPresence: the pins ask the panel's window when a pin opens.
     bool isPanelVisible() const override;
     void hidePanel() override;
+    // PresentationControllerAccess: presentation mode as screen recording reaches it.
+    PresentationController* presentationController() const override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go
@@ -366,9 +369,6 @@ private:
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // Audio-only recording, which screen capture drives; none where it is not offered. It outlives
-    // the modules.
-    std::unique_ptr<AudioRecordingService> m_audioRecording;
     // The capture log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
     // What the pointer effects of presentation mode and of a screen recording read of the desktop.
@@ -378,9 +378,6 @@ private:
     // before the pins, presentation and the recordings, which use them, they outlive those and the
     // feature modules.
     std::unique_ptr<ModuleResolver> m_editorModules;
-    // The parts screen capture makes its recording sessions over; none where the desktop's frames
-    // cannot be streamed. It outlives the modules.
-    std::unique_ptr<ScreenRecordingService> m_screenRecording;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

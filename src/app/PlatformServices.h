@@ -13,12 +13,14 @@
 // service keeps the bundle too, for at least as long. Main thread.
 
 #include "audiorecording/AudioMovieFile.h"
+#include "audiorecording/AudioRecordingDesktop.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "expansion/PastePlatform.h"
 #include "hotkeys/GlobalShortcutPlatform.h"
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "recordingsession/ScreenRecordingDesktop.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
@@ -36,7 +38,6 @@
 namespace tulvo {
 
 class ActiveWindowWatching;
-class AudioInputs;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
@@ -55,23 +56,14 @@ class PinRevealInputWatching;
 class SystemPermissionPlatform;
 class SecretStore;
 
-// What audio-only recording needs of the desktop: its sound sources, and the writing of the raw
-// recording's file and of the finished audio file (AudioMedia.h), which the program may load on first
-// use.
-struct AudioRecordingPlatform {
-    std::shared_ptr<AudioInputs> inputs;
-    AudioMovieFileOpener openFile;
-    std::function<std::expected<QString, RecordingError>(const QString& source, const QString& destination)>
-        finalize;
-};
-
 // The general clipboard, and who is in front when something is copied (PasteboardOpening).
 // Grabbing the screen and single keys (ScreenCaptureDesktop). Posting keys, the running applications
 // and the watcher of typed keys (PastePlatform). The shortcuts' grabs and the double-taps' watcher
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
 // (PanelClickWatching). Scrolling capture's scroll bars and session services (ScrollCaptureDesktop).
-// The sync's keyring and ways to a sync server (SyncPlatform).
+// The sync's keyring and ways to a sync server (SyncPlatform). The frames and cameras of screen
+// recordings (ScreenRecordingDesktop), and audio-only recording (AudioRecordingDesktop).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
@@ -81,7 +73,9 @@ class PlatformServices : public PasteboardOpening,
                          public PanelClickWatching,
                          public ScrollCaptureDesktop,
                          public TranslationDesktop,
-                         public SyncPlatform {
+                         public SyncPlatform,
+                         public ScreenRecordingDesktop,
+                         public AudioRecordingDesktop {
 public:
     virtual ~PlatformServices() = default;
 
@@ -112,7 +106,7 @@ public:
     virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).
-    virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
+    std::shared_ptr<LoadedMultimedia> multimedia() override { return nullptr; }
     // The live pages of link pins, loaded on first use; none: link pins show cards.
     virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
     // The applications installed on this machine.
@@ -120,13 +114,13 @@ public:
     // Opening files with their default application and showing them in the file manager.
     virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
     // Audio-only recording, or why it is not offered. Opens no device: a recording opens its own.
-    virtual std::expected<AudioRecordingPlatform, QString> openAudioRecording()
+    std::expected<AudioRecordingPlatform, QString> openAudioRecording() override
     {
         return std::unexpected(QStringLiteral("audio recording is not offered on this desktop"));
     }
 
     // A stream of a display's frames (the magnifier of presentation mode reads it); none: not here.
-    virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
+    std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return nullptr; }
     // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
     // translation is not offered. Asks the keyring nothing yet.
     std::expected<TranslationPlatform, QString> openTranslation() override

@@ -28,8 +28,8 @@ void QtRecordingArming::CameraQuestions::prepareCamera(std::function<void(bool r
 
 std::unique_ptr<RecordingArmedModel> QtRecordingArming::makeModel()
 {
-    return std::make_unique<RecordingArmedModel>(RecordingArmedModel::Deps{
-        m_deps.settings, m_deps.defaults, m_deps.offered, m_cameraQuestions, m_deps.feedback});
+    return std::make_unique<RecordingArmedModel>(
+        RecordingArmedModel::Deps{m_deps.settings, m_deps.offered, m_cameraQuestions, m_deps.feedback});
 }
 
 QWidget* QtRecordingArming::makeBar(RecordingArmedModel& model, RecordingArmedBarActions actions, bool dark,

@@ -22,7 +22,6 @@ class Localizer;
 class RecordingCameraController;
 class RecordingEffectsArmedPreview;
 class SettingsService;
-class UserDefaults;
 
 namespace widgets {
 class AnnotationTooltip;
@@ -33,7 +32,6 @@ public:
     // Everything given by reference must outlive the object.
     struct Deps {
         SettingsService& settings;
-        UserDefaults& defaults;
         // The effects this build offers (RecordingEffectsController::offered()).
         std::vector<RecordingEffectsController::Effect> offered;
         // The camera controller that shows the armed preview; it also answers the models' camera

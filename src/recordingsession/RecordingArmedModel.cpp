@@ -4,7 +4,6 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
-#include "settings/UserDefaults.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,10 +26,9 @@ RecordingArmedModel::RecordingArmedModel(Deps deps) : m_deps(std::move(deps))
     for (const Effect effect : m_deps.offered)
         m_effects[effect] = RecordingEffectsController::storedDefault(settings, effect);
     // Every offered switch ends up stored, an absent one as off.
-    for (const Effect effect : m_deps.offered) {
-        const QString key = RecordingEffectsController::prefKey(effect).toString();
-        if (!m_deps.defaults.persistentObjectForKey(key)) m_deps.defaults.setBool(key, m_effects[effect]);
-    }
+    for (const Effect effect : m_deps.offered)
+        if (!RecordingEffectsController::hasStoredDefault(settings, effect))
+            RecordingEffectsController::setStoredDefault(m_deps.settings, effect, m_effects[effect]);
 }
 
 RecordingArmedModel::~RecordingArmedModel() = default;

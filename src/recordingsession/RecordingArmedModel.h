@@ -27,7 +27,6 @@ namespace tulvo {
 
 class CaptureFeedback;
 class SettingsService;
-class UserDefaults;
 
 class RecordingArmedModel {
 public:
@@ -49,10 +48,8 @@ public:
 
     // Everything given by reference must outlive the model.
     struct Deps {
+        // An offered effect's switch that was never stored is stored at creation.
         SettingsService& settings;
-        // The settings file under the service: an offered effect's switch that was never stored is
-        // stored explicitly at creation, which the service alone does not do for an unchanged value.
-        UserDefaults& defaults;
         // The effects this build offers, in their order (RecordingEffectsController's offered list):
         // an effect not listed has no entry, and its switch is neither read nor written.
         std::vector<Effect> offered;

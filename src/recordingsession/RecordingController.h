@@ -60,7 +60,7 @@ class DisplayCapturing;
 class FileWorkspace;
 class Localizer;
 class MainQueue;
-class PresentationController;
+class PresentationControllerAccess;
 class RecordingAnnotationController;
 class RecordingCameraController;
 class RecordingBorderWindow;
@@ -120,8 +120,9 @@ public:
         DisplayCapturing& displays;
         WindowListing& windowList;
         // Presentation mode, whose overlays a recording shows and which suspends live drawing, as it
-        // is when a recording's chrome comes up; none while it is not made (or in a build without it).
-        std::function<PresentationController*()> presentation;
+        // is when a recording's chrome comes up; none in a build without it. Must outlive the
+        // controller.
+        const PresentationControllerAccess* presentation = nullptr;
         // The session's live drawing and effects controllers, one of each per session; an empty factory
         // means the build has no such feature.
         std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;

@@ -13,6 +13,7 @@
 #include "localization/Localizer.h"
 #include "platform/DisplayCapturing.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationControllerAccess.h"
 #include "recordingsession/RecordingAnnotationController.h"
 #include "recordingsession/RecordingCameraController.h"
 #include "recordingsession/RecordingCameraOptions.h"
@@ -146,7 +147,8 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
         m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     });
     m_annotationController = std::move(drawing);
-    PresentationController* presentation = m_deps.presentation ? m_deps.presentation() : nullptr;
+    PresentationController* presentation =
+        m_deps.presentation ? m_deps.presentation->presentationController() : nullptr;
     m_annotationController->setSuspended(presentation && presentation->isActive());
     if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     observePresentationMode();
@@ -193,7 +195,8 @@ void RecordingController::setUpEffects(const QRectF& rect)
 
 void RecordingController::observePresentationMode()
 {
-    PresentationController* presentation = m_deps.presentation ? m_deps.presentation() : nullptr;
+    PresentationController* presentation =
+        m_deps.presentation ? m_deps.presentation->presentationController() : nullptr;
     if (m_presentationObserver || !presentation) return;
     m_presentationObserver = presentation->didChange.subscribe(m_lifetime.bind([this, presentation] {
         if (!m_annotationController) return;

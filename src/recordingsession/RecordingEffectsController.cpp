@@ -16,7 +16,7 @@ namespace {
 
 using Effect = RecordingEffectsController::Effect;
 
-bool AppSettings::*defaultMember(Effect effect)
+std::optional<bool> AppSettings::*defaultMember(Effect effect)
 {
     switch (effect) {
     case Effect::spotlight: return &AppSettings::recordingEffectSpotlight;
@@ -27,7 +27,7 @@ bool AppSettings::*defaultMember(Effect effect)
     return &AppSettings::recordingEffectSpotlight;
 }
 
-const Setting<bool>& defaultSetting(Effect effect)
+const Setting<std::optional<bool>>& defaultSetting(Effect effect)
 {
     switch (effect) {
     case Effect::spotlight: return setting::recordingEffectSpotlight;
@@ -142,7 +142,12 @@ RecordingEffectsController::menuEntries(const Options& options, const Localizer&
 
 bool RecordingEffectsController::storedDefault(const AppSettings& settings, Effect effect)
 {
-    return settings.*defaultMember(effect);
+    return (settings.*defaultMember(effect)).value_or(false);
+}
+
+bool RecordingEffectsController::hasStoredDefault(const AppSettings& settings, Effect effect)
+{
+    return (settings.*defaultMember(effect)).has_value();
 }
 
 void RecordingEffectsController::setStoredDefault(SettingsService& settings, Effect effect, bool on)

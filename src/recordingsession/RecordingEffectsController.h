@@ -144,6 +144,8 @@ public:
 
     // The stored default of an effect; false when absent.
     static bool storedDefault(const AppSettings& settings, Effect effect);
+    // Whether the effect's default was ever stored.
+    static bool hasStoredDefault(const AppSettings& settings, Effect effect);
     static void setStoredDefault(SettingsService& settings, Effect effect, bool on);
     // The effect colour under "recording.effects.color"; yellow when absent or naming no colour.
     static RecordingEffectColor currentColor(const AppSettings& settings);

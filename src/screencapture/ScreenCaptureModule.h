@@ -11,12 +11,13 @@
 //
 // Main thread.
 
+#include "capture/AudioRecorder.h"
 #include "capture/CaptureHost.h"
 #include "capture/ImageAnnotating.h"
 #include "core/Command.h"
 #include "core/Module.h"
 #include "core/Subscription.h"
-#include "recordingsession/ScreenRecordingEngine.h"
+#include "recordingsession/ScreenRecordingParts.h"
 #include "translation/RegionTranslationCards.h"
 
 #include <QString>
@@ -28,8 +29,6 @@
 namespace tulvo {
 
 class AnnotationEditorServices;
-class AudioRecorder;
-class AudioRecordingDisplay;
 class BackgroundExecutor;
 class CaptureCardController;
 class CaptureChrome;
@@ -45,13 +44,6 @@ class FileWorkspace;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
-class PresentationController;
-class RecordingAnnotationController;
-class RecordingArming;
-class RecordingCameraController;
-class RecordingEffectsController;
-class RecordingMedia;
-class RecordingWindowFactory;
 class ScreenCaptureDesktop;
 class ScreenshotDiagnostics;
 class ScreenshotTextRecognition;
@@ -63,31 +55,13 @@ class SystemPermissions;
 class TextRecognizing;
 class ToastShowing;
 
-// What a screen recording session needs beyond the capture side's parts (the overlay it picks its
-// target in, the log, the toasts, the displays and window list): made once by the application, each
-// part outliving the module. The module makes the session over them when it starts.
-struct ScreenRecordingParts {
-    // A fresh engine for each recording, and the steps that turn its movie into the delivered file.
-    ScreenRecordingEngineFactory makeEngine;
-    RecordingMedia* media = nullptr;
-    // Countdown, border, heads-up display and export progress.
-    RecordingWindowFactory* windows = nullptr;
-    // The overlay's armed bar and its camera and effects previews.
-    RecordingArming* arming = nullptr;
-    // The one camera bubble controller; none: no camera bubble.
-    RecordingCameraController* camera = nullptr;
-    // One of each per session; empty: not in this build.
-    std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
-    std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
-    // Presentation mode now; none while it is not running.
-    std::function<PresentationController*()> presentation;
-};
-
 class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
 public:
     using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
     using Needs = ModuleTypes<SharedScreenCapture>;
-    using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation>;
+    // Audio-only recording with its panel, and screen recording's parts, where they are offered.
+    using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
+                              AudioRecordingDisplay, ScreenRecordingParts>;
 
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;

@@ -248,10 +248,10 @@ struct AppSettings {
     // with their defaults): the GIF pin, the effect switches and colour, the camera bubble's position
     // (fractions, origin bottom left), border, shadow and automatic framing. None: never stored.
     bool recordingPinAfterGIF = false;
-    bool recordingEffectSpotlight = false;
-    bool recordingEffectRipple = false;
-    bool recordingEffectKeyDisplay = false;
-    bool recordingEffectDimSpotlight = false;
+    std::optional<bool> recordingEffectSpotlight;
+    std::optional<bool> recordingEffectRipple;
+    std::optional<bool> recordingEffectKeyDisplay;
+    std::optional<bool> recordingEffectDimSpotlight;
     std::optional<QString> recordingEffectColor;
     std::optional<double> recordingCameraRelativeX;
     std::optional<double> recordingCameraRelativeY;

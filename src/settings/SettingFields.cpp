@@ -247,13 +247,13 @@ constexpr Setting<std::optional<double>> presentationToolbarDockAlong{
     &AppSettings::presentationToolbarDockAlong};
 constexpr Setting<bool> recordingPinAfterGIF{{"recordingPinAfterGIF", SettingsGroup::screenCapture},
                                              &AppSettings::recordingPinAfterGIF};
-constexpr Setting<bool> recordingEffectSpotlight{{"recordingEffectSpotlight", SettingsGroup::screenCapture},
-                                                 &AppSettings::recordingEffectSpotlight};
-constexpr Setting<bool> recordingEffectRipple{{"recordingEffectRipple", SettingsGroup::screenCapture},
-                                              &AppSettings::recordingEffectRipple};
-constexpr Setting<bool> recordingEffectKeyDisplay{{"recordingEffectKeyDisplay", SettingsGroup::screenCapture},
-                                                  &AppSettings::recordingEffectKeyDisplay};
-constexpr Setting<bool> recordingEffectDimSpotlight{
+constexpr Setting<std::optional<bool>> recordingEffectSpotlight{
+    {"recordingEffectSpotlight", SettingsGroup::screenCapture}, &AppSettings::recordingEffectSpotlight};
+constexpr Setting<std::optional<bool>> recordingEffectRipple{
+    {"recordingEffectRipple", SettingsGroup::screenCapture}, &AppSettings::recordingEffectRipple};
+constexpr Setting<std::optional<bool>> recordingEffectKeyDisplay{
+    {"recordingEffectKeyDisplay", SettingsGroup::screenCapture}, &AppSettings::recordingEffectKeyDisplay};
+constexpr Setting<std::optional<bool>> recordingEffectDimSpotlight{
     {"recordingEffectDimSpotlight", SettingsGroup::screenCapture}, &AppSettings::recordingEffectDimSpotlight};
 constexpr Setting<std::optional<QString>> recordingEffectColor{
     {"recordingEffectColor", SettingsGroup::screenCapture}, &AppSettings::recordingEffectColor};

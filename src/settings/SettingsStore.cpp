@@ -251,6 +251,26 @@ struct FlagOr {
     }
 };
 
+// A Boolean that may be absent: any stored kind is converted the way the user defaults convert it;
+// nothing stored is none, and none removes the key.
+struct OptionalFlag {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::flag;
+    static std::optional<bool> read(const UserDefaults& defaults, const QString& key,
+                                    const std::optional<bool>&)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return std::nullopt;
+        return UserDefaults::boolValue(*value);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<bool>& value)
+    {
+        if (value)
+            defaults.setBool(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
 // An integer converted the way the user defaults convert it when one is stored; nothing stored gives
 // the fallback.
 struct IntegerOr {
@@ -848,10 +868,10 @@ std::vector<Field> makeFields()
         kept<OptionalReal>(setting::presentationToolbarDockAlong, "presentation.toolbar.dockAlong"),
         // Screen recording's keys, read by the recording areas with their own defaults.
         kept<Flag>(setting::recordingPinAfterGIF, "recording.pinAfterGIF"),
-        kept<Flag>(setting::recordingEffectSpotlight, "recording.effects.spotlight"),
-        kept<Flag>(setting::recordingEffectRipple, "recording.effects.ripple"),
-        kept<Flag>(setting::recordingEffectKeyDisplay, "recording.effects.keyDisplay"),
-        kept<Flag>(setting::recordingEffectDimSpotlight, "recording.effects.dimSpotlight"),
+        kept<OptionalFlag>(setting::recordingEffectSpotlight, "recording.effects.spotlight"),
+        kept<OptionalFlag>(setting::recordingEffectRipple, "recording.effects.ripple"),
+        kept<OptionalFlag>(setting::recordingEffectKeyDisplay, "recording.effects.keyDisplay"),
+        kept<OptionalFlag>(setting::recordingEffectDimSpotlight, "recording.effects.dimSpotlight"),
         kept<OptionalText>(setting::recordingEffectColor, "recording.effects.color"),
         kept<OptionalReal>(setting::recordingCameraRelativeX, "recording.camera.relativeX"),
         kept<OptionalReal>(setting::recordingCameraRelativeY, "recording.camera.relativeY"),

@@ -155,6 +155,42 @@ TEST_F(AppGraphTest, ScrollingCaptureIsOfferedOnlyWhereTheDesktopCanStreamARegio
     }
 }
 
+// Audio-only recording and screen recording are offered where the desktop opens what each needs: the
+// one it cannot open has no module, no feature and no command, and the other is offered as ever.
+TEST_F(AppGraphTest, EachRecordingIsOfferedOnlyWhereTheDesktopOpensWhatItNeeds)
+{
+    struct Case {
+        const char* name;
+        QString audioError;
+        bool streamsFrames;
+    };
+    const Case cases[] = {
+        {"both", {}, true},
+        {"no sound server", u"no sound server here"_qs, true},
+        {"no frames", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        reports.clear();
+        platform = std::make_shared<app_graph_test::FakePlatformServices>();
+        platform->audioRecordingError = c.audioError;
+        if (!c.streamsFrames) platform->frames = nullptr;
+        launch();
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        const bool recordsSound = c.audioError.isEmpty();
+        const FeatureSet features = delegate->commands().features();
+        EXPECT_EQ(platform->opened["audioRecording"], 1);
+        EXPECT_EQ(delegate->audioRecording() != nullptr, recordsSound);
+        EXPECT_EQ(features.has(Feature::audioRecording), recordsSound);
+        EXPECT_EQ(delegate->commands().find(u"audioRecording.toggle") != nullptr, recordsSound);
+        EXPECT_EQ(features.has(Feature::screenRecording), c.streamsFrames);
+        EXPECT_EQ(delegate->commands().find(u"recording.toggle") != nullptr, c.streamsFrames);
+        // Screen capture runs either way.
+        EXPECT_TRUE(features.has(Feature::screenCapture));
+    }
+}
+
 TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServicesWhenASessionStarts)
 {
     platform->displays->setScreens({app_graph_test::oneDisplay()});

@@ -12,8 +12,8 @@
 #include "presentation/PresentationController.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/AudioRecordingService.h"
 #include "app/StatusMenu.h"
+#include "audiorecording/AudioRecordingController.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/CommandRegistry.h"
@@ -36,6 +36,7 @@
 #include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"
+#include "recordingchrome/AudioRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
@@ -700,7 +701,7 @@ protected:
         test.trigger(command);
         EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
         EXPECT_FALSE(panel.model().isPaused());
-        test.delegate->audioRecording()->recorder().stop(AudioRecorder::Ending::discard);
+        test.delegate->audioRecording()->controller().stop(AudioRecorder::Ending::discard);
         EXPECT_FALSE(panel.isVisible());
     }
 

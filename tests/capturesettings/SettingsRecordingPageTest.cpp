@@ -199,7 +199,7 @@ TEST_F(SettingsRecordingPageTest, EachControlWritesItsField)
     EXPECT_EQ(s.recordingCameraQuality, RecordingCameraQuality::hd1080);
     EXPECT_EQ(s.recordingFormat, QStringLiteral("gif")) << "the format the next recording reads";
     EXPECT_EQ(RecordingFormats::loadPreferred(s), RecordingFormat::gif);
-    EXPECT_TRUE(s.recordingEffectKeyDisplay);
+    EXPECT_EQ(s.recordingEffectKeyDisplay, true);
     EXPECT_EQ(s.recordingEffectColor, QStringLiteral("red"));
     EXPECT_FALSE(s.recordingCameraEnabled) << "the camera is switched by its own switch only";
 }
@@ -332,7 +332,7 @@ TEST_F(SettingsRecordingPageTest, TheChannelDecidesTheKeystrokeEffectAndTheDrawi
         if (c.drawingRow) continue;
         for (Effect effect : c.toggles)
             shown.effectToggle(effect)->click();
-        EXPECT_TRUE(record().recordingEffectKeyDisplay)
+        EXPECT_EQ(record().recordingEffectKeyDisplay, true)
             << "a build without the effect leaves its field alone";
     }
 }

@@ -46,8 +46,8 @@ class RecordingArmedBarTest : public ::testing::Test {
 protected:
     std::unique_ptr<RecordingArmedModel> makeModel(std::vector<Effect> offered = kAllFour)
     {
-        auto model = std::make_unique<RecordingArmedModel>(RecordingArmedModel::Deps{
-            *settings.service, *settings.defaults, std::move(offered), camera, feedback});
+        auto model = std::make_unique<RecordingArmedModel>(
+            RecordingArmedModel::Deps{*settings.service, std::move(offered), camera, feedback});
         model->onEffectsChanged = [this] { ++effectsChanges; };
         return model;
     }

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<RecordingArmedModel> make(std::vector<Effect> offered = kAllFour)
     {
         auto model = std::make_unique<RecordingArmedModel>(
-            RecordingArmedModel::Deps{settings, defaults, std::move(offered), camera, feedback});
+            RecordingArmedModel::Deps{settings, std::move(offered), camera, feedback});
         model->onCameraChanged = [this](bool on) { cameraChanges.push_back(on); };
         model->onEffectsChanged = [this] { ++effectsChanges; };
         return model;
@@ -111,8 +111,8 @@ TEST_F(RecordingArmedModelTest, AnEffectTheBuildDoesNotOfferIsNeitherReadNorWrit
     EXPECT_FALSE(model->effects().contains(Effect::keyDisplay));
     model->setEffects({{Effect::keyDisplay, false}, {Effect::ripple, true}});
     EXPECT_FALSE(model->effects().contains(Effect::keyDisplay));
-    EXPECT_TRUE(reloaded().recordingEffectKeyDisplay);
-    EXPECT_TRUE(reloaded().recordingEffectRipple);
+    EXPECT_EQ(reloaded().recordingEffectKeyDisplay, true);
+    EXPECT_EQ(reloaded().recordingEffectRipple, true);
 }
 
 struct FormatCase {
@@ -206,7 +206,7 @@ TEST_F(RecordingArmedModelTest, AssigningEffectsWritesOnlyTheChangedSwitchAndTel
     model->setEffects(model->effects());
     EXPECT_EQ(written.size(), 1u);
     EXPECT_EQ(effectsChanges, 2);
-    EXPECT_TRUE(reloaded().recordingEffectRipple);
+    EXPECT_EQ(reloaded().recordingEffectRipple, true);
 }
 
 TEST_F(RecordingArmedModelTest, TurningTheCameraOffTellsAtOnceAndOnTellsOnlyOnceTheCameraIsReady)

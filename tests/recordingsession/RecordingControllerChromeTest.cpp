@@ -21,6 +21,7 @@
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "multimedia/CameraSource.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationControllerAccess.h"
 #include "presentation/PresentationFakes.h"
 #include "recordingsession/RecordingAnnotationController.h"
 #include "recordingsession/RecordingCameraController.h"
@@ -210,6 +211,13 @@ const QRectF kChromeRegion(100, 100, 400, 300);
 
 using namespace recording_chrome_test;
 
+// Presentation mode as the recording reaches it: the one the test made, or none.
+class ChromePresentationAccess final : public PresentationControllerAccess {
+public:
+    PresentationController* presentationController() const override { return controller; }
+    PresentationController* controller = nullptr;
+};
+
 class RecordingControllerChromeTest : public ::testing::Test {
 public:
     RecordingControllerChromeTest()
@@ -238,6 +246,7 @@ public:
 
     std::unique_ptr<RecordingController> makeController(PresentationController* presentation)
     {
+        presentationAccess.controller = presentation;
         auto made = std::make_unique<RecordingController>(RecordingController::Deps{
             .makeEngine =
                 [this](const CaptureEngine::Settings&) { return std::make_unique<ChromeEngine>(engine); },
@@ -255,7 +264,7 @@ public:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
-            .presentation = [presentation] { return presentation; },
+            .presentation = &presentationAccess,
             .makeAnnotationController =
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(
@@ -362,6 +371,7 @@ public:
     ChromeOneCamera cameraSource;
     ChromeCameraDesktop cameraDesktop;
     std::unique_ptr<RecordingCameraController> camera;
+    ChromePresentationAccess presentationAccess;
     std::unique_ptr<RecordingController> controller;
     int ticks = 0;
 };

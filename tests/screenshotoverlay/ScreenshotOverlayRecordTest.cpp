@@ -18,16 +18,13 @@ using Effect = RecordingEffectsController::Effect;
 // widget for the bar (its actions kept for the test to press), and the previews' requests noted.
 class FakeRecordingArming final : public RecordingArming, public RecordingArmedModel::CameraAccess {
 public:
-    FakeRecordingArming(SettingsService& settings, UserDefaults& defaults)
-        : m_settings(settings), m_defaults(defaults)
-    {
-    }
+    explicit FakeRecordingArming(SettingsService& settings) : m_settings(settings) {}
 
     std::unique_ptr<RecordingArmedModel> makeModel() override
     {
         ++modelsMade;
-        return std::make_unique<RecordingArmedModel>(RecordingArmedModel::Deps{
-            m_settings, m_defaults, {Effect::spotlight, Effect::ripple}, *this, feedback});
+        return std::make_unique<RecordingArmedModel>(
+            RecordingArmedModel::Deps{m_settings, {Effect::spotlight, Effect::ripple}, *this, feedback});
     }
     QWidget* makeBar(RecordingArmedModel&, RecordingArmedBarActions made, bool, QWidget* parent) override
     {
@@ -63,7 +60,6 @@ public:
 
 private:
     SettingsService& m_settings;
-    UserDefaults& m_defaults;
 };
 
 class ScreenshotOverlayRecordTest : public OverlayStateFixture {
@@ -100,7 +96,7 @@ protected:
     }
 
     QApplication* application = testing::widgetApplication();
-    FakeRecordingArming arming{*settings.service, *settings.defaults};
+    FakeRecordingArming arming{*settings.service};
     QWidget view;
     std::vector<ScreenRecorder::Pick> starts;
     int began = 0;

@@ -839,6 +839,11 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) {
              return s.translationKeyFlags == std::map<QString, bool>{{u"deepl"_qs, true}};
          }},
+        // A switch stored off is apart from one never stored.
+        {"recording.effects.ripple", V(true),
+         [](const AppSettings& s) { return s.recordingEffectRipple == true; }},
+        {"recording.effects.keyDisplay", V(false),
+         [](const AppSettings& s) { return s.recordingEffectKeyDisplay == false; }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
@@ -863,6 +868,8 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.translationHistoryDays == 90; }},
         {"translation.card.width", V(std::int64_t{480}),
          [](const AppSettings& s) { return s.translationCardWidth == 480.0; }},
+        {"recording.effects.spotlight", V(std::int64_t{1}),
+         [](const AppSettings& s) { return s.recordingEffectSpotlight == true; }},
         {"translation.hasKey.openai", V(std::int64_t{1}),
          [](const AppSettings& s) {
              return s.translationKeyFlags == std::map<QString, bool>{{u"openai"_qs, true}};

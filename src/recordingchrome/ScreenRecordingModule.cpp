@@ -1,12 +1,10 @@
-#include "app/ScreenRecordingService.h"
+#include "recordingchrome/ScreenRecordingModule.h"
 
-#include "app/PlatformServices.h"
-#include "app/PointerEffectsDesktop.h"
-#include "capture/SharedScreenCapture.h"
 #include "captureview/ToastCaptureFeedback.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
+#include "localization/Localization.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
 #include "recordingchrome/QtRecordingArming.h"
@@ -20,40 +18,42 @@
 #include "recordingsession/RecordingCameraRenderer.h"
 #include "recordingsession/RecordingEffectsController.h"
 #include "recordingsession/RecordingMedia.h"
+#include "recordingsession/ScreenRecordingDesktop.h"
 #include "recordingtypes/RecordingFiles.h"
 #include "settings/CaptureProcessVisibility.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
 
 namespace tulvo {
 
-std::expected<std::unique_ptr<ScreenRecordingService>, QString> ScreenRecordingService::open(Deps deps)
+std::expected<std::shared_ptr<ScreenFrameSource>, QString>
+ScreenRecordingModule::openFrames(ScreenRecordingDesktop& desktop)
 {
-    std::shared_ptr<ScreenFrameSource> frames = deps.platform->makeScreenFrameSource();
+    std::shared_ptr<ScreenFrameSource> frames = desktop.makeScreenFrameSource();
     if (!frames) return std::unexpected(QStringLiteral("the desktop's frames cannot be streamed"));
-    return std::unique_ptr<ScreenRecordingService>(
-        new ScreenRecordingService(std::move(deps), std::move(frames)));
+    return frames;
 }
 
-ScreenRecordingService::ScreenRecordingService(Deps deps, std::shared_ptr<ScreenFrameSource> frames)
+ScreenRecordingModule::ScreenRecordingModule(Deps deps, std::shared_ptr<ScreenFrameSource> frames)
     : m_deps(std::move(deps)), m_frames(std::move(frames))
 {
 }
 
-void ScreenRecordingService::start()
+void ScreenRecordingModule::start()
 {
     if (m_media) return;
     m_media = std::make_unique<PipelineRecordingMedia>();
     m_feedback = std::make_unique<ToastCaptureFeedback>(m_deps.toasts);
-    DesktopCompositing* compositing = m_deps.platform.get();
+    DesktopCompositing* compositing = m_deps.compositing.get();
     m_windows = std::make_unique<QtRecordingWindowFactory>(RecordingWindowsDeps{
         .texts = &m_deps.texts,
         .settings = &m_deps.settings,
         .mainQueue = m_deps.mainQueue,
         .screens = widgets::makeQtPointerScreens(),
-        .appearance = m_deps.appearance,
-        .compositing = m_deps.platform,
+        .appearance = &m_deps.appearance,
+        .compositing = m_deps.compositing,
         .editors = &m_deps.editors,
         .warpPointer = {},
     });
@@ -66,7 +66,11 @@ void ScreenRecordingService::start()
     drawing.texts = &m_deps.texts;
     drawing.tooltip = m_deps.editors.toolbarContext().tooltip;
     drawing.compositing = compositing;
-    drawing.theme = m_deps.theme;
+    drawing.theme = [&settings = m_deps.settings, &appearance = m_deps.appearance] {
+        const AppSettings& current = settings.current();
+        return PanelTheme::forSettings(current.appearanceMode, current.accentColor,
+                                       appearance.systemIsDark());
+    };
     drawing.sharingType = [&settings = m_deps.settings] {
         return CaptureProcessVisibility::settledChromeSharingType(settings.current());
     };
@@ -81,7 +85,7 @@ void ScreenRecordingService::start()
     m_annotationWindows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(std::move(drawing));
 
     // Qt Multimedia is mapped by the first camera asked for, not here.
-    m_camera = std::make_unique<LoadedCameraSource>(m_deps.platform->multimedia(), m_deps.mainQueue);
+    m_camera = std::make_unique<LoadedCameraSource>(m_deps.desktop.multimedia(), m_deps.mainQueue);
     m_cameraDesktop = std::make_unique<QtRecordingCameraDesktop>(m_deps.pinches, compositing);
     m_cameraController = std::make_unique<RecordingCameraController>(RecordingCameraController::Deps{
         .settings = m_deps.settings,
@@ -101,10 +105,9 @@ void ScreenRecordingService::start()
             },
     });
     m_effectsPreview = std::make_unique<RecordingEffectsArmedPreview>(
-        [this] { return makeEffectsController(); }, m_deps.settings);
+        [this] { return newEffectsController(); }, m_deps.settings);
     m_arming = std::make_unique<QtRecordingArming>(QtRecordingArming::Deps{
         .settings = m_deps.settings,
-        .defaults = m_deps.defaults,
         .offered = RecordingEffectsController::offered(),
         .camera = *m_cameraController,
         .effects = *m_effectsPreview,
@@ -114,10 +117,9 @@ void ScreenRecordingService::start()
     });
 
     // The sound sources of a recording are opened when it starts, never before.
-    std::shared_ptr<AudioInputs> inputs = m_deps.soundInputs;
-    m_parts.makeEngine =
-        [frames = m_frames, inputs, mainQueue = m_deps.mainQueue](
-            const CaptureEngine::Settings& settings) -> std::unique_ptr<ScreenRecordingEngine> {
+    std::shared_ptr<AudioInputs> inputs = m_deps.soundInputs ? m_deps.soundInputs->audioInputs() : nullptr;
+    makeEngine = [frames = m_frames, inputs, mainQueue = m_deps.mainQueue](
+                     const CaptureEngine::Settings& settings) -> std::unique_ptr<ScreenRecordingEngine> {
         std::shared_ptr<RecordingAudioSource> systemAudio;
         std::shared_ptr<RecordingAudioSource> microphone;
         if (inputs) {
@@ -140,16 +142,16 @@ void ScreenRecordingService::start()
             },
             settings);
     };
-    m_parts.media = m_media.get();
-    m_parts.windows = m_windows.get();
-    m_parts.arming = m_arming.get();
-    m_parts.camera = m_cameraController.get();
-    m_parts.makeAnnotationController = [this] { return makeAnnotationController(); };
-    m_parts.makeEffectsController = [this] { return makeEffectsController(); };
-    m_parts.presentation = m_deps.presentation;
+    media = m_media.get();
+    windows = m_windows.get();
+    arming = m_arming.get();
+    camera = m_cameraController.get();
+    makeAnnotationController = [this] { return newAnnotationController(); };
+    makeEffectsController = [this] { return newEffectsController(); };
+    presentation = m_deps.presentation;
 }
 
-ScreenRecordingService::~ScreenRecordingService()
+ScreenRecordingModule::~ScreenRecordingModule()
 {
     // The previews and the camera before the windows they show in.
     m_arming.reset();
@@ -157,22 +159,22 @@ ScreenRecordingService::~ScreenRecordingService()
     m_cameraController.reset();
 }
 
-std::unique_ptr<RecordingEffectsController> ScreenRecordingService::makeEffectsController()
+std::unique_ptr<RecordingEffectsController> ScreenRecordingModule::newEffectsController()
 {
     return std::make_unique<RecordingEffectsController>(RecordingEffectsController::Deps{
         .settings = m_deps.settings,
         .overlays = *m_effectsOverlays,
-        .desktop = m_deps.effects.desktop(),
-        .keys = m_deps.effects.keys(),
-        .menus = m_deps.effects.menus(),
+        .desktop = m_deps.effects.desktop,
+        .keys = m_deps.effects.keys,
+        .menus = m_deps.effects.menus,
         .texts = m_deps.texts,
         .mainQueue = m_deps.mainQueue,
     });
 }
 
-std::unique_ptr<RecordingAnnotationController> ScreenRecordingService::makeAnnotationController()
+std::unique_ptr<RecordingAnnotationController> ScreenRecordingModule::newAnnotationController()
 {
-    GlobalKeyboardMonitor* keyboard = m_deps.keyboard ? m_deps.keyboard() : nullptr;
+    GlobalKeyboardMonitor* keyboard = m_deps.hotkeys ? m_deps.hotkeys->keyboard() : nullptr;
     if (!keyboard) return nullptr;
     return std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
         .windows = *m_annotationWindows,

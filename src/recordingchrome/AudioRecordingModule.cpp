@@ -1,0 +1,128 @@
+#include "recordingchrome/AudioRecordingModule.h"
+
+#include "audiorecording/AudioCaptureEngine.h"
+#include "audiorecording/AudioRecordingController.h"
+#include "capture/CaptureSaveFolder.h"
+#include "recordingchrome/AudioDiscardDialog.h"
+#include "recordingchrome/AudioRecordingHUD.h"
+
+namespace tulvo {
+
+std::expected<AudioRecordingPlatform, QString> AudioRecordingModule::open(AudioRecordingDesktop& desktop)
+{
+    return desktop.openAudioRecording();
+}
+
+AudioRecordingModule::AudioRecordingModule(Deps deps, AudioRecordingPlatform platform)
+    : m_platform(std::move(platform)), m_discardDialog(std::make_unique<AudioDiscardDialog>(deps.texts))
+{
+    AudioRecordingHUDDeps hud;
+    hud.texts = &deps.texts;
+    hud.editors = deps.editors;
+    hud.appearance = deps.appearance;
+    hud.compositing = deps.compositing;
+    m_hud = std::make_unique<AudioRecordingHUD>(std::move(hud));
+    BackgroundExecutor& executor = deps.executor;
+    m_controller = std::make_unique<AudioRecordingController>(AudioRecordingController::Deps{
+        .makeEngine = [&executor, inputs = m_platform.inputs,
+                       openFile = m_platform.openFile]() -> std::unique_ptr<AudioRecordingEngine> {
+            return std::make_unique<AudioCaptureEngine>(
+                AudioCaptureEngine::Deps{executor, inputs, openFile, {}});
+        },
+        .executor = executor,
+        .mainQueue = deps.mainQueue,
+        .clock = deps.clock,
+        .finalize = m_platform.finalize,
+        .saveFolder = CaptureSaveFolder::captures(),
+        .settings = deps.settings,
+        .discardAsker = *m_discardDialog,
+    });
+    // The controller reports to whoever drives this module, as it reports them.
+    m_controller->onStateChange = [this](State state) {
+        if (onStateChange) onStateChange(state);
+    };
+    m_controller->onTick = [this](double seconds) {
+        if (onTick) onTick(seconds);
+    };
+    m_controller->onAudioLevel = [this](float level) {
+        if (onAudioLevel) onAudioLevel(level);
+    };
+    m_controller->onFinished = [this](const QUrl& file) {
+        if (onFinished) onFinished(file);
+    };
+    m_controller->onFailure = [this](const QString& description) {
+        if (onFailure) onFailure(description);
+    };
+}
+
+AudioRecordingModule::~AudioRecordingModule()
+{
+    // The controller first: it asks the dialog and feeds the panel. Its engine, if one still runs,
+    // ends as a cancelled one.
+    m_controller.reset();
+    m_hud.reset();
+    m_discardDialog.reset();
+}
+
+AudioRecorder::State AudioRecordingModule::state() const
+{
+    return m_controller->state();
+}
+
+void AudioRecordingModule::start(const AppSettings& settings)
+{
+    m_controller->start(settings);
+}
+
+void AudioRecordingModule::stop(Ending ending)
+{
+    m_controller->stop(ending);
+}
+
+void AudioRecordingModule::togglePause()
+{
+    m_controller->togglePause();
+}
+
+void AudioRecordingModule::confirmDiscard(std::function<void(bool discarded)> answered)
+{
+    m_controller->confirmDiscard(std::move(answered));
+}
+
+std::optional<CaptureCardFinishedAudio> AudioRecordingModule::lastFinished() const
+{
+    return m_controller->lastFinished();
+}
+
+void AudioRecordingModule::show(std::function<void()> onPause, std::function<void()> onStop,
+                                std::function<void()> onDiscard)
+{
+    m_hud->show(std::move(onPause), std::move(onStop), std::move(onDiscard));
+}
+
+void AudioRecordingModule::close()
+{
+    m_hud->close();
+}
+
+void AudioRecordingModule::setPaused(bool paused)
+{
+    m_hud->setPaused(paused);
+}
+
+void AudioRecordingModule::update(double elapsedSeconds)
+{
+    m_hud->update(elapsedSeconds);
+}
+
+void AudioRecordingModule::report(float level)
+{
+    m_hud->report(level);
+}
+
+std::shared_ptr<AudioInputs> AudioRecordingModule::audioInputs() const
+{
+    return m_platform.inputs;
+}
+
+} // namespace tulvo
