@@ -9,8 +9,6 @@
 #include "app/PinnedLinkContent.h"
 #include "app/PinnedWindowsService.h"
 #include "app/PlatformServices.h"
-#include "app/PointerEffectsDesktop.h"
-#include "app/PresentationService.h"
 #include "app/ScreenRecordingService.h"
 #include "app/ScrollCaptureService.h"
 #include "app/SyncSmokeTest.h"
@@ -19,6 +17,7 @@
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureSaveFolder.h"
+#include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsPages.h"
 #include "captureview/FloatingToastChrome.h"
@@ -58,6 +57,10 @@
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
+#include "presentationview/PointerEffectsDesktop.h"
+#include "presentationview/PointerEffectsPlatform.h"
+#include "presentationview/PresentationFramesPlatform.h"
+#include "presentationview/PresentationModule.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -419,7 +422,7 @@ void AppDelegate::applicationWillTerminate()
     if (SettingsWindowModule* window = settingsWindow()) window->stop();
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
     // No surface stays on the screen and no key is watched for presentation mode.
-    if (m_presentation) m_presentation->stop();
+    if (PresentationModule* presentation = this->presentation()) presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -445,10 +448,8 @@ void AppDelegate::applicationWillTerminate()
     m_cloudSync.reset();
     // Screen capture no longer makes sessions over its parts.
     m_screenRecording.reset();
-    m_presentation.reset();
     // Its cards go before the pins they pinch beside; the editors translate through it until they go.
     if (m_translation) m_translation->closeCards();
-    m_pointerEffects.reset();
     // Screen capture no longer drives it.
     m_audioRecording.reset();
     // Every pin closes with the program; the panel and screen capture no longer open any.
@@ -700,36 +701,8 @@ bool AppDelegate::makeModules()
     // The capture log sits beside the launch log.
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
-    m_pointerEffects =
-        std::make_unique<PointerEffectsDesktop>(*m_services.platform, *m_screenCapture, m_services.mainQueue,
-                                                m_services.clock, *m_services.localization);
-    m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .commands = commands(),
-        .platform = *m_services.platform,
-        .screenCapture = *m_screenCapture,
-        .editors = *m_services.annotationEditor,
-        .toasts = *m_floatingToast,
-        .effects = *m_pointerEffects,
-        .theme = [this] { return theme(); },
-    });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
-    m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .executor = m_services.executor,
-        .texts = *m_services.localization,
-        .multimedia = m_services.multimedia,
-        .recognition = m_services.ocrEngine,
-        .files = m_services.files,
-        .saveFolder = CaptureSaveFolder::captures(),
-        .presentation = m_presentation->settingsRequests(),
-    });
-    m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
     m_pins = std::make_unique<PinnedWindowsService>(PinnedWindowsService::Deps{
         .mainQueue = m_services.mainQueue,
         .clock = m_services.clock,
@@ -768,34 +741,6 @@ bool AppDelegate::makeModules()
             [pins = m_pins.get()](const PinnedContentPayload& payload, const std::optional<QRectF>& frame) {
                 pins->pinStartingAt(payload, frame);
             });
-    auto screenRecording = ScreenRecordingService::open({
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .defaults = m_defaults,
-        .platform = m_services.platform,
-        .screenCapture = *m_screenCapture,
-        .editors = *m_services.annotationEditor,
-        .diagnostics = *m_captureLog,
-        .toasts = *m_floatingToast,
-        .effects = *m_pointerEffects,
-        .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
-        .pinches = &m_pins->magnifyRouter(),
-        .appearance = this,
-        .theme = [this] { return theme(); },
-        .presentation = [this] { return m_presentation ? m_presentation->controller() : nullptr; },
-        .keyboard =
-            [this] {
-                HotkeysModule* hotkeys = module<HotkeysModule>();
-                return hotkeys ? hotkeys->keyboard() : nullptr;
-            },
-    });
-    if (screenRecording)
-        m_screenRecording = std::move(*screenRecording);
-    else
-        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
     makeSyncEngine();
     m_modules = std::make_unique<ModuleResolver>();
     m_modules->setObserver(m_moduleSettings.get());
@@ -817,7 +762,24 @@ bool AppDelegate::makeModules()
             .appearance = *this,
         });
     });
+    m_modules->provide<SharedScreenCapture>(*m_screenCapture);
+    m_modules->provide<AnnotationEditorServices>(*m_services.annotationEditor);
+    m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
+    m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
+    m_modules->provide<ThemeReading>(*this);
+    // Before screen capture, whose recording sessions show its effects.
+    m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
+        return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
+            .platform = resolved.need<PointerEffectsPlatform>(),
+            .screenCapture = resolved.need<SharedScreenCapture>(),
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .texts = *m_services.localization,
+        });
+    });
     m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+        if (PointerEffectsDesktop* effects = m_modules->find<PointerEffectsDesktop>())
+            openScreenRecording(*effects);
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
             .clock = m_services.clock,
             .mainQueue = m_services.mainQueue,
@@ -926,7 +888,44 @@ bool AppDelegate::makeModules()
             .syncStore = m_capture->store(),
         });
     });
+    m_modules->add<PresentationModule>([this](const Resolved& resolved) {
+        return std::make_unique<PresentationModule>(PresentationModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .commands = commands(),
+            .toasts = *m_floatingToast,
+            .compositing = *m_services.platform,
+            .frames = resolved.need<PresentationFramesPlatform>(),
+            .hotkeys = resolved.need<HotkeysModule>(),
+            .effects = resolved.need<PointerEffectsDesktop>(),
+            .screenCapture = resolved.need<SharedScreenCapture>(),
+            .editors = resolved.need<AnnotationEditorServices>(),
+            .theme = resolved.need<ThemeReading>(),
+            .snapshots = resolved.want<CapturedImageDelivering>(),
+        });
+    });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
+        // The capture pages share presentation mode's spotlight radius; it is made before the window,
+        // which gathers its page.
+        m_captureSettings = std::make_unique<CaptureSettingsService>(CaptureSettingsService::Deps{
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = *m_services.localization,
+            .multimedia = m_services.multimedia,
+            .recognition = m_services.ocrEngine,
+            .files = m_services.files,
+            .saveFolder = CaptureSaveFolder::captures(),
+            .presentation = *m_modules->find<PresentationSettingsRequests>(),
+        });
+        m_captureSettingsPages = std::make_unique<CaptureSettingsPages>(*m_captureSettings);
+        std::vector<SettingsPageSource*> pages{resolved.want<SettingsPageSource>()};
+        for (SettingsPageSource* contributed : resolved.all<SettingsPageSource>())
+            pages.push_back(contributed);
+        pages.push_back(m_captureSettingsPages.get());
+        pages.push_back(m_translation.get());
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
             .localization = *m_services.localization,
@@ -937,8 +936,7 @@ bool AppDelegate::makeModules()
             .appearance = *this,
             .quitting = *this,
             .keyCodeFor = &keyCodeOfEvent,
-            .pages = {resolved.want<SettingsPageSource>(), m_presentation.get(), m_captureSettingsPages.get(),
-                      m_translation.get()},
+            .pages = std::move(pages),
             .panel = this,
         });
     });
@@ -949,18 +947,48 @@ bool AppDelegate::makeModules()
     return true;
 }
 
+void AppDelegate::openScreenRecording(PointerEffectsDesktop& effects)
+{
+    auto screenRecording = ScreenRecordingService::open({
+        .mainQueue = m_services.mainQueue,
+        .clock = m_services.clock,
+        .executor = *m_services.executor,
+        .texts = *m_services.localization,
+        .settings = *m_settings,
+        .defaults = m_defaults,
+        .platform = m_services.platform,
+        .screenCapture = *m_screenCapture,
+        .editors = *m_services.annotationEditor,
+        .diagnostics = *m_captureLog,
+        .toasts = *m_floatingToast,
+        .effects = effects,
+        .soundInputs = m_audioRecording ? m_audioRecording->inputs() : nullptr,
+        .pinches = &m_pins->magnifyRouter(),
+        .appearance = this,
+        .theme = [this] { return theme(); },
+        .presentation =
+            [this] {
+                PresentationModule* presentation = this->presentation();
+                return presentation ? presentation->presentationController() : nullptr;
+            },
+        .keyboard =
+            [this] {
+                HotkeysModule* hotkeys = module<HotkeysModule>();
+                return hotkeys ? hotkeys->keyboard() : nullptr;
+            },
+    });
+    if (screenRecording)
+        m_screenRecording = std::move(*screenRecording);
+    else
+        LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + screenRecording.error());
+}
+
 void AppDelegate::startPresentation()
 {
-    HotkeysModule* hotkeys = module<HotkeysModule>();
-    if (!m_presentation || !hotkeys || !hotkeys->keyboard()) return;
-    m_presentation->start(*hotkeys->keyboard(), hotkeys->hotkeys(), [this](const QByteArray& png) {
-        // A snapshot is delivered like a screenshot: on the clipboard, in the history, on the card.
-        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr)
-            coordinator->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
-                                               std::nullopt, false, std::nullopt);
-    });
+    m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
-    if (PresentationController* controller = m_presentation->controller()) {
+    PresentationModule* presentation = this->presentation();
+    if (PresentationController* controller = presentation ? presentation->presentationController() : nullptr) {
         m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
             if (self) self->rebuildTray();
         }));
@@ -1000,6 +1028,11 @@ SettingsWindowModule* AppDelegate::settingsWindow() const
 ScreenCaptureModule* AppDelegate::screenCapture() const
 {
     return module<ScreenCaptureModule>();
+}
+
+PresentationModule* AppDelegate::presentation() const
+{
+    return module<PresentationModule>();
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()

@@ -41,6 +41,7 @@
 #include "settings/SettingsOpening.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
+#include "ui/ThemeReading.h"
 
 #include <QObject>
 #include <QString>
@@ -62,7 +63,7 @@ class CaptureSettingsPages;
 class CaptureSettingsService;
 class PanelTheme;
 class PointerEffectsDesktop;
-class PresentationService;
+class PresentationModule;
 class TranslationFeature;
 class ScreenRecordingService;
 class ScreenshotDiagnostics;
@@ -116,7 +117,8 @@ class AppDelegate : public QObject,
                     private PanelScreenAsking,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
-                    private FrontmostApplicationAsking {
+                    private FrontmostApplicationAsking,
+                    private ThemeReading {
     Q_OBJECT
 
 public:
@@ -212,6 +214,8 @@ public:
     const AppSettings& settings() const;
     // The program's look now: the settings' appearance and accent over the desktop's.
     PanelTheme theme() const;
+    // ThemeReading: the same.
+    PanelTheme currentTheme() const override { return theme(); }
     UserDefaults& defaults() const { return m_defaults; }
     // The texts of the application, in the language of the settings once launching has applied it.
     LocalizationManager& localization() const { return *m_services.localization; }
@@ -259,12 +263,14 @@ public:
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
     AudioRecordingService* audioRecording() const { return m_audioRecording.get(); }
-    PresentationService* presentation() const { return m_presentation.get(); }
+    // Presentation mode; null before the modules are made.
+    PresentationModule* presentation() const;
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinnedWindowsService* pins() const { return m_pins.get(); }
 
-    // Redraws the tray menu and the pause state of its icon from the settings now.
+    // Starts presentation mode once the global shortcuts run; the tray's row follows it.
     void startPresentation();
+    // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
     // this.
@@ -287,6 +293,9 @@ private:
     void applyCardTheme();
     // Makes translation where the desktop offers what it needs (before the editors are made).
     void openTranslation();
+    // Makes the parts screen capture records the screen over, where the desktop's frames can be
+    // streamed (while the modules are made, before screen capture).
+    void openScreenRecording(PointerEffectsDesktop& effects);
     void seedDefaultExclusions();
     // The installed password managers, as read beside the main thread, join the excluded list.
     void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
@@ -374,9 +383,6 @@ private:
     std::unique_ptr<AudioRecordingService> m_audioRecording;
     // The capture log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
-    // What the pointer effects of presentation mode and of a screen recording read of the desktop.
-    std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
-    std::unique_ptr<PresentationService> m_presentation;
     // Translation, where the desktop offers what it needs; made before the editors, which translate
     // through it.
     std::unique_ptr<TranslationFeature> m_translation;

@@ -20,6 +20,8 @@
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "presentationview/PointerEffectsPlatform.h"
+#include "presentationview/PresentationFramesPlatform.h"
 #include "shell/PanelClickWatching.h"
 #include "sync/CloudSyncEngine.h"
 #include "ui/DesktopCompositing.h"
@@ -89,14 +91,18 @@ struct AudioRecordingPlatform {
 // and the watcher of typed keys (PastePlatform). The shortcuts' grabs and the double-taps' watcher
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
-// (PanelClickWatching).
+// (PanelClickWatching). The watchers and the password probe of the pointer and keystroke effects
+// (PointerEffectsPlatform; its watchers are the panel's and the shortcuts' too). The displays'
+// frames of presentation mode's magnifier (PresentationFramesPlatform).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
                          public PasteQueuePlatform,
                          public GlobalShortcutPlatform,
                          public PastePlatform,
-                         public PanelClickWatching {
+                         public PanelClickWatching,
+                         public PointerEffectsPlatform,
+                         public PresentationFramesPlatform {
 public:
     virtual ~PlatformServices() = default;
 
@@ -173,16 +179,15 @@ public:
     }
 
     // A stream of a display's frames (the magnifier of presentation mode reads it); none: not here.
-    virtual std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() { return nullptr; }
+    std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return nullptr; }
     // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
     // translation is not offered. Asks the keyring nothing yet.
     virtual std::expected<TranslationPlatform, QString> openTranslation()
     {
         return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
     }
-    // Whether a password may be typed now (another program holds the keyboard, or the focused field
-    // is one); none: it cannot be told, and nothing typed is shown anywhere.
-    virtual std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() { return nullptr; }
+    // PointerEffectsPlatform: none unless the desktop can tell (nothing typed is shown then).
+    std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override { return nullptr; }
 
 protected:
     PlatformServices() = default;

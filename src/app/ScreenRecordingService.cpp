@@ -1,7 +1,7 @@
 #include "app/ScreenRecordingService.h"
 
 #include "app/PlatformServices.h"
-#include "app/PointerEffectsDesktop.h"
+#include "presentationview/PointerEffectsDesktop.h"
 #include "capture/SharedScreenCapture.h"
 #include "captureview/ToastCaptureFeedback.h"
 #include "editor/AnnotationEditorController.h"

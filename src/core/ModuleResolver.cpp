@@ -50,6 +50,11 @@ std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
         for (const std::type_index type : m_entries[i].offers)
             if (auto offered = offer(type, i, m_entries[i].name); !offered)
                 return std::unexpected(offered.error());
+    // Who contributes each gathered type.
+    std::unordered_map<std::type_index, std::vector<std::size_t>> contributors;
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        for (const std::type_index type : m_entries[i].contributes)
+            contributors[type].push_back(i);
 
     enum class Mark { none, visiting, done };
     std::vector<Mark> marks(m_entries.size(), Mark::none);
@@ -85,6 +90,13 @@ std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
         };
         if (auto needs = follow(entry.needs, true); !needs) return needs;
         if (auto wants = follow(entry.wants, false); !wants) return wants;
+        for (const std::type_index type : entry.gathers) {
+            const auto found = contributors.find(type);
+            if (found == contributors.end()) continue;
+            for (const std::size_t contributor : found->second)
+                if (contributor != index)
+                    if (auto visited = visit(contributor); !visited) return visited;
+        }
         path.pop_back();
         marks[index] = Mark::done;
         sorted.push_back(index);
@@ -108,6 +120,8 @@ std::expected<void, QString> ModuleResolver::make()
         Q_ASSERT(entry.module);
         for (std::size_t i = 0; i < entry.offers.size(); ++i)
             m_offered.emplace(entry.offers[i], entry.views[i](*entry.module));
+        for (std::size_t i = 0; i < entry.contributes.size(); ++i)
+            m_contributed[entry.contributes[i]].push_back(entry.contributionViews[i](*entry.module));
         m_made.push_back(index);
     }
     return {};
@@ -122,6 +136,17 @@ void* ModuleResolver::Resolved::find(std::type_index type, bool needed) const
         qFatal("%s asks for %s, which it does not declare as a %s", qPrintable(entry.name),
                qPrintable(typeName(type)), needed ? "need" : "want");
     return m_resolver.offered(type);
+}
+
+const std::vector<void*>& ModuleResolver::Resolved::contributions(std::type_index type) const
+{
+    const Entry& entry = m_resolver.m_entries[m_entry];
+    if (std::ranges::find(entry.gathers, type) == entry.gathers.end())
+        qFatal("%s gathers %s, which it does not declare", qPrintable(entry.name),
+               qPrintable(typeName(type)));
+    static const std::vector<void*> none;
+    const auto found = m_resolver.m_contributed.find(type);
+    return found == m_resolver.m_contributed.end() ? none : found->second;
 }
 
 void* ModuleResolver::offered(std::type_index type) const

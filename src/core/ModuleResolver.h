@@ -12,6 +12,11 @@
 // A module's wants are made before it, so it is handed them when it is built, but they start on their
 // own: a module that reaches a want only later (on a user's request) may start before it.
 //
+// Some types are had from many modules at once (the settings window's pages): a module that
+// contributes such a type declares it in Contributes instead of Offers, and a module that takes every
+// contribution declares it in Gathers; it is made after every contributor, and gathers them in the
+// order they were made. Like wants, contributors start on their own.
+//
 // Main thread.
 
 #include "core/Module.h"
@@ -46,11 +51,20 @@ public:
         template <class T> T& need() const { return *static_cast<T*>(find(typeid(T), true)); }
         // A declared want: null when nothing offers it.
         template <class T> T* want() const { return static_cast<T*>(find(typeid(T), false)); }
+        // A declared gathering: every module contributing T, in the order they were made.
+        template <class T> std::vector<T*> all() const
+        {
+            std::vector<T*> found;
+            for (void* contribution : contributions(typeid(T)))
+                found.push_back(static_cast<T*>(contribution));
+            return found;
+        }
 
     private:
         friend class ModuleResolver;
         Resolved(const ModuleResolver& resolver, std::size_t entry) : m_resolver(resolver), m_entry(entry) {}
         void* find(std::type_index type, bool needed) const;
+        const std::vector<void*>& contributions(std::type_index type) const;
 
         const ModuleResolver& m_resolver;
         std::size_t m_entry;
@@ -66,14 +80,18 @@ public:
     // `instance`, made elsewhere and outliving the resolver, offers T.
     template <class T> void provide(T& instance) { m_provided.push_back({typeid(T), &instance}); }
 
-    // The factory of module M, which declares its Offers and Needs (and may declare Wants).
+    // The factory of module M, which declares its Offers and Needs (and may declare Wants,
+    // Contributes and Gathers).
     template <class M> void add(Factory<M> make)
     {
         Entry entry;
         entry.name = typeName(typeid(M));
-        collect<M>(entry, typename M::Offers{});
+        collect<M>(entry.offers, entry.views, typename M::Offers{});
         collect(entry.needs, typename M::Needs{});
         if constexpr (requires { typename M::Wants; }) collect(entry.wants, typename M::Wants{});
+        if constexpr (requires { typename M::Contributes; })
+            collect<M>(entry.contributes, entry.contributionViews, typename M::Contributes{});
+        if constexpr (requires { typename M::Gathers; }) collect(entry.gathers, typename M::Gathers{});
         entry.make = [make = std::move(make)](const Resolved& resolved) -> std::unique_ptr<Module> {
             return make(resolved);
         };
@@ -117,6 +135,10 @@ private:
         std::vector<std::function<void*(Module&)>> views;
         std::vector<std::type_index> needs;
         std::vector<std::type_index> wants;
+        // Types many modules may hand in, and the module seen as each (parallel).
+        std::vector<std::type_index> contributes;
+        std::vector<std::function<void*(Module&)>> contributionViews;
+        std::vector<std::type_index> gathers;
         std::function<std::unique_ptr<Module>(const Resolved&)> make;
         std::unique_ptr<Module> module;
         bool started = false;
@@ -126,11 +148,12 @@ private:
         void* instance;
     };
 
-    template <class M, class... T> static void collect(Entry& entry, ModuleTypes<T...>)
+    template <class M, class... T>
+    static void collect(std::vector<std::type_index>& types,
+                        std::vector<std::function<void*(Module&)>>& views, ModuleTypes<T...>)
     {
-        (entry.offers.push_back(typeid(T)), ...);
-        (entry.views.push_back(
-             [](Module& module) -> void* { return static_cast<T*>(static_cast<M*>(&module)); }),
+        (types.push_back(typeid(T)), ...);
+        (views.push_back([](Module& module) -> void* { return static_cast<T*>(static_cast<M*>(&module)); }),
          ...);
     }
     template <class... T> static void collect(std::vector<std::type_index>& types, ModuleTypes<T...>)
@@ -151,6 +174,8 @@ private:
     std::vector<std::size_t> m_started;
     // Each offered type: what offers it, made or provided.
     std::unordered_map<std::type_index, void*> m_offered;
+    // Each contributed type: its contributors made so far, in the order they were made.
+    std::unordered_map<std::type_index, std::vector<void*>> m_contributed;
     ModuleLifecycleObserving* m_observer = nullptr;
 };
 

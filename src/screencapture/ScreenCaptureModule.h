@@ -12,6 +12,7 @@
 // Main thread.
 
 #include "capture/CaptureHost.h"
+#include "capture/CapturedImageDelivering.h"
 #include "capture/ImageAnnotating.h"
 #include "capture/RegionTranslationCards.h"
 #include "core/Command.h"
@@ -82,9 +83,12 @@ struct ScreenRecordingParts {
     std::function<PresentationController*()> presentation;
 };
 
-class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
+class ScreenCaptureModule final : public Module,
+                                  public ImageAnnotating,
+                                  public CaptureObstructions,
+                                  public CapturedImageDelivering {
 public:
-    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
+    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
     using Needs = ModuleTypes<>;
 
     // How long the reason why screen capture is unavailable shows.
@@ -178,6 +182,8 @@ public:
     void annotateImage(const QImage& image) override;
     // CaptureObstructions
     Subscription addObstruction(CaptureObstruction& obstruction) override;
+    // CapturedImageDelivering: copied, kept in the history and shown on a card, as a screenshot is.
+    void deliverCapturedImage(const QByteArray& png) override;
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;

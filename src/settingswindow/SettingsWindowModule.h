@@ -45,8 +45,9 @@ class SettingsWindowModule final : public Module, private SettingsWindowRequests
 public:
     using Offers = ModuleTypes<SettingsWindowModule>;
     using Needs = ModuleTypes<HotkeysModule>;
-    // The pages of the areas beside the window's own.
+    // The pages of the areas beside the window's own: the one offered, and every contributed one.
     using Wants = ModuleTypes<SettingsPageSource>;
+    using Gathers = ModuleTypes<SettingsPageSource>;
 
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {

@@ -248,6 +248,94 @@ TEST_F(ResolverTest, ACycleThroughAWantIsAnErrorNamingTheModules)
     EXPECT_EQ(resolver.module<StorageModule>(), nullptr);
 }
 
+// Pages that several modules hand to one that shows them all.
+class Pages {
+public:
+    virtual ~Pages() = default;
+};
+class PageModule final : public Recorded, public Pages {
+public:
+    using Offers = ModuleTypes<>;
+    using Needs = ModuleTypes<>;
+    using Contributes = ModuleTypes<Pages>;
+    PageModule(Journal& journal, QString name) : Recorded(journal, std::move(name)) {}
+};
+class OtherPageModule final : public Recorded, public Pages {
+public:
+    using Offers = ModuleTypes<>;
+    using Needs = ModuleTypes<Storage>;
+    using Contributes = ModuleTypes<Pages>;
+    explicit OtherPageModule(Journal& journal) : Recorded(journal, "other pages") {}
+};
+class PageShowingModule final : public Recorded {
+public:
+    using Offers = ModuleTypes<PageShowingModule>;
+    using Needs = ModuleTypes<>;
+    using Gathers = ModuleTypes<Pages>;
+    PageShowingModule(Journal& journal, std::vector<Pages*> pages)
+        : Recorded(journal, "shower"), pages(std::move(pages))
+    {
+    }
+    std::vector<Pages*> pages;
+};
+
+TEST_F(ResolverTest, AGatheringModuleIsMadeAfterEveryContributorAndHandedThemAll)
+{
+    // The one that gathers is added first, and nothing it needs or wants names the contributors.
+    resolver.add<PageShowingModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<PageShowingModule>(journal, resolved.all<Pages>());
+    });
+    resolver.add<OtherPageModule>(
+        [this](const ModuleResolver::Resolved&) { return std::make_unique<OtherPageModule>(journal); });
+    resolver.add<PageModule>([this](const ModuleResolver::Resolved&) {
+        return std::make_unique<PageModule>(journal, QStringLiteral("pages"));
+    });
+    addStorage();
+    resolver.provide<Settings>(settings);
+    ASSERT_TRUE(resolver.make());
+    EXPECT_EQ(journal.lines, QStringList({"make storage", "make other pages", "make pages", "make shower"}));
+    PageShowingModule* shower = resolver.module<PageShowingModule>();
+    ASSERT_NE(shower, nullptr);
+    EXPECT_EQ(shower->pages, (std::vector<Pages*>{static_cast<Pages*>(resolver.module<OtherPageModule>()),
+                                                  static_cast<Pages*>(resolver.module<PageModule>())}));
+    // A contribution is no offer.
+    EXPECT_EQ(resolver.find<Pages>(), nullptr);
+
+    // The contributors start on their own.
+    journal.lines.clear();
+    resolver.start<PageShowingModule>();
+    EXPECT_EQ(journal.lines, QStringList({"start shower"}));
+}
+
+class NeedyPageModule final : public Recorded, public Pages {
+public:
+    using Offers = ModuleTypes<>;
+    using Needs = ModuleTypes<PageShowingModule>;
+    using Contributes = ModuleTypes<Pages>;
+    explicit NeedyPageModule(Journal& journal) : Recorded(journal, "needy") {}
+};
+
+TEST_F(ResolverTest, NoContributorGathersNothingAndACycleThroughAGatheringIsAnError)
+{
+    resolver.add<PageShowingModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<PageShowingModule>(journal, resolved.all<Pages>());
+    });
+    ASSERT_TRUE(resolver.make());
+    EXPECT_TRUE(resolver.module<PageShowingModule>()->pages.empty());
+
+    // A contributor that needs the module gathering it.
+    Graph test;
+    test.resolver.add<PageShowingModule>([&test](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<PageShowingModule>(test.journal, resolved.all<Pages>());
+    });
+    test.resolver.add<NeedyPageModule>(
+        [&test](const ModuleResolver::Resolved&) { return std::make_unique<NeedyPageModule>(test.journal); });
+    const auto made = test.resolver.make();
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(made.error().contains(u"cycle")) << made.error().toStdString();
+    EXPECT_TRUE(test.journal.lines.isEmpty());
+}
+
 class Observer final : public ModuleLifecycleObserving {
 public:
     explicit Observer(Journal& journal) : m_journal(journal) {}
