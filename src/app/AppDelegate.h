@@ -12,7 +12,8 @@
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
 // localization and the one settings service, and registers the feature modules' factories (the paste
-// queue, screen capture, the clipboard panel, the global shortcuts, the sync, the settings window)
+// queue, screen capture, the clipboard panel, the global shortcuts, the pointer effects,
+// presentation mode, the sync, the settings window)
 // with a resolver, which makes them in the order their declared needs give (core/ModuleResolver.h).
 // The modules start at their launch steps, follow their settings groups while they run and stop in
 // the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
