@@ -2,12 +2,11 @@
 
 #include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
-#include "app/PointerEffectsDesktop.h"
-#include "app/PresentationService.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureSaveFolder.h"
+#include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
@@ -53,6 +52,10 @@
 #include "presentation/PresentationController.h"
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "previews/PreviewServices.h"
+#include "presentationview/PointerEffectsDesktop.h"
+#include "presentationview/PointerEffectsPlatform.h"
+#include "presentationview/PresentationFramesPlatform.h"
+#include "presentationview/PresentationModule.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "recordingchrome/AudioRecordingModule.h"
@@ -426,7 +429,7 @@ void AppDelegate::applicationWillTerminate()
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
     if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
     // No surface stays on the screen and no key is watched for presentation mode.
-    if (m_presentation) m_presentation->stop();
+    if (PresentationModule* presentation = this->presentation()) presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -447,8 +450,6 @@ void AppDelegate::applicationWillTerminate()
     // capture to annotate its clips), screen capture, the paste queue, and the sync's engine, which
     // lets the history go.
     m_modules.reset();
-    m_presentation.reset();
-    m_pointerEffects.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
     m_pinches.reset();
     m_linkIcons.reset();
@@ -579,37 +580,13 @@ bool AppDelegate::makeModules()
             m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
                                                                  : SharedScreenCapture::qtScreenScales);
     });
-    // Made ahead of the others: the features still made here by hand grab the screen through it.
-    if (auto made = m_modules->make(); !made) {
-        presentFatalError(made.error());
-        return false;
-    }
-    SharedScreenCapture& screenCapture = *m_modules->find<SharedScreenCapture>();
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
     if (!makeEditorModules()) return false;
-    AnnotationEditorServices& editors = *m_editorModules->find<AnnotationEditorServices>();
     // The capture log sits beside the launch log.
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
-    m_pointerEffects =
-        std::make_unique<PointerEffectsDesktop>(*m_services.platform, screenCapture, m_services.mainQueue,
-                                                m_services.clock, *m_services.localization);
-    m_presentation = std::make_unique<PresentationService>(PresentationService::Deps{
-        .mainQueue = m_services.mainQueue,
-        .clock = m_services.clock,
-        .executor = *m_services.executor,
-        .texts = *m_services.localization,
-        .settings = *m_settings,
-        .commands = commands(),
-        .platform = *m_services.platform,
-        .screenCapture = screenCapture,
-        .editors = editors,
-        .toasts = *m_floatingToast,
-        .effects = *m_pointerEffects,
-        .theme = [this] { return theme(); },
-    });
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
@@ -620,6 +597,10 @@ bool AppDelegate::makeModules()
     if (PinnedImageTranslating* translation = m_editorModules->find<PinnedImageTranslating>())
         m_modules->provide<PinnedImageTranslating>(*translation);
     m_modules->provide<SyncPlatform>(*m_services.platform);
+    m_modules->provide<AnnotationEditorServices>(*m_editorModules->find<AnnotationEditorServices>());
+    m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
+    m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
+    m_modules->provide<ThemeReading>(*this);
     m_modules->add<CloudSyncModule>([this](const Resolved& resolved) {
         return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
             .clock = m_services.clock,
@@ -718,8 +699,19 @@ bool AppDelegate::makeModules()
     }
     // Audio-only recording and screen recording, where the desktop offers them; until the features
     // they reach are modules of their own, the application offers what it made of them.
-    m_modules->provide<PointerEffectsDesktop>(*m_pointerEffects);
+    // Presentation mode is reached when a recording starts: it is made after screen capture, whose
+    // snapshots it delivers, and screen capture is made after the recordings.
     m_modules->provide<PresentationControllerAccess>(*this);
+    // Before screen capture, whose recording sessions show its effects.
+    m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
+        return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
+            .platform = resolved.need<PointerEffectsPlatform>(),
+            .screenCapture = resolved.need<SharedScreenCapture>(),
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .texts = *m_services.localization,
+        });
+    });
     if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
         m_modules->add<AudioRecordingModule>([this, platform = std::move(*audioRecording)](const Resolved&) {
             return std::make_unique<AudioRecordingModule>(
@@ -893,8 +885,6 @@ bool AppDelegate::makeModules()
             .panel = resolved.want<ClipboardPanelAccess>(),
         });
     });
-    // Presentation mode reads its preferences again when the capture pages change them.
-    m_modules->provide<PresentationSettingsRequests>(m_presentation->settingsRequests());
     m_modules->add<CaptureSettingsModule>([this](const Resolved& resolved) {
         return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
             .mainQueue = m_services.mainQueue,
@@ -907,10 +897,28 @@ bool AppDelegate::makeModules()
             .presentation = resolved.want<PresentationSettingsRequests>(),
         });
     });
+    m_modules->add<PresentationModule>([this](const Resolved& resolved) {
+        return std::make_unique<PresentationModule>(PresentationModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .commands = commands(),
+            .toasts = *m_floatingToast,
+            .compositing = *m_services.platform,
+            .frames = resolved.need<PresentationFramesPlatform>(),
+            .hotkeys = resolved.need<HotkeysModule>(),
+            .effects = resolved.need<PointerEffectsDesktop>(),
+            .screenCapture = resolved.need<SharedScreenCapture>(),
+            .editors = resolved.need<AnnotationEditorServices>(),
+            .theme = resolved.need<ThemeReading>(),
+            .snapshots = resolved.want<CapturedImageDelivering>(),
+        });
+    });
     m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
-        // Every area's pages, then those of the features the application still makes itself.
+        // Every area's pages.
         std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
-        pages.push_back(m_presentation.get());
         return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
             .commands = commands(),
             .localization = *m_services.localization,
@@ -934,16 +942,10 @@ bool AppDelegate::makeModules()
 
 void AppDelegate::startPresentation()
 {
-    HotkeysModule* hotkeys = module<HotkeysModule>();
-    if (!m_presentation || !hotkeys || !hotkeys->keyboard()) return;
-    m_presentation->start(*hotkeys->keyboard(), hotkeys->hotkeys(), [this](const QByteArray& png) {
-        // A snapshot is delivered like a screenshot: on the clipboard, in the history, on the card.
-        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr)
-            coordinator->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
-                                               std::nullopt, false, std::nullopt);
-    });
+    m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
-    if (PresentationController* controller = m_presentation->controller()) {
+    PresentationModule* presentation = this->presentation();
+    if (PresentationController* controller = presentation ? presentation->presentationController() : nullptr) {
         m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
             if (self) self->rebuildTray();
         }));
@@ -995,9 +997,15 @@ AudioRecordingModule* AppDelegate::audioRecording() const
     return module<AudioRecordingModule>();
 }
 
+PresentationModule* AppDelegate::presentation() const
+{
+    return module<PresentationModule>();
+}
+
 PresentationController* AppDelegate::presentationController() const
 {
-    return m_presentation ? m_presentation->controller() : nullptr;
+    const PresentationModule* presentation = module<PresentationModule>();
+    return presentation ? presentation->presentationController() : nullptr;
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()

@@ -12,7 +12,8 @@
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
 // localization and the one settings service, and registers the feature modules' factories (the paste
-// queue, screen capture, the clipboard panel, the global shortcuts, the sync, the settings window)
+// queue, screen capture, the clipboard panel, the global shortcuts, the pointer effects,
+// presentation mode, the sync, the settings window)
 // with a resolver, which makes them in the order their declared needs give (core/ModuleResolver.h).
 // The modules start at their launch steps, follow their settings groups while they run and stop in
 // the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
@@ -43,6 +44,7 @@
 #include "settings/SettingsOpening.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
+#include "ui/ThemeReading.h"
 
 #include <QObject>
 #include <QString>
@@ -62,7 +64,7 @@ class ActiveWindowWatching;
 class AudioRecordingModule;
 class PanelTheme;
 class PointerEffectsDesktop;
-class PresentationService;
+class PresentationModule;
 class ScreenshotDiagnostics;
 class CommandRegistry;
 class ClipboardPanelModule;
@@ -114,7 +116,8 @@ class AppDelegate : public QObject,
                     private PauseMinutesAsking,
                     private FrontmostApplicationAsking,
                     private ClipboardPanelPresence,
-                    private PresentationControllerAccess {
+                    private PresentationControllerAccess,
+                    private ThemeReading {
     Q_OBJECT
 
 public:
@@ -210,6 +213,8 @@ public:
     const AppSettings& settings() const;
     // The program's look now: the settings' appearance and accent over the desktop's.
     PanelTheme theme() const;
+    // ThemeReading: the same.
+    PanelTheme currentTheme() const override { return theme(); }
     UserDefaults& defaults() const { return m_defaults; }
     // The texts of the application, in the language of the settings once launching has applied it.
     LocalizationManager& localization() const { return *m_services.localization; }
@@ -258,12 +263,14 @@ public:
     // Audio-only recording, which screen capture drives; null before the modules are made and where
     // it is not offered.
     AudioRecordingModule* audioRecording() const;
-    PresentationService* presentation() const { return m_presentation.get(); }
+    // Presentation mode; null before the modules are made.
+    PresentationModule* presentation() const;
     // The pins, made with the modules; they run from the launch step "setupPins" on.
     PinsModule* pins() const;
 
-    // Redraws the tray menu and the pause state of its icon from the settings now.
+    // Starts presentation mode once the global shortcuts run; the tray's row follows it.
     void startPresentation();
+    // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
     // this.
@@ -371,9 +378,6 @@ private:
     std::unique_ptr<QtStandardTexts> m_qtTexts;
     // The capture log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
-    // What the pointer effects of presentation mode and of a screen recording read of the desktop.
-    std::unique_ptr<PointerEffectsDesktop> m_pointerEffects;
-    std::unique_ptr<PresentationService> m_presentation;
     // Translation (where the desktop offers what it needs) and the editors' shared parts over it: made
     // before the pins, presentation and the recordings, which use them, they outlive those and the
     // feature modules.

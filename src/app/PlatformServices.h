@@ -20,6 +20,8 @@
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "presentationview/PointerEffectsPlatform.h"
+#include "presentationview/PresentationFramesPlatform.h"
 #include "recordingsession/ScreenRecordingDesktop.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "shell/PanelClickWatching.h"
@@ -63,7 +65,10 @@ class SecretStore;
 // the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
 // (PanelClickWatching). Scrolling capture's scroll bars and session services (ScrollCaptureDesktop).
 // The sync's keyring and ways to a sync server (SyncPlatform). The frames and cameras of screen
-// recordings (ScreenRecordingDesktop), and audio-only recording (AudioRecordingDesktop).
+// recordings (ScreenRecordingDesktop), and audio-only recording (AudioRecordingDesktop). The watchers
+// and the password probe of the pointer and keystroke effects (PointerEffectsPlatform; its watchers
+// are the panel's and the shortcuts' too). The displays' frames of presentation mode's magnifier
+// (PresentationFramesPlatform).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
@@ -75,7 +80,9 @@ class PlatformServices : public PasteboardOpening,
                          public TranslationDesktop,
                          public SyncPlatform,
                          public ScreenRecordingDesktop,
-                         public AudioRecordingDesktop {
+                         public AudioRecordingDesktop,
+                         public PointerEffectsPlatform,
+                         public PresentationFramesPlatform {
 public:
     virtual ~PlatformServices() = default;
 
@@ -127,9 +134,8 @@ public:
     {
         return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
     }
-    // Whether a password may be typed now (another program holds the keyboard, or the focused field
-    // is one); none: it cannot be told, and nothing typed is shown anywhere.
-    virtual std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() { return nullptr; }
+    // PointerEffectsPlatform: none unless the desktop can tell (nothing typed is shown then).
+    std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override { return nullptr; }
 
 protected:
     PlatformServices() = default;

@@ -1,5 +1,6 @@
 #include "screencapture/ScreenCaptureModule.h"
 
+#include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationFileSaver.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
@@ -465,6 +466,13 @@ Subscription ScreenCaptureModule::addObstruction(CaptureObstruction& obstruction
 void ScreenCaptureModule::annotateImage(const QImage& image)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->annotate(image, 1.0, false, false);
+}
+
+void ScreenCaptureModule::deliverCapturedImage(const QByteArray& png)
+{
+    if (CaptureCoordinator* running = coordinator())
+        running->applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy), std::nullopt,
+                                       false, std::nullopt);
 }
 
 void ScreenCaptureModule::captureFullScreen(double extraDelay)

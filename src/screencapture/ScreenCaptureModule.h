@@ -13,6 +13,7 @@
 
 #include "capture/AudioRecorder.h"
 #include "capture/CaptureHost.h"
+#include "capture/CapturedImageDelivering.h"
 #include "capture/ImageAnnotating.h"
 #include "core/Command.h"
 #include "core/Module.h"
@@ -55,9 +56,12 @@ class SystemPermissions;
 class TextRecognizing;
 class ToastShowing;
 
-class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
+class ScreenCaptureModule final : public Module,
+                                  public ImageAnnotating,
+                                  public CaptureObstructions,
+                                  public CapturedImageDelivering {
 public:
-    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
+    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
     using Needs = ModuleTypes<SharedScreenCapture>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
@@ -155,6 +159,8 @@ public:
     void annotateImage(const QImage& image) override;
     // CaptureObstructions
     Subscription addObstruction(CaptureObstruction& obstruction) override;
+    // CapturedImageDelivering: copied, kept in the history and shown on a card, as a screenshot is.
+    void deliverCapturedImage(const QByteArray& png) override;
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;

@@ -48,6 +48,7 @@
 #include "platform/ActiveWindowWatching.h"
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
+#include "platform/PasswordEntryProbing.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "settings/SettingsService.h"
@@ -123,6 +124,12 @@ public:
 
 private:
     std::function<void()> m_onChange;
+};
+
+// A password probe that says no password is being typed.
+class NoPasswordTyped final : public PasswordEntryProbing {
+public:
+    bool passwordMayBeTyped() override { return false; }
 };
 
 // Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue
@@ -313,6 +320,14 @@ public:
     };
     // The displays' frames of screen recordings and the presentation magnifier.
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return frames; }
+    // Kept only weakly here: passwordProbe expires once the program lets go of it.
+    std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override
+    {
+        ++opened["passwordProbe"];
+        auto made = std::make_shared<NoPasswordTyped>();
+        passwordProbe = made;
+        return made;
+    }
     // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech.
     std::expected<TranslationPlatform, QString> openTranslation() override
     {
@@ -396,6 +411,8 @@ public:
     std::shared_ptr<FakeColorSchemeWatching::State> colorScheme =
         std::make_shared<FakeColorSchemeWatching::State>();
 
+    // The password probe opened last.
+    std::weak_ptr<PasswordEntryProbing> passwordProbe;
     std::map<std::string, int> opened;
     std::vector<const Clock*> clocks;
     std::vector<MainQueue*> queues;

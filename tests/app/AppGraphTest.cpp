@@ -5,6 +5,8 @@
 #include "AppGraphFixture.h"
 
 #include "capture/CaptureCardController.h"
+#include "presentation/PresentationController.h"
+#include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
@@ -103,6 +105,37 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     EXPECT_EQ(panels.existing(), &made);
     EXPECT_NE(services.thumbnails, nullptr);
     EXPECT_FALSE(services.fileAccess->isNeeded()) << "this build is the direct channel";
+}
+
+// The probe keeps an X connection of its own: it is open only while a key display runs, as
+// presentation mode's key pill does, and not at launch.
+TEST_F(AppGraphTest, ThePasswordProbeIsOpenOnlyWhilePresentationShowsTheKeysTyped)
+{
+    showOneDisplay();
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.presentationEffectKeyDisplay = true;
+        settingsStore.save(settings);
+    }
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    EXPECT_EQ(platform->opened.count("passwordProbe"), 0u);
+    PresentationModule* module = delegate->presentation();
+    ASSERT_NE(module, nullptr);
+    PresentationController* presentation = module->presentationController();
+    ASSERT_NE(presentation, nullptr);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        presentation->toggle();
+        ASSERT_TRUE(presentation->isActive());
+        EXPECT_EQ(platform->opened["passwordProbe"], round);
+        EXPECT_FALSE(platform->passwordProbe.expired()) << "the key pill asks it while it runs";
+        presentation->toggle();
+        ASSERT_FALSE(presentation->isActive());
+        EXPECT_TRUE(platform->passwordProbe.expired()) << "let go with the key display";
+    }
 }
 
 TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuilt)

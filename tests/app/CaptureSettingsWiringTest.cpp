@@ -2,7 +2,6 @@
 // page, and what a page's controls choose is what the feature reads the next time it runs.
 
 #include "AppGraphFixture.h"
-#include "app/PresentationService.h"
 #include "capture/CaptureCoordinator.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "capturesettings/RecordingDefaultControls.h"
@@ -15,6 +14,7 @@
 #include "pinsession/PinnedImageManager.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationPlatform.h"
+#include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -173,7 +173,7 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
 // mode reads its radius only when it is told its preferences changed, and the capture pages tell it.
 TEST_F(CaptureSettingsWiringTest, TheSpotlightRadiusMovedOnThePageReachesARunningPresentation)
 {
-    PresentationController* presentation = delegate->presentation()->controller();
+    PresentationController* presentation = delegate->presentation()->presentationController();
     ASSERT_NE(presentation, nullptr);
     presentation->start(false);
     ASSERT_TRUE(presentation->isActive());

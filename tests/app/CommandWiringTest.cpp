@@ -8,7 +8,7 @@
 // row too.
 
 #include "AppGraphFixture.h"
-#include "app/PresentationService.h"
+#include "presentationview/PresentationModule.h"
 #include "presentation/PresentationController.h"
 
 #include "annotation/AnnotationTool.h"
@@ -1748,7 +1748,7 @@ protected:
     // Presentation mode covers the displays, and the same command ends it.
     static void togglesPresentation(CommandWiringTest& test, const Command& command)
     {
-        PresentationController* presentation = test.delegate->presentation()->controller();
+        PresentationController* presentation = test.delegate->presentation()->presentationController();
         ASSERT_NE(presentation, nullptr);
         ASSERT_FALSE(presentation->isActive());
         test.trigger(command);
@@ -1762,7 +1762,7 @@ protected:
     // Drawing starts presentation mode drawing, and the same command lets clicks through again.
     static void drawsInPresentation(CommandWiringTest& test, const Command& command)
     {
-        PresentationController* presentation = test.delegate->presentation()->controller();
+        PresentationController* presentation = test.delegate->presentation()->presentationController();
         ASSERT_NE(presentation, nullptr);
         test.trigger(command);
         ASSERT_TRUE(presentation->isActive());

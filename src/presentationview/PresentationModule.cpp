@@ -1,7 +1,6 @@
-#include "app/PresentationService.h"
+#include "presentationview/PresentationModule.h"
 
-#include "app/PlatformServices.h"
-#include "app/PointerEffectsDesktop.h"
+#include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
@@ -9,15 +8,19 @@
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/HotkeysModule.h"
 #include "localization/Localization.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationEffect.h"
 #include "presentation/PresentationEffectsCoordinator.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentation/PresentationSearchEntries.h"
+#include "presentationview/PointerEffectsDesktop.h"
+#include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationWindows.h"
 #include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "ui/ThemeReading.h"
 
 namespace tulvo {
 
@@ -37,35 +40,36 @@ std::optional<std::uint64_t> drawModifierFlags(DoubleTapModifier modifier)
 
 } // namespace
 
-struct PresentationService::Parts {
+struct PresentationModule::Parts {
     std::shared_ptr<DisplayCapturing> displays;
     std::shared_ptr<ScreenFrameSource> frames;
     std::unique_ptr<presentationview::PresentationWindows> windows;
     std::unique_ptr<PresentationController> controller;
 };
 
-PresentationService::PresentationService(Deps deps) : m_deps(std::move(deps)) {}
+PresentationModule::PresentationModule(Deps deps) : m_deps(std::move(deps)) {}
 
-PresentationService::~PresentationService()
+PresentationModule::~PresentationModule()
 {
     stop();
 }
 
-void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHotkeys* hotkeys,
-                                std::function<void(const QByteArray& png)> snapshot)
+void PresentationModule::start()
 {
     if (m_parts) return;
+    GlobalKeyboardMonitor* keyboard = m_deps.hotkeys.keyboard();
+    if (!keyboard) return;
     auto capture = m_deps.screenCapture.open(m_deps.clock, m_deps.mainQueue);
     if (!capture || !capture->displays) return;
 
     auto parts = std::make_unique<Parts>();
     parts->displays = capture->displays;
-    parts->frames = m_deps.platform.makeScreenFrameSource();
+    parts->frames = m_deps.frames.makeScreenFrameSource();
     presentationview::PresentationViewContext context;
     context.texts = &m_deps.texts;
     context.tooltip = m_deps.editors.toolbarContext().tooltip;
-    context.compositing = &m_deps.platform;
-    context.theme = m_deps.theme;
+    context.compositing = &m_deps.compositing;
+    context.theme = [&theme = m_deps.theme] { return theme.currentTheme(); };
     context.sharingType = [&settings = m_deps.settings] {
         return CaptureProcessVisibility::settledChromeSharingType(settings.current());
     };
@@ -89,7 +93,7 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
         .desktop = desktop,
         .windows = *parts->windows,
         .menus = m_deps.effects.menus(),
-        .keyboard = keyboard,
+        .keyboard = *keyboard,
         .mainQueue = m_deps.mainQueue,
         .executor = m_deps.executor,
         .displays = *parts->displays,
@@ -107,9 +111,11 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
                                                                         });
             },
     });
-    parts->controller->onSnapshot = std::move(snapshot);
+    // A snapshot is delivered like a screenshot: on the clipboard, in the history, on the card.
+    parts->controller->onSnapshot = [snapshots = m_deps.snapshots](const QByteArray& png) {
+        if (snapshots) snapshots->deliverCapturedImage(png);
+    };
     m_parts = std::move(parts);
-    m_hotkeys = hotkeys;
     shortcutsChanged();
     m_registrations.push_back(m_deps.settings.subscribe(
         SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { shortcutsChanged(); }));
@@ -145,16 +151,16 @@ void PresentationService::start(GlobalKeyboardMonitor& keyboard, const GlobalHot
     }));
 }
 
-void PresentationService::shortcutsChanged()
+void PresentationModule::shortcutsChanged()
 {
     if (!m_parts) return;
-    m_parts->controller->setExitHotkeyName(m_hotkeys ? m_hotkeys->presentationExitHotkeyName()
-                                                     : std::nullopt);
+    const GlobalHotkeys* hotkeys = m_deps.hotkeys.hotkeys();
+    m_parts->controller->setExitHotkeyName(hotkeys ? hotkeys->presentationExitHotkeyName() : std::nullopt);
     m_parts->controller->setDrawModifier(
         drawModifierFlags(m_deps.settings.current().presentationDrawModifier));
 }
 
-void PresentationService::stop()
+void PresentationModule::stop()
 {
     m_registrations.clear();
     m_clipboardFollowing.cancel();
@@ -163,12 +169,12 @@ void PresentationService::stop()
     m_parts.reset();
 }
 
-PresentationController* PresentationService::controller() const
+PresentationController* PresentationModule::presentationController() const
 {
     return m_parts ? m_parts->controller.get() : nullptr;
 }
 
-std::vector<SettingsPageContribution> PresentationService::settingsPages()
+std::vector<SettingsPageContribution> PresentationModule::settingsPages()
 {
     SettingsPageContribution page = presentationSettingsPage(*this);
     page.moreEntries = [](const Localizer& texts, const SettingsSearchScope&) {
@@ -181,19 +187,19 @@ std::vector<SettingsPageContribution> PresentationService::settingsPages()
     return {std::move(page)};
 }
 
-void PresentationService::setScope(PresentationScope scope)
+void PresentationModule::setScope(PresentationScope scope)
 {
-    if (PresentationController* running = controller()) running->setScope(scope);
+    if (PresentationController* running = presentationController()) running->setScope(scope);
 }
 
-void PresentationService::setBackdrop(LiveAnnotationBackdrop backdrop)
+void PresentationModule::setBackdrop(LiveAnnotationBackdrop backdrop)
 {
-    if (PresentationController* running = controller()) running->setBackdrop(backdrop);
+    if (PresentationController* running = presentationController()) running->setBackdrop(backdrop);
 }
 
-void PresentationService::settingsDidChange()
+void PresentationModule::settingsDidChange()
 {
-    if (PresentationController* running = controller()) running->settingsDidChange();
+    if (PresentationController* running = presentationController()) running->settingsDidChange();
 }
 
 } // namespace tulvo

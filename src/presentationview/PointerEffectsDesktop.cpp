@@ -1,7 +1,9 @@
-#include "app/PointerEffectsDesktop.h"
+#include "presentationview/PointerEffectsDesktop.h"
 
-#include "app/PlatformServices.h"
 #include "capture/SharedScreenCapture.h"
+#include "platform/PasswordEntryProbing.h"
+#include "platform/SyntheticEvents.h"
+#include "presentationview/PointerEffectsPlatform.h"
 #include "presentationview/PresentationKeyDisplayWatch.h"
 #include "presentationview/QtPresentationDesktop.h"
 #include "presentationview/QtPresentationMenus.h"
@@ -9,18 +11,17 @@
 
 namespace tulvo {
 
-PointerEffectsDesktop::PointerEffectsDesktop(PlatformServices& platform, SharedScreenCapture& screenCapture,
-                                             std::shared_ptr<MainQueue> mainQueue,
-                                             std::shared_ptr<const Clock> clock, const Localizer& texts)
+PointerEffectsDesktop::PointerEffectsDesktop(Deps deps) : m_deps(std::move(deps))
 {
-    auto displays = [&screenCapture, mainQueue, clock]() -> std::vector<CaptureScreen> {
+    auto displays = [&screenCapture = m_deps.screenCapture, mainQueue = m_deps.mainQueue,
+                     clock = m_deps.clock]() -> std::vector<CaptureScreen> {
         auto capture = screenCapture.open(clock, mainQueue);
         if (!capture || !capture->displays) return {};
         return capture->displays->screens();
     };
     auto watchPresses =
-        [&platform, mainQueue,
-         clock](std::function<void(PresentationDesktop::Press)> pressed) -> std::optional<Subscription> {
+        [&platform = m_deps.platform, mainQueue = m_deps.mainQueue, clock = m_deps.clock](
+            std::function<void(PresentationDesktop::Press)> pressed) -> std::optional<Subscription> {
         std::shared_ptr<KeyEventMonitoring> watcher = platform.makeClickWatcher(mainQueue, clock);
         if (!watcher) return std::nullopt;
         const bool started = watcher->start([pressed = std::move(pressed)](const ObservedEvent& event) {
@@ -32,16 +33,21 @@ PointerEffectsDesktop::PointerEffectsDesktop(PlatformServices& platform, SharedS
     };
     m_desktop = std::make_unique<presentationview::QtPresentationDesktop>(std::move(displays),
                                                                           std::move(watchPresses));
-    m_menus = std::make_unique<presentationview::QtPresentationMenus>(texts);
-    m_keys = std::make_unique<PresentationKeyDisplayWatch>(
-        [&platform, mainQueue, clock,
-         probe = std::shared_ptr<PasswordEntryProbing>(
-             platform.makePasswordEntryProbe())]() -> std::unique_ptr<RecordingKeyDisplayTap> {
+    m_menus = std::make_unique<presentationview::QtPresentationMenus>(m_deps.texts);
+    m_keys =
+        std::make_unique<PresentationKeyDisplayWatch>([this]() -> std::unique_ptr<RecordingKeyDisplayTap> {
+            // The key displays that run at once share one probe; each tap keeps it while it runs.
+            std::shared_ptr<PasswordEntryProbing> probe = m_probe.lock();
+            if (!probe) {
+                probe = m_deps.platform.makePasswordEntryProbe();
+                m_probe = probe;
+            }
             // Without a way to tell password entry the key pill shows nothing typed at all.
             if (!probe) return nullptr;
-            auto monitor = platform.makeModifierMonitor(mainQueue, clock);
+            auto monitor = m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock);
             if (!monitor) return nullptr;
-            return std::make_unique<RecordingKeyDisplayTap>(std::move(monitor), probe, clock);
+            return std::make_unique<RecordingKeyDisplayTap>(std::move(monitor), std::move(probe),
+                                                            m_deps.clock);
         });
 }
 
