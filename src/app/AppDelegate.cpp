@@ -51,11 +51,11 @@
 #include "platform/x11/KeyCodeTable.h"
 #include "presentation/PresentationController.h"
 #include "presentationsettings/PresentationSettingsPage.h"
-#include "previews/PreviewServices.h"
 #include "presentationview/PointerEffectsDesktop.h"
 #include "presentationview/PointerEffectsPlatform.h"
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationModule.h"
+#include "previews/PreviewServices.h"
 #include "product/AppVersion.h"
 #include "product/BuildTarget.h"
 #include "recordingchrome/AudioRecordingModule.h"
@@ -454,8 +454,6 @@ void AppDelegate::applicationWillTerminate()
     m_pinches.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
-    // Every editor is gone now, the pins' included: their shared parts go, then translation.
-    m_editorModules.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
@@ -583,7 +581,48 @@ bool AppDelegate::makeModules()
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
-    if (!makeEditorModules()) return false;
+    // Translation where the desktop offers what it needs, and the parts every editor shares over it.
+    auto translationPlatform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
+    if (translationPlatform) {
+        m_modules->add<TranslationModule>(
+            [this, platform = std::move(*translationPlatform)](const Resolved&) {
+                return std::make_unique<TranslationModule>(TranslationModule::Deps{
+                    .mainQueue = m_services.mainQueue,
+                    .clock = m_services.clock,
+                    .executor = *m_services.executor,
+                    .texts = m_services.localization,
+                    .settings = *m_settings,
+                    .commands = commands(),
+                    .platform = platform,
+                    .recognizer = m_services.textRecognizer,
+                    .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
+                    .pasteboard = m_capture->pasteboard(),
+                    .ownWrites = m_services.ownPasteboardWrites,
+                    .dataFolder = m_environment.dataFolder,
+                    .logFolder = LaunchDiagnostics::directory().toLocalFile(),
+                    .product = BuildTarget::current().product,
+                    .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
+                    .appearance = *this,
+                });
+            });
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translationPlatform.error());
+    }
+    m_modules->add<EditorServicesModule>([this](const Resolved& resolved) {
+        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .executor = *m_services.executor,
+            .texts = *m_services.localization,
+            .ownPasteboardWrites = m_services.ownPasteboardWrites,
+            .settings = *m_settings,
+            .pasteboard = m_capture->pasteboard(),
+            .appearance = *this,
+            .commands = commands(),
+            .textRecognition = m_services.screenshotText,
+            .translation = resolved.want<EditorTranslation>(),
+        });
+    });
     // The capture log sits beside the launch log.
     m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
                                                            m_services.clock);
@@ -594,10 +633,7 @@ bool AppDelegate::makeModules()
     // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
     m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
     m_modules->provide<ClipboardPanelPresence>(*this);
-    if (PinnedImageTranslating* translation = m_editorModules->find<PinnedImageTranslating>())
-        m_modules->provide<PinnedImageTranslating>(*translation);
     m_modules->provide<SyncPlatform>(*m_services.platform);
-    m_modules->provide<AnnotationEditorServices>(*m_editorModules->find<AnnotationEditorServices>());
     m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
     m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
     m_modules->provide<ThemeReading>(*this);
@@ -657,7 +693,7 @@ bool AppDelegate::makeModules()
             .liveText = m_services.liveText,
             .textRecognizer = m_services.textRecognizer,
             .screenshotText = m_services.screenshotText,
-            .editorServices = m_editorModules->find<AnnotationEditorServices>(),
+            .editorServices = resolved.want<AnnotationEditorServices>(),
             .players = m_services.players,
             .files = m_services.files,
             .appearance = this,
@@ -682,12 +718,8 @@ bool AppDelegate::makeModules()
             .compositing = m_services.platform,
         });
     });
-    if (TranslationModule* translation = m_editorModules->module<TranslationModule>()) {
-        // What translation offers the modules below, and the translation cards over its engine room,
-        // pinning through the pins.
-        m_modules->provide(*translation);
-        m_modules->provide<ClipboardPanelTranslation>(*translation);
-        m_modules->provide<SettingsPageSource>(*translation);
+    if (translationPlatform) {
+        // The translation cards over translation's engine room, pinning through the pins.
         m_modules->add<TranslationCardsModule>([this](const Resolved& resolved) {
             return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
                 .translation = resolved.need<TranslationModule>(),
@@ -713,20 +745,21 @@ bool AppDelegate::makeModules()
         });
     });
     if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
-        m_modules->add<AudioRecordingModule>([this, platform = std::move(*audioRecording)](const Resolved&) {
-            return std::make_unique<AudioRecordingModule>(
-                AudioRecordingModule::Deps{
-                    .mainQueue = m_services.mainQueue,
-                    .executor = *m_services.executor,
-                    .clock = m_services.clock,
-                    .settings = *m_settings,
-                    .texts = *m_services.localization,
-                    .appearance = this,
-                    .compositing = m_services.platform,
-                    .editors = m_editorModules->find<AnnotationEditorServices>(),
-                },
-                platform);
-        });
+        m_modules->add<AudioRecordingModule>(
+            [this, platform = std::move(*audioRecording)](const Resolved& resolved) {
+                return std::make_unique<AudioRecordingModule>(
+                    AudioRecordingModule::Deps{
+                        .mainQueue = m_services.mainQueue,
+                        .executor = *m_services.executor,
+                        .clock = m_services.clock,
+                        .settings = *m_settings,
+                        .texts = *m_services.localization,
+                        .appearance = this,
+                        .compositing = m_services.platform,
+                        .editors = resolved.want<AnnotationEditorServices>(),
+                    },
+                    platform);
+            });
     } else {
         LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
     }
@@ -743,7 +776,7 @@ bool AppDelegate::makeModules()
                     .desktop = *m_services.platform,
                     .compositing = m_services.platform,
                     .screenCapture = resolved.need<SharedScreenCapture>(),
-                    .editors = *m_editorModules->find<AnnotationEditorServices>(),
+                    .editors = resolved.need<AnnotationEditorServices>(),
                     .diagnostics = *m_captureLog,
                     .toasts = *m_floatingToast,
                     .effects = {effects.desktop(), effects.keys(), effects.menus()},
@@ -778,7 +811,7 @@ bool AppDelegate::makeModules()
             .toast = *m_floatingToast,
             .toastChrome = *m_floatingToastChrome,
             .appearance = *this,
-            .editorServices = *m_editorModules->find<AnnotationEditorServices>(),
+            .editorServices = resolved.need<AnnotationEditorServices>(),
             .scrollCapture = resolved.want<ScrollCaptureStarting>(),
             .pinning = resolved.want<CapturePinning>(),
             .audioRecorder = resolved.want<AudioRecorder>(),
@@ -937,6 +970,10 @@ bool AppDelegate::makeModules()
         presentFatalError(made.error());
         return false;
     }
+    // The editors' shared parts and translation (its settings page and shortcut, the editors'
+    // translate row) run from here on.
+    m_modules->start<EditorServicesModule>();
+    m_modules->start<TranslationModule>();
     return true;
 }
 
@@ -945,7 +982,8 @@ void AppDelegate::startPresentation()
     m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
     PresentationModule* presentation = this->presentation();
-    if (PresentationController* controller = presentation ? presentation->presentationController() : nullptr) {
+    if (PresentationController* controller =
+            presentation ? presentation->presentationController() : nullptr) {
         m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
             if (self) self->rebuildTray();
         }));
@@ -1180,61 +1218,6 @@ void AppDelegate::systemAppearanceChanged()
 void AppDelegate::applyCardTheme()
 {
     if (TranslationCardsModule* cards = module<TranslationCardsModule>()) cards->applyTheme();
-}
-
-bool AppDelegate::makeEditorModules()
-{
-    m_editorModules = std::make_unique<ModuleResolver>();
-    m_editorModules->setObserver(m_moduleSettings.get());
-    using Resolved = ModuleResolver::Resolved;
-    // Translation where the desktop offers what it needs.
-    auto platform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
-    if (platform) {
-        m_editorModules->add<TranslationModule>([this, platform = std::move(*platform)](const Resolved&) {
-            return std::make_unique<TranslationModule>(TranslationModule::Deps{
-                .mainQueue = m_services.mainQueue,
-                .clock = m_services.clock,
-                .executor = *m_services.executor,
-                .texts = m_services.localization,
-                .settings = *m_settings,
-                .commands = commands(),
-                .platform = platform,
-                .recognizer = m_services.textRecognizer,
-                .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-                .pasteboard = m_capture->pasteboard(),
-                .ownWrites = m_services.ownPasteboardWrites,
-                .dataFolder = m_environment.dataFolder,
-                .logFolder = LaunchDiagnostics::directory().toLocalFile(),
-                .product = BuildTarget::current().product,
-                .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
-                .appearance = *this,
-            });
-        });
-    } else {
-        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + platform.error());
-    }
-    m_editorModules->add<EditorServicesModule>([this](const Resolved& resolved) {
-        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .settings = *m_settings,
-            .pasteboard = m_capture->pasteboard(),
-            .appearance = *this,
-            .commands = commands(),
-            .textRecognition = m_services.screenshotText,
-            .translation = resolved.want<EditorTranslation>(),
-        });
-    });
-    if (auto made = m_editorModules->make(); !made) {
-        presentFatalError(made.error());
-        return false;
-    }
-    // The settings window's translation page and shortcut, the editors' translate row.
-    m_editorModules->startAll();
-    return true;
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -291,10 +291,6 @@ private:
     void systemAppearanceChanged();
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
-    // Makes translation where the desktop offers what it needs, and the parts every editor shares
-    // over it, before the features made here that use them. False when their declarations do not
-    // resolve (the fatal alert says why).
-    bool makeEditorModules();
     void seedDefaultExclusions();
     // The installed password managers, as read beside the main thread, join the excluded list.
     void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
@@ -378,10 +374,6 @@ private:
     std::unique_ptr<QtStandardTexts> m_qtTexts;
     // The capture log, which screen capture and screen recording write.
     std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
-    // Translation (where the desktop offers what it needs) and the editors' shared parts over it: made
-    // before the pins, presentation and the recordings, which use them, they outlive those and the
-    // feature modules.
-    std::unique_ptr<ModuleResolver> m_editorModules;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;

@@ -75,7 +75,7 @@ class PinsModule final : public Module, public PinRequesting, public CapturePinn
 public:
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
     using Needs = ModuleTypes<>;
-    using Wants = ModuleTypes<PinnedImageTranslating, ClipboardPanelPresence>;
+    using Wants = ModuleTypes<PinnedImageTranslating, ClipboardPanelPresence, AnnotationEditorServices>;
 
     // How far each further pin of one request opens right of and below the one before.
     static constexpr double kCascadeStep = 28.0;

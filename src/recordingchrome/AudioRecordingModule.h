@@ -47,6 +47,8 @@ class AudioRecordingModule final : public Module,
 public:
     using Offers = ModuleTypes<AudioRecorder, AudioRecordingDisplay, AudioInputsAccess>;
     using Needs = ModuleTypes<>;
+    // Whose tooltip bubble the panel's buttons use.
+    using Wants = ModuleTypes<AnnotationEditorServices>;
 
     // Each reference must outlive the module.
     struct Deps {

@@ -58,7 +58,7 @@ class QtRecordingWindowFactory;
 class ScreenRecordingModule final : public Module, public ScreenRecordingParts {
 public:
     using Offers = ModuleTypes<ScreenRecordingParts>;
-    using Needs = ModuleTypes<SharedScreenCapture, PointerEffectsDesktop>;
+    using Needs = ModuleTypes<SharedScreenCapture, PointerEffectsDesktop, AnnotationEditorServices>;
     // Presentation mode (kept in the movie), the one keyboard watcher (live drawing's keys), the
     // pinches over the camera bubble and the sound sources recordings record, where they are offered.
     using Wants = ModuleTypes<PresentationControllerAccess, HotkeysModule, PinnedStickerMagnifyEventRouter,

@@ -61,8 +61,9 @@ class ScreenCaptureModule final : public Module,
                                   public CaptureObstructions,
                                   public CapturedImageDelivering {
 public:
-    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
-    using Needs = ModuleTypes<SharedScreenCapture>;
+    using Offers =
+        ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
+    using Needs = ModuleTypes<SharedScreenCapture, AnnotationEditorServices>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
                               AudioRecordingDisplay, ScreenRecordingParts>;
