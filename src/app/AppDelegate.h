@@ -12,9 +12,11 @@
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
 // localization and the one settings service, and registers the feature modules' factories (the paste
-// queue, screen capture, the clipboard panel, the global shortcuts, the pointer effects,
-// presentation mode, the sync, the settings window)
-// with a resolver, which makes them in the order their declared needs give (core/ModuleResolver.h).
+// queue, the shared screen grabbing, screen capture, scrolling capture, screen and audio-only
+// recording, the pins, translation and its cards, the editors' shared parts, the pointer effects,
+// presentation mode, the clipboard panel, the global shortcuts, the cloud sync and the sync, the
+// settings window and the areas' settings pages) with a resolver, which makes them in the order their
+// declared needs and wants give (core/ModuleResolver.h).
 // The modules start at their launch steps, follow their settings groups while they run and stop in
 // the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
 // follows settings for itself.
@@ -63,7 +65,6 @@ namespace tulvo {
 class ActiveWindowWatching;
 class AudioRecordingModule;
 class PanelTheme;
-class PointerEffectsDesktop;
 class PresentationModule;
 class ScreenshotDiagnostics;
 class CommandRegistry;
@@ -75,7 +76,6 @@ class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
 class GlobalHotkeys;
-class HotkeysModule;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
@@ -96,7 +96,6 @@ class SettingsService;
 class SettingsStore;
 class SyncEngine;
 class NetworkReachability;
-class SyncModule;
 class SettingsWindowModule;
 class SyncWiring;
 class TrayShell;
