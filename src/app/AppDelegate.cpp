@@ -727,10 +727,9 @@ bool AppDelegate::makeModules()
             });
         });
     }
-    // Audio-only recording and screen recording, where the desktop offers them; until the features
-    // they reach are modules of their own, the application offers what it made of them.
-    // Presentation mode is reached when a recording starts: it is made after screen capture, whose
-    // snapshots it delivers, and screen capture is made after the recordings.
+    // Presentation mode as a recording reaches it when it starts: the application asks the
+    // presentation module then, since that module is made after screen capture, whose snapshots it
+    // delivers, and screen capture after the recordings.
     m_modules->provide<PresentationControllerAccess>(*this);
     // Before screen capture, whose recording sessions show its effects.
     m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
@@ -742,6 +741,7 @@ bool AppDelegate::makeModules()
             .texts = *m_services.localization,
         });
     });
+    // Audio-only recording and screen recording, where the desktop offers them.
     if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
         m_modules->add<AudioRecordingModule>(
             [this, platform = std::move(*audioRecording)](const Resolved& resolved) {
