@@ -627,10 +627,8 @@ bool AppDelegate::makeModules()
     // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
     m_services.ocrEngine = m_services.platform->makeOCREngine();
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
-    // zoom with it. A pin from a request takes a visible panel's place; the panel's window is asked
-    // when a pin opens (the panel module wants the pins for its Pin, so the pins cannot want it).
+    // zoom with it.
     m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
-    m_modules->provide<ClipboardPanelPresence>(*this);
     m_modules->provide<SyncPlatform>(*m_services.platform);
     m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
     m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
@@ -699,7 +697,7 @@ bool AppDelegate::makeModules()
             .linkPreviews = std::move(linkPreviews),
             .pinches = m_pinches,
             .translation = resolved.want<PinnedImageTranslating>(),
-            .panel = resolved.want<ClipboardPanelPresence>(),
+            .panel = resolved.later<ClipboardPanelPresence>(),
         });
     });
     m_modules->provide<ScrollCaptureDesktop>(*m_services.platform);
@@ -727,10 +725,6 @@ bool AppDelegate::makeModules()
             });
         });
     }
-    // Presentation mode as a recording reaches it when it starts: the application asks the
-    // presentation module then, since that module is made after screen capture, whose snapshots it
-    // delivers, and screen capture after the recordings.
-    m_modules->provide<PresentationControllerAccess>(*this);
     // Before screen capture, whose recording sessions show its effects.
     m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
         return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
@@ -781,7 +775,7 @@ bool AppDelegate::makeModules()
                     .appearance = *this,
                     .soundInputs = resolved.want<AudioInputsAccess>(),
                     .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-                    .presentation = resolved.want<PresentationControllerAccess>(),
+                    .presentation = resolved.later<PresentationControllerAccess>(),
                     .hotkeys = resolved.want<HotkeysModule>(),
                 },
                 frames);
@@ -1038,12 +1032,6 @@ PresentationModule* AppDelegate::presentation() const
     return module<PresentationModule>();
 }
 
-PresentationController* AppDelegate::presentationController() const
-{
-    const PresentationModule* presentation = module<PresentationModule>();
-    return presentation ? presentation->presentationController() : nullptr;
-}
-
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     ClipboardPanelModule* panel = panelModule();
@@ -1082,17 +1070,6 @@ PanelWindowController* AppDelegate::panelWindow() const
 PinsModule* AppDelegate::pins() const
 {
     return module<PinsModule>();
-}
-
-bool AppDelegate::isPanelVisible() const
-{
-    const PanelWindowController* window = panelWindow();
-    return window && window->isPanelVisible();
-}
-
-void AppDelegate::hidePanel()
-{
-    if (PanelWindowController* window = panelWindow()) window->hide();
 }
 
 std::optional<RunningApplication> AppDelegate::capturedApp() const

@@ -36,10 +36,8 @@
 #include "diagnostics/StartupFailure.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
-#include "panelview/ClipboardPanelPresence.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
-#include "presentation/PresentationControllerAccess.h"
 #include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/FrontmostApplicationAsking.h"
@@ -114,8 +112,6 @@ class AppDelegate : public QObject,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
                     private FrontmostApplicationAsking,
-                    private ClipboardPanelPresence,
-                    private PresentationControllerAccess,
                     private ThemeReading {
     Q_OBJECT
 
@@ -318,11 +314,6 @@ private:
     std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
-    // ClipboardPanelPresence: the pins ask the panel's window when a pin opens.
-    bool isPanelVisible() const override;
-    void hidePanel() override;
-    // PresentationControllerAccess: presentation mode as screen recording reaches it.
-    PresentationController* presentationController() const override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go

@@ -426,4 +426,9 @@ std::vector<Command> ClipboardPanelModule::commands()
     return list;
 }
 
+void ClipboardPanelModule::hidePanel()
+{
+    if (m_window) m_window->hide();
+}
+
 } // namespace tulvo

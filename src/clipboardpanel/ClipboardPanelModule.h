@@ -23,6 +23,7 @@
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
 #include "panelview/ClipboardPanelAccess.h"
+#include "panelview/ClipboardPanelPresence.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/SettingsFollowing.h"
 #include "shell/PanelWindowHost.h"
@@ -78,6 +79,7 @@ class ClipboardPanelModule final : public Module,
                                    public SettingsFollowing,
                                    public SyncPanel,
                                    public ClipboardPanelAccess,
+                                   public ClipboardPanelPresence,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
@@ -86,7 +88,7 @@ class ClipboardPanelModule final : public Module,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
-    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess>;
+    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence>;
     using Needs = ModuleTypes<>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
                               ClipboardPanelTranslation, ClipSyncing>;
@@ -163,6 +165,8 @@ public:
 
     // Null before start and without a history.
     ClipboardPanelViewModel* viewModel() const override { return m_viewModel.get(); }
+    // ClipboardPanelPresence: the panel's window, once made (isPanelVisible() below).
+    void hidePanel() override;
     PanelWindowController* window() const { return m_window.get(); }
     // Null without a paste engine (each paste then says why).
     PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
@@ -175,7 +179,7 @@ public:
     void togglePanel();
     // The pin shortcut: the panel's selection while the panel shows, else the clipboard's content.
     void pinFirstItem();
-    bool isPanelVisible() const;
+    bool isPanelVisible() const override;
     // The paste target: the application in front when the panel opened.
     std::optional<RunningApplication> capturedApp() const;
     // The last other application in front: a panel opened over this one pastes into it.

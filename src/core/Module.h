@@ -6,6 +6,9 @@
 //
 // Main thread.
 
+#include <typeindex>
+#include <unordered_map>
+
 namespace tulvo {
 
 class Module {
@@ -29,6 +32,32 @@ template <class... T> struct ModuleTypes {
 // included; the resolver allows such a type to be offered more than once.
 //   using Wants = ModuleTypes<Every<SettingsPageSource>>;
 template <class T> struct Every {
+};
+
+// In Wants: T reached later, while the module runs (a request it makes when a user asks for
+// something), not while it is made. Such a want does not order the making, so two modules may reach
+// each other this way; the factory is handed a Later<T>, which finds what offers T when it is asked.
+//   using Wants = ModuleTypes<Later<PresentationControllerAccess>>;
+template <class T> class Later {
+public:
+    Later() = default;
+    // Always `instance` (what a test or the application made itself); null: nothing.
+    explicit Later(T* instance) : m_instance(instance) {}
+
+    // What offers T now; null when nothing does. Asked while the modules run, after they were made.
+    T* get() const
+    {
+        if (!m_offered) return m_instance;
+        const auto found = m_offered->find(typeid(T));
+        return found == m_offered->end() ? nullptr : static_cast<T*>(found->second);
+    }
+
+private:
+    friend class ModuleResolver;
+    explicit Later(const std::unordered_map<std::type_index, void*>& offered) : m_offered(&offered) {}
+
+    T* m_instance = nullptr;
+    const std::unordered_map<std::type_index, void*>* m_offered = nullptr;
 };
 
 } // namespace tulvo

@@ -139,6 +139,14 @@ void* ModuleResolver::Resolved::find(std::type_index type, bool needed) const
     return m_resolver.offered(type);
 }
 
+void ModuleResolver::Resolved::checkLater(std::type_index type) const
+{
+    const Entry& entry = m_resolver.m_entries[m_entry];
+    if (std::ranges::find(entry.wantsLater, type) == entry.wantsLater.end())
+        qFatal("%s asks for %s later, which it does not declare as a later want", qPrintable(entry.name),
+               qPrintable(typeName(type)));
+}
+
 std::vector<void*> ModuleResolver::Resolved::findEvery(std::type_index type) const
 {
     const Entry& entry = m_resolver.m_entries[m_entry];

@@ -51,6 +51,12 @@ public:
         template <class T> T* want() const { return static_cast<T*>(find(typeid(T), false)); }
         // A declared want of every offer (Every<T>): the provided instances in the order provided,
         // then the modules in the order they were added.
+        // A declared want reached later (Later<T>): found when it is asked, after the making.
+        template <class T> Later<T> later() const
+        {
+            checkLater(typeid(T));
+            return Later<T>(m_resolver.m_offered);
+        }
         template <class T> std::vector<T*> every() const
         {
             std::vector<T*> offers;
@@ -64,6 +70,7 @@ public:
         Resolved(const ModuleResolver& resolver, std::size_t entry) : m_resolver(resolver), m_entry(entry) {}
         void* find(std::type_index type, bool needed) const;
         std::vector<void*> findEvery(std::type_index type) const;
+        void checkLater(std::type_index type) const;
 
         const ModuleResolver& m_resolver;
         std::size_t m_entry;
@@ -132,6 +139,8 @@ private:
         std::vector<std::type_index> wants;
         // The types it wants every offer of.
         std::vector<std::type_index> wantsEvery;
+        // The types it reaches only while it runs: they do not order the making.
+        std::vector<std::type_index> wantsLater;
         std::function<std::unique_ptr<Module>(const Resolved&)> make;
         std::unique_ptr<Module> module;
         bool started = false;
@@ -159,6 +168,10 @@ private:
     template <class T> static void collectWant(Entry& entry, std::type_identity<Every<T>>)
     {
         entry.wantsEvery.push_back(typeid(T));
+    }
+    template <class T> static void collectWant(Entry& entry, std::type_identity<Later<T>>)
+    {
+        entry.wantsLater.push_back(typeid(T));
     }
     template <class... T> static void collectWants(Entry& entry, ModuleTypes<T...>)
     {

@@ -243,7 +243,8 @@ void PinsModule::pin(const std::vector<PinnedContentPayload>& payloads, bool not
         m_deps.toast.show(m_deps.texts.text(kCouldNotPinKey), kToastSeconds);
         return;
     }
-    const bool panelWasVisible = m_deps.panel && m_deps.panel->isPanelVisible();
+    ClipboardPanelPresence* panel = m_deps.panel.get();
+    const bool panelWasVisible = panel && panel->isPanelVisible();
     for (std::size_t index = 0; index < shown.size(); ++index) {
         PinnedImageManager::PinOptions options;
         // The last pin takes the keyboard, unless the panel keeps it.
@@ -252,7 +253,7 @@ void PinsModule::pin(const std::vector<PinnedContentPayload>& payloads, bool not
         options.preferredFrame = frame;
         m_manager->pin(shown[index], options);
     }
-    if (notifyHost && panelWasVisible) m_deps.panel->hidePanel();
+    if (notifyHost && panelWasVisible) panel->hidePanel();
 }
 
 Subscription PinsModule::lowerPinsBeneathDialog()

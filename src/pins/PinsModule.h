@@ -75,7 +75,9 @@ class PinsModule final : public Module, public PinRequesting, public CapturePinn
 public:
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
     using Needs = ModuleTypes<>;
-    using Wants = ModuleTypes<PinnedImageTranslating, ClipboardPanelPresence, AnnotationEditorServices>;
+    // The panel is reached when a pin opens (the panel wants the pins for its Pin).
+    using Wants =
+        ModuleTypes<PinnedImageTranslating, Later<ClipboardPanelPresence>, AnnotationEditorServices>;
 
     // How far each further pin of one request opens right of and below the one before.
     static constexpr double kCascadeStep = 28.0;
@@ -126,7 +128,7 @@ public:
         // Translating an image pin in its editor (with `editorServices`); none: no pin offers it.
         PinnedImageTranslating* translation = nullptr;
         // The clipboard panel: a pin from a request takes a visible panel's place; none: no panel.
-        ClipboardPanelPresence* panel = nullptr;
+        Later<ClipboardPanelPresence> panel;
     };
 
     explicit PinsModule(Deps deps);

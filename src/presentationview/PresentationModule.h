@@ -41,10 +41,8 @@ class PresentationModule final : public Module,
                                  public PresentationSettingsRequests,
                                  public SettingsPageSource {
 public:
-    // Presentation mode as a recording reaches it is handed out by the application, which asks this
-    // module when a recording starts: a recording is made before screen capture, and screen capture
-    // before this module, whose snapshots it delivers.
-    using Offers = ModuleTypes<PresentationModule, PresentationSettingsRequests, SettingsPageSource>;
+    using Offers = ModuleTypes<PresentationModule, PresentationControllerAccess, PresentationSettingsRequests,
+                               SettingsPageSource>;
     using Needs = ModuleTypes<HotkeysModule, PointerEffectsDesktop, SharedScreenCapture,
                               AnnotationEditorServices, ThemeReading, PresentationFramesPlatform>;
     // Where snapshots are delivered; none: a snapshot goes nowhere.

@@ -61,8 +61,8 @@ public:
     using Needs = ModuleTypes<SharedScreenCapture, PointerEffectsDesktop, AnnotationEditorServices>;
     // Presentation mode (kept in the movie), the one keyboard watcher (live drawing's keys), the
     // pinches over the camera bubble and the sound sources recordings record, where they are offered.
-    using Wants = ModuleTypes<PresentationControllerAccess, HotkeysModule, PinnedStickerMagnifyEventRouter,
-                              AudioInputsAccess>;
+    using Wants = ModuleTypes<Later<PresentationControllerAccess>, HotkeysModule,
+                              PinnedStickerMagnifyEventRouter, AudioInputsAccess>;
 
     // What the pointer and keystroke effects read of the desktop (PointerEffectsDesktop's parts).
     struct PointerEffects {
@@ -94,7 +94,7 @@ public:
         // Pinches over the camera bubble; none: the bubble zooms with the wheel only.
         PinnedStickerMagnifyEventRouter* pinches = nullptr;
         // Presentation mode; none: recordings know of no presentation.
-        const PresentationControllerAccess* presentation = nullptr;
+        Later<PresentationControllerAccess> presentation;
         // The one keyboard watcher, asked when a session starts live drawing; none: no live drawing.
         HotkeysModule* hotkeys = nullptr;
     };

@@ -29,6 +29,7 @@
 #include "capture/ScreenRecorder.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "core/Module.h"
 #include "core/SerialQueue.h"
 #include "core/Subscription.h"
 #include "gifexport/GIFExporter.h"
@@ -122,7 +123,7 @@ public:
         // Presentation mode, whose overlays a recording shows and which suspends live drawing, as it
         // is when a recording's chrome comes up; none in a build without it. Must outlive the
         // controller.
-        const PresentationControllerAccess* presentation = nullptr;
+        Later<PresentationControllerAccess> presentation;
         // The session's live drawing and effects controllers, one of each per session; an empty factory
         // means the build has no such feature.
         std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;

@@ -147,8 +147,8 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
         m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     });
     m_annotationController = std::move(drawing);
-    PresentationController* presentation =
-        m_deps.presentation ? m_deps.presentation->presentationController() : nullptr;
+    const PresentationControllerAccess* access = m_deps.presentation.get();
+    PresentationController* presentation = access ? access->presentationController() : nullptr;
     m_annotationController->setSuspended(presentation && presentation->isActive());
     if (m_hudModel) m_hudModel->setAnnotateAvailable(!m_annotationController->isSuspended());
     observePresentationMode();
@@ -195,8 +195,8 @@ void RecordingController::setUpEffects(const QRectF& rect)
 
 void RecordingController::observePresentationMode()
 {
-    PresentationController* presentation =
-        m_deps.presentation ? m_deps.presentation->presentationController() : nullptr;
+    const PresentationControllerAccess* access = m_deps.presentation.get();
+    PresentationController* presentation = access ? access->presentationController() : nullptr;
     if (m_presentationObserver || !presentation) return;
     m_presentationObserver = presentation->didChange.subscribe(m_lifetime.bind([this, presentation] {
         if (!m_annotationController) return;

@@ -7,6 +7,7 @@
 //
 // Main thread.
 
+#include "core/Module.h"
 #include "recordingsession/ScreenRecordingEngine.h"
 
 #include <functional>
@@ -35,8 +36,9 @@ struct ScreenRecordingParts {
     // One of each per session; empty: not in this build.
     std::function<std::unique_ptr<RecordingAnnotationController>()> makeAnnotationController;
     std::function<std::unique_ptr<RecordingEffectsController>()> makeEffectsController;
-    // Presentation mode, whose drawing a recording keeps; none in a build without it.
-    const PresentationControllerAccess* presentation = nullptr;
+    // Presentation mode, whose drawing a recording keeps, found when a recording starts; none in a
+    // build without it.
+    Later<PresentationControllerAccess> presentation;
 };
 
 } // namespace tulvo

@@ -248,6 +248,46 @@ TEST_F(ResolverTest, ACycleThroughAWantIsAnErrorNamingTheModules)
     EXPECT_EQ(resolver.module<StorageModule>(), nullptr);
 }
 
+// Two modules that reach each other only while they run: neither orders the other's making.
+class LaterFrontModule final : public Recorded, public Front {
+public:
+    using Offers = ModuleTypes<Front>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<Later<Back>>;
+    LaterFrontModule(Journal& journal, Later<Back> back) : Recorded(journal, "front"), back(back) {}
+    Later<Back> back;
+};
+class LaterBackModule final : public Recorded, public Back {
+public:
+    using Offers = ModuleTypes<Back>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<Later<Front>>;
+    LaterBackModule(Journal& journal, Later<Front> front) : Recorded(journal, "back"), front(front) {}
+    Later<Front> front;
+};
+
+TEST_F(ResolverTest, ModulesThatReachEachOtherLaterAreMadeAndFindEachOtherOnceMade)
+{
+    resolver.add<LaterFrontModule>([this](const ModuleResolver::Resolved& resolved) {
+        auto front = std::make_unique<LaterFrontModule>(journal, resolved.later<Back>());
+        // Asked while it is made, what comes after it is not there yet.
+        EXPECT_EQ(front->back.get(), nullptr);
+        return front;
+    });
+    resolver.add<LaterBackModule>([this](const ModuleResolver::Resolved& resolved) {
+        return std::make_unique<LaterBackModule>(journal, resolved.later<Front>());
+    });
+    ASSERT_TRUE(resolver.make());
+    LaterFrontModule* front = resolver.module<LaterFrontModule>();
+    LaterBackModule* back = resolver.module<LaterBackModule>();
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(front->back.get(), static_cast<Back*>(back));
+    EXPECT_EQ(back->front.get(), static_cast<Front*>(front));
+    // Nothing offers it: none, and the making is not refused.
+    EXPECT_EQ(Later<Back>().get(), nullptr);
+}
+
 // Pages offered by several modules and the application, and two that take them: one every offer,
 // one just one.
 class Pages {

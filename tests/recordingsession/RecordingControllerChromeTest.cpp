@@ -264,7 +264,7 @@ public:
             .picker = picker,
             .displays = displays,
             .windowList = windowList,
-            .presentation = &presentationAccess,
+            .presentation = Later<PresentationControllerAccess>(&presentationAccess),
             .makeAnnotationController =
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(
