@@ -678,7 +678,7 @@ bool AppDelegate::makeModules()
             .clock = m_services.clock,
             .executor = *m_services.executor,
             .texts = *m_services.localization,
-            .settings = settings(),
+            .settings = *m_settings,
             .commands = commands(),
             .pasteboard = m_capture->pasteboard(),
             .ledger = m_services.ownPasteboardWrites,

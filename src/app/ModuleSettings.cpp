@@ -10,13 +10,7 @@ void ModuleSettings::moduleStarted(Module& module)
 {
     auto* follower = dynamic_cast<SettingsFollowing*>(&module);
     if (!follower) return;
-    Following following{&module, {}};
-    for (const SettingsGroup group : follower->settingsGroups())
-        following.subscriptions.push_back(
-            m_settings.subscribe(group, [follower, group](const AppSettings&, const AppSettings& current) {
-                follower->settingsChanged(group, current);
-            }));
-    m_following.push_back(std::move(following));
+    m_following.push_back({&module, follower->followSettings(m_settings)});
 }
 
 void ModuleSettings::moduleStopping(Module& module)

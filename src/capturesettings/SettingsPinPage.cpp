@@ -2,7 +2,7 @@
 
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
-#include "pin/PinnedStickerPreferences.h"
+#include "pin/PinSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsRootView.h"
@@ -20,11 +20,9 @@ PinnedStickerOpacityDefaultPicker::PinnedStickerOpacityDefaultPicker(SettingsRoo
 {
     for (std::int64_t percent : kChoices)
         addItem(QString::number(percent) + u'%', qlonglong(percent));
-    setCurrentIndex(findData(
-        qlonglong(PinnedStickerPreferences::defaultOpacityPercent(m_root.deps().settings.current()))));
+    setCurrentIndex(findData(qlonglong(m_root.deps().settings.current<PinSettings>().defaultOpacityPercent)));
     connect(this, &QComboBox::activated, this, [this](int index) {
-        PinnedStickerPreferences::setDefaultOpacityPercent(m_root.deps().settings,
-                                                           itemData(index).toLongLong());
+        m_root.deps().settings.set(&PinSettings::defaultOpacityPercent, itemData(index).toLongLong());
     });
 }
 
@@ -35,9 +33,9 @@ PinnedStickerShadowDefaultToggle::PinnedStickerShadowDefaultToggle(SettingsRootV
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(settingskit::localized(m_root.deps().localization, "capture.pin.shadow"));
-    setChecked(PinnedStickerPreferences::showsShadow(m_root.deps().settings.current()));
+    setChecked(m_root.deps().settings.current<PinSettings>().showsShadow);
     connect(this, &QAbstractButton::clicked, this,
-            [this](bool on) { PinnedStickerPreferences::setShowsShadow(m_root.deps().settings, on); });
+            [this](bool on) { m_root.deps().settings.set(&PinSettings::showsShadow, on); });
 }
 
 // ---- The page ----

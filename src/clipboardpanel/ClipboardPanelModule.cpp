@@ -241,9 +241,14 @@ void ClipboardPanelModule::stop()
     m_pasteRoad.reset();
 }
 
-void ClipboardPanelModule::settingsChanged(SettingsGroup, const AppSettings& current)
+std::vector<Subscription> ClipboardPanelModule::followSettings(SettingsService& settings)
 {
-    if (m_window) m_window->settingsChanged(current);
+    std::vector<Subscription> subscriptions;
+    for (const SettingsGroup group : {SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language})
+        subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
+            if (m_window) m_window->settingsChanged(current);
+        }));
+    return subscriptions;
 }
 
 void ClipboardPanelModule::togglePanel()

@@ -155,13 +155,9 @@ public:
     void start() override;
     // Saves the panel's position and size and takes it down, the window before the model it shows.
     void stop() override;
-    // SettingsFollowing
-    // The window's title follows the language.
-    std::vector<SettingsGroup> settingsGroups() const override
-    {
-        return {SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language};
-    }
-    void settingsChanged(SettingsGroup group, const AppSettings& current) override;
+    // SettingsFollowing: the window follows the panel's settings, the look and (for its title) the
+    // language.
+    std::vector<Subscription> followSettings(SettingsService& settings) override;
 
     // Null before start and without a history.
     ClipboardPanelViewModel* viewModel() const override { return m_viewModel.get(); }

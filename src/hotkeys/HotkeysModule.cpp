@@ -32,9 +32,14 @@ void HotkeysModule::stop()
     m_grabs.reset();
 }
 
-void HotkeysModule::settingsChanged(SettingsGroup, const AppSettings& current)
+std::vector<Subscription> HotkeysModule::followSettings(SettingsService& settings)
 {
-    if (m_hotkeys) m_hotkeys->registerFromSettings(current);
+    std::vector<Subscription> subscriptions;
+    for (const SettingsGroup group : {SettingsGroup::hotkeys, SettingsGroup::screenCapture})
+        subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
+            if (m_hotkeys) m_hotkeys->registerFromSettings(current);
+        }));
+    return subscriptions;
 }
 
 } // namespace tulvo

@@ -50,11 +50,8 @@ public:
     void start() override;
     // The shortcuts go before the grabs and the keyboard monitor they use.
     void stop() override;
-    std::vector<SettingsGroup> settingsGroups() const override
-    {
-        return {SettingsGroup::hotkeys, SettingsGroup::screenCapture};
-    }
-    void settingsChanged(SettingsGroup group, const AppSettings& current) override;
+    // The shortcuts are registered again whenever they or the capture settings change.
+    std::vector<Subscription> followSettings(SettingsService& settings) override;
 
     // Null before start and after stop.
     GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }

@@ -11,6 +11,8 @@
 #include "editorview/ToolbarContext.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localizer.h"
+#include "pin/PinSettings.h"
+#include "settings/SettingsService.h"
 #include "pin/PinnedContentPayloadResolver.h"
 #include "pin/PinnedContentViews.h"
 #include "pinimage/PinnedContentSaver.h"
@@ -137,7 +139,7 @@ void PinsModule::start()
     m_shared->windowDeps = [this, shared = m_shared.get()] {
         PinnedImageWindowDeps windows;
         windows.texts = &m_deps.texts;
-        windows.settings = &m_deps.settings;
+        windows.settings = &m_deps.settings.current<PinSettings>();
         windows.mainQueue = m_deps.mainQueue;
         windows.levels = &shared->levels;
         windows.pasteboard = m_deps.pasteboard.get();

@@ -47,7 +47,7 @@ namespace tulvo {
 
 class AnnotationEditorServices;
 class AnnotationFileSaver;
-struct AppSettings;
+class SettingsService;
 class BackgroundExecutor;
 class Clock;
 class DesktopAppearance;
@@ -89,7 +89,7 @@ public:
         BackgroundExecutor& executor;
         const Localizer& texts;
         // The settings in effect (the pins' default opacity and shadow).
-        const AppSettings& settings;
+        SettingsService& settings;
         CommandRegistry& commands;
         // The clipboard pins copy to and the clipboard pin reads (opened when recording starts, after
         // the module is made; none: no clipboard), with the ledger of our own writes.

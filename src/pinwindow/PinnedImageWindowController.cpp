@@ -8,7 +8,7 @@
 #include "ocr/TextRecognizing.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pin/PinnedStickerAppearance.h"
-#include "pin/PinnedStickerPreferences.h"
+#include "pin/PinSettings.h"
 #include "pinchrome/PinnedImageControlsOverlay.h"
 #include "pinchrome/PinnedImageZoomHUDWindow.h"
 #include "pinchrome/PinnedInteractiveContainerView.h"
@@ -341,7 +341,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
                                                          PinnedImageWindowCallbacks callbacks,
                                                          const PinnedImageWindowDeps& deps)
     : m_payload(payload), m_callbacks(std::move(callbacks)), m_deps(deps),
-      m_showsShadow(PinnedStickerPreferences::showsShadow(*deps.settings))
+      m_showsShadow(deps.settings->showsShadow)
 {
     const PinnedImagePayload* image = m_payload.as<PinnedImagePayload>();
     const PinnedTextPayload* text = m_payload.as<PinnedTextPayload>();
@@ -470,7 +470,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
             m_videoPlayback->setContentVisible(!PinnedStickerOpacityRange::isFullyTransparent(opacity));
     });
 
-    const double defaultOpacity = PinnedStickerPreferences::defaultOpacity(*m_deps.settings);
+    const double defaultOpacity = m_deps.settings->defaultOpacity();
     if (defaultOpacity < 1) m_session->setOpacity(defaultOpacity);
 
     if (image) {

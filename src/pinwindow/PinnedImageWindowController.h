@@ -37,7 +37,7 @@ class QWidget;
 
 namespace tulvo {
 
-struct AppSettings;
+struct PinSettings;
 class AnnotationFileSaver;
 class BackgroundExecutor;
 class DesktopAppearance;
@@ -74,7 +74,7 @@ struct PinnedScreen {
 // What every pin window is made with. The pointers must outlive every controller made with them.
 struct PinnedImageWindowDeps {
     const Localizer* texts = nullptr;        // required
-    const AppSettings* settings = nullptr;   // required: default opacity and shadow
+    const PinSettings* settings = nullptr;   // required: default opacity and shadow
     std::shared_ptr<MainQueue> mainQueue;    // required
     PinnedWindowLevels* levels = nullptr;    // required
     GeneralPasteboard* pasteboard = nullptr; // required: copying a pin

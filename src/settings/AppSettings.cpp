@@ -21,14 +21,6 @@ const AppSettings& AppSettings::defaults()
     return settings;
 }
 
-std::int64_t AppSettings::clampedPinOpacityPercent(std::int64_t percent)
-{
-    // Below a fifth a new pin could hardly be found on screen.
-    constexpr std::int64_t kLowest = 20;
-    constexpr std::int64_t kHighest = 100;
-    return std::clamp(percent, kLowest, kHighest);
-}
-
 double AppSettings::clampedBarHeight(double height)
 {
     return std::min(barHeightRange.upper, std::max(barHeightRange.lower, height));

@@ -216,10 +216,6 @@ struct AppSettings {
     std::optional<QString> settingsWindowFrame;
     // Width of the snippet folder column as last dragged; none: its default width.
     std::optional<double> snippetFolderColumnWidth;
-    // The opacity of new pins, in percent, 20 ... 100.
-    std::int64_t pinDefaultOpacityPercent = 100;
-    // New pins draw a drop shadow.
-    bool pinShowsShadow = true;
     // Presentation mode's choices, each in the form it is stored in (the presentation area reads
     // them with their defaults and clamps): the presented displays ("allScreens" or else the current
     // screen), the magnifier and its zoom, the spotlight radius, whether a start draws at once, the
@@ -309,8 +305,6 @@ struct AppSettings {
         bool operator==(const PauseRemaining&) const = default;
     };
 
-    // A pin's default opacity percentage within 20 ... 100.
-    static std::int64_t clampedPinOpacityPercent(std::int64_t percent);
     // Bar height within barHeightRange.
     static double clampedBarHeight(double height);
     // Width within windowWidthRange, height within windowHeightRange.

@@ -203,9 +203,6 @@ constexpr Setting<std::optional<QString>> settingsWindowFrame{
     {"settingsWindowFrame", SettingsGroup::settingsWindow}, &AppSettings::settingsWindowFrame};
 constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
     {"snippetFolderColumnWidth", SettingsGroup::settingsWindow}, &AppSettings::snippetFolderColumnWidth};
-constexpr Setting<std::int64_t> pinDefaultOpacityPercent{{"pinDefaultOpacityPercent", SettingsGroup::pins},
-                                                         &AppSettings::pinDefaultOpacityPercent};
-constexpr Setting<bool> pinShowsShadow{{"pinShowsShadow", SettingsGroup::pins}, &AppSettings::pinShowsShadow};
 constexpr Setting<std::optional<QString>> presentationScope{
     {"presentationScope", SettingsGroup::screenCapture}, &AppSettings::presentationScope};
 constexpr Setting<bool> presentationMagnifier{{"presentationMagnifier", SettingsGroup::screenCapture},

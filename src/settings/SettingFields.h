@@ -132,8 +132,6 @@ extern const Setting<bool> blockedAppsSeeded;
 extern const Setting<std::optional<QByteArray>> syncPublishedCategories;
 extern const Setting<std::optional<QString>> settingsWindowFrame;
 extern const Setting<std::optional<double>> snippetFolderColumnWidth;
-extern const Setting<std::int64_t> pinDefaultOpacityPercent;
-extern const Setting<bool> pinShowsShadow;
 extern const Setting<std::optional<QString>> presentationScope;
 extern const Setting<bool> presentationMagnifier;
 extern const Setting<std::optional<double>> presentationMagnifierZoom;

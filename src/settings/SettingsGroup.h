@@ -47,8 +47,6 @@ enum class SettingsGroup {
     settingsWindow,
     // Sync's own record of the categories it published; written by sync alone and followed by none.
     syncPublished,
-    // What new pinned windows start with: their opacity and shadow.
-    pins,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -72,7 +70,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::interface, u"interface"},
     {SettingsGroup::settingsWindow, u"settingsWindow"},
     {SettingsGroup::syncPublished, u"syncPublished"},
-    {SettingsGroup::pins, u"pins"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

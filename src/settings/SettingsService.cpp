@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,10 +51,14 @@ struct SettingsService::Shared {
 
     SettingsStore* store;
     AppSettings current;
+    // The record as the updates waiting for the end of the round leave it.
+    AppSettings latest;
     std::vector<Observation> observations;
+    std::map<std::type_index, std::unique_ptr<GroupState>> groups;
     std::uint64_t nextID = 1;
-    // Updates made during the round in progress, already edited and checked, waiting for its end.
-    std::deque<AppSettings> pending;
+    // The commits of updates made during the round in progress, already edited and checked, waiting
+    // for its end.
+    std::deque<std::function<void()>> pending;
     bool delivering = false;
     // False once the service is gone: a round in progress stops after the subscriber that ended it.
     bool alive = true;
@@ -61,6 +68,7 @@ SettingsService::SettingsService(SettingsStore& store) : m_shared(std::make_shar
 {
     m_shared->store = &store;
     m_shared->current = store.load();
+    m_shared->latest = m_shared->current;
 }
 
 SettingsService::~SettingsService()
@@ -68,6 +76,55 @@ SettingsService::~SettingsService()
     m_shared->alive = false;
     m_shared->pending.clear();
     m_shared->observations.clear();
+    for (const auto& [type, group] : m_shared->groups)
+        group->forget();
+}
+
+SettingsService::GroupState* SettingsService::findGroup(std::type_index type) const
+{
+    const auto found = m_shared->groups.find(type);
+    return found == m_shared->groups.end() ? nullptr : found->second.get();
+}
+
+SettingsService::GroupState& SettingsService::addGroup(std::type_index type,
+                                                       std::unique_ptr<GroupState> state) const
+{
+    return *m_shared->groups.emplace(type, std::move(state)).first->second;
+}
+
+SettingsStore& SettingsService::store() const
+{
+    return *m_shared->store;
+}
+
+std::uint64_t SettingsService::nextObserverID()
+{
+    return m_shared->nextID++;
+}
+
+SettingsStore& SettingsService::storeOf(Shared& shared)
+{
+    return *shared.store;
+}
+
+bool SettingsService::isAlive(const Shared& shared)
+{
+    return shared.alive;
+}
+
+void SettingsService::deliver(std::function<void()> commit)
+{
+    // Held here so that a subscriber that ends the service does not pull the state from under the loop.
+    const std::shared_ptr<Shared> shared = m_shared;
+    shared->pending.push_back(std::move(commit));
+    if (shared->delivering) return;
+    shared->delivering = true;
+    while (shared->alive && !shared->pending.empty()) {
+        const std::function<void()> next = std::move(shared->pending.front());
+        shared->pending.pop_front();
+        next();
+    }
+    shared->delivering = false;
 }
 
 SettingsService::FileBatch::FileBatch(SettingsService& service)
@@ -98,22 +155,12 @@ Subscription SettingsService::subscribe(SettingsGroup group, Observer observer)
 
 void SettingsService::update(SettingsGroup group, Edit edit)
 {
-    // Held here so that a subscriber that ends the service does not pull the state from under the loop.
-    const std::shared_ptr<Shared> shared = m_shared;
     // The edit runs now, over the record as the updates already waiting will leave it, so that what
     // it refers to need not outlive the call.
-    const AppSettings& base = shared->pending.empty() ? shared->current : shared->pending.back();
-    std::optional<AppSettings> next = prepared(base, group, edit);
+    std::optional<AppSettings> next = prepared(m_shared->latest, group, edit);
     if (!next) return;
-    shared->pending.push_back(std::move(*next));
-    if (shared->delivering) return;
-    shared->delivering = true;
-    while (shared->alive && !shared->pending.empty()) {
-        AppSettings record = std::move(shared->pending.front());
-        shared->pending.pop_front();
-        commit(*shared, std::move(record));
-    }
-    shared->delivering = false;
+    m_shared->latest = *next;
+    deliver([shared = m_shared.get(), record = std::move(*next)] { commit(*shared, record); });
 }
 
 std::optional<AppSettings> SettingsService::prepared(const AppSettings& base, SettingsGroup group,

@@ -26,14 +26,19 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsGroup.h"
+#include "settings/SettingsRecord.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace tulvo {
 
@@ -85,13 +90,107 @@ public:
     // The fields of `group`, in the record's order: the rows of its descriptor table.
     static std::span<const SettingsStore::Field> descriptors(SettingsGroup group);
 
+    // An area's own record (see SettingsRecord.h), loaded through the store when it is first asked
+    // for. The reference stays valid for the service's life and always shows the current record.
+    template <SettingsRecord R> const R& current() const { return group<R>().current; }
+
+    // Applies `edit` to a copy of the area's current record: kept within range, saved and told like
+    // update() (the same rounds and re-entrancy), to the subscribers of the record.
+    template <SettingsRecord R> void update(std::function<void(R&)> edit)
+    {
+        const std::shared_ptr<Shared> keep = m_shared;
+        Group<R>& state = group<R>();
+        R next = state.latest;
+        edit(next);
+        for (const StoredField<R>& field : R::storedFields())
+            field.clamp(next);
+        state.latest = next;
+        deliver([shared = m_shared.get(), &state, next = std::move(next)] { commit(*shared, state, next); });
+    }
+
+    // Sets one field of an area's record, like update<R>().
+    template <SettingsRecord R, typename T> void set(T R::*member, std::type_identity_t<T> value)
+    {
+        update<R>([member, &value](R& record) { record.*member = std::move(value); });
+    }
+
+    // Calls `observer` with (previous, current) after every later change of the area's record, until
+    // the subscription ends. A subscription may outlive the service.
+    template <SettingsRecord R>
+    [[nodiscard]] Subscription subscribe(std::function<void(const R& previous, const R& current)> observer)
+    {
+        Group<R>& state = group<R>();
+        const std::uint64_t id = nextObserverID();
+        state.observers.push_back({id, std::move(observer)});
+        return Subscription([weak = std::weak_ptr<Shared>(m_shared), &state, id] {
+            if (weak.lock()) std::erase_if(state.observers, [id](const auto& each) { return each.first == id; });
+        });
+    }
+
 private:
     struct Shared;
+
+    // The state of one area's record; owned by the shared state, so it lives as long as any
+    // subscription can reach it.
+    struct GroupState {
+        virtual ~GroupState() = default;
+        // Drops every observer: the service is going.
+        virtual void forget() = 0;
+    };
+    template <typename R> struct Group final : GroupState {
+        R current;
+        // The record as the updates waiting for the end of the round leave it.
+        R latest;
+        std::vector<std::pair<std::uint64_t, std::function<void(const R&, const R&)>>> observers;
+        void forget() override { observers.clear(); }
+    };
+
+    template <typename R> Group<R>& group() const
+    {
+        if (GroupState* found = findGroup(typeid(R))) return static_cast<Group<R>&>(*found);
+        auto made = std::make_unique<Group<R>>();
+        made->current = store().template load<R>();
+        made->latest = made->current;
+        return static_cast<Group<R>&>(addGroup(typeid(R), std::move(made)));
+    }
+
+    // Makes `next` current, saves it and tells the record's subscribers.
+    template <typename R> static void commit(Shared& shared, Group<R>& state, const R& next)
+    {
+        if (next == state.current) return;
+        const R previous = std::exchange(state.current, next);
+        storeOf(shared).save(state.current);
+        // What every subscriber of this round is handed, whatever they queue meanwhile.
+        const R current = state.current;
+        std::vector<std::uint64_t> ids;
+        for (const auto& [id, observer] : state.observers)
+            ids.push_back(id);
+        for (const std::uint64_t id : ids) {
+            if (!isAlive(shared)) return;
+            const auto found =
+                std::ranges::find_if(state.observers, [id](const auto& each) { return each.first == id; });
+            // Ended meanwhile: nothing more reaches it.
+            if (found == state.observers.end()) continue;
+            // A copy: the subscriber may end its own subscription while it runs.
+            const auto observer = found->second;
+            observer(previous, current);
+        }
+    }
+
+    GroupState* findGroup(std::type_index type) const;
+    GroupState& addGroup(std::type_index type, std::unique_ptr<GroupState> state) const;
+    SettingsStore& store() const;
+    static SettingsStore& storeOf(Shared& shared);
+    static bool isAlive(const Shared& shared);
+    std::uint64_t nextObserverID();
+    // Runs `commit` now, or after the round in progress when subscribers are being told.
+    void deliver(std::function<void()> commit);
     // The edited record, checked and kept within range; none when the edit was refused.
     static std::optional<AppSettings> prepared(const AppSettings& base, SettingsGroup group,
                                                const Edit& edit);
     // Makes `next` current, saves it and tells the subscribers of every group that changed.
     static void commit(Shared& shared, AppSettings next);
+
 
     std::shared_ptr<Shared> m_shared;
 };

@@ -20,58 +20,26 @@
 #include "core/FilterCategory.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingFields.h"
+#include "settings/SettingsRecord.h"
 #include "settings/SettingsGroup.h"
 #include "settings/UserDefaults.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 namespace tulvo {
 
 class SettingsStore {
 public:
-    // One field of the record as it is kept in the user defaults.
-    // How a field's value is kept.
-    // `data`: bytes an area encodes and decodes itself (kept in their stored form).
-    // `keyed`: one key per entry of a map, named after the entry (the key list is then empty).
-    enum class Type {
-        flag,
-        integer,
-        real,
-        text,
-        choice,
-        optionalReal,
-        optionalText,
-        list,
-        hotkey,
-        data,
-        keyed
-    };
+    using Type = StoredFieldType;
 
-    struct Field {
-        // The descriptor of the field (a constant of SettingFields.h).
+    // One field of the record as it is kept in the user defaults, with its descriptor (a constant of
+    // SettingFields.h) and the group that alone writes it.
+    struct Field : StoredField<AppSettings> {
         const SettingDescriptor* setting;
-        // The field's name in AppSettings.
-        const char* name;
-        // The area that follows the field and alone writes it.
         SettingsGroup group;
-        Type type;
-        // Every key the field is stored under; none for a keyed field, whose keys name its entries.
-        QStringList keys;
-        // Adds the field's registered defaults, if it has any.
-        std::function<void(UserDefaults::Dictionary&)> registerDefaults;
-        std::function<void(UserDefaults&, AppSettings&)> load;
-        std::function<void(UserDefaults&, const AppSettings&)> save;
-        // Whether two records agree on the field.
-        std::function<bool(const AppSettings&, const AppSettings&)> equal;
-        // Sets the field to its default.
-        std::function<void(AppSettings&)> assignDefault;
-        // Brings the field to the value a save and a later load give it (the range of a height, a
-        // prefix that is never empty, a value that is fixed).
-        std::function<void(AppSettings&)> clamp;
     };
     // Every field of the record, in the record's order.
     static const std::vector<Field>& fields();
@@ -85,6 +53,27 @@ public:
     AppSettings load();
     // Writes every field of the record in one write of the user defaults.
     void save(const AppSettings& settings);
+
+    // An area's record (see SettingsRecord.h), read field by field; the first load registers the
+    // record's defaults with the user defaults.
+    template <SettingsRecord R> R load()
+    {
+        UserDefaults::Dictionary registered;
+        for (const StoredField<R>& field : R::storedFields())
+            field.registerDefaults(registered);
+        if (!registered.empty()) m_defaults.registerDefaults(registered);
+        R record{};
+        for (const StoredField<R>& field : R::storedFields())
+            field.load(m_defaults, record);
+        return record;
+    }
+    // Writes every field of an area's record in one write of the user defaults.
+    template <SettingsRecord R> void save(const R& record)
+    {
+        const UserDefaults::Batch batch(m_defaults);
+        for (const StoredField<R>& field : R::storedFields())
+            field.save(m_defaults, record);
+    }
 
     // The user defaults the record is kept in.
     UserDefaults& userDefaults() const { return m_defaults; }

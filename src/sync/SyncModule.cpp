@@ -38,11 +38,17 @@ void SyncModule::stop()
     m_wiring.reset();
 }
 
-void SyncModule::settingsChanged(SettingsGroup group, const AppSettings& current)
+std::vector<Subscription> SyncModule::followSettings(SettingsService& settings)
 {
-    if (!m_wiring) return;
-    if (group == SettingsGroup::history) m_wiring->publishRetentionPolicyIfNeeded(current);
-    if (group == SettingsGroup::sync) m_wiring->reevaluate();
+    std::vector<Subscription> subscriptions;
+    subscriptions.push_back(
+        settings.subscribe(SettingsGroup::history, [this](const AppSettings&, const AppSettings& current) {
+            if (m_wiring) m_wiring->publishRetentionPolicyIfNeeded(current);
+        }));
+    subscriptions.push_back(settings.subscribe(SettingsGroup::sync, [this](const AppSettings&, const AppSettings&) {
+        if (m_wiring) m_wiring->reevaluate();
+    }));
+    return subscriptions;
 }
 
 void SyncModule::panelWillOpen()

@@ -58,11 +58,9 @@ public:
     // Wires the engine, attaches to the panel and decides whether sync runs.
     void start() override;
     void stop() override;
-    std::vector<SettingsGroup> settingsGroups() const override
-    {
-        return {SettingsGroup::history, SettingsGroup::sync};
-    }
-    void settingsChanged(SettingsGroup group, const AppSettings& current) override;
+    // The retention policy is published again when the history's limits change, and whether sync
+    // runs is decided again when its own settings do.
+    std::vector<Subscription> followSettings(SettingsService& settings) override;
 
     // PanelSyncing
     void panelWillOpen() override;

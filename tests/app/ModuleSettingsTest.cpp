@@ -1,9 +1,9 @@
 #include "app/ModuleSettings.h"
 
 #include "core/ModuleResolver.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredFieldKinds.h"
 #include "settings/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -12,16 +12,41 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tulvo::app_module_testing {
 
-// Writes what happens to it into a shared journal: "start a", "stop a", "a: panel 3".
+// Two small records a module may follow.
+struct LimitSettings {
+    std::int64_t limit = 0;
+    bool operator==(const LimitSettings&) const = default;
+    static std::span<const StoredField<LimitSettings>> storedFields()
+    {
+        static const std::vector<StoredField<LimitSettings>> fields{
+            stored_field::field<stored_field::Integer>(&LimitSettings::limit, "test.limit")};
+        return fields;
+    }
+};
+struct SwitchSettings {
+    bool on = false;
+    bool operator==(const SwitchSettings&) const = default;
+    static std::span<const StoredField<SwitchSettings>> storedFields()
+    {
+        static const std::vector<StoredField<SwitchSettings>> fields{
+            stored_field::field<stored_field::Flag>(&SwitchSettings::on, "test.switch")};
+        return fields;
+    }
+};
+
+enum class Follows { limit, switchToo };
+
+// Writes what happens to it into a shared journal: "start a", "stop a", "a: limit 3".
 class JournalModule : public Module, public SettingsFollowing {
 public:
-    JournalModule(std::string name, std::vector<std::string>& journal, std::vector<SettingsGroup> groups = {})
-        : m_name(std::move(name)), m_journal(journal), m_groups(std::move(groups))
+    JournalModule(std::string name, std::vector<std::string>& journal, std::vector<Follows> follows = {})
+        : m_name(std::move(name)), m_journal(journal), m_follows(std::move(follows))
     {
     }
 
@@ -31,11 +56,21 @@ public:
         m_journal.push_back("stop " + m_name);
         if (onStop) onStop();
     }
-    std::vector<SettingsGroup> settingsGroups() const override { return m_groups; }
-    void settingsChanged(SettingsGroup group, const AppSettings& current) override
+    std::vector<Subscription> followSettings(SettingsService& settings) override
     {
-        m_journal.push_back(m_name + ": " + rawName(group).toStdString() + " " +
-                            std::to_string(current.historyLimit));
+        std::vector<Subscription> subscriptions;
+        for (const Follows each : m_follows) {
+            subscriptions.push_back(
+                settings.subscribe<LimitSettings>([this](const LimitSettings&, const LimitSettings& current) {
+                    m_journal.push_back(m_name + ": limit " + std::to_string(current.limit));
+                }));
+            if (each == Follows::switchToo)
+                subscriptions.push_back(
+                    settings.subscribe<SwitchSettings>([this](const SwitchSettings&, const SwitchSettings& current) {
+                        m_journal.push_back(m_name + ": switch " + (current.on ? "on" : "off"));
+                    }));
+        }
+        return subscriptions;
     }
 
     std::function<void()> onStop;
@@ -43,7 +78,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::string>& m_journal;
-    std::vector<SettingsGroup> m_groups;
+    std::vector<Follows> m_follows;
 };
 
 // Two kinds, so the resolver tells them apart; the second runs over the first.
@@ -62,12 +97,9 @@ public:
 
 class ModuleSettingsTest : public ::testing::Test {
 protected:
-    void setHistoryLimit(std::int64_t limit)
-    {
-        service.update(SettingsGroup::history, [limit](AppSettings& s) { s.historyLimit = limit; });
-    }
-    // The two modules, following the groups given, made over a resolver that has them follow.
-    void make(std::vector<SettingsGroup> historyGroups, std::vector<SettingsGroup> laterGroups,
+    void setLimit(std::int64_t limit) { service.set(&LimitSettings::limit, limit); }
+    // The two modules, following what is given, made over a resolver that has them follow.
+    void make(std::vector<Follows> historyGroups, std::vector<Follows> laterGroups,
               std::function<void()> laterOnStop = {})
     {
         resolver.setObserver(&following);
@@ -91,33 +123,33 @@ protected:
     ModuleResolver resolver;
 };
 
-TEST_F(ModuleSettingsTest, AModuleFollowsItsOwnGroupsWhileItRuns)
+TEST_F(ModuleSettingsTest, AModuleFollowsItsOwnSettingsWhileItRuns)
 {
-    make({SettingsGroup::history, SettingsGroup::sync}, {SettingsGroup::panel});
+    make({Follows::switchToo}, {});
 
     // Before it starts, a change is not told.
-    setHistoryLimit(100);
+    setLimit(100);
     resolver.start<LaterModule>();
-    setHistoryLimit(200);
-    service.update(SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = !s.syncEnabled; });
+    setLimit(200);
+    service.set(&SwitchSettings::on, true);
     resolver.stopAll();
     // Once stopped, nothing more.
-    setHistoryLimit(300);
+    setLimit(300);
 
-    EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start later", "history: history 200",
-                                                 "history: sync 200", "stop later", "stop history"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start later", "history: limit 200",
+                                                 "history: switch on", "stop later", "stop history"}));
 }
 
 TEST_F(ModuleSettingsTest, AModuleBeingStoppedHearsNoSettingsChange)
 {
     // The module started last writes the group while it stops; the one started first still runs and
     // hears of it, the one stopping does not.
-    make({SettingsGroup::history}, {SettingsGroup::history}, [this] { setHistoryLimit(500); });
+    make({Follows::limit}, {Follows::limit}, [this] { setLimit(500); });
     resolver.startAll();
     resolver.stopAll();
 
     EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start later", "stop later",
-                                                 "history: history 500", "stop history"}));
+                                                 "history: limit 500", "stop history"}));
 }
 
 } // namespace tulvo::app_module_testing

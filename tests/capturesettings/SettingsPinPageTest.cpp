@@ -2,7 +2,7 @@
 
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
-#include "pin/PinnedStickerPreferences.h"
+#include "pin/PinSettings.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
 
@@ -21,8 +21,7 @@ class SettingsPinPageTest : public SettingsPageFixture<SettingsPinPage, FakeCapt
 protected:
     void storeOpacity(std::int64_t percent)
     {
-        settings.update(SettingsGroup::pins,
-                        [percent](AppSettings& s) { s.pinDefaultOpacityPercent = percent; });
+        settings.set(&PinSettings::defaultOpacityPercent, percent);
     }
     void choose(int index)
     {
@@ -57,7 +56,7 @@ TEST_F(SettingsPinPageTest, TheOpacityPickerOffersFourPercentagesAndShowsTheStor
         EXPECT_EQ(shown.pinOpacityPicker()->currentText(), each.shown);
         EXPECT_EQ(shown.pinOpacityPicker()->currentIndex() < 0, each.shown.isEmpty());
     }
-    EXPECT_EQ(record().pinDefaultOpacityPercent, 20) << "5 is kept at the lowest opacity allowed";
+    EXPECT_EQ(settings.current<PinSettings>().defaultOpacityPercent, 20) << "5 is kept at the lowest opacity allowed";
 }
 
 TEST_F(SettingsPinPageTest, TheDefaultsAreStoredAtOnceAndReadOnlyWhenThePageIsMade)
@@ -66,14 +65,14 @@ TEST_F(SettingsPinPageTest, TheDefaultsAreStoredAtOnceAndReadOnlyWhenThePageIsMa
     auto& shown = open();
     EXPECT_TRUE(shown.pinShadowToggle()->isChecked()) << "nothing stored: pins cast a shadow";
     choose(2);
-    EXPECT_EQ(PinnedStickerPreferences::defaultOpacityPercent(record()), 80);
+    EXPECT_EQ(settings.current<PinSettings>().defaultOpacityPercent, 80);
     shown.pinShadowToggle()->click();
-    EXPECT_FALSE(PinnedStickerPreferences::showsShadow(record()));
+    EXPECT_FALSE(settings.current<PinSettings>().showsShadow);
 
     // Changed elsewhere while the page is open: the controls keep what they show.
-    settings.update(SettingsGroup::pins, [](AppSettings& s) {
-        s.pinDefaultOpacityPercent = 60;
-        s.pinShowsShadow = true;
+    settings.update<PinSettings>([](PinSettings& s) {
+        s.defaultOpacityPercent = 60;
+        s.showsShadow = true;
     });
     EXPECT_EQ(shown.pinOpacityPicker()->currentText(), QStringLiteral("80%"));
     EXPECT_FALSE(shown.pinShadowToggle()->isChecked());

@@ -11,7 +11,7 @@
 #include "pinwindow/PinnedImageWindowController.h"
 #include "pinwindow/PinnedWindowLevels.h"
 #include "platform/PinRevealInputWatching.h"
-#include "settings/AppSettings.h"
+#include "pin/PinSettings.h"
 #include "ui/DesktopCompositing.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
@@ -87,7 +87,7 @@ struct PinWindowRig {
     }
 
     KeyLocalizer texts;
-    AppSettings settings;
+    PinSettings settings;
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     PinnedWindowLevels levels;

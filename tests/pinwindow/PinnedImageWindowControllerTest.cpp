@@ -91,7 +91,7 @@ TEST(PinnedImageWindowControllerTest, StartsAtTheDefaultOpacityPreference)
 {
     for (const auto& [percent, opacity] : {std::pair{100, 1.0}, {20, 0.2}, {70, 0.7}}) {
         PinWindowRig rig;
-        rig.settings.pinDefaultOpacityPercent = percent;
+        rig.settings.defaultOpacityPercent = percent;
         const auto controller = rig.make(PinWindowRig::image({40, 40}));
         EXPECT_NEAR(controller->sessionController().opacity(), opacity, 1e-9) << percent;
     }
@@ -426,7 +426,7 @@ TEST(PinnedImageWindowControllerTest, ContextMenuListsTheImagePinsEntriesWithThe
     callbacks.contextMenuExtras = [&] {
         return std::vector<PinnedStickerExtraMenuItem>{{QStringLiteral("Extra"), [&] { ++extraRuns; }}};
     };
-    rig.settings.pinShowsShadow = true;
+    rig.settings.showsShadow = true;
     PinnedImageWindowController controller(PinWindowRig::image({40, 40}), std::nullopt, std::nullopt,
                                            callbacks, rig.deps());
     const auto menu = controller.buildContextMenu();

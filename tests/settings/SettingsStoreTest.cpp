@@ -286,8 +286,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"syncPublishedCategories"_qs,
                          rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
                          u"settings.snippets.folderColumnWidth"_qs,
-                         u"pin.defaultOpacityPercent"_qs,
-                         u"pin.showsShadow"_qs,
                          u"presentation.scope"_qs,
                          u"presentation.magnifier"_qs,
                          u"presentation.magnifierZoom"_qs,

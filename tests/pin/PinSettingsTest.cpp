@@ -1,4 +1,5 @@
-#include "pin/PinnedStickerPreferences.h"
+#include "pin/PinSettings.h"
+
 #include "fakes/SettingsRig.h"
 #include "pin/PinnedStickerAppearance.h"
 
@@ -10,7 +11,7 @@ namespace tulvo::pin_preferences_testing {
 
 using settings_testing::SettingsRig;
 
-TEST(PinnedStickerPreferencesTest, TheStoredOpacityIsReadWithinItsRange)
+TEST(PinSettingsTest, TheStoredOpacityIsReadWithinItsRange)
 {
     struct Case {
         const char* name;
@@ -28,33 +29,33 @@ TEST(PinnedStickerPreferencesTest, TheStoredOpacityIsReadWithinItsRange)
     for (const Case& c : cases) {
         SettingsRig rig;
         if (c.stored)
-            rig.defaults->setObject(QString::fromLatin1(PinnedStickerPreferences::kOpacityPercentKey),
+            rig.defaults->setObject(u"pin.defaultOpacityPercent"_qs,
                                     *c.stored);
         rig.reopen();
-        EXPECT_EQ(PinnedStickerPreferences::defaultOpacityPercent(rig.service->current()), c.percent)
+        EXPECT_EQ(rig.service->current<PinSettings>().defaultOpacityPercent, c.percent)
             << c.name;
-        EXPECT_DOUBLE_EQ(PinnedStickerPreferences::defaultOpacity(rig.service->current()),
+        EXPECT_DOUBLE_EQ(rig.service->current<PinSettings>().defaultOpacity(),
                          static_cast<double>(c.percent) / 100)
             << c.name;
     }
 }
 
-TEST(PinnedStickerPreferencesTest, WritingKeepsTheRangeAndStoresAnInteger)
+TEST(PinSettingsTest, WritingKeepsTheRangeAndStoresAnInteger)
 {
     SettingsRig rig;
-    const QString key = QString::fromLatin1(PinnedStickerPreferences::kOpacityPercentKey);
-    PinnedStickerPreferences::setDefaultOpacityPercent(*rig.service, 0);
+    const QString key = u"pin.defaultOpacityPercent"_qs;
+    rig.service->set(&PinSettings::defaultOpacityPercent, 0);
     EXPECT_EQ(rig.reread().objectForKey(key), UserDefaults::Value(std::int64_t{20}));
-    PinnedStickerPreferences::setDefaultOpacityPercent(*rig.service, 70);
+    rig.service->set(&PinSettings::defaultOpacityPercent, 70);
     EXPECT_EQ(rig.reread().objectForKey(key), UserDefaults::Value(std::int64_t{70}));
-    EXPECT_EQ(PinnedStickerPreferences::defaultOpacityPercent(rig.reloaded()), 70);
-    PinnedStickerPreferences::setDefaultOpacityPercent(*rig.service, 1000);
-    EXPECT_EQ(PinnedStickerPreferences::defaultOpacityPercent(rig.service->current()), 100);
+    EXPECT_EQ(rig.reloaded<PinSettings>().defaultOpacityPercent, 70);
+    rig.service->set(&PinSettings::defaultOpacityPercent, 1000);
+    EXPECT_EQ(rig.service->current<PinSettings>().defaultOpacityPercent, 100);
 }
 
-TEST(PinnedStickerPreferencesTest, TheShadowIsOnUnlessAFalseIsStored)
+TEST(PinSettingsTest, TheShadowIsOnUnlessAFalseIsStored)
 {
-    const QString key = QString::fromLatin1(PinnedStickerPreferences::kShadowKey);
+    const QString key = u"pin.showsShadow"_qs;
     struct Case {
         const char* name;
         std::optional<UserDefaults::Value> stored;
@@ -71,12 +72,12 @@ TEST(PinnedStickerPreferencesTest, TheShadowIsOnUnlessAFalseIsStored)
         SettingsRig rig;
         if (c.stored) rig.defaults->setObject(key, *c.stored);
         rig.reopen();
-        EXPECT_EQ(PinnedStickerPreferences::showsShadow(rig.service->current()), c.shows) << c.name;
+        EXPECT_EQ(rig.service->current<PinSettings>().showsShadow, c.shows) << c.name;
     }
     SettingsRig rig;
-    PinnedStickerPreferences::setShowsShadow(*rig.service, false);
+    rig.service->set(&PinSettings::showsShadow, false);
     EXPECT_EQ(rig.reread().objectForKey(key), UserDefaults::Value(false));
-    EXPECT_FALSE(PinnedStickerPreferences::showsShadow(rig.reloaded()));
+    EXPECT_FALSE(rig.reloaded<PinSettings>().showsShadow);
 }
 
 TEST(PinnedStickerAppearanceTest, AFullyTransparentPinPassesTheMouseOnUntilRevealed)
