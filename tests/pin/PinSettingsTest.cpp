@@ -1,6 +1,7 @@
 #include "pin/PinSettings.h"
 
 #include "fakes/SettingsRig.h"
+#include "fakes/WrittenSettingsFile.h"
 #include "pin/PinnedStickerAppearance.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,12 @@ TEST(PinSettingsTest, TheShadowIsOnUnlessAFalseIsStored)
     rig.service->set(&PinSettings::showsShadow, false);
     EXPECT_EQ(rig.reread().objectForKey(key), UserDefaults::Value(false));
     EXPECT_FALSE(rig.reloaded<PinSettings>().showsShadow);
+}
+
+TEST(PinSettingsTest, ReadsTheFileTheProgramWroteBefore)
+{
+    testing::WrittenSettingsFile file;
+    EXPECT_EQ(file.load<PinSettings>(), (PinSettings{.defaultOpacityPercent = 40, .showsShadow = false}));
 }
 
 TEST(PinnedStickerAppearanceTest, AFullyTransparentPinPassesTheMouseOnUntilRevealed)
