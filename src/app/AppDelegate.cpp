@@ -503,9 +503,9 @@ void AppDelegate::startTextRecognition()
     m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
         m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
     if (!m_capture->store()) return;
-    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings->current<OCRSettings>().enabled,
-                                             *m_services.mainQueue, *m_services.executor,
-                                             [recognizer] { return recognizer->isAvailable(); });
+    m_ocr = std::make_unique<OCRCoordinator>(
+        m_capture->store(), recognizer, m_settings->current<OCRSettings>().enabled, *m_services.mainQueue,
+        *m_services.executor, [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
 }
 
@@ -1327,8 +1327,8 @@ void AppDelegate::followSettings()
     follow({textExpansion}, [this](const AppSettings&, const AppSettings& current) {
         if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
     });
-    m_settingsSubscriptions.push_back(
-        m_settings->subscribe<GeneralSettings>([this](const GeneralSettings&, const GeneralSettings& current) {
+    m_settingsSubscriptions.push_back(m_settings->subscribe<GeneralSettings>(
+        [this](const GeneralSettings&, const GeneralSettings& current) {
             LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
         }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.

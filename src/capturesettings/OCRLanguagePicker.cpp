@@ -42,7 +42,8 @@ OCRLanguagePicker::OCRLanguagePicker(SettingsService& settings, LocalizationMana
     : QPushButton(parent), m_settings(settings), m_localization(localization), m_requests(requests),
       m_menu(new QMenu(this))
 {
-    const QStringList stored = OCRLanguagePreference::languages(settings.current<OCRSettings>().recognitionLanguages);
+    const QStringList stored =
+        OCRLanguagePreference::languages(settings.current<OCRSettings>().recognitionLanguages);
     m_storedOrder = withoutRepeats(stored);
     m_selected = QSet<QString>(stored.cbegin(), stored.cend());
     m_offered = OCRLanguagePreference::defaultLanguages();

@@ -207,7 +207,9 @@ void VideoFilePreview::load()
         return;
     }
     const bool muted =
-        m_services.settings ? VideoPreviewMutePreference::isMuted(m_services.settings->current<InterfaceSettings>()) : true;
+        m_services.settings
+            ? VideoPreviewMutePreference::isMuted(m_services.settings->current<InterfaceSettings>())
+            : true;
     m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
                                                  *m_fileAccess);
     m_playback->player().setFrameReceiver(m_lifetime.bind([this](const QImage& frame) { takeFrame(frame); }));

@@ -17,7 +17,8 @@ namespace {
 // Binds `toggle` to a flag of a record: it shows the stored value now, writes what the user flips it
 // to, and follows changes made elsewhere while the returned subscription lives.
 template <SettingsRecord R>
-[[nodiscard]] Subscription bindRecordSwitch(QAbstractButton& toggle, SettingsService& settings, bool R::*member)
+[[nodiscard]] Subscription bindRecordSwitch(QAbstractButton& toggle, SettingsService& settings,
+                                            bool R::*member)
 {
     toggle.setChecked(settings.current<R>().*member);
     QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
@@ -42,7 +43,8 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     const bool tulvo = deps.target.product == BuildProduct::tulvo;
 
     auto* behaviour = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator(), column());
-    auto addSwitch = [&]<SettingsRecord R>(const char16_t* title, const char16_t* description, bool R::*member) {
+    auto addSwitch = [&]<SettingsRecord R>(const char16_t* title, const char16_t* description,
+                                           bool R::*member) {
         auto* toggle = new SettingsSwitch;
         m_subscriptions->all.push_back(bindRecordSwitch(*toggle, deps.settings, member));
         behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}, {}}));

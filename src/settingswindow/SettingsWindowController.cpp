@@ -173,12 +173,9 @@ void SettingsWindowController::saveFrame()
     if (!m_window) return;
     m_pendingFrameSave.cancel();
     const QRect frame = m_window->geometry();
-    m_deps.settings.set(&SettingsWindowSettings::frame,
-                        std::optional<QString>(QStringLiteral("%1 %2 %3 %4")
-                                                   .arg(frame.x())
-                                                   .arg(frame.y())
-                                                   .arg(frame.width())
-                                                   .arg(frame.height())));
+    const QString stored =
+        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    m_deps.settings.set(&SettingsWindowSettings::frame, std::optional<QString>(stored));
 }
 
 void SettingsWindowController::frameChanged()

@@ -26,7 +26,8 @@ std::span<const StoredField<SettingsWindowSettings>> SettingsWindowSettings::sto
     using namespace stored_field;
     static const std::vector<StoredField<SettingsWindowSettings>> fields{
         kept<OptionalText>(&SettingsWindowSettings::frame, frameKey().constData()),
-        kept<OptionalReal>(&SettingsWindowSettings::snippetFolderColumnWidth, "settings.snippets.folderColumnWidth"),
+        kept<OptionalReal>(&SettingsWindowSettings::snippetFolderColumnWidth,
+                           "settings.snippets.folderColumnWidth"),
     };
     return fields;
 }

@@ -117,8 +117,8 @@ private:
     Lifetime m_lifetime;
 };
 
-// Whether video previews start muted, kept in the settings (InterfaceSettings::videoPreviewsMuted). Until the user
-// chooses, they start muted.
+// Whether video previews start muted, kept in the settings (InterfaceSettings::videoPreviewsMuted). Until the
+// user chooses, they start muted.
 namespace VideoPreviewMutePreference {
 bool isMuted(const InterfaceSettings& settings);
 void set(bool muted, SettingsService& settings);

@@ -69,7 +69,8 @@ namespace ScrollbarStyle {
 namespace {
 
 // What the application reads: its own value, else the desktop's.
-std::optional<QString> effective(const InterfaceSettings& settings, const std::optional<QString>& globalSetting)
+std::optional<QString> effective(const InterfaceSettings& settings,
+                                 const std::optional<QString>& globalSetting)
 {
     return settings.scrollBarsShown ? settings.scrollBarsShown : globalSetting;
 }

@@ -145,7 +145,8 @@ TEST(GeneralSettingsTest, StoredSwitchesLoadAsBooleansAndAreWrittenAsThem)
 TEST(GeneralSettingsTest, ReadsTheFileTheProgramWroteBefore)
 {
     WrittenSettingsFile file;
-    EXPECT_EQ(file.load<GeneralSettings>(), (GeneralSettings{.launchAtLogin = false, .showPanelAtStartup = false}));
+    EXPECT_EQ(file.load<GeneralSettings>(),
+              (GeneralSettings{.launchAtLogin = false, .showPanelAtStartup = false}));
 }
 
 } // namespace tulvo::testing

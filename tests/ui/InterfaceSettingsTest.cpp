@@ -39,11 +39,13 @@ TEST(InterfaceSettingsTest, AFileWrittenByTheKitReadsTheSameAndKeepsItsStoredFor
         {
             {"AppleShowScrollBars", V(u"WhenScrolling"_qs),
              [](const InterfaceSettings& s) { return s.scrollBarsShown == u"WhenScrolling"_qs; }},
-            {"preview.video.muted", V(false), [](const InterfaceSettings& s) { return !s.videoPreviewsMuted; }},
+            {"preview.video.muted", V(false),
+             [](const InterfaceSettings& s) { return !s.videoPreviewsMuted; }},
         },
         // A form the kit read but never wrote stays as it is too.
         {
-            {"preview.video.muted", V(u"no"_qs), [](const InterfaceSettings& s) { return !s.videoPreviewsMuted; }},
+            {"preview.video.muted", V(u"no"_qs),
+             [](const InterfaceSettings& s) { return !s.videoPreviewsMuted; }},
         },
     };
     for (const std::vector<Case>& table : tables) {
