@@ -392,7 +392,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.paused = true;
     const GeneralSettings launch{.launchAtLogin = false, .showPanelAtStartup = false};
-    const OCRSettings ocr{.enabled = true};
+    const OCRSettings ocr{.enabled = true, .recognitionLanguages = std::nullopt};
     settings.syncEnabled = false;
     settings.historyLimit = 500;
     settings.retentionDays = 30;
