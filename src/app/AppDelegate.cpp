@@ -35,8 +35,10 @@
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
+#include "multimedia/SoundSettings.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/OCRSettings.h"
 #include "ocr/RecognitionCache.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizer.h"
@@ -67,6 +69,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
@@ -141,9 +144,9 @@ PasteServices::Clipboard pasteClipboard(const CaptureServices& capture)
 void recognizeAppLanguage(SettingsService& settings)
 {
     const AppSettings& current = settings.current();
-    if (auto languages = OCRLanguagePreference::addingAppLanguage(current.ocrRecognitionLanguages,
-                                                                  current.appLanguage.ocrLanguage()))
-        settings.set(setting::ocrRecognitionLanguages, std::move(languages));
+    if (auto languages = OCRLanguagePreference::addingAppLanguage(
+            settings.current<OCRSettings>().recognitionLanguages, current.appLanguage.ocrLanguage()))
+        settings.set(&OCRSettings::recognitionLanguages, std::move(languages));
 }
 
 } // namespace
@@ -217,11 +220,13 @@ void AppDelegate::applicationDidFinishLaunching()
                             [&] { setupScreenParamsTracking(); });
     // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line : settingsSnapshot(settings()))
+        for (const QString& line : settingsSnapshot(settings(), m_settings->current<GeneralSettings>(),
+                                                    m_settings->current<OCRSettings>()))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
-        LaunchAtLoginController::apply(settings().launchAtLogin, *m_environment.loginItem);
+        LaunchAtLoginController::apply(m_settings->current<GeneralSettings>().launchAtLogin,
+                                       *m_environment.loginItem);
     });
     LaunchDiagnostics::step(QStringLiteral("setupStatusItem"), [&] { setupStatusItem(); });
     LaunchDiagnostics::step(QStringLiteral("setupCapture"), [&] { return setupCapture(); });
@@ -282,7 +287,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
-    if (settings().showPanelAtStartup) {
+    if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
         } else {
@@ -368,7 +373,8 @@ void AppDelegate::scheduleOrphanReclaim()
         });
 }
 
-QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const GeneralSettings& launch,
+                                          const OCRSettings& ocr)
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
@@ -377,10 +383,10 @@ QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
     const QStringList general{
         QStringLiteral("language=") + settings.appLanguage.id(),
         QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
-        QStringLiteral("showPanelAtStartup=") + flag(settings.showPanelAtStartup),
+        QStringLiteral("showPanelAtStartup=") + flag(launch.showPanelAtStartup),
         QStringLiteral("paused=") + flag(settings.paused),
-        QStringLiteral("launchAtLogin=") + flag(settings.launchAtLogin),
-        QStringLiteral("ocr=") + flag(settings.ocrEnabled),
+        QStringLiteral("launchAtLogin=") + flag(launch.launchAtLogin),
+        QStringLiteral("ocr=") + flag(ocr.enabled),
         QStringLiteral("sync=") + flag(settings.syncEnabled),
         QStringLiteral("historyLimit=") + QString::number(settings.historyLimit),
         QStringLiteral("retentionDays=") + QString::number(settings.retentionDays),
@@ -475,7 +481,7 @@ void AppDelegate::setupCopySound()
         makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
     }
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
-    m_copySound->setEnabled(settings().playSoundOnCopy);
+    m_copySound->setEnabled(m_settings->current<SoundSettings>().playSoundOnCopy);
     m_copySound->follow(*m_capture);
 }
 
@@ -497,9 +503,9 @@ void AppDelegate::startTextRecognition()
     m_services.screenshotText = std::make_shared<ScreenshotTextRecognition>(
         m_services.liveText, codes, m_services.mainQueue, *m_services.executor);
     if (!m_capture->store()) return;
-    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, settings().ocrEnabled,
-                                             *m_services.mainQueue, *m_services.executor,
-                                             [recognizer] { return recognizer->isAvailable(); });
+    m_ocr = std::make_unique<OCRCoordinator>(
+        m_capture->store(), recognizer, m_settings->current<OCRSettings>().enabled, *m_services.mainQueue,
+        *m_services.executor, [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
 }
 
@@ -1310,18 +1316,21 @@ void AppDelegate::followSettings()
         if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(current.captureConfig());
     });
     follow({history}, [this](const AppSettings&, const AppSettings& current) { pruneHistory(current); });
-    follow({sound}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
-    });
-    follow({ocr}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_ocr) m_ocr->setEnabled(current.ocrEnabled);
-    });
+    m_settingsSubscriptions.push_back(
+        m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {
+            if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
+        }));
+    m_settingsSubscriptions.push_back(
+        m_settings->subscribe<OCRSettings>([this](const OCRSettings&, const OCRSettings& current) {
+            if (m_ocr) m_ocr->setEnabled(current.enabled);
+        }));
     follow({textExpansion}, [this](const AppSettings&, const AppSettings& current) {
         if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
     });
-    follow({general}, [this](const AppSettings&, const AppSettings& current) {
-        LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
-    });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<GeneralSettings>(
+        [this](const GeneralSettings&, const GeneralSettings& current) {
+            LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
+        }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
     follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
     // The open translation cards take the chosen look and accent.

@@ -78,6 +78,8 @@ class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
 class OCRCoordinator;
+struct GeneralSettings;
+struct OCRSettings;
 class PanelWindowController;
 class PasteQueueModule;
 class QtStandardTexts;
@@ -202,7 +204,8 @@ public:
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
-    static QStringList settingsSnapshot(const AppSettings& settings);
+    static QStringList settingsSnapshot(const AppSettings& settings, const GeneralSettings& launch,
+                                        const OCRSettings& ocr);
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;

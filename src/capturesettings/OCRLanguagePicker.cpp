@@ -4,7 +4,7 @@
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "ocr/OCRLanguagePreference.h"
-#include "settings/SettingFields.h"
+#include "ocr/OCRSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 
@@ -42,7 +42,8 @@ OCRLanguagePicker::OCRLanguagePicker(SettingsService& settings, LocalizationMana
     : QPushButton(parent), m_settings(settings), m_localization(localization), m_requests(requests),
       m_menu(new QMenu(this))
 {
-    const QStringList stored = OCRLanguagePreference::languages(settings.current().ocrRecognitionLanguages);
+    const QStringList stored =
+        OCRLanguagePreference::languages(settings.current<OCRSettings>().recognitionLanguages);
     m_storedOrder = withoutRepeats(stored);
     m_selected = QSet<QString>(stored.cbegin(), stored.cend());
     m_offered = OCRLanguagePreference::defaultLanguages();
@@ -157,7 +158,7 @@ void OCRLanguagePicker::toggle(const QString& code, bool on)
     for (const QString& offered : m_offered) {
         if (m_selected.contains(offered)) chosen.append(offered);
     }
-    m_settings.set(setting::ocrRecognitionLanguages, chosen);
+    m_settings.set(&OCRSettings::recognitionLanguages, std::optional<QStringList>(chosen));
     showSelection();
 }
 

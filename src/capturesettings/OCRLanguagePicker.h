@@ -5,7 +5,7 @@
 // by the languages this program knows whose data is not installed, each naming the Debian package
 // that installs it. English ("en-US") is always recognised and cannot be changed from the menu, and
 // the last chosen language cannot be removed. Every change stores the chosen languages at once
-// (AppSettings::ocrRecognitionLanguages), in the order the menu lists them.
+// (OCRSettings::recognitionLanguages), in the order the menu lists them.
 //
 // The installed languages are asked for when the picker is made and again each time it comes back on
 // screen; an answer to an older ask is dropped. Until the first answer the menu shows the default

@@ -1,7 +1,7 @@
 #pragma once
 
 // The languages every text recognition uses, worked out from the list of language identifiers
-// ("en-US", "zh-Hans", ...) the settings record keeps (AppSettings::ocrRecognitionLanguages), and the
+// ("en-US", "zh-Hans", ...) the settings record keeps (OCRSettings::recognitionLanguages), and the
 // mapping of those identifiers to the recognition engine's language data.
 //
 // Pure functions: safe to use from any thread.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The recognition languages in force, for text recognition that runs off the main thread: made on
-// the main thread from the settings record, it follows the ocr group there and hands a copy of the
+// the main thread from the text recognition settings, it follows them there and hands a copy of the
 // list to any thread.
 
 #include "core/Subscription.h"
@@ -16,8 +16,8 @@ class SettingsService;
 
 class RecognitionLanguages {
 public:
-    // Reads the record now and follows its ocr group while it lives. Main thread; `settings` need
-    // not outlive it.
+    // Reads the record now and follows it while it lives. Main thread; `settings` need not outlive
+    // it.
     explicit RecognitionLanguages(SettingsService& settings);
 
     RecognitionLanguages(const RecognitionLanguages&) = delete;

@@ -8,6 +8,7 @@
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
+#include "ui/InterfaceSettings.h"
 #include "ui/MediaPlayback.h"
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
@@ -206,7 +207,9 @@ void VideoFilePreview::load()
         return;
     }
     const bool muted =
-        m_services.settings ? VideoPreviewMutePreference::isMuted(m_services.settings->current()) : true;
+        m_services.settings
+            ? VideoPreviewMutePreference::isMuted(m_services.settings->current<InterfaceSettings>())
+            : true;
     m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
                                                  *m_fileAccess);
     m_playback->player().setFrameReceiver(m_lifetime.bind([this](const QImage& frame) { takeFrame(frame); }));

@@ -6,10 +6,9 @@
 
 namespace tulvo {
 
-AppSettings AppSettings::defaults(const BuildTarget& target)
+AppSettings AppSettings::defaults(const BuildTarget&)
 {
     AppSettings settings;
-    settings.launchAtLogin = target.launchesAtLoginByDefault();
     settings.openPanelHotkey = kDefaultOpenPanelHotkey;
     settings.pinFirstItemHotkey = kDefaultPinFirstItemHotkey;
     return settings;

@@ -51,11 +51,6 @@ struct AppSettings {
     static constexpr GlobalHotkeyBinding kDefaultTranslateRegionHotkey{19, GlobalHotkeyBinding::kShift |
                                                                                GlobalHotkeyBinding::kOption};
 
-    // The application registers itself to start at login.
-    bool launchAtLogin = false;
-    // The clipboard panel opens when the application starts.
-    bool showPanelAtStartup = true;
-    bool playSoundOnCopy = false;
     PanelDisplayMode panelDisplayMode = PanelDisplayMode::window;
     // Height of the panel in bar mode; meaningful within the bar-height range.
     double barHeight = 340;
@@ -69,8 +64,6 @@ struct AppSettings {
     std::int64_t historyLimit = 0;
     // 7, 30 or 90 days; any other value means no age limit.
     std::int64_t retentionDays = 0;
-    // Image clips are read by text recognition; every load gives true.
-    bool ocrEnabled = true;
     // Clipboard capture is paused.
     bool paused = false;
     // When a timed pause ends, seconds since 1970 (UTC); absent for a pause without end.
@@ -200,22 +193,11 @@ struct AppSettings {
     std::optional<QString> captureSaveFolderLegacyPath;
     // Moving a capture file to the trash no longer asks first.
     bool captureDeleteSkipsConfirmation = false;
-    // The application's own choice of when scroll bars show ("WhenScrolling"); none: the desktop's.
-    std::optional<QString> scrollBarsShown;
-    // Video previews start muted.
-    bool videoPreviewsMuted = true;
-    // The languages text recognition reads, as identifiers ("en-US") in the user's order; none:
-    // nothing chosen yet (OCRLanguagePreference says what is in force).
-    std::optional<QStringList> ocrRecognitionLanguages;
     // The default exclusions were offered once; whatever the user removes afterwards stays removed.
     bool blockedAppsSeeded = false;
     // Sync's ledger of the categories it published, in the encoded form sync reads and writes
     // (JSON); none: nothing published yet.
     std::optional<QByteArray> syncPublishedCategories;
-    // The settings window's last frame as "x y width height"; none: never placed.
-    std::optional<QString> settingsWindowFrame;
-    // Width of the snippet folder column as last dragged; none: its default width.
-    std::optional<double> snippetFolderColumnWidth;
     // Presentation mode's choices, each in the form it is stored in (the presentation area reads
     // them with their defaults and clamps): the presented displays ("allScreens" or else the current
     // screen), the magnifier and its zoom, the spotlight radius, whether a start draws at once, the

@@ -2,11 +2,6 @@
 
 namespace tulvo::setting {
 
-constexpr Setting<bool> launchAtLogin{{"launchAtLogin", SettingsGroup::general}, &AppSettings::launchAtLogin};
-constexpr Setting<bool> showPanelAtStartup{{"showPanelAtStartup", SettingsGroup::general},
-                                           &AppSettings::showPanelAtStartup};
-constexpr Setting<bool> playSoundOnCopy{{"playSoundOnCopy", SettingsGroup::sound},
-                                        &AppSettings::playSoundOnCopy};
 constexpr Setting<PanelDisplayMode> panelDisplayMode{{"panelDisplayMode", SettingsGroup::panel},
                                                      &AppSettings::panelDisplayMode};
 constexpr Setting<double> barHeight{{"barHeight", SettingsGroup::panel}, &AppSettings::barHeight};
@@ -22,7 +17,6 @@ constexpr Setting<std::int64_t> historyLimit{{"historyLimit", SettingsGroup::his
                                              &AppSettings::historyLimit};
 constexpr Setting<std::int64_t> retentionDays{{"retentionDays", SettingsGroup::history},
                                               &AppSettings::retentionDays};
-constexpr Setting<bool> ocrEnabled{{"ocrEnabled", SettingsGroup::ocr}, &AppSettings::ocrEnabled};
 constexpr Setting<bool> paused{{"paused", SettingsGroup::capture}, &AppSettings::paused};
 constexpr Setting<std::optional<double>> pausedUntil{{"pausedUntil", SettingsGroup::capture},
                                                      &AppSettings::pausedUntil};
@@ -189,20 +183,10 @@ constexpr Setting<std::optional<QString>> captureSaveFolderLegacyPath{
 constexpr Setting<bool> captureDeleteSkipsConfirmation{
     {"captureDeleteSkipsConfirmation", SettingsGroup::captureFiles},
     &AppSettings::captureDeleteSkipsConfirmation};
-constexpr Setting<std::optional<QString>> scrollBarsShown{{"scrollBarsShown", SettingsGroup::interface},
-                                                          &AppSettings::scrollBarsShown};
-constexpr Setting<bool> videoPreviewsMuted{{"videoPreviewsMuted", SettingsGroup::interface},
-                                           &AppSettings::videoPreviewsMuted};
-constexpr Setting<std::optional<QStringList>> ocrRecognitionLanguages{
-    {"ocrRecognitionLanguages", SettingsGroup::ocr}, &AppSettings::ocrRecognitionLanguages};
 constexpr Setting<bool> blockedAppsSeeded{{"blockedAppsSeeded", SettingsGroup::capture},
                                           &AppSettings::blockedAppsSeeded};
 constexpr Setting<std::optional<QByteArray>> syncPublishedCategories{
     {"syncPublishedCategories", SettingsGroup::syncPublished}, &AppSettings::syncPublishedCategories};
-constexpr Setting<std::optional<QString>> settingsWindowFrame{
-    {"settingsWindowFrame", SettingsGroup::settingsWindow}, &AppSettings::settingsWindowFrame};
-constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
-    {"snippetFolderColumnWidth", SettingsGroup::settingsWindow}, &AppSettings::snippetFolderColumnWidth};
 constexpr Setting<std::optional<QString>> presentationScope{
     {"presentationScope", SettingsGroup::screenCapture}, &AppSettings::presentationScope};
 constexpr Setting<bool> presentationMagnifier{{"presentationMagnifier", SettingsGroup::screenCapture},

@@ -29,9 +29,6 @@ template <typename T> struct Setting : SettingDescriptor {
 
 namespace setting {
 
-extern const Setting<bool> launchAtLogin;
-extern const Setting<bool> showPanelAtStartup;
-extern const Setting<bool> playSoundOnCopy;
 extern const Setting<PanelDisplayMode> panelDisplayMode;
 extern const Setting<double> barHeight;
 extern const Setting<OpenWindowPosition> openWindowPosition;
@@ -40,7 +37,6 @@ extern const Setting<std::optional<double>> windowOriginY;
 extern const Setting<bool> returnToTopAfterPaste;
 extern const Setting<std::int64_t> historyLimit;
 extern const Setting<std::int64_t> retentionDays;
-extern const Setting<bool> ocrEnabled;
 extern const Setting<bool> paused;
 extern const Setting<std::optional<double>> pausedUntil;
 extern const Setting<AppearanceMode> appearanceMode;
@@ -125,13 +121,8 @@ extern const Setting<std::optional<QByteArray>> annotationRecentColors;
 extern const Setting<std::optional<QByteArray>> captureSaveFolderBookmark;
 extern const Setting<std::optional<QString>> captureSaveFolderLegacyPath;
 extern const Setting<bool> captureDeleteSkipsConfirmation;
-extern const Setting<std::optional<QString>> scrollBarsShown;
-extern const Setting<bool> videoPreviewsMuted;
-extern const Setting<std::optional<QStringList>> ocrRecognitionLanguages;
 extern const Setting<bool> blockedAppsSeeded;
 extern const Setting<std::optional<QByteArray>> syncPublishedCategories;
-extern const Setting<std::optional<QString>> settingsWindowFrame;
-extern const Setting<std::optional<double>> snippetFolderColumnWidth;
 extern const Setting<std::optional<QString>> presentationScope;
 extern const Setting<bool> presentationMagnifier;
 extern const Setting<std::optional<double>> presentationMagnifierZoom;

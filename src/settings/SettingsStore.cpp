@@ -2,8 +2,6 @@
 
 #include "settings/StoredFieldKinds.h"
 
-#include "product/BuildTarget.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -93,21 +91,10 @@ bool hasWholeWindowOrigin(const AppSettings& settings)
     return settings.windowOriginX && settings.windowOriginY;
 }
 
-// The settings window's frame is kept under the product's name ("tulvoSettingsWindow").
-const QByteArray& settingsWindowFrameKey()
-{
-    static const QByteArray key =
-        (rawName(BuildTarget::current().product) + QStringLiteral("SettingsWindow")).toLatin1();
-    return key;
-}
-
 std::vector<Field> makeFields()
 {
     using enum HotkeyFallback;
     return {
-        field<Flag, registered>(setting::launchAtLogin, "launchAtLogin"),
-        field<Flag, registered>(setting::showPanelAtStartup, "showPanelAtStartup"),
-        field<Flag, registered>(setting::playSoundOnCopy, "playSoundOnCopy"),
         field<Choice, registered>(setting::panelDisplayMode, "panelDisplayMode"),
         field<Real, registered>(setting::barHeight, "barHeight",
                                 {.onLoad = barHeightOnLoad, .onSave = barHeightOnSave}),
@@ -117,8 +104,6 @@ std::vector<Field> makeFields()
         field<Flag, registered>(setting::returnToTopAfterPaste, "returnToTopAfterPaste"),
         field<Integer, registered>(setting::historyLimit, "historyLimit"),
         field<Integer, registered>(setting::retentionDays, "retentionDays"),
-        // Text recognition is no longer optional: a load ignores the stored value.
-        field<Flag, registered>(setting::ocrEnabled, "ocrEnabled", {.onLoad = theDefault<bool>}),
         field<Flag, registered>(setting::paused, "paused"),
         field<OptionalReal>(setting::pausedUntil, "pausedUntil"),
         field<Choice>(setting::appearanceMode, "appearanceMode"),
@@ -222,13 +207,8 @@ std::vector<Field> makeFields()
         kept<OptionalData>(setting::captureSaveFolderBookmark, "capture.saveFolderBookmark"),
         kept<OptionalText>(setting::captureSaveFolderLegacyPath, "capture.saveFolder"),
         kept<Flag>(setting::captureDeleteSkipsConfirmation, "capture.delete.skipConfirmation"),
-        kept<OptionalText>(setting::scrollBarsShown, "AppleShowScrollBars"),
-        kept<FlagOr>(setting::videoPreviewsMuted, "preview.video.muted"),
-        kept<OptionalTextList>(setting::ocrRecognitionLanguages, "ocrRecognitionLanguages"),
         kept<Flag>(setting::blockedAppsSeeded, "blockedAppsSeededDefaultsV1"),
         kept<OptionalData>(setting::syncPublishedCategories, "syncPublishedCategories"),
-        kept<OptionalText>(setting::settingsWindowFrame, settingsWindowFrameKey().constData()),
-        kept<OptionalReal>(setting::snippetFolderColumnWidth, "settings.snippets.folderColumnWidth"),
         // Presentation mode's keys, read by the presentation area with its own defaults and clamps.
         kept<OptionalText>(setting::presentationScope, "presentation.scope"),
         kept<Flag>(setting::presentationMagnifier, "presentation.magnifier"),

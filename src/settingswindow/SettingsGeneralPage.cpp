@@ -1,5 +1,7 @@
 #include "localization/Localization.h"
+#include "multimedia/SoundSettings.h"
 #include "settings/SettingsService.h"
+#include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPages.h"
@@ -9,6 +11,23 @@
 #include <QComboBox>
 
 namespace tulvo {
+
+namespace {
+
+// Binds `toggle` to a flag of a record: it shows the stored value now, writes what the user flips it
+// to, and follows changes made elsewhere while the returned subscription lives.
+template <SettingsRecord R>
+[[nodiscard]] Subscription bindRecordSwitch(QAbstractButton& toggle, SettingsService& settings,
+                                            bool R::*member)
+{
+    toggle.setChecked(settings.current<R>().*member);
+    QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
+                     [&settings, member](bool on) { settings.set(member, on); });
+    return settings.subscribe<R>(
+        [&toggle, member](const R&, const R& current) { toggle.setChecked(current.*member); });
+}
+
+} // namespace
 
 struct SettingsGeneralPage::Subscriptions {
     std::vector<Subscription> all;
@@ -24,18 +43,20 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     const bool tulvo = deps.target.product == BuildProduct::tulvo;
 
     auto* behaviour = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator(), column());
-    auto addSwitch = [&](const char16_t* title, const char16_t* description, const Setting<bool>& setting) {
+    auto addSwitch = [&]<SettingsRecord R>(const char16_t* title, const char16_t* description,
+                                           bool R::*member) {
         auto* toggle = new SettingsSwitch;
-        m_subscriptions->all.push_back(bindSwitch(*toggle, deps.settings, setting));
+        m_subscriptions->all.push_back(bindRecordSwitch(*toggle, deps.settings, member));
         behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}, {}}));
         return toggle;
     };
     m_launchAtLogin =
-        addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", setting::launchAtLogin);
+        addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", &GeneralSettings::launchAtLogin);
     if (tulvo) {
-        m_showAtStartup =
-            addSwitch(u"general.showAtStartup", u"general.showAtStartup.desc", setting::showPanelAtStartup);
-        m_playSound = addSwitch(u"general.playSound", u"general.playSound.desc", setting::playSoundOnCopy);
+        m_showAtStartup = addSwitch(u"general.showAtStartup", u"general.showAtStartup.desc",
+                                    &GeneralSettings::showPanelAtStartup);
+        m_playSound =
+            addSwitch(u"general.playSound", u"general.playSound.desc", &SoundSettings::playSoundOnCopy);
     }
     addGroup(behaviour);
 

@@ -7,6 +7,7 @@
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsPages.h"
 #include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowSettings.h"
 #include "ui/PanelTheme.h"
 #include "ui/ThemedPalette.h"
 
@@ -153,7 +154,7 @@ bool SettingsWindowController::isVisible() const
 
 std::optional<QRect> SettingsWindowController::savedFrame() const
 {
-    const std::optional<QString>& stored = m_deps.settings.current().settingsWindowFrame;
+    const std::optional<QString>& stored = m_deps.settings.current<SettingsWindowSettings>().frame;
     if (!stored) return std::nullopt;
     const QStringList parts = stored->split(u' ');
     if (parts.size() != 4) return std::nullopt;
@@ -172,9 +173,9 @@ void SettingsWindowController::saveFrame()
     if (!m_window) return;
     m_pendingFrameSave.cancel();
     const QRect frame = m_window->geometry();
-    m_deps.settings.set(
-        setting::settingsWindowFrame,
-        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    const QString stored =
+        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    m_deps.settings.set(&SettingsWindowSettings::frame, std::optional<QString>(stored));
 }
 
 void SettingsWindowController::frameChanged()

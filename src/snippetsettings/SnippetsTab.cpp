@@ -7,6 +7,7 @@
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowDeps.h"
+#include "settingswindow/SettingsWindowSettings.h"
 #include "snippetsettings/SnippetDrag.h"
 #include "snippetsettings/SnippetFolderColumn.h"
 #include "ui/SymbolRegistry.h"
@@ -655,11 +656,11 @@ SnippetsTab::SnippetsTab(SnippetsTabDeps deps, QWidget* parent) : QWidget(parent
                                       SnippetsTabRules::kFolderColumnMaximumWidth,
                                       SnippetsTabRules::kFolderColumnDefaultWidth);
     m_handle->currentWidth = [this] {
-        return m_deps.settings.current().snippetFolderColumnWidth.value_or(
+        return m_deps.settings.current<SettingsWindowSettings>().snippetFolderColumnWidth.value_or(
             SnippetsTabRules::kFolderColumnDefaultWidth);
     };
     m_handle->setWidth = [this](double width) {
-        m_deps.settings.set(setting::snippetFolderColumnWidth, width);
+        m_deps.settings.set(&SettingsWindowSettings::snippetFolderColumnWidth, std::optional<double>(width));
         applyColumnWidth();
     };
     middle->addWidget(m_column);

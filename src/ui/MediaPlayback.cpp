@@ -1,6 +1,7 @@
 #include "ui/MediaPlayback.h"
 
 #include "settings/SettingsService.h"
+#include "ui/InterfaceSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,15 +158,14 @@ void MediaPlayback::reachedEnd()
     m_player->seek(0, {});
 }
 
-bool VideoPreviewMutePreference::isMuted(const AppSettings& settings)
+bool VideoPreviewMutePreference::isMuted(const InterfaceSettings& settings)
 {
     return settings.videoPreviewsMuted;
 }
 
 void VideoPreviewMutePreference::set(bool muted, SettingsService& settings)
 {
-    settings.update(SettingsGroup::interface,
-                    [muted](AppSettings& changed) { changed.videoPreviewsMuted = muted; });
+    settings.set(&InterfaceSettings::videoPreviewsMuted, muted);
 }
 
 } // namespace tulvo

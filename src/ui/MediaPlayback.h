@@ -32,7 +32,7 @@
 namespace tulvo {
 
 class SettingsService;
-struct AppSettings;
+struct InterfaceSettings;
 
 class MediaPlayback : public QObject {
     Q_OBJECT
@@ -117,10 +117,10 @@ private:
     Lifetime m_lifetime;
 };
 
-// Whether video previews start muted, kept in the settings (`videoPreviewsMuted`). Until the user
-// chooses, they start muted.
+// Whether video previews start muted, kept in the settings (InterfaceSettings::videoPreviewsMuted). Until the
+// user chooses, they start muted.
 namespace VideoPreviewMutePreference {
-bool isMuted(const AppSettings& settings);
+bool isMuted(const InterfaceSettings& settings);
 void set(bool muted, SettingsService& settings);
 } // namespace VideoPreviewMutePreference
 

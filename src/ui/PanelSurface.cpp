@@ -3,6 +3,7 @@
 #include "core/ScrollbarStylePolicy.h"
 #include "core/SearchQuery.h"
 #include "settings/SettingsService.h"
+#include "ui/InterfaceSettings.h"
 
 #include <QPainter>
 
@@ -68,7 +69,8 @@ namespace ScrollbarStyle {
 namespace {
 
 // What the application reads: its own value, else the desktop's.
-std::optional<QString> effective(const AppSettings& settings, const std::optional<QString>& globalSetting)
+std::optional<QString> effective(const InterfaceSettings& settings,
+                                 const std::optional<QString>& globalSetting)
 {
     return settings.scrollBarsShown ? settings.scrollBarsShown : globalSetting;
 }
@@ -79,12 +81,11 @@ void applyOverride(SettingsService& settings, const std::optional<QString>& glob
 {
     const auto decision = ScrollbarStylePolicy::decide(globalSetting);
     const std::optional<QString> value = decision.valueToSet();
-    if (value && effective(settings.current(), globalSetting) == *value) return;
-    settings.update(SettingsGroup::interface,
-                    [&value](AppSettings& changed) { changed.scrollBarsShown = value; });
+    if (value && effective(settings.current<InterfaceSettings>(), globalSetting) == *value) return;
+    settings.set(&InterfaceSettings::scrollBarsShown, value);
 }
 
-bool showsOnlyWhileScrolling(const AppSettings& settings, const std::optional<QString>& globalSetting)
+bool showsOnlyWhileScrolling(const InterfaceSettings& settings, const std::optional<QString>& globalSetting)
 {
     return effective(settings, globalSetting) != QString::fromUtf16(ScrollbarStylePolicy::always);
 }

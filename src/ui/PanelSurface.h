@@ -19,7 +19,7 @@
 namespace tulvo {
 
 class SettingsService;
-struct AppSettings;
+struct InterfaceSettings;
 
 namespace RoundedMaterialMask {
 
@@ -46,12 +46,12 @@ namespace ScrollbarStyle {
 // application's own value, so scroll bars always show; any other choice (or none) stores
 // "WhenScrolling", so the lists show their scroll bars only while they scroll. Writes nothing when
 // the value read (the application's own, else the desktop's) is already the one decided. The
-// application's own value is the settings' `scrollBarsShown`.
+// application's own value is InterfaceSettings::scrollBarsShown.
 void applyOverride(SettingsService& settings, const std::optional<QString>& globalSetting);
 
 // Whether the lists show their scroll bars only while scrolling, by the value applyOverride left
 // (the application's own, else the desktop's).
-bool showsOnlyWhileScrolling(const AppSettings& settings, const std::optional<QString>& globalSetting);
+bool showsOnlyWhileScrolling(const InterfaceSettings& settings, const std::optional<QString>& globalSetting);
 
 } // namespace ScrollbarStyle
 

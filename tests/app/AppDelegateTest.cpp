@@ -20,12 +20,15 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
+#include "multimedia/SoundSettings.h"
+#include "ocr/OCRSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/GeneralSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
@@ -274,7 +277,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
         // The panel stays closed at launch unless a test asks for it.
-        store([](AppSettings& settings) { settings.showPanelAtStartup = false; });
+        storeRecord<GeneralSettings>([](GeneralSettings& settings) { settings.showPanelAtStartup = false; });
         startLaunchLog({});
     }
 
@@ -358,6 +361,14 @@ protected:
         change(settings);
         settingsStore.save(settings);
     }
+    // Changes an area's record in the stored settings.
+    template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& change)
+    {
+        SettingsStore settingsStore(defaults);
+        R settings = settingsStore.load<R>();
+        change(settings);
+        settingsStore.save(settings);
+    }
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
@@ -379,10 +390,9 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     AppSettings settings = AppSettings::defaults();
     settings.appLanguage = AppLanguage::de;
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
-    settings.showPanelAtStartup = false;
     settings.paused = true;
-    settings.launchAtLogin = false;
-    settings.ocrEnabled = true;
+    const GeneralSettings launch{.launchAtLogin = false, .showPanelAtStartup = false};
+    const OCRSettings ocr{.enabled = true, .recognitionLanguages = std::nullopt};
     settings.syncEnabled = false;
     settings.historyLimit = 500;
     settings.retentionDays = 30;
@@ -395,7 +405,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.captureTextHotkey.reset();
     settings.recordingHotkey.reset();
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings, launch, ocr);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
@@ -442,7 +452,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
 
 TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
 {
-    store([](AppSettings& settings) { settings.playSoundOnCopy = true; });
+    storeRecord<SoundSettings>([](SoundSettings& settings) { settings.playSoundOnCopy = true; });
     auto delegate = launch();
     ASSERT_NE(delegate->copySound(), nullptr);
     EXPECT_TRUE(delegate->copySound()->isEnabled());
@@ -450,8 +460,7 @@ TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
     delegate->copySound()->copyStored();
     EXPECT_EQ(copySoundPlays->count, 1);
 
-    delegate->settingsService().update(SettingsGroup::sound,
-                                       [](AppSettings& s) { s.playSoundOnCopy = false; });
+    delegate->settingsService().set(&SoundSettings::playSoundOnCopy, false);
     EXPECT_FALSE(delegate->copySound()->isEnabled());
 }
 
@@ -489,7 +498,7 @@ TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
     launch(); // launching at login is on by default in this build
     EXPECT_TRUE(QFileInfo::exists(autostartEntry()));
 
-    store([](AppSettings& settings) { settings.launchAtLogin = false; });
+    storeRecord<GeneralSettings>([](GeneralSettings& settings) { settings.launchAtLogin = false; });
     launch();
     EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
 }
@@ -666,8 +675,8 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
     int panelChanges = 0;
     QObject::connect(model, &ClipboardPanelViewModel::settingsChanged, [&] { ++panelChanges; });
 
-    // The login item follows the general group; the panel does not show it.
-    settings.update(SettingsGroup::general, [](AppSettings& s) { s.launchAtLogin = false; });
+    // The login item follows the general settings; the panel does not show them.
+    settings.set(&GeneralSettings::launchAtLogin, false);
     EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
     EXPECT_EQ(panelChanges, 0);
 
@@ -755,7 +764,7 @@ TEST_F(AppDelegateTest, TheStartUpPanelIsFirstShownWithItsRows)
         for (int number = 0; number < 12; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
     }
-    store([](AppSettings& settings) { settings.showPanelAtStartup = true; });
+    storeRecord<GeneralSettings>([](GeneralSettings& settings) { settings.showPanelAtStartup = true; });
     app_delegate_test::FirstShowWitness witness;
     ClipboardPanelViewModel* model = nullptr;
     witness.rows = [&model]() -> std::optional<std::size_t> {
@@ -795,7 +804,8 @@ TEST_F(AppDelegateTest, TheStartUpPanelOpensUnlessSwitchedOffOrInSafeMode)
         QProcessEnvironment environment;
         if (c.safeMode) environment.insert(u"TULVO_SAFE_MODE"_qs, u"1"_qs);
         startLaunchLog(environment);
-        store([&](AppSettings& settings) { settings.showPanelAtStartup = c.showPanelAtStartup; });
+        storeRecord<GeneralSettings>(
+            [&](GeneralSettings& settings) { settings.showPanelAtStartup = c.showPanelAtStartup; });
 
         auto delegate = launch();
         ASSERT_NE(delegate->panelWindow(), nullptr);

@@ -54,6 +54,7 @@
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/GeneralSettings.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/CloudSyncEngineTestRig.h"
@@ -453,9 +454,9 @@ protected:
         platform->installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
         // The panel stays closed at launch; the tests open it.
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.showPanelAtStartup = false;
-        settingsStore.save(settings);
+        GeneralSettings launch = settingsStore.load<GeneralSettings>();
+        launch.showPanelAtStartup = false;
+        settingsStore.save(launch);
     }
 
     void TearDown() override

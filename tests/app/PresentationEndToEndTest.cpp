@@ -39,7 +39,6 @@ TEST_F(PresentationEndToEndTest, TheShortcutDrawsOverTheScreenTakesASnapshotAndE
     ASSERT_FALSE(startTarget().isEmpty());
     ASSERT_TRUE(startApplication([](AppSettings& settings) {
         settings.presentationHotkey = kShortcut;
-        settings.showPanelAtStartup = false;
     })) << failureContext().toStdString();
     const QByteArray shortcut = hotkey_binding::displayName(kShortcut).toUtf8();
     ASSERT_TRUE(output.contains("presentation hotkey " + shortcut + " registered: true"))

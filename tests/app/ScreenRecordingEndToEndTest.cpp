@@ -134,7 +134,6 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
         settings.recordingCountdown = 0;
         settings.recordingCaptureSystemAudio = true;
         settings.recordingPauseHotkey = kPauseShortcut;
-        settings.showPanelAtStartup = false;
     })) << failureContext().toStdString();
     ASSERT_TRUE(output.contains("recording hotkey Shift+Super+2 registered: true"))
         << failureContext().toStdString();

@@ -19,6 +19,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/GeneralSettings.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/SyncServerIdentity.h"
 #include "syncdata/SyncKey.h"
@@ -302,8 +303,10 @@ protected:
         // The settings: the server and sync on.
         UserDefaults defaults(computer.home.filePath(QStringLiteral("config/Tulvo/settings.json")));
         SettingsStore settingsStore(defaults);
+        GeneralSettings launch = settingsStore.load<GeneralSettings>();
+        launch.showPanelAtStartup = false;
+        settingsStore.save(launch);
         AppSettings appSettings = settingsStore.load();
-        appSettings.showPanelAtStartup = false;
         appSettings.syncEnabled = true;
         appSettings.syncServerHost = settings.host;
         appSettings.syncServerPort = settings.port;

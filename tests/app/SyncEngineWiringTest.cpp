@@ -111,8 +111,10 @@ protected:
                  bool enabled = true)
     {
         SettingsStore settingsStore(settingsFile);
+        GeneralSettings launch = settingsStore.load<GeneralSettings>();
+        launch.showPanelAtStartup = false;
+        settingsStore.save(launch);
         AppSettings settings = settingsStore.load();
-        settings.showPanelAtStartup = false;
         settings.syncEnabled = enabled;
         if (database) {
             configureServer(settings, *database);

@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "settingswindow/GeneralSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>
@@ -223,9 +224,11 @@ protected:
         UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
         SettingsStore settingsStore(defaults);
         AppSettings settings = settingsStore.load();
-        settings.showPanelAtStartup = false;
         if (adjust) adjust(settings);
         settingsStore.save(settings);
+        GeneralSettings launch = settingsStore.load<GeneralSettings>();
+        launch.showPanelAtStartup = false;
+        settingsStore.save(launch);
         application.setProcessEnvironment(environment());
         application.setProcessChannelMode(QProcess::MergedChannels);
         // One reader, also when a test starts the application again.

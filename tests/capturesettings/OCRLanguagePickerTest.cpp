@@ -2,6 +2,7 @@
 
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "localization/LanguageDisplayName.h"
+#include "ocr/OCRSettings.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include <QAction>
@@ -26,9 +27,9 @@ protected:
     }
     void store(std::optional<QStringList> languages)
     {
-        settings.set(setting::ocrRecognitionLanguages, std::move(languages));
+        settings.set(&OCRSettings::recognitionLanguages, std::move(languages));
     }
-    std::optional<QStringList> stored() const { return settings.current().ocrRecognitionLanguages; }
+    std::optional<QStringList> stored() const { return settings.current<OCRSettings>().recognitionLanguages; }
     QString name(const QString& code) const { return LanguageDisplayName::of(code, *texts); }
     QString countText(std::int64_t count) const
     {

@@ -1,6 +1,7 @@
 #include "ocr/TextRecognizer.h"
 #include "fakes/ManualClock.h"
 #include "ocr/OCRLanguagePreference.h"
+#include "ocr/OCRSettings.h"
 #include "ocr/RecognitionCache.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TranslationDiagnostics.h"
@@ -113,7 +114,7 @@ TEST_F(TextRecognizerTest, AsksTheEngineForTheInstalledLanguagesInForce)
          {u"chi_sim"_qs}},
     };
     for (const Case& c : cases) {
-        if (c.stored) settings.set(setting::ocrRecognitionLanguages, c.stored);
+        if (c.stored) settings.set(&OCRSettings::recognitionLanguages, c.stored);
         engine->requests.clear();
         EXPECT_EQ(recognizer(c.own).recognizeText(pngOf({4, 4})).kind, OCROutcome::Kind::recognized)
             << c.name;
@@ -126,7 +127,7 @@ TEST_F(TextRecognizerTest, TheSettingsListIsReadAfreshAtEveryCall)
 {
     TextRecognizer shared = recognizer();
     EXPECT_EQ(shared.languagesInForce(), OCRLanguagePreference::defaultLanguages());
-    settings.set(setting::ocrRecognitionLanguages, QStringList{u"ja-JP"_qs});
+    settings.set(&OCRSettings::recognitionLanguages, QStringList{u"ja-JP"_qs});
     EXPECT_EQ(shared.languagesInForce(), (QStringList{u"ja-JP"_qs, u"en-US"_qs}));
     EXPECT_EQ(recognizer(QStringList{u"de-DE"_qs}).languagesInForce(), QStringList{u"de-DE"_qs});
 }

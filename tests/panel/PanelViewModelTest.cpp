@@ -52,7 +52,6 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
          [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }, true},
         {"language", SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }, true},
         {"pin shortcut", SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); }, true},
-        {"copy sound", SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; }, false},
         {"sync", SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }, false},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "fakes/TestMedia.h"
 #include "panel/ClipImages.h"
 #include "previews/MediaPreviewFixture.h"
+#include "ui/InterfaceSettings.h"
 #include "ui/MediaPlayback.h"
 #include "ui/PlaybackTransportBar.h"
 
@@ -118,7 +119,7 @@ TEST_F(VideoPreview, TheMuteChoiceCarriesOverToTheNextVideo)
     hover(true);
     QTest::mouseClick(first.transportBar()->muteButton(), Qt::LeftButton);
     EXPECT_FALSE(first.playback()->isMuted());
-    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current<InterfaceSettings>()));
 
     VideoFilePreview& second = make(QStringLiteral("/tmp/tulvo-test/other.mp4"));
     EXPECT_FALSE(second.playback()->isMuted());
@@ -126,7 +127,7 @@ TEST_F(VideoPreview, TheMuteChoiceCarriesOverToTheNextVideo)
 
     hover(true);
     QTest::mouseClick(second.transportBar()->muteButton(), Qt::LeftButton);
-    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current<InterfaceSettings>()));
     make();
     EXPECT_TRUE(lastPlayer().muted);
 }

@@ -10,9 +10,6 @@ namespace tulvo::testing {
 TEST(AppSettingsTest, DefaultRecord)
 {
     const AppSettings& d = AppSettings::defaults();
-    EXPECT_EQ(d.launchAtLogin, BuildTarget::current().launchesAtLoginByDefault());
-    EXPECT_TRUE(d.showPanelAtStartup);
-    EXPECT_FALSE(d.playSoundOnCopy);
     EXPECT_EQ(d.panelDisplayMode, PanelDisplayMode::window);
     EXPECT_EQ(d.barHeight, 340);
     EXPECT_EQ(d.openWindowPosition, OpenWindowPosition::activeScreenCenter);
@@ -21,7 +18,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_TRUE(d.returnToTopAfterPaste);
     EXPECT_EQ(d.historyLimit, 0);
     EXPECT_EQ(d.retentionDays, 0);
-    EXPECT_TRUE(d.ocrEnabled);
     EXPECT_FALSE(d.paused);
     EXPECT_EQ(d.pausedUntil, std::nullopt);
     EXPECT_EQ(d.appearanceMode, AppearanceMode::system);
@@ -90,15 +86,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.syncImageAssetLimitMB, 20);
     EXPECT_EQ(d.syncAssetPrefetchMB, 10);
     EXPECT_EQ(d.syncFileContentMB, 0);
-}
-
-TEST(AppSettingsTest, LaunchAtLoginDefaultFollowsTheBuild)
-{
-    for (const BuildTarget& target : BuildTarget::all()) {
-        SCOPED_TRACE(target.name().toStdString());
-        const bool expected = target.channel == BuildChannel::direct && target.product != BuildProduct::dravo;
-        EXPECT_EQ(AppSettings::defaults(target).launchAtLogin, expected);
-    }
 }
 
 TEST(AppSettingsTest, ABlankRecordLeavesThePanelAndPinShortcutsOff)

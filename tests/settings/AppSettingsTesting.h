@@ -30,9 +30,6 @@ inline std::vector<std::string> differingFields(const AppSettings& a, const AppS
 inline AppSettings changedRecord()
 {
     AppSettings s = AppSettings::defaults();
-    s.launchAtLogin = !s.launchAtLogin;
-    s.showPanelAtStartup = false;
-    s.playSoundOnCopy = true;
     s.panelDisplayMode = PanelDisplayMode::topBar;
     s.barHeight = 400;
     s.openWindowPosition = OpenWindowPosition::nearMouse;
@@ -123,13 +120,8 @@ inline AppSettings changedRecord()
     s.captureSaveFolderBookmark = QByteArray("bookmark");
     s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
     s.captureDeleteSkipsConfirmation = true;
-    s.scrollBarsShown = u"WhenScrolling"_qs;
-    s.videoPreviewsMuted = false;
-    s.ocrRecognitionLanguages = QStringList{u"de-DE"_qs, u"ja-JP"_qs};
     s.blockedAppsSeeded = true;
     s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
-    s.settingsWindowFrame = u"40 60 720 560"_qs;
-    s.snippetFolderColumnWidth = 233;
     s.presentationScope = u"allScreens"_qs;
     s.presentationMagnifier = true;
     s.presentationMagnifierZoom = 3.5;

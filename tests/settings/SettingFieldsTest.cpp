@@ -56,7 +56,7 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     const AppSettings changed = changedRecord();
     // In the record's order, as differingFields() names them.
     const SetCase cases[] = {
-        toChanged(setting::launchAtLogin),       toChanged(setting::panelDisplayMode),
+        toChanged(setting::panelDisplayMode),
         toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
         toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
         toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
@@ -114,15 +114,9 @@ TEST_F(SettingFieldsTest, AnEditOnBehalfOfADescriptorsGroupCannotReachAnotherGro
 TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirForm)
 {
     const QString filePath = folder.filePath(u"old.json"_qs);
-    const QString frameKey = rawName(BuildTarget::current().product) + u"SettingsWindow"_qs;
     const std::map<QString, UserDefaults::Value> oldValues{
-        // Stored as text by an older version; read the same as data.
-        {u"ocrRecognitionLanguages"_qs, UserDefaults::Value(u"[\"fr-FR\",\"zh-Hant\"]"_qs)},
         {u"blockedAppsSeededDefaultsV1"_qs, UserDefaults::Value(true)},
         {u"syncPublishedCategories"_qs, UserDefaults::Value(QByteArray(R"([{"id":"a","published":true}])"))},
-        {frameKey, UserDefaults::Value(u"10 20 700 500"_qs)},
-        // An integer where a decimal is read.
-        {u"settings.snippets.folderColumnWidth"_qs, UserDefaults::Value(std::int64_t{250})},
     };
     {
         UserDefaults old(filePath);
@@ -134,50 +128,14 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     SettingsStore oldStore(file);
     SettingsService loaded(oldStore);
     const AppSettings& record = loaded.current();
-    EXPECT_EQ(record.ocrRecognitionLanguages, (QStringList{u"fr-FR"_qs, u"zh-Hant"_qs}));
     EXPECT_TRUE(record.blockedAppsSeeded);
     EXPECT_EQ(record.syncPublishedCategories, QByteArray(R"([{"id":"a","published":true}])"));
-    EXPECT_EQ(record.settingsWindowFrame, u"10 20 700 500"_qs);
-    EXPECT_EQ(record.snippetFolderColumnWidth, 250.0);
 
     // A change of another field saves the record whole: the old values stay as they were stored.
     loaded.set(setting::previewVisible, false);
     for (const auto& [key, value] : oldValues)
         EXPECT_EQ(file.objectForKey(key), value) << key.toStdString();
-
-    // Changed, each is written under its old key, in the form its old writer used.
-    loaded.set(setting::ocrRecognitionLanguages, QStringList{u"ko-KR"_qs});
-    loaded.set(setting::snippetFolderColumnWidth, 300.5);
-    loaded.set(setting::settingsWindowFrame, u"1 2 800 600"_qs);
-    EXPECT_EQ(file.objectForKey(u"ocrRecognitionLanguages"_qs),
-              UserDefaults::Value(QByteArray(R"(["ko-KR"])")));
-    EXPECT_EQ(file.objectForKey(u"settings.snippets.folderColumnWidth"_qs), UserDefaults::Value(300.5));
-    EXPECT_EQ(file.objectForKey(frameKey), UserDefaults::Value(u"1 2 800 600"_qs));
     EXPECT_EQ(differingFields(SettingsStore(file).load(), record), kNoDifferences);
-}
-
-TEST_F(SettingFieldsTest, ARecognitionLanguageListThatCannotBeReadIsNoneAndStaysStored)
-{
-    struct Case {
-        const char* name;
-        UserDefaults::Value stored;
-    };
-    const Case cases[] = {
-        {"a number", UserDefaults::Value(std::int64_t{7})},
-        {"a plain text", UserDefaults::Value(u"fr-FR"_qs)},
-        {"no JSON", UserDefaults::Value(QByteArray("[\"en-US\""))},
-        {"an element that is no text", UserDefaults::Value(QByteArray(R"(["en-US", 3])"))},
-        {"an object", UserDefaults::Value(QByteArray(R"({"en-US": true})"))},
-    };
-    const QString key = u"ocrRecognitionLanguages"_qs;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        defaults.setObject(key, c.stored);
-        SettingsService reading(store);
-        EXPECT_EQ(reading.current().ocrRecognitionLanguages, std::nullopt);
-        reading.set(setting::previewVisible, !reading.current().previewVisible);
-        EXPECT_EQ(defaults.objectForKey(key), c.stored);
-    }
 }
 
 } // namespace tulvo::testing

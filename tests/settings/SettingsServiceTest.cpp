@@ -3,6 +3,7 @@
 #include "AppSettingsTesting.h"
 #include "SettingsServiceFixture.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredFieldKinds.h"
 #include "settings/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -12,10 +13,23 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tulvo::testing {
+
+// An area's record beside the legacy groups, for the rounds they share.
+struct ChimeSettings {
+    bool on = false;
+    bool operator==(const ChimeSettings&) const = default;
+    static std::span<const StoredField<ChimeSettings>> storedFields()
+    {
+        static const std::vector<StoredField<ChimeSettings>> fields{
+            stored_field::field<stored_field::Flag>(&ChimeSettings::on, "test.chime")};
+        return fields;
+    }
+};
 
 class SettingsServiceTest : public SettingsServiceFixture {};
 
@@ -28,8 +42,7 @@ TEST_F(SettingsServiceTest, AChangeOfAGroupsFieldsIsSavedAndTellsOnlyThatGroup)
     int changedGroups = 0;
     for (const SettingsGroup group : allCases<SettingsGroup>()) {
         SCOPED_TRACE(rawName(group).toStdString());
-        // A group whose fields all keep their defaults in the changed record (text recognition,
-        // which every load turns on) has nothing to change.
+        // A group whose fields all keep their defaults in the changed record has nothing to change.
         const auto descriptors = SettingsService::descriptors(group);
         if (std::ranges::all_of(descriptors, [&](const SettingsStore::Field& field) {
                 return field.equal(changed, service->current());
@@ -124,8 +137,6 @@ TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThe
         {"a tiny camera bubble", SettingsGroup::screenCapture,
          [](AppSettings& s) { s.recordingCameraSize = 10; },
          [](const AppSettings& s) { return s.recordingCameraSize == 72; }},
-        {"text recognition off", SettingsGroup::ocr, [](AppSettings& s) { s.ocrEnabled = false; },
-         [](const AppSettings& s) { return s.ocrEnabled; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +168,7 @@ TEST_F(SettingsServiceTest, AnUpdateFromInsideARoundWaitsForItsEnd)
             events.push_back("first " + width(previous) + "->" + width(current));
             if (current.listWidth == 300) {
                 service->update(SettingsGroup::panel, [](AppSettings& s) { s.listWidth = 310; });
-                service->update(SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; });
+                service->set(&ChimeSettings::on, true);
                 // Nothing queued is applied before this round has ended.
                 events.push_back("current " + width(service->current()));
             }
@@ -167,10 +178,10 @@ TEST_F(SettingsServiceTest, AnUpdateFromInsideARoundWaitsForItsEnd)
             events.push_back("second " + width(previous) + "->" + width(current) + " now " +
                              width(service->current()));
         });
-    Subscription sound =
-        service->subscribe(SettingsGroup::sound, [&](const AppSettings&, const AppSettings& current) {
-            events.push_back(std::string("sound ") + (current.playSoundOnCopy ? "on" : "off") + " width " +
-                             width(current));
+    Subscription chime =
+        service->subscribe<ChimeSettings>([&](const ChimeSettings&, const ChimeSettings& current) {
+            events.push_back(std::string("chime ") + (current.on ? "on" : "off") + " width " +
+                             width(service->current()));
         });
 
     service->update(SettingsGroup::panel, [](AppSettings& s) { s.listWidth = 300; });
@@ -181,10 +192,10 @@ TEST_F(SettingsServiceTest, AnUpdateFromInsideARoundWaitsForItsEnd)
                           "second 340->300 now 300",
                           "first 300->310",
                           "second 300->310 now 310",
-                          "sound on width 310",
+                          "chime on width 310",
                       }));
     EXPECT_EQ(reloaded().listWidth, 310);
-    EXPECT_TRUE(reloaded().playSoundOnCopy);
+    EXPECT_TRUE(SettingsStore(defaults).load<ChimeSettings>().on);
 }
 
 TEST_F(SettingsServiceTest, AnEndedSubscriptionHearsNothingMore)

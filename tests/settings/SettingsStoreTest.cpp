@@ -87,21 +87,16 @@ TEST_F(SettingsStoreTest, FirstLoadGivesTheDefaultRecordAndSeedsTheCategoriesOnc
     EXPECT_EQ(differingFields(SettingsStore(defaults).load(), loaded), kNoDifferences);
 }
 
-TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecordWithTheUserDefaults)
+TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
 {
     using V = UserDefaults::Value;
-    const AppSettings& d = AppSettings::defaults();
     const UserDefaults::Dictionary expected = {
-        {u"launchAtLogin"_qs, d.launchAtLogin},
-        {u"showPanelAtStartup"_qs, true},
-        {u"playSoundOnCopy"_qs, false},
         {u"panelDisplayMode"_qs, u"window"_qs},
         {u"barHeight"_qs, 340.0},
         {u"openWindowPosition"_qs, u"activeScreenCenter"_qs},
         {u"returnToTopAfterPaste"_qs, true},
         {u"historyLimit"_qs, V(std::int64_t{0})},
         {u"retentionDays"_qs, V(std::int64_t{0})},
-        {u"ocrEnabled"_qs, true},
         {u"paused"_qs, false},
         {u"windowWidth"_qs, 960.0},
         {u"windowHeight"_qs, 640.0},
@@ -155,10 +150,7 @@ TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecordWithTheUserDe
 TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
 {
     // Every key of the record, as stored by every version so far.
-    QStringList everyKey{u"launchAtLogin"_qs,
-                         u"showPanelAtStartup"_qs,
-                         u"playSoundOnCopy"_qs,
-                         u"panelDisplayMode"_qs,
+    QStringList everyKey{u"panelDisplayMode"_qs,
                          u"barHeight"_qs,
                          u"openWindowPosition"_qs,
                          u"windowOriginX"_qs,
@@ -166,7 +158,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"returnToTopAfterPaste"_qs,
                          u"historyLimit"_qs,
                          u"retentionDays"_qs,
-                         u"ocrEnabled"_qs,
                          u"paused"_qs,
                          u"pausedUntil"_qs,
                          u"appearanceMode"_qs,
@@ -279,13 +270,8 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"capture.saveFolderBookmark"_qs,
                          u"capture.saveFolder"_qs,
                          u"capture.delete.skipConfirmation"_qs,
-                         u"AppleShowScrollBars"_qs,
-                         u"preview.video.muted"_qs,
-                         u"ocrRecognitionLanguages"_qs,
                          u"blockedAppsSeededDefaultsV1"_qs,
                          u"syncPublishedCategories"_qs,
-                         rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
-                         u"settings.snippets.folderColumnWidth"_qs,
                          u"presentation.scope"_qs,
                          u"presentation.magnifier"_qs,
                          u"presentation.magnifierZoom"_qs,
@@ -383,7 +369,6 @@ TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
     EXPECT_EQ(stored("captureMode"), V(u"whitelist"_qs));
     EXPECT_EQ(stored("barHeight"), V(400.0));
     EXPECT_EQ(stored("historyLimit"), V(std::int64_t{500}));
-    EXPECT_EQ(stored("playSoundOnCopy"), V(true));
     EXPECT_EQ(stored("screenshotHotkeyEnabled"), V(true));
     EXPECT_EQ(stored("screenshotHotkeyKeyCode"), V(std::int64_t{20}));
     EXPECT_EQ(stored("screenshotHotkeyModifiers"), V(std::int64_t{2560}));
@@ -453,10 +438,7 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"prefix as a number", "textExpansionPrefix", V(std::int64_t{5}),
          [](AppSettings& s) { s.textExpansionPrefix = u"5"_qs; }},
         {"direct text limit", "textExpansionDirectTextLimit", V(std::int64_t{100}), same},
-        {"recognition off", "ocrEnabled", false, same},
         {"history limit as text", "historyLimit", u"500"_qs, [](AppSettings& s) { s.historyLimit = 500; }},
-        {"launch at login as text", "launchAtLogin", u"YES"_qs,
-         [](AppSettings& s) { s.launchAtLogin = true; }},
         {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
         {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
         {"empty device identifier", "recordingCameraDeviceID", QString(),
@@ -584,7 +566,6 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     settings.recordingCameraDeviceID = std::nullopt;
     settings.textExpansionPrefix = QString();
     settings.textExpansionDirectTextLimit = 100;
-    settings.ocrEnabled = false;
     store.save(settings);
 
     EXPECT_EQ(stored("barHeight"), V(560.0));
@@ -595,14 +576,12 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     EXPECT_EQ(stored("recordingCameraDeviceID"), std::nullopt);
     EXPECT_EQ(stored("textExpansionPrefix"), V(u";"_qs));
     EXPECT_EQ(stored("textExpansionDirectTextLimit"), V(std::int64_t{512}));
-    EXPECT_EQ(stored("ocrEnabled"), V(false));
 
     const AppSettings loaded = store.load();
     EXPECT_EQ(loaded.pausedUntil, std::nullopt);
     EXPECT_EQ(loaded.windowOriginX, 12.5);
     EXPECT_EQ(loaded.textExpansionPrefix, u";"_qs);
     EXPECT_EQ(loaded.textExpansionDirectTextLimit, 512);
-    EXPECT_TRUE(loaded.ocrEnabled);
 }
 
 TEST_F(SettingsStoreTest, SaveLeavesTheSeedingMarkerAlone)
@@ -820,9 +799,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
         {"capture.delete.skipConfirmation", V(true),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-        {"AppleShowScrollBars", V(u"WhenScrolling"_qs),
-         [](const AppSettings& s) { return s.scrollBarsShown == u"WhenScrolling"_qs; }},
-        {"preview.video.muted", V(false), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
         {"translation.providers", V(QByteArray(R"([{"id":"x"}])")),
          [](const AppSettings& s) { return s.translationProviders == QByteArray(R"([{"id":"x"}])"); }},
         {"translation.history.enabled", V(false),
@@ -861,7 +837,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
         {"capture.delete.skipConfirmation", V(std::int64_t{1}),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-        {"preview.video.muted", V(u"no"_qs), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
         {"translation.history.days", V(u"90"_qs),
          [](const AppSettings& s) { return s.translationHistoryDays == 90; }},
         {"translation.card.width", V(std::int64_t{480}),
@@ -888,8 +863,7 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
             EXPECT_TRUE(c.loaded(service.current())) << c.key;
 
         // Any change saves the whole record; these keys keep what they held, in the form they held it.
-        service.update(SettingsGroup::general,
-                       [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+        service.update(SettingsGroup::panel, [](AppSettings& s) { s.previewVisible = !s.previewVisible; });
         const UserDefaults reread(file);
         for (const AreaKeyCase& c : *table)
             EXPECT_EQ(reread.persistentObjectForKey(QString::fromLatin1(c.key)), c.stored) << c.key;
@@ -900,8 +874,7 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
     UserDefaults defaults(folder.filePath(u"settings.json"_qs));
     SettingsStore store(defaults);
     SettingsService service(store);
-    service.update(SettingsGroup::general,
-                   [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+    service.update(SettingsGroup::panel, [](AppSettings& s) { s.previewVisible = !s.previewVisible; });
     for (const AreaKeyCase& c : cases)
         EXPECT_FALSE(defaults.persistentObjectForKey(QString::fromLatin1(c.key))) << c.key;
 }

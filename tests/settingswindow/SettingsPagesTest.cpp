@@ -1,6 +1,8 @@
 #include "SettingsWindowFixture.h"
 
 #include "hotkeys/HotkeyRecorderWidget.h"
+#include "multimedia/SoundSettings.h"
+#include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPages.h"
@@ -42,16 +44,16 @@ TEST_F(SettingsPagesTest, GeneralControlsWriteTheirSettingsAndFollowChangesElsew
     makeRoot();
     auto* page = open<SettingsGeneralPage>(SettingsSection::general);
     ASSERT_NE(page, nullptr);
-    const bool before = settings.current().launchAtLogin;
+    const bool before = settings.current<GeneralSettings>().launchAtLogin;
     QTest::mouseClick(page->launchAtLoginSwitch(), Qt::LeftButton);
-    EXPECT_EQ(settings.current().launchAtLogin, !before);
+    EXPECT_EQ(settings.current<GeneralSettings>().launchAtLogin, !before);
 
     page->accentPicker()->button(AccentColor::amber)->click();
     EXPECT_EQ(settings.current().accentColor, AccentColor::amber);
     page->appearancePicker()->button(AppearanceMode::dark)->click();
     EXPECT_EQ(settings.current().appearanceMode, AppearanceMode::dark);
 
-    settings.update(SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; });
+    settings.set(&SoundSettings::playSoundOnCopy, true);
     EXPECT_TRUE(page->playSoundSwitch()->isChecked());
     settings.update(SettingsGroup::appearance,
                     [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });

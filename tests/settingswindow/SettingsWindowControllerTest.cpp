@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsWindowSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -145,7 +146,7 @@ TEST_F(SettingsWindowControllerTest, AMoveOrResizeIsKeptOnceTheWindowKeepsStill)
     controller->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     clock->advance(SettingsWindowController::kFrameSaveDelaySeconds);
-    const auto stored = [&] { return settings.current().settingsWindowFrame.value_or(QString()); };
+    const auto stored = [&] { return settings.current<SettingsWindowSettings>().frame.value_or(QString()); };
     const QString before = stored();
 
     controller->window()->setGeometry(available.x() + 30, available.y() + 40, 720, 590);

@@ -5,6 +5,7 @@
 #include "panel/HistoryList.h"
 #include "panel/SnippetExportFile.h"
 #include "settingswindow/SettingsWindowDeps.h"
+#include "settingswindow/SettingsWindowSettings.h"
 #include "snippetsettings/SnippetFolderColumn.h"
 #include "ui/PanelTheme.h"
 
@@ -114,7 +115,7 @@ TEST_F(SnippetsTabTest, TheColumnWidthIsShownWithinItsBoundsWhileTheStoredValueS
         auto tab = makeTab();
         EXPECT_EQ(tab->folderColumnWidth(), 136) << "nothing stored: the default";
     }
-    settings->set(setting::snippetFolderColumnWidth, 300.0);
+    settings->set(&SettingsWindowSettings::snippetFolderColumnWidth, 300.0);
     auto tab = makeTab();
     EXPECT_EQ(tab->folderColumnWidth(), 240);
     EXPECT_EQ(defaults->doubleForKey(QStringLiteral("settings.snippets.folderColumnWidth")), 300);

@@ -3,6 +3,7 @@
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/SettingsRig.h"
 #include "system/SecurityScopedFileAccess.h"
+#include "ui/InterfaceSettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -341,17 +342,17 @@ TEST(VideoPreviewMutePreference, StartsMutedUntilTheUserChooses)
     const QString file = folder.filePath(QStringLiteral("settings.json"));
     {
         settings_testing::SettingsRig settings(file);
-        EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+        EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current<InterfaceSettings>()));
         EXPECT_FALSE(settings.defaults->persistentObjectForKey(QStringLiteral("preview.video.muted")));
         VideoPreviewMutePreference::set(false, *settings.service);
-        EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+        EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current<InterfaceSettings>()));
         EXPECT_EQ(settings.defaults->persistentObjectForKey(QStringLiteral("preview.video.muted")),
                   std::optional<UserDefaults::Value>(false));
     }
     settings_testing::SettingsRig reread(file);
-    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(reread.service->current()));
+    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(reread.service->current<InterfaceSettings>()));
     VideoPreviewMutePreference::set(true, *reread.service);
-    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(reread.service->current()));
+    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(reread.service->current<InterfaceSettings>()));
 }
 
 } // namespace media_playback_test

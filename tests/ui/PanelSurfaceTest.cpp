@@ -3,6 +3,7 @@
 #include "core/ScrollbarStylePolicy.h"
 #include "fakes/SettingsRig.h"
 #include "fakes/WidgetTestApplication.h"
+#include "ui/InterfaceSettings.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -77,8 +78,8 @@ TEST_F(ScrollbarStyleTest, AlwaysOnTheDesktopRemovesTheApplicationsOwnValue)
     storeOwnValue(QStringLiteral("WhenScrolling"));
     ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("Always"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
-    EXPECT_FALSE(
-        ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), QStringLiteral("Always")));
+    EXPECT_FALSE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current<InterfaceSettings>(),
+                                                         QStringLiteral("Always")));
 
     // With no value of its own, nothing is written.
     QFile::remove(m_path);
@@ -94,7 +95,8 @@ TEST_F(ScrollbarStyleTest, AnyOtherDesktopChoiceStoresWhenScrollingOnce)
         storeOwnValue(std::nullopt);
         ScrollbarStyle::applyOverride(*m_settings.service, global);
         EXPECT_EQ(m_defaults.stringForKey(key()), QStringLiteral("WhenScrolling"));
-        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), global));
+        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current<InterfaceSettings>(),
+                                                            global));
         // A second launch writes nothing.
         QFile::remove(m_path);
         ScrollbarStyle::applyOverride(*m_settings.service, global);
@@ -109,7 +111,7 @@ TEST_F(ScrollbarStyleTest, ADesktopAlreadyShowingWhileScrollingNeedsNoValueOfOur
     ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("WhenScrolling"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
     EXPECT_EQ(fileSize(), -1);
-    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(),
+    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current<InterfaceSettings>(),
                                                         QStringLiteral("WhenScrolling")));
 }
 
