@@ -13,10 +13,6 @@ enum class SettingsGroup {
     general,
     // The interface language.
     language,
-    // What clipboard capture records: the pause and the application filter.
-    capture,
-    // How many clips, and how old, the history keeps.
-    history,
     ocr,
     textExpansion,
     // Every global shortcut and the double-tap modifiers.
@@ -52,8 +48,6 @@ enum class SettingsGroup {
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::general, u"general"},
     {SettingsGroup::language, u"language"},
-    {SettingsGroup::capture, u"capture"},
-    {SettingsGroup::history, u"history"},
     {SettingsGroup::ocr, u"ocr"},
     {SettingsGroup::textExpansion, u"textExpansion"},
     {SettingsGroup::hotkeys, u"hotkeys"},

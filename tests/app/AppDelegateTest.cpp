@@ -17,6 +17,8 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "history/CaptureServices.h"
+#include "history/ClipboardCaptureSettings.h"
+#include "history/HistorySettings.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
@@ -358,6 +360,14 @@ protected:
         change(settings);
         settingsStore.save(settings);
     }
+    // Writes an area's record over what the user defaults hold, as an earlier run left it.
+    template <SettingsRecord R> void store(const std::function<void(R&)>& change)
+    {
+        SettingsStore settingsStore(defaults);
+        R settings = settingsStore.load<R>();
+        change(settings);
+        settingsStore.save(settings);
+    }
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
@@ -380,14 +390,10 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.appLanguage = AppLanguage::de;
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.showPanelAtStartup = false;
-    settings.paused = true;
     settings.launchAtLogin = false;
     settings.ocrEnabled = true;
     settings.syncEnabled = false;
-    settings.historyLimit = 500;
-    settings.retentionDays = 30;
     settings.categories.resize(2);
-    settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
     settings.openPanelHotkey =
         GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
     settings.pinFirstItemHotkey.reset();
@@ -395,7 +401,12 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.captureTextHotkey.reset();
     settings.recordingHotkey.reset();
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings, HistorySettings{500, 30}, [] {
+        ClipboardCaptureSettings capture;
+        capture.paused = true;
+        capture.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+        return capture;
+    }());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
@@ -459,7 +470,7 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
-    store([](AppSettings& settings) {
+    store<ClipboardCaptureSettings>([](ClipboardCaptureSettings& settings) {
         settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
     });
 
@@ -472,15 +483,16 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
         const std::vector<BlockedAppEntry> expected{
             BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
             BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
-        EXPECT_EQ(delegate->settings().blockedApps, expected);
-        EXPECT_EQ(SettingsStore(defaults).load().blockedApps, expected);
+        EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().blockedApps, expected);
+        EXPECT_EQ(SettingsStore(defaults).load<ClipboardCaptureSettings>().blockedApps, expected);
         EXPECT_TRUE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
     }
 
     // The user takes the password manager off the list; the next launches leave it off.
-    store([](AppSettings& settings) { settings.blockedApps.pop_back(); });
+    store<ClipboardCaptureSettings>(
+        [](ClipboardCaptureSettings& settings) { settings.blockedApps.pop_back(); });
     auto again = launch();
-    EXPECT_EQ(again->settings().blockedApps,
+    EXPECT_EQ(again->settingsService().current<ClipboardCaptureSettings>().blockedApps,
               (std::vector<BlockedAppEntry>{BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}}));
 }
 
@@ -502,7 +514,7 @@ TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
     }
-    store([](AppSettings& settings) { settings.historyLimit = 100; });
+    store<HistorySettings>([](HistorySettings& settings) { settings.limit = 100; });
 
     auto delegate = launch();
     delegate->applicationWillTerminate(); // waits for the pruning
@@ -540,14 +552,16 @@ TEST_F(AppDelegateTest, TheSettingsServiceStartsFromTheStoredSettingsAndFollowsT
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
-    store([](AppSettings& settings) { settings.historyLimit = 2000; });
+    store<HistorySettings>([](HistorySettings& settings) { settings.limit = 2000; });
     auto delegate = launch();
     awaitDefaultExclusions();
     const AppSettings& live = delegate->settingsService().current();
-    EXPECT_EQ(live.historyLimit, 2000);
-    ASSERT_EQ(live.blockedApps.size(), 1u);
-    EXPECT_EQ(live.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
+    EXPECT_EQ(delegate->settingsService().current<HistorySettings>().limit, 2000);
+    const ClipboardCaptureSettings& capture = delegate->settingsService().current<ClipboardCaptureSettings>();
+    ASSERT_EQ(capture.blockedApps.size(), 1u);
+    EXPECT_EQ(capture.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
     EXPECT_EQ(live, SettingsStore(defaults).load());
+    EXPECT_EQ(capture, SettingsStore(defaults).load<ClipboardCaptureSettings>());
 }
 
 TEST_F(AppDelegateTest, WithoutGivenDefaultsItOpensTheUsersOwn)
@@ -671,10 +685,9 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
     EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
     EXPECT_EQ(panelChanges, 0);
 
-    settings.update(SettingsGroup::history, [](AppSettings& s) { s.historyLimit = 321; });
-    EXPECT_EQ(delegate->settings().historyLimit, 321);
-    EXPECT_EQ(model->settings().historyLimit, 321);
-    EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
+    settings.set(&HistorySettings::limit, 321);
+    EXPECT_EQ(settings.current<HistorySettings>().limit, 321);
+    EXPECT_EQ(SettingsStore(defaults).load<HistorySettings>().limit, 321);
 
     // A new language reaches the texts and the panel.
     settings.update(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; });

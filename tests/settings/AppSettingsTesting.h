@@ -39,10 +39,6 @@ inline AppSettings changedRecord()
     s.windowOriginX = 12.5;
     s.windowOriginY = -30;
     s.returnToTopAfterPaste = false;
-    s.historyLimit = 500;
-    s.retentionDays = 30;
-    s.paused = true;
-    s.pausedUntil = 1'700'000'000.25;
     s.appearanceMode = AppearanceMode::dark;
     s.accentColor = AccentColor::amber;
     s.appLanguage = AppLanguage::zhHant;
@@ -102,9 +98,6 @@ inline AppSettings changedRecord()
     s.textSnippetExpansionEnabled = false;
     s.textExpansionPrefix = u"::"_qs;
     s.textExpansionCaseSensitive = true;
-    s.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs},
-                     BlockedAppEntry{u"bitwarden"_qs, std::nullopt}};
-    s.captureMode = CaptureConfig::Mode::whitelist;
     s.categories = {
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
@@ -126,7 +119,6 @@ inline AppSettings changedRecord()
     s.scrollBarsShown = u"WhenScrolling"_qs;
     s.videoPreviewsMuted = false;
     s.ocrRecognitionLanguages = QStringList{u"de-DE"_qs, u"ja-JP"_qs};
-    s.blockedAppsSeeded = true;
     s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.settingsWindowFrame = u"40 60 720 560"_qs;
     s.snippetFolderColumnWidth = 233;

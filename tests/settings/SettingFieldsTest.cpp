@@ -56,11 +56,14 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     const AppSettings changed = changedRecord();
     // In the record's order, as differingFields() names them.
     const SetCase cases[] = {
-        toChanged(setting::launchAtLogin),       toChanged(setting::panelDisplayMode),
-        toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
-        toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
-        toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
-        toChanged(setting::screenshotLoupeZoom), toChanged(setting::annotationStyleDefaults),
+        toChanged(setting::launchAtLogin),
+        toChanged(setting::panelDisplayMode),
+        toChanged(setting::windowWidth),
+        toChanged(setting::openPanelHotkey),
+        toChanged(setting::recordingCameraDeviceID),
+        toChanged(setting::textExpansionPrefix),
+        toChanged(setting::screenshotLoupeZoom),
+        toChanged(setting::annotationStyleDefaults),
     };
     std::vector<std::string> written;
     for (const SetCase& c : cases) {
@@ -78,7 +81,7 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
 
     // The same value again changes nothing and tells nobody.
     heard.clear();
-    service->set(setting::historyLimit, changed.historyLimit);
+    service->set(setting::launchAtLogin, changed.launchAtLogin);
     EXPECT_TRUE(heard.empty());
 }
 
@@ -118,7 +121,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     const std::map<QString, UserDefaults::Value> oldValues{
         // Stored as text by an older version; read the same as data.
         {u"ocrRecognitionLanguages"_qs, UserDefaults::Value(u"[\"fr-FR\",\"zh-Hant\"]"_qs)},
-        {u"blockedAppsSeededDefaultsV1"_qs, UserDefaults::Value(true)},
         {u"syncPublishedCategories"_qs, UserDefaults::Value(QByteArray(R"([{"id":"a","published":true}])"))},
         {frameKey, UserDefaults::Value(u"10 20 700 500"_qs)},
         // An integer where a decimal is read.
@@ -135,7 +137,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     SettingsService loaded(oldStore);
     const AppSettings& record = loaded.current();
     EXPECT_EQ(record.ocrRecognitionLanguages, (QStringList{u"fr-FR"_qs, u"zh-Hant"_qs}));
-    EXPECT_TRUE(record.blockedAppsSeeded);
     EXPECT_EQ(record.syncPublishedCategories, QByteArray(R"([{"id":"a","published":true}])"));
     EXPECT_EQ(record.settingsWindowFrame, u"10 20 700 500"_qs);
     EXPECT_EQ(record.snippetFolderColumnWidth, 250.0);
