@@ -1,5 +1,5 @@
 #include "localization/Localization.h"
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"

@@ -1,7 +1,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "hotkeys/HotkeyRecorderWidget.h"
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"
