@@ -21,10 +21,12 @@
 #include "editorview/EditorServicesModule.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
+#include "expansion/TextExpansionSettings.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "hotkeys/HotkeysModule.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
@@ -217,7 +219,7 @@ void AppDelegate::applicationDidFinishLaunching()
                             [&] { setupScreenParamsTracking(); });
     // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line : settingsSnapshot(settings()))
+        for (const QString& line : settingsSnapshot(settings(), m_settings->current<HotkeySettings>()))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
@@ -277,7 +279,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
-        m_paste->startTextExpansion(pasteClipboard(*m_capture), settings());
+        m_paste->startTextExpansion(pasteClipboard(*m_capture), m_settings->current<TextExpansionSettings>(),
+                                    settings());
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
@@ -368,7 +371,7 @@ void AppDelegate::scheduleOrphanReclaim()
         });
 }
 
-QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const HotkeySettings& shortcuts)
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
@@ -389,11 +392,11 @@ QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
     };
     const QStringList hotkeys{
         QStringLiteral("hotkeys"),
-        QStringLiteral("open=") + hotkey(settings.openPanelHotkey),
-        QStringLiteral("pin=") + hotkey(settings.pinFirstItemHotkey),
-        QStringLiteral("shot=") + hotkey(settings.screenshotHotkey),
-        QStringLiteral("text=") + hotkey(settings.captureTextHotkey),
-        QStringLiteral("record=") + hotkey(settings.recordingHotkey),
+        QStringLiteral("open=") + hotkey(shortcuts.openPanel),
+        QStringLiteral("pin=") + hotkey(shortcuts.pinFirstItem),
+        QStringLiteral("shot=") + hotkey(shortcuts.screenshot),
+        QStringLiteral("text=") + hotkey(shortcuts.captureText),
+        QStringLiteral("record=") + hotkey(shortcuts.recording),
     };
     return {general.join(u' '), hotkeys.join(u' ')};
 }
@@ -1275,7 +1278,7 @@ std::vector<Command> AppDelegate::ownCommands()
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    const StatusMenuState state{settings(), BuildTarget::current()};
+    const StatusMenuState state{settings(), BuildTarget::current(), m_settings->current<HotkeySettings>()};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
     m_shell->showPauseState(
         StatusMenu::pauseSummary(settings(), m_services.clock->now(), *m_services.localization));
@@ -1316,14 +1319,17 @@ void AppDelegate::followSettings()
     follow({ocr}, [this](const AppSettings&, const AppSettings& current) {
         if (m_ocr) m_ocr->setEnabled(current.ocrEnabled);
     });
-    follow({textExpansion}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
-    });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<TextExpansionSettings>(
+        [this](const TextExpansionSettings&, const TextExpansionSettings& current) {
+            if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current, settings());
+        }));
     follow({general}, [this](const AppSettings&, const AppSettings& current) {
         LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
     });
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
-    follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    follow({capture, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { rebuildTray(); }));
     // The open translation cards take the chosen look and accent.
     follow({appearance}, [this](const AppSettings&, const AppSettings&) { applyCardTheme(); });
 }

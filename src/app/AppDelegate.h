@@ -74,6 +74,7 @@ class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
 class GlobalHotkeys;
+struct HotkeySettings;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
@@ -202,7 +203,7 @@ public:
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
-    static QStringList settingsSnapshot(const AppSettings& settings);
+    static QStringList settingsSnapshot(const AppSettings& settings, const HotkeySettings& shortcuts);
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;

@@ -8,6 +8,7 @@
 // the registry and the settings, so each state's menu can be checked without a tray.
 
 #include "core/TrayCommands.h"
+#include "hotkeys/HotkeySettings.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -27,6 +28,8 @@ class Localizer;
 struct StatusMenuState {
     AppSettings settings;
     BuildTarget target;
+    // The shortcuts shown beside the rows.
+    HotkeySettings shortcuts;
 };
 
 struct StatusMenuEntry {

@@ -34,6 +34,7 @@ class PastePlatform;
 class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
+struct TextExpansionSettings;
 
 class PasteServices {
 public:
@@ -68,7 +69,8 @@ public:
     PasteServices(Deps deps, Reporter report);
     // All of it at once: needs the history and the clipboard of `clipboard`; expands abbreviations as
     // `settings` say. Starting is a launch step of its own ("startPaste").
-    PasteServices(Deps deps, Reporter report, const Clipboard& clipboard, const AppSettings& settings);
+    PasteServices(Deps deps, Reporter report, const Clipboard& clipboard,
+                  const TextExpansionSettings& expansion, const AppSettings& settings);
     ~PasteServices();
 
     // Builds the paste engine over the clipboard of `clipboard`; a desktop that cannot take posted
@@ -77,7 +79,8 @@ public:
     std::expected<void, StartupFailure> startPasteEngine(const Clipboard& clipboard);
     // Starts expanding abbreviations typed anywhere, as `settings` say, where the build offers it;
     // needs the paste engine and the history of `clipboard`. Nothing when started already.
-    void startTextExpansion(const Clipboard& clipboard, const AppSettings& settings);
+    void startTextExpansion(const Clipboard& clipboard, const TextExpansionSettings& expansion,
+                            const AppSettings& settings);
 
     PasteServices(const PasteServices&) = delete;
     PasteServices& operator=(const PasteServices&) = delete;

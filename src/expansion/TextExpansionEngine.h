@@ -20,6 +20,7 @@
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "core/TextExpansion.h"
+#include "expansion/TextExpansionSettings.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 
@@ -47,10 +48,11 @@ public:
 
     // `posting` answers whether events may be posted; the tap and the injector are the engine's.
     // `mainQueue` and `executor` must outlive the engine.
-    TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
-                        std::unique_ptr<KeystrokeTap> tap, std::unique_ptr<ExpansionInjector> injector,
-                        ApplicationControl& applications, EventPosting& posting, MainQueue& mainQueue,
-                        BackgroundExecutor& executor);
+    // `settings`: the application filter, whose blocked applications expand nothing.
+    TextExpansionEngine(std::shared_ptr<ClipStore> store, TextExpansionSettings expansion,
+                        AppSettings settings, std::unique_ptr<KeystrokeTap> tap,
+                        std::unique_ptr<ExpansionInjector> injector, ApplicationControl& applications,
+                        EventPosting& posting, MainQueue& mainQueue, BackgroundExecutor& executor);
     ~TextExpansionEngine();
     TextExpansionEngine(const TextExpansionEngine&) = delete;
     TextExpansionEngine& operator=(const TextExpansionEngine&) = delete;
@@ -58,7 +60,7 @@ public:
     // Loads the abbreviations and applies the settings given at construction.
     void start();
     // Takes new settings; empties the typed text and starts or stops the tap as they say.
-    void apply(const AppSettings& settings);
+    void apply(const TextExpansionSettings& expansion, const AppSettings& settings);
     // Loads the abbreviations again (after snippets changed).
     void reloadTriggers();
     // Stops the tap for good (at termination) and forgets the typed text.
@@ -66,12 +68,13 @@ public:
 
     bool isTapRunning() const { return m_isTapRunning; }
     const std::vector<TextExpansionTrigger>& currentTriggers() const { return m_currentTriggers; }
+    const TextExpansionSettings& expansionSettings() const { return m_expansion; }
     const AppSettings& settings() const { return m_settings; }
     // The typed text the matcher holds now.
     QString bufferedText() const { return m_matcher.bufferedText(); }
 
 private:
-    static TextExpansionConfig configFor(const AppSettings& settings);
+    static TextExpansionConfig configFor(const TextExpansionSettings& settings);
     void handle(const QString& character);
     bool isBlocked(const QString& bundleID) const;
     void expand(const TextExpansionMatch& match);
@@ -100,6 +103,7 @@ private:
     std::shared_ptr<ClipStore> m_store;
     std::unique_ptr<KeystrokeTap> m_tap;
     std::unique_ptr<ExpansionInjector> m_injector;
+    TextExpansionSettings m_expansion;
     AppSettings m_settings;
     TextExpansionMatcher m_matcher;
     bool m_isTapRunning = false;

@@ -10,8 +10,6 @@ AppSettings AppSettings::defaults(const BuildTarget& target)
 {
     AppSettings settings;
     settings.launchAtLogin = target.launchesAtLoginByDefault();
-    settings.openPanelHotkey = kDefaultOpenPanelHotkey;
-    settings.pinFirstItemHotkey = kDefaultPinFirstItemHotkey;
     return settings;
 }
 
@@ -66,16 +64,6 @@ CaptureConfig AppSettings::captureConfig() const
 RetentionPolicy AppSettings::retentionPolicy() const
 {
     return RetentionPolicy::fromSettings(historyLimit, retentionDays);
-}
-
-DoubleTapModifier AppSettings::effectiveDoubleTapModifier(const BuildTarget& target) const
-{
-    return target.channel == BuildChannel::appStore ? DoubleTapModifier::off : doubleTapModifier;
-}
-
-DoubleTapModifier AppSettings::effectivePinFirstItemDoubleTapModifier(const BuildTarget& target) const
-{
-    return target.channel == BuildChannel::appStore ? DoubleTapModifier::off : pinFirstItemDoubleTapModifier;
 }
 
 } // namespace tulvo

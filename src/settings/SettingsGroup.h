@@ -18,14 +18,10 @@ enum class SettingsGroup {
     // How many clips, and how old, the history keeps.
     history,
     ocr,
-    textExpansion,
-    // Every global shortcut and the double-tap modifiers.
-    hotkeys,
     // The panel's display, placement, sizes, categories and list behaviour.
     panel,
     // The look every window shares: light, dark or the desktop's, and the accent colour.
     appearance,
-    pasteQueue,
     sync,
     // The sound played after a copy.
     sound,
@@ -55,11 +51,8 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::capture, u"capture"},
     {SettingsGroup::history, u"history"},
     {SettingsGroup::ocr, u"ocr"},
-    {SettingsGroup::textExpansion, u"textExpansion"},
-    {SettingsGroup::hotkeys, u"hotkeys"},
     {SettingsGroup::panel, u"panel"},
     {SettingsGroup::appearance, u"appearance"},
-    {SettingsGroup::pasteQueue, u"pasteQueue"},
     {SettingsGroup::sync, u"sync"},
     {SettingsGroup::sound, u"sound"},
     {SettingsGroup::screenCapture, u"screenCapture"},

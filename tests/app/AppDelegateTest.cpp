@@ -18,6 +18,7 @@
 #include "fakes/TemporaryHome.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -388,20 +389,20 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.retentionDays = 30;
     settings.categories.resize(2);
     settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
-    settings.openPanelHotkey =
-        GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
-    settings.pinFirstItemHotkey.reset();
-    settings.screenshotHotkey.reset();
-    settings.captureTextHotkey.reset();
-    settings.recordingHotkey.reset();
+    HotkeySettings shortcuts;
+    shortcuts.openPanel = GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    shortcuts.pinFirstItem.reset();
+    shortcuts.screenshot.reset();
+    shortcuts.captureText.reset();
+    shortcuts.recording.reset();
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings, shortcuts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
                         u"categories=2 blockedApps=1"_qs);
     EXPECT_EQ(lines[1], u"hotkeys open=%1 pin=- shot=- text=- record=-"_qs.arg(
-                            hotkey_binding::displayName(*settings.openPanelHotkey)));
+                            hotkey_binding::displayName(*shortcuts.openPanel)));
     EXPECT_TRUE(lines[1].contains(u"Shift+V"_qs)) << lines[1].toStdString();
 }
 
