@@ -21,12 +21,14 @@
 #include "editorview/EditorServicesModule.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
+#include "expansion/TextExpansionSettings.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "history/HistorySettings.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "hotkeys/HotkeysModule.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
@@ -290,7 +292,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
-        m_paste->startTextExpansion(pasteClipboard(*m_capture), settings());
+        m_paste->startTextExpansion(pasteClipboard(*m_capture), m_settings->current<TextExpansionSettings>());
         if (TextExpansionEngine* expansion = m_paste->textExpansion())
             expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
@@ -392,6 +394,7 @@ QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
     const auto& ocr = service.current<OCRSettings>();
     const auto& history = service.current<HistorySettings>();
     const auto& capture = service.current<ClipboardCaptureSettings>();
+    const auto& shortcuts = service.current<HotkeySettings>();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
         return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
@@ -411,11 +414,11 @@ QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
     };
     const QStringList hotkeys{
         QStringLiteral("hotkeys"),
-        QStringLiteral("open=") + hotkey(settings.openPanelHotkey),
-        QStringLiteral("pin=") + hotkey(settings.pinFirstItemHotkey),
-        QStringLiteral("shot=") + hotkey(settings.screenshotHotkey),
-        QStringLiteral("text=") + hotkey(settings.captureTextHotkey),
-        QStringLiteral("record=") + hotkey(settings.recordingHotkey),
+        QStringLiteral("open=") + hotkey(shortcuts.openPanel),
+        QStringLiteral("pin=") + hotkey(shortcuts.pinFirstItem),
+        QStringLiteral("shot=") + hotkey(shortcuts.screenshot),
+        QStringLiteral("text=") + hotkey(shortcuts.captureText),
+        QStringLiteral("record=") + hotkey(shortcuts.recording),
     };
     return {general.join(u' '), hotkeys.join(u' ')};
 }
@@ -1297,7 +1300,7 @@ std::vector<Command> AppDelegate::ownCommands()
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    const StatusMenuState state{settings(), BuildTarget::current()};
+    const StatusMenuState state{settings(), BuildTarget::current(), m_settings->current<HotkeySettings>()};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
     m_shell->showPauseState(StatusMenu::pauseSummary(recordIn<ClipboardCaptureSettings>(m_settings),
                                                      m_services.clock->now(), *m_services.localization));
@@ -1354,15 +1357,18 @@ void AppDelegate::followSettings()
         m_settings->subscribe<OCRSettings>([this](const OCRSettings&, const OCRSettings& current) {
             if (m_ocr) m_ocr->setEnabled(current.enabled);
         }));
-    follow({textExpansion}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
-    });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<TextExpansionSettings>(
+        [this](const TextExpansionSettings&, const TextExpansionSettings& current) {
+            if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
+        }));
     m_settingsSubscriptions.push_back(m_settings->subscribe<GeneralSettings>(
         [this](const GeneralSettings&, const GeneralSettings& current) {
             LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
         }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
-    follow({hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    follow({language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { rebuildTray(); }));
     // The open translation cards take the chosen look and accent.
     follow({appearance}, [this](const AppSettings&, const AppSettings&) { applyCardTheme(); });
 }

@@ -15,7 +15,7 @@ namespace {
 // fixed.
 struct Row {
     QStringView command;
-    std::optional<GlobalHotkeyBinding> AppSettings::*setting = nullptr;
+    std::optional<GlobalHotkeyBinding> HotkeySettings::*setting = nullptr;
     std::optional<GlobalHotkeyBinding> fixed = std::nullopt;
 };
 
@@ -24,8 +24,8 @@ using Group = std::vector<Row>;
 const Group& openingRows()
 {
     static const Group rows{
-        {tray_command::togglePanel, &AppSettings::openPanelHotkey},
-        {tray_command::togglePasteQueue, &AppSettings::pasteQueueHotkey},
+        {tray_command::togglePanel, &HotkeySettings::openPanel},
+        {tray_command::togglePasteQueue, &HotkeySettings::pasteQueue},
     };
     return rows;
 }
@@ -34,15 +34,15 @@ const Group& openingRows()
 const Group& captureRows()
 {
     static const Group rows{
-        {tray_command::captureRegion, &AppSettings::screenshotHotkey},
-        {tray_command::captureRegionAfterDelay, &AppSettings::delayedScreenshotHotkey},
+        {tray_command::captureRegion, &HotkeySettings::screenshot},
+        {tray_command::captureRegionAfterDelay, &HotkeySettings::delayedScreenshot},
         {tray_command::captureFullScreen},
-        {tray_command::scrollCapture, &AppSettings::scrollCaptureHotkey},
-        {tray_command::captureText, &AppSettings::captureTextHotkey},
-        {tray_command::translateRegion, &AppSettings::translateRegionHotkey},
-        {tray_command::toggleRecording, &AppSettings::recordingHotkey},
-        {tray_command::toggleAudioRecording, &AppSettings::audioRecordingHotkey},
-        {tray_command::togglePresentation, &AppSettings::presentationHotkey},
+        {tray_command::scrollCapture, &HotkeySettings::scrollCapture},
+        {tray_command::captureText, &HotkeySettings::captureText},
+        {tray_command::translateRegion, &HotkeySettings::translateRegion},
+        {tray_command::toggleRecording, &HotkeySettings::recording},
+        {tray_command::toggleAudioRecording, &HotkeySettings::audioRecording},
+        {tray_command::togglePresentation, &HotkeySettings::presentation},
     };
     return rows;
 }
@@ -82,7 +82,7 @@ std::optional<StatusMenuEntry> entryOf(const Row& row, const StatusMenuState& st
     StatusMenuEntry entry;
     entry.command = command->id;
     entry.title = command->title ? command->title() : texts.text(command->labelKey);
-    entry.shortcut = row.setting ? state.settings.*row.setting : row.fixed;
+    entry.shortcut = row.setting ? state.shortcuts.*row.setting : row.fixed;
     entry.checked = command->isChecked();
     entry.enabled = command->isEnabled();
     return entry;

@@ -9,6 +9,7 @@
 
 #include "core/TrayCommands.h"
 #include "history/ClipboardCaptureSettings.h"
+#include "hotkeys/HotkeySettings.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -28,6 +29,8 @@ class Localizer;
 struct StatusMenuState {
     AppSettings settings;
     BuildTarget target;
+    // The shortcuts shown beside the rows.
+    HotkeySettings shortcuts;
 };
 
 struct StatusMenuEntry {

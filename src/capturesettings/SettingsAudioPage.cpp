@@ -5,6 +5,7 @@
 #include "capturesettings/CaptureDevicePickers.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
@@ -25,10 +26,10 @@ SettingsAudioPage::SettingsAudioPage(SettingsRootView& root, CaptureSettingsRequ
     addStretch();
 
     SettingsService& settings = m_root.deps().settings;
-    m_subscriptions.push_back(settings.subscribe(
-        setting::audioRecordingHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
-            if (previous.audioRecordingHotkey != current.audioRecordingHotkey ||
-                previous.audioRecordingPauseHotkey != current.audioRecordingPauseHotkey)
+    m_subscriptions.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.audioRecording != current.audioRecording ||
+                previous.audioRecordingPause != current.audioRecordingPause)
                 refreshShortcutRows();
         }));
     m_subscriptions.push_back(
@@ -46,10 +47,10 @@ SettingsAudioPage::~SettingsAudioPage() = default;
 SettingsRow* SettingsAudioPage::makeShortcutRow(int index) const
 {
     const Localizer& texts = m_root.deps().localization;
-    const AppSettings& record = m_root.deps().settings.current();
+    const HotkeySettings& record = m_root.deps().settings.current<HotkeySettings>();
     const bool pause = index == 1;
     const std::optional<GlobalHotkeyBinding>& binding =
-        pause ? record.audioRecordingPauseHotkey : record.audioRecordingHotkey;
+        pause ? record.audioRecordingPause : record.audioRecording;
     const SettingsTarget target{
         SettingsSection::shortcuts, std::nullopt, std::nullopt, SettingsAnchor::shortcutsGlobal,
         pause ? QStringLiteral("audioRecordingPause") : QStringLiteral("audioRecording")};

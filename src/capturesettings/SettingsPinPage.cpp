@@ -1,6 +1,7 @@
 #include "capturesettings/SettingsPinPage.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "pin/PinSettings.h"
 #include "settings/SettingFields.h"
@@ -67,9 +68,9 @@ SettingsPinPage::SettingsPinPage(SettingsRootView& root, CaptureSettingsRequests
     addStretch();
 
     SettingsService& settings = m_root.deps().settings;
-    m_subscriptions.push_back(settings.subscribe(
-        setting::pinFirstItemHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
-            if (previous.pinFirstItemHotkey != current.pinFirstItemHotkey ||
+    m_subscriptions.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.pinFirstItem != current.pinFirstItem ||
                 previous.pinFirstItemDoubleTapModifier != current.pinFirstItemDoubleTapModifier)
                 refreshShortcutRow();
         }));
@@ -82,7 +83,7 @@ SettingsPinPage::~SettingsPinPage() = default;
 SettingsRow* SettingsPinPage::makeShortcutRow() const
 {
     const Localizer& texts = m_root.deps().localization;
-    const AppSettings& record = m_root.deps().settings.current();
+    const HotkeySettings& record = m_root.deps().settings.current<HotkeySettings>();
     const DoubleTapModifier doubleTap = record.effectivePinFirstItemDoubleTapModifier(m_root.deps().target);
     std::optional<QString> secondary;
     if (doubleTap != DoubleTapModifier::off)
@@ -90,8 +91,8 @@ SettingsRow* SettingsPinPage::makeShortcutRow() const
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("pinFirstItem")};
     return shortcutJumpRow(settingskit::localized(texts, "shortcuts.pin.title"), {},
-                           hotkey_binding::settingsDisplayName(record.pinFirstItemHotkey, texts),
-                           record.pinFirstItemHotkey.has_value(), secondary, target, navigator(),
+                           hotkey_binding::settingsDisplayName(record.pinFirstItem, texts),
+                           record.pinFirstItem.has_value(), secondary, target, navigator(),
                            settingskit::localized(texts, "shortcuts.change"));
 }
 

@@ -5,6 +5,7 @@
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "capturesettings/RecordingDefaultControls.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "presentationsettings/PresentationSettingsPage.h"
@@ -60,12 +61,13 @@ SettingsRecordingPage::SettingsRecordingPage(SettingsRootView& root, CaptureSett
     addStretch();
 
     SettingsService& settings = m_root.deps().settings;
-    for (SettingsGroup group : {setting::recordingHotkey.group, setting::recordingFPS.group}) {
-        m_subscriptions->all.push_back(
-            settings.subscribe(group, [this](const AppSettings& previous, const AppSettings& current) {
-                refreshFromRecord(previous, current);
-            }));
-    }
+    m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.recording != current.recording) refreshShortcutRow();
+        }));
+    m_subscriptions->all.push_back(settings.subscribe(
+        setting::recordingFPS.group,
+        [this](const AppSettings&, const AppSettings& current) { refreshFromRecord(current); }));
 }
 
 SettingsRecordingPage::~SettingsRecordingPage() = default;
@@ -106,7 +108,8 @@ QString SettingsRecordingPage::frameRateLabel(std::int64_t framesPerSecond)
 SettingsRow* SettingsRecordingPage::makeShortcutRow() const
 {
     const Localizer& texts = m_root.deps().localization;
-    const std::optional<GlobalHotkeyBinding>& binding = m_root.deps().settings.current().recordingHotkey;
+    const std::optional<GlobalHotkeyBinding>& binding =
+        m_root.deps().settings.current<HotkeySettings>().recording;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("recording")};
     return shortcutJumpRow(settingskit::localized(texts, "shortcuts.recording.title"), {},
@@ -380,10 +383,8 @@ void SettingsRecordingPage::refreshCameraSizes()
 
 // ---- Following the record
 
-void SettingsRecordingPage::refreshFromRecord(const AppSettings& previous, const AppSettings& current)
+void SettingsRecordingPage::refreshFromRecord(const AppSettings& current)
 {
-    if (previous.recordingHotkey != current.recordingHotkey) refreshShortcutRow();
-
     settingskit::selectData(*m_frameRate, qlonglong(current.recordingFPS));
     settingskit::selectData(*m_gifFrameRate, qlonglong(current.recordingGIFFPS));
     m_scale->setSelection(positionOf(kScaleChoices, current.recordingScale));

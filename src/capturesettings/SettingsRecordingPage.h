@@ -117,7 +117,7 @@ private:
     void addBehaviourRows();
     void addOverlayRows();
     void buildCameraGroup();
-    void refreshFromRecord(const AppSettings& previous, const AppSettings& current);
+    void refreshFromRecord(const AppSettings& current);
     void refreshShortcutRow();
     void refreshCameraSizes();
 

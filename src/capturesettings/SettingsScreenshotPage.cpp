@@ -5,6 +5,7 @@
 #include "capturesettings/CaptureSettingsRequests.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
@@ -91,11 +92,10 @@ SettingsScreenshotPage::SettingsScreenshotPage(SettingsRootView& root, CaptureSe
     addStretch();
 
     SettingsService& settings = root.deps().settings;
-    m_subscriptions->all.push_back(settings.subscribe(
-        setting::screenshotHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
-            if (previous.screenshotHotkey != current.screenshotHotkey ||
-                previous.captureTextHotkey != current.captureTextHotkey ||
-                previous.translateRegionHotkey != current.translateRegionHotkey)
+    m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.screenshot != current.screenshot || previous.captureText != current.captureText ||
+                previous.translateRegion != current.translateRegion)
                 refreshShortcutRows();
         }));
     m_subscriptions->all.push_back(
@@ -113,17 +113,18 @@ SettingsRow* SettingsScreenshotPage::makeShortcutRow(Shortcut shortcut) const
 {
     struct Row {
         const char* titleKey;
-        std::optional<GlobalHotkeyBinding> AppSettings::*field;
+        std::optional<GlobalHotkeyBinding> HotkeySettings::*field;
         const char* id;
     };
     static constexpr std::array<Row, 3> kRows{{
-        {"shortcuts.screenshot.title", &AppSettings::screenshotHotkey, "screenshot"},
-        {"shortcuts.captureText.title", &AppSettings::captureTextHotkey, "captureText"},
-        {"shortcuts.translateRegion.title", &AppSettings::translateRegionHotkey, "translateRegion"},
+        {"shortcuts.screenshot.title", &HotkeySettings::screenshot, "screenshot"},
+        {"shortcuts.captureText.title", &HotkeySettings::captureText, "captureText"},
+        {"shortcuts.translateRegion.title", &HotkeySettings::translateRegion, "translateRegion"},
     }};
     const Row& row = kRows[std::size_t(shortcut)];
     const Localizer& texts = m_root.deps().localization;
-    const std::optional<GlobalHotkeyBinding>& binding = m_root.deps().settings.current().*row.field;
+    const std::optional<GlobalHotkeyBinding>& binding =
+        m_root.deps().settings.current<HotkeySettings>().*row.field;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QString::fromLatin1(row.id)};
     return shortcutJumpRow(settingskit::localized(texts, row.titleKey), {},

@@ -12,7 +12,6 @@
 #include "platform/GeneralPasteboard.h"
 #include "platform/SyntheticEvents.h"
 #include "product/BuildTarget.h"
-#include "settings/AppSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
@@ -28,13 +27,13 @@ PasteServices::PasteServices(Deps deps, Reporter report)
 }
 
 PasteServices::PasteServices(Deps deps, Reporter report, const Clipboard& clipboard,
-                             const AppSettings& settings)
+                             const TextExpansionSettings& expansion)
     : PasteServices(std::move(deps), std::move(report))
 {
     if (!clipboard.pasteboard) return; // whoever opened the clipboard already said why
     LaunchDiagnostics::step(QStringLiteral("startPaste"), [&] {
         auto started = startPasteEngine(clipboard);
-        startTextExpansion(clipboard, settings);
+        startTextExpansion(clipboard, expansion);
         return started;
     });
 }
@@ -68,7 +67,7 @@ std::expected<void, StartupFailure> PasteServices::startPasteEngine(const Clipbo
     return {};
 }
 
-void PasteServices::startTextExpansion(const Clipboard& clipboard, const AppSettings& settings)
+void PasteServices::startTextExpansion(const Clipboard& clipboard, const TextExpansionSettings& expansion)
 {
     if (m_textExpansion || !m_pasteEngine || !clipboard.history ||
         !BuildTarget::current().textExpansionEnabled())
@@ -78,9 +77,9 @@ void PasteServices::startTextExpansion(const Clipboard& clipboard, const AppSett
     auto injector =
         std::make_unique<ExpansionInjector>(*m_pasteboard, *m_deps.ownWrites, *m_deps.fileAccess, *m_posting,
                                             *m_keystroke, *m_deps.mainQueue, *m_deps.executor);
-    m_textExpansion = std::make_unique<TextExpansionEngine>(clipboard.history, settings, std::move(tap),
-                                                            std::move(injector), *m_applications, *m_posting,
-                                                            *m_deps.mainQueue, *m_deps.executor);
+    m_textExpansion = std::make_unique<TextExpansionEngine>(
+        clipboard.history, expansion, std::move(tap), std::move(injector), *m_applications,
+        *m_posting, *m_deps.mainQueue, *m_deps.executor);
     m_textExpansion->start();
 }
 

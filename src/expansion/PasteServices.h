@@ -20,7 +20,6 @@ namespace tulvo {
 
 class ApplicationControl;
 class BackgroundExecutor;
-struct AppSettings;
 class ClipStore;
 class Clock;
 class EventPosting;
@@ -34,6 +33,7 @@ class PastePlatform;
 class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
+struct TextExpansionSettings;
 
 class PasteServices {
 public:
@@ -67,17 +67,17 @@ public:
     // startTextExpansion().
     PasteServices(Deps deps, Reporter report);
     // All of it at once: needs the history and the clipboard of `clipboard`; expands abbreviations as
-    // `settings` say. Starting is a launch step of its own ("startPaste").
-    PasteServices(Deps deps, Reporter report, const Clipboard& clipboard, const AppSettings& settings);
+    // `expansion` says. Starting is a launch step of its own ("startPaste").
+    PasteServices(Deps deps, Reporter report, const Clipboard& clipboard, const TextExpansionSettings& expansion);
     ~PasteServices();
 
     // Builds the paste engine over the clipboard of `clipboard`; a desktop that cannot take posted
     // keys is reported. Nothing without a clipboard (its failure was told already) or when built
     // already. The failure, for the launch log.
     std::expected<void, StartupFailure> startPasteEngine(const Clipboard& clipboard);
-    // Starts expanding abbreviations typed anywhere, as `settings` say, where the build offers it;
+    // Starts expanding abbreviations typed anywhere, as `expansion` says, where the build offers it;
     // needs the paste engine and the history of `clipboard`. Nothing when started already.
-    void startTextExpansion(const Clipboard& clipboard, const AppSettings& settings);
+    void startTextExpansion(const Clipboard& clipboard, const TextExpansionSettings& expansion);
 
     PasteServices(const PasteServices&) = delete;
     PasteServices& operator=(const PasteServices&) = delete;

@@ -11,15 +11,15 @@
 
 namespace tulvo {
 
-TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
+TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, TextExpansionSettings expansion,
                                          std::unique_ptr<KeystrokeTap> tap,
                                          std::unique_ptr<ExpansionInjector> injector,
                                          ApplicationControl& applications, EventPosting& posting,
                                          MainQueue& mainQueue, BackgroundExecutor& executor)
     : m_store(std::move(store)), m_tap(std::move(tap)), m_injector(std::move(injector)),
-      m_settings(std::move(settings)), m_matcher(configFor(m_settings), {}), m_applications(applications),
-      m_posting(posting), m_mainQueue(mainQueue),
-      m_worker(std::make_unique<SerialQueue>(executor, "app.tulvo.expansion"))
+      m_expansion(std::move(expansion)),
+      m_matcher(configFor(m_expansion), {}), m_applications(applications), m_posting(posting),
+      m_mainQueue(mainQueue), m_worker(std::make_unique<SerialQueue>(executor, "app.tulvo.expansion"))
 {
     // The tap belongs to this engine, so its callbacks never outlive it.
     m_tap->onCharacter = [this](const QString& character) { handle(character); };
@@ -39,24 +39,23 @@ TextExpansionEngine::~TextExpansionEngine()
         m_posting.releaseUserKeys();
 }
 
-TextExpansionConfig TextExpansionEngine::configFor(const AppSettings& settings)
+TextExpansionConfig TextExpansionEngine::configFor(const TextExpansionSettings& settings)
 {
-    return TextExpansionConfig(settings.textSnippetExpansionEnabled, settings.textExpansionPrefix,
-                               settings.textExpansionCaseSensitive);
+    return TextExpansionConfig(settings.enabled, settings.prefix, settings.caseSensitive);
 }
 
 void TextExpansionEngine::start()
 {
     reloadTriggers();
-    apply(m_settings);
+    apply(m_expansion);
 }
 
-void TextExpansionEngine::apply(const AppSettings& settings)
+void TextExpansionEngine::apply(const TextExpansionSettings& expansion)
 {
-    m_settings = settings;
-    m_matcher.update(configFor(m_settings), m_currentTriggers);
+    m_expansion = expansion;
+    m_matcher.update(configFor(m_expansion), m_currentTriggers);
 
-    if (m_settings.textSnippetExpansionEnabled && m_applications.isAccessibilityTrusted() &&
+    if (m_expansion.enabled && m_applications.isAccessibilityTrusted() &&
         m_posting.preflightPostEventAccess()) {
         if (!m_isTapRunning) m_isTapRunning = m_tap->start();
         return;
@@ -78,7 +77,7 @@ void TextExpansionEngine::reloadTriggers()
     // Bound here, on the main thread: the store call may outlive the engine.
     auto loaded = m_lifetime.bind([this](std::vector<TextExpansionTrigger> triggers) {
         m_currentTriggers = std::move(triggers);
-        m_matcher.update(configFor(m_settings), m_currentTriggers);
+        m_matcher.update(configFor(m_expansion), m_currentTriggers);
     });
     m_worker->async([store = m_store, loaded, &mainQueue = m_mainQueue]() mutable {
         auto result = store->textExpansionTriggers();
@@ -200,7 +199,7 @@ void TextExpansionEngine::finishPending(std::optional<Snippet> snippet, int extr
     m_pending.reset();
     if (snippet && pending)
         m_injector->expand(pending->match.deleteCount + extraDeletes, snippet->first, snippet->second,
-                           m_settings.textExpansionDirectTextLimit, retype);
+                           m_expansion.directTextLimit, retype);
     --m_fetching;
     m_posting.releaseUserKeys();
 }

@@ -20,8 +20,8 @@
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "core/TextExpansion.h"
+#include "expansion/TextExpansionSettings.h"
 #include "platform/SyntheticEvents.h"
-#include "settings/AppSettings.h"
 #include "settings/BlockedAppEntry.h"
 
 #include <functional>
@@ -48,7 +48,7 @@ public:
 
     // `posting` answers whether events may be posted; the tap and the injector are the engine's.
     // `mainQueue` and `executor` must outlive the engine.
-    TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
+    TextExpansionEngine(std::shared_ptr<ClipStore> store, TextExpansionSettings expansion,
                         std::unique_ptr<KeystrokeTap> tap, std::unique_ptr<ExpansionInjector> injector,
                         ApplicationControl& applications, EventPosting& posting, MainQueue& mainQueue,
                         BackgroundExecutor& executor);
@@ -59,7 +59,7 @@ public:
     // Loads the abbreviations and applies the settings given at construction.
     void start();
     // Takes new settings; empties the typed text and starts or stops the tap as they say.
-    void apply(const AppSettings& settings);
+    void apply(const TextExpansionSettings& expansion);
     // The applications of the clipboard's application filter: typing in them never expands,
     // whichever way the filter is set. None until given.
     void setExcludedApplications(std::vector<BlockedAppEntry> applications);
@@ -70,12 +70,12 @@ public:
 
     bool isTapRunning() const { return m_isTapRunning; }
     const std::vector<TextExpansionTrigger>& currentTriggers() const { return m_currentTriggers; }
-    const AppSettings& settings() const { return m_settings; }
+    const TextExpansionSettings& expansionSettings() const { return m_expansion; }
     // The typed text the matcher holds now.
     QString bufferedText() const { return m_matcher.bufferedText(); }
 
 private:
-    static TextExpansionConfig configFor(const AppSettings& settings);
+    static TextExpansionConfig configFor(const TextExpansionSettings& settings);
     void handle(const QString& character);
     bool isBlocked(const QString& bundleID) const;
     void expand(const TextExpansionMatch& match);
@@ -104,7 +104,7 @@ private:
     std::shared_ptr<ClipStore> m_store;
     std::unique_ptr<KeystrokeTap> m_tap;
     std::unique_ptr<ExpansionInjector> m_injector;
-    AppSettings m_settings;
+    TextExpansionSettings m_expansion;
     std::vector<BlockedAppEntry> m_excludedApplications;
     TextExpansionMatcher m_matcher;
     bool m_isTapRunning = false;

@@ -3,7 +3,6 @@
 #include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 #include "hotkeys/HotkeyBinding.h"
-#include "system/SiblingApp.h"
 
 #include <QPointer>
 
@@ -18,7 +17,7 @@ struct Row {
     // The global command a press triggers.
     const char16_t* command;
     // The setting that holds the key combination.
-    std::optional<GlobalHotkeyBinding> AppSettings::*binding;
+    std::optional<GlobalHotkeyBinding> HotkeySettings::*binding;
     // A capture shortcut: grabbed only while the program keeps screen capture to itself.
     bool capture;
     // The start of the registration line; none for a shortcut without one.
@@ -29,32 +28,32 @@ struct Row {
 
 // In the order of registration.
 constexpr std::array<Row, 13> kRows{{
-    {HotkeyAction::openPanel, u"panel.toggle", &AppSettings::openPanelHotkey, false, "[Tulvo] hotkey ",
+    {HotkeyAction::openPanel, u"panel.toggle", &HotkeySettings::openPanel, false, "[Tulvo] hotkey ",
      "[Tulvo] open panel hotkey disabled"},
-    {HotkeyAction::pinFirstItem, u"pinning.pinFirstItem", &AppSettings::pinFirstItemHotkey, false,
+    {HotkeyAction::pinFirstItem, u"pinning.pinFirstItem", &HotkeySettings::pinFirstItem, false,
      "[Tulvo] pin hotkey ", "[Tulvo] pin hotkey disabled"},
-    {HotkeyAction::screenshot, u"capture.region", &AppSettings::screenshotHotkey, true,
+    {HotkeyAction::screenshot, u"capture.region", &HotkeySettings::screenshot, true,
      "[Tulvo] screenshot hotkey ", "[Tulvo] screenshot hotkey disabled"},
-    {HotkeyAction::captureText, u"capture.text", &AppSettings::captureTextHotkey, true,
+    {HotkeyAction::captureText, u"capture.text", &HotkeySettings::captureText, true,
      "[Tulvo] capture-text hotkey ", "[Tulvo] capture-text hotkey disabled"},
-    {HotkeyAction::recording, u"recording.toggle", &AppSettings::recordingHotkey, true,
+    {HotkeyAction::recording, u"recording.toggle", &HotkeySettings::recording, true,
      "[Tulvo] recording hotkey ", "[Tulvo] recording hotkey disabled"},
-    {HotkeyAction::recordingPause, u"recording.togglePause", &AppSettings::recordingPauseHotkey, true,
+    {HotkeyAction::recordingPause, u"recording.togglePause", &HotkeySettings::recordingPause, true,
      "[Tulvo] recording pause hotkey ", nullptr},
-    {HotkeyAction::audioRecording, u"audioRecording.toggle", &AppSettings::audioRecordingHotkey, true,
+    {HotkeyAction::audioRecording, u"audioRecording.toggle", &HotkeySettings::audioRecording, true,
      "[Tulvo] audio recording hotkey ", nullptr},
-    {HotkeyAction::audioRecordingPause, u"audioRecording.togglePause",
-     &AppSettings::audioRecordingPauseHotkey, true, "[Tulvo] audio pause hotkey ", nullptr},
-    {HotkeyAction::presentation, u"presentation.toggle", &AppSettings::presentationHotkey, true,
+    {HotkeyAction::audioRecordingPause, u"audioRecording.togglePause", &HotkeySettings::audioRecordingPause,
+     true, "[Tulvo] audio pause hotkey ", nullptr},
+    {HotkeyAction::presentation, u"presentation.toggle", &HotkeySettings::presentation, true,
      "[Tulvo] presentation hotkey ", nullptr},
     {HotkeyAction::presentationAnnotate, u"presentation.toggleAnnotate",
-     &AppSettings::presentationAnnotateHotkey, true, nullptr, nullptr},
-    {HotkeyAction::translateRegion, u"translation.region", &AppSettings::translateRegionHotkey, true,
+     &HotkeySettings::presentationAnnotate, true, nullptr, nullptr},
+    {HotkeyAction::translateRegion, u"translation.region", &HotkeySettings::translateRegion, true,
      "[Tulvo] translate-region hotkey ", nullptr},
-    {HotkeyAction::pasteQueue, u"pasteQueue.toggle", &AppSettings::pasteQueueHotkey, false,
+    {HotkeyAction::pasteQueue, u"pasteQueue.toggle", &HotkeySettings::pasteQueue, false,
      "[Tulvo] paste-queue hotkey ", nullptr},
-    {HotkeyAction::delayedScreenshot, u"capture.regionAfterDelay", &AppSettings::delayedScreenshotHotkey,
-     true, "[Tulvo] delayed-screenshot hotkey ", nullptr},
+    {HotkeyAction::delayedScreenshot, u"capture.regionAfterDelay", &HotkeySettings::delayedScreenshot, true,
+     "[Tulvo] delayed-screenshot hotkey ", nullptr},
 }};
 
 const Row& rowOf(HotkeyAction action)
@@ -136,7 +135,7 @@ void GlobalHotkeys::releaseRow(HotkeyAction action)
     m_holders[index(action)].reset();
 }
 
-void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings)
+void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& settings)
 {
     using namespace global_hotkeys_detail;
     const auto id = std::uint32_t(action);
@@ -147,7 +146,7 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings
     // other application for nothing.
     m_offered[index(action)] = offered(action);
     bool condition = m_offered[index(action)];
-    if (row.capture) condition = condition && !SiblingApp::shouldYieldCapture(settings, m_target);
+    if (row.capture) condition = condition && !m_capturesYielded;
     if (action == HotkeyAction::pasteQueue) condition = condition && m_target.pasteQueueEnabled();
     const std::optional<GlobalHotkeyBinding>& binding = settings.*row.binding;
     if (condition && binding && hotkey_binding::isValid(*binding)) {
@@ -178,9 +177,10 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings
     }
 }
 
-void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
+void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings, bool capturesYielded)
 {
     m_settings = settings;
+    m_capturesYielded = capturesYielded;
     // All are let go before any is grabbed: keys that move from one shortcut to another stay grabbed
     // for the new one (the desktop knows one grab of the program per combination).
     for (const auto& row : global_hotkeys_detail::kRows)
@@ -188,8 +188,8 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
     for (const auto& row : global_hotkeys_detail::kRows)
         registerRow(row.action, settings);
     m_presentationExitName.reset();
-    if (status(HotkeyAction::presentation) == HotkeyStatus::registered && settings.presentationHotkey)
-        m_presentationExitName = hotkey_binding::displayName(*settings.presentationHotkey);
+    if (status(HotkeyAction::presentation) == HotkeyStatus::registered && settings.presentation)
+        m_presentationExitName = hotkey_binding::displayName(*settings.presentation);
     m_presentationDraw.reset();
     if (m_target.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
         m_presentationDraw = settings.presentationDrawModifier;
@@ -197,7 +197,7 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
     Q_EMIT statusChanged();
 }
 
-void GlobalHotkeys::rebuildDoubleTaps(const AppSettings& settings)
+void GlobalHotkeys::rebuildDoubleTaps(const HotkeySettings& settings)
 {
     // Rebuilt every time, which drops a pending first press.
     m_doubleTap.reset();

@@ -23,9 +23,9 @@
 
 #include "core/Subscription.h"
 #include "hotkeys/DoubleTapMonitor.h"
+#include "hotkeys/HotkeySettings.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
-#include "settings/AppSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -80,7 +80,9 @@ public:
                   BuildTarget target = BuildTarget::current(), QObject* parent = nullptr);
     ~GlobalHotkeys() override;
 
-    void registerFromSettings(const AppSettings& settings);
+    // `capturesYielded`: the program leaves screen capture to its sibling product
+    // (SiblingApp::shouldYieldCapture), so the capture shortcuts are not grabbed.
+    void registerFromSettings(const HotkeySettings& settings, bool capturesYielded = false);
 
     HotkeyStatus status(HotkeyAction action) const;
     // The shortcut that holds the keys of a taken one; none for a shortcut that is not taken.
@@ -106,8 +108,8 @@ private:
     void pressed(std::uint32_t id);
     void releaseRow(HotkeyAction action);
     // Grabs the row's combination; the row holds nothing before.
-    void registerRow(HotkeyAction action, const AppSettings& settings);
-    void rebuildDoubleTaps(const AppSettings& settings);
+    void registerRow(HotkeyAction action, const HotkeySettings& settings);
+    void rebuildDoubleTaps(const HotkeySettings& settings);
     // A command came or went: its rows and double tap follow.
     void commandsChanged();
     bool offered(HotkeyAction action) const;
@@ -118,7 +120,8 @@ private:
     CommandRegistry& m_commands;
     BuildTarget m_target;
     // The settings of the last registration, and which rows' commands were registered then.
-    std::optional<AppSettings> m_settings;
+    std::optional<HotkeySettings> m_settings;
+    bool m_capturesYielded = false;
     std::array<bool, 13> m_offered{};
     std::optional<QString> m_presentationExitName;
     std::optional<DoubleTapModifier> m_presentationDraw;

@@ -5,6 +5,7 @@
 #include "hotkeys/GlobalShortcutPlatform.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
+#include "system/SiblingApp.h"
 
 namespace tulvo {
 
@@ -22,7 +23,7 @@ void HotkeysModule::start()
     m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
         m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock), m_deps.clock);
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands);
-    m_hotkeys->registerFromSettings(m_deps.settings.current());
+    registerShortcuts();
 }
 
 void HotkeysModule::stop()
@@ -32,13 +33,22 @@ void HotkeysModule::stop()
     m_grabs.reset();
 }
 
+void HotkeysModule::registerShortcuts()
+{
+    if (!m_hotkeys) return;
+    m_hotkeys->registerFromSettings(m_deps.settings.current<HotkeySettings>(),
+                                    SiblingApp::shouldYieldCapture(m_deps.settings.current()));
+}
+
 std::vector<Subscription> HotkeysModule::followSettings(SettingsService& settings)
 {
     std::vector<Subscription> subscriptions;
-    for (const SettingsGroup group : {SettingsGroup::hotkeys, SettingsGroup::screenCapture})
-        subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
-            if (m_hotkeys) m_hotkeys->registerFromSettings(current);
-        }));
+    subscriptions.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { registerShortcuts(); }));
+    // Whether screen capture is left to the sibling product.
+    subscriptions.push_back(
+        settings.subscribe(SettingsGroup::screenCapture,
+                           [this](const AppSettings&, const AppSettings&) { registerShortcuts(); }));
     return subscriptions;
 }
 

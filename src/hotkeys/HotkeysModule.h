@@ -59,6 +59,9 @@ public:
     GlobalKeyboardMonitor* keyboard() const { return m_keyboard.get(); }
 
 private:
+    // Registers the shortcuts of the current settings; nothing before start.
+    void registerShortcuts();
+
     Deps m_deps;
     std::unique_ptr<GlobalHotKeyGrabbing> m_grabs;
     std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;

@@ -4,6 +4,7 @@
 #include "core/ClipStore.h"
 #include "core/MainQueue.h"
 #include "core/TextExpansion.h"
+#include "expansion/TextExpansionSettings.h"
 #include "panel/HistoryList.h"
 #include "panel/OffMainThread.h"
 #include "panel/PanelCategories.h"
@@ -55,7 +56,7 @@ void ClipEditing::toast(const QString& text) const
 
 QString ClipEditing::triggerText(const QString& abbreviation) const
 {
-    return m_list.settings().textExpansionPrefix + abbreviation;
+    return m_services.expansion->prefix + abbreviation;
 }
 
 void ClipEditing::publishEditors()

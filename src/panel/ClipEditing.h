@@ -28,6 +28,7 @@ class HistoryList;
 class Localizer;
 class MainQueue;
 class SelectionRules;
+struct TextExpansionSettings;
 
 // The clip's abbreviation, trimmed, when it is a snippet with expansion on and the text is not blank.
 std::optional<QString> activeAbbreviation(const ClipItem& clip);
@@ -39,6 +40,8 @@ struct ClipEditingServices {
     const Localizer* texts = nullptr;
     // Whether this build offers text expansion.
     bool textExpansionEnabled = true;
+    // The text expansion settings in effect (the settings service's record); must outlive the editing.
+    const TextExpansionSettings* expansion = nullptr;
     ShowToast showToast;
 };
 

@@ -79,6 +79,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
       m_clipEditing(m_state, *this, m_selectionRules, m_list, m_requests,
                     {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                      m_requests.features.has(Feature::textExpansion),
+                     &m_services.settings->current<TextExpansionSettings>(),
                      [this](const QString& text) { m_toasts.showToast(text); }},
                     m_lifetime),
       m_syncSituations(m_state, *this,
@@ -198,11 +199,27 @@ void ClipboardPanelViewModel::followSettings()
     for (const SettingsGroup group : kShownSettingsGroups)
         m_settingsSubscriptions.push_back(m_services.settings->subscribe(
             group, [this](const AppSettings&, const AppSettings&) { publish(PanelTopic::settings); }));
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe<TextExpansionSettings>(
+        [this](const TextExpansionSettings&, const TextExpansionSettings&) {
+            publish(PanelTopic::settings);
+        }));
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { publish(PanelTopic::settings); }));
 }
 
 const AppSettings& ClipboardPanelViewModel::settings() const
 {
     return m_services.settings->current();
+}
+
+const TextExpansionSettings& ClipboardPanelViewModel::expansionSettings() const
+{
+    return m_services.settings->current<TextExpansionSettings>();
+}
+
+const HotkeySettings& ClipboardPanelViewModel::hotkeySettings() const
+{
+    return m_services.settings->current<HotkeySettings>();
 }
 
 void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)> edit)

@@ -35,6 +35,8 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "expansion/TextExpansionSettings.h"
+#include "hotkeys/HotkeySettings.h"
 #include "panel/CategoryEditing.h"
 #include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
@@ -157,10 +159,13 @@ public:
     void editPanelSettings(std::function<void(AppSettings&)> edit);
     // Applies `edit` to the appearance group (light or dark, the accent colour).
     void editAppearance(std::function<void(AppSettings&)> edit);
-    // The groups the panel shows; a change of any of them is announced as settingsChanged().
-    static constexpr SettingsGroup kShownSettingsGroups[] = {
-        SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language,
-        SettingsGroup::textExpansion, SettingsGroup::hotkeys};
+    // The text expansion settings and the shortcuts in effect (the settings service's records).
+    const TextExpansionSettings& expansionSettings() const;
+    const HotkeySettings& hotkeySettings() const;
+    // The groups the panel shows; a change of any of them, of the text expansion settings or of the
+    // shortcuts is announced as settingsChanged().
+    static constexpr SettingsGroup kShownSettingsGroups[] = {SettingsGroup::panel, SettingsGroup::appearance,
+                                                             SettingsGroup::language};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }

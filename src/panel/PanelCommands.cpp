@@ -177,7 +177,7 @@ void PanelCommands::registerCommands()
             const auto active = clip ? activeAbbreviation(*clip) : std::nullopt;
             if (!active) return text(QStringLiteral("menu.setAbbreviation"));
             return panelText(model.texts(), QStringLiteral("menu.editAbbreviation"),
-                             model.settings().textExpansionPrefix + *active);
+                             model.expansionSettings().prefix + *active);
         };
         commands.push_back(std::move(abbreviation));
     }

@@ -1,6 +1,7 @@
 #include "panelsettings/SettingsClipboardPage.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localizer.h"
 #include "panelsettings/DisplayModeCards.h"
 #include "settings/SettingsService.h"
@@ -140,8 +141,8 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
 
     m_subscriptions->all.push_back(settings.subscribe(
         SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { refresh(); }));
-    m_subscriptions->all.push_back(settings.subscribe(
-        SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { rebuildShortcutRow(); }));
+    m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { rebuildShortcutRow(); }));
     refresh();
 }
 
@@ -149,7 +150,7 @@ SettingsClipboardPanelSubPage::~SettingsClipboardPanelSubPage() = default;
 
 void SettingsClipboardPanelSubPage::rebuildShortcutRow()
 {
-    const AppSettings& settings = m_settings.current();
+    const HotkeySettings& settings = m_settings.current<HotkeySettings>();
     const DoubleTapModifier doubleTap = settings.effectiveDoubleTapModifier(m_target);
     std::optional<QString> secondary;
     if (doubleTap != DoubleTapModifier::off)
@@ -158,8 +159,8 @@ void SettingsClipboardPanelSubPage::rebuildShortcutRow()
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("openPanel")};
     auto* row = shortcutJumpRow(m_texts.string(QStringLiteral("shortcuts.openPanel.title")), {},
-                                hotkey_binding::settingsDisplayName(settings.openPanelHotkey, m_texts),
-                                settings.openPanelHotkey.has_value(), secondary, target, navigator(),
+                                hotkey_binding::settingsDisplayName(settings.openPanel, m_texts),
+                                settings.openPanel.has_value(), secondary, target, navigator(),
                                 m_texts.string(QStringLiteral("shortcuts.change")), m_shortcutHolder);
     row->setObjectName(QStringLiteral("openPanelShortcutRow"));
     if (m_shortcutRow) {

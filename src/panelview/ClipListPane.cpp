@@ -1,6 +1,7 @@
 #include "panelview/ClipListPane.h"
 
 #include "core/MainQueue.h"
+#include "expansion/TextExpansionSettings.h"
 #include "localization/Localizer.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -263,8 +264,8 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         row.listWidth = listWidth;
         if (expansion) {
             if (const auto active = activeAbbreviation(clip))
-                row.abbreviation = abbreviation_chip::text(settings.textExpansionPrefix, *active);
-            row.abbreviationExpansionOn = settings.textSnippetExpansionEnabled;
+                row.abbreviation = abbreviation_chip::text(m_model.expansionSettings().prefix, *active);
+            row.abbreviationExpansionOn = m_model.expansionSettings().enabled;
         }
         row.images = tileImages(clip);
         const QRectF rect = rowRect(index).translated(0, m_reorder.rowOffset(index));

@@ -118,7 +118,7 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     if (const PinRequesting* pinning = model.requests().pinning)
         facts.hasPinnedView = pinning->hasPinnedView(clip);
     const AppSettings& settings = model.settings();
-    facts.pinHotkey = settings.pinFirstItemHotkey;
+    facts.pinHotkey = model.hotkeySettings().pinFirstItem;
     for (const FilterCategory& category : settings.categories)
         if (category.isManual()) facts.manualCategories.push_back(category);
     const auto situation = state.sync.syncSituations.find(clip.id);

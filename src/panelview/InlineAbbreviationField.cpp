@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "core/TextExpansion.h"
+#include "expansion/TextExpansionSettings.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "ui/SymbolRegistry.h"
@@ -112,7 +113,7 @@ double InlineAbbreviationField::paddingV() const
 
 QString InlineAbbreviationField::prefix() const
 {
-    return m_model.settings().textExpansionPrefix;
+    return m_model.expansionSettings().prefix;
 }
 
 int InlineAbbreviationField::preferredHeight() const

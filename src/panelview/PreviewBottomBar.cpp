@@ -279,7 +279,7 @@ void PreviewBottomBar::rebuildButtons()
         facts.isEditingPreviewContent = m_model->isEditingPreviewContent();
         facts.translationAvailable = m_model->clipTranslations().isAvailable();
         facts.translationShown = m_model->clipTranslations().state().belongsTo(m_clip->id);
-        if (const auto& hotkey = m_model->settings().pinFirstItemHotkey)
+        if (const auto& hotkey = m_model->hotkeySettings().pinFirstItem)
             facts.pinHotkeyName = hotkey_binding::displayName(*hotkey);
         models = buttons(facts);
     }

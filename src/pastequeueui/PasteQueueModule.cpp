@@ -9,6 +9,7 @@
 #include "localization/Localizer.h"
 #include "pasteboard/HistoryEvents.h"
 #include "pastequeueui/PasteQueuePlatform.h"
+#include "pastequeueui/PasteQueueSettings.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
@@ -78,10 +79,8 @@ PasteQueueController* PasteQueueModule::controller()
                                                                      : "pasteQueue.toast.contentUnreadable");
     }));
     m_queueEvents.push_back(queue.changed.subscribe([this] { changed.notify(); }));
-    m_queueEvents.push_back(queue.keepsListChanged.subscribe([this](bool keeps) {
-        m_deps.settings.update(SettingsGroup::pasteQueue,
-                               [keeps](AppSettings& edited) { edited.pasteQueueKeepsListWhenDone = keeps; });
-    }));
+    m_queueEvents.push_back(queue.keepsListChanged.subscribe(
+        [this](bool keeps) { m_deps.settings.set(&PasteQueueSettings::keepsListWhenDone, keeps); }));
     return m_controller.get();
 }
 
@@ -90,7 +89,7 @@ PasteQueueModule::startQueue(const std::vector<ClipItem>& clips)
 {
     PasteQueueController* queue = controller();
     if (!queue) return std::nullopt;
-    const bool keepsList = m_deps.settings.current().pasteQueueKeepsListWhenDone;
+    const bool keepsList = m_deps.settings.current<PasteQueueSettings>().keepsListWhenDone;
     PasteQueueController::StartResult result = queue->start(clips, false, keepsList);
     if (result == PasteQueueController::StartResult::alreadyRunning) {
         queue->end();
@@ -107,7 +106,7 @@ void PasteQueueModule::toggleCollecting()
         queue->end();
         return;
     }
-    const bool keepsList = m_deps.settings.current().pasteQueueKeepsListWhenDone;
+    const bool keepsList = m_deps.settings.current<PasteQueueSettings>().keepsListWhenDone;
     if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility)
         showToast("pasteQueue.toast.needsAccessibility");
 }

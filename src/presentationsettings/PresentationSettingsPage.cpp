@@ -1,6 +1,7 @@
 #include "presentationsettings/PresentationSettingsPage.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
@@ -166,15 +167,13 @@ PresentationSettingsPage::PresentationSettingsPage(SettingsRootView& root,
 
     // The shortcuts and the key held to draw are fields of the record that other pages change too.
     SettingsService& settings = m_root.deps().settings;
-    for (SettingsGroup group : {setting::presentationHotkey.group, setting::presentationDrawModifier.group}) {
-        m_subscriptions->all.push_back(
-            settings.subscribe(group, [this](const AppSettings& previous, const AppSettings& current) {
-                if (previous.presentationHotkey != current.presentationHotkey ||
-                    previous.presentationAnnotateHotkey != current.presentationAnnotateHotkey ||
-                    previous.presentationDrawModifier != current.presentationDrawModifier)
-                    refreshRecordRows();
-            }));
-    }
+    m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.presentation != current.presentation ||
+                previous.presentationAnnotate != current.presentationAnnotate ||
+                previous.presentationDrawModifier != current.presentationDrawModifier)
+                refreshRecordRows();
+        }));
 }
 
 PresentationSettingsPage::~PresentationSettingsPage() = default;
@@ -204,10 +203,10 @@ QString PresentationSettingsPage::zoomLabel(double zoom)
 SettingsRow* PresentationSettingsPage::makeShortcutRow(int index) const
 {
     const Localizer& texts = m_root.deps().localization;
-    const AppSettings& record = m_root.deps().settings.current();
+    const HotkeySettings& record = m_root.deps().settings.current<HotkeySettings>();
     const bool annotate = index == 1;
     const std::optional<GlobalHotkeyBinding>& binding =
-        annotate ? record.presentationAnnotateHotkey : record.presentationHotkey;
+        annotate ? record.presentationAnnotate : record.presentation;
     const QString id = annotate ? QStringLiteral("presentationAnnotate") : QStringLiteral("presentation");
     const QString title = settingskit::localized(texts, annotate ? "shortcuts.presentationAnnotate.title"
                                                                  : "shortcuts.presentation.title");
@@ -268,9 +267,10 @@ void PresentationSettingsPage::buildModeGroup()
             settingskit::popUpPicker(settingskit::localized(texts, "present.settings.holdModifier"));
         for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
             m_holdModifier->addItem(doubleTapLabel(modifier, texts), int(modifier));
-        settingskit::selectData(*m_holdModifier, int(record.presentationDrawModifier));
+        settingskit::selectData(*m_holdModifier,
+                                int(deps.settings.current<HotkeySettings>().presentationDrawModifier));
         connect(m_holdModifier, &QComboBox::activated, this, [this](int index) {
-            m_root.deps().settings.set(setting::presentationDrawModifier,
+            m_root.deps().settings.set(&HotkeySettings::presentationDrawModifier,
                                        DoubleTapModifier(m_holdModifier->itemData(index).toInt()));
             m_holdModifierRow->setDescription(holdModifierDescription());
         });
@@ -382,8 +382,8 @@ void PresentationSettingsPage::refreshRecordRows()
     for (int index = 0; index < 2; ++index)
         replaceSettingsRow(m_shortcutRows[std::size_t(index)], makeShortcutRow(index));
     if (m_holdModifier) {
-        settingskit::selectData(*m_holdModifier,
-                                int(m_root.deps().settings.current().presentationDrawModifier));
+        settingskit::selectData(
+            *m_holdModifier, int(m_root.deps().settings.current<HotkeySettings>().presentationDrawModifier));
         m_holdModifierRow->setDescription(holdModifierDescription());
     }
 }
@@ -392,7 +392,7 @@ QString PresentationSettingsPage::holdModifierDescription() const
 {
     const Localizer& texts = m_root.deps().localization;
     QString description = settingskit::localized(texts, "present.settings.holdModifier.desc");
-    if (m_root.deps().settings.current().presentationDrawModifier != DoubleTapModifier::off)
+    if (m_root.deps().settings.current<HotkeySettings>().presentationDrawModifier != DoubleTapModifier::off)
         description += u'\n' + settingskit::localized(texts, "shortcuts.doubleTapOpen.permission");
     return description;
 }

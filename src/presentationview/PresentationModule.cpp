@@ -8,6 +8,7 @@
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/HotkeySettings.h"
 #include "hotkeys/HotkeysModule.h"
 #include "localization/Localization.h"
 #include "presentation/PresentationController.h"
@@ -117,8 +118,8 @@ void PresentationModule::start()
     };
     m_parts = std::move(parts);
     shortcutsChanged();
-    m_registrations.push_back(m_deps.settings.subscribe(
-        SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { shortcutsChanged(); }));
+    m_registrations.push_back(m_deps.settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { shortcutsChanged(); }));
 
     PresentationController& controller = *m_parts->controller;
     // While presentation runs, the canvases' clipboard follows the desktop's, as an open editor's does.
@@ -157,7 +158,7 @@ void PresentationModule::shortcutsChanged()
     const GlobalHotkeys* hotkeys = m_deps.hotkeys.hotkeys();
     m_parts->controller->setExitHotkeyName(hotkeys ? hotkeys->presentationExitHotkeyName() : std::nullopt);
     m_parts->controller->setDrawModifier(
-        drawModifierFlags(m_deps.settings.current().presentationDrawModifier));
+        drawModifierFlags(m_deps.settings.current<HotkeySettings>().presentationDrawModifier));
 }
 
 void PresentationModule::stop()

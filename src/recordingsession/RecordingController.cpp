@@ -6,6 +6,7 @@
 #include "core/MainQueue.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "diagnostics/TulvoLog.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localizer.h"
 #include "recordingsession/RecordingAnnotationController.h"
 #include "recordingsession/RecordingCameraController.h"
@@ -110,6 +111,7 @@ void RecordingController::arm(RecordingTarget target, RecordingFormat format, bo
     m_format = format;
     m_sessionPinGIF = pinAfterGIF;
     m_sessionSettings = m_deps.settings.current();
+    m_sessionStopShortcut = m_deps.settings.current<HotkeySettings>().recording;
     if (m_sessionSettings.recordingScale == 1) target = target.overridingScale(1.0);
 
     setUpCameraBubble(target.screenRect());

@@ -265,6 +265,8 @@ private:
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
     AppSettings m_sessionSettings;
+    // The recording shortcut as the session began: the hint for stopping it.
+    std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;
     Cancellable m_windowFollowTimer;
     std::optional<FollowedWindow> m_followedWindowStart;
     int m_followedWindowMisses = 0;

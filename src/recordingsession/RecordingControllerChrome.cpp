@@ -45,8 +45,7 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
 
     RecordingHUDModel::Session session;
     session.format = m_format;
-    if (m_sessionSettings.recordingHotkey)
-        session.stopShortcutHint = hotkey_binding::displayName(*m_sessionSettings.recordingHotkey);
+    if (m_sessionStopShortcut) session.stopShortcutHint = hotkey_binding::displayName(*m_sessionStopShortcut);
     session.showsAudioMeter =
         m_format == RecordingFormat::mp4 &&
         (m_sessionSettings.recordingCaptureSystemAudio || m_sessionSettings.recordingCaptureMic);

@@ -9,8 +9,6 @@ namespace tulvo {
 AppSettings AppSettings::defaults(const BuildTarget&)
 {
     AppSettings settings;
-    settings.openPanelHotkey = kDefaultOpenPanelHotkey;
-    settings.pinFirstItemHotkey = kDefaultPinFirstItemHotkey;
     return settings;
 }
 
@@ -29,16 +27,6 @@ AppSettings::WindowSize AppSettings::clampedWindowSize(double width, double heig
 {
     return WindowSize{std::min(windowWidthRange.upper, std::max(windowWidthRange.lower, width)),
                       std::min(windowHeightRange.upper, std::max(windowHeightRange.lower, height))};
-}
-
-DoubleTapModifier AppSettings::effectiveDoubleTapModifier(const BuildTarget& target) const
-{
-    return target.channel == BuildChannel::appStore ? DoubleTapModifier::off : doubleTapModifier;
-}
-
-DoubleTapModifier AppSettings::effectivePinFirstItemDoubleTapModifier(const BuildTarget& target) const
-{
-    return target.channel == BuildChannel::appStore ? DoubleTapModifier::off : pinFirstItemDoubleTapModifier;
 }
 
 } // namespace tulvo

@@ -7,7 +7,7 @@
 // A plain value: copying copies every field and two records are equal when every field is equal.
 // Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
 // of defaults and the only source of them; a value-initialised record is a blank whose fields the
-// caller fills (it leaves the panel and pin shortcuts off and launch-at-login false).
+// caller fills (it leaves launch-at-login false).
 
 #include "core/CaptureConfig.h"
 #include "core/FilterCategory.h"
@@ -39,18 +39,6 @@ struct AppSettings {
     static constexpr ClosedRange windowHeightRange{300, 900};
     static constexpr ClosedRange barHeightRange{240, 560};
 
-    // The default shortcuts (key code, modifiers).
-    static constexpr GlobalHotkeyBinding kDefaultOpenPanelHotkey{9, GlobalHotkeyBinding::kCommand |
-                                                                        GlobalHotkeyBinding::kShift}; // V
-    static constexpr GlobalHotkeyBinding kDefaultPinFirstItemHotkey{35, GlobalHotkeyBinding::kCommand |
-                                                                            GlobalHotkeyBinding::kShift}; // P
-    static constexpr GlobalHotkeyBinding kDefaultScreenshotHotkey{19, GlobalHotkeyBinding::kCommand |
-                                                                          GlobalHotkeyBinding::kShift}; // 2
-    static constexpr GlobalHotkeyBinding kDefaultRecordingHotkey{19, GlobalHotkeyBinding::kShift |
-                                                                         GlobalHotkeyBinding::kControl};
-    static constexpr GlobalHotkeyBinding kDefaultTranslateRegionHotkey{19, GlobalHotkeyBinding::kShift |
-                                                                               GlobalHotkeyBinding::kOption};
-
     PanelDisplayMode panelDisplayMode = PanelDisplayMode::window;
     // Height of the panel in bar mode; meaningful within the bar-height range.
     double barHeight = 340;
@@ -68,13 +56,6 @@ struct AppSettings {
     double windowHeight = 640;
     // Width of the clip list beside the preview pane.
     double listWidth = 340;
-    // Global shortcuts; absent means off.
-    std::optional<GlobalHotkeyBinding> openPanelHotkey;
-    std::optional<GlobalHotkeyBinding> pinFirstItemHotkey;
-    std::optional<GlobalHotkeyBinding> screenshotHotkey = kDefaultScreenshotHotkey;
-    std::optional<GlobalHotkeyBinding> captureTextHotkey;
-    std::optional<GlobalHotkeyBinding> scrollCaptureHotkey;
-    std::optional<GlobalHotkeyBinding> delayedScreenshotHotkey;
     std::int64_t screenshotDelaySeconds = 5;
     // The capture card is shown after a capture, in this corner, for this many seconds.
     bool captureCardEnabled = true;
@@ -93,7 +74,6 @@ struct AppSettings {
     bool scrollCaptureAutoScroll = false;
     // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
     bool scrollCaptureForcePointerWarp = false;
-    std::optional<GlobalHotkeyBinding> recordingHotkey = kDefaultRecordingHotkey;
     std::int64_t recordingFPS = 30;
     std::int64_t recordingGIFFPS = 10;
     // Pixel scale factor of recordings.
@@ -113,12 +93,9 @@ struct AppSettings {
     bool recordingCameraMirrored = false;
     RecordingCameraBackground recordingCameraBackground = RecordingCameraBackground::none;
     RecordingCameraQuality recordingCameraQuality = RecordingCameraQuality::hd720;
-    std::optional<GlobalHotkeyBinding> recordingPauseHotkey;
     // The screen-recording format last chosen, as stored ("mp4" or "gif"); none: never chosen. The
     // recording area reads it (any other text means a movie).
     std::optional<QString> recordingFormat;
-    std::optional<GlobalHotkeyBinding> audioRecordingHotkey;
-    std::optional<GlobalHotkeyBinding> audioRecordingPauseHotkey;
     // Absent means the default input.
     std::optional<QString> audioRecordingInputDeviceID;
     // 0 means no limit.
@@ -127,27 +104,9 @@ struct AppSettings {
     bool audioRecordingCapturesSystemAudio = false;
     // Modifier held to draw on the screen during a recording; off means none.
     DoubleTapModifier annotationDrawModifier = DoubleTapModifier::control;
-    std::optional<GlobalHotkeyBinding> presentationHotkey;
-    std::optional<GlobalHotkeyBinding> presentationAnnotateHotkey;
-    std::optional<GlobalHotkeyBinding> pasteQueueHotkey;
-    // The paste queue keeps its list after the last item was pasted.
-    bool pasteQueueKeepsListWhenDone = false;
-    std::optional<GlobalHotkeyBinding> translateRegionHotkey = kDefaultTranslateRegionHotkey;
     // Copied text is translated automatically, through the cloud providers only when allowed.
     bool autoTranslateClipboard = false;
     bool autoTranslateAllowsCloud = false;
-    // Modifier held to draw on the screen in presentation mode; off means none.
-    DoubleTapModifier presentationDrawModifier = DoubleTapModifier::control;
-    // Modifier whose double tap opens the panel, and the one whose double tap pins the newest clip.
-    DoubleTapModifier doubleTapModifier = DoubleTapModifier::off;
-    DoubleTapModifier pinFirstItemDoubleTapModifier = DoubleTapModifier::off;
-    // Snippet abbreviations expand as the user types.
-    bool textSnippetExpansionEnabled = true;
-    // Typed before an abbreviation; never empty after a load or save.
-    QString textExpansionPrefix = QStringLiteral(";");
-    bool textExpansionCaseSensitive = false;
-    // Plain text up to this many characters is typed; longer or richer content is pasted.
-    std::int64_t textExpansionDirectTextLimit = 512;
     // The category tabs of the panel, in tab order.
     std::vector<FilterCategory> categories = FilterCategory::builtinDefaults();
     // The preview pane is shown beside the list.
@@ -272,10 +231,6 @@ struct AppSettings {
     static double clampedBarHeight(double height);
     // Width within windowWidthRange, height within windowHeightRange.
     static WindowSize clampedWindowSize(double width, double height);
-    // The double-tap modifiers in effect: always off in the App Store channel.
-    DoubleTapModifier effectiveDoubleTapModifier(const BuildTarget& target = BuildTarget::current()) const;
-    DoubleTapModifier
-    effectivePinFirstItemDoubleTapModifier(const BuildTarget& target = BuildTarget::current()) const;
 };
 
 } // namespace tulvo

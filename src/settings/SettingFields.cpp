@@ -22,18 +22,6 @@ constexpr Setting<AppLanguage> appLanguage{{"appLanguage", SettingsGroup::langua
 constexpr Setting<double> windowWidth{{"windowWidth", SettingsGroup::panel}, &AppSettings::windowWidth};
 constexpr Setting<double> windowHeight{{"windowHeight", SettingsGroup::panel}, &AppSettings::windowHeight};
 constexpr Setting<double> listWidth{{"listWidth", SettingsGroup::panel}, &AppSettings::listWidth};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> openPanelHotkey{
-    {"openPanelHotkey", SettingsGroup::hotkeys}, &AppSettings::openPanelHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> pinFirstItemHotkey{
-    {"pinFirstItemHotkey", SettingsGroup::hotkeys}, &AppSettings::pinFirstItemHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> screenshotHotkey{
-    {"screenshotHotkey", SettingsGroup::hotkeys}, &AppSettings::screenshotHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> captureTextHotkey{
-    {"captureTextHotkey", SettingsGroup::hotkeys}, &AppSettings::captureTextHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> scrollCaptureHotkey{
-    {"scrollCaptureHotkey", SettingsGroup::hotkeys}, &AppSettings::scrollCaptureHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> delayedScreenshotHotkey{
-    {"delayedScreenshotHotkey", SettingsGroup::hotkeys}, &AppSettings::delayedScreenshotHotkey};
 constexpr Setting<std::int64_t> screenshotDelaySeconds{
     {"screenshotDelaySeconds", SettingsGroup::screenCapture}, &AppSettings::screenshotDelaySeconds};
 constexpr Setting<bool> captureCardEnabled{{"captureCardEnabled", SettingsGroup::screenCapture},
@@ -58,8 +46,6 @@ constexpr Setting<bool> scrollCaptureAutoScroll{{"scrollCaptureAutoScroll", Sett
 constexpr Setting<bool> scrollCaptureForcePointerWarp{
     {"scrollCaptureForcePointerWarp", SettingsGroup::screenCapture},
     &AppSettings::scrollCaptureForcePointerWarp};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> recordingHotkey{
-    {"recordingHotkey", SettingsGroup::hotkeys}, &AppSettings::recordingHotkey};
 constexpr Setting<std::int64_t> recordingFPS{{"recordingFPS", SettingsGroup::screenCapture},
                                              &AppSettings::recordingFPS};
 constexpr Setting<std::int64_t> recordingGIFFPS{{"recordingGIFFPS", SettingsGroup::screenCapture},
@@ -90,12 +76,6 @@ constexpr Setting<RecordingCameraBackground> recordingCameraBackground{
     {"recordingCameraBackground", SettingsGroup::screenCapture}, &AppSettings::recordingCameraBackground};
 constexpr Setting<RecordingCameraQuality> recordingCameraQuality{
     {"recordingCameraQuality", SettingsGroup::screenCapture}, &AppSettings::recordingCameraQuality};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> recordingPauseHotkey{
-    {"recordingPauseHotkey", SettingsGroup::hotkeys}, &AppSettings::recordingPauseHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> audioRecordingHotkey{
-    {"audioRecordingHotkey", SettingsGroup::hotkeys}, &AppSettings::audioRecordingHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> audioRecordingPauseHotkey{
-    {"audioRecordingPauseHotkey", SettingsGroup::hotkeys}, &AppSettings::audioRecordingPauseHotkey};
 constexpr Setting<std::optional<QString>> audioRecordingInputDeviceID{
     {"audioRecordingInputDeviceID", SettingsGroup::screenCapture}, &AppSettings::audioRecordingInputDeviceID};
 constexpr Setting<std::int64_t> audioRecordingMaxMinutes{
@@ -107,35 +87,10 @@ constexpr Setting<bool> audioRecordingCapturesSystemAudio{
     &AppSettings::audioRecordingCapturesSystemAudio};
 constexpr Setting<DoubleTapModifier> annotationDrawModifier{
     {"annotationDrawModifier", SettingsGroup::screenCapture}, &AppSettings::annotationDrawModifier};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> presentationHotkey{
-    {"presentationHotkey", SettingsGroup::hotkeys}, &AppSettings::presentationHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> presentationAnnotateHotkey{
-    {"presentationAnnotateHotkey", SettingsGroup::hotkeys}, &AppSettings::presentationAnnotateHotkey};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> pasteQueueHotkey{
-    {"pasteQueueHotkey", SettingsGroup::hotkeys}, &AppSettings::pasteQueueHotkey};
-constexpr Setting<bool> pasteQueueKeepsListWhenDone{
-    {"pasteQueueKeepsListWhenDone", SettingsGroup::pasteQueue}, &AppSettings::pasteQueueKeepsListWhenDone};
-constexpr Setting<std::optional<GlobalHotkeyBinding>> translateRegionHotkey{
-    {"translateRegionHotkey", SettingsGroup::hotkeys}, &AppSettings::translateRegionHotkey};
 constexpr Setting<bool> autoTranslateClipboard{{"autoTranslateClipboard", SettingsGroup::translation},
                                                &AppSettings::autoTranslateClipboard};
 constexpr Setting<bool> autoTranslateAllowsCloud{{"autoTranslateAllowsCloud", SettingsGroup::translation},
                                                  &AppSettings::autoTranslateAllowsCloud};
-constexpr Setting<DoubleTapModifier> presentationDrawModifier{
-    {"presentationDrawModifier", SettingsGroup::screenCapture}, &AppSettings::presentationDrawModifier};
-constexpr Setting<DoubleTapModifier> doubleTapModifier{{"doubleTapModifier", SettingsGroup::hotkeys},
-                                                       &AppSettings::doubleTapModifier};
-constexpr Setting<DoubleTapModifier> pinFirstItemDoubleTapModifier{
-    {"pinFirstItemDoubleTapModifier", SettingsGroup::hotkeys}, &AppSettings::pinFirstItemDoubleTapModifier};
-constexpr Setting<bool> textSnippetExpansionEnabled{
-    {"textSnippetExpansionEnabled", SettingsGroup::textExpansion}, &AppSettings::textSnippetExpansionEnabled};
-constexpr Setting<QString> textExpansionPrefix{{"textExpansionPrefix", SettingsGroup::textExpansion},
-                                               &AppSettings::textExpansionPrefix};
-constexpr Setting<bool> textExpansionCaseSensitive{
-    {"textExpansionCaseSensitive", SettingsGroup::textExpansion}, &AppSettings::textExpansionCaseSensitive};
-constexpr Setting<std::int64_t> textExpansionDirectTextLimit{
-    {"textExpansionDirectTextLimit", SettingsGroup::textExpansion},
-    &AppSettings::textExpansionDirectTextLimit};
 constexpr Setting<std::vector<FilterCategory>> categories{{"categories", SettingsGroup::panel},
                                                           &AppSettings::categories};
 constexpr Setting<bool> previewVisible{{"previewVisible", SettingsGroup::panel},

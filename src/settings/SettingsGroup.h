@@ -11,14 +11,10 @@ namespace tulvo {
 enum class SettingsGroup {
     // The interface language.
     language,
-    textExpansion,
-    // Every global shortcut and the double-tap modifiers.
-    hotkeys,
     // The panel's display, placement, sizes, categories and list behaviour.
     panel,
     // The look every window shares: light, dark or the desktop's, and the accent colour.
     appearance,
-    pasteQueue,
     sync,
     // Screenshots, the capture card, recording, the camera, audio recording and presentation.
     screenCapture,
@@ -37,11 +33,8 @@ enum class SettingsGroup {
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::language, u"language"},
-    {SettingsGroup::textExpansion, u"textExpansion"},
-    {SettingsGroup::hotkeys, u"hotkeys"},
     {SettingsGroup::panel, u"panel"},
     {SettingsGroup::appearance, u"appearance"},
-    {SettingsGroup::pasteQueue, u"pasteQueue"},
     {SettingsGroup::sync, u"sync"},
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},

@@ -33,14 +33,6 @@ template <typename Codec, typename T> Field kept(const Setting<T>& setting, cons
     return described(setting, stored_field::kept<Codec>(setting.member, key));
 }
 
-template <bool isRegistered = false>
-Field hotkey(const Setting<std::optional<GlobalHotkeyBinding>>& setting, const char* enabledKey,
-             const char* keyCodeKey, const char* modifiersKey, HotkeyFallback fallbackRule)
-{
-    return described(setting, stored_field::hotkey<isRegistered>(setting.member, enabledKey, keyCodeKey,
-                                                                 modifiersKey, fallbackRule));
-}
-
 Field cameraFramings(const Setting<std::map<QString, RecordingCameraStoredFraming>>& setting)
 {
     return described(setting, stored_field::cameraFramings(setting.member));
@@ -79,12 +71,6 @@ std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
     return read > 0 ? std::max(kMinCameraSize, read) : 0;
 }
 
-// The expansion prefix is never empty.
-QString nonEmptyOrDefault(QString value, const QString& fallback)
-{
-    return value.isEmpty() ? fallback : value;
-}
-
 // The origin is a pair: half of one keeps the last whole origin.
 bool hasWholeWindowOrigin(const AppSettings& settings)
 {
@@ -93,7 +79,6 @@ bool hasWholeWindowOrigin(const AppSettings& settings)
 
 std::vector<Field> makeFields()
 {
-    using enum HotkeyFallback;
     return {
         field<Choice, registered>(setting::panelDisplayMode, "panelDisplayMode"),
         field<Real, registered>(setting::barHeight, "barHeight",
@@ -108,19 +93,6 @@ std::vector<Field> makeFields()
         field<Real, registered>(setting::windowWidth, "windowWidth"),
         field<Real, registered>(setting::windowHeight, "windowHeight"),
         field<Real, registered>(setting::listWidth, "listWidth"),
-        // The panel shortcut's key code and modifiers keep the names of the first release.
-        hotkey<registered>(setting::openPanelHotkey, "openPanelHotkeyEnabled", "globalHotkeyKeyCode",
-                           "globalHotkeyModifiers", toDefault),
-        hotkey<registered>(setting::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
-                           "pinFirstItemHotkeyKeyCode", "pinFirstItemHotkeyModifiers", toDefault),
-        hotkey<registered>(setting::screenshotHotkey, "screenshotHotkeyEnabled", "screenshotHotkeyKeyCode",
-                           "screenshotHotkeyModifiers", toDefault),
-        hotkey(setting::captureTextHotkey, "captureTextHotkeyEnabled", "captureTextHotkeyKeyCode",
-               "captureTextHotkeyModifiers", toOff),
-        hotkey(setting::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled", "scrollCaptureHotkeyKeyCode",
-               "scrollCaptureHotkeyModifiers", toOff),
-        hotkey(setting::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
-               "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", toOff),
         field<ExactInteger>(setting::screenshotDelaySeconds, "screenshotDelaySeconds"),
         field<ExactFlag>(setting::captureCardEnabled, "captureCardEnabled"),
         field<Choice>(setting::captureCardCorner, "captureCardCorner"),
@@ -132,8 +104,6 @@ std::vector<Field> makeFields()
         field<Flag>(setting::captureProcessVisibleToOtherApps, "captureProcessVisibleToOtherApps"),
         field<Flag, registered>(setting::scrollCaptureAutoScroll, "scrollCaptureAutoScroll"),
         field<Flag>(setting::scrollCaptureForcePointerWarp, "scrollCaptureForcePointerWarp"),
-        hotkey<registered>(setting::recordingHotkey, "recordingHotkeyEnabled", "recordingHotkeyKeyCode",
-                           "recordingHotkeyModifiers", toDefault),
         field<Integer, registered>(setting::recordingFPS, "recordingFPS"),
         field<Integer, registered>(setting::recordingGIFFPS, "recordingGIFFPS"),
         field<Integer, registered>(setting::recordingScale, "recordingScale"),
@@ -149,39 +119,14 @@ std::vector<Field> makeFields()
         field<Flag>(setting::recordingCameraMirrored, "recordingCameraMirrored"),
         field<Choice>(setting::recordingCameraBackground, "recordingCameraBackground"),
         field<Choice>(setting::recordingCameraQuality, "recordingCameraQuality"),
-        hotkey(setting::recordingPauseHotkey, "recordingPauseHotkeyEnabled", "recordingPauseHotkeyKeyCode",
-               "recordingPauseHotkeyModifiers", toOff),
         kept<OptionalText>(setting::recordingFormat, "recording.format"),
-        hotkey(setting::audioRecordingHotkey, "audioRecordingHotkeyEnabled", "audioRecordingHotkeyKeyCode",
-               "audioRecordingHotkeyModifiers", toOff),
-        hotkey(setting::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
-               "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
         field<OptionalText>(setting::audioRecordingInputDeviceID, "audioRecordingInputDeviceID"),
         field<Integer>(setting::audioRecordingMaxMinutes, "audioRecordingMaxMinutes"),
         field<Choice>(setting::audioRecordingQuality, "audioRecordingQuality"),
         field<Flag>(setting::audioRecordingCapturesSystemAudio, "audioRecordingCapturesSystemAudio"),
         field<Choice, registered>(setting::annotationDrawModifier, "annotationDrawModifier"),
-        hotkey(setting::presentationHotkey, "presentationHotkeyEnabled", "presentationHotkeyKeyCode",
-               "presentationHotkeyModifiers", toOff),
-        hotkey(setting::presentationAnnotateHotkey, "presentationAnnotateHotkeyEnabled",
-               "presentationAnnotateHotkeyKeyCode", "presentationAnnotateHotkeyModifiers", toOff),
-        hotkey(setting::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
-               "pasteQueueHotkeyModifiers", toOff),
-        field<Flag>(setting::pasteQueueKeepsListWhenDone, "pasteQueueKeepsListWhenDone"),
-        hotkey(setting::translateRegionHotkey, "translateRegionHotkeyEnabled", "translateRegionHotkeyKeyCode",
-               "translateRegionHotkeyModifiers", toDefault),
         field<Flag>(setting::autoTranslateClipboard, "autoTranslateClipboard"),
         field<Flag>(setting::autoTranslateAllowsCloud, "autoTranslateAllowsCloud"),
-        field<Choice, registered>(setting::presentationDrawModifier, "presentationDrawModifier"),
-        field<Choice, registered>(setting::doubleTapModifier, "doubleTapModifier"),
-        field<Choice, registered>(setting::pinFirstItemDoubleTapModifier, "pinFirstItemDoubleTapModifier"),
-        field<Flag, registered>(setting::textSnippetExpansionEnabled, "textSnippetExpansionEnabled"),
-        field<Text, registered>(setting::textExpansionPrefix, "textExpansionPrefix",
-                                {.onLoad = nonEmptyOrDefault, .onSave = nonEmptyOrDefault}),
-        field<Flag, registered>(setting::textExpansionCaseSensitive, "textExpansionCaseSensitive"),
-        // Fixed: a load ignores the stored value and a save writes the default.
-        field<Integer, registered>(setting::textExpansionDirectTextLimit, "textExpansionDirectTextLimit",
-                                   {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
         field<Categories>(setting::categories, SettingsStore::kFilterCategoriesKey),
         field<Flag, registered>(setting::previewVisible, "previewVisible"),
         field<Flag, registered>(setting::resetSearchOnPanelHide, "resetSearchOnPanelHide"),

@@ -1,4 +1,5 @@
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "product/AppVersion.h"
 #include "settings/SettingsService.h"
@@ -25,7 +26,7 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
     SettingsWindowDeps& deps = root.deps();
     const Localizer& texts = deps.localization;
     auto L = [&texts](const char16_t* key) { return texts.string(QString::fromUtf16(key)); };
-    const AppSettings& settings = deps.settings.current();
+    const HotkeySettings& settings = deps.settings.current<HotkeySettings>();
 
     // Who the program is: icon, name, version and the shortcuts that open the panel. Selectable so
     // the version can be copied into a report.
@@ -48,7 +49,7 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
     addLine(deps.target.displayName(), nameFont, false)->setObjectName(QStringLiteral("aboutName"));
     addLine(texts.text(QStringLiteral("about.version"), AppVersion::displayString()), captionFont(), true)
         ->setObjectName(QStringLiteral("aboutVersion"));
-    const QString hotkeyLabel = hotkey_binding::settingsDisplayName(settings.openPanelHotkey, texts);
+    const QString hotkeyLabel = hotkey_binding::settingsDisplayName(settings.openPanel, texts);
     addLine(texts.text(QStringLiteral("about.globalShortcut"), hotkeyLabel), bodyFont(), true);
     const DoubleTapModifier doubleTap = settings.effectiveDoubleTapModifier(deps.target);
     if (showDoubleTap && doubleTap != DoubleTapModifier::off)

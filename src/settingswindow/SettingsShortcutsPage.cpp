@@ -62,51 +62,54 @@ std::vector<ShortcutRowSpec> shortcutSpecs(const SettingsWindowDeps& deps)
         return command && command->scope == CommandScope::global;
     };
     const Candidate candidates[] = {
-        {{QStringLiteral("openPanel"), &setting::openPanelHotkey, QStringLiteral("shortcuts.openPanel.title"),
-          QStringLiteral("shortcuts.openPanel.desc"), AppSettings::kDefaultOpenPanelHotkey},
+        {{QStringLiteral("openPanel"), &HotkeySettings::openPanel,
+          QStringLiteral("shortcuts.openPanel.title"), QStringLiteral("shortcuts.openPanel.desc"),
+          HotkeySettings::kDefaultOpenPanelHotkey},
          offered(HotkeyAction::openPanel)},
-        {{QStringLiteral("pinFirstItem"), &setting::pinFirstItemHotkey, QStringLiteral("shortcuts.pin.title"),
-          QStringLiteral("shortcuts.pin.desc"), AppSettings::kDefaultPinFirstItemHotkey},
+        {{QStringLiteral("pinFirstItem"), &HotkeySettings::pinFirstItem,
+          QStringLiteral("shortcuts.pin.title"), QStringLiteral("shortcuts.pin.desc"),
+          HotkeySettings::kDefaultPinFirstItemHotkey},
          offered(HotkeyAction::pinFirstItem)},
-        {{QStringLiteral("pasteQueue"), &setting::pasteQueueHotkey,
+        {{QStringLiteral("pasteQueue"), &HotkeySettings::pasteQueue,
           QStringLiteral("shortcuts.pasteQueue.title"), QStringLiteral("shortcuts.pasteQueue.desc"),
           std::nullopt},
          deps.target.pasteQueueEnabled() && offered(HotkeyAction::pasteQueue)},
-        {{QStringLiteral("screenshot"), &setting::screenshotHotkey,
+        {{QStringLiteral("screenshot"), &HotkeySettings::screenshot,
           QStringLiteral("shortcuts.screenshot.title"), QStringLiteral("shortcuts.screenshot.desc"),
-          AppSettings::kDefaultScreenshotHotkey},
+          HotkeySettings::kDefaultScreenshotHotkey},
          offered(HotkeyAction::screenshot)},
-        {{QStringLiteral("captureText"), &setting::captureTextHotkey,
+        {{QStringLiteral("captureText"), &HotkeySettings::captureText,
           QStringLiteral("shortcuts.captureText.title"), QStringLiteral("shortcuts.captureText.desc"),
           std::nullopt},
          offered(HotkeyAction::captureText)},
-        {{QStringLiteral("delayedScreenshot"), &setting::delayedScreenshotHotkey,
+        {{QStringLiteral("delayedScreenshot"), &HotkeySettings::delayedScreenshot,
           QStringLiteral("shortcuts.delayedScreenshot.title"),
           QStringLiteral("shortcuts.delayedScreenshot.desc"), std::nullopt},
          offered(HotkeyAction::delayedScreenshot)},
-        {{QStringLiteral("translateRegion"), &setting::translateRegionHotkey,
+        {{QStringLiteral("translateRegion"), &HotkeySettings::translateRegion,
           QStringLiteral("shortcuts.translateRegion.title"), QStringLiteral("shortcuts.translateRegion.desc"),
           std::nullopt},
          offered(HotkeyAction::translateRegion)},
-        {{QStringLiteral("recording"), &setting::recordingHotkey, QStringLiteral("shortcuts.recording.title"),
-          QStringLiteral("shortcuts.recording.desc"), AppSettings::kDefaultRecordingHotkey},
+        {{QStringLiteral("recording"), &HotkeySettings::recording,
+          QStringLiteral("shortcuts.recording.title"), QStringLiteral("shortcuts.recording.desc"),
+          HotkeySettings::kDefaultRecordingHotkey},
          offered(HotkeyAction::recording)},
-        {{QStringLiteral("recordingPause"), &setting::recordingPauseHotkey,
+        {{QStringLiteral("recordingPause"), &HotkeySettings::recordingPause,
           QStringLiteral("shortcut.recordingPause"), QStringLiteral("shortcuts.recordingPause.desc"),
           std::nullopt},
          offered(HotkeyAction::recordingPause)},
-        {{QStringLiteral("audioRecording"), &setting::audioRecordingHotkey,
+        {{QStringLiteral("audioRecording"), &HotkeySettings::audioRecording,
           QStringLiteral("menu.recordAudio"), QStringLiteral("shortcuts.audioRecording.desc"), std::nullopt},
          offered(HotkeyAction::audioRecording)},
-        {{QStringLiteral("audioRecordingPause"), &setting::audioRecordingPauseHotkey,
+        {{QStringLiteral("audioRecordingPause"), &HotkeySettings::audioRecordingPause,
           QStringLiteral("shortcut.audioRecordingPause"),
           QStringLiteral("shortcuts.audioRecordingPause.desc"), std::nullopt},
          offered(HotkeyAction::audioRecordingPause)},
-        {{QStringLiteral("presentation"), &setting::presentationHotkey,
+        {{QStringLiteral("presentation"), &HotkeySettings::presentation,
           QStringLiteral("shortcuts.presentation.title"), QStringLiteral("shortcuts.presentation.desc"),
           std::nullopt},
          offered(HotkeyAction::presentation)},
-        {{QStringLiteral("presentationAnnotate"), &setting::presentationAnnotateHotkey,
+        {{QStringLiteral("presentationAnnotate"), &HotkeySettings::presentationAnnotate,
           QStringLiteral("shortcuts.presentationAnnotate.title"),
           QStringLiteral("shortcuts.presentationAnnotate.desc"), std::nullopt},
          offered(HotkeyAction::presentationAnnotate)},
@@ -207,8 +210,8 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
         addGroup(group(root, column()));
     addStretch();
 
-    m_subscriptions->hotkeys = deps.settings.subscribe(
-        SettingsGroup::hotkeys, [this](const AppSettings&, const AppSettings&) { refresh(); });
+    m_subscriptions->hotkeys = deps.settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings&, const HotkeySettings&) { refresh(); });
     connect(&deps.hotkeys, &GlobalHotkeys::statusChanged, this, [this] { refresh(); });
     connect(&navigator(), &SettingsNavigator::pendingShortcutIDChanged, this,
             [this] { flashPendingShortcut(); });
@@ -247,10 +250,10 @@ void SettingsShortcutsPage::refresh()
 {
     const SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
-    const AppSettings& settings = deps.settings.current();
+    const HotkeySettings& settings = deps.settings.current<HotkeySettings>();
     for (const ShortcutRowSpec& spec : m_specs) {
         HotkeyRecorderWidget* widget = m_recorderWidgets[spec.id];
-        if (!widget->recorder().isRecording()) widget->recorder().setBinding(spec.setting->of(settings));
+        if (!widget->recorder().isRecording()) widget->recorder().setBinding(settings.*spec.binding);
         QString description = texts.string(spec.descriptionKey);
         if (const auto action = actionFor(spec.id)) {
             const HotkeyStatus status = deps.hotkeys.status(*action);
@@ -282,7 +285,7 @@ void SettingsShortcutsPage::refresh()
 void SettingsShortcutsPage::pickDoubleTap(bool pin, DoubleTapModifier modifier)
 {
     SettingsWindowDeps& deps = m_root.deps();
-    const AppSettings& settings = deps.settings.current();
+    const HotkeySettings& settings = deps.settings.current<HotkeySettings>();
     const DoubleTapModifier other = pin ? settings.doubleTapModifier : settings.pinFirstItemDoubleTapModifier;
     if (modifier != DoubleTapModifier::off && modifier == other) {
         const Localizer& texts = deps.localization;
@@ -293,7 +296,8 @@ void SettingsShortcutsPage::pickDoubleTap(bool pin, DoubleTapModifier modifier)
         refresh();
         return;
     }
-    deps.settings.set(pin ? setting::pinFirstItemDoubleTapModifier : setting::doubleTapModifier, modifier);
+    deps.settings.set(
+        pin ? &HotkeySettings::pinFirstItemDoubleTapModifier : &HotkeySettings::doubleTapModifier, modifier);
     refresh();
 }
 
@@ -301,23 +305,23 @@ void SettingsShortcutsPage::recordBinding(const QString& id,
                                           const std::optional<GlobalHotkeyBinding>& binding)
 {
     SettingsWindowDeps& deps = m_root.deps();
-    const AppSettings& settings = deps.settings.current();
+    const HotkeySettings& settings = deps.settings.current<HotkeySettings>();
     const auto spec =
         std::find_if(m_specs.begin(), m_specs.end(), [&](const ShortcutRowSpec& s) { return s.id == id; });
     if (spec == m_specs.end()) return;
     if (binding) {
         for (const ShortcutRowSpec& other : m_specs) {
-            const std::optional<GlobalHotkeyBinding> held = other.setting->of(settings);
+            const std::optional<GlobalHotkeyBinding> held = settings.*other.binding;
             if (other.id == id || !held || !hotkey_binding::sameKeys(*held, *binding)) continue;
             const Localizer& texts = deps.localization;
             raiseConflict(texts.text(QStringLiteral("shortcuts.conflict.hotkey"),
                                      hotkey_binding::displayName(*binding), texts.string(other.titleKey)));
             // The recorder shows what is stored again.
-            m_recorderWidgets[id]->recorder().setBinding(spec->setting->of(settings));
+            m_recorderWidgets[id]->recorder().setBinding(settings.*spec->binding);
             return;
         }
     }
-    deps.settings.set(*spec->setting, binding);
+    deps.settings.set(spec->binding, binding);
     refresh();
 }
 

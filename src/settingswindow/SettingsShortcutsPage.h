@@ -10,7 +10,7 @@
 // would be dead). A shortcut the desktop refused, or one whose keys another shortcut holds (settings
 // written elsewhere), shows why in its row.
 
-#include "settings/SettingFields.h"
+#include "hotkeys/HotkeySettings.h"
 #include "settings/SettingsChoices.h"
 #include "settingswindow/SettingsPageScroll.h"
 
@@ -37,7 +37,7 @@ class SettingsRow;
 // One global shortcut of the page.
 struct ShortcutRowSpec {
     QString id;
-    const Setting<std::optional<GlobalHotkeyBinding>>* setting;
+    std::optional<GlobalHotkeyBinding> HotkeySettings::*binding;
     QString titleKey;
     QString descriptionKey;
     std::optional<GlobalHotkeyBinding> defaultBinding;

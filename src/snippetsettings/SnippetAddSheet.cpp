@@ -2,6 +2,7 @@
 
 #include "core/CaptureConfig.h"
 #include "core/TitleHeuristic.h"
+#include "expansion/TextExpansionSettings.h"
 #include "localization/Localizer.h"
 #include "panel/SnippetContentEditing.h"
 #include "pasteboard/PasteboardReader.h"
@@ -116,7 +117,7 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
          .namePlaceholder = texts.string(QStringLiteral("snippet.name.placeholder")),
          .folderPicker = folderPicker,
          .abbreviation = m_deps.textExpansionOffered ? std::optional<QString>(QString()) : std::nullopt,
-         .expansionPrefix = m_deps.settings.current().textExpansionPrefix});
+         .expansionPrefix = m_deps.settings.current<TextExpansionSettings>().prefix});
     connect(m_fields.name, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_form.editName(text); });
     if (m_fields.abbreviation)

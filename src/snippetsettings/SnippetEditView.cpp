@@ -1,5 +1,6 @@
 #include "snippetsettings/SnippetEditView.h"
 
+#include "expansion/TextExpansionSettings.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -159,14 +160,14 @@ SnippetEditView::SnippetEditView(SnippetEditDeps deps, ClipItem item, QWidget* p
                   m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }))
             : nullptr;
     // Expansion is on exactly when the abbreviation is not blank.
-    m_fields = addSnippetSheetFields(*this, *layout, texts,
-                                     {.name = m_form.name,
-                                      .namePlaceholder = m_form.item.preview,
-                                      .folderPicker = folderPicker,
-                                      .abbreviation = m_deps.textExpansionOffered
-                                                          ? std::optional<QString>(m_form.abbreviation)
-                                                          : std::nullopt,
-                                      .expansionPrefix = m_deps.settings.current().textExpansionPrefix});
+    m_fields = addSnippetSheetFields(
+        *this, *layout, texts,
+        {.name = m_form.name,
+         .namePlaceholder = m_form.item.preview,
+         .folderPicker = folderPicker,
+         .abbreviation =
+             m_deps.textExpansionOffered ? std::optional<QString>(m_form.abbreviation) : std::nullopt,
+         .expansionPrefix = m_deps.settings.current<TextExpansionSettings>().prefix});
     connect(m_fields.name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.name = text; });
     if (m_fields.abbreviation)
         connect(m_fields.abbreviation, &QLineEdit::textEdited, this,

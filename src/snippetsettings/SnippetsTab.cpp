@@ -1,6 +1,7 @@
 #include "snippetsettings/SnippetsTab.h"
 
 #include "archivesettings/ArchiveRunScreens.h"
+#include "expansion/TextExpansionSettings.h"
 #include "localization/Localizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipListTitle.h"
@@ -763,7 +764,7 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         m_expansion = new QCheckBox(texts.string(QStringLiteral("privacy.textExpansion")));
         m_expansion->setFont(settingskit::captionFont());
         connect(m_expansion, &QCheckBox::clicked, this,
-                [this](bool on) { m_deps.settings.set(setting::textSnippetExpansionEnabled, on); });
+                [this](bool on) { m_deps.settings.set(&TextExpansionSettings::enabled, on); });
         controls->addWidget(m_expansion);
         m_prefixGroup = new QWidget;
         auto* prefixLayout = new QHBoxLayout(m_prefixGroup);
@@ -777,8 +778,9 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         m_prefix->setFont(settingskit::captionFont());
         prefixLabel->setBuddy(m_prefix);
         // Written as typed: text expansion takes the prefix as it stands.
-        connect(m_prefix, &QLineEdit::textEdited, this,
-                [this](const QString& prefix) { m_deps.settings.set(setting::textExpansionPrefix, prefix); });
+        connect(m_prefix, &QLineEdit::textEdited, this, [this](const QString& prefix) {
+            m_deps.settings.set(&TextExpansionSettings::prefix, prefix);
+        });
         prefixLayout->addWidget(m_prefix);
         m_prefixGroup->setGraphicsEffect(new QGraphicsOpacityEffect(m_prefixGroup));
         controls->addWidget(m_prefixGroup);
@@ -972,7 +974,7 @@ void SnippetsTab::refreshFolders()
 void SnippetsTab::refreshRows()
 {
     ClipboardPanelViewModel& model = m_deps.model;
-    m_rows->setRows(model.snippets().managedSnippets(m_filter), model.settings().textExpansionPrefix);
+    m_rows->setRows(model.snippets().managedSnippets(m_filter), model.expansionSettings().prefix);
     // The rows may have been made anew: the same snippets stay selected.
     m_applyingSelection = true;
     QItemSelection selected;
@@ -1053,13 +1055,13 @@ QString SnippetsTab::emptyText() const
 void SnippetsTab::refreshSettings()
 {
     if (!m_expansion) return;
-    const AppSettings& settings = m_deps.model.settings();
-    m_expansion->setChecked(settings.textSnippetExpansionEnabled);
+    const TextExpansionSettings& settings = m_deps.model.expansionSettings();
+    m_expansion->setChecked(settings.enabled);
     // Not while it is typed in: the cursor stays where it is.
-    if (m_prefix->text() != settings.textExpansionPrefix) m_prefix->setText(settings.textExpansionPrefix);
-    m_prefixGroup->setEnabled(settings.textSnippetExpansionEnabled);
+    if (m_prefix->text() != settings.prefix) m_prefix->setText(settings.prefix);
+    m_prefixGroup->setEnabled(settings.enabled);
     static_cast<QGraphicsOpacityEffect*>(m_prefixGroup->graphicsEffect())
-        ->setOpacity(settings.textSnippetExpansionEnabled ? 1.0 : 0.45);
+        ->setOpacity(settings.enabled ? 1.0 : 0.45);
 }
 
 void SnippetsTab::refreshToast()

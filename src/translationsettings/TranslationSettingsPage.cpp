@@ -1,6 +1,7 @@
 #include "translationsettings/TranslationSettingsPage.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
 #include "settings/SettingFields.h"
@@ -149,12 +150,11 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
             });
 
     SettingsService& settings = root.deps().settings;
-    m_subscriptions->all.push_back(
-        settings.subscribe(setting::translateRegionHotkey.group,
-                           [this](const AppSettings& previous, const AppSettings& current) {
-                               if (previous.translateRegionHotkey != current.translateRegionHotkey)
-                                   replaceSettingsRow(m_shortcutRow, makeShortcutRow());
-                           }));
+    m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
+        [this](const HotkeySettings& previous, const HotkeySettings& current) {
+            if (previous.translateRegion != current.translateRegion)
+                replaceSettingsRow(m_shortcutRow, makeShortcutRow());
+        }));
     if (m_auto) {
         m_subscriptions->all.push_back(bindSwitch(*m_auto, settings, setting::autoTranslateClipboard));
         m_subscriptions->all.push_back(bindSwitch(*m_autoCloud, settings, setting::autoTranslateAllowsCloud));
@@ -178,7 +178,7 @@ SettingsRow* TranslationSettingsSubPage::makeShortcutRow() const
 {
     const Localizer& texts = m_root.deps().localization;
     const std::optional<GlobalHotkeyBinding>& binding =
-        m_root.deps().settings.current().translateRegionHotkey;
+        m_root.deps().settings.current<HotkeySettings>().translateRegion;
     const SettingsTarget target{SettingsSection::shortcuts, std::nullopt, std::nullopt,
                                 SettingsAnchor::shortcutsGlobal, QStringLiteral("translateRegion")};
     return shortcutJumpRow(settingskit::localized(texts, "shortcuts.translateRegion.title"),

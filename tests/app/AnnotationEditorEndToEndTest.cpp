@@ -158,7 +158,7 @@ protected:
         ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
         ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
         ASSERT_TRUE(activateWindow(targetWindow));
-        ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
+        ASSERT_TRUE(press(hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toLower()));
         ASSERT_TRUE(eventually([&] {
             return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess();
         })) << failureContext().toStdString();

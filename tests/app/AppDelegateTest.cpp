@@ -21,6 +21,7 @@
 #include "history/ClipboardCaptureSettings.h"
 #include "history/HistorySettings.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
 #include "settingswindow/SoundSettings.h"
@@ -397,13 +398,6 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
         s.panelDisplayMode = PanelDisplayMode::bottomBar;
         s.categories.resize(2);
     });
-    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) {
-        s.openPanelHotkey = GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
-        s.pinFirstItemHotkey.reset();
-        s.screenshotHotkey.reset();
-        s.captureTextHotkey.reset();
-        s.recordingHotkey.reset();
-    });
     settings.update<GeneralSettings>([](GeneralSettings& s) {
         s.launchAtLogin = false;
         s.showPanelAtStartup = false;
@@ -415,6 +409,13 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.update<ClipboardCaptureSettings>([](ClipboardCaptureSettings& s) {
         s.paused = true;
         s.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+    });
+    settings.update<HotkeySettings>([](HotkeySettings& s) {
+        s.openPanel = GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+        s.pinFirstItem.reset();
+        s.screenshot.reset();
+        s.captureText.reset();
+        s.recording.reset();
     });
 
     const QStringList lines = AppDelegate::settingsSnapshot(settings);

@@ -6,6 +6,7 @@
 
 #include "capture/CaptureCardController.h"
 #include "history/ClipboardCaptureSettings.h"
+#include "hotkeys/HotkeySettings.h"
 #include "presentation/PresentationController.h"
 #include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -331,7 +332,7 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
     PanelWindowController* window = delegate->panelWindow();
     ASSERT_NE(window, nullptr);
     const auto openPanel = static_cast<std::uint32_t>(HotkeyAction::openPanel);
-    const GlobalHotkeyBinding standard = AppSettings::kDefaultOpenPanelHotkey;
+    const GlobalHotkeyBinding standard = HotkeySettings::kDefaultOpenPanelHotkey;
     ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
     EXPECT_EQ(platform->hotKeys->held().at(openPanel),
               (FakeGlobalHotKeyGrabbing::Combination{standard.keyCode, standard.carbonModifiers}));
@@ -352,11 +353,11 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
     // Every change of the shortcuts registers again: another combination, then none.
     SettingsService& settings = delegate->settingsService();
     const GlobalHotkeyBinding other{9, GlobalHotkeyBinding::kControl | GlobalHotkeyBinding::kOption};
-    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) { s.openPanelHotkey = other; });
+    settings.set(&HotkeySettings::openPanel, other);
     ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
     EXPECT_EQ(platform->hotKeys->held().at(openPanel),
               (FakeGlobalHotKeyGrabbing::Combination{other.keyCode, other.carbonModifiers}));
-    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) { s.openPanelHotkey = std::nullopt; });
+    settings.set(&HotkeySettings::openPanel, std::nullopt);
     EXPECT_FALSE(platform->hotKeys->held().contains(openPanel));
     EXPECT_FALSE(platform->hotKeys->press(openPanel));
     EXPECT_FALSE(window->isPanelVisible());
@@ -442,7 +443,7 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
     ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
 
     // The menu's open entry names the shortcut of the settings.
-    EXPECT_EQ(TrayShell::shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
+    EXPECT_EQ(TrayShell::shortcutLabel(HotkeySettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
     const QList<QAction*> rows = tray.menu()->actions();
     EXPECT_TRUE(std::ranges::any_of(
         rows, [](const QAction* row) { return row->text().endsWith(u"\tCtrl+Shift+V"_qs); }));

@@ -38,7 +38,7 @@ protected:
     // The default open-panel shortcut of the settings, as xdotool names it.
     static QString openPanelKeys()
     {
-        return hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower();
+        return hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toLower();
     }
 
     // Waits (running the event loop) until `condition` holds.
@@ -64,7 +64,7 @@ TEST_F(AppShellEndToEndTest, TheShortcutOpensThePanelWithTheKeyboardAndEscapeGiv
     ASSERT_FALSE(targetWindow.isEmpty());
     ASSERT_TRUE(startApplication()) << failureContext().toStdString();
     ASSERT_TRUE(output.contains(
-        "hotkey " + hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toUtf8() +
+        "hotkey " + hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toUtf8() +
         " registered: true"))
         << failureContext().toStdString();
     ASSERT_EQ(activeWindow(), targetWindow);

@@ -7,9 +7,9 @@
 #include "app/X11PlatformServices.h"
 #include "core/ModuleLoader.h"
 #include "expansion/PasteServices.h"
+#include "expansion/TextExpansionSettings.h"
 #include "fakes/ShippedLocalization.h"
 #include "history/CaptureServices.h"
-#include "settings/AppSettings.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ inline std::unique_ptr<PasteServices> startedPasteServices(const AppServices& se
     return std::make_unique<PasteServices>(
         std::move(deps), std::move(report),
         PasteServices::Clipboard{capture.store(), capture.pasteboard(), capture.recordingFailure()},
-        AppSettings::defaults());
+        TextExpansionSettings{});
 }
 
 } // namespace tulvo::testing

@@ -126,10 +126,10 @@ TEST_F(AudioRecordingEndToEndTest, TheShortcutRecordsTheDefaultSourceIntoTheSave
     if (HasFatalFailure()) return;
     if (const QString why = startSoundServer(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QDir().mkpath(saveFolder()));
-    ASSERT_TRUE(startApplication([this](AppSettings& settings) {
-        settings.audioRecordingHotkey = kShortcut;
-        settings.captureSaveFolderLegacyPath = saveFolder();
-    })) << failureContext().toStdString();
+    ASSERT_TRUE(startApplication(
+        [this](AppSettings& settings) { settings.captureSaveFolderLegacyPath = saveFolder(); },
+        [](HotkeySettings& shortcuts) { shortcuts.audioRecording = kShortcut; }))
+        << failureContext().toStdString();
     const QByteArray shortcut = hotkey_binding::displayName(kShortcut).toUtf8();
     ASSERT_TRUE(output.contains("audio recording hotkey " + shortcut + " registered: true"))
         << failureContext().toStdString();

@@ -166,20 +166,8 @@ protected:
         AppGraphTest::SetUp();
         showOneDisplay();
         recognizeTextEverywhere();
-        // Every global shortcut on a key of its own, so each command's row can be pressed.
         SettingsStore settingsStore(defaults);
         AppSettings settings = settingsStore.load();
-        settings.openPanelHotkey = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
-        settings.screenshotHotkey = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
-        settings.pasteQueueHotkey = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
-        settings.captureTextHotkey = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
-        settings.delayedScreenshotHotkey = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
-        settings.audioRecordingHotkey = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
-        settings.audioRecordingPauseHotkey = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
-        settings.presentationHotkey = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
-        settings.presentationAnnotateHotkey = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
-        settings.recordingHotkey = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
-        settings.recordingPauseHotkey = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
         // Recordings start at once, without their countdown.
         settings.recordingCountdown = 0;
         // A category clips are filed under by hand.
@@ -187,6 +175,20 @@ protected:
         manualCategory = folder.id;
         settings.categories.push_back(folder);
         settingsStore.save(settings);
+        // Every global shortcut on a key of its own, so each command's row can be pressed.
+        HotkeySettings shortcuts = settingsStore.load<HotkeySettings>();
+        shortcuts.openPanel = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
+        shortcuts.screenshot = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
+        shortcuts.pasteQueue = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
+        shortcuts.captureText = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
+        shortcuts.delayedScreenshot = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
+        shortcuts.audioRecording = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
+        shortcuts.audioRecordingPause = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
+        shortcuts.presentation = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
+        shortcuts.presentationAnnotate = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
+        shortcuts.recording = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
+        shortcuts.recordingPause = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
+        settingsStore.save(shortcuts);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }
@@ -485,7 +487,8 @@ protected:
     // The tray menu's action that triggers `id` (submenus included).
     QAction* trayRow(const QString& id)
     {
-        const StatusMenuState state{delegate->settings(), BuildTarget::current()};
+        const StatusMenuState state{delegate->settings(), BuildTarget::current(),
+                                    delegate->settingsService().current<HotkeySettings>()};
         std::vector<StatusMenuEntry> entries =
             StatusMenu::entries(state, delegate->commands(), delegate->localization());
         const QList<QAction*> actions = delegate->shell()->menu()->actions();

@@ -14,6 +14,7 @@
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "panel/PanelCommands.h"
 #include "panelview/CategoryTabMenu.h"
@@ -331,7 +332,8 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
 
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
 {
-    const StatusMenuState state{delegate->settings(), BuildTarget::current()};
+    const StatusMenuState state{delegate->settings(), BuildTarget::current(),
+                                delegate->settingsService().current<HotkeySettings>()};
     std::vector<StatusMenuEntry> rows =
         StatusMenu::entries(state, delegate->commands(), delegate->localization());
     ASSERT_FALSE(rows.empty());

@@ -178,7 +178,7 @@ protected:
     bool startApplication()
     {
         return X11AppProcessTest::startApplication(
-            [](AppSettings& settings) { settings.pasteQueueHotkey = queueHotkey(); });
+            {}, [](HotkeySettings& shortcuts) { shortcuts.pasteQueue = queueHotkey(); });
     }
 
     // xdotool while the test's own events go on.

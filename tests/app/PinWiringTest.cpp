@@ -119,7 +119,8 @@ protected:
     // The tray's row that hides and shows every pin, as the menu is built now.
     std::optional<StatusMenuEntry> pinsRow()
     {
-        const StatusMenuState state{delegate->settings(), BuildTarget::current()};
+        const StatusMenuState state{delegate->settings(), BuildTarget::current(),
+                                    delegate->settingsService().current<HotkeySettings>()};
         for (const StatusMenuEntry& entry :
              StatusMenu::entries(state, delegate->commands(), delegate->localization()))
             if (entry.command == tray_command::toggleAllStickers) return entry;

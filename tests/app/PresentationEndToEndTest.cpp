@@ -37,9 +37,8 @@ TEST_F(PresentationEndToEndTest, TheShortcutDrawsOverTheScreenTakesASnapshotAndE
     using namespace presentation_end_to_end_detail;
     if (HasFatalFailure()) return;
     ASSERT_FALSE(startTarget().isEmpty());
-    ASSERT_TRUE(startApplication([](AppSettings& settings) {
-        settings.presentationHotkey = kShortcut;
-    })) << failureContext().toStdString();
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.presentation = kShortcut; }))
+        << failureContext().toStdString();
     const QByteArray shortcut = hotkey_binding::displayName(kShortcut).toUtf8();
     ASSERT_TRUE(output.contains("presentation hotkey " + shortcut + " registered: true"))
         << failureContext().toStdString();

@@ -129,12 +129,14 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
     colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
         << "the coloured window did not show";
-    ASSERT_TRUE(startApplication([this](AppSettings& settings) {
-        settings.captureSaveFolderLegacyPath = saveFolder();
-        settings.recordingCountdown = 0;
-        settings.recordingCaptureSystemAudio = true;
-        settings.recordingPauseHotkey = kPauseShortcut;
-    })) << failureContext().toStdString();
+    ASSERT_TRUE(startApplication(
+        [this](AppSettings& settings) {
+            settings.captureSaveFolderLegacyPath = saveFolder();
+            settings.recordingCountdown = 0;
+            settings.recordingCaptureSystemAudio = true;
+        },
+        [](HotkeySettings& shortcuts) { shortcuts.recordingPause = kPauseShortcut; }))
+        << failureContext().toStdString();
     ASSERT_TRUE(output.contains("recording hotkey Shift+Super+2 registered: true"))
         << failureContext().toStdString();
 

@@ -154,7 +154,7 @@ protected:
 
     static QString screenshotKeysShown()
     {
-        return hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
+        return hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey);
     }
 
     static bool eventually(const std::function<bool()>& condition)

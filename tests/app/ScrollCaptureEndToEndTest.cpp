@@ -136,7 +136,7 @@ TEST_F(ScrollCaptureEndToEndTest, AutomaticScrollingCopiesTheDocumentsRowsUnderT
 
     ASSERT_TRUE(startApplication([](AppSettings& settings) { settings.scrollCaptureAutoScroll = true; }))
         << failureContext().toStdString();
-    const QString shortcut = hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
+    const QString shortcut = hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey);
     ASSERT_TRUE(output.contains("hotkey " + shortcut.toUtf8() + " registered: true"))
         << failureContext().toStdString();
 

@@ -85,7 +85,7 @@ protected:
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     CommandRegistry commands;
-    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect};
+    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect, HotkeySettings{}};
     QStringList ran;
     bool paused = false;
 };
@@ -118,8 +118,8 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     EXPECT_EQ(entryFor(entries, tray_command::openSettings)->shortcut, StatusMenu::kSettingsShortcut);
     EXPECT_EQ(entryFor(entries, tray_command::toggleAllStickers)->shortcut,
               StatusMenu::kHideStickersShortcut);
-    EXPECT_EQ(entryFor(entries, tray_command::togglePanel)->shortcut, state.settings.openPanelHotkey);
-    EXPECT_EQ(entryFor(entries, tray_command::captureRegion)->shortcut, state.settings.screenshotHotkey);
+    EXPECT_EQ(entryFor(entries, tray_command::togglePanel)->shortcut, state.shortcuts.openPanel);
+    EXPECT_EQ(entryFor(entries, tray_command::captureRegion)->shortcut, state.shortcuts.screenshot);
     // An absent binding leaves the row without a key combination.
     EXPECT_FALSE(entryFor(entries, tray_command::captureText)->shortcut);
     EXPECT_FALSE(entryFor(entries, tray_command::captureRegionAfterDelay)->shortcut);
@@ -284,7 +284,7 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     pause.offerCommands(commands, *texts, cancelling);
     // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
-        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect, HotkeySettings{}};
         return StatusMenu::entries(state, commands, *texts).front();
     };
     EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts), std::nullopt);

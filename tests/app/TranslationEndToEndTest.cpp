@@ -283,7 +283,7 @@ protected:
     // The screenshot shortcut, the translate mode's key, a drag over the text window's text and Return.
     void translateRegion(QPoint from, QPoint to)
     {
-        const QString keys = hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey).toLower();
+        const QString keys = hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey).toLower();
         const qsizetype held = output.count("overlay: holding the keyboard and pointer");
         ASSERT_TRUE(press(keys));
         ASSERT_TRUE(QTest::qWaitFor([&] { return overlayShown(); }, 20000)) << failureContext().toStdString();
@@ -509,7 +509,7 @@ TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
         << failureContext().toStdString();
 
     // The panel opens on it; Ctrl+Shift+T translates it in the pane under the preview.
-    const QString panelKeys = hotkey_binding::displayName(AppSettings::kDefaultOpenPanelHotkey).toLower();
+    const QString panelKeys = hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toLower();
     ASSERT_TRUE(press(panelKeys));
     const auto panelFrame = [this]() -> std::optional<QRect> {
         const std::vector<QRect> frames = visibleFrames();

@@ -10,6 +10,7 @@
 #include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
+#include "hotkeys/HotkeySettings.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -217,9 +218,10 @@ protected:
                                    [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
-    // Starts the application (its settings changed first by `adjust`) and waits until it has finished
-    // launching. The panel does not open at launch.
-    bool startApplication(const std::function<void(AppSettings&)>& adjust = {})
+    // Starts the application (its settings changed first by `adjust`, its shortcuts by `shortcuts`) and
+    // waits until it has finished launching. The panel does not open at launch.
+    bool startApplication(const std::function<void(AppSettings&)>& adjust = {},
+                          const std::function<void(HotkeySettings&)>& shortcuts = {})
     {
         UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
         SettingsStore settingsStore(defaults);
@@ -229,6 +231,11 @@ protected:
         GeneralSettings launch = settingsStore.load<GeneralSettings>();
         launch.showPanelAtStartup = false;
         settingsStore.save(launch);
+        if (shortcuts) {
+            HotkeySettings bindings = settingsStore.load<HotkeySettings>();
+            shortcuts(bindings);
+            settingsStore.save(bindings);
+        }
         application.setProcessEnvironment(environment());
         application.setProcessChannelMode(QProcess::MergedChannels);
         // One reader, also when a test starts the application again.

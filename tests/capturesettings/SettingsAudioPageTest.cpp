@@ -127,7 +127,7 @@ TEST_F(SettingsAudioPageTest, TheMicrophonePickerListsTheMicrophonesAndStoresThe
 TEST_F(SettingsAudioPageTest, ShortcutRowsFollowTheRecordAndJumpToTheirShortcut)
 {
     auto& shown = open();
-    settings.set(setting::audioRecordingHotkey, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::audioRecording, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
     EXPECT_EQ(keysShown(*shown.recordShortcutRow()), QStringList{QStringLiteral("Ctrl+A")});
     EXPECT_TRUE(showsNotSet(*shown.pauseShortcutRow()));
 

@@ -94,12 +94,12 @@ TEST_F(SettingsPinPageTest, TheShortcutRowShowsTheDoubleTapChipOnlyInTheDirectCh
     for (const Case& each : {Case{"direct", BuildTarget::tulvoDirect, {defaultKey, chip}},
                              Case{"app store", BuildTarget::tulvoAppStore, {defaultKey}}}) {
         SCOPED_TRACE(each.name);
-        settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+        settings.set(&HotkeySettings::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
         auto& shown = open(each.target);
         EXPECT_EQ(keysShown(*shown.shortcutRow()), QStringList{defaultKey});
-        settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
+        settings.set(&HotkeySettings::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
         EXPECT_EQ(keysShown(*shown.shortcutRow()), each.withChip);
-        settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+        settings.set(&HotkeySettings::pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
         EXPECT_EQ(keysShown(*shown.shortcutRow()), QStringList{defaultKey});
     }
 }
@@ -107,7 +107,7 @@ TEST_F(SettingsPinPageTest, TheShortcutRowShowsTheDoubleTapChipOnlyInTheDirectCh
 TEST_F(SettingsPinPageTest, AnUnsetShortcutShowsNotSetAndTheRowJumpsToThePinShortcut)
 {
     auto& shown = open();
-    settings.set(setting::pinFirstItemHotkey, std::nullopt);
+    settings.set(&HotkeySettings::pinFirstItem, std::nullopt);
     EXPECT_TRUE(keysShown(*shown.shortcutRow()).isEmpty());
     bool notSet = false;
     for (QLabel* label : shown.shortcutRow()->findChildren<QLabel*>())
@@ -126,7 +126,7 @@ TEST_F(SettingsPinPageTest, AnUnsetShortcutShowsNotSetAndTheRowJumpsToThePinShor
 TEST_F(SettingsPinPageTest, EveryControlIsReachedWithTabAndDrawsInBothLooks)
 {
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::pinning}));
-    settings.set(setting::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
+    settings.set(&HotkeySettings::pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         auto& shown = openInLook(controller, mode, QSize(620, 420));
         expectReachedWithTab(shown.shortcutRow(), {shown.pinOpacityPicker(), shown.pinShadowToggle()});

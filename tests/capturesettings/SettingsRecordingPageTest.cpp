@@ -286,14 +286,14 @@ TEST_F(SettingsRecordingPageTest, TheShortcutRowFollowsTheBindingAndJumpsToTheRe
     };
     EXPECT_FALSE(shownTexts().contains(text("hotkey.notSet")));
 
-    settings.set(setting::recordingHotkey, std::nullopt);
+    settings.set(&HotkeySettings::recording, std::nullopt);
     EXPECT_TRUE(shownTexts().contains(text("hotkey.notSet")));
     EXPECT_TRUE(shown.shortcutRow()->findChildren<KeyCapsule*>().isEmpty());
 
-    settings.set(setting::recordingHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::recording, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Ctrl+P")));
 
-    settings.set(setting::recordingHotkey, std::nullopt);
+    settings.set(&HotkeySettings::recording, std::nullopt);
     const auto buttons = shown.shortcutRow()->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
     buttons.front()->click();
@@ -385,7 +385,7 @@ TEST_F(SettingsRecordingPageTest, TheShortcutRowMadeAnewKeepsItsPlaceInTheTabOrd
     ASSERT_TRUE(changeButton());
     EXPECT_EQ(position(changeButton()) + 1, position(saveFolder));
 
-    settings.set(setting::recordingHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::recording, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
     // The new row shows on the next turn of the event loop; the old one goes.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -180,9 +180,9 @@ TEST_F(SettingsScreenshotPageTest, ShortcutRowsShowTheRecordAndJumpToTheirRowOnT
     EXPECT_EQ(root->navigator().pendingAnchor(), SettingsAnchor::shortcutsGlobal);
     EXPECT_EQ(root->navigator().pendingShortcutID(), u"captureText"_qs);
 
-    settings.set(setting::captureTextHotkey, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::captureText, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
     EXPECT_EQ(keysShown(*shown.shortcutRow(Shortcut::captureText)), QStringList{u"Ctrl+A"_qs});
-    settings.set(setting::screenshotHotkey, std::nullopt);
+    settings.set(&HotkeySettings::screenshot, std::nullopt);
     EXPECT_TRUE(keysShown(*shown.shortcutRow(Shortcut::screenshot)).isEmpty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(SettingsScreenshotPageTest, EveryControlIsReachedWithTabInPageOrder)
     shown.show();
     QApplication::setActiveWindow(&shown);
     // A shortcut changed while the page is open puts its new row's button back in its place.
-    settings.set(setting::captureTextHotkey, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::captureText, GlobalHotkeyBinding{0, GlobalHotkeyBinding::kCommand});
     QApplication::processEvents();
 
     using Shortcut = SettingsScreenshotPage::Shortcut;

@@ -61,19 +61,19 @@ protected:
         executor.setRunsAtOnce(true);
     }
 
-    std::unique_ptr<TextExpansionEngine> makeEngine(const AppSettings& settings = AppSettings::defaults())
+    std::unique_ptr<TextExpansionEngine> makeEngine(const TextExpansionSettings& expansion = {})
     {
         return std::make_unique<TextExpansionEngine>(
-            store, settings, std::make_unique<KeystrokeTap>(monitor, applications),
+            store, expansion, std::make_unique<KeystrokeTap>(monitor, applications),
             std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
                                                 executor),
             applications, posting, mainQueue, executor);
     }
 
     // A started engine with its abbreviations loaded.
-    std::unique_ptr<TextExpansionEngine> startedEngine(const AppSettings& settings = AppSettings::defaults())
+    std::unique_ptr<TextExpansionEngine> startedEngine(const TextExpansionSettings& expansion = {})
     {
-        auto engine = makeEngine(settings);
+        auto engine = makeEngine(expansion);
         engine->start();
         mainQueue.runPending();
         return engine;
@@ -136,8 +136,8 @@ TEST_F(TextExpansionEngineTest, MatchingFollowsTheCaseSettingAndBackspaces)
     insensitive.reset();
 
     posting.clearPosted();
-    AppSettings sensitive = AppSettings::defaults();
-    sensitive.textExpansionCaseSensitive = true;
+    TextExpansionSettings sensitive;
+    sensitive.caseSensitive = true;
     auto engine = startedEngine(sensitive);
     monitor.typeText(u";SiG"_qs);
     mainQueue.runPending();
@@ -160,7 +160,7 @@ TEST_F(TextExpansionEngineTest, ABrokenTypingContextForgetsTheHalfTypedAbbreviat
         },
         [&] { monitor.typeKey({}, KeyCodes::leftArrow); },
         [&] { monitor.typeKey(u"a"_qs, 0, KeyFlags::command); },
-        [&] { engine->apply(engine->settings()); },
+        [&] { engine->apply(engine->expansionSettings()); },
     };
     for (const auto& breakContext : breaks) {
         monitor.typeText(u";si"_qs);
@@ -292,35 +292,35 @@ TEST_F(TextExpansionEngineTest, TheTapRunsOnlyWhileEnabledAndPermitted)
     auto engine = startedEngine();
     ASSERT_TRUE(monitor.isWatching());
 
-    AppSettings off = AppSettings::defaults();
-    off.textSnippetExpansionEnabled = false;
+    TextExpansionSettings off;
+    off.enabled = false;
     engine->apply(off);
     EXPECT_FALSE(engine->isTapRunning());
     EXPECT_FALSE(monitor.isWatching());
 
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_TRUE(engine->isTapRunning());
     EXPECT_TRUE(monitor.isWatching());
     // A running tap is left alone.
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_EQ(monitor.starts(), 2);
 
     posting.setPostEventAccess(false);
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_FALSE(engine->isTapRunning());
     posting.setPostEventAccess(true);
     applications.setAccessibilityTrusted(false);
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_FALSE(engine->isTapRunning());
     EXPECT_FALSE(monitor.isWatching());
 
     // A start that fails is tried again at the next apply.
     applications.setAccessibilityTrusted(true);
     monitor.setStartable(false);
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_FALSE(engine->isTapRunning());
     monitor.setStartable(true);
-    engine->apply(AppSettings::defaults());
+    engine->apply({});
     EXPECT_TRUE(engine->isTapRunning());
 
     engine->stop();
@@ -330,8 +330,8 @@ TEST_F(TextExpansionEngineTest, TheTapRunsOnlyWhileEnabledAndPermitted)
 
 TEST_F(TextExpansionEngineTest, AnEmptyPrefixExpandsNothing)
 {
-    AppSettings settings = AppSettings::defaults();
-    settings.textExpansionPrefix.clear();
+    TextExpansionSettings settings;
+    settings.prefix.clear();
     auto engine = startedEngine(settings);
     monitor.typeText(u";sig sig"_qs);
     mainQueue.runPending();
@@ -389,7 +389,8 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
 
     ThreadPoolExecutor realExecutor(2, "test.pool");
     auto engine = std::make_unique<TextExpansionEngine>(
-        store, AppSettings::defaults(), std::make_unique<KeystrokeTap>(monitor, applications),
+        store, TextExpansionSettings{},
+        std::make_unique<KeystrokeTap>(monitor, applications),
         std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
                                             realExecutor),
         applications, posting, mainQueue, realExecutor);

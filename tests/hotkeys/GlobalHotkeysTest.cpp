@@ -43,23 +43,32 @@ protected:
     }
 
     // Settings with every shortcut switched on, each on its own key (key code = id + 100, Ctrl).
-    static AppSettings everyShortcut()
+    // The shortcuts with the panel's and the pin's off and the others at their defaults.
+    static HotkeySettings blank()
     {
-        AppSettings settings;
+        HotkeySettings settings;
+        settings.openPanel.reset();
+        settings.pinFirstItem.reset();
+        return settings;
+    }
+
+    static HotkeySettings everyShortcut()
+    {
+        HotkeySettings settings;
         const auto bind = [](std::uint32_t id) { return B{100 + id, B::kCommand}; };
-        settings.openPanelHotkey = bind(1);
-        settings.pinFirstItemHotkey = bind(2);
-        settings.screenshotHotkey = bind(3);
-        settings.captureTextHotkey = bind(4);
-        settings.recordingHotkey = bind(5);
-        settings.audioRecordingHotkey = bind(6);
-        settings.audioRecordingPauseHotkey = bind(7);
-        settings.recordingPauseHotkey = bind(8);
-        settings.presentationHotkey = bind(9);
-        settings.presentationAnnotateHotkey = bind(10);
-        settings.translateRegionHotkey = bind(11);
-        settings.pasteQueueHotkey = bind(12);
-        settings.delayedScreenshotHotkey = bind(13);
+        settings.openPanel = bind(1);
+        settings.pinFirstItem = bind(2);
+        settings.screenshot = bind(3);
+        settings.captureText = bind(4);
+        settings.recording = bind(5);
+        settings.audioRecording = bind(6);
+        settings.audioRecordingPause = bind(7);
+        settings.recordingPause = bind(8);
+        settings.presentation = bind(9);
+        settings.presentationAnnotate = bind(10);
+        settings.translateRegion = bind(11);
+        settings.pasteQueue = bind(12);
+        settings.delayedScreenshot = bind(13);
         return settings;
     }
 
@@ -82,8 +91,8 @@ protected:
 TEST_F(GlobalHotkeysTest, TheDefaultSettingsRegisterAndLogEachRow)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
-    AppSettings settings;
-    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    HotkeySettings settings = blank();
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
 
     const std::vector<QString> expected{
@@ -109,8 +118,8 @@ TEST_F(GlobalHotkeysTest, ARefusedOrUnavailableCombinationIsReportedAndTheOthers
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     int announcements = 0;
     QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
-    AppSettings settings;
-    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    HotkeySettings settings = blank();
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
 
     EXPECT_EQ(lines[0],
@@ -127,12 +136,12 @@ TEST_F(GlobalHotkeysTest, ARefusedOrUnavailableCombinationIsReportedAndTheOthers
 TEST_F(GlobalHotkeysTest, ShiftAloneOrAnAbsentBindingRegistersNothing)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
-    AppSettings settings;
-    settings.openPanelHotkey = B{3, B::kShift};
-    settings.screenshotHotkey.reset();
-    settings.recordingHotkey.reset();
-    settings.translateRegionHotkey.reset();
-    settings.presentationHotkey = B{9, 0};
+    HotkeySettings settings = blank();
+    settings.openPanel = B{3, B::kShift};
+    settings.screenshot.reset();
+    settings.recording.reset();
+    settings.translateRegion.reset();
+    settings.presentation = B{9, 0};
     hotkeys.registerFromSettings(settings);
     EXPECT_TRUE(grabs.held().empty());
     EXPECT_EQ(lines[0], "[Tulvo] open panel hotkey disabled");
@@ -196,10 +205,10 @@ TEST_F(GlobalHotkeysTest, TheSecondShortcutOnTheSameKeysIsTakenAndNamesTheHolder
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     int announcements = 0;
     QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
-    AppSettings settings = everyShortcut();
+    HotkeySettings settings = everyShortcut();
     // Bits beyond the four modifiers are not part of the keys.
-    settings.screenshotHotkey = B{101, B::kCommand | 0x0001};
-    settings.delayedScreenshotHotkey = B{101, B::kCommand};
+    settings.screenshot = B{101, B::kCommand | 0x0001};
+    settings.delayedScreenshot = B{101, B::kCommand};
     hotkeys.registerFromSettings(settings);
 
     for (const HotkeyAction taken : {HotkeyAction::screenshot, HotkeyAction::delayedScreenshot}) {
@@ -218,7 +227,7 @@ TEST_F(GlobalHotkeysTest, TheSecondShortcutOnTheSameKeysIsTakenAndNamesTheHolder
     EXPECT_EQ(ran, std::vector<std::string>{"panel.toggle"});
 
     // Given keys of its own, the shortcut works again.
-    settings.screenshotHotkey = B{103, B::kCommand};
+    settings.screenshot = B{103, B::kCommand};
     hotkeys.registerFromSettings(settings);
     EXPECT_EQ(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::registered);
     EXPECT_EQ(hotkeys.holder(HotkeyAction::screenshot), std::nullopt);
@@ -230,8 +239,8 @@ TEST_F(GlobalHotkeysTest, ATakenShortcutGetsItsKeysWhenTheHoldersCommandGoes)
     offered.cancel();
     Subscription screenshot = offer({HotkeyAction::screenshot});
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
-    AppSettings settings = everyShortcut();
-    settings.screenshotHotkey = settings.openPanelHotkey;
+    HotkeySettings settings = everyShortcut();
+    settings.screenshot = settings.openPanel;
     hotkeys.registerFromSettings(settings);
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
 
@@ -251,14 +260,14 @@ TEST_F(GlobalHotkeysTest, ATakenShortcutGetsItsKeysWhenTheHoldersCommandGoes)
 
 TEST_F(GlobalHotkeysTest, TheDefaultShortcutsAllHoldKeysOfTheirOwn)
 {
-    const std::pair<std::optional<GlobalHotkeyBinding> AppSettings::*, GlobalHotkeyBinding> defaults[] = {
-        {&AppSettings::openPanelHotkey, AppSettings::kDefaultOpenPanelHotkey},
-        {&AppSettings::pinFirstItemHotkey, AppSettings::kDefaultPinFirstItemHotkey},
-        {&AppSettings::screenshotHotkey, AppSettings::kDefaultScreenshotHotkey},
-        {&AppSettings::recordingHotkey, AppSettings::kDefaultRecordingHotkey},
-        {&AppSettings::translateRegionHotkey, AppSettings::kDefaultTranslateRegionHotkey},
+    const std::pair<std::optional<GlobalHotkeyBinding> HotkeySettings::*, GlobalHotkeyBinding> defaults[] = {
+        {&HotkeySettings::openPanel, HotkeySettings::kDefaultOpenPanelHotkey},
+        {&HotkeySettings::pinFirstItem, HotkeySettings::kDefaultPinFirstItemHotkey},
+        {&HotkeySettings::screenshot, HotkeySettings::kDefaultScreenshotHotkey},
+        {&HotkeySettings::recording, HotkeySettings::kDefaultRecordingHotkey},
+        {&HotkeySettings::translateRegion, HotkeySettings::kDefaultTranslateRegionHotkey},
     };
-    AppSettings settings;
+    HotkeySettings settings = blank();
     for (const auto& [field, binding] : defaults)
         settings.*field = binding;
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
@@ -272,9 +281,7 @@ TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
-    auto yielding = everyShortcut();
-    yielding.captureHandledBySiblingApp = true;
-    hotkeys.registerFromSettings(yielding);
+    hotkeys.registerFromSettings(everyShortcut(), /*capturesYielded=*/true);
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 12}));
     EXPECT_EQ(hotkeys.presentationExitHotkeyName(), std::nullopt);
     EXPECT_FALSE(grabs.press(3));
@@ -309,7 +316,7 @@ TEST_F(GlobalHotkeysTest, ACommandThatComesOrGoesLaterGrabsOrReleasesOnlyItsRow)
     auto watcher = std::make_unique<FakeKeyEventMonitoring>();
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     GlobalHotkeys hotkeys(grabs, &keyboard, commands, BuildTarget::tulvoDirect);
-    AppSettings settings = everyShortcut();
+    HotkeySettings settings = everyShortcut();
     settings.doubleTapModifier = DoubleTapModifier::command;
     hotkeys.registerFromSettings(settings);
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
@@ -350,7 +357,7 @@ TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
     FakeKeyEventMonitoring& keys = *watcher;
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     GlobalHotkeys hotkeys(grabs, &keyboard, commands, BuildTarget::tulvoDirect);
-    AppSettings settings;
+    HotkeySettings settings = blank();
     settings.doubleTapModifier = DoubleTapModifier::command;
     settings.pinFirstItemDoubleTapModifier = DoubleTapModifier::command;
     hotkeys.registerFromSettings(settings);

@@ -1,6 +1,7 @@
 #include "hotkeys/HotkeyRecorder.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 
 #include "fakes/ShippedLocalization.h"
 
@@ -17,7 +18,7 @@ protected:
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     HotkeyRecorderGroup group;
-    HotkeyRecorder recorder{"open", group, *texts, AppSettings::kDefaultOpenPanelHotkey};
+    HotkeyRecorder recorder{"open", group, *texts, HotkeySettings::kDefaultOpenPanelHotkey};
 };
 
 TEST_F(HotkeyRecorderTest, CombinationsWithoutCtrlAltOrSuperAreRefused)
@@ -39,7 +40,7 @@ TEST_F(HotkeyRecorderTest, CombinationsWithoutCtrlAltOrSuperAreRefused)
         {"Super+Shift+2", 19, KeyFlags::control | KeyFlags::shift, B{19, 0x1200}},
     };
     for (const auto& c : cases) {
-        recorder.setBinding(AppSettings::kDefaultOpenPanelHotkey);
+        recorder.setBinding(HotkeySettings::kDefaultOpenPanelHotkey);
         recorder.click();
         ASSERT_TRUE(recorder.isRecording()) << c.name;
         std::optional<std::optional<B>> edited;
@@ -53,7 +54,7 @@ TEST_F(HotkeyRecorderTest, CombinationsWithoutCtrlAltOrSuperAreRefused)
             EXPECT_FALSE(recorder.isRecording()) << c.name;
             EXPECT_EQ(recorder.errorMessage(), std::nullopt) << c.name;
         } else {
-            EXPECT_EQ(recorder.binding(), AppSettings::kDefaultOpenPanelHotkey) << c.name;
+            EXPECT_EQ(recorder.binding(), HotkeySettings::kDefaultOpenPanelHotkey) << c.name;
             EXPECT_FALSE(edited) << c.name;
             EXPECT_TRUE(recorder.isRecording()) << c.name;
             EXPECT_EQ(recorder.errorMessage(), text("hotkey.needModifier")) << c.name;
@@ -102,7 +103,7 @@ TEST_F(HotkeyRecorderTest, HeldModifiersShowWhileRecording)
 
 TEST_F(HotkeyRecorderTest, TrailingControlClearsOrRestoresTheDefault)
 {
-    recorder.setBinding(AppSettings::kDefaultOpenPanelHotkey);
+    recorder.setBinding(HotkeySettings::kDefaultOpenPanelHotkey);
     EXPECT_EQ(recorder.trailingControl(), Trailing::clear);
     recorder.clear();
     EXPECT_EQ(recorder.binding(), std::nullopt);
@@ -111,7 +112,7 @@ TEST_F(HotkeyRecorderTest, TrailingControlClearsOrRestoresTheDefault)
     recorder.setBinding(B{40, B::kCommand});
     EXPECT_EQ(recorder.trailingControl(), Trailing::reset);
     recorder.reset();
-    EXPECT_EQ(recorder.binding(), AppSettings::kDefaultOpenPanelHotkey);
+    EXPECT_EQ(recorder.binding(), HotkeySettings::kDefaultOpenPanelHotkey);
     recorder.click();
     EXPECT_EQ(recorder.trailingControl(), Trailing::none);
 

@@ -1,6 +1,7 @@
 #include "hotkeys/HotkeyRecorderWidget.h"
 
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeySettings.h"
 #include "platform/SyntheticEvents.h"
 
 #include "fakes/ShippedLocalization.h"
@@ -42,7 +43,7 @@ protected:
     {
         auto* layout = new QVBoxLayout(&window);
         recorderWidget = new HotkeyRecorderWidget(QStringLiteral("open"), group, *texts, tableKeyCode,
-                                                  AppSettings::kDefaultOpenPanelHotkey, &window);
+                                                  HotkeySettings::kDefaultOpenPanelHotkey, &window);
         field = new QLineEdit(&window);
         layout->addWidget(recorderWidget);
         layout->addWidget(field);
@@ -53,7 +54,7 @@ protected:
         QObject::connect(shortcut, &QAction::triggered, [this] { ++shortcutFired; });
         QObject::connect(&recorderWidget->recorder(), &HotkeyRecorder::bindingEdited,
                          [this](std::optional<B> binding) { edits.push_back(binding); });
-        recorderWidget->recorder().setBinding(AppSettings::kDefaultOpenPanelHotkey);
+        recorderWidget->recorder().setBinding(HotkeySettings::kDefaultOpenPanelHotkey);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -94,7 +95,7 @@ protected:
 TEST_F(HotkeyRecorderWidgetTest, RecordsACombinationAndSwallowsItsKeys)
 {
     EXPECT_EQ(recorderWidget->pill()->text(),
-              hotkey_binding::spaced(hotkey_binding::displayName(AppSettings::kDefaultOpenPanelHotkey)));
+              hotkey_binding::spaced(hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey)));
     startRecording();
     EXPECT_EQ(recorderWidget->pill()->text(), text("hotkey.recording.short"));
     EXPECT_TRUE(recorderWidget->trailingButton()->isHidden());
@@ -152,10 +153,10 @@ TEST_F(HotkeyRecorderWidgetTest, EscapeCancelsWithoutChange)
     QTest::keyClick(field, Qt::Key_Escape, Qt::ControlModifier);
 
     EXPECT_FALSE(recorder().isRecording());
-    EXPECT_EQ(recorder().binding(), AppSettings::kDefaultOpenPanelHotkey);
+    EXPECT_EQ(recorder().binding(), HotkeySettings::kDefaultOpenPanelHotkey);
     EXPECT_TRUE(edits.empty());
     EXPECT_EQ(recorderWidget->pill()->text(),
-              hotkey_binding::spaced(hotkey_binding::displayName(AppSettings::kDefaultOpenPanelHotkey)));
+              hotkey_binding::spaced(hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey)));
     QTest::keyClicks(field, "k");
     EXPECT_EQ(field->text(), "k");
 }
@@ -178,7 +179,7 @@ TEST_F(HotkeyRecorderWidgetTest, ARefusedCombinationShowsTheRefusalAndRecordingG
         EXPECT_TRUE(recorder().isRecording()) << c.name;
         EXPECT_FALSE(recorderWidget->refusalLabel()->isHidden()) << c.name;
         EXPECT_EQ(recorderWidget->refusalLabel()->text(), text("hotkey.needModifier")) << c.name;
-        EXPECT_EQ(recorder().binding(), AppSettings::kDefaultOpenPanelHotkey) << c.name;
+        EXPECT_EQ(recorder().binding(), HotkeySettings::kDefaultOpenPanelHotkey) << c.name;
     }
     // A key the bindings cannot name is taken and changes nothing.
     QTest::keyClick(field, Qt::Key_F35, Qt::ControlModifier);
@@ -204,9 +205,9 @@ TEST_F(HotkeyRecorderWidgetTest, TheTrailingButtonClearsThenRestoresTheDefault)
     EXPECT_EQ(trailing->toolTip(), text("hotkey.reset"));
 
     trailing->click();
-    EXPECT_EQ(recorder().binding(), AppSettings::kDefaultOpenPanelHotkey);
+    EXPECT_EQ(recorder().binding(), HotkeySettings::kDefaultOpenPanelHotkey);
     EXPECT_EQ(trailing->toolTip(), text("hotkey.clear"));
-    EXPECT_EQ(edits, (std::vector<std::optional<B>>{std::nullopt, AppSettings::kDefaultOpenPanelHotkey}));
+    EXPECT_EQ(edits, (std::vector<std::optional<B>>{std::nullopt, HotkeySettings::kDefaultOpenPanelHotkey}));
 }
 
 TEST_F(HotkeyRecorderWidgetTest, OnlyTheRecordingRecorderOfAGroupTakesKeys)
@@ -218,7 +219,7 @@ TEST_F(HotkeyRecorderWidgetTest, OnlyTheRecordingRecorderOfAGroupTakesKeys)
     EXPECT_FALSE(recorder().isRecording());
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(other.recorder().binding(), (B{9, B::kCommand}));
-    EXPECT_EQ(recorder().binding(), AppSettings::kDefaultOpenPanelHotkey);
+    EXPECT_EQ(recorder().binding(), HotkeySettings::kDefaultOpenPanelHotkey);
     EXPECT_EQ(field->text(), "");
 }
 
@@ -262,7 +263,7 @@ TEST_F(HotkeyRecorderWidgetTest, PaintsWithTheLightAndTheDarkPalette)
          {std::pair{QStringLiteral("light"), light}, {QStringLiteral("dark"), dark}}) {
         window.setPalette(colours);
         window.setAutoFillBackground(true);
-        recorder().setBinding(AppSettings::kDefaultOpenPanelHotkey);
+        recorder().setBinding(HotkeySettings::kDefaultOpenPanelHotkey);
         shoot(name + "-idle");
         startRecording();
         QTest::keyClick(field, Qt::Key_K);

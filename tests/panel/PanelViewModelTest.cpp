@@ -43,21 +43,25 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
 
     struct Case {
         const char* name;
-        SettingsGroup group;
-        std::function<void(AppSettings&)> edit;
+        std::function<void(SettingsService&)> change;
         bool announced;
     };
+    const auto editing = [](SettingsGroup group, std::function<void(AppSettings&)> edit) {
+        return [group, edit](SettingsService& service) { service.update(group, edit); };
+    };
     const Case cases[] = {
-        {"expansion prefix", SettingsGroup::textExpansion,
-         [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }, true},
-        {"language", SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }, true},
-        {"pin shortcut", SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); }, true},
-        {"sync", SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }, false},
+        {"expansion prefix", [](SettingsService& s) { s.set(&TextExpansionSettings::prefix, u"::"_qs); },
+         true},
+        {"language",
+         editing(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }), true},
+        {"pin shortcut", [](SettingsService& s) { s.set(&HotkeySettings::pinFirstItem, std::nullopt); },
+         true},
+        {"sync", editing(SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = signals["settings"];
-        settings->update(c.group, c.edit);
+        c.change(*settings);
         EXPECT_EQ(signals["settings"], before + (c.announced ? 1 : 0));
     }
     EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);

@@ -187,17 +187,18 @@ TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTh
         bool chip;
     };
     const Case cases[] = {
-        {AppSettings::kDefaultOpenPanelHotkey, DoubleTapModifier::off, BuildTarget::tulvoDirect, true, false},
+        {HotkeySettings::kDefaultOpenPanelHotkey, DoubleTapModifier::off, BuildTarget::tulvoDirect, true,
+         false},
         {std::nullopt, DoubleTapModifier::off, BuildTarget::tulvoDirect, false, false},
-        {AppSettings::kDefaultOpenPanelHotkey, DoubleTapModifier::option, BuildTarget::tulvoDirect, true,
+        {HotkeySettings::kDefaultOpenPanelHotkey, DoubleTapModifier::option, BuildTarget::tulvoDirect, true,
          true},
         // The store channel never uses a double tap.
-        {AppSettings::kDefaultOpenPanelHotkey, DoubleTapModifier::option, BuildTarget::tulvoAppStore, true,
+        {HotkeySettings::kDefaultOpenPanelHotkey, DoubleTapModifier::option, BuildTarget::tulvoAppStore, true,
          false},
     };
     for (const Case& c : cases) {
-        settings.update(SettingsGroup::hotkeys, [&c](AppSettings& s) {
-            s.openPanelHotkey = c.hotkey;
+        settings.update<HotkeySettings>([&c](HotkeySettings& s) {
+            s.openPanel = c.hotkey;
             s.doubleTapModifier = c.doubleTap;
         });
         auto page = makePage(bare, c.target);
@@ -220,8 +221,8 @@ TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTh
     auto page = makePage(bare);
     auto* panel = panelPage(*page);
     EXPECT_EQ(panel->shortcutRow()->findChildren<KeyCapsule*>().size(), 2);
-    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) {
-        s.openPanelHotkey = std::nullopt;
+    settings.update<HotkeySettings>([](HotkeySettings& s) {
+        s.openPanel = std::nullopt;
         s.doubleTapModifier = DoubleTapModifier::off;
     });
     EXPECT_TRUE(panel->shortcutRow()->findChildren<KeyCapsule*>().isEmpty());

@@ -254,8 +254,11 @@ TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
     const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
     hotKeys->setPressedHandler({});
     GlobalHotkeys hotkeys(*hotKeys, nullptr, commands, BuildTarget::tulvoDirect);
-    AppSettings settings;
-    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    // The panel and pin shortcuts off, the others at their defaults.
+    HotkeySettings settings;
+    settings.openPanel.reset();
+    settings.pinFirstItem.reset();
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
     ASSERT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
 
@@ -283,16 +286,19 @@ TEST_F(X11HotKeysTest, KeysMovedBetweenShortcutsStayGrabbedAndAreNeverGrabbedTwi
     const xcb_keycode_t v = other.keycodeOf(kKeysymV);
     ASSERT_NE(v, 0);
 
-    AppSettings settings;
-    settings.pinFirstItemHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    // The panel and pin shortcuts off, the others at their defaults.
+    HotkeySettings settings;
+    settings.openPanel.reset();
+    settings.pinFirstItem.reset();
+    settings.pinFirstItem = HotkeySettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
-    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
-    settings.pinFirstItemHotkey = AppSettings::kDefaultPinFirstItemHotkey;
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
+    settings.pinFirstItem = HotkeySettings::kDefaultPinFirstItemHotkey;
     hotkeys.registerFromSettings(settings);
     EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
     EXPECT_FALSE(other.grabCtrlShift(v)) << "Ctrl+Shift+V was let go after the open shortcut took it";
 
-    settings.pinFirstItemHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    settings.pinFirstItem = HotkeySettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
     EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
     EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::taken);
@@ -316,7 +322,10 @@ TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
     CommandRegistry commands;
     const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
     GlobalHotkeys hotkeys(*hotKeys, &keyboard, commands, BuildTarget::tulvoDirect);
-    AppSettings settings;
+    // The panel and pin shortcuts off, the others at their defaults.
+    HotkeySettings settings;
+    settings.openPanel.reset();
+    settings.pinFirstItem.reset();
     settings.doubleTapModifier = DoubleTapModifier::command;
     hotkeys.registerFromSettings(settings);
     ASSERT_TRUE(hotkeys.isDoubleTapActive());

@@ -140,10 +140,10 @@ TEST_F(PresentationSettingsPageTest, HoldModifierRowExistsInTheDirectChannelAndD
         << "control is the default";
 
     choose(*direct.holdModifierPicker(), doubleTapLabel(DoubleTapModifier::off, *texts));
-    EXPECT_EQ(record().presentationDrawModifier, DoubleTapModifier::off);
+    EXPECT_EQ(settings.current<HotkeySettings>().presentationDrawModifier, DoubleTapModifier::off);
     EXPECT_EQ(direct.holdModifierRow()->descriptionLabel()->text(), plain);
     choose(*direct.holdModifierPicker(), doubleTapLabel(DoubleTapModifier::command, *texts));
-    EXPECT_EQ(record().presentationDrawModifier, DoubleTapModifier::command);
+    EXPECT_EQ(settings.current<HotkeySettings>().presentationDrawModifier, DoubleTapModifier::command);
     EXPECT_TRUE(direct.holdModifierRow()->descriptionLabel()->text().startsWith(plain + u'\n'));
 
     auto& store = open(BuildTarget{BuildProduct::tulvo, BuildChannel::appStore});
@@ -156,7 +156,7 @@ TEST_F(PresentationSettingsPageTest, HoldModifierRowExistsInTheDirectChannelAndD
 TEST_F(PresentationSettingsPageTest, ShortcutRowsFollowTheRecordAndJumpToTheShortcutsPage)
 {
     auto& shown = open();
-    settings.set(setting::presentationHotkey, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
+    settings.set(&HotkeySettings::presentation, GlobalHotkeyBinding{35, GlobalHotkeyBinding::kCommand});
     const auto capsules = [&] {
         QStringList shownKeys;
         for (KeyCapsule* capsule : shown.presentationShortcutRow()->findChildren<KeyCapsule*>())
@@ -165,7 +165,7 @@ TEST_F(PresentationSettingsPageTest, ShortcutRowsFollowTheRecordAndJumpToTheShor
     };
     EXPECT_EQ(capsules(), QStringList{QStringLiteral("Ctrl+P")});
 
-    settings.set(setting::presentationHotkey, std::nullopt);
+    settings.set(&HotkeySettings::presentation, std::nullopt);
     EXPECT_TRUE(capsules().isEmpty());
     const QString notSet = texts->string(QStringLiteral("hotkey.notSet"));
     bool showsNotSet = false;

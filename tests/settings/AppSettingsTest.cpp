@@ -22,15 +22,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.windowWidth, 960);
     EXPECT_EQ(d.windowHeight, 640);
     EXPECT_EQ(d.listWidth, 340);
-    EXPECT_EQ(d.openPanelHotkey, (GlobalHotkeyBinding{9, 768}));
-    EXPECT_EQ(d.pinFirstItemHotkey, (GlobalHotkeyBinding{35, 768}));
-    EXPECT_EQ(d.screenshotHotkey, (GlobalHotkeyBinding{19, 768}));
-    for (auto field : {&AppSettings::captureTextHotkey, &AppSettings::scrollCaptureHotkey,
-                       &AppSettings::delayedScreenshotHotkey, &AppSettings::recordingPauseHotkey,
-                       &AppSettings::audioRecordingHotkey, &AppSettings::audioRecordingPauseHotkey,
-                       &AppSettings::presentationHotkey, &AppSettings::presentationAnnotateHotkey,
-                       &AppSettings::pasteQueueHotkey})
-        EXPECT_EQ(d.*field, std::nullopt);
     EXPECT_EQ(d.screenshotDelaySeconds, 5);
     EXPECT_TRUE(d.captureCardEnabled);
     EXPECT_EQ(d.captureCardCorner, CaptureCardCorner::bottomRight);
@@ -42,7 +33,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
     EXPECT_FALSE(d.scrollCaptureAutoScroll);
     EXPECT_FALSE(d.scrollCaptureForcePointerWarp);
-    EXPECT_EQ(d.recordingHotkey, (GlobalHotkeyBinding{19, 4608}));
     EXPECT_EQ(d.recordingFPS, 30);
     EXPECT_EQ(d.recordingGIFFPS, 10);
     EXPECT_EQ(d.recordingScale, 2);
@@ -62,17 +52,8 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.audioRecordingQuality, AudioRecordingQuality::standard);
     EXPECT_FALSE(d.audioRecordingCapturesSystemAudio);
     EXPECT_EQ(d.annotationDrawModifier, DoubleTapModifier::control);
-    EXPECT_FALSE(d.pasteQueueKeepsListWhenDone);
-    EXPECT_EQ(d.translateRegionHotkey, (GlobalHotkeyBinding{19, 2560}));
     EXPECT_FALSE(d.autoTranslateClipboard);
     EXPECT_FALSE(d.autoTranslateAllowsCloud);
-    EXPECT_EQ(d.presentationDrawModifier, DoubleTapModifier::control);
-    EXPECT_EQ(d.doubleTapModifier, DoubleTapModifier::off);
-    EXPECT_EQ(d.pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
-    EXPECT_TRUE(d.textSnippetExpansionEnabled);
-    EXPECT_EQ(d.textExpansionPrefix, u";"_qs);
-    EXPECT_FALSE(d.textExpansionCaseSensitive);
-    EXPECT_EQ(d.textExpansionDirectTextLimit, 512);
     EXPECT_EQ(d.categories, FilterCategory::builtinDefaults());
     EXPECT_TRUE(d.previewVisible);
     EXPECT_TRUE(d.resetSearchOnPanelHide);
@@ -80,14 +61,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.syncImageAssetLimitMB, 20);
     EXPECT_EQ(d.syncAssetPrefetchMB, 10);
     EXPECT_EQ(d.syncFileContentMB, 0);
-}
-
-TEST(AppSettingsTest, ABlankRecordLeavesThePanelAndPinShortcutsOff)
-{
-    const AppSettings blank;
-    EXPECT_EQ(blank.openPanelHotkey, std::nullopt);
-    EXPECT_EQ(blank.pinFirstItemHotkey, std::nullopt);
-    EXPECT_EQ(blank.screenshotHotkey, AppSettings::defaults().screenshotHotkey);
 }
 
 TEST(AppSettingsTest, Clamps)
@@ -103,21 +76,6 @@ TEST(AppSettingsTest, Clamps)
     EXPECT_EQ(AppSettings::clampedWindowSize(100, 2000), (AppSettings::WindowSize{200, 900}));
     EXPECT_EQ(AppSettings::clampedWindowSize(5000, 10), (AppSettings::WindowSize{1280, 300}));
     EXPECT_EQ(AppSettings::clampedWindowSize(960, 640), (AppSettings::WindowSize{960, 640}));
-}
-
-TEST(AppSettingsTest, DoubleTapModifiersAreOffInTheAppStoreChannel)
-{
-    AppSettings settings = AppSettings::defaults();
-    settings.doubleTapModifier = DoubleTapModifier::option;
-    settings.pinFirstItemDoubleTapModifier = DoubleTapModifier::command;
-    EXPECT_EQ(settings.effectiveDoubleTapModifier(BuildTarget::tulvoDirect), DoubleTapModifier::option);
-    EXPECT_EQ(settings.effectivePinFirstItemDoubleTapModifier(BuildTarget::zembraDirect),
-              DoubleTapModifier::command);
-    for (const BuildTarget& target :
-         {BuildTarget::tulvoAppStore, BuildTarget::zembraAppStore, BuildTarget::dravoAppStore}) {
-        EXPECT_EQ(settings.effectiveDoubleTapModifier(target), DoubleTapModifier::off);
-        EXPECT_EQ(settings.effectivePinFirstItemDoubleTapModifier(target), DoubleTapModifier::off);
-    }
 }
 
 TEST(AppSettingsTest, EqualityIsFieldByFieldAndOrderMatters)

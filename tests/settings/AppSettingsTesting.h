@@ -42,12 +42,6 @@ inline AppSettings changedRecord()
     s.windowWidth = 5000; // not clamped
     s.windowHeight = 100;
     s.listWidth = 280.5;
-    s.openPanelHotkey = GlobalHotkeyBinding{1, 256};
-    s.pinFirstItemHotkey = std::nullopt;
-    s.screenshotHotkey = GlobalHotkeyBinding{20, 2048 | 512};
-    s.captureTextHotkey = GlobalHotkeyBinding{21, 4096};
-    s.scrollCaptureHotkey = GlobalHotkeyBinding{22, 256 | 2048 | 4096 | 512};
-    s.delayedScreenshotHotkey = GlobalHotkeyBinding{0xFFFFFFFFu, 256};
     s.screenshotDelaySeconds = 7;
     s.captureCardEnabled = false;
     s.captureCardCorner = CaptureCardCorner::topLeft;
@@ -58,7 +52,6 @@ inline AppSettings changedRecord()
     s.screenshotDropShadow = true;
     s.captureProcessVisibleToOtherApps = true;
     s.scrollCaptureAutoScroll = true;
-    s.recordingHotkey = std::nullopt;
     s.recordingFPS = 60;
     s.recordingGIFFPS = 15;
     s.recordingScale = 1;
@@ -74,27 +67,13 @@ inline AppSettings changedRecord()
     s.recordingCameraMirrored = true;
     s.recordingCameraBackground = RecordingCameraBackground::blur;
     s.recordingCameraQuality = RecordingCameraQuality::hd1080;
-    s.recordingPauseHotkey = GlobalHotkeyBinding{23, 256};
-    s.audioRecordingHotkey = GlobalHotkeyBinding{24, 256};
-    s.audioRecordingPauseHotkey = GlobalHotkeyBinding{25, 256};
     s.audioRecordingInputDeviceID = QString(); // an empty identifier stays empty
     s.audioRecordingMaxMinutes = 90;
     s.audioRecordingQuality = AudioRecordingQuality::high;
     s.audioRecordingCapturesSystemAudio = true;
     s.annotationDrawModifier = DoubleTapModifier::off;
-    s.presentationHotkey = GlobalHotkeyBinding{26, 256};
-    s.presentationAnnotateHotkey = GlobalHotkeyBinding{27, 256};
-    s.pasteQueueHotkey = GlobalHotkeyBinding{28, 256};
-    s.pasteQueueKeepsListWhenDone = true;
-    s.translateRegionHotkey = GlobalHotkeyBinding{29, 4096 | 512};
     s.autoTranslateClipboard = true;
     s.autoTranslateAllowsCloud = true;
-    s.presentationDrawModifier = DoubleTapModifier::option;
-    s.doubleTapModifier = DoubleTapModifier::command;
-    s.pinFirstItemDoubleTapModifier = DoubleTapModifier::control;
-    s.textSnippetExpansionEnabled = false;
-    s.textExpansionPrefix = u"::"_qs;
-    s.textExpansionCaseSensitive = true;
     s.categories = {
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),

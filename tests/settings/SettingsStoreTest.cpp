@@ -98,29 +98,14 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         {u"windowWidth"_qs, 960.0},
         {u"windowHeight"_qs, 640.0},
         {u"listWidth"_qs, 340.0},
-        {u"globalHotkeyKeyCode"_qs, V(std::int64_t{9})},
-        {u"globalHotkeyModifiers"_qs, V(std::int64_t{768})},
-        {u"pinFirstItemHotkeyKeyCode"_qs, V(std::int64_t{35})},
-        {u"pinFirstItemHotkeyModifiers"_qs, V(std::int64_t{768})},
-        {u"screenshotHotkeyKeyCode"_qs, V(std::int64_t{19})},
-        {u"screenshotHotkeyModifiers"_qs, V(std::int64_t{768})},
         {u"screenshotElementSnap"_qs, true},
         {u"scrollCaptureAutoScroll"_qs, false},
-        {u"recordingHotkeyKeyCode"_qs, V(std::int64_t{19})},
-        {u"recordingHotkeyModifiers"_qs, V(std::int64_t{4608})},
         {u"recordingFPS"_qs, V(std::int64_t{30})},
         {u"recordingGIFFPS"_qs, V(std::int64_t{10})},
         {u"recordingScale"_qs, V(std::int64_t{2})},
         {u"recordingShowsCursor"_qs, true},
         {u"recordingCountdown"_qs, V(std::int64_t{3})},
         {u"annotationDrawModifier"_qs, u"control"_qs},
-        {u"presentationDrawModifier"_qs, u"control"_qs},
-        {u"doubleTapModifier"_qs, u"off"_qs},
-        {u"pinFirstItemDoubleTapModifier"_qs, u"off"_qs},
-        {u"textSnippetExpansionEnabled"_qs, true},
-        {u"textExpansionPrefix"_qs, u";"_qs},
-        {u"textExpansionCaseSensitive"_qs, false},
-        {u"textExpansionDirectTextLimit"_qs, V(std::int64_t{512})},
         {u"previewVisible"_qs, true},
         {u"resetSearchOnPanelHide"_qs, true},
         {u"syncEnabled"_qs, false},
@@ -134,7 +119,6 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         EXPECT_EQ(defaults.objectForKey(key), value) << key.toStdString();
         EXPECT_EQ(defaults.persistentObjectForKey(key), std::nullopt) << key.toStdString();
     }
-    EXPECT_EQ(defaults.integerForKey(u"recordingHotkeyModifiers"_qs), 4608);
     // Keys of the record outside the registration answer nothing until written.
     for (const SettingsStore::Field& field : SettingsStore::fields()) {
         for (const QString& key : field.keys) {
@@ -159,24 +143,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"windowWidth"_qs,
                          u"windowHeight"_qs,
                          u"listWidth"_qs,
-                         u"openPanelHotkeyEnabled"_qs,
-                         u"globalHotkeyKeyCode"_qs,
-                         u"globalHotkeyModifiers"_qs,
-                         u"pinFirstItemHotkeyEnabled"_qs,
-                         u"pinFirstItemHotkeyKeyCode"_qs,
-                         u"pinFirstItemHotkeyModifiers"_qs,
-                         u"screenshotHotkeyEnabled"_qs,
-                         u"screenshotHotkeyKeyCode"_qs,
-                         u"screenshotHotkeyModifiers"_qs,
-                         u"captureTextHotkeyEnabled"_qs,
-                         u"captureTextHotkeyKeyCode"_qs,
-                         u"captureTextHotkeyModifiers"_qs,
-                         u"scrollCaptureHotkeyEnabled"_qs,
-                         u"scrollCaptureHotkeyKeyCode"_qs,
-                         u"scrollCaptureHotkeyModifiers"_qs,
-                         u"delayedScreenshotHotkeyEnabled"_qs,
-                         u"delayedScreenshotHotkeyKeyCode"_qs,
-                         u"delayedScreenshotHotkeyModifiers"_qs,
                          u"screenshotDelaySeconds"_qs,
                          u"captureCardEnabled"_qs,
                          u"captureCardCorner"_qs,
@@ -188,9 +154,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"captureProcessVisibleToOtherApps"_qs,
                          u"scrollCaptureAutoScroll"_qs,
                          u"scrollCaptureForcePointerWarp"_qs,
-                         u"recordingHotkeyEnabled"_qs,
-                         u"recordingHotkeyKeyCode"_qs,
-                         u"recordingHotkeyModifiers"_qs,
                          u"recordingFPS"_qs,
                          u"recordingGIFFPS"_qs,
                          u"recordingScale"_qs,
@@ -205,43 +168,14 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"recordingCameraMirrored"_qs,
                          u"recordingCameraBackground"_qs,
                          u"recordingCameraQuality"_qs,
-                         u"recordingPauseHotkeyEnabled"_qs,
-                         u"recordingPauseHotkeyKeyCode"_qs,
-                         u"recordingPauseHotkeyModifiers"_qs,
                          u"recording.format"_qs,
-                         u"audioRecordingHotkeyEnabled"_qs,
-                         u"audioRecordingHotkeyKeyCode"_qs,
-                         u"audioRecordingHotkeyModifiers"_qs,
-                         u"audioRecordingPauseHotkeyEnabled"_qs,
-                         u"audioRecordingPauseHotkeyKeyCode"_qs,
-                         u"audioRecordingPauseHotkeyModifiers"_qs,
                          u"audioRecordingInputDeviceID"_qs,
                          u"audioRecordingMaxMinutes"_qs,
                          u"audioRecordingQuality"_qs,
                          u"audioRecordingCapturesSystemAudio"_qs,
                          u"annotationDrawModifier"_qs,
-                         u"presentationHotkeyEnabled"_qs,
-                         u"presentationHotkeyKeyCode"_qs,
-                         u"presentationHotkeyModifiers"_qs,
-                         u"presentationAnnotateHotkeyEnabled"_qs,
-                         u"presentationAnnotateHotkeyKeyCode"_qs,
-                         u"presentationAnnotateHotkeyModifiers"_qs,
-                         u"pasteQueueHotkeyEnabled"_qs,
-                         u"pasteQueueHotkeyKeyCode"_qs,
-                         u"pasteQueueHotkeyModifiers"_qs,
-                         u"pasteQueueKeepsListWhenDone"_qs,
-                         u"translateRegionHotkeyEnabled"_qs,
-                         u"translateRegionHotkeyKeyCode"_qs,
-                         u"translateRegionHotkeyModifiers"_qs,
                          u"autoTranslateClipboard"_qs,
                          u"autoTranslateAllowsCloud"_qs,
-                         u"presentationDrawModifier"_qs,
-                         u"doubleTapModifier"_qs,
-                         u"pinFirstItemDoubleTapModifier"_qs,
-                         u"textSnippetExpansionEnabled"_qs,
-                         u"textExpansionPrefix"_qs,
-                         u"textExpansionCaseSensitive"_qs,
-                         u"textExpansionDirectTextLimit"_qs,
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
                          u"resetSearchOnPanelHide"_qs,
@@ -322,10 +256,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
 
     // A record with every optional part present writes exactly those keys, beside the seeding marker.
     store.load();
-    AppSettings settings = changedRecord();
-    settings.pinFirstItemHotkey = GlobalHotkeyBinding{30, 256};
-    settings.recordingHotkey = GlobalHotkeyBinding{31, 256};
-    store.save(settings);
+    store.save(changedRecord());
     everyKey << u"categoriesSeededLinkColor"_qs;
     // The camera framings are keyed by camera.
     everyKey << u"recording.camera.framing.systemDefault.zoom"_qs
@@ -357,10 +288,6 @@ TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
     EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
     EXPECT_EQ(stored("appLanguage"), V(u"zh-Hant"_qs));
     EXPECT_EQ(stored("barHeight"), V(400.0));
-    EXPECT_EQ(stored("screenshotHotkeyEnabled"), V(true));
-    EXPECT_EQ(stored("screenshotHotkeyKeyCode"), V(std::int64_t{20}));
-    EXPECT_EQ(stored("screenshotHotkeyModifiers"), V(std::int64_t{2560}));
-    EXPECT_EQ(stored("delayedScreenshotHotkeyKeyCode"), V(std::int64_t{0xFFFFFFFF}));
 }
 
 // One stored value under one key, and how the loaded record differs from a fresh one.
@@ -384,7 +311,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
         {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
         {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
-        {"unknown double-tap modifier", "doubleTapModifier", u"fn"_qs, same},
         {"unknown language", "appLanguage", u"xx"_qs, same},
         {"unknown camera shape", "recordingCameraShape", u"hexagon"_qs, same},
         {"unknown corner", "captureCardCorner", u"middle"_qs, same},
@@ -417,11 +343,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
          [](AppSettings& s) { s.recordingCameraSize = 200; }},
         {"negative camera size", "recordingCameraSize", V(std::int64_t{-3}), same},
         {"camera size as text", "recordingCameraSize", u"100"_qs, same},
-        {"empty prefix", "textExpansionPrefix", QString(), same},
-        {"prefix", "textExpansionPrefix", u"::"_qs, [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }},
-        {"prefix as a number", "textExpansionPrefix", V(std::int64_t{5}),
-         [](AppSettings& s) { s.textExpansionPrefix = u"5"_qs; }},
-        {"direct text limit", "textExpansionDirectTextLimit", V(std::int64_t{100}), same},
         {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
         {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
         {"empty device identifier", "recordingCameraDeviceID", QString(),
@@ -440,101 +361,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
     }
 }
 
-// The three stored keys of a shortcut and the binding that loads from them.
-struct HotkeyCase {
-    const char* name;
-    std::optional<GlobalHotkeyBinding> AppSettings::*field;
-    const char* prefix; // of the keys "<prefix>Enabled", "<prefix>KeyCode", "<prefix>Modifiers"
-    std::optional<UserDefaults::Value> enabled;
-    std::optional<UserDefaults::Value> keyCode;
-    std::optional<UserDefaults::Value> modifiers;
-    std::optional<GlobalHotkeyBinding> expected;
-};
-
-TEST_F(SettingsStoreTest, ShortcutsFallBackToTheirDefaultOrToOff)
-{
-    using V = UserDefaults::Value;
-    using B = GlobalHotkeyBinding;
-    auto i = [](std::int64_t v) { return std::optional<V>(V(v)); };
-    const std::optional<V> none;
-    const std::optional<V> on = V(true);
-    const std::optional<V> off = V(false);
-    const HotkeyCase cases[] = {
-        {"screenshot with Shift alone", &AppSettings::screenshotHotkey, "screenshotHotkey", on, i(5), i(512),
-         B{19, 768}},
-        {"capture text with Shift alone", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5),
-         i(512), std::nullopt},
-        {"capture text with Command", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5), i(256),
-         B{5, 256}},
-        {"Option alone is enough", &AppSettings::pasteQueueHotkey, "pasteQueueHotkey", none, i(5), i(2048),
-         B{5, 2048}},
-        {"Control alone is enough", &AppSettings::presentationHotkey, "presentationHotkey", none, i(5),
-         i(4096), B{5, 4096}},
-        {"an unwritten flag does not turn it off", &AppSettings::scrollCaptureHotkey, "scrollCaptureHotkey",
-         none, i(6), i(768), B{6, 768}},
-        {"turned off", &AppSettings::screenshotHotkey, "screenshotHotkey", off, i(5), i(768), std::nullopt},
-        {"enabled without a stored key gives the registered binding", &AppSettings::openPanelHotkey,
-         "openPanelHotkey", on, none, none, B{9, 768}},
-        {"opt-in without a key", &AppSettings::captureTextHotkey, "captureTextHotkey", on, none, i(256),
-         std::nullopt},
-        {"modifiers missing", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5), none,
-         std::nullopt},
-        {"unregistered default", &AppSettings::translateRegionHotkey, "translateRegionHotkey", none, none,
-         none, B{19, 2560}},
-        {"unregistered default turned off", &AppSettings::translateRegionHotkey, "translateRegionHotkey", off,
-         none, none, std::nullopt},
-        {"unregistered default with Shift alone", &AppSettings::translateRegionHotkey,
-         "translateRegionHotkey", none, i(3), i(512), B{19, 2560}},
-        {"negative key code", &AppSettings::screenshotHotkey, "screenshotHotkey", on, i(-1), i(768),
-         B{19, 768}},
-        {"key code beyond 32 bits", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(0x100000000),
-         i(256), std::nullopt},
-        {"negative modifiers", &AppSettings::recordingHotkey, "recordingHotkey", on, i(3), i(-256),
-         B{19, 4608}},
-        {"modifiers beyond 32 bits", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(3),
-         i(0x100000100), std::nullopt},
-        {"largest key code", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(0xFFFFFFFF), i(256),
-         B{0xFFFFFFFF, 256}},
-        {"key code as text", &AppSettings::captureTextHotkey, "captureTextHotkey", on, V(u"9"_qs), i(256),
-         B{9, 256}},
-        {"enabled flag as text", &AppSettings::captureTextHotkey, "captureTextHotkey", V(u"no"_qs), i(5),
-         i(256), std::nullopt},
-    };
-    for (const HotkeyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseFolder;
-        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
-        SettingsStore caseStore(caseDefaults);
-        const QString prefix = QString::fromLatin1(c.prefix);
-        // The panel shortcut's key code and modifiers keep the names of the first release.
-        const QString keyPrefix = prefix == u"openPanelHotkey"_qs ? u"globalHotkey"_qs : prefix;
-        if (c.enabled) caseDefaults.setObject(prefix + u"Enabled"_qs, *c.enabled);
-        if (c.keyCode) caseDefaults.setObject(keyPrefix + u"KeyCode"_qs, *c.keyCode);
-        if (c.modifiers) caseDefaults.setObject(keyPrefix + u"Modifiers"_qs, *c.modifiers);
-        EXPECT_EQ(caseStore.load().*c.field, c.expected);
-    }
-}
-
-TEST_F(SettingsStoreTest, SavingAShortcutOffWritesOnlyItsFlag)
-{
-    AppSettings settings = AppSettings::defaults();
-    settings.openPanelHotkey = GlobalHotkeyBinding{11, 4096};
-    store.save(settings);
-    settings.openPanelHotkey = std::nullopt;
-    store.save(settings);
-
-    using V = UserDefaults::Value;
-    EXPECT_EQ(stored("openPanelHotkeyEnabled"), V(false));
-    EXPECT_EQ(stored("globalHotkeyKeyCode"), V(std::int64_t{11}));
-    EXPECT_EQ(stored("globalHotkeyModifiers"), V(std::int64_t{4096}));
-    EXPECT_EQ(store.load().openPanelHotkey, std::nullopt);
-
-    // Turned on again, the last binding is written anew.
-    settings.openPanelHotkey = GlobalHotkeyBinding{12, 256};
-    store.save(settings);
-    EXPECT_EQ(store.load().openPanelHotkey, (GlobalHotkeyBinding{12, 256}));
-}
-
 TEST_F(SettingsStoreTest, SaveWriteRules)
 {
     using V = UserDefaults::Value;
@@ -545,8 +371,6 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     settings.windowOriginX = 99;
     settings.windowOriginY = std::nullopt;
     settings.recordingCameraDeviceID = std::nullopt;
-    settings.textExpansionPrefix = QString();
-    settings.textExpansionDirectTextLimit = 100;
     store.save(settings);
 
     EXPECT_EQ(stored("barHeight"), V(560.0));
@@ -554,13 +378,9 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     EXPECT_EQ(stored("windowOriginX"), V(12.5));
     EXPECT_EQ(stored("windowOriginY"), V(-30.0));
     EXPECT_EQ(stored("recordingCameraDeviceID"), std::nullopt);
-    EXPECT_EQ(stored("textExpansionPrefix"), V(u";"_qs));
-    EXPECT_EQ(stored("textExpansionDirectTextLimit"), V(std::int64_t{512}));
 
     const AppSettings loaded = store.load();
     EXPECT_EQ(loaded.windowOriginX, 12.5);
-    EXPECT_EQ(loaded.textExpansionPrefix, u";"_qs);
-    EXPECT_EQ(loaded.textExpansionDirectTextLimit, 512);
 }
 
 TEST_F(SettingsStoreTest, SaveLeavesTheSeedingMarkerAlone)

@@ -95,11 +95,11 @@ TEST_F(SettingsPagesTest, DoubleTapConflictKeepsTheFieldAndOffNeverConflicts)
     auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
     ASSERT_NE(page, nullptr);
     page->pickDoubleTap(false, DoubleTapModifier::command);
-    EXPECT_EQ(settings.current().doubleTapModifier, DoubleTapModifier::command);
+    EXPECT_EQ(settings.current<HotkeySettings>().doubleTapModifier, DoubleTapModifier::command);
     EXPECT_FALSE(page->conflictMessage());
 
     page->pickDoubleTap(true, DoubleTapModifier::command);
-    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+    EXPECT_EQ(settings.current<HotkeySettings>().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
     ASSERT_TRUE(page->conflictMessage());
     EXPECT_TRUE(
         page->conflictMessage()->contains(texts->string(QStringLiteral("shortcuts.doubleTapOpen.title"))));
@@ -110,15 +110,15 @@ TEST_F(SettingsPagesTest, DoubleTapConflictKeepsTheFieldAndOffNeverConflicts)
     page->pickDoubleTap(true, DoubleTapModifier::off);
     page->pickDoubleTap(false, DoubleTapModifier::off);
     EXPECT_FALSE(page->conflictMessage());
-    EXPECT_EQ(settings.current().doubleTapModifier, DoubleTapModifier::off);
-    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+    EXPECT_EQ(settings.current<HotkeySettings>().doubleTapModifier, DoubleTapModifier::off);
+    EXPECT_EQ(settings.current<HotkeySettings>().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
     // A permission line joins the description only while a modifier is chosen.
     const QString permissionLine = texts->string(QStringLiteral("shortcuts.doubleTapPin.permission"));
     auto* pinRow = qobject_cast<SettingsRow*>(page->doubleTapPinPicker()->parentWidget());
     ASSERT_NE(pinRow, nullptr);
     EXPECT_FALSE(pinRow->descriptionLabel()->text().contains(permissionLine));
     page->pickDoubleTap(true, DoubleTapModifier::option);
-    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
+    EXPECT_EQ(settings.current<HotkeySettings>().pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
     EXPECT_TRUE(pinRow->descriptionLabel()->text().contains(permissionLine));
 }
 
@@ -130,10 +130,10 @@ TEST_F(SettingsPagesTest, ACombinationAnotherShortcutHoldsIsRefused)
     const GlobalHotkeyBinding ctrlShiftV{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
     const GlobalHotkeyBinding ctrlShiftP{35, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
     page->recordBinding(QStringLiteral("openPanel"), ctrlShiftV);
-    ASSERT_EQ(settings.current().openPanelHotkey, ctrlShiftV);
+    ASSERT_EQ(settings.current<HotkeySettings>().openPanel, ctrlShiftV);
 
     page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftV);
-    EXPECT_NE(settings.current().pinFirstItemHotkey, ctrlShiftV);
+    EXPECT_NE(settings.current<HotkeySettings>().pinFirstItem, ctrlShiftV);
     ASSERT_TRUE(page->conflictMessage());
     EXPECT_TRUE(
         page->conflictMessage()->contains(texts->string(QStringLiteral("shortcuts.openPanel.title"))));
@@ -141,12 +141,12 @@ TEST_F(SettingsPagesTest, ACombinationAnotherShortcutHoldsIsRefused)
     page->dismissConflict();
 
     page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftP);
-    EXPECT_EQ(settings.current().pinFirstItemHotkey, ctrlShiftP);
+    EXPECT_EQ(settings.current<HotkeySettings>().pinFirstItem, ctrlShiftP);
     // Clearing never conflicts, even when another shortcut is cleared too.
     page->recordBinding(QStringLiteral("pasteQueue"), std::nullopt);
     page->recordBinding(QStringLiteral("openPanel"), std::nullopt);
     EXPECT_FALSE(page->conflictMessage());
-    EXPECT_FALSE(settings.current().openPanelHotkey);
+    EXPECT_FALSE(settings.current<HotkeySettings>().openPanel);
 }
 
 TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
@@ -158,8 +158,8 @@ TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
     grabbing.answer({taken.keyCode, taken.carbonModifiers}, HotKeyGrabResult::refused);
     const QString refused = texts->string(QStringLiteral("hotkey.refused"));
     EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
-    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) { s.openPanelHotkey = taken; });
-    hotkeys.registerFromSettings(settings.current());
+    settings.update<HotkeySettings>([&](HotkeySettings& s) { s.openPanel = taken; });
+    hotkeys.registerFromSettings(settings.current<HotkeySettings>());
     EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
 }
 
@@ -174,28 +174,28 @@ TEST_F(SettingsPagesTest, AShortcutWhoseKeysAnotherHoldsNamesItInItsRow)
     const GlobalHotkeyBinding ctrlShiftV{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
     const QString takenLine = texts->text(QStringLiteral("hotkey.taken"),
                                           texts->string(QStringLiteral("shortcuts.openPanel.title")));
-    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) {
-        s.openPanelHotkey = GlobalHotkeyBinding{9, ctrlShiftV.carbonModifiers | 0x0001};
-        s.pinFirstItemHotkey = ctrlShiftV;
+    settings.update<HotkeySettings>([&](HotkeySettings& s) {
+        s.openPanel = GlobalHotkeyBinding{9, ctrlShiftV.carbonModifiers | 0x0001};
+        s.pinFirstItem = ctrlShiftV;
     });
-    hotkeys.registerFromSettings(settings.current());
+    hotkeys.registerFromSettings(settings.current<HotkeySettings>());
     EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::taken);
     EXPECT_TRUE(page->row(QStringLiteral("pinFirstItem"))->descriptionLabel()->text().contains(takenLine));
     EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(takenLine));
 
     // Recording the same keys again is refused, whatever else the stored modifiers carry.
-    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); });
+    settings.update<HotkeySettings>([](HotkeySettings& s) { s.pinFirstItem.reset(); });
     page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftV);
     ASSERT_TRUE(page->conflictMessage());
-    EXPECT_FALSE(settings.current().pinFirstItemHotkey);
+    EXPECT_FALSE(settings.current<HotkeySettings>().pinFirstItem);
     page->dismissConflict();
 
     // The holder moves away: the other takes the keys and the line goes.
-    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) {
-        s.openPanelHotkey.reset();
-        s.pinFirstItemHotkey = ctrlShiftV;
+    settings.update<HotkeySettings>([&](HotkeySettings& s) {
+        s.openPanel.reset();
+        s.pinFirstItem = ctrlShiftV;
     });
-    hotkeys.registerFromSettings(settings.current());
+    hotkeys.registerFromSettings(settings.current<HotkeySettings>());
     EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
     EXPECT_FALSE(page->row(QStringLiteral("pinFirstItem"))->descriptionLabel()->text().contains(takenLine));
 }
@@ -273,8 +273,8 @@ TEST_F(SettingsPagesTest, AboutCountsOnlyRequiredPermissionsAndSaysUpdatesAreNot
 
 TEST_F(SettingsPagesTest, AboutShowsTheDoubleTapLineOnlyInTheAboutSection)
 {
-    settings.update(SettingsGroup::hotkeys,
-                    [](AppSettings& s) { s.doubleTapModifier = DoubleTapModifier::option; });
+    settings.update<HotkeySettings>(
+        [](HotkeySettings& s) { s.doubleTapModifier = DoubleTapModifier::option; });
     makeRoot();
     auto* about = open<SettingsAboutPage>(SettingsSection::about);
     ASSERT_NE(about, nullptr);

@@ -13,8 +13,8 @@ class SettingsRenderTest : public SettingsWindowFixture {};
 
 TEST_F(SettingsRenderTest, EveryPageIsDrawnInTheChosenAppearance)
 {
-    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) {
-        s.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    settings.update<HotkeySettings>([](HotkeySettings& s) {
+        s.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
         s.doubleTapModifier = DoubleTapModifier::option;
     });
     permissionPlatform->screenCapture = true;

@@ -442,19 +442,19 @@ TEST_F(SnippetsTabTest, TheExpansionSwitchAndPrefixWriteTheSettingsAndTheLabelsF
     QTest::keyClick(tab->prefixField(), Qt::Key_Backspace);
     QTest::keyClicks(tab->prefixField(), QStringLiteral("::"));
     settle();
-    EXPECT_EQ(settings->current().textExpansionPrefix, QStringLiteral("::"));
+    EXPECT_EQ(settings->current<TextExpansionSettings>().prefix, QStringLiteral("::"));
     EXPECT_EQ(label(), QStringLiteral("::sig"));
 
     tab->expansionSwitch()->click();
     settle();
-    EXPECT_FALSE(settings->current().textSnippetExpansionEnabled);
+    EXPECT_FALSE(settings->current<TextExpansionSettings>().enabled);
     EXPECT_FALSE(tab->prefixGroup()->isEnabled());
     EXPECT_TRUE(tab->expansionSwitch()->isEnabled()) << "the switch itself stays usable";
     EXPECT_DOUBLE_EQ(static_cast<QGraphicsOpacityEffect*>(tab->prefixGroup()->graphicsEffect())->opacity(),
                      0.45);
 
     // Changed elsewhere: the tab follows.
-    settings->set(setting::textSnippetExpansionEnabled, true);
+    settings->set(&TextExpansionSettings::enabled, true);
     settle();
     EXPECT_TRUE(tab->expansionSwitch()->isChecked());
     EXPECT_TRUE(tab->prefixGroup()->isEnabled());
