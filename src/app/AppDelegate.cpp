@@ -75,6 +75,7 @@
 #include "storage/StorageDiagnostics.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
+#include "sync/SyncSettings.h"
 #include "syncsettings/SyncSettingsModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
@@ -217,7 +218,7 @@ void AppDelegate::applicationDidFinishLaunching()
                             [&] { setupScreenParamsTracking(); });
     // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line : settingsSnapshot(settings()))
+        for (const QString& line : settingsSnapshot(settings(), m_settings->current<SyncSettings>()))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
@@ -368,7 +369,7 @@ void AppDelegate::scheduleOrphanReclaim()
         });
 }
 
-QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const SyncSettings& sync)
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
@@ -381,7 +382,7 @@ QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
         QStringLiteral("paused=") + flag(settings.paused),
         QStringLiteral("launchAtLogin=") + flag(settings.launchAtLogin),
         QStringLiteral("ocr=") + flag(settings.ocrEnabled),
-        QStringLiteral("sync=") + flag(settings.syncEnabled),
+        QStringLiteral("sync=") + flag(sync.enabled),
         QStringLiteral("historyLimit=") + QString::number(settings.historyLimit),
         QStringLiteral("retentionDays=") + QString::number(settings.retentionDays),
         QStringLiteral("categories=") + QString::number(settings.categories.size()),

@@ -96,6 +96,7 @@ class SyncEngine;
 class NetworkReachability;
 class SettingsWindowModule;
 class SyncWiring;
+struct SyncSettings;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
@@ -202,7 +203,7 @@ public:
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
-    static QStringList settingsSnapshot(const AppSettings& settings);
+    static QStringList settingsSnapshot(const AppSettings& settings, const SyncSettings& sync);
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;

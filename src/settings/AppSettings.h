@@ -2,7 +2,7 @@
 
 // The one record of every user setting: panel behaviour and geometry, history limits, capture pause,
 // appearance and language, every global shortcut, the screenshot, recording, audio, presentation and
-// translation options, text expansion, the application filter, the category tabs and the sync limits.
+// translation options, text expansion, the application filter and the category tabs.
 //
 // A plain value: copying copies every field and two records are equal when every field is equal.
 // Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
@@ -173,17 +173,6 @@ struct AppSettings {
     bool previewVisible = true;
     // The search text is cleared when the panel hides.
     bool resetSearchOnPanelHide = true;
-    bool syncEnabled = false;
-    // Sync limits, in megabytes.
-    std::int64_t syncImageAssetLimitMB = 20;
-    std::int64_t syncAssetPrefetchMB = 10;
-    std::int64_t syncFileContentMB = 0;
-    // The sync server: a host name (or a socket folder, starting with "/"), its port, the database
-    // and the account's user. Empty: no server set. Its password is in the secret service.
-    QString syncServerHost;
-    std::int64_t syncServerPort = 5432;
-    QString syncServerDatabase;
-    QString syncServerUser;
     // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
     std::optional<double> screenshotLoupeZoom;
     // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
@@ -209,9 +198,6 @@ struct AppSettings {
     std::optional<QStringList> ocrRecognitionLanguages;
     // The default exclusions were offered once; whatever the user removes afterwards stays removed.
     bool blockedAppsSeeded = false;
-    // Sync's ledger of the categories it published, in the encoded form sync reads and writes
-    // (JSON); none: nothing published yet.
-    std::optional<QByteArray> syncPublishedCategories;
     // The settings window's last frame as "x y width height"; none: never placed.
     std::optional<QString> settingsWindowFrame;
     // Width of the snippet folder column as last dragged; none: its default width.

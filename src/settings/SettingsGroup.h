@@ -26,7 +26,6 @@ enum class SettingsGroup {
     // The look every window shares: light, dark or the desktop's, and the accent colour.
     appearance,
     pasteQueue,
-    sync,
     // The sound played after a copy.
     sound,
     // Screenshots, the capture card, recording, the camera, audio recording and presentation.
@@ -45,8 +44,6 @@ enum class SettingsGroup {
     interface,
     // What the settings window remembers of itself: its frame and the snippet folder column's width.
     settingsWindow,
-    // Sync's own record of the categories it published; written by sync alone and followed by none.
-    syncPublished,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -60,7 +57,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::panel, u"panel"},
     {SettingsGroup::appearance, u"appearance"},
     {SettingsGroup::pasteQueue, u"pasteQueue"},
-    {SettingsGroup::sync, u"sync"},
     {SettingsGroup::sound, u"sound"},
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},
@@ -69,7 +65,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::captureFiles, u"captureFiles"},
     {SettingsGroup::interface, u"interface"},
     {SettingsGroup::settingsWindow, u"settingsWindow"},
-    {SettingsGroup::syncPublished, u"syncPublished"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

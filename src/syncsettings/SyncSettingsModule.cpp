@@ -16,6 +16,7 @@
 #include "sync/SyncModule.h"
 #include "sync/SyncPlatform.h"
 #include "sync/SyncServerProbing.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "sync/SyncWiring.h"
 #include "syncdata/ClipSyncStoring.h"
@@ -109,7 +110,7 @@ void SyncSettingsModule::eraseCloudData()
     wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
         if (!confirmed || !m_deps.sync) return;
         m_deps.sync->engine().eraseCloudDataAndStop();
-        m_deps.settings.set(setting::syncEnabled, false);
+        m_deps.settings.set(&SyncSettings::enabled, false);
         refreshStatus();
     }));
 }

@@ -31,6 +31,7 @@
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncSettings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -383,7 +384,6 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.paused = true;
     settings.launchAtLogin = false;
     settings.ocrEnabled = true;
-    settings.syncEnabled = false;
     settings.historyLimit = 500;
     settings.retentionDays = 30;
     settings.categories.resize(2);
@@ -395,7 +395,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.captureTextHotkey.reset();
     settings.recordingHotkey.reset();
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings, SyncSettings{});
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "

@@ -5,6 +5,7 @@
 #include "AppGraphFixture.h"
 #include "sync/RecordingSyncEngine.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncSettings.h"
 
 #include <algorithm>
 
@@ -16,8 +17,8 @@ protected:
     void launchSyncing()
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.syncEnabled = true;
+        SyncSettings settings = settingsStore.load<SyncSettings>();
+        settings.enabled = true;
         settingsStore.save(settings);
         syncEngine = engine;
         launch();

@@ -21,6 +21,7 @@
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "syncdata/SyncKey.h"
 
 #include <QDBusConnectionInterface>
@@ -304,12 +305,14 @@ protected:
         SettingsStore settingsStore(defaults);
         AppSettings appSettings = settingsStore.load();
         appSettings.showPanelAtStartup = false;
-        appSettings.syncEnabled = true;
-        appSettings.syncServerHost = settings.host;
-        appSettings.syncServerPort = settings.port;
-        appSettings.syncServerDatabase = settings.database;
-        appSettings.syncServerUser = settings.user;
         settingsStore.save(appSettings);
+        SyncSettings syncSettings = settingsStore.load<SyncSettings>();
+        syncSettings.enabled = true;
+        syncSettings.serverHost = settings.host;
+        syncSettings.serverPort = settings.port;
+        syncSettings.serverDatabase = settings.database;
+        syncSettings.serverUser = settings.user;
+        settingsStore.save(syncSettings);
 
         computer.application.setProcessEnvironment(computer.environment());
         computer.application.setProcessChannelMode(QProcess::MergedChannels);

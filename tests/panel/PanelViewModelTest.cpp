@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "pin/PinSettings.h"
 #include "platform/desktop/PressureStallMemoryPressure.h"
 
 #include <unistd.h>
@@ -53,7 +54,6 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
         {"language", SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }, true},
         {"pin shortcut", SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); }, true},
         {"copy sound", SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; }, false},
-        {"sync", SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +61,10 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
         settings->update(c.group, c.edit);
         EXPECT_EQ(signals["settings"], before + (c.announced ? 1 : 0));
     }
+    // Nor is another area's own record.
+    const int beforePin = signals["settings"];
+    settings->set(&PinSettings::showsShadow, false);
+    EXPECT_EQ(signals["settings"], beforePin);
     EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);
 }
 

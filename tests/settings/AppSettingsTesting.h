@@ -111,10 +111,6 @@ inline AppSettings changedRecord()
         FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
     s.previewVisible = false;
     s.resetSearchOnPanelHide = false;
-    s.syncEnabled = true;
-    s.syncImageAssetLimitMB = 5;
-    s.syncAssetPrefetchMB = 1;
-    s.syncFileContentMB = 100;
     s.screenshotLoupeZoom = 4;
     s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
     s.screenshotHintPanelHidden = true;
@@ -127,7 +123,6 @@ inline AppSettings changedRecord()
     s.videoPreviewsMuted = false;
     s.ocrRecognitionLanguages = QStringList{u"de-DE"_qs, u"ja-JP"_qs};
     s.blockedAppsSeeded = true;
-    s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.settingsWindowFrame = u"40 60 720 560"_qs;
     s.snippetFolderColumnWidth = 233;
     s.presentationScope = u"allScreens"_qs;

@@ -97,12 +97,13 @@ TEST_F(SettingFieldsTest, AnEditOnBehalfOfADescriptorsGroupCannotReachAnotherGro
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     followEveryGroup();
-    EXPECT_DEBUG_DEATH(service->update(setting::previewVisible.group,
-                                       [](AppSettings& s) {
-                                           s.previewVisible = false;
-                                           s.syncEnabled = true;
-                                       }),
-                       "refused an edit of the group panel that changes fields of other groups: syncEnabled");
+    EXPECT_DEBUG_DEATH(
+        service->update(setting::previewVisible.group,
+                        [](AppSettings& s) {
+                            s.previewVisible = false;
+                            s.playSoundOnCopy = true;
+                        }),
+        "refused an edit of the group panel that changes fields of other groups: playSoundOnCopy");
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(service->current(), AppSettings::defaults());
     EXPECT_EQ(reloaded().previewVisible, AppSettings::defaults().previewVisible);
@@ -119,7 +120,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
         // Stored as text by an older version; read the same as data.
         {u"ocrRecognitionLanguages"_qs, UserDefaults::Value(u"[\"fr-FR\",\"zh-Hant\"]"_qs)},
         {u"blockedAppsSeededDefaultsV1"_qs, UserDefaults::Value(true)},
-        {u"syncPublishedCategories"_qs, UserDefaults::Value(QByteArray(R"([{"id":"a","published":true}])"))},
         {frameKey, UserDefaults::Value(u"10 20 700 500"_qs)},
         // An integer where a decimal is read.
         {u"settings.snippets.folderColumnWidth"_qs, UserDefaults::Value(std::int64_t{250})},
@@ -136,7 +136,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     const AppSettings& record = loaded.current();
     EXPECT_EQ(record.ocrRecognitionLanguages, (QStringList{u"fr-FR"_qs, u"zh-Hant"_qs}));
     EXPECT_TRUE(record.blockedAppsSeeded);
-    EXPECT_EQ(record.syncPublishedCategories, QByteArray(R"([{"id":"a","published":true}])"));
     EXPECT_EQ(record.settingsWindowFrame, u"10 20 700 500"_qs);
     EXPECT_EQ(record.snippetFolderColumnWidth, 250.0);
 

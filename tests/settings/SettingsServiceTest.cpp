@@ -221,7 +221,7 @@ TEST_F(SettingsServiceTest, StartsFromTheStoredRecord)
 {
     AppSettings stored = AppSettings::defaults();
     stored.listWidth = 301;
-    stored.syncEnabled = true;
+    stored.playSoundOnCopy = true;
     store.save(stored);
     SettingsService loaded(store);
     EXPECT_EQ(differingFields(loaded.current(), stored), kNoDifferences);

@@ -131,10 +131,6 @@ TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecordWithTheUserDe
         {u"textExpansionDirectTextLimit"_qs, V(std::int64_t{512})},
         {u"previewVisible"_qs, true},
         {u"resetSearchOnPanelHide"_qs, true},
-        {u"syncEnabled"_qs, false},
-        {u"syncImageAssetLimitMB"_qs, V(std::int64_t{20})},
-        {u"syncAssetPrefetchMB"_qs, V(std::int64_t{10})},
-        {u"syncFileContentMB"_qs, V(std::int64_t{0})},
     };
     EXPECT_EQ(SettingsStore::registeredDefaults(), expected);
     // Registered with the user defaults the store was made over, so read through them, but not written.
@@ -263,14 +259,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
                          u"resetSearchOnPanelHide"_qs,
-                         u"syncEnabled"_qs,
-                         u"syncImageAssetLimitMB"_qs,
-                         u"syncAssetPrefetchMB"_qs,
-                         u"syncFileContentMB"_qs,
-                         u"sync.server.host"_qs,
-                         u"sync.server.port"_qs,
-                         u"sync.server.database"_qs,
-                         u"sync.server.user"_qs,
                          u"screenshot.loupeZoom"_qs,
                          u"screenshot.lastRegionGlobal"_qs,
                          u"screenshot.hintPanelHidden"_qs,
@@ -283,7 +271,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"preview.video.muted"_qs,
                          u"ocrRecognitionLanguages"_qs,
                          u"blockedAppsSeededDefaultsV1"_qs,
-                         u"syncPublishedCategories"_qs,
                          rawName(BuildTarget::current().product) + u"SettingsWindow"_qs,
                          u"settings.snippets.folderColumnWidth"_qs,
                          u"presentation.scope"_qs,
