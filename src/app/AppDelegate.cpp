@@ -878,7 +878,6 @@ bool AppDelegate::makeModules()
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
             .frontmostApp = this,
-            .syncTab = resolved.want<ClipboardSyncTab>(),
         });
     });
     m_modules->add<SyncSettingsModule>([this](const Resolved& resolved) {

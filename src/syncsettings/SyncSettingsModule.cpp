@@ -12,6 +12,7 @@
 #include "pasteboard/OwnPasteboard.h"
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
+#include "settingswindow/SettingsRootView.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "sync/SyncPlatform.h"
@@ -39,7 +40,9 @@ SyncSettingsModule::~SyncSettingsModule() = default;
 
 std::vector<SettingsPageContribution> SyncSettingsModule::settingsPages()
 {
-    return syncSettingsPages();
+    return syncSettingsPages(
+        [this] { return offersSyncTab(); },
+        [this](SettingsRootView& root, QWidget* parent) { return makeSyncTab(root.navigator(), parent); });
 }
 
 bool SyncSettingsModule::offersSyncTab() const

@@ -310,7 +310,7 @@ TEST_F(SyncSettingsPageTest, TheSheetsOpenFromTheirRows)
 TEST_F(SyncSettingsPageTest, TheSearchEntriesOfSyncLandOnGroupsOfThePageInBothForms)
 {
     std::vector<SettingsTarget> targets;
-    for (const SettingsPageContribution& page : syncSettingsPages())
+    for (const SettingsPageContribution& page : syncSettingsPages([] { return true; }, {}))
         for (const SettingsSearchRow& row : page.searchRows)
             if (row.target.clipboardSubTab == ClipboardSubTab::sync) targets.push_back(row.target);
     ASSERT_GE(targets.size(), 8u);
