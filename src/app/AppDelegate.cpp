@@ -82,6 +82,7 @@
 #include "storage/StorageDiagnostics.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
+#include "sync/SyncSettings.h"
 #include "syncsettings/SyncSettingsModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
@@ -395,6 +396,7 @@ QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
     const auto& history = service.current<HistorySettings>();
     const auto& capture = service.current<ClipboardCaptureSettings>();
     const auto& shortcuts = service.current<HotkeySettings>();
+    const auto& sync = service.current<SyncSettings>();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
         return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
@@ -406,7 +408,7 @@ QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
         QStringLiteral("paused=") + flag(capture.paused),
         QStringLiteral("launchAtLogin=") + flag(launch.launchAtLogin),
         QStringLiteral("ocr=") + flag(ocr.enabled),
-        QStringLiteral("sync=") + flag(settings.syncEnabled),
+        QStringLiteral("sync=") + flag(sync.enabled),
         QStringLiteral("historyLimit=") + QString::number(history.limit),
         QStringLiteral("retentionDays=") + QString::number(history.retentionDays),
         QStringLiteral("categories=") + QString::number(settings.categories.size()),
@@ -902,7 +904,6 @@ bool AppDelegate::makeModules()
             .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
             .panel = resolved.want<ClipboardPanelAccess>(),
             .frontmostApp = this,
-            .syncTab = resolved.want<ClipboardSyncTab>(),
         });
     });
     m_modules->add<SyncSettingsModule>([this](const Resolved& resolved) {

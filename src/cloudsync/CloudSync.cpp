@@ -6,6 +6,7 @@
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/SyncPlatform.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStoreAdapters.h"
 #include "syncdata/CloudDatabase.h"
 #include "syncdata/SyncKey.h"
@@ -78,7 +79,7 @@ struct CloudSync::Shared {
 
 CloudSync::CloudSync(Deps deps)
     : m_shared(std::make_shared<Shared>(deps.store, deps.secrets, deps.platform,
-                                        SyncServerSettings::of(deps.settings.current())))
+                                        SyncServerSettings::of(deps.settings.current<SyncSettings>())))
 {
     Shared* shared = m_shared.get();
     m_shared->engine = std::make_unique<CloudSyncEngine>(CloudSyncEngine::Deps{
@@ -95,18 +96,18 @@ CloudSync::CloudSync(Deps deps)
     });
     // The sync wiring starts and stops the engine as the sync settings say; a start while it runs
     // does nothing, so another server needs a stop first.
-    m_following = deps.settings.subscribe(SettingsGroup::sync,
-                                          [shared](const AppSettings& previous, const AppSettings& current) {
-                                              const SyncServerSettings next = SyncServerSettings::of(current);
-                                              {
-                                                  std::lock_guard lock(shared->serverMutex);
-                                                  if (shared->server == next) return;
-                                                  shared->server = next;
-                                              }
-                                              if (!previous.syncEnabled || !current.syncEnabled) return;
-                                              shared->engine->stop(QString::fromUtf16(kStopServerChanged));
-                                              shared->engine->start();
-                                          });
+    m_following = deps.settings.subscribe<SyncSettings>(
+        [shared](const SyncSettings& previous, const SyncSettings& current) {
+            const SyncServerSettings next = SyncServerSettings::of(current);
+            {
+                std::lock_guard lock(shared->serverMutex);
+                if (shared->server == next) return;
+                shared->server = next;
+            }
+            if (!previous.enabled || !current.enabled) return;
+            shared->engine->stop(QString::fromUtf16(kStopServerChanged));
+            shared->engine->start();
+        });
     m_executor = deps.executor;
 }
 

@@ -6,7 +6,6 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
 #include "panelsettings/CategoriesTab.h"
-#include "panelsettings/ClipboardSyncTab.h"
 #include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/RuleEditor.h"
 #include "panelview/ClipboardPanelAccess.h"
@@ -52,7 +51,6 @@ ClipboardPanelViewModel* PanelSettingsModule::panelModel() const
 bool PanelSettingsModule::offers(ClipboardSettingsPart part) const
 {
     switch (part) {
-    case ClipboardSettingsPart::syncTab: return offersSyncTab();
     // The categories work on the panel's view model.
     case ClipboardSettingsPart::categoriesTab: return panelModel() != nullptr;
     }
@@ -87,19 +85,9 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
     return nullptr;
 }
 
-QWidget* PanelSettingsModule::makeSyncPage(SettingsNavigator& navigator, QWidget* parent)
-{
-    return offersSyncTab() ? m_deps.syncTab->makeSyncTab(navigator, parent) : nullptr;
-}
-
 SourceAppIcon* PanelSettingsModule::appIcons() const
 {
     return m_deps.panel ? m_deps.panel->appIcons() : nullptr;
-}
-
-bool PanelSettingsModule::offersSyncTab() const
-{
-    return m_deps.syncTab && m_deps.syncTab->offersSyncTab();
 }
 
 } // namespace tulvo

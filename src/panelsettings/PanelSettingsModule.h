@@ -4,7 +4,7 @@
 // keys under the shortcuts (PanelSettingsPages.h), with the answers to their requests over the
 // panel's view model: the categories sub-tab with its rules' application pickers. (The history and
 // favorites sub-tabs are their own areas': HistorySettingsModule, SnippetSettingsModule; the sync
-// sub-tab comes from the sync's settings, ClipboardSyncTab.)
+// sub-tab is the sync's settings': SyncSettingsModule.)
 //
 // Main thread.
 
@@ -22,7 +22,6 @@ namespace tulvo {
 
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
-class ClipboardSyncTab;
 class CommandRegistry;
 class FrontmostApplicationAsking;
 class InstalledApplications;
@@ -37,7 +36,7 @@ public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
     using Needs = ModuleTypes<>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
-    using Wants = ModuleTypes<ClipboardPanelAccess, ClipboardSyncTab>;
+    using Wants = ModuleTypes<ClipboardPanelAccess>;
 
     // Each reference must outlive the module.
     struct Deps {
@@ -53,8 +52,6 @@ public:
         // The application in front other than this program, offered for the categories' rules; none:
         // not offered.
         FrontmostApplicationAsking* frontmostApp = nullptr;
-        // The sync sub-tab, made by the sync's settings; none: not offered.
-        ClipboardSyncTab* syncTab = nullptr;
     };
 
     explicit PanelSettingsModule(Deps deps);
@@ -71,13 +68,11 @@ public:
 
 private:
     // ClipboardSettingsRequests: the categories sub-tab over the panel's view model when there is
-    // one; the sync sub-tab.
+    // one.
     bool offers(ClipboardSettingsPart part) const override;
     QWidget* makeSubPage(ClipboardSubTab tab, QWidget* parent) override;
-    QWidget* makeSyncPage(SettingsNavigator& navigator, QWidget* parent) override;
     // The applications' icons of the categories' rules; null draws letter tiles.
     SourceAppIcon* appIcons() const;
-    bool offersSyncTab() const;
 
     ClipboardPanelViewModel* panelModel() const;
 

@@ -28,9 +28,9 @@ bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optio
     case ClipboardSubTab::panel: return true;
     // Answered by the contributions that give them.
     case ClipboardSubTab::history:
-    case ClipboardSubTab::favorites: return true;
+    case ClipboardSubTab::favorites:
+    case ClipboardSubTab::sync: return true;
     case ClipboardSubTab::categories: return requests.offers(Part::categoriesTab);
-    case ClipboardSubTab::sync: return requests.offers(Part::syncTab);
     }
     return false;
 }
@@ -199,8 +199,7 @@ SettingsClipboardPage::SettingsClipboardPage(SettingsClipboardPageDeps deps, QWi
     setObjectName(QStringLiteral("clipboardPage"));
     for (ClipboardSubTab tab : {ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
                                 ClipboardSubTab::favorites, ClipboardSubTab::sync}) {
-        const bool own = tab == ClipboardSubTab::panel || tab == ClipboardSubTab::categories ||
-                         tab == ClipboardSubTab::sync;
+        const bool own = tab == ClipboardSubTab::panel || tab == ClipboardSubTab::categories;
         if (contributed(tab) || (own && clipboardPlaceOffered(m_deps.requests, tab))) m_tabs.push_back(tab);
     }
     QStringList titles;
@@ -288,13 +287,10 @@ QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
         return inset([&requests](QWidget* parent) {
             return requests.makeSubPage(ClipboardSubTab::categories, parent);
         });
-    case ClipboardSubTab::sync: {
-        QWidget* page = requests.makeSyncPage(m_deps.navigator, m_stack);
-        return page ? page : new QWidget(m_stack);
-    }
     // Only ever contributed.
     case ClipboardSubTab::history:
-    case ClipboardSubTab::favorites: return new QWidget(m_stack);
+    case ClipboardSubTab::favorites:
+    case ClipboardSubTab::sync: return new QWidget(m_stack);
     }
     return nullptr;
 }

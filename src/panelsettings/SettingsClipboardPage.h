@@ -1,11 +1,11 @@
 #pragma once
 
 // The clipboard section of the settings window: a bar of sub-tabs over the content of the chosen
-// one. The panel sub-tab is built here; categories and sync come from the application
-// (ClipboardSettingsRequests), history and favorites (the snippets) from the areas that contribute
-// them to the window (SettingsPageContribution::clipboardSubTab), and a sub-tab nobody offers has no
-// segment. The chosen sub-tab lives in the navigator; one it names that is not offered shows the
-// panel sub-tab.
+// one. The panel sub-tab is built here; categories come from the application
+// (ClipboardSettingsRequests), history, favorites (the snippets) and sync from the areas that
+// contribute them to the window (SettingsPageContribution::clipboardSubTab), and a sub-tab nobody offers has
+// no segment. The chosen sub-tab lives in the navigator; one it names that is not offered shows the panel
+// sub-tab.
 //
 // The panel sub-page shows the shortcut that opens the panel (with a jump to where it is changed)
 // and how the panel is shown: window or bar (two picture cards), the bar's edge, where the window
@@ -53,8 +53,8 @@ struct SettingsClipboardPageDeps {
     SettingsRootView* root = nullptr;
 };
 
-// Whether the clipboard section offers a place of its own: a categories or sync sub-tab the
-// application does not offer is not offered. The places of the contributed sub-tabs are their
+// Whether the clipboard section offers a place of its own: a categories sub-tab the application
+// does not offer is not offered. The places of the contributed sub-tabs are their
 // contributions' to answer (they are offered here). No sub-tab means the panel sub-page.
 bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab);
 

@@ -2,7 +2,7 @@
 
 // The one record of every user setting: panel behaviour and geometry, history limits, capture pause,
 // appearance and language, every global shortcut, the screenshot, recording, audio, presentation and
-// translation options, text expansion, the application filter, the category tabs and the sync limits.
+// translation options, text expansion, the application filter and the category tabs.
 //
 // A plain value: copying copies every field and two records are equal when every field is equal.
 // Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
@@ -113,17 +113,6 @@ struct AppSettings {
     bool previewVisible = true;
     // The search text is cleared when the panel hides.
     bool resetSearchOnPanelHide = true;
-    bool syncEnabled = false;
-    // Sync limits, in megabytes.
-    std::int64_t syncImageAssetLimitMB = 20;
-    std::int64_t syncAssetPrefetchMB = 10;
-    std::int64_t syncFileContentMB = 0;
-    // The sync server: a host name (or a socket folder, starting with "/"), its port, the database
-    // and the account's user. Empty: no server set. Its password is in the secret service.
-    QString syncServerHost;
-    std::int64_t syncServerPort = 5432;
-    QString syncServerDatabase;
-    QString syncServerUser;
     // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
     std::optional<double> screenshotLoupeZoom;
     // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
@@ -140,9 +129,6 @@ struct AppSettings {
     std::optional<QString> captureSaveFolderLegacyPath;
     // Moving a capture file to the trash no longer asks first.
     bool captureDeleteSkipsConfirmation = false;
-    // Sync's ledger of the categories it published, in the encoded form sync reads and writes
-    // (JSON); none: nothing published yet.
-    std::optional<QByteArray> syncPublishedCategories;
     // Presentation mode's choices, each in the form it is stored in (the presentation area reads
     // them with their defaults and clamps): the presented displays ("allScreens" or else the current
     // screen), the magnifier and its zoom, the spotlight radius, whether a start draws at once, the

@@ -97,19 +97,6 @@ constexpr Setting<bool> previewVisible{{"previewVisible", SettingsGroup::panel},
                                        &AppSettings::previewVisible};
 constexpr Setting<bool> resetSearchOnPanelHide{{"resetSearchOnPanelHide", SettingsGroup::panel},
                                                &AppSettings::resetSearchOnPanelHide};
-constexpr Setting<bool> syncEnabled{{"syncEnabled", SettingsGroup::sync}, &AppSettings::syncEnabled};
-constexpr Setting<std::int64_t> syncImageAssetLimitMB{{"syncImageAssetLimitMB", SettingsGroup::sync},
-                                                      &AppSettings::syncImageAssetLimitMB};
-constexpr Setting<std::int64_t> syncAssetPrefetchMB{{"syncAssetPrefetchMB", SettingsGroup::sync},
-                                                    &AppSettings::syncAssetPrefetchMB};
-constexpr Setting<std::int64_t> syncFileContentMB{{"syncFileContentMB", SettingsGroup::sync},
-                                                  &AppSettings::syncFileContentMB};
-constexpr Setting<QString> syncServerHost{{"syncServerHost", SettingsGroup::sync}, &AppSettings::syncServerHost};
-constexpr Setting<std::int64_t> syncServerPort{{"syncServerPort", SettingsGroup::sync},
-                                               &AppSettings::syncServerPort};
-constexpr Setting<QString> syncServerDatabase{{"syncServerDatabase", SettingsGroup::sync},
-                                              &AppSettings::syncServerDatabase};
-constexpr Setting<QString> syncServerUser{{"syncServerUser", SettingsGroup::sync}, &AppSettings::syncServerUser};
 constexpr Setting<std::optional<double>> screenshotLoupeZoom{{"screenshotLoupeZoom", SettingsGroup::overlay},
                                                              &AppSettings::screenshotLoupeZoom};
 constexpr Setting<std::optional<QString>> screenshotLastRegionGlobal{
@@ -127,8 +114,6 @@ constexpr Setting<std::optional<QString>> captureSaveFolderLegacyPath{
 constexpr Setting<bool> captureDeleteSkipsConfirmation{
     {"captureDeleteSkipsConfirmation", SettingsGroup::captureFiles},
     &AppSettings::captureDeleteSkipsConfirmation};
-constexpr Setting<std::optional<QByteArray>> syncPublishedCategories{
-    {"syncPublishedCategories", SettingsGroup::syncPublished}, &AppSettings::syncPublishedCategories};
 constexpr Setting<std::optional<QString>> presentationScope{
     {"presentationScope", SettingsGroup::screenCapture}, &AppSettings::presentationScope};
 constexpr Setting<bool> presentationMagnifier{{"presentationMagnifier", SettingsGroup::screenCapture},

@@ -15,7 +15,6 @@ enum class SettingsGroup {
     panel,
     // The look every window shares: light, dark or the desktop's, and the accent colour.
     appearance,
-    sync,
     // Screenshots, the capture card, recording, the camera, audio recording and presentation.
     screenCapture,
     // Automatic translation of copied text.
@@ -27,21 +26,17 @@ enum class SettingsGroup {
     editor,
     // Where captures are saved and whether moving one to the trash asks first.
     captureFiles,
-    // Sync's own record of the categories it published; written by sync alone and followed by none.
-    syncPublished,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::language, u"language"},
     {SettingsGroup::panel, u"panel"},
     {SettingsGroup::appearance, u"appearance"},
-    {SettingsGroup::sync, u"sync"},
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},
     {SettingsGroup::overlay, u"overlay"},
     {SettingsGroup::editor, u"editor"},
     {SettingsGroup::captureFiles, u"captureFiles"},
-    {SettingsGroup::syncPublished, u"syncPublished"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

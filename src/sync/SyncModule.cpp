@@ -6,6 +6,7 @@
 #include "settings/SettingsService.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "sync/SyncWiring.h"
 
@@ -45,9 +46,10 @@ std::vector<Subscription> SyncModule::followSettings(SettingsService& settings)
         settings.subscribe<HistorySettings>([this](const HistorySettings&, const HistorySettings& current) {
             if (m_wiring) m_wiring->publishRetentionPolicyIfNeeded(current);
         }));
-    subscriptions.push_back(settings.subscribe(SettingsGroup::sync, [this](const AppSettings&, const AppSettings&) {
-        if (m_wiring) m_wiring->reevaluate();
-    }));
+    subscriptions.push_back(
+        settings.subscribe<SyncSettings>([this](const SyncSettings&, const SyncSettings&) {
+            if (m_wiring) m_wiring->reevaluate();
+        }));
     return subscriptions;
 }
 

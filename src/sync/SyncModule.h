@@ -1,8 +1,8 @@
 #pragma once
 
 // The history's sync as the application runs it: the engine (SyncEngineAccess), the status
-// the panel shows and the wiring between them and the settings. It follows the sync group (which
-// re-decides whether it runs) and the history group (whose retention it publishes), hears of the
+// the panel shows and the wiring between them and the settings. It follows the sync settings (which
+// re-decide whether it runs) and the history group (whose retention it publishes), hears of the
 // panel's manual category changes and starts a run when the panel opens, at most once a minute.
 //
 // Main thread.

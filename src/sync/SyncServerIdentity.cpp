@@ -17,10 +17,10 @@ bool hostIsSafe(const QString& host)
 
 } // namespace
 
-SyncServerSettings SyncServerSettings::of(const AppSettings& settings)
+SyncServerSettings SyncServerSettings::of(const SyncSettings& settings)
 {
-    return {settings.syncServerHost.trimmed(), settings.syncServerPort, settings.syncServerDatabase.trimmed(),
-            settings.syncServerUser.trimmed()};
+    return {settings.serverHost.trimmed(), settings.serverPort, settings.serverDatabase.trimmed(),
+            settings.serverUser.trimmed()};
 }
 
 bool SyncServerSettings::isEmpty() const
@@ -61,7 +61,7 @@ QString SyncServerSettings::keyAccount() const
     return base.isEmpty() ? QString() : base + QStringLiteral("#key");
 }
 
-QString syncServerIdentity(const AppSettings& settings)
+QString syncServerIdentity(const SyncSettings& settings)
 {
     return SyncServerSettings::of(settings).identity();
 }

@@ -11,7 +11,7 @@
 // parameters, never pasted into a connection string, and a host that holds spaces, quotes, "=", or a URI is
 // refused, so no field can add parameters of its own.
 
-#include "settings/AppSettings.h"
+#include "sync/SyncSettings.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ struct SyncServerSettings {
     QString database;
     QString user;
 
-    static constexpr std::int64_t kDefaultPort = 5432;
+    static constexpr std::int64_t kDefaultPort = SyncSettings::kDefaultServerPort;
     // The secret service's service for the server's password and the account's sync key.
     static constexpr auto kSecretService = u"app.tulvo.sync";
 
@@ -41,7 +41,7 @@ struct SyncServerSettings {
 
     bool operator==(const SyncServerSettings&) const = default;
 
-    static SyncServerSettings of(const AppSettings& settings);
+    static SyncServerSettings of(const SyncSettings& settings);
 
     // Nothing entered at all: sync has no server.
     bool isEmpty() const;
@@ -60,6 +60,6 @@ struct SyncServerSettings {
 };
 
 // The server identity of the settings: empty while no complete server is set.
-QString syncServerIdentity(const AppSettings& settings);
+QString syncServerIdentity(const SyncSettings& settings);
 
 } // namespace tulvo

@@ -6,6 +6,7 @@
 #include "settings/SettingsService.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncPanelShowing.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 
 #include <nlohmann/json.hpp>
@@ -136,7 +137,7 @@ SyncWiring::SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& stat
                        ClipSyncStoring* store)
     : m_engine(std::move(engine)), m_status(status), m_authentication(std::move(authentication)),
       m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)), m_texts(texts), m_settings(settings),
-      m_panel(panel), m_store(store), m_ledgerData(settings.current().syncPublishedCategories)
+      m_panel(panel), m_store(store), m_ledgerData(settings.current<SyncPublishedSettings>().categories)
 {
 }
 
@@ -153,8 +154,9 @@ void SyncWiring::reevaluate()
         m_engineReady = true;
         registerCallbacks();
     }
-    const AppSettings settings = m_settings.current();
-    m_enabled = settings.syncEnabled;
+    const SyncSettings sync = m_settings.current<SyncSettings>();
+    const std::vector<FilterCategory> categories = m_settings.current().categories;
+    m_enabled = sync.enabled;
     if (m_panel) m_panel->setSyncStatusEnabled(m_enabled);
     if (!m_enabled && m_panel) m_panel->refreshSyncSituations();
 
@@ -164,11 +166,10 @@ void SyncWiring::reevaluate()
                 if (m_panel) m_panel->setAutoUploadProgress(clipID, progress);
             });
         }));
-    m_engine->configureAssets(settings.syncImageAssetLimitMB, settings.syncAssetPrefetchMB,
-                              settings.syncFileContentMB);
+    m_engine->configureAssets(sync.imageAssetLimitMB, sync.assetPrefetchMB, sync.fileContentMB);
     if (m_enabled) {
         m_engine->start();
-        publishPendingCategories(settings.categories);
+        publishPendingCategories(categories);
     } else {
         m_engine->stop(QString::fromLatin1(kStopReasonGatedOff));
     }
@@ -354,7 +355,7 @@ void SyncWiring::saveLedger(const std::vector<LedgerEntry>& ledger)
         json.push_back(std::move(item));
     }
     m_ledgerData = QByteArray::fromStdString(json.dump());
-    m_settings.set(setting::syncPublishedCategories, m_ledgerData);
+    m_settings.set(&SyncPublishedSettings::categories, m_ledgerData);
 }
 
 void SyncWiring::publishRetentionPolicyIfNeeded(const HistorySettings& settings)

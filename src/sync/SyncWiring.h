@@ -11,7 +11,7 @@
 //
 // Manual categories are published when they change, each with the time of its own last change, so
 // a stale name never overwrites a newer rename made on another computer. What was last published
-// (or received) is kept per category in the settings (syncPublishedCategories); a category that was never
+// (or received) is kept per category in the settings (SyncPublishedSettings); a category that was never
 // published, or that changed since, is published when sync runs.
 //
 // Main thread; the engine's callbacks and answers are brought back through the main queue.
@@ -21,7 +21,6 @@
 #include "core/Lifetime.h"
 #include "history/HistorySettings.h"
 #include "settings/AppSettings.h"
-#include "settings/SettingsGroup.h"
 #include "sync/SyncEngine.h"
 #include "syncdata/ClipSyncStoring.h"
 
@@ -64,7 +63,7 @@ public:
     SyncWiring(const SyncWiring&) = delete;
     SyncWiring& operator=(const SyncWiring&) = delete;
 
-    // At launch, and after every change of the sync group.
+    // At launch, and after every change of the sync settings.
     void reevaluate();
     void applySyncedPolicy(const SyncedPolicy& policy);
     void applyRemoteCategory(const SyncedCategory& category);

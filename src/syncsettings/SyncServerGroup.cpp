@@ -5,6 +5,7 @@
 #include "core/SecretStore.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
+#include "sync/SyncSettings.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -125,8 +126,8 @@ SyncServerGroup::SyncServerGroup(SyncServerGroupDeps deps, QWidget* parent)
     addRow(m_statusRow, false);
     m_statusRow->setVisible(m_test != nullptr);
 
-    m_subscription = m_deps.settings.subscribe(SettingsGroup::sync,
-                                               [this](const AppSettings&, const AppSettings&) { refresh(); });
+    m_subscription = m_deps.settings.subscribe<SyncSettings>(
+        [this](const SyncSettings&, const SyncSettings&) { refresh(); });
     refresh();
 }
 
@@ -137,15 +138,15 @@ SyncServerGroup::~SyncServerGroup()
 
 void SyncServerGroup::refresh()
 {
-    const AppSettings& current = m_deps.settings.current();
+    const SyncSettings& current = m_deps.settings.current<SyncSettings>();
     // The field being edited keeps what is typed.
     auto show = [](QLineEdit* edit, const QString& text) {
         if (!edit->hasFocus() && edit->text() != text) edit->setText(text);
     };
-    show(m_host, current.syncServerHost);
-    show(m_port, QString::number(current.syncServerPort));
-    show(m_database, current.syncServerDatabase);
-    show(m_user, current.syncServerUser);
+    show(m_host, current.serverHost);
+    show(m_port, QString::number(current.serverPort));
+    show(m_database, current.serverDatabase);
+    show(m_user, current.serverUser);
 }
 
 void SyncServerGroup::writeFields()
@@ -164,15 +165,15 @@ void SyncServerGroup::writeFields()
             }
         }
     }
-    const AppSettings& current = m_deps.settings.current();
-    if (current.syncServerHost == typed.host && current.syncServerPort == typed.port &&
-        current.syncServerDatabase == typed.database && current.syncServerUser == typed.user)
+    const SyncSettings& current = m_deps.settings.current<SyncSettings>();
+    if (current.serverHost == typed.host && current.serverPort == typed.port &&
+        current.serverDatabase == typed.database && current.serverUser == typed.user)
         return;
-    m_deps.settings.update(SettingsGroup::sync, [&typed](AppSettings& settings) {
-        settings.syncServerHost = typed.host;
-        settings.syncServerPort = typed.port;
-        settings.syncServerDatabase = typed.database;
-        settings.syncServerUser = typed.user;
+    m_deps.settings.update<SyncSettings>([&typed](SyncSettings& settings) {
+        settings.serverHost = typed.host;
+        settings.serverPort = typed.port;
+        settings.serverDatabase = typed.database;
+        settings.serverUser = typed.user;
     });
     showStatus({}, false);
     // A password typed for the server goes with it.
@@ -183,7 +184,7 @@ void SyncServerGroup::savePassword()
 {
     const QString password = m_password->text();
     if (password.isEmpty()) return;
-    const SyncServerSettings server = SyncServerSettings::of(m_deps.settings.current());
+    const SyncServerSettings server = SyncServerSettings::of(m_deps.settings.current<SyncSettings>());
     if (const auto checked = server.check(); !checked) {
         showStatus(m_deps.texts.string(problemKey(checked.error())), true);
         return;
@@ -206,7 +207,7 @@ void SyncServerGroup::savePassword()
 void SyncServerGroup::testConnection()
 {
     if (m_testing || !m_deps.probing) return;
-    const SyncServerSettings server = SyncServerSettings::of(m_deps.settings.current());
+    const SyncServerSettings server = SyncServerSettings::of(m_deps.settings.current<SyncSettings>());
     if (const auto checked = server.check(); !checked) {
         showStatus(m_deps.texts.string(problemKey(checked.error())), true);
         return;

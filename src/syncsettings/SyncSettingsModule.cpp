@@ -12,10 +12,12 @@
 #include "pasteboard/OwnPasteboard.h"
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
+#include "settingswindow/SettingsRootView.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "sync/SyncPlatform.h"
 #include "sync/SyncServerProbing.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "sync/SyncWiring.h"
 #include "syncdata/ClipSyncStoring.h"
@@ -38,7 +40,9 @@ SyncSettingsModule::~SyncSettingsModule() = default;
 
 std::vector<SettingsPageContribution> SyncSettingsModule::settingsPages()
 {
-    return syncSettingsPages();
+    return syncSettingsPages(
+        [this] { return offersSyncTab(); },
+        [this](SettingsRootView& root, QWidget* parent) { return makeSyncTab(root.navigator(), parent); });
 }
 
 bool SyncSettingsModule::offersSyncTab() const
@@ -109,7 +113,7 @@ void SyncSettingsModule::eraseCloudData()
     wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
         if (!confirmed || !m_deps.sync) return;
         m_deps.sync->engine().eraseCloudDataAndStop();
-        m_deps.settings.set(setting::syncEnabled, false);
+        m_deps.settings.set(&SyncSettings::enabled, false);
         refreshStatus();
     }));
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-// The sync's settings as the application runs them: the clipboard section's sync sub-tab
-// (ClipboardSyncTab) with its details and devices sheets, the search entries that lead there
-// (SettingsPageSource), and the answers to their requests: the sync's status and engine as the
-// sync module runs them, the per-clip rows and file sizes read from the history, the transfers over
-// the panel's view model, and the recovery code's concealed copy to the clipboard the panel's
-// previews copy to.
+// The sync's settings as the application runs them: the clipboard section's sync sub-tab with its
+// details and devices sheets and the search entries that lead there (SettingsPageSource), and the
+// answers to their requests: the sync's status and engine as the sync module runs them, the per-clip
+// rows and file sizes read from the history, the transfers over the panel's view model, and the
+// recovery code's concealed copy to the clipboard the panel's previews copy to.
 //
 // Main thread.
 
 #include "core/Lifetime.h"
 #include "core/Module.h"
-#include "panelsettings/ClipboardSyncTab.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "syncsettings/SyncSettingsRequests.h"
 
@@ -33,12 +31,9 @@ class SyncPlatform;
 class SyncServerProbing;
 class SyncWiring;
 
-class SyncSettingsModule final : public Module,
-                                 public SettingsPageSource,
-                                 public ClipboardSyncTab,
-                                 private SyncSettingsRequests {
+class SyncSettingsModule final : public Module, public SettingsPageSource, private SyncSettingsRequests {
 public:
-    using Offers = ModuleTypes<SyncSettingsModule, SettingsPageSource, ClipboardSyncTab>;
+    using Offers = ModuleTypes<SyncSettingsModule, SettingsPageSource>;
     // The keyring under "app.tulvo.sync" (the server's password and the sync key) and the server
     // check the sub-tab offers as "Test Connection".
     using Needs = ModuleTypes<SyncPlatform>;
@@ -77,9 +72,11 @@ public:
     // SettingsPageSource
     std::vector<SettingsPageContribution> settingsPages() override;
 
-    // ClipboardSyncTab: offered with the sync, the keyring, the executor and the clock.
-    bool offersSyncTab() const override;
-    QWidget* makeSyncTab(SettingsNavigator& navigator, QWidget* parent) override;
+    // The sync sub-tab: offered with the sync, the keyring, the executor and the clock. A page of
+    // its own that scrolls to the navigator's anchors, made as a child of `parent`; null when not
+    // offered.
+    bool offersSyncTab() const;
+    QWidget* makeSyncTab(SettingsNavigator& navigator, QWidget* parent);
 
 private:
     bool offers(SyncSettingsPart part) const override;

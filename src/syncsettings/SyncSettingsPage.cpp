@@ -9,6 +9,7 @@
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "syncsettings/SyncDetailsSheet.h"
 #include "syncsettings/SyncKeySetup.h"
@@ -147,22 +148,22 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
     m_assetsGroup = new SettingsGroupView(L("sync.section.assets"), L("sync.assets.desc"),
                                           SettingsAnchor::historySyncAssets, &navigator(), column());
     SettingsService& settings = m_deps.settings;
-    auto bindPicker = [this, &settings](QComboBox* picker, const Setting<std::int64_t>& setting) {
-        connect(picker, &QComboBox::activated, this, [picker, &settings, &setting](int index) {
-            settings.set(setting, picker->itemData(index).value<qint64>());
+    auto bindPicker = [this, &settings](QComboBox* picker, std::int64_t SyncSettings::*limit) {
+        connect(picker, &QComboBox::activated, this, [picker, &settings, limit](int index) {
+            settings.set(limit, picker->itemData(index).value<qint64>());
         });
     };
     m_uploadLimit = syncLimitPicker(kUploadLimitOptions, L("sync.assets.uploadLimit"), texts);
     m_uploadLimit->setObjectName(QStringLiteral("syncUploadLimit"));
-    bindPicker(m_uploadLimit, setting::syncImageAssetLimitMB);
+    bindPicker(m_uploadLimit, &SyncSettings::imageAssetLimitMB);
     m_assetsGroup->addRow(SettingsRow::make(L("sync.assets.uploadLimit"), m_uploadLimit));
     m_prefetch = syncLimitPicker(kPrefetchOptions, L("sync.assets.prefetch"), texts);
     m_prefetch->setObjectName(QStringLiteral("syncPrefetch"));
-    bindPicker(m_prefetch, setting::syncAssetPrefetchMB);
+    bindPicker(m_prefetch, &SyncSettings::assetPrefetchMB);
     m_assetsGroup->addRow(SettingsRow::make(L("sync.assets.prefetch"), m_prefetch));
     m_fileContent = syncLimitPicker(kFileContentOptions, L("sync.assets.fileContent"), texts);
     m_fileContent->setObjectName(QStringLiteral("syncFileContent"));
-    bindPicker(m_fileContent, setting::syncFileContentMB);
+    bindPicker(m_fileContent, &SyncSettings::fileContentMB);
     m_assetsGroup->addRow(SettingsRow::make(L("sync.assets.fileContent"), m_fileContent,
                                             {L("sync.assets.fileContent.desc"), false, {}, {}}));
     addGroup(m_assetsGroup);
@@ -175,7 +176,7 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
         refresh();
     });
     m_subscription =
-        settings.subscribe(SettingsGroup::sync, [this](const AppSettings& before, const AppSettings& now) {
+        settings.subscribe<SyncSettings>([this](const SyncSettings& before, const SyncSettings& now) {
             // The form depends on whether a complete server is set.
             if (SyncServerSettings::of(before).isComplete() != SyncServerSettings::of(now).isComplete())
                 rebuildSyncGroup();
@@ -224,7 +225,7 @@ QString ClipboardSyncSubPage::unavailableText() const
 void ClipboardSyncSubPage::rebuildSyncGroup()
 {
     const Localizer& texts = m_deps.texts;
-    const bool serverSet = SyncServerSettings::of(m_deps.settings.current()).isComplete();
+    const bool serverSet = SyncServerSettings::of(m_deps.settings.current<SyncSettings>()).isComplete();
     const auto availability = m_deps.status.availability();
     const bool full = availability == SyncStatusModel::Availability::ok && serverSet;
     // The not-available form is made anew: its reason may have changed.
@@ -383,8 +384,8 @@ void ClipboardSyncSubPage::buildFullForm()
 
 void ClipboardSyncSubPage::refresh()
 {
-    const AppSettings& settings = m_deps.settings.current();
-    const bool usable = settings.syncEnabled;
+    const SyncSettings& settings = m_deps.settings.current<SyncSettings>();
+    const bool usable = settings.enabled;
     const Localizer& texts = m_deps.texts;
 
     if (m_fullForm) {
@@ -439,9 +440,9 @@ void ClipboardSyncSubPage::refresh()
     }
 
     dimUnlessUsable(*m_assetsGroup, usable);
-    settingskit::selectData(*m_uploadLimit, QVariant::fromValue<qint64>(settings.syncImageAssetLimitMB));
-    settingskit::selectData(*m_prefetch, QVariant::fromValue<qint64>(settings.syncAssetPrefetchMB));
-    settingskit::selectData(*m_fileContent, QVariant::fromValue<qint64>(settings.syncFileContentMB));
+    settingskit::selectData(*m_uploadLimit, QVariant::fromValue<qint64>(settings.imageAssetLimitMB));
+    settingskit::selectData(*m_prefetch, QVariant::fromValue<qint64>(settings.assetPrefetchMB));
+    settingskit::selectData(*m_fileContent, QVariant::fromValue<qint64>(settings.fileContentMB));
 }
 
 void ClipboardSyncSubPage::statusChanged()
@@ -467,13 +468,13 @@ void ClipboardSyncSubPage::switchFlipped(bool on)
 {
     SettingsService& settings = m_deps.settings;
     if (!on) {
-        settings.set(setting::syncEnabled, false);
+        settings.set(&SyncSettings::enabled, false);
         return;
     }
     // Shown off until sync is really on.
     m_switch->setChecked(false);
     if (m_checkingKey || m_keySetup) return;
-    const SyncServerSettings server = SyncServerSettings::of(settings.current());
+    const SyncServerSettings server = SyncServerSettings::of(settings.current<SyncSettings>());
     if (!server.isComplete()) return;
     m_checkingKey = true;
     const QString account = server.keyAccount();
@@ -485,7 +486,7 @@ void ClipboardSyncSubPage::switchFlipped(bool on)
             return;
         }
         if (*stored && SyncKeySetup::decodedKey(**stored)) {
-            m_deps.settings.set(setting::syncEnabled, true);
+            m_deps.settings.set(&SyncSettings::enabled, true);
             return;
         }
         openKeySetup(account);
@@ -511,7 +512,7 @@ void ClipboardSyncSubPage::openKeySetup(const QString& keyAccount)
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &SyncKeySetup::keyStored, this,
-            [this] { m_deps.settings.set(setting::syncEnabled, true); });
+            [this] { m_deps.settings.set(&SyncSettings::enabled, true); });
     m_keySetup = sheet;
     sheet->open();
 }

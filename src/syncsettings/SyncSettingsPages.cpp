@@ -1,5 +1,7 @@
 #include "syncsettings/SyncSettingsPages.h"
 
+#include <utility>
+
 namespace tulvo {
 
 namespace {
@@ -68,9 +70,23 @@ std::vector<SettingsSearchRow> syncSearchRows()
 
 } // namespace
 
-std::vector<SettingsPageContribution> syncSettingsPages()
+std::vector<SettingsPageContribution> syncSettingsPages(std::function<bool()> offered,
+                                                        SettingsPageContribution::SubPageBuilder subPage)
 {
-    return {{.section = SettingsSection::clipboard, .searchRows = syncSearchRows()}};
+    SettingsPageContribution sync{
+        .section = SettingsSection::clipboard,
+        .clipboardSubTab = ClipboardSubTab::sync,
+        .subPage = std::move(subPage),
+        .searchRows = syncSearchRows(),
+        .placeOffered =
+            [offered = std::move(offered)](const SettingsTarget& target) {
+                return target.section != SettingsSection::clipboard ||
+                       target.clipboardSubTab != ClipboardSubTab::sync || offered();
+            },
+    };
+    std::vector<SettingsPageContribution> pages;
+    pages.push_back(std::move(sync));
+    return pages;
 }
 
 } // namespace tulvo

@@ -6,6 +6,7 @@
 #include "history/HistorySettings.h"
 #include "sync/RecordingSyncEngine.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncSettings.h"
 
 #include <algorithm>
 
@@ -17,8 +18,8 @@ protected:
     void launchSyncing()
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.syncEnabled = true;
+        SyncSettings settings = settingsStore.load<SyncSettings>();
+        settings.enabled = true;
         settingsStore.save(settings);
         syncEngine = engine;
         launch();

@@ -22,6 +22,7 @@
 #include "settingswindow/GeneralSettings.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "syncdata/SyncKey.h"
 
 #include <QDBusConnectionInterface>
@@ -307,12 +308,14 @@ protected:
         launch.showPanelAtStartup = false;
         settingsStore.save(launch);
         AppSettings appSettings = settingsStore.load();
-        appSettings.syncEnabled = true;
-        appSettings.syncServerHost = settings.host;
-        appSettings.syncServerPort = settings.port;
-        appSettings.syncServerDatabase = settings.database;
-        appSettings.syncServerUser = settings.user;
         settingsStore.save(appSettings);
+        SyncSettings syncSettings = settingsStore.load<SyncSettings>();
+        syncSettings.enabled = true;
+        syncSettings.serverHost = settings.host;
+        syncSettings.serverPort = settings.port;
+        syncSettings.serverDatabase = settings.database;
+        syncSettings.serverUser = settings.user;
+        settingsStore.save(syncSettings);
 
         computer.application.setProcessEnvironment(computer.environment());
         computer.application.setProcessChannelMode(QProcess::MergedChannels);

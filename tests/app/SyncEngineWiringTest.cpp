@@ -14,6 +14,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncScheduler.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "syncdata/SyncKey.h"
 #include "syncsettings/SyncKeySetup.h"
 
@@ -32,11 +33,11 @@ const QString kHistoryZone = SyncConfig::historyZoneName.toString();
 const QString kPassword = QStringLiteral("correct horse");
 
 // A server as the sync page sets it.
-void configureServer(AppSettings& settings, const QString& database)
+void configureServer(SyncSettings& settings, const QString& database)
 {
-    settings.syncServerHost = QStringLiteral("sync.example.org");
-    settings.syncServerDatabase = database;
-    settings.syncServerUser = QStringLiteral("ada");
+    settings.serverHost = QStringLiteral("sync.example.org");
+    settings.serverDatabase = database;
+    settings.serverUser = QStringLiteral("ada");
 }
 
 // A history's newest live clips.
@@ -115,12 +116,14 @@ protected:
         launch.showPanelAtStartup = false;
         settingsStore.save(launch);
         AppSettings settings = settingsStore.load();
-        settings.syncEnabled = enabled;
-        if (database) {
-            configureServer(settings, *database);
-            storeSecrets(keyring, SyncServerSettings::of(settings));
-        }
         settingsStore.save(settings);
+        SyncSettings sync = settingsStore.load<SyncSettings>();
+        sync.enabled = enabled;
+        if (database) {
+            configureServer(sync, *database);
+            storeSecrets(keyring, SyncServerSettings::of(sync));
+        }
+        settingsStore.save(sync);
     }
 
     void storeSecrets(FakeSecretStore& keyring, const SyncServerSettings& server)
@@ -189,22 +192,22 @@ TEST_F(SyncEngineWiringTest, TheEngineRunsOnTheServerTheSettingsNameAndMovesWith
     EXPECT_TRUE(delegate->commands().features().has(Feature::sync));
 
     // The sync page sets a server: the engine starts on it with the keyring's password.
-    AppSettings server = delegate->settingsService().current();
+    SyncSettings server = delegate->settingsService().current<SyncSettings>();
     configureServer(server, u"tulvo"_qs);
     storeSecrets(*platform->syncKeyring, SyncServerSettings::of(server));
-    delegate->settingsService().update(SettingsGroup::sync,
-                                       [](AppSettings& settings) { configureServer(settings, u"tulvo"_qs); });
+    delegate->settingsService().update<SyncSettings>(
+        [](SyncSettings& settings) { configureServer(settings, u"tulvo"_qs); });
     ASSERT_TRUE(runs(engine()));
     ASSERT_FALSE(platform->syncCloudLogins.empty());
     EXPECT_EQ(platform->syncCloudLogins.back(),
               std::make_pair(QStringLiteral("ada@sync.example.org/tulvo"), kPassword));
 
     // Another database while it runs: it stops and starts again there.
-    AppSettings moved = delegate->settingsService().current();
+    SyncSettings moved = delegate->settingsService().current<SyncSettings>();
     configureServer(moved, u"elsewhere"_qs);
     storeSecrets(*platform->syncKeyring, SyncServerSettings::of(moved));
-    delegate->settingsService().update(
-        SettingsGroup::sync, [](AppSettings& settings) { configureServer(settings, u"elsewhere"_qs); });
+    delegate->settingsService().update<SyncSettings>(
+        [](SyncSettings& settings) { configureServer(settings, u"elsewhere"_qs); });
     ASSERT_TRUE(driveUntil([&] {
         return platform->syncCloudLogins.back().first == u"ada@sync.example.org/elsewhere" &&
                engine().status().state != SyncEngine::State::stopped;
@@ -212,8 +215,7 @@ TEST_F(SyncEngineWiringTest, TheEngineRunsOnTheServerTheSettingsNameAndMovesWith
 
     // Turning sync off stops it; the server is not asked again.
     const std::size_t logins = platform->syncCloudLogins.size();
-    delegate->settingsService().update(SettingsGroup::sync,
-                                       [](AppSettings& settings) { settings.syncEnabled = false; });
+    delegate->settingsService().set(&SyncSettings::enabled, false);
     ASSERT_TRUE(driveUntil([&] { return engine().status().stopReason == u"gated-off"; }));
     EXPECT_EQ(platform->syncCloudLogins.size(), logins);
 }
@@ -282,8 +284,7 @@ TEST_F(SyncEngineWiringTest, ARemoteImagesDownloadButtonBringsItsOriginalThrough
     launch();
     OtherComputer& desk = launchOther();
     // The desk fetches no original by itself.
-    desk.delegate->settingsService().update(SettingsGroup::sync,
-                                            [](AppSettings& settings) { settings.syncAssetPrefetchMB = 0; });
+    desk.delegate->settingsService().set(&SyncSettings::assetPrefetchMB, 0);
     const QByteArray png = pngOf(Qt::darkMagenta);
     platform->pasteboard->setItems({{Representation{UTI::png, png}}});
     pollClipboard();
@@ -333,8 +334,8 @@ TEST_F(SyncEngineWiringTest, ThePanelsUploadCommandSendsTheSelectedImagesOrigina
     prepare(defaults, *platform->syncKeyring, QStringLiteral("tulvo"));
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.syncImageAssetLimitMB = 0;
+        SyncSettings settings = settingsStore.load<SyncSettings>();
+        settings.imageAssetLimitMB = 0;
         settingsStore.save(settings);
     }
     launch();

@@ -12,6 +12,7 @@
 #include "settingswindow/SettingsWindowModule.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "syncdata/SyncItemSnapshot.h"
 #include "syncdata/SyncKey.h"
 #include "syncsettings/SyncDetailsSheet.h"
@@ -91,11 +92,11 @@ protected:
     void launchWithSync(bool enabled)
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.syncServerHost = u"sync.example.org"_qs;
-        settings.syncServerDatabase = u"tulvo"_qs;
-        settings.syncServerUser = u"ada"_qs;
-        settings.syncEnabled = enabled;
+        SyncSettings settings = settingsStore.load<SyncSettings>();
+        settings.serverHost = u"sync.example.org"_qs;
+        settings.serverDatabase = u"tulvo"_qs;
+        settings.serverUser = u"ada"_qs;
+        settings.enabled = enabled;
         settingsStore.save(settings);
         // This computer has its key already when sync is on.
         if (enabled) {

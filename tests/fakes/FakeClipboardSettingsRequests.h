@@ -21,7 +21,7 @@ class FakeClipboardSettingsRequests final : public ClipboardSettingsRequests {
 public:
     using Part = ClipboardSettingsPart;
 
-    static std::set<Part> allParts() { return {Part::categoriesTab, Part::syncTab}; }
+    static std::set<Part> allParts() { return {Part::categoriesTab}; }
 
     explicit FakeClipboardSettingsRequests(std::set<Part> offered = {}) : offered(std::move(offered)) {}
 

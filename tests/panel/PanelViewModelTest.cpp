@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "pin/PinSettings.h"
 #include "platform/desktop/PressureStallMemoryPressure.h"
 
 #include <unistd.h>
@@ -56,7 +57,6 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
          editing(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }), true},
         {"pin shortcut", [](SettingsService& s) { s.set(&HotkeySettings::pinFirstItem, std::nullopt); },
          true},
-        {"sync", editing(SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +64,10 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
         c.change(*settings);
         EXPECT_EQ(signals["settings"], before + (c.announced ? 1 : 0));
     }
+    // Nor is another area's own record.
+    const int beforePin = signals["settings"];
+    settings->set(&PinSettings::showsShadow, false);
+    EXPECT_EQ(signals["settings"], beforePin);
     EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);
 }
 

@@ -66,8 +66,9 @@ TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrde
     // The contributed sub-tabs stand where the bar puts them, whatever order they were given in.
     FakeClipboardSubTab favorites(ClipboardSubTab::favorites);
     FakeClipboardSubTab history(ClipboardSubTab::history);
+    FakeClipboardSubTab sync(ClipboardSubTab::sync);
     auto windowDeps = deps();
-    windowDeps.pages = {favorites.contribution(), history.contribution()};
+    windowDeps.pages = {sync.contribution(), favorites.contribution(), history.contribution()};
     SettingsRootView root(windowDeps);
     registerSettingsPages(root);
     FakeClipboardSettingsRequests requests(FakeClipboardSettingsRequests::allParts());

@@ -57,10 +57,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.categories, FilterCategory::builtinDefaults());
     EXPECT_TRUE(d.previewVisible);
     EXPECT_TRUE(d.resetSearchOnPanelHide);
-    EXPECT_FALSE(d.syncEnabled);
-    EXPECT_EQ(d.syncImageAssetLimitMB, 20);
-    EXPECT_EQ(d.syncAssetPrefetchMB, 10);
-    EXPECT_EQ(d.syncFileContentMB, 0);
 }
 
 TEST(AppSettingsTest, Clamps)
@@ -91,7 +87,7 @@ TEST(AppSettingsTest, EqualityIsFieldByFieldAndOrderMatters)
     b.windowOriginX = 0.0;
     EXPECT_NE(a, b); // absent is not zero
     b = a;
-    b.syncFileContentMB = 1; // the last field counts too
+    b.translationKeyFlags[u"deepl"_qs] = true; // the last field counts too
     EXPECT_NE(a, b);
 }
 

@@ -80,10 +80,6 @@ inline AppSettings changedRecord()
         FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
     s.previewVisible = false;
     s.resetSearchOnPanelHide = false;
-    s.syncEnabled = true;
-    s.syncImageAssetLimitMB = 5;
-    s.syncAssetPrefetchMB = 1;
-    s.syncFileContentMB = 100;
     s.screenshotLoupeZoom = 4;
     s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
     s.screenshotHintPanelHidden = true;
@@ -92,7 +88,6 @@ inline AppSettings changedRecord()
     s.captureSaveFolderBookmark = QByteArray("bookmark");
     s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
     s.captureDeleteSkipsConfirmation = true;
-    s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.presentationScope = u"allScreens"_qs;
     s.presentationMagnifier = true;
     s.presentationMagnifierZoom = 3.5;

@@ -95,12 +95,13 @@ TEST_F(SettingFieldsTest, AnEditOnBehalfOfADescriptorsGroupCannotReachAnotherGro
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     followEveryGroup();
-    EXPECT_DEBUG_DEATH(service->update(setting::previewVisible.group,
-                                       [](AppSettings& s) {
-                                           s.previewVisible = false;
-                                           s.syncEnabled = true;
-                                       }),
-                       "refused an edit of the group panel that changes fields of other groups: syncEnabled");
+    EXPECT_DEBUG_DEATH(
+        service->update(setting::previewVisible.group,
+                        [](AppSettings& s) {
+                            s.previewVisible = false;
+                            s.appLanguage = AppLanguage::de;
+                        }),
+        "refused an edit of the group panel that changes fields of other groups: appLanguage");
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(service->current(), AppSettings::defaults());
     EXPECT_EQ(reloaded().previewVisible, AppSettings::defaults().previewVisible);
@@ -113,7 +114,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
 {
     const QString filePath = folder.filePath(u"old.json"_qs);
     const std::map<QString, UserDefaults::Value> oldValues{
-        {u"syncPublishedCategories"_qs, UserDefaults::Value(QByteArray(R"([{"id":"a","published":true}])"))},
     };
     {
         UserDefaults old(filePath);
@@ -125,7 +125,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     SettingsStore oldStore(file);
     SettingsService loaded(oldStore);
     const AppSettings& record = loaded.current();
-    EXPECT_EQ(record.syncPublishedCategories, QByteArray(R"([{"id":"a","published":true}])"));
 
     // A change of another field saves the record whole: the old values stay as they were stored.
     loaded.set(setting::previewVisible, false);

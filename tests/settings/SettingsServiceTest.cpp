@@ -107,14 +107,14 @@ TEST_F(SettingsServiceTest, AnEditOfAnotherGroupsFieldIsRefused)
     followEveryGroup();
     const auto crossing = [](AppSettings& settings) {
         settings.listWidth = 300;    // the panel's
-        settings.syncEnabled = true; // sync's
+        settings.appLanguage = AppLanguage::de; // the language's
     };
     EXPECT_DEBUG_DEATH(service->update(SettingsGroup::panel, crossing),
-                       "refused an edit of the group panel that changes fields of other groups: syncEnabled");
+                       "refused an edit of the group panel that changes fields of other groups: appLanguage");
     // Release builds go on without it: nothing is kept, saved or told.
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(service->current().listWidth, AppSettings::defaults().listWidth);
-    EXPECT_EQ(reloaded().syncEnabled, AppSettings::defaults().syncEnabled);
+    EXPECT_EQ(reloaded().appLanguage, AppSettings::defaults().appLanguage);
 }
 
 TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThem)
@@ -228,7 +228,7 @@ TEST_F(SettingsServiceTest, StartsFromTheStoredRecord)
 {
     AppSettings stored = AppSettings::defaults();
     stored.listWidth = 301;
-    stored.syncEnabled = true;
+    stored.appLanguage = AppLanguage::de;
     store.save(stored);
     SettingsService loaded(store);
     EXPECT_EQ(differingFields(loaded.current(), stored), kNoDifferences);

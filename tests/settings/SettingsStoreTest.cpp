@@ -108,10 +108,6 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         {u"annotationDrawModifier"_qs, u"control"_qs},
         {u"previewVisible"_qs, true},
         {u"resetSearchOnPanelHide"_qs, true},
-        {u"syncEnabled"_qs, false},
-        {u"syncImageAssetLimitMB"_qs, V(std::int64_t{20})},
-        {u"syncAssetPrefetchMB"_qs, V(std::int64_t{10})},
-        {u"syncFileContentMB"_qs, V(std::int64_t{0})},
     };
     EXPECT_EQ(SettingsStore::registeredDefaults(), expected);
     // Registered with the user defaults the store was made over, so read through them, but not written.
@@ -179,14 +175,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
                          u"resetSearchOnPanelHide"_qs,
-                         u"syncEnabled"_qs,
-                         u"syncImageAssetLimitMB"_qs,
-                         u"syncAssetPrefetchMB"_qs,
-                         u"syncFileContentMB"_qs,
-                         u"sync.server.host"_qs,
-                         u"sync.server.port"_qs,
-                         u"sync.server.database"_qs,
-                         u"sync.server.user"_qs,
                          u"screenshot.loupeZoom"_qs,
                          u"screenshot.lastRegionGlobal"_qs,
                          u"screenshot.hintPanelHidden"_qs,
@@ -195,7 +183,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"capture.saveFolderBookmark"_qs,
                          u"capture.saveFolder"_qs,
                          u"capture.delete.skipConfirmation"_qs,
-                         u"syncPublishedCategories"_qs,
                          u"presentation.scope"_qs,
                          u"presentation.magnifier"_qs,
                          u"presentation.magnifierZoom"_qs,

@@ -60,11 +60,11 @@ TEST(SyncServerIdentityTest, TheIdentityAndTheKeyringAccountsNameTheServer)
     EXPECT_TRUE(serverOf("").identity().isEmpty());
     EXPECT_TRUE(serverOf("").keyAccount().isEmpty());
 
-    AppSettings settings;
+    SyncSettings settings;
     EXPECT_TRUE(syncServerIdentity(settings).isEmpty());
-    settings.syncServerHost = QStringLiteral(" db.example.org ");
-    settings.syncServerDatabase = QStringLiteral("tulvo");
-    settings.syncServerUser = QStringLiteral("ada");
+    settings.serverHost = QStringLiteral(" db.example.org ");
+    settings.serverDatabase = QStringLiteral("tulvo");
+    settings.serverUser = QStringLiteral("ada");
     EXPECT_EQ(syncServerIdentity(settings), QStringLiteral("ada@db.example.org/tulvo"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "storage/StoreFixture.h"
 #include "sync/SyncPanelShowing.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncTestRig.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ class SyncWiringTest : public ::testing::Test, public sync_testing::SyncTestRig,
 protected:
     SyncWiringTest()
     {
-        edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = true; });
+        service.set(&SyncSettings::enabled, true);
         // The settings service as the application has it: each change of the history record
         // republishes the policy. Counted: the changes the wiring writes.
         followed.push_back(service.subscribe<HistorySettings>(
@@ -124,7 +125,7 @@ TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
     EXPECT_TRUE(status.status().devices[0].isCurrent);
     EXPECT_FALSE(status.status().devices[1].isCurrent);
 
-    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = false; });
+    service.set(&SyncSettings::enabled, false);
     wiring->reevaluate();
     mainQueue->runPending();
     EXPECT_EQ(engine->stopReasons, QStringList{u"gated-off"_qs});
@@ -193,7 +194,7 @@ TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
 TEST_F(SyncWiringTest, ACategoryChangedWhileSyncWasOffIsPublishedWithItsTimeWhenSyncStarts)
 {
     manual(u"Work"_qs);
-    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = false; });
+    service.set(&SyncSettings::enabled, false);
     wiring = makeWiring(engine);
     wiring->reevaluate();
     const double changedAt = clock->now();
@@ -202,7 +203,7 @@ TEST_F(SyncWiringTest, ACategoryChangedWhileSyncWasOffIsPublishedWithItsTimeWhen
     EXPECT_TRUE(engine->published.empty());
 
     clock->advance(3600);
-    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = true; });
+    service.set(&SyncSettings::enabled, true);
     wiring->reevaluate();
     ASSERT_EQ(engine->published.size(), 1u);
     EXPECT_EQ(engine->published[0][0].name, u"Office"_qs);

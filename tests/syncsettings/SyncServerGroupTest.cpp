@@ -50,13 +50,13 @@ TEST_F(SyncServerGroupTest, TheFieldsAreWrittenToTheSettingsAndFollowThem)
     EXPECT_EQ(group->portField()->text(), QStringLiteral("5432"));
     typeServer(*group, QStringLiteral("sync.example.org"));
     type(group->portField(), QStringLiteral("6543"));
-    const AppSettings& now = settings.current();
-    EXPECT_EQ(now.syncServerHost, QStringLiteral("sync.example.org"));
-    EXPECT_EQ(now.syncServerPort, 6543);
-    EXPECT_EQ(now.syncServerDatabase, QStringLiteral("tulvo"));
-    EXPECT_EQ(now.syncServerUser, QStringLiteral("ada"));
+    const SyncSettings& now = settings.current<SyncSettings>();
+    EXPECT_EQ(now.serverHost, QStringLiteral("sync.example.org"));
+    EXPECT_EQ(now.serverPort, 6543);
+    EXPECT_EQ(now.serverDatabase, QStringLiteral("tulvo"));
+    EXPECT_EQ(now.serverUser, QStringLiteral("ada"));
     EXPECT_EQ(syncServerIdentity(now), QStringLiteral("ada@sync.example.org/tulvo"));
-    settings.set(setting::syncServerUser, QStringLiteral("grace"));
+    settings.set(&SyncSettings::serverUser, QStringLiteral("grace"));
     EXPECT_EQ(group->userField()->text(), QStringLiteral("grace"));
 }
 
@@ -69,12 +69,12 @@ TEST_F(SyncServerGroupTest, AHostCarryingItsOwnConnectionOptionsIsRefused)
                                QStringLiteral("host='evil'")};
     for (const QString& host : refused) {
         type(group->hostField(), host);
-        EXPECT_EQ(settings.current().syncServerHost, QStringLiteral("sync.example.org"))
+        EXPECT_EQ(settings.current<SyncSettings>().serverHost, QStringLiteral("sync.example.org"))
             << host.toStdString();
         EXPECT_EQ(group->statusLine()->text(), localized("sync.server.problem.hostInvalid"));
     }
     type(group->portField(), QStringLiteral("0"));
-    EXPECT_EQ(settings.current().syncServerPort, 5432);
+    EXPECT_EQ(settings.current<SyncSettings>().serverPort, 5432);
 }
 
 TEST_F(SyncServerGroupTest, ThePasswordGoesToTheKeyringAndNeverToTheSettingsFile)

@@ -12,6 +12,7 @@
 #include "fakes/ManualExecutor.h"
 
 #include "sync/SyncServerIdentity.h"
+#include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "syncsettings/SyncSettingsPage.h"
 
@@ -48,12 +49,12 @@ protected:
     // A complete server, sync that can run here, and `enabled` as the switch's setting.
     void setUpServer(bool enabled = true)
     {
-        settings.update(SettingsGroup::sync, [enabled](AppSettings& s) {
-            s.syncServerHost = QStringLiteral("sync.example.org");
-            s.syncServerPort = 5432;
-            s.syncServerDatabase = QStringLiteral("tulvo");
-            s.syncServerUser = QStringLiteral("ada");
-            s.syncEnabled = enabled;
+        settings.update<SyncSettings>([enabled](SyncSettings& s) {
+            s.serverHost = QStringLiteral("sync.example.org");
+            s.serverPort = 5432;
+            s.serverDatabase = QStringLiteral("tulvo");
+            s.serverUser = QStringLiteral("ada");
+            s.enabled = enabled;
         });
         status.setAvailability(SyncStatusModel::Availability::ok);
     }

@@ -59,10 +59,10 @@ TEST_F(SyncSettingsPageTest, TheSyncGroupShowsWhyItIsUnavailableUntilAServerIsSe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings.update(SettingsGroup::sync, [&c](AppSettings& s) {
-            s.syncServerHost = c.server ? QStringLiteral("sync.example.org") : QString();
-            s.syncServerDatabase = c.server ? QStringLiteral("tulvo") : QString();
-            s.syncServerUser = c.server ? QStringLiteral("ada") : QString();
+        settings.update<SyncSettings>([&c](SyncSettings& s) {
+            s.serverHost = c.server ? QStringLiteral("sync.example.org") : QString();
+            s.serverDatabase = c.server ? QStringLiteral("tulvo") : QString();
+            s.serverUser = c.server ? QStringLiteral("ada") : QString();
         });
         status.setAvailability(c.availability);
         auto page = makePage();
@@ -78,10 +78,10 @@ TEST_F(SyncSettingsPageTest, TheSyncGroupShowsWhyItIsUnavailableUntilAServerIsSe
 
 TEST_F(SyncSettingsPageTest, TheFormFollowsTheAvailabilityLive)
 {
-    settings.update(SettingsGroup::sync, [](AppSettings& s) {
-        s.syncServerHost = QStringLiteral("/run/postgresql");
-        s.syncServerDatabase = QStringLiteral("tulvo");
-        s.syncServerUser = QStringLiteral("ada");
+    settings.update<SyncSettings>([](SyncSettings& s) {
+        s.serverHost = QStringLiteral("/run/postgresql");
+        s.serverDatabase = QStringLiteral("tulvo");
+        s.serverUser = QStringLiteral("ada");
     });
     auto page = makePage();
     EXPECT_FALSE(page->showsSyncControls());
@@ -89,7 +89,7 @@ TEST_F(SyncSettingsPageTest, TheFormFollowsTheAvailabilityLive)
     EXPECT_TRUE(page->showsSyncControls());
     ASSERT_NE(page->syncSwitch(), nullptr);
     // Clearing the server takes the controls away again.
-    settings.set(setting::syncServerHost, QString());
+    settings.set(&SyncSettings::serverHost, QString());
     EXPECT_FALSE(page->showsSyncControls());
     EXPECT_EQ(page->unavailableText(), localized("sync.unavailable.noServer"));
 }
@@ -110,7 +110,7 @@ TEST_F(SyncSettingsPageTest, WithSyncOffTheStatusAndLimitsAreDimmedAndHideUpload
     EXPECT_FALSE(page->uploadRow()->isVisible());
     EXPECT_FALSE(page->errorRow()->isVisible());
 
-    settings.set(setting::syncEnabled, true);
+    settings.set(&SyncSettings::enabled, true);
     EXPECT_TRUE(page->statusBlock()->isEnabled());
     EXPECT_DOUBLE_EQ(syncOpacityOf(page->statusBlock()), 1.0);
     EXPECT_TRUE(page->assetsGroup()->isEnabled());
@@ -285,10 +285,10 @@ TEST_F(SyncSettingsPageTest, TheLimitPickersShowTheStoredLimitAndWriteAChoice)
 
     Q_EMIT page->uploadLimitPicker()->activated(4);
     Q_EMIT page->fileContentPicker()->activated(2);
-    EXPECT_EQ(settings.current().syncImageAssetLimitMB, 10000);
-    EXPECT_EQ(settings.current().syncFileContentMB, 100);
+    EXPECT_EQ(settings.current<SyncSettings>().imageAssetLimitMB, 10000);
+    EXPECT_EQ(settings.current<SyncSettings>().fileContentMB, 100);
     // A stored value that is no option selects none.
-    settings.set(setting::syncImageAssetLimitMB, 30);
+    settings.set(&SyncSettings::imageAssetLimitMB, 30);
     EXPECT_EQ(page->uploadLimitPicker()->currentIndex(), -1);
 }
 
@@ -310,7 +310,7 @@ TEST_F(SyncSettingsPageTest, TheSheetsOpenFromTheirRows)
 TEST_F(SyncSettingsPageTest, TheSearchEntriesOfSyncLandOnGroupsOfThePageInBothForms)
 {
     std::vector<SettingsTarget> targets;
-    for (const SettingsPageContribution& page : syncSettingsPages())
+    for (const SettingsPageContribution& page : syncSettingsPages([] { return true; }, {}))
         for (const SettingsSearchRow& row : page.searchRows)
             if (row.target.clipboardSubTab == ClipboardSubTab::sync) targets.push_back(row.target);
     ASSERT_GE(targets.size(), 8u);
@@ -333,14 +333,14 @@ TEST_F(SyncSettingsPageTest, SwitchingOnWithAStoredKeyTurnsSyncOnWithoutAsking)
     auto page = makePage();
     page->syncSwitch()->click();
     // Nothing is on before the keyring answered.
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
     settle();
-    EXPECT_TRUE(settings.current().syncEnabled);
+    EXPECT_TRUE(settings.current<SyncSettings>().enabled);
     EXPECT_EQ(page->keySetup(), nullptr);
     EXPECT_TRUE(page->syncSwitch()->isChecked());
 
     page->syncSwitch()->click();
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
 }
 
 TEST_F(SyncSettingsPageTest, TheFirstDeviceMakesAKeyShowsItsCodeOnceAndStoresItAfterConfirmation)
@@ -352,7 +352,7 @@ TEST_F(SyncSettingsPageTest, TheFirstDeviceMakesAKeyShowsItsCodeOnceAndStoresItA
     settle();
     SyncKeySetup* setup = page->keySetup();
     ASSERT_NE(setup, nullptr);
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
     setup->firstDeviceButton()->click();
     ASSERT_EQ(setup->screen(), SyncKeySetup::Screen::newKey);
     const QString code = setup->shownCode();
@@ -366,12 +366,12 @@ TEST_F(SyncSettingsPageTest, TheFirstDeviceMakesAKeyShowsItsCodeOnceAndStoresItA
     setup->savedConfirmation()->setChecked(true);
     ASSERT_TRUE(setup->finishButton()->isEnabled());
     setup->finishButton()->click();
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
     settle();
     const auto stored = secrets->item(exampleServer().keyAccount());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(SyncKeySetup::decodedKey(*stored), parsed.value());
-    EXPECT_TRUE(settings.current().syncEnabled);
+    EXPECT_TRUE(settings.current<SyncSettings>().enabled);
     // Neither the code nor the key reached the settings file.
     QFile file(folder.filePath(QStringLiteral("settings.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -419,7 +419,7 @@ TEST_F(SyncSettingsPageTest, AnotherDeviceRefusesAMistypedCodeAndTakesTheRightOn
     setup->useCodeButton()->click();
     settle();
     EXPECT_EQ(SyncKeySetup::decodedKey(secrets->item(exampleServer().keyAccount()).value_or(QString())), key);
-    EXPECT_TRUE(settings.current().syncEnabled);
+    EXPECT_TRUE(settings.current<SyncSettings>().enabled);
 }
 
 TEST_F(SyncSettingsPageTest, AKeyringThatCannotStoreTheKeyLeavesSyncOffAndSaysSo)
@@ -435,7 +435,7 @@ TEST_F(SyncSettingsPageTest, AKeyringThatCannotStoreTheKeyLeavesSyncOffAndSaysSo
     setup->savedConfirmation()->setChecked(true);
     setup->finishButton()->click();
     settle();
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
     EXPECT_EQ(page->keySetup(), setup);
     EXPECT_EQ(setup->problemLine()->text(),
               texts->text(QStringLiteral("sync.key.storeFailed"), QStringLiteral("the keyring is locked")));
@@ -443,7 +443,7 @@ TEST_F(SyncSettingsPageTest, AKeyringThatCannotStoreTheKeyLeavesSyncOffAndSaysSo
     secrets->writeFailure.reset();
     setup->finishButton()->click();
     settle();
-    EXPECT_TRUE(settings.current().syncEnabled);
+    EXPECT_TRUE(settings.current<SyncSettings>().enabled);
 }
 
 TEST_F(SyncSettingsPageTest, AKeySheetClosedEarlyStoresNothing)
@@ -458,7 +458,7 @@ TEST_F(SyncSettingsPageTest, AKeySheetClosedEarlyStoresNothing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle();
     EXPECT_EQ(secrets->writes(), 0);
-    EXPECT_FALSE(settings.current().syncEnabled);
+    EXPECT_FALSE(settings.current<SyncSettings>().enabled);
     EXPECT_FALSE(page->syncSwitch()->isChecked());
 }
 
@@ -473,7 +473,7 @@ TEST_F(SyncSettingsPageTest, ThePageIsDrawnInTheChosenAppearance)
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         status.setAvailability(SyncStatusModel::Availability::buildUnsupported);
-        settings.update(SettingsGroup::sync, [](AppSettings& s) { s.syncServerHost.clear(); });
+        settings.update<SyncSettings>([](SyncSettings& s) { s.serverHost.clear(); });
         {
             auto page = makePage();
             page->setPalette(controller.window()->palette());

@@ -14,18 +14,22 @@ namespace tulvo {
 
 class SyncSettingsPagesTest : public SettingsWindowFixture {
 protected:
-    // The search entries of a window with the clipboard section over `clipboard` and the sync's
-    // entries, in a build with or without sync.
-    std::vector<SettingsSearchEntry> entries(ClipboardSettingsRequests& clipboard, bool withSync)
+    // The search entries of a window with the clipboard section and the sync's sub-tab, offered or
+    // not, in a build with or without sync.
+    std::vector<SettingsSearchEntry> entries(bool subTabOffered, bool withSync)
     {
         auto windowDeps = withSync ? deps({Feature::settingsWindow, Feature::sync}) : deps();
         windowDeps.pages = panelSettingsPages(&clipboard);
-        for (SettingsPageContribution& page : syncSettingsPages())
+        const auto subPage = [](SettingsRootView&, QWidget* parent) { return new QWidget(parent); };
+        for (SettingsPageContribution& page :
+             syncSettingsPages([subTabOffered] { return subTabOffered; }, subPage))
             windowDeps.pages.push_back(std::move(page));
         SettingsRootView root(windowDeps);
         registerSettingsPages(root);
         return root.searchEntries();
     }
+
+    FakeClipboardSettingsRequests clipboard;
 
     static long syncEntries(const std::vector<SettingsSearchEntry>& found)
     {
@@ -39,22 +43,20 @@ protected:
 // The sync's entries lead only into a sync sub-tab the clipboard section offers, in a build with sync.
 TEST_F(SyncSettingsPagesTest, TheSyncIsFoundOnlyWhereTheSectionOffersItsSubTab)
 {
-    FakeClipboardSettingsRequests bare;
-    FakeClipboardSettingsRequests withTab({ClipboardSettingsPart::syncTab});
     struct Case {
         const char* name;
-        ClipboardSettingsRequests& clipboard;
+        bool subTabOffered;
         bool withSync;
         bool found;
     };
     const Case cases[] = {
-        {"sub-tab and sync", withTab, true, true},
-        {"no sub-tab", bare, true, false},
-        {"a build without sync", withTab, false, false},
+        {"sub-tab and sync", true, true, true},
+        {"no sub-tab", false, true, false},
+        {"a build without sync", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto found = entries(c.clipboard, c.withSync);
+        const auto found = entries(c.subTabOffered, c.withSync);
         EXPECT_EQ(syncEntries(found) > 0, c.found);
         // The rest of the section is searched either way.
         EXPECT_TRUE(std::ranges::any_of(found, [](const SettingsSearchEntry& entry) {
@@ -66,8 +68,7 @@ TEST_F(SyncSettingsPagesTest, TheSyncIsFoundOnlyWhereTheSectionOffersItsSubTab)
 // Every sync result reads as a text of the shipped language table, not as the key it is looked up by.
 TEST_F(SyncSettingsPagesTest, EverySyncResultHasItsText)
 {
-    FakeClipboardSettingsRequests withTab({ClipboardSettingsPart::syncTab});
-    const auto found = entries(withTab, true);
+    const auto found = entries(true, true);
     ASSERT_GE(syncEntries(found), 8);
     const QRegularExpression lookupKey(QStringLiteral("^[A-Za-z]+(\\.[A-Za-z]+)+$"));
     for (const SettingsSearchEntry& entry : found)
