@@ -83,7 +83,7 @@ public:
     // `settings`. The state is `recording` and the clock has reported 0 on return, while the engine
     // is still opening its devices; a failed start ends the recording and reports through onFailure.
     // Ignored unless idle.
-    void start(const AppSettings& settings) override;
+    void startRecording() override;
     // Ends the recording: `keep` finishes and delivers the file (onFinished or onFailure follow),
     // `discard` deletes it and reports nothing. The controller is idle, ready for the next recording,
     // on return. Ignored while idle.

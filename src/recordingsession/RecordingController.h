@@ -37,8 +37,8 @@
 #include "recordingsession/RecordingDelivery.h"
 #include "recordingsession/ScreenRecordingEngine.h"
 #include "recordingtargets/RecordingFormat.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "recordingtargets/RecordingTarget.h"
-#include "settings/AppSettings.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -264,7 +264,9 @@ private:
     RecordingFormat m_format = RecordingFormat::mp4;
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
-    AppSettings m_sessionSettings;
+    RecordingSettings m_sessionSettings;
+    // The recording shortcut when the session was armed: the HUD shows it as the way to stop.
+    std::optional<GlobalHotkeyBinding> m_sessionStopHotkey;
     Cancellable m_windowFollowTimer;
     std::optional<FollowedWindow> m_followedWindowStart;
     int m_followedWindowMisses = 0;

@@ -43,11 +43,6 @@ Field hotkey(const Setting<std::optional<GlobalHotkeyBinding>>& setting, const c
                                                                  modifiersKey, fallbackRule));
 }
 
-Field cameraFramings(const Setting<std::map<QString, RecordingCameraStoredFraming>>& setting)
-{
-    return described(setting, stored_field::cameraFramings(setting.member));
-}
-
 Field keyedFlags(const Setting<std::map<QString, bool>>& setting, const char* prefixKey)
 {
     return described(setting, stored_field::keyedFlags(setting.member, prefixKey));
@@ -71,14 +66,6 @@ double barHeightOnLoad(double read, const double& fallback)
 double barHeightOnSave(double value, const double&)
 {
     return AppSettings::clampedBarHeight(value);
-}
-
-// The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
-constexpr std::int64_t kMinCameraSize = 72;
-
-std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
-{
-    return read > 0 ? std::max(kMinCameraSize, read) : 0;
 }
 
 // The expansion prefix is never empty.
@@ -153,33 +140,12 @@ std::vector<Field> makeFields()
         field<Flag>(setting::scrollCaptureForcePointerWarp, "scrollCaptureForcePointerWarp"),
         hotkey<registered>(setting::recordingHotkey, "recordingHotkeyEnabled", "recordingHotkeyKeyCode",
                            "recordingHotkeyModifiers", toDefault),
-        field<Integer, registered>(setting::recordingFPS, "recordingFPS"),
-        field<Integer, registered>(setting::recordingGIFFPS, "recordingGIFFPS"),
-        field<Integer, registered>(setting::recordingScale, "recordingScale"),
-        field<Flag, registered>(setting::recordingShowsCursor, "recordingShowsCursor"),
-        field<Integer, registered>(setting::recordingCountdown, "recordingCountdown"),
-        field<Flag>(setting::recordingCaptureSystemAudio, "recordingCaptureSystemAudio"),
-        field<Flag>(setting::recordingCaptureMic, "recordingCaptureMic"),
-        field<Flag>(setting::recordingCameraEnabled, "recordingCameraEnabled"),
-        field<OptionalText>(setting::recordingCameraDeviceID, "recordingCameraDeviceID"),
-        field<ExactInteger>(setting::recordingCameraSize, "recordingCameraSize",
-                            {.onLoad = cameraSizeOnLoad}),
-        field<Choice>(setting::recordingCameraShape, "recordingCameraShape"),
-        field<Flag>(setting::recordingCameraMirrored, "recordingCameraMirrored"),
-        field<Choice>(setting::recordingCameraBackground, "recordingCameraBackground"),
-        field<Choice>(setting::recordingCameraQuality, "recordingCameraQuality"),
         hotkey(setting::recordingPauseHotkey, "recordingPauseHotkeyEnabled", "recordingPauseHotkeyKeyCode",
                "recordingPauseHotkeyModifiers", toOff),
-        kept<OptionalText>(setting::recordingFormat, "recording.format"),
         hotkey(setting::audioRecordingHotkey, "audioRecordingHotkeyEnabled", "audioRecordingHotkeyKeyCode",
                "audioRecordingHotkeyModifiers", toOff),
         hotkey(setting::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
                "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
-        field<OptionalText>(setting::audioRecordingInputDeviceID, "audioRecordingInputDeviceID"),
-        field<Integer>(setting::audioRecordingMaxMinutes, "audioRecordingMaxMinutes"),
-        field<Choice>(setting::audioRecordingQuality, "audioRecordingQuality"),
-        field<Flag>(setting::audioRecordingCapturesSystemAudio, "audioRecordingCapturesSystemAudio"),
-        field<Choice, registered>(setting::annotationDrawModifier, "annotationDrawModifier"),
         hotkey(setting::presentationHotkey, "presentationHotkeyEnabled", "presentationHotkeyKeyCode",
                "presentationHotkeyModifiers", toOff),
         hotkey(setting::presentationAnnotateHotkey, "presentationAnnotateHotkeyEnabled",
@@ -248,19 +214,6 @@ std::vector<Field> makeFields()
         kept<OptionalReal>(setting::presentationToolbarRelY, "presentation.toolbar.relY"),
         kept<OptionalText>(setting::presentationToolbarDock, "presentation.toolbar.dock"),
         kept<OptionalReal>(setting::presentationToolbarDockAlong, "presentation.toolbar.dockAlong"),
-        // Screen recording's keys, read by the recording areas with their own defaults.
-        kept<Flag>(setting::recordingPinAfterGIF, "recording.pinAfterGIF"),
-        kept<OptionalFlag>(setting::recordingEffectSpotlight, "recording.effects.spotlight"),
-        kept<OptionalFlag>(setting::recordingEffectRipple, "recording.effects.ripple"),
-        kept<OptionalFlag>(setting::recordingEffectKeyDisplay, "recording.effects.keyDisplay"),
-        kept<OptionalFlag>(setting::recordingEffectDimSpotlight, "recording.effects.dimSpotlight"),
-        kept<OptionalText>(setting::recordingEffectColor, "recording.effects.color"),
-        kept<OptionalReal>(setting::recordingCameraRelativeX, "recording.camera.relativeX"),
-        kept<OptionalReal>(setting::recordingCameraRelativeY, "recording.camera.relativeY"),
-        kept<OptionalText>(setting::recordingCameraBorder, "recording.camera.border"),
-        kept<ExactFlag>(setting::recordingCameraShadow, "recording.camera.shadow"),
-        kept<Flag>(setting::recordingCameraCenterStage, "recording.camera.centerStage"),
-        cameraFramings(setting::recordingCameraFramings),
         // Translation's keys, read by the translation area with its own defaults and bounds.
         kept<OptionalData>(setting::translationProviders, "translation.providers"),
         kept<OptionalText>(setting::translationTargetLanguage, "translation.targetLanguage"),
