@@ -37,6 +37,7 @@
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"
 #include "recordingchrome/AudioRecordingModule.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
@@ -179,13 +180,15 @@ protected:
         settings.presentationAnnotateHotkey = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
         settings.recordingHotkey = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
         settings.recordingPauseHotkey = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
-        // Recordings start at once, without their countdown.
-        settings.recordingCountdown = 0;
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
         settings.categories.push_back(folder);
         settingsStore.save(settings);
+        // Recordings start at once, without their countdown.
+        RecordingSettings recording = settingsStore.load<RecordingSettings>();
+        recording.countdown = 0;
+        settingsStore.save(recording);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }

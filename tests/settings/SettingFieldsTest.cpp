@@ -58,9 +58,9 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     const SetCase cases[] = {
         toChanged(setting::launchAtLogin),       toChanged(setting::panelDisplayMode),
         toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
-        toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
-        toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
-        toChanged(setting::screenshotLoupeZoom), toChanged(setting::annotationStyleDefaults),
+        toChanged(setting::openPanelHotkey),     toChanged(setting::textExpansionPrefix),
+        toChanged(setting::blockedApps),         toChanged(setting::screenshotLoupeZoom),
+        toChanged(setting::annotationStyleDefaults),
     };
     std::vector<std::string> written;
     for (const SetCase& c : cases) {
@@ -88,8 +88,6 @@ TEST_F(SettingFieldsTest, SetKeepsTheValueWithinRange)
     EXPECT_EQ(service->current().barHeight, AppSettings::barHeightRange.upper);
     service->set(setting::textExpansionPrefix, QString());
     EXPECT_EQ(service->current().textExpansionPrefix, u";"_qs);
-    service->set(setting::recordingCameraSize, 10);
-    EXPECT_EQ(service->current().recordingCameraSize, 72);
     EXPECT_EQ(differingFields(reloaded(), service->current()), kNoDifferences);
 }
 

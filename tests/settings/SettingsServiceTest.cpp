@@ -121,9 +121,6 @@ TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThe
         {"an empty expansion prefix", SettingsGroup::textExpansion,
          [](AppSettings& s) { s.textExpansionPrefix.clear(); },
          [](const AppSettings& s) { return s.textExpansionPrefix == u";"_qs; }},
-        {"a tiny camera bubble", SettingsGroup::screenCapture,
-         [](AppSettings& s) { s.recordingCameraSize = 10; },
-         [](const AppSettings& s) { return s.recordingCameraSize == 72; }},
         {"text recognition off", SettingsGroup::ocr, [](AppSettings& s) { s.ocrEnabled = false; },
          [](const AppSettings& s) { return s.ocrEnabled; }},
     };
