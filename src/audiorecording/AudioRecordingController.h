@@ -79,8 +79,8 @@ public:
     AudioRecordingController& operator=(const AudioRecordingController&) = delete;
 
     State state() const override { return m_state; }
-    // Starts a recording with the quality, system audio, input device and maximum length of
-    // `settings`. The state is `recording` and the clock has reported 0 on return, while the engine
+    // Starts a recording with the quality, system audio, input device and maximum length the
+    // AudioRecordingSettings hold at this moment. The state is `recording` and the clock has reported 0 on return, while the engine
     // is still opening its devices; a failed start ends the recording and reports through onFailure.
     // Ignored unless idle.
     void startRecording() override;

@@ -33,8 +33,8 @@
 namespace tulvo {
 
 // The shape (RecordingCameraShape), background (RecordingCameraBackground) and quality
-// (RecordingCameraQuality) enumerations are the settings record's (settings/SettingsChoices.h), stored
-// by their raw names; their meaning is given here.
+// (RecordingCameraQuality) enumerations are those of RecordingSettings (declared in
+// settings/SettingsChoices.h), stored by their raw names; their meaning is given here.
 
 // Height divided by width of the bubble's picture: circle and square 1, wide 0.5625, classic 0.75.
 double aspectRatio(RecordingCameraShape shape);

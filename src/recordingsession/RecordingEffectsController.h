@@ -8,7 +8,7 @@
 //
 // The controller decides which effect runs, starts and stops the event sources that feed them (the
 // pointer follow every 1/60 s on the main queue, the desktop's presses, the key pill's keyboard
-// watch), follows the pointer, keeps each effect's default in the settings record and offers the
+// watch), follows the pointer, keeps each effect's default in RecordingSettings and offers the
 // effects menu. It draws nothing: the overlay window of RecordingEffectsOverlayFactory does, through
 // the effects and spotlight layers that presentation mode's surfaces also have. Presses and keys are
 // observed, never taken from other programs.

@@ -29,7 +29,7 @@ enum class SettingsGroup {
     sync,
     // The sound played after a copy.
     sound,
-    // Screenshots, the capture card, recording, the camera, audio recording and presentation.
+    // Screenshots, the capture card and presentation.
     screenCapture,
     // Automatic translation of copied text.
     translation,
