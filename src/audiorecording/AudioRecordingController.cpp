@@ -63,9 +63,7 @@ void AudioRecordingController::startRecording()
 {
     if (m_state != State::idle) return;
     const AudioRecordingSettings& settings = m_deps.settings.current<AudioRecordingSettings>();
-    m_maxSeconds = settings.maxMinutes >= 1
-                       ? double(settings.maxMinutes) * kSecondsPerMinute
-                       : 0;
+    m_maxSeconds = settings.maxMinutes >= 1 ? double(settings.maxMinutes) * kSecondsPerMinute : 0;
     m_waveform = WaveformAccumulator(waveformCapacity);
     m_lastFinished.reset();
 

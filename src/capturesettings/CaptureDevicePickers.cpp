@@ -151,7 +151,9 @@ RecordingCameraEnableSwitch::RecordingCameraEnableSwitch(SettingsRootView& root,
     setChecked(settings.current<RecordingSettings>().cameraEnabled);
     connect(this, &QAbstractButton::clicked, this, &RecordingCameraEnableSwitch::userSet);
     m_subscription = settings.subscribe<RecordingSettings>(
-        [this](const RecordingSettings&, const RecordingSettings& current) { setChecked(current.cameraEnabled); });
+        [this](const RecordingSettings&, const RecordingSettings& current) {
+            setChecked(current.cameraEnabled);
+        });
 }
 
 RecordingCameraEnableSwitch::~RecordingCameraEnableSwitch() = default;

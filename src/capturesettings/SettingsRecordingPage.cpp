@@ -62,10 +62,13 @@ SettingsRecordingPage::SettingsRecordingPage(SettingsRootView& root, CaptureSett
 
     SettingsService& settings = m_root.deps().settings;
     m_subscriptions->all.push_back(settings.subscribe(
-        setting::recordingHotkey.group,
-        [this](const AppSettings& previous, const AppSettings& current) { refreshFromRecord(previous, current); }));
+        setting::recordingHotkey.group, [this](const AppSettings& previous, const AppSettings& current) {
+            refreshFromRecord(previous, current);
+        }));
     m_subscriptions->all.push_back(settings.subscribe<RecordingSettings>(
-        [this](const RecordingSettings&, const RecordingSettings& current) { refreshFromRecording(current); }));
+        [this](const RecordingSettings&, const RecordingSettings& current) {
+            refreshFromRecording(current);
+        }));
 }
 
 SettingsRecordingPage::~SettingsRecordingPage() = default;
@@ -321,7 +324,8 @@ void SettingsRecordingPage::buildCameraGroup()
     m_cameraSize = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.size"));
     refreshCameraSizes();
     connect(m_cameraSize, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(&RecordingSettings::cameraSize, m_cameraSize->itemData(index).toLongLong());
+        m_root.deps().settings.set(&RecordingSettings::cameraSize,
+                                   m_cameraSize->itemData(index).toLongLong());
     });
     m_cameraGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.size"), m_cameraSize,

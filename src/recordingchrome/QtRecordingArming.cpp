@@ -50,9 +50,8 @@ void QtRecordingArming::updateCameraPreview(bool enabled, const QRectF& region)
         primary = m_deps.primaryScreen();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         primary = QRectF(screen->geometry());
-    RecordingCameraOptions options =
-        RecordingCameraOptions::from(m_deps.settings.current<RecordingSettings>(),
-                                     RecordingCameraPreferences(m_deps.settings));
+    RecordingCameraOptions options = RecordingCameraOptions::from(
+        m_deps.settings.current<RecordingSettings>(), RecordingCameraPreferences(m_deps.settings));
     options.enabled = true;
     m_deps.camera.showArmedPreview(yUp(region, primary), options);
 }

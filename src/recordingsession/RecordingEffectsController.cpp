@@ -147,8 +147,7 @@ void RecordingEffectsController::setStoredDefault(SettingsService& settings, Eff
 RecordingEffectColor RecordingEffectsController::currentColor(const RecordingSettings& settings)
 {
     if (!settings.effectColor) return RecordingEffectColor::yellow;
-    return fromRaw<RecordingEffectColor>(*settings.effectColor)
-        .value_or(RecordingEffectColor::yellow);
+    return fromRaw<RecordingEffectColor>(*settings.effectColor).value_or(RecordingEffectColor::yellow);
 }
 
 void RecordingEffectsController::setCurrentColor(SettingsService& settings, RecordingEffectColor color)
@@ -225,7 +224,8 @@ void RecordingEffectsController::loadOptions(const RecordingSettings& settings)
 void RecordingEffectsController::applyHighlight()
 {
     if (!m_overlay) return;
-    m_overlay->effects().setHighlight(color(currentColor(m_deps.settings.current<RecordingSettings>())).qColor());
+    m_overlay->effects().setHighlight(
+        color(currentColor(m_deps.settings.current<RecordingSettings>())).qColor());
 }
 
 void RecordingEffectsController::close()

@@ -334,8 +334,7 @@ TEST_F(SettingsRecordingPageTest, TheChannelDecidesTheKeystrokeEffectAndTheDrawi
         if (c.drawingRow) continue;
         for (Effect effect : c.toggles)
             shown.effectToggle(effect)->click();
-        EXPECT_EQ(recording().effectKeyDisplay, true)
-            << "a build without the effect leaves its field alone";
+        EXPECT_EQ(recording().effectKeyDisplay, true) << "a build without the effect leaves its field alone";
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(RecordingArmedModelTest, WithNothingStoredItReadsTheDefaultsAndStoresEver
     EXPECT_EQ(effectsChanges, 0);
     EXPECT_TRUE(cameraChanges.empty());
     // The effects are drawn in yellow until a colour is chosen.
-    EXPECT_EQ(RecordingEffectsController::currentColor(settings.current<RecordingSettings>()), RecordingEffectColor::yellow);
+    EXPECT_EQ(RecordingEffectsController::currentColor(settings.current<RecordingSettings>()),
+              RecordingEffectColor::yellow);
 }
 
 TEST_F(RecordingArmedModelTest, AnEffectTheBuildDoesNotOfferIsNeitherReadNorWritten)

@@ -325,7 +325,8 @@ TEST_F(RecordingCameraPreferencesTest, OptionsComeFromTheRecordAndThePreferences
     EXPECT_EQ(RecordingCameraOptions::from(rig.service->current<RecordingSettings>(), prefs), expected);
     // What was written survives a relaunch.
     rig.reopen();
-    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current<RecordingSettings>(), preferences()), expected);
+    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current<RecordingSettings>(), preferences()),
+              expected);
     EXPECT_EQ(preferences().position(), QPointF(0.25, 0.75));
 }
 

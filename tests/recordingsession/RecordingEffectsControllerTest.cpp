@@ -156,13 +156,15 @@ TEST(RecordingEffectsList, EachEffectHasItsKeyTitleSymbolAndTagAndItsKeyIsWhereI
 
         // The default is read from and written to the key the effect names.
         settings_testing::SettingsRig rig;
-        EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current<RecordingSettings>(), entry.effect))
+        EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current<RecordingSettings>(),
+                                                               entry.effect))
             << "an absent key reads as off";
         RecordingEffectsController::setStoredDefault(*rig.service, entry.effect, true);
         EXPECT_TRUE(rig.reread().boolForKey(QString::fromLatin1(entry.prefKey)));
         for (Effect other : RecordingEffectsController::allEffects) {
             if (other != entry.effect) {
-                EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current<RecordingSettings>(), other));
+                EXPECT_FALSE(RecordingEffectsController::storedDefault(
+                    rig.service->current<RecordingSettings>(), other));
             }
         }
     }

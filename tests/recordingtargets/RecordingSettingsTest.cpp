@@ -103,9 +103,9 @@ TEST_F(RecordingSettingsTest, DefaultsAreThoseOfAFreshInstallation)
 TEST_F(RecordingSettingsTest, ALoadRegistersTheDefaultsOthersReadWithoutWritingThem)
 {
     const UserDefaults::Dictionary expected = {
-        {u"recordingFPS"_qs, V(std::int64_t{30})},         {u"recordingGIFFPS"_qs, V(std::int64_t{10})},
-        {u"recordingScale"_qs, V(std::int64_t{2})},        {u"recordingShowsCursor"_qs, true},
-        {u"recordingCountdown"_qs, V(std::int64_t{3})},    {u"annotationDrawModifier"_qs, u"control"_qs},
+        {u"recordingFPS"_qs, V(std::int64_t{30})},      {u"recordingGIFFPS"_qs, V(std::int64_t{10})},
+        {u"recordingScale"_qs, V(std::int64_t{2})},     {u"recordingShowsCursor"_qs, true},
+        {u"recordingCountdown"_qs, V(std::int64_t{3})}, {u"annotationDrawModifier"_qs, u"control"_qs},
     };
     store.load<RecordingSettings>();
     for (const auto& [key, value] : expected) {
@@ -159,9 +159,10 @@ TEST_F(RecordingSettingsTest, TheTableNamesEveryKeyASaveWrites)
     // camera.
     store.save(changedRecording());
     QStringList written = everyKey;
-    written << u"recording.camera.framing.systemDefault.zoom"_qs << u"recording.camera.framing.systemDefault.panX"_qs
-            << u"recording.camera.framing.systemDefault.panY"_qs << u"recording.camera.framing.usb.cam.zoom"_qs
-            << u"recording.camera.framing.usb.cam.panY"_qs;
+    written << u"recording.camera.framing.systemDefault.zoom"_qs
+            << u"recording.camera.framing.systemDefault.panX"_qs
+            << u"recording.camera.framing.systemDefault.panY"_qs
+            << u"recording.camera.framing.usb.cam.zoom"_qs << u"recording.camera.framing.usb.cam.panY"_qs;
     written.sort();
     EXPECT_EQ(defaults.persistentKeys(), written);
 }
@@ -242,7 +243,8 @@ TEST_F(RecordingSettingsTest, TheKeysTheRecordingKeptByItselfKeepTheirStoredForm
     };
     const std::vector<Case> cases{
         // A switch stored off is apart from one never stored.
-        {"recording.effects.ripple", V(true), [](const RecordingSettings& s) { return s.effectRipple == true; }},
+        {"recording.effects.ripple", V(true),
+         [](const RecordingSettings& s) { return s.effectRipple == true; }},
         {"recording.effects.keyDisplay", V(false),
          [](const RecordingSettings& s) { return s.effectKeyDisplay == false; }},
         // A form the recording read but never wrote stays as it is too.
