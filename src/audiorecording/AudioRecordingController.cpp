@@ -1,6 +1,7 @@
 #include "audiorecording/AudioRecordingController.h"
 
 #include "audiorecording/AudioDiscardAsking.h"
+#include "audiorecording/AudioRecordingSettings.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "recordingtargets/RecordingDestination.h"
@@ -58,12 +59,11 @@ double AudioRecordingController::elapsed() const
     return m_engine ? m_engine->capturedDuration() : 0;
 }
 
-void AudioRecordingController::start(const AppSettings& settings)
+void AudioRecordingController::startRecording()
 {
     if (m_state != State::idle) return;
-    m_maxSeconds = settings.audioRecordingMaxMinutes >= 1
-                       ? double(settings.audioRecordingMaxMinutes) * kSecondsPerMinute
-                       : 0;
+    const AudioRecordingSettings& settings = m_deps.settings.current<AudioRecordingSettings>();
+    m_maxSeconds = settings.maxMinutes >= 1 ? double(settings.maxMinutes) * kSecondsPerMinute : 0;
     m_waveform = WaveformAccumulator(waveformCapacity);
     m_lastFinished.reset();
 
@@ -77,9 +77,9 @@ void AudioRecordingController::start(const AppSettings& settings)
     const std::uint64_t recording = ++m_recording;
 
     // Queued before anyone hears of the recording, so that a stop from the state callback comes after it.
-    const AudioWriterQuality quality = writerQuality(settings.audioRecordingQuality);
-    const bool systemAudio = settings.audioRecordingCapturesSystemAudio;
-    const std::optional<QString> device = settings.audioRecordingInputDeviceID;
+    const AudioWriterQuality quality = writerQuality(settings.quality);
+    const bool systemAudio = settings.capturesSystemAudio;
+    const std::optional<QString> device = settings.inputDeviceID;
     auto failed =
         m_lifetime.bind([this, recording](const RecordingError& error) { didFailToStart(recording, error); });
     m_control.async(

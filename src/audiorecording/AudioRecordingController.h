@@ -79,11 +79,11 @@ public:
     AudioRecordingController& operator=(const AudioRecordingController&) = delete;
 
     State state() const override { return m_state; }
-    // Starts a recording with the quality, system audio, input device and maximum length of
-    // `settings`. The state is `recording` and the clock has reported 0 on return, while the engine
-    // is still opening its devices; a failed start ends the recording and reports through onFailure.
-    // Ignored unless idle.
-    void start(const AppSettings& settings) override;
+    // Starts a recording with the quality, system audio, input device and maximum length the
+    // AudioRecordingSettings hold at this moment. The state is `recording` and the clock has reported 0 on
+    // return, while the engine is still opening its devices; a failed start ends the recording and reports
+    // through onFailure. Ignored unless idle.
+    void startRecording() override;
     // Ends the recording: `keep` finishes and delivers the file (onFinished or onFailure follow),
     // `discard` deletes it and reports nothing. The controller is idle, ready for the next recording,
     // on return. Ignored while idle.

@@ -16,8 +16,6 @@
 
 namespace tulvo {
 
-struct AppSettings;
-
 class AudioRecorder {
 public:
     enum class State { idle, recording, paused };
@@ -40,8 +38,8 @@ public:
     std::function<void(const QString& description)> onFailure;
 
     virtual State state() const = 0;
-    // Starts a recording with the settings of this moment; ignored unless idle.
-    virtual void start(const AppSettings& settings) = 0;
+    // Starts a recording with the recorder's settings of this moment; ignored unless idle.
+    virtual void startRecording() = 0;
     // Ends the recording; ignored while idle.
     virtual void stop(Ending ending) = 0;
     // Pauses a recording or resumes a paused one; ignored while idle.

@@ -166,8 +166,7 @@ void CaptureCoordinator::toggleAudioRecording()
         display->close();
         return;
     }
-    const AppSettings settings = m_deps.settings.current();
-    recorder->start(settings);
+    recorder->startRecording();
     // A start that failed at once has reported and left the recorder idle: no panel then.
     if (recorder->state() == AudioRecorder::State::idle) return;
     display->show(m_lifetime.bind([recorder] { recorder->togglePause(); }),

@@ -1,7 +1,8 @@
 #include "capturesettings/CaptureDevicePickers.h"
 
+#include "audiorecording/AudioRecordingSettings.h"
 #include "localization/Localization.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"
@@ -9,15 +10,38 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace tulvo {
 
 namespace device_pickers {
 
-const Setting<std::optional<QString>>& fieldOf(CaptureDeviceKind kind)
+std::optional<QString> storedDevice(CaptureDeviceKind kind, const SettingsService& settings)
 {
-    return kind == CaptureDeviceKind::audio ? setting::audioRecordingInputDeviceID
-                                            : setting::recordingCameraDeviceID;
+    return kind == CaptureDeviceKind::audio ? settings.current<AudioRecordingSettings>().inputDeviceID
+                                            : settings.current<RecordingSettings>().cameraDeviceID;
+}
+
+void storeDevice(CaptureDeviceKind kind, SettingsService& settings, std::optional<QString> device)
+{
+    if (kind == CaptureDeviceKind::audio)
+        settings.set(&AudioRecordingSettings::inputDeviceID, std::move(device));
+    else
+        settings.set(&RecordingSettings::cameraDeviceID, std::move(device));
+}
+
+// Calls `changed` after each change of the stored device of `kind`.
+Subscription followDevice(CaptureDeviceKind kind, SettingsService& settings, std::function<void()> changed)
+{
+    if (kind == CaptureDeviceKind::audio)
+        return settings.subscribe<AudioRecordingSettings>(
+            [changed](const AudioRecordingSettings& previous, const AudioRecordingSettings& current) {
+                if (previous.inputDeviceID != current.inputDeviceID) changed();
+            });
+    return settings.subscribe<RecordingSettings>(
+        [changed](const RecordingSettings& previous, const RecordingSettings& current) {
+            if (previous.cameraDeviceID != current.cameraDeviceID) changed();
+        });
 }
 
 QString defaultKey(CaptureDeviceKind kind)
@@ -53,18 +77,14 @@ CaptureDevicePicker::CaptureDevicePicker(CaptureDeviceKind kind, SettingsRootVie
     rebuild();
     connect(this, &QComboBox::activated, this, &CaptureDevicePicker::choose);
 
-    const Setting<std::optional<QString>>& field = device_pickers::fieldOf(kind);
-    m_subscription = m_root.deps().settings.subscribe(
-        field.group, [this, &field](const AppSettings& previous, const AppSettings& current) {
-            if (previous.*field.member != current.*field.member) rebuild();
-        });
+    m_subscription = device_pickers::followDevice(kind, m_root.deps().settings, [this] { rebuild(); });
 }
 
 CaptureDevicePicker::~CaptureDevicePicker() = default;
 
 std::optional<QString> CaptureDevicePicker::selection() const
 {
-    return m_root.deps().settings.current().*device_pickers::fieldOf(m_kind).member;
+    return device_pickers::storedDevice(m_kind, m_root.deps().settings);
 }
 
 void CaptureDevicePicker::showEvent(QShowEvent* event)
@@ -113,7 +133,7 @@ void CaptureDevicePicker::choose(int index)
     const QVariant value = itemData(index);
     std::optional<QString> chosen;
     if (value.isValid()) chosen = value.toString();
-    m_root.deps().settings.set(device_pickers::fieldOf(m_kind), chosen);
+    device_pickers::storeDevice(m_kind, m_root.deps().settings, chosen);
     // The record may not have changed (the unavailable entry, the device already chosen): the
     // entries still show what it holds.
     rebuild();
@@ -128,12 +148,12 @@ RecordingCameraEnableSwitch::RecordingCameraEnableSwitch(SettingsRootView& root,
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(m_root.deps().localization.string(QStringLiteral("capture.rec.camera")));
     SettingsService& settings = m_root.deps().settings;
-    setChecked(settings.current().recordingCameraEnabled);
+    setChecked(settings.current<RecordingSettings>().cameraEnabled);
     connect(this, &QAbstractButton::clicked, this, &RecordingCameraEnableSwitch::userSet);
-    m_subscription = settings.subscribe(setting::recordingCameraEnabled.group,
-                                        [this](const AppSettings&, const AppSettings& current) {
-                                            setChecked(current.recordingCameraEnabled);
-                                        });
+    m_subscription = settings.subscribe<RecordingSettings>(
+        [this](const RecordingSettings&, const RecordingSettings& current) {
+            setChecked(current.cameraEnabled);
+        });
 }
 
 RecordingCameraEnableSwitch::~RecordingCameraEnableSwitch() = default;
@@ -144,13 +164,13 @@ RecordingCameraEnableSwitch::~RecordingCameraEnableSwitch() = default;
 void RecordingCameraEnableSwitch::userSet(bool on)
 {
     const int generation = ++*m_generation;
-    m_root.deps().settings.set(setting::recordingCameraEnabled, on);
+    m_root.deps().settings.set(&RecordingSettings::cameraEnabled, on);
     if (!on) return;
     std::weak_ptr<int> latest = m_generation;
     m_requests.prepareCamera([this, latest, generation](bool usable) {
         const std::shared_ptr<int> current = latest.lock();
         if (!current || *current != generation || usable) return;
-        m_root.deps().settings.set(setting::recordingCameraEnabled, false);
+        m_root.deps().settings.set(&RecordingSettings::cameraEnabled, false);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "localization/Localizer.h"
 #include "presentationsettings/PresentationSettingsPage.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <array>
@@ -22,7 +23,7 @@ int segmentIndex(RecordingFormat format)
 
 RecordingFormatDefaultPicker::RecordingFormatDefaultPicker(SettingsService& settings, QWidget* parent)
     : SettingsSegmentedTabs({QStringLiteral("MP4"), QStringLiteral("GIF")}, parent), m_settings(settings),
-      m_format(RecordingFormats::loadPreferred(settings.current()))
+      m_format(RecordingFormats::loadPreferred(settings.current<RecordingSettings>()))
 {
     setSelection(segmentIndex(m_format));
     connect(this, &SettingsSegmentedTabs::picked, this,
@@ -48,7 +49,7 @@ RecordingEffectDefaultToggle::RecordingEffectDefaultToggle(RecordingEffectsContr
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(text());
-    setChecked(RecordingEffectsController::storedDefault(settings.current(), effect));
+    setChecked(RecordingEffectsController::storedDefault(settings.current<RecordingSettings>(), effect));
     connect(this, &QAbstractButton::clicked, this, [&settings, effect](bool on) {
         RecordingEffectsController::setStoredDefault(settings, effect, on);
     });
@@ -57,7 +58,7 @@ RecordingEffectDefaultToggle::RecordingEffectDefaultToggle(RecordingEffectsContr
 PresentationEffectColorSwatches* makeRecordingEffectColorSwatches(SettingsService& settings, QWidget* parent)
 {
     auto* swatches = new PresentationEffectColorSwatches(
-        RecordingEffectsController::currentColor(settings.current()), parent);
+        RecordingEffectsController::currentColor(settings.current<RecordingSettings>()), parent);
     QObject::connect(swatches, &PresentationEffectColorSwatches::picked, swatches,
                      [&settings](RecordingEffectColor color) {
                          RecordingEffectsController::setCurrentColor(settings, color);

@@ -1,6 +1,7 @@
 #include "capturesettings/SettingsAudioPage.h"
 
 #include "audiorecording/AudioRecordingQuality.h"
+#include "audiorecording/AudioRecordingSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/CaptureDevicePickers.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
@@ -32,13 +33,11 @@ SettingsAudioPage::SettingsAudioPage(SettingsRootView& root, CaptureSettingsRequ
                 previous.audioRecordingPause != current.audioRecordingPause)
                 refreshShortcutRows();
         }));
-    m_subscriptions.push_back(
-        settings.subscribe(setting::audioRecordingQuality.group,
-                           [this](const AppSettings& previous, const AppSettings& current) {
-                               if (previous.audioRecordingQuality != current.audioRecordingQuality ||
-                                   previous.audioRecordingMaxMinutes != current.audioRecordingMaxMinutes)
-                                   refreshPickers();
-                           }));
+    m_subscriptions.push_back(settings.subscribe<AudioRecordingSettings>(
+        [this](const AudioRecordingSettings& previous, const AudioRecordingSettings& current) {
+            if (previous.quality != current.quality || previous.maxMinutes != current.maxMinutes)
+                refreshPickers();
+        }));
 }
 
 SettingsAudioPage::~SettingsAudioPage() = default;
@@ -95,7 +94,7 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
     for (AudioRecordingQuality quality : kAllAudioRecordingQualities)
         m_quality->addItem(localizedName(quality, texts), int(quality));
     connect(m_quality, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::audioRecordingQuality,
+        m_root.deps().settings.set(&AudioRecordingSettings::quality,
                                    AudioRecordingQuality(m_quality->itemData(index).toInt()));
     });
     m_options->addRow(SettingsRow::make(settingskit::localized(texts, "capture.audio.quality"), m_quality));
@@ -104,7 +103,7 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
     m_systemAudio->setFocusPolicy(Qt::StrongFocus);
     m_systemAudio->setAccessibleName(settingskit::localized(texts, "capture.audio.systemAudio"));
     m_subscriptions.push_back(
-        bindSwitch(*m_systemAudio, deps.settings, setting::audioRecordingCapturesSystemAudio));
+        bindSwitch(*m_systemAudio, deps.settings, &AudioRecordingSettings::capturesSystemAudio));
     m_options->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.audio.systemAudio"), m_systemAudio,
                           {settingskit::localized(texts, "capture.audio.systemAudio.desc"), false, {}, {}}));
@@ -116,7 +115,7 @@ void SettingsAudioPage::buildOptionsGroup(CaptureSettingsRequests& requests)
                                  : texts.text(QStringLiteral("capture.audio.maxLength.minutes"), minutes),
                              qlonglong(minutes));
     connect(m_maxLength, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::audioRecordingMaxMinutes,
+        m_root.deps().settings.set(&AudioRecordingSettings::maxMinutes,
                                    m_maxLength->itemData(index).toLongLong());
     });
     m_options->addRow(
@@ -135,9 +134,9 @@ void SettingsAudioPage::refreshShortcutRows()
 // The pickers show the stored values; one that is none of the choices selects nothing.
 void SettingsAudioPage::refreshPickers()
 {
-    const AppSettings& record = m_root.deps().settings.current();
-    m_quality->setCurrentIndex(m_quality->findData(int(record.audioRecordingQuality)));
-    m_maxLength->setCurrentIndex(m_maxLength->findData(qlonglong(record.audioRecordingMaxMinutes)));
+    const AudioRecordingSettings& record = m_root.deps().settings.current<AudioRecordingSettings>();
+    m_quality->setCurrentIndex(m_quality->findData(int(record.quality)));
+    m_maxLength->setCurrentIndex(m_maxLength->findData(qlonglong(record.maxMinutes)));
 }
 
 } // namespace tulvo

@@ -10,6 +10,7 @@
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "recordingsession/RecordingCameraOptions.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -65,9 +66,10 @@ SettingsRecordingPage::SettingsRecordingPage(SettingsRootView& root, CaptureSett
         [this](const HotkeySettings& previous, const HotkeySettings& current) {
             if (previous.recording != current.recording) refreshShortcutRow();
         }));
-    m_subscriptions->all.push_back(settings.subscribe(
-        setting::recordingFPS.group,
-        [this](const AppSettings&, const AppSettings& current) { refreshFromRecord(current); }));
+    m_subscriptions->all.push_back(settings.subscribe<RecordingSettings>(
+        [this](const RecordingSettings&, const RecordingSettings& current) {
+            refreshFromRecording(current);
+        }));
 }
 
 SettingsRecordingPage::~SettingsRecordingPage() = default;
@@ -154,7 +156,7 @@ void SettingsRecordingPage::addOutputRows()
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
     SettingsService& settings = deps.settings;
-    const AppSettings& record = settings.current();
+    const RecordingSettings& record = settings.current<RecordingSettings>();
 
     m_saveFolderRow = captureSaveFolderRow(m_root, m_requests);
     m_recordingGroup->addRow(m_saveFolderRow);
@@ -170,9 +172,9 @@ void SettingsRecordingPage::addOutputRows()
     m_frameRate = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.fps"));
     for (std::int64_t rate : kFrameRateChoices)
         m_frameRate->addItem(frameRateLabel(rate), qlonglong(rate));
-    settingskit::selectData(*m_frameRate, qlonglong(record.recordingFPS));
+    settingskit::selectData(*m_frameRate, qlonglong(record.fps));
     connect(m_frameRate, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingFPS, m_frameRate->itemData(index).toLongLong());
+        m_root.deps().settings.set(&RecordingSettings::fps, m_frameRate->itemData(index).toLongLong());
     });
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.fps"), m_frameRate));
@@ -180,9 +182,9 @@ void SettingsRecordingPage::addOutputRows()
     m_gifFrameRate = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.gifFPS"));
     for (std::int64_t rate : kGIFFrameRateChoices)
         m_gifFrameRate->addItem(frameRateLabel(rate), qlonglong(rate));
-    settingskit::selectData(*m_gifFrameRate, qlonglong(record.recordingGIFFPS));
+    settingskit::selectData(*m_gifFrameRate, qlonglong(record.gifFPS));
     connect(m_gifFrameRate, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingGIFFPS, m_gifFrameRate->itemData(index).toLongLong());
+        m_root.deps().settings.set(&RecordingSettings::gifFPS, m_gifFrameRate->itemData(index).toLongLong());
     });
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.gifFPS"), m_gifFrameRate));
@@ -190,9 +192,9 @@ void SettingsRecordingPage::addOutputRows()
     m_scale = new SettingsSegmentedTabs({settingskit::localized(texts, "capture.rec.scale.retina"),
                                          settingskit::localized(texts, "capture.rec.scale.standard")});
     m_scale->setAccessibleName(settingskit::localized(texts, "capture.rec.scale"));
-    m_scale->setSelection(positionOf(kScaleChoices, record.recordingScale));
+    m_scale->setSelection(positionOf(kScaleChoices, record.scale));
     connect(m_scale, &SettingsSegmentedTabs::picked, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingScale, kScaleChoices[std::size_t(index)]);
+        m_root.deps().settings.set(&RecordingSettings::scale, kScaleChoices[std::size_t(index)]);
     });
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.scale"), m_scale,
@@ -207,7 +209,7 @@ void SettingsRecordingPage::addBehaviourRows()
 
     m_cursor = new SettingsSwitch;
     m_cursor->setAccessibleName(settingskit::localized(texts, "capture.rec.cursor"));
-    m_subscriptions->all.push_back(bindSwitch(*m_cursor, settings, setting::recordingShowsCursor));
+    m_subscriptions->all.push_back(bindSwitch(*m_cursor, settings, &RecordingSettings::showsCursor));
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.cursor"), m_cursor));
 
@@ -217,9 +219,9 @@ void SettingsRecordingPage::addBehaviourRows()
                                  ? settingskit::localized(texts, "capture.rec.countdown.off")
                                  : texts.text(QStringLiteral("capture.rec.countdown.seconds"), seconds),
                              qlonglong(seconds));
-    settingskit::selectData(*m_countdown, qlonglong(settings.current().recordingCountdown));
+    settingskit::selectData(*m_countdown, qlonglong(settings.current<RecordingSettings>().countdown));
     connect(m_countdown, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingCountdown, m_countdown->itemData(index).toLongLong());
+        m_root.deps().settings.set(&RecordingSettings::countdown, m_countdown->itemData(index).toLongLong());
     });
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.countdown"), m_countdown));
@@ -227,14 +229,14 @@ void SettingsRecordingPage::addBehaviourRows()
     m_systemAudio = new SettingsSwitch;
     m_systemAudio->setAccessibleName(settingskit::localized(texts, "record.bar.systemAudio"));
     m_subscriptions->all.push_back(
-        bindSwitch(*m_systemAudio, settings, setting::recordingCaptureSystemAudio));
+        bindSwitch(*m_systemAudio, settings, &RecordingSettings::capturesSystemAudio));
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "record.bar.systemAudio"), m_systemAudio,
                           described(settingskit::localized(texts, "capture.rec.systemAudio.desc"))));
 
     m_microphone = new SettingsSwitch;
     m_microphone->setAccessibleName(settingskit::localized(texts, "record.bar.mic"));
-    m_subscriptions->all.push_back(bindSwitch(*m_microphone, settings, setting::recordingCaptureMic));
+    m_subscriptions->all.push_back(bindSwitch(*m_microphone, settings, &RecordingSettings::capturesMic));
     m_recordingGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "record.bar.mic"), m_microphone,
                           described(settingskit::localized(texts, "capture.rec.mic.desc"))));
@@ -273,14 +275,14 @@ void SettingsRecordingPage::addOverlayRows()
         settingskit::popUpPicker(settingskit::localized(texts, "shortcuts.annotateModifier.title"));
     for (DoubleTapModifier modifier : kAllDoubleTapModifiers)
         m_drawModifier->addItem(doubleTapLabel(modifier, texts), int(modifier));
-    settingskit::selectData(*m_drawModifier, int(settings.current().annotationDrawModifier));
+    settingskit::selectData(*m_drawModifier, int(settings.current<RecordingSettings>().drawModifier));
     connect(m_drawModifier, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::annotationDrawModifier,
+        m_root.deps().settings.set(&RecordingSettings::drawModifier,
                                    DoubleTapModifier(m_drawModifier->itemData(index).toInt()));
     });
     m_drawModifierRow = SettingsRow::make(
         settingskit::localized(texts, "shortcuts.annotateModifier.title"), m_drawModifier,
-        described(annotateModifierDescription(settings.current().annotationDrawModifier, texts)));
+        described(annotateModifierDescription(settings.current<RecordingSettings>().drawModifier, texts)));
     m_recordingGroup->addRow(m_drawModifierRow);
 }
 
@@ -291,7 +293,7 @@ void SettingsRecordingPage::buildCameraGroup()
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
     SettingsService& settings = deps.settings;
-    const AppSettings& record = settings.current();
+    const RecordingSettings& record = settings.current<RecordingSettings>();
     m_cameraGroup = new SettingsGroupView(settingskit::localized(texts, "capture.section.camera"),
                                           settingskit::localized(texts, "capture.camera.footer"),
                                           SettingsAnchor::captureCamera, &navigator(), column());
@@ -313,9 +315,9 @@ void SettingsRecordingPage::buildCameraGroup()
         shapes.append(title(shape, texts));
     m_cameraShape = new SettingsSegmentedTabs(shapes);
     m_cameraShape->setAccessibleName(settingskit::localized(texts, "capture.rec.camera.shape"));
-    m_cameraShape->setSelection(int(record.recordingCameraShape));
+    m_cameraShape->setSelection(int(record.cameraShape));
     connect(m_cameraShape, &SettingsSegmentedTabs::picked, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingCameraShape,
+        m_root.deps().settings.set(&RecordingSettings::cameraShape,
                                    kAllRecordingCameraShapes[std::size_t(index)]);
     });
     m_cameraGroup->addRow(
@@ -324,7 +326,8 @@ void SettingsRecordingPage::buildCameraGroup()
     m_cameraSize = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.size"));
     refreshCameraSizes();
     connect(m_cameraSize, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingCameraSize, m_cameraSize->itemData(index).toLongLong());
+        m_root.deps().settings.set(&RecordingSettings::cameraSize,
+                                   m_cameraSize->itemData(index).toLongLong());
     });
     m_cameraGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.size"), m_cameraSize,
@@ -332,7 +335,7 @@ void SettingsRecordingPage::buildCameraGroup()
 
     m_cameraMirror = new SettingsSwitch;
     m_cameraMirror->setAccessibleName(settingskit::localized(texts, "capture.rec.camera.mirror"));
-    m_subscriptions->all.push_back(bindSwitch(*m_cameraMirror, settings, setting::recordingCameraMirrored));
+    m_subscriptions->all.push_back(bindSwitch(*m_cameraMirror, settings, &RecordingSettings::cameraMirrored));
     m_cameraGroup->addRow(
         SettingsRow::make(settingskit::localized(texts, "capture.rec.camera.mirror"), m_cameraMirror,
                           described(settingskit::localized(texts, "capture.rec.camera.mirror.desc"))));
@@ -341,9 +344,9 @@ void SettingsRecordingPage::buildCameraGroup()
         settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.background"));
     for (RecordingCameraBackground background : allCases<RecordingCameraBackground>())
         m_cameraBackground->addItem(title(background, texts), int(background));
-    settingskit::selectData(*m_cameraBackground, int(record.recordingCameraBackground));
+    settingskit::selectData(*m_cameraBackground, int(record.cameraBackground));
     connect(m_cameraBackground, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingCameraBackground,
+        m_root.deps().settings.set(&RecordingSettings::cameraBackground,
                                    RecordingCameraBackground(m_cameraBackground->itemData(index).toInt()));
     });
     m_cameraGroup->addRow(
@@ -353,9 +356,9 @@ void SettingsRecordingPage::buildCameraGroup()
     m_cameraQuality = settingskit::popUpPicker(settingskit::localized(texts, "capture.rec.camera.quality"));
     for (RecordingCameraQuality quality : allCases<RecordingCameraQuality>())
         m_cameraQuality->addItem(title(quality, texts), int(quality));
-    settingskit::selectData(*m_cameraQuality, int(record.recordingCameraQuality));
+    settingskit::selectData(*m_cameraQuality, int(record.cameraQuality));
     connect(m_cameraQuality, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::recordingCameraQuality,
+        m_root.deps().settings.set(&RecordingSettings::cameraQuality,
                                    RecordingCameraQuality(m_cameraQuality->itemData(index).toInt()));
     });
     m_cameraGroup->addRow(
@@ -368,7 +371,7 @@ void SettingsRecordingPage::buildCameraGroup()
 // selected.
 void SettingsRecordingPage::refreshCameraSizes()
 {
-    const std::int64_t stored = m_root.deps().settings.current().recordingCameraSize;
+    const std::int64_t stored = m_root.deps().settings.current<RecordingSettings>().cameraSize;
     const std::vector<SizeChoice> choices = cameraSizeChoices(stored, m_root.deps().localization);
     std::vector<SizeChoice> shown;
     for (int index = 0; index < m_cameraSize->count(); ++index)
@@ -383,21 +386,21 @@ void SettingsRecordingPage::refreshCameraSizes()
 
 // ---- Following the record
 
-void SettingsRecordingPage::refreshFromRecord(const AppSettings& current)
+void SettingsRecordingPage::refreshFromRecording(const RecordingSettings& current)
 {
-    settingskit::selectData(*m_frameRate, qlonglong(current.recordingFPS));
-    settingskit::selectData(*m_gifFrameRate, qlonglong(current.recordingGIFFPS));
-    m_scale->setSelection(positionOf(kScaleChoices, current.recordingScale));
-    settingskit::selectData(*m_countdown, qlonglong(current.recordingCountdown));
+    settingskit::selectData(*m_frameRate, qlonglong(current.fps));
+    settingskit::selectData(*m_gifFrameRate, qlonglong(current.gifFPS));
+    m_scale->setSelection(positionOf(kScaleChoices, current.scale));
+    settingskit::selectData(*m_countdown, qlonglong(current.countdown));
     if (m_drawModifier) {
-        settingskit::selectData(*m_drawModifier, int(current.annotationDrawModifier));
+        settingskit::selectData(*m_drawModifier, int(current.drawModifier));
         m_drawModifierRow->setDescription(
-            annotateModifierDescription(current.annotationDrawModifier, m_root.deps().localization));
+            annotateModifierDescription(current.drawModifier, m_root.deps().localization));
     }
-    m_cameraShape->setSelection(int(current.recordingCameraShape));
+    m_cameraShape->setSelection(int(current.cameraShape));
     refreshCameraSizes();
-    settingskit::selectData(*m_cameraBackground, int(current.recordingCameraBackground));
-    settingskit::selectData(*m_cameraQuality, int(current.recordingCameraQuality));
+    settingskit::selectData(*m_cameraBackground, int(current.cameraBackground));
+    settingskit::selectData(*m_cameraQuality, int(current.cameraQuality));
 }
 
 } // namespace tulvo

@@ -45,6 +45,7 @@ class SettingsRow;
 class SettingsSegmentedTabs;
 class SettingsSwitch;
 struct AppSettings;
+struct RecordingSettings;
 
 class SettingsRecordingPage final : public SettingsPageScroll {
     Q_OBJECT
@@ -117,7 +118,7 @@ private:
     void addBehaviourRows();
     void addOverlayRows();
     void buildCameraGroup();
-    void refreshFromRecord(const AppSettings& current);
+    void refreshFromRecording(const RecordingSettings& current);
     void refreshShortcutRow();
     void refreshCameraSizes();
 

@@ -69,9 +69,9 @@ AudioRecorder::State AudioRecordingModule::state() const
     return m_controller->state();
 }
 
-void AudioRecordingModule::start(const AppSettings& settings)
+void AudioRecordingModule::startRecording()
 {
-    m_controller->start(settings);
+    m_controller->startRecording();
 }
 
 void AudioRecordingModule::stop(Ending ending)

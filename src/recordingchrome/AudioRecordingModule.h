@@ -80,7 +80,7 @@ public:
 
     // AudioRecorder: the controller's, whose reports reach the callbacks set here.
     State state() const override;
-    void start(const AppSettings& settings) override;
+    void startRecording() override;
     void stop(Ending ending) override;
     void togglePause() override;
     void confirmDiscard(std::function<void(bool discarded)> answered) override;

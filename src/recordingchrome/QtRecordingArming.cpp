@@ -5,6 +5,7 @@
 #include "recordingsession/RecordingCameraOptions.h"
 #include "recordingsession/RecordingCameraPreferences.h"
 #include "recordingsession/RecordingEffectsController.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QGuiApplication>
@@ -49,8 +50,8 @@ void QtRecordingArming::updateCameraPreview(bool enabled, const QRectF& region)
         primary = m_deps.primaryScreen();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         primary = QRectF(screen->geometry());
-    RecordingCameraOptions options =
-        RecordingCameraOptions::from(m_deps.settings.current(), RecordingCameraPreferences(m_deps.settings));
+    RecordingCameraOptions options = RecordingCameraOptions::from(
+        m_deps.settings.current<RecordingSettings>(), RecordingCameraPreferences(m_deps.settings));
     options.enabled = true;
     m_deps.camera.showArmedPreview(yUp(region, primary), options);
 }

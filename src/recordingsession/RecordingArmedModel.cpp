@@ -1,8 +1,7 @@
 #include "recordingsession/RecordingArmedModel.h"
 
 #include "capture/CaptureFeedback.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -12,17 +11,17 @@ namespace tulvo {
 
 RecordingArmedModel::RecordingArmedModel(Deps deps) : m_deps(std::move(deps))
 {
-    const AppSettings& settings = m_deps.settings.current();
+    const RecordingSettings& settings = m_deps.settings.current<RecordingSettings>();
     m_format = RecordingFormats::loadPreferred(settings);
-    m_pinAfterGIF = settings.recordingPinAfterGIF;
-    m_fps = settings.recordingFPS;
-    m_gifFPS = settings.recordingGIFFPS;
-    m_scale = settings.recordingScale;
-    m_showsCursor = settings.recordingShowsCursor;
-    m_countdown = settings.recordingCountdown;
-    m_systemAudio = settings.recordingCaptureSystemAudio;
-    m_mic = settings.recordingCaptureMic;
-    m_camera = settings.recordingCameraEnabled;
+    m_pinAfterGIF = settings.pinAfterGIF;
+    m_fps = settings.fps;
+    m_gifFPS = settings.gifFPS;
+    m_scale = settings.scale;
+    m_showsCursor = settings.showsCursor;
+    m_countdown = settings.countdown;
+    m_systemAudio = settings.capturesSystemAudio;
+    m_mic = settings.capturesMic;
+    m_camera = settings.cameraEnabled;
     for (const Effect effect : m_deps.offered)
         m_effects[effect] = RecordingEffectsController::storedDefault(settings, effect);
     // Every offered switch ends up stored, an absent one as off.
@@ -49,56 +48,56 @@ void RecordingArmedModel::setFormat(RecordingFormat format)
 void RecordingArmedModel::setPinAfterGIF(bool on)
 {
     m_pinAfterGIF = on;
-    m_deps.settings.set(setting::recordingPinAfterGIF, on);
+    m_deps.settings.set(&RecordingSettings::pinAfterGIF, on);
     changed.notify();
 }
 
 void RecordingArmedModel::setFPS(std::int64_t fps)
 {
     m_fps = fps;
-    m_deps.settings.set(setting::recordingFPS, fps);
+    m_deps.settings.set(&RecordingSettings::fps, fps);
     changed.notify();
 }
 
 void RecordingArmedModel::setGIFFPS(std::int64_t fps)
 {
     m_gifFPS = fps;
-    m_deps.settings.set(setting::recordingGIFFPS, fps);
+    m_deps.settings.set(&RecordingSettings::gifFPS, fps);
     changed.notify();
 }
 
 void RecordingArmedModel::setScale(std::int64_t scale)
 {
     m_scale = scale;
-    m_deps.settings.set(setting::recordingScale, scale);
+    m_deps.settings.set(&RecordingSettings::scale, scale);
     changed.notify();
 }
 
 void RecordingArmedModel::setShowsCursor(bool on)
 {
     m_showsCursor = on;
-    m_deps.settings.set(setting::recordingShowsCursor, on);
+    m_deps.settings.set(&RecordingSettings::showsCursor, on);
     changed.notify();
 }
 
 void RecordingArmedModel::setCountdown(std::int64_t seconds)
 {
     m_countdown = seconds;
-    m_deps.settings.set(setting::recordingCountdown, seconds);
+    m_deps.settings.set(&RecordingSettings::countdown, seconds);
     changed.notify();
 }
 
 void RecordingArmedModel::setSystemAudio(bool on)
 {
     m_systemAudio = on;
-    m_deps.settings.set(setting::recordingCaptureSystemAudio, on);
+    m_deps.settings.set(&RecordingSettings::capturesSystemAudio, on);
     changed.notify();
 }
 
 void RecordingArmedModel::setMic(bool on)
 {
     m_mic = on;
-    m_deps.settings.set(setting::recordingCaptureMic, on);
+    m_deps.settings.set(&RecordingSettings::capturesMic, on);
     changed.notify();
 }
 
@@ -106,7 +105,7 @@ void RecordingArmedModel::setCamera(bool on)
 {
     m_camera = on;
     const std::uint64_t turn = ++m_cameraTurn;
-    m_deps.settings.set(setting::recordingCameraEnabled, on);
+    m_deps.settings.set(&RecordingSettings::cameraEnabled, on);
     changed.notify();
     if (!on) {
         if (onCameraChanged) onCameraChanged(false);

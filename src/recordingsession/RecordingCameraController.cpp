@@ -5,7 +5,7 @@
 #include "core/MainQueue.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "multimedia/CameraSource.h"
-#include "settings/AppSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QLoggingCategory>
@@ -165,7 +165,7 @@ void RecordingCameraController::prepareCamera(std::function<void(bool ready)> an
     if (!answer) return;
     m_state->deps.mainQueue->async(m_lifetime, [this, answer = std::move(answer)] {
         // The asker turned the camera off while waiting: a late yes must not bring the preview back.
-        if (!m_state->deps.settings.current().recordingCameraEnabled) return;
+        if (!m_state->deps.settings.current<RecordingSettings>().cameraEnabled) return;
         answer(m_state->deps.camera.isAuthorized() && m_state->deps.camera.defaultDevice().has_value());
     });
 }

@@ -5,8 +5,7 @@
 
 #include "recordingsession/RecordingCameraControllerState.h"
 
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <cmath>
@@ -80,7 +79,7 @@ void RecordingCameraController::adjustSize(double delta)
     const double current = m_state->options.resolvedSize(regionSize);
     const auto side = RecordingCameraLayout::clampedSide(current + delta, m_state->options.shape, regionSize);
     if (!side || *side == current) return;
-    m_state->deps.settings.set(setting::recordingCameraSize, static_cast<std::int64_t>(*side));
+    m_state->deps.settings.set(&RecordingSettings::cameraSize, static_cast<std::int64_t>(*side));
     RecordingCameraOptions next = m_state->options;
     next.size = *side;
     reconfigure(m_state->region, next, m_state->stage);
@@ -144,7 +143,7 @@ bool RecordingCameraController::handleMagnify(double magnification, bool alt, QP
 
 void RecordingCameraController::writeEnabled(bool on)
 {
-    m_state->deps.settings.set(setting::recordingCameraEnabled, on);
+    m_state->deps.settings.set(&RecordingSettings::cameraEnabled, on);
     RecordingCameraOptions next = m_state->options;
     next.enabled = on;
     reconfigure(m_state->region, next, m_state->stage);
@@ -237,12 +236,12 @@ void RecordingCameraController::handleMenu(const RecordingCameraAction& action)
         return;
     }
     if (next == m_state->options) return;
-    m_state->deps.settings.update(SettingsGroup::screenCapture, [&next](AppSettings& settings) {
-        settings.recordingCameraDeviceID = next.deviceID;
-        settings.recordingCameraSize = static_cast<std::int64_t>(next.size);
-        settings.recordingCameraShape = next.shape;
-        settings.recordingCameraMirrored = next.mirrored;
-        settings.recordingCameraBackground = next.background;
+    m_state->deps.settings.update<RecordingSettings>([&next](RecordingSettings& settings) {
+        settings.cameraDeviceID = next.deviceID;
+        settings.cameraSize = static_cast<std::int64_t>(next.size);
+        settings.cameraShape = next.shape;
+        settings.cameraMirrored = next.mirrored;
+        settings.cameraBackground = next.background;
     });
     m_state->preferences.setBorder(next.border);
     m_state->preferences.setShadow(next.shadow);

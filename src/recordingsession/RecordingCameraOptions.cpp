@@ -1,7 +1,7 @@
 #include "recordingsession/RecordingCameraOptions.h"
 
 #include "recordingsession/RecordingCameraPreferences.h"
-#include "settings/AppSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,23 +198,23 @@ QString titleKey(RecordingCameraCorner corner)
     return {};
 }
 
-RecordingCameraOptions RecordingCameraOptions::from(const AppSettings& settings,
+RecordingCameraOptions RecordingCameraOptions::from(const RecordingSettings& settings,
                                                     const RecordingCameraPreferences& preferences)
 {
-    const RecordingCameraPreferences::Framing framing = preferences.framing(settings.recordingCameraDeviceID);
+    const RecordingCameraPreferences::Framing framing = preferences.framing(settings.cameraDeviceID);
     return {
-        .enabled = settings.recordingCameraEnabled,
-        .deviceID = settings.recordingCameraDeviceID,
-        .size = static_cast<double>(settings.recordingCameraSize),
-        .shape = settings.recordingCameraShape,
-        .mirrored = settings.recordingCameraMirrored,
+        .enabled = settings.cameraEnabled,
+        .deviceID = settings.cameraDeviceID,
+        .size = static_cast<double>(settings.cameraSize),
+        .shape = settings.cameraShape,
+        .mirrored = settings.cameraMirrored,
         .zoom = framing.zoom,
         .pan = framing.pan,
-        .background = settings.recordingCameraBackground,
+        .background = settings.cameraBackground,
         .border = preferences.border(),
         .shadow = preferences.shadow(),
         .centerStage = preferences.centerStage(),
-        .quality = settings.recordingCameraQuality,
+        .quality = settings.cameraQuality,
     };
 }
 

@@ -33,8 +33,8 @@
 namespace tulvo {
 
 // The shape (RecordingCameraShape), background (RecordingCameraBackground) and quality
-// (RecordingCameraQuality) enumerations are the settings record's (settings/SettingsChoices.h), stored
-// by their raw names; their meaning is given here.
+// (RecordingCameraQuality) enumerations are those of RecordingSettings (declared in
+// settings/SettingsChoices.h), stored by their raw names; their meaning is given here.
 
 // Height divided by width of the bubble's picture: circle and square 1, wide 0.5625, classic 0.75.
 double aspectRatio(RecordingCameraShape shape);
@@ -95,7 +95,7 @@ template <typename Option> QString title(Option option, const Localizer& localiz
     return localizer.string(titleKey(option));
 }
 
-struct AppSettings;
+struct RecordingSettings;
 class RecordingCameraPreferences;
 
 // The options of the camera bubble in force.
@@ -128,7 +128,7 @@ struct RecordingCameraOptions {
     // The options the settings record and the camera preferences hold: enabled, device, size, shape,
     // mirror, background and quality from `settings`; zoom and pan the framing `preferences` keep for
     // that device; border, shadow and automatic framing from `preferences`.
-    static RecordingCameraOptions from(const AppSettings& settings,
+    static RecordingCameraOptions from(const RecordingSettings& settings,
                                        const RecordingCameraPreferences& preferences);
 
     bool sizeIsAutomatic() const { return size <= 0; }

@@ -1,7 +1,6 @@
 #include "recordingsession/RecordingCameraPreferences.h"
 
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -24,28 +23,28 @@ double clampedOrZero(double value, double lower, double upper)
 
 RecordingCameraPreferences::RecordingCameraPreferences(SettingsService& settings) : m_settings(settings) {}
 
-QPointF RecordingCameraPreferences::position(const AppSettings& settings)
+QPointF RecordingCameraPreferences::position(const RecordingSettings& settings)
 {
-    if (!settings.recordingCameraRelativeX) return kDefaultPosition;
-    return {*settings.recordingCameraRelativeX, settings.recordingCameraRelativeY.value_or(0)};
+    if (!settings.cameraRelativeX) return kDefaultPosition;
+    return {*settings.cameraRelativeX, settings.cameraRelativeY.value_or(0)};
 }
 
-RecordingCameraBorder RecordingCameraPreferences::border(const AppSettings& settings)
+RecordingCameraBorder RecordingCameraPreferences::border(const RecordingSettings& settings)
 {
-    const std::optional<QString>& stored = settings.recordingCameraBorder;
+    const std::optional<QString>& stored = settings.cameraBorder;
     if (stored == u"none"_qs) return RecordingCameraBorder::none;
     if (stored == u"accent"_qs) return RecordingCameraBorder::accent;
     return RecordingCameraBorder::white;
 }
 
-bool RecordingCameraPreferences::shadow(const AppSettings& settings)
+bool RecordingCameraPreferences::shadow(const RecordingSettings& settings)
 {
-    return settings.recordingCameraShadow;
+    return settings.cameraShadow;
 }
 
-bool RecordingCameraPreferences::centerStage(const AppSettings& settings)
+bool RecordingCameraPreferences::centerStage(const RecordingSettings& settings)
 {
-    return settings.recordingCameraCenterStage;
+    return settings.cameraCenterStage;
 }
 
 QString RecordingCameraPreferences::framingEntry(const std::optional<QString>& deviceID)
@@ -54,10 +53,10 @@ QString RecordingCameraPreferences::framingEntry(const std::optional<QString>& d
 }
 
 RecordingCameraPreferences::Framing
-RecordingCameraPreferences::framing(const AppSettings& settings, const std::optional<QString>& deviceID)
+RecordingCameraPreferences::framing(const RecordingSettings& settings, const std::optional<QString>& deviceID)
 {
-    const auto found = settings.recordingCameraFramings.find(framingEntry(deviceID));
-    if (found == settings.recordingCameraFramings.end() || !found->second.zoom) return {};
+    const auto found = settings.cameraFramings.find(framingEntry(deviceID));
+    if (found == settings.cameraFramings.end() || !found->second.zoom) return {};
     const RecordingCameraStoredFraming& stored = found->second;
     return {.zoom = clampedOrZero(*stored.zoom, RecordingCameraOptions::minimumZoom,
                                   RecordingCameraOptions::maximumZoom),
@@ -67,57 +66,57 @@ RecordingCameraPreferences::framing(const AppSettings& settings, const std::opti
 
 QPointF RecordingCameraPreferences::position() const
 {
-    return position(m_settings.current());
+    return position(m_settings.current<RecordingSettings>());
 }
 
 void RecordingCameraPreferences::setPosition(QPointF position)
 {
-    m_settings.update(setting::recordingCameraRelativeX.group, [position](AppSettings& settings) {
-        settings.recordingCameraRelativeX = position.x();
-        settings.recordingCameraRelativeY = position.y();
+    m_settings.update<RecordingSettings>([position](RecordingSettings& settings) {
+        settings.cameraRelativeX = position.x();
+        settings.cameraRelativeY = position.y();
     });
 }
 
 RecordingCameraBorder RecordingCameraPreferences::border() const
 {
-    return border(m_settings.current());
+    return border(m_settings.current<RecordingSettings>());
 }
 
 void RecordingCameraPreferences::setBorder(RecordingCameraBorder border)
 {
-    m_settings.set(setting::recordingCameraBorder, rawName(border));
+    m_settings.set(&RecordingSettings::cameraBorder, rawName(border));
 }
 
 bool RecordingCameraPreferences::shadow() const
 {
-    return shadow(m_settings.current());
+    return shadow(m_settings.current<RecordingSettings>());
 }
 
 void RecordingCameraPreferences::setShadow(bool shadow)
 {
-    m_settings.set(setting::recordingCameraShadow, shadow);
+    m_settings.set(&RecordingSettings::cameraShadow, shadow);
 }
 
 bool RecordingCameraPreferences::centerStage() const
 {
-    return centerStage(m_settings.current());
+    return centerStage(m_settings.current<RecordingSettings>());
 }
 
 void RecordingCameraPreferences::setCenterStage(bool centerStage)
 {
-    m_settings.set(setting::recordingCameraCenterStage, centerStage);
+    m_settings.set(&RecordingSettings::cameraCenterStage, centerStage);
 }
 
 RecordingCameraPreferences::Framing
 RecordingCameraPreferences::framing(const std::optional<QString>& deviceID) const
 {
-    return framing(m_settings.current(), deviceID);
+    return framing(m_settings.current<RecordingSettings>(), deviceID);
 }
 
 void RecordingCameraPreferences::setFraming(const Framing& framing, const std::optional<QString>& deviceID)
 {
-    m_settings.update(setting::recordingCameraFramings.group, [&](AppSettings& settings) {
-        settings.recordingCameraFramings[framingEntry(deviceID)] = {
+    m_settings.update<RecordingSettings>([&](RecordingSettings& settings) {
+        settings.cameraFramings[framingEntry(deviceID)] = {
             .zoom = framing.zoom, .panX = framing.pan.x(), .panY = framing.pan.y()};
     });
 }

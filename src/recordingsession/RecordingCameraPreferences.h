@@ -1,9 +1,9 @@
 #pragma once
 
-// The camera bubble's own stored choices, beside the camera fields of the settings record: where the
-// bubble sits in the region, its border, shadow and automatic framing, and the zoom and pan of each
-// camera. Kept in the settings record (group screenCapture) under these keys; nothing is cached:
-// every read looks at the service's current record and every write goes through the service at once.
+// The camera bubble's own stored choices, beside the camera fields of the recording's settings: where
+// the bubble sits in the region, its border, shadow and automatic framing, and the zoom and pan of each
+// camera. Kept in RecordingSettings under these keys; nothing is cached: every read looks at the
+// service's current record and every write goes through the service at once.
 //
 //   key                                             read as                                    missing
 //   recording.camera.relativeX / relativeY          the numbers as stored, not clamped;        (1, 0)
@@ -29,7 +29,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct RecordingSettings;
 class SettingsService;
 
 class RecordingCameraPreferences {
@@ -65,11 +65,11 @@ public:
     void setFraming(const Framing& framing, const std::optional<QString>& deviceID);
 
     // The same reads over a record.
-    static QPointF position(const AppSettings& settings);
-    static RecordingCameraBorder border(const AppSettings& settings);
-    static bool shadow(const AppSettings& settings);
-    static bool centerStage(const AppSettings& settings);
-    static Framing framing(const AppSettings& settings, const std::optional<QString>& deviceID);
+    static QPointF position(const RecordingSettings& settings);
+    static RecordingCameraBorder border(const RecordingSettings& settings);
+    static bool shadow(const RecordingSettings& settings);
+    static bool centerStage(const RecordingSettings& settings);
+    static Framing framing(const RecordingSettings& settings, const std::optional<QString>& deviceID);
 
     // The entry name of a camera's framing: its id, or "systemDefault".
     static QString framingEntry(const std::optional<QString>& deviceID);

@@ -100,8 +100,8 @@ void RecordingController::beginFullScreen()
         m_deps.feedback.beep();
         return;
     }
-    const AppSettings& settings = m_deps.settings.current();
-    arm(*target, RecordingFormats::loadPreferred(settings), settings.recordingPinAfterGIF);
+    const RecordingSettings& settings = m_deps.settings.current<RecordingSettings>();
+    arm(*target, RecordingFormats::loadPreferred(settings), settings.pinAfterGIF);
 }
 
 void RecordingController::arm(RecordingTarget target, RecordingFormat format, bool pinAfterGIF)
@@ -110,20 +110,20 @@ void RecordingController::arm(RecordingTarget target, RecordingFormat format, bo
                              QStringLiteral(" pin=") + TulvoLog::boolText(pinAfterGIF));
     m_format = format;
     m_sessionPinGIF = pinAfterGIF;
-    m_sessionSettings = m_deps.settings.current();
+    m_sessionSettings = m_deps.settings.current<RecordingSettings>();
+    if (m_sessionSettings.scale == 1) target = target.overridingScale(1.0);
     m_sessionStopShortcut = m_deps.settings.current<HotkeySettings>().recording;
-    if (m_sessionSettings.recordingScale == 1) target = target.overridingScale(1.0);
 
     setUpCameraBubble(target.screenRect());
 
-    if (m_sessionSettings.recordingCountdown <= 0) {
+    if (m_sessionSettings.countdown <= 0) {
         startEngine(target);
         return;
     }
     setState(State::countingDown);
     m_chromeWindow = m_deps.windows.makeBorderWindow(target.screenRect());
     m_countdown = m_deps.windows.makeCountdown();
-    const int seconds = int(std::max<std::int64_t>(1, m_sessionSettings.recordingCountdown));
+    const int seconds = int(std::max<std::int64_t>(1, m_sessionSettings.countdown));
     m_countdown->run(seconds, target.screenRect(), m_lifetime.bind([this, target] {
         if (m_state != State::countingDown) return;
         m_countdown.reset();
@@ -137,10 +137,10 @@ void RecordingController::startEngine(const RecordingTarget& target)
     m_sessionTarget = target;
 
     CaptureEngine::Settings settings;
-    settings.fps = int(m_sessionSettings.recordingFPS);
-    settings.showsCursor = m_sessionSettings.recordingShowsCursor;
-    settings.capturesSystemAudio = m_sessionSettings.recordingCaptureSystemAudio;
-    settings.capturesMic = m_sessionSettings.recordingCaptureMic;
+    settings.fps = int(m_sessionSettings.fps);
+    settings.showsCursor = m_sessionSettings.showsCursor;
+    settings.capturesSystemAudio = m_sessionSettings.capturesSystemAudio;
+    settings.capturesMic = m_sessionSettings.capturesMic;
     std::shared_ptr<ScreenRecordingEngine> engine = m_deps.makeEngine(settings);
     const std::uint64_t session = ++m_session;
 

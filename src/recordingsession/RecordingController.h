@@ -37,8 +37,8 @@
 #include "recordingsession/RecordingDelivery.h"
 #include "recordingsession/ScreenRecordingEngine.h"
 #include "recordingtargets/RecordingFormat.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "recordingtargets/RecordingTarget.h"
-#include "settings/AppSettings.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -264,7 +264,7 @@ private:
     RecordingFormat m_format = RecordingFormat::mp4;
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
-    AppSettings m_sessionSettings;
+    RecordingSettings m_sessionSettings;
     // The recording shortcut as the session began: the hint for stopping it.
     std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;
     Cancellable m_windowFollowTimer;

@@ -46,11 +46,10 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
     RecordingHUDModel::Session session;
     session.format = m_format;
     if (m_sessionStopShortcut) session.stopShortcutHint = hotkey_binding::displayName(*m_sessionStopShortcut);
-    session.showsAudioMeter =
-        m_format == RecordingFormat::mp4 &&
-        (m_sessionSettings.recordingCaptureSystemAudio || m_sessionSettings.recordingCaptureMic);
+    session.showsAudioMeter = m_format == RecordingFormat::mp4 &&
+                              (m_sessionSettings.capturesSystemAudio || m_sessionSettings.capturesMic);
     session.annotateHoldSymbol =
-        RecordingChromeRules::holdToDrawName(m_sessionSettings.annotationDrawModifier, m_deps.target);
+        RecordingChromeRules::holdToDrawName(m_sessionSettings.drawModifier, m_deps.target);
     session.cameraAvailable = m_cameraController && m_cameraController->isAvailable();
     session.cameraOn = m_cameraController && m_cameraController->isShowing();
     m_hudModel = std::make_shared<RecordingHUDModel>(m_deps.texts, session);
@@ -128,8 +127,7 @@ void RecordingController::setUpLiveDrawing(const QRectF& rect)
     std::unique_ptr<RecordingAnnotationController> drawing = m_deps.makeAnnotationController();
     // None where the keyboard cannot be watched: the session records without drawing.
     if (!drawing) return;
-    drawing->drawModifier =
-        RecordingChromeRules::drawModifier(m_sessionSettings.annotationDrawModifier, m_deps.target);
+    drawing->drawModifier = RecordingChromeRules::drawModifier(m_sessionSettings.drawModifier, m_deps.target);
     drawing->prepare(integral(rect));
     // The bound wrapper returns nothing; the provider must answer even once the session is gone.
     drawing->hudFrameProvider = [provider = m_lifetime.bind([this](std::optional<QRect>& out) {

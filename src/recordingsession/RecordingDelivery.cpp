@@ -25,7 +25,7 @@ RecordingController::DeliveryRequest RecordingController::deliveryRequest() cons
 {
     DeliveryRequest request;
     request.format = m_format;
-    request.gifSettings.fps = m_sessionSettings.recordingGIFFPS;
+    request.gifSettings.fps = m_sessionSettings.gifFPS;
     // The recorded width in logical pixels: on a display of scale 2 the GIF comes out at one pixel
     // per logical pixel.
     request.gifSettings.maxWidthPixels =

@@ -4,8 +4,8 @@
 #include "presentation/EffectEventSources.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationPreferences.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -16,26 +16,15 @@ namespace {
 
 using Effect = RecordingEffectsController::Effect;
 
-std::optional<bool> AppSettings::*defaultMember(Effect effect)
+std::optional<bool> RecordingSettings::*defaultMember(Effect effect)
 {
     switch (effect) {
-    case Effect::spotlight: return &AppSettings::recordingEffectSpotlight;
-    case Effect::ripple: return &AppSettings::recordingEffectRipple;
-    case Effect::keyDisplay: return &AppSettings::recordingEffectKeyDisplay;
-    case Effect::dimSpotlight: return &AppSettings::recordingEffectDimSpotlight;
+    case Effect::spotlight: return &RecordingSettings::effectSpotlight;
+    case Effect::ripple: return &RecordingSettings::effectRipple;
+    case Effect::keyDisplay: return &RecordingSettings::effectKeyDisplay;
+    case Effect::dimSpotlight: return &RecordingSettings::effectDimSpotlight;
     }
-    return &AppSettings::recordingEffectSpotlight;
-}
-
-const Setting<std::optional<bool>>& defaultSetting(Effect effect)
-{
-    switch (effect) {
-    case Effect::spotlight: return setting::recordingEffectSpotlight;
-    case Effect::ripple: return setting::recordingEffectRipple;
-    case Effect::keyDisplay: return setting::recordingEffectKeyDisplay;
-    case Effect::dimSpotlight: return setting::recordingEffectDimSpotlight;
-    }
-    return setting::recordingEffectSpotlight;
+    return &RecordingSettings::effectSpotlight;
 }
 
 bool contains(const std::vector<Effect>& effects, Effect effect)
@@ -140,31 +129,30 @@ RecordingEffectsController::menuEntries(const Options& options, const Localizer&
     return entries;
 }
 
-bool RecordingEffectsController::storedDefault(const AppSettings& settings, Effect effect)
+bool RecordingEffectsController::storedDefault(const RecordingSettings& settings, Effect effect)
 {
     return (settings.*defaultMember(effect)).value_or(false);
 }
 
-bool RecordingEffectsController::hasStoredDefault(const AppSettings& settings, Effect effect)
+bool RecordingEffectsController::hasStoredDefault(const RecordingSettings& settings, Effect effect)
 {
     return (settings.*defaultMember(effect)).has_value();
 }
 
 void RecordingEffectsController::setStoredDefault(SettingsService& settings, Effect effect, bool on)
 {
-    settings.set(defaultSetting(effect), on);
+    settings.set(defaultMember(effect), on);
 }
 
-RecordingEffectColor RecordingEffectsController::currentColor(const AppSettings& settings)
+RecordingEffectColor RecordingEffectsController::currentColor(const RecordingSettings& settings)
 {
-    if (!settings.recordingEffectColor) return RecordingEffectColor::yellow;
-    return fromRaw<RecordingEffectColor>(*settings.recordingEffectColor)
-        .value_or(RecordingEffectColor::yellow);
+    if (!settings.effectColor) return RecordingEffectColor::yellow;
+    return fromRaw<RecordingEffectColor>(*settings.effectColor).value_or(RecordingEffectColor::yellow);
 }
 
 void RecordingEffectsController::setCurrentColor(SettingsService& settings, RecordingEffectColor color)
 {
-    settings.set(setting::recordingEffectColor, rawName(color));
+    settings.set(&RecordingSettings::effectColor, rawName(color));
 }
 
 LiveAnnotationBackdrop RecordingEffectsController::nextBackdrop(LiveAnnotationBackdrop backdrop)
@@ -220,13 +208,13 @@ void RecordingEffectsController::prepare(const QRect& rect, RecordingCameraStage
     if (!m_overlay) return;
     m_overlay->applyBackdrop(m_backdrop);
     m_overlayWindowID = m_overlay->windowID();
-    loadOptions(m_deps.settings.current());
+    loadOptions(m_deps.settings.current<RecordingSettings>());
     applyHighlight();
     applySources();
     if (onOptionsChange) onOptionsChange();
 }
 
-void RecordingEffectsController::loadOptions(const AppSettings& settings)
+void RecordingEffectsController::loadOptions(const RecordingSettings& settings)
 {
     m_options = Options();
     for (Effect effect : running(m_stage, m_deps.target))
@@ -236,7 +224,8 @@ void RecordingEffectsController::loadOptions(const AppSettings& settings)
 void RecordingEffectsController::applyHighlight()
 {
     if (!m_overlay) return;
-    m_overlay->effects().setHighlight(color(currentColor(m_deps.settings.current())).qColor());
+    m_overlay->effects().setHighlight(
+        color(currentColor(m_deps.settings.current<RecordingSettings>())).qColor());
 }
 
 void RecordingEffectsController::close()
@@ -382,7 +371,7 @@ RecordingEffectsArmedPreview::~RecordingEffectsArmedPreview()
 
 bool RecordingEffectsArmedPreview::anyPreviewedEffectOn() const
 {
-    const AppSettings& settings = m_settings.current();
+    const RecordingSettings& settings = m_settings.current<RecordingSettings>();
     return std::ranges::any_of(
         RecordingEffectsController::running(RecordingCameraStage::arming, m_target),
         [&](Effect effect) { return RecordingEffectsController::storedDefault(settings, effect); });
@@ -425,7 +414,7 @@ void RecordingEffectsArmedPreview::refresh(const QRect& rect)
         show(rect);
         return;
     }
-    const AppSettings& settings = m_settings.current();
+    const RecordingSettings& settings = m_settings.current<RecordingSettings>();
     for (Effect effect : RecordingEffectsController::running(RecordingCameraStage::arming, m_target))
         m_controller->m_options[effect] = RecordingEffectsController::storedDefault(settings, effect);
     m_controller->applyHighlight();

@@ -8,7 +8,7 @@
 //
 // The controller decides which effect runs, starts and stops the event sources that feed them (the
 // pointer follow every 1/60 s on the main queue, the desktop's presses, the key pill's keyboard
-// watch), follows the pointer, keeps each effect's default in the settings record and offers the
+// watch), follows the pointer, keeps each effect's default in RecordingSettings and offers the
 // effects menu. It draws nothing: the overlay window of RecordingEffectsOverlayFactory does, through
 // the effects and spotlight layers that presentation mode's surfaces also have. Presses and keys are
 // observed, never taken from other programs.
@@ -44,7 +44,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct RecordingSettings;
 class EffectEventSources;
 class Localizer;
 class SettingsService;
@@ -143,12 +143,12 @@ public:
                                               const BuildTarget& target = BuildTarget::current());
 
     // The stored default of an effect; false when absent.
-    static bool storedDefault(const AppSettings& settings, Effect effect);
+    static bool storedDefault(const RecordingSettings& settings, Effect effect);
     // Whether the effect's default was ever stored.
-    static bool hasStoredDefault(const AppSettings& settings, Effect effect);
+    static bool hasStoredDefault(const RecordingSettings& settings, Effect effect);
     static void setStoredDefault(SettingsService& settings, Effect effect, bool on);
     // The effect colour under "recording.effects.color"; yellow when absent or naming no colour.
-    static RecordingEffectColor currentColor(const AppSettings& settings);
+    static RecordingEffectColor currentColor(const RecordingSettings& settings);
     static void setCurrentColor(SettingsService& settings, RecordingEffectColor color);
     // The backdrop after `backdrop` in the live-drawing cycle: none → whiteboard → blackboard →
     // none; dim → whiteboard.
@@ -218,7 +218,7 @@ public:
 private:
     friend class RecordingEffectsArmedPreview;
 
-    void loadOptions(const AppSettings& settings);
+    void loadOptions(const RecordingSettings& settings);
     void applyHighlight();
     void applySources();
     void tickSpotlight();

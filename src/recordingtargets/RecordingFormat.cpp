@@ -1,7 +1,6 @@
 #include "recordingtargets/RecordingFormat.h"
 
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 namespace tulvo::RecordingFormats {
@@ -11,16 +10,16 @@ QString fileExtension(RecordingFormat format)
     return rawName(format);
 }
 
-RecordingFormat loadPreferred(const AppSettings& settings)
+RecordingFormat loadPreferred(const RecordingSettings& settings)
 {
-    const std::optional<QString>& stored = settings.recordingFormat;
+    const std::optional<QString>& stored = settings.format;
     if (!stored) return RecordingFormat::mp4;
     return fromRaw<RecordingFormat>(*stored).value_or(RecordingFormat::mp4);
 }
 
 void savePreferred(RecordingFormat format, SettingsService& settings)
 {
-    settings.set(setting::recordingFormat, fileExtension(format));
+    settings.set(&RecordingSettings::format, fileExtension(format));
 }
 
 } // namespace tulvo::RecordingFormats

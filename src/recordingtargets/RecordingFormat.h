@@ -9,7 +9,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct RecordingSettings;
 class SettingsService;
 
 enum class RecordingFormat { mp4, gif };
@@ -31,7 +31,7 @@ QString fileExtension(RecordingFormat format);
 
 // The preferred format: a GIF only when "gif" is stored; anything else (nothing, another text, "GIF")
 // is a movie.
-RecordingFormat loadPreferred(const AppSettings& settings);
+RecordingFormat loadPreferred(const RecordingSettings& settings);
 // Keeps `format` as the preferred one. Main thread (as the settings service).
 void savePreferred(RecordingFormat format, SettingsService& settings);
 

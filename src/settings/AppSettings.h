@@ -74,36 +74,6 @@ struct AppSettings {
     bool scrollCaptureAutoScroll = false;
     // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
     bool scrollCaptureForcePointerWarp = false;
-    std::int64_t recordingFPS = 30;
-    std::int64_t recordingGIFFPS = 10;
-    // Pixel scale factor of recordings.
-    std::int64_t recordingScale = 2;
-    bool recordingShowsCursor = true;
-    // Seconds before a recording starts.
-    std::int64_t recordingCountdown = 3;
-    bool recordingCaptureSystemAudio = false;
-    bool recordingCaptureMic = false;
-    // The camera bubble during recordings.
-    bool recordingCameraEnabled = false;
-    // Absent means the default camera.
-    std::optional<QString> recordingCameraDeviceID;
-    // 0 means the automatic size; a stored size is never below 72.
-    std::int64_t recordingCameraSize = 0;
-    RecordingCameraShape recordingCameraShape = RecordingCameraShape::circle;
-    bool recordingCameraMirrored = false;
-    RecordingCameraBackground recordingCameraBackground = RecordingCameraBackground::none;
-    RecordingCameraQuality recordingCameraQuality = RecordingCameraQuality::hd720;
-    // The screen-recording format last chosen, as stored ("mp4" or "gif"); none: never chosen. The
-    // recording area reads it (any other text means a movie).
-    std::optional<QString> recordingFormat;
-    // Absent means the default input.
-    std::optional<QString> audioRecordingInputDeviceID;
-    // 0 means no limit.
-    std::int64_t audioRecordingMaxMinutes = 0;
-    AudioRecordingQuality audioRecordingQuality = AudioRecordingQuality::standard;
-    bool audioRecordingCapturesSystemAudio = false;
-    // Modifier held to draw on the screen during a recording; off means none.
-    DoubleTapModifier annotationDrawModifier = DoubleTapModifier::control;
     // Copied text is translated automatically, through the cloud providers only when allowed.
     bool autoTranslateClipboard = false;
     bool autoTranslateAllowsCloud = false;
@@ -153,23 +123,6 @@ struct AppSettings {
     std::optional<double> presentationToolbarRelY;
     std::optional<QString> presentationToolbarDock;
     std::optional<double> presentationToolbarDockAlong;
-    // Screen recording's own choices, each in the form it is stored in (the recording areas read them
-    // with their defaults): the GIF pin, the effect switches and colour, the camera bubble's position
-    // (fractions, origin bottom left), border, shadow and automatic framing. None: never stored.
-    bool recordingPinAfterGIF = false;
-    std::optional<bool> recordingEffectSpotlight;
-    std::optional<bool> recordingEffectRipple;
-    std::optional<bool> recordingEffectKeyDisplay;
-    std::optional<bool> recordingEffectDimSpotlight;
-    std::optional<QString> recordingEffectColor;
-    std::optional<double> recordingCameraRelativeX;
-    std::optional<double> recordingCameraRelativeY;
-    std::optional<QString> recordingCameraBorder;
-    bool recordingCameraShadow = true;
-    bool recordingCameraCenterStage = false;
-    // The camera bubble's zoom and pan per camera, by camera id ("systemDefault" for the default
-    // camera), kept under "recording.camera.framing.<camera>.zoom", ".panX" and ".panY".
-    std::map<QString, RecordingCameraStoredFraming> recordingCameraFramings;
     // Translation's own values, each in the form it is stored in (the translation area reads them
     // with its defaults and bounds): the engine list (JSON), the target and second languages, the
     // history switch and retention (days), the card's layout, size and font size, the language

@@ -46,47 +46,6 @@ constexpr Setting<bool> scrollCaptureAutoScroll{{"scrollCaptureAutoScroll", Sett
 constexpr Setting<bool> scrollCaptureForcePointerWarp{
     {"scrollCaptureForcePointerWarp", SettingsGroup::screenCapture},
     &AppSettings::scrollCaptureForcePointerWarp};
-constexpr Setting<std::int64_t> recordingFPS{{"recordingFPS", SettingsGroup::screenCapture},
-                                             &AppSettings::recordingFPS};
-constexpr Setting<std::int64_t> recordingGIFFPS{{"recordingGIFFPS", SettingsGroup::screenCapture},
-                                                &AppSettings::recordingGIFFPS};
-constexpr Setting<std::int64_t> recordingScale{{"recordingScale", SettingsGroup::screenCapture},
-                                               &AppSettings::recordingScale};
-constexpr Setting<bool> recordingShowsCursor{{"recordingShowsCursor", SettingsGroup::screenCapture},
-                                             &AppSettings::recordingShowsCursor};
-constexpr Setting<std::int64_t> recordingCountdown{{"recordingCountdown", SettingsGroup::screenCapture},
-                                                   &AppSettings::recordingCountdown};
-constexpr Setting<bool> recordingCaptureSystemAudio{
-    {"recordingCaptureSystemAudio", SettingsGroup::screenCapture}, &AppSettings::recordingCaptureSystemAudio};
-constexpr Setting<bool> recordingCaptureMic{{"recordingCaptureMic", SettingsGroup::screenCapture},
-                                            &AppSettings::recordingCaptureMic};
-constexpr Setting<std::optional<QString>> recordingFormat{{"recordingFormat", SettingsGroup::screenCapture},
-                                                          &AppSettings::recordingFormat};
-constexpr Setting<bool> recordingCameraEnabled{{"recordingCameraEnabled", SettingsGroup::screenCapture},
-                                               &AppSettings::recordingCameraEnabled};
-constexpr Setting<std::optional<QString>> recordingCameraDeviceID{
-    {"recordingCameraDeviceID", SettingsGroup::screenCapture}, &AppSettings::recordingCameraDeviceID};
-constexpr Setting<std::int64_t> recordingCameraSize{{"recordingCameraSize", SettingsGroup::screenCapture},
-                                                    &AppSettings::recordingCameraSize};
-constexpr Setting<RecordingCameraShape> recordingCameraShape{
-    {"recordingCameraShape", SettingsGroup::screenCapture}, &AppSettings::recordingCameraShape};
-constexpr Setting<bool> recordingCameraMirrored{{"recordingCameraMirrored", SettingsGroup::screenCapture},
-                                                &AppSettings::recordingCameraMirrored};
-constexpr Setting<RecordingCameraBackground> recordingCameraBackground{
-    {"recordingCameraBackground", SettingsGroup::screenCapture}, &AppSettings::recordingCameraBackground};
-constexpr Setting<RecordingCameraQuality> recordingCameraQuality{
-    {"recordingCameraQuality", SettingsGroup::screenCapture}, &AppSettings::recordingCameraQuality};
-constexpr Setting<std::optional<QString>> audioRecordingInputDeviceID{
-    {"audioRecordingInputDeviceID", SettingsGroup::screenCapture}, &AppSettings::audioRecordingInputDeviceID};
-constexpr Setting<std::int64_t> audioRecordingMaxMinutes{
-    {"audioRecordingMaxMinutes", SettingsGroup::screenCapture}, &AppSettings::audioRecordingMaxMinutes};
-constexpr Setting<AudioRecordingQuality> audioRecordingQuality{
-    {"audioRecordingQuality", SettingsGroup::screenCapture}, &AppSettings::audioRecordingQuality};
-constexpr Setting<bool> audioRecordingCapturesSystemAudio{
-    {"audioRecordingCapturesSystemAudio", SettingsGroup::screenCapture},
-    &AppSettings::audioRecordingCapturesSystemAudio};
-constexpr Setting<DoubleTapModifier> annotationDrawModifier{
-    {"annotationDrawModifier", SettingsGroup::screenCapture}, &AppSettings::annotationDrawModifier};
 constexpr Setting<bool> autoTranslateClipboard{{"autoTranslateClipboard", SettingsGroup::translation},
                                                &AppSettings::autoTranslateClipboard};
 constexpr Setting<bool> autoTranslateAllowsCloud{{"autoTranslateAllowsCloud", SettingsGroup::translation},
@@ -153,30 +112,6 @@ constexpr Setting<std::optional<QString>> presentationToolbarDock{
 constexpr Setting<std::optional<double>> presentationToolbarDockAlong{
     {"presentationToolbarDockAlong", SettingsGroup::screenCapture},
     &AppSettings::presentationToolbarDockAlong};
-constexpr Setting<bool> recordingPinAfterGIF{{"recordingPinAfterGIF", SettingsGroup::screenCapture},
-                                             &AppSettings::recordingPinAfterGIF};
-constexpr Setting<std::optional<bool>> recordingEffectSpotlight{
-    {"recordingEffectSpotlight", SettingsGroup::screenCapture}, &AppSettings::recordingEffectSpotlight};
-constexpr Setting<std::optional<bool>> recordingEffectRipple{
-    {"recordingEffectRipple", SettingsGroup::screenCapture}, &AppSettings::recordingEffectRipple};
-constexpr Setting<std::optional<bool>> recordingEffectKeyDisplay{
-    {"recordingEffectKeyDisplay", SettingsGroup::screenCapture}, &AppSettings::recordingEffectKeyDisplay};
-constexpr Setting<std::optional<bool>> recordingEffectDimSpotlight{
-    {"recordingEffectDimSpotlight", SettingsGroup::screenCapture}, &AppSettings::recordingEffectDimSpotlight};
-constexpr Setting<std::optional<QString>> recordingEffectColor{
-    {"recordingEffectColor", SettingsGroup::screenCapture}, &AppSettings::recordingEffectColor};
-constexpr Setting<std::optional<double>> recordingCameraRelativeX{
-    {"recordingCameraRelativeX", SettingsGroup::screenCapture}, &AppSettings::recordingCameraRelativeX};
-constexpr Setting<std::optional<double>> recordingCameraRelativeY{
-    {"recordingCameraRelativeY", SettingsGroup::screenCapture}, &AppSettings::recordingCameraRelativeY};
-constexpr Setting<std::optional<QString>> recordingCameraBorder{
-    {"recordingCameraBorder", SettingsGroup::screenCapture}, &AppSettings::recordingCameraBorder};
-constexpr Setting<bool> recordingCameraShadow{{"recordingCameraShadow", SettingsGroup::screenCapture},
-                                              &AppSettings::recordingCameraShadow};
-constexpr Setting<bool> recordingCameraCenterStage{
-    {"recordingCameraCenterStage", SettingsGroup::screenCapture}, &AppSettings::recordingCameraCenterStage};
-constexpr Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings{
-    {"recordingCameraFramings", SettingsGroup::screenCapture}, &AppSettings::recordingCameraFramings};
 
 constexpr Setting<std::optional<QByteArray>> translationProviders{
     {"translationProviders", SettingsGroup::translation}, &AppSettings::translationProviders};

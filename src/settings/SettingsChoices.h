@@ -110,14 +110,4 @@ constexpr const auto& nameTable(std::type_identity<RecordingCameraQuality>)
 }
 inline constexpr auto kAllRecordingCameraQualities = allCases<RecordingCameraQuality>();
 
-// The zoom and pan remembered for one camera, each component as stored; none: never stored. The
-// recording area reads them with its defaults and ranges.
-struct RecordingCameraStoredFraming {
-    std::optional<double> zoom{};
-    std::optional<double> panX{};
-    std::optional<double> panY{};
-
-    bool operator==(const RecordingCameraStoredFraming&) const = default;
-};
-
 } // namespace tulvo

@@ -15,7 +15,7 @@ enum class SettingsGroup {
     panel,
     // The look every window shares: light, dark or the desktop's, and the accent colour.
     appearance,
-    // Screenshots, the capture card, recording, the camera, audio recording and presentation.
+    // Screenshots, the capture card and presentation.
     screenCapture,
     // Automatic translation of copied text.
     translation,

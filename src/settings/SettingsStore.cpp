@@ -33,11 +33,6 @@ template <typename Codec, typename T> Field kept(const Setting<T>& setting, cons
     return described(setting, stored_field::kept<Codec>(setting.member, key));
 }
 
-Field cameraFramings(const Setting<std::map<QString, RecordingCameraStoredFraming>>& setting)
-{
-    return described(setting, stored_field::cameraFramings(setting.member));
-}
-
 Field keyedFlags(const Setting<std::map<QString, bool>>& setting, const char* prefixKey)
 {
     return described(setting, stored_field::keyedFlags(setting.member, prefixKey));
@@ -61,14 +56,6 @@ double barHeightOnLoad(double read, const double& fallback)
 double barHeightOnSave(double value, const double&)
 {
     return AppSettings::clampedBarHeight(value);
-}
-
-// The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
-constexpr std::int64_t kMinCameraSize = 72;
-
-std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
-{
-    return read > 0 ? std::max(kMinCameraSize, read) : 0;
 }
 
 // The origin is a pair: half of one keeps the last whole origin.
@@ -104,27 +91,6 @@ std::vector<Field> makeFields()
         field<Flag>(setting::captureProcessVisibleToOtherApps, "captureProcessVisibleToOtherApps"),
         field<Flag, registered>(setting::scrollCaptureAutoScroll, "scrollCaptureAutoScroll"),
         field<Flag>(setting::scrollCaptureForcePointerWarp, "scrollCaptureForcePointerWarp"),
-        field<Integer, registered>(setting::recordingFPS, "recordingFPS"),
-        field<Integer, registered>(setting::recordingGIFFPS, "recordingGIFFPS"),
-        field<Integer, registered>(setting::recordingScale, "recordingScale"),
-        field<Flag, registered>(setting::recordingShowsCursor, "recordingShowsCursor"),
-        field<Integer, registered>(setting::recordingCountdown, "recordingCountdown"),
-        field<Flag>(setting::recordingCaptureSystemAudio, "recordingCaptureSystemAudio"),
-        field<Flag>(setting::recordingCaptureMic, "recordingCaptureMic"),
-        field<Flag>(setting::recordingCameraEnabled, "recordingCameraEnabled"),
-        field<OptionalText>(setting::recordingCameraDeviceID, "recordingCameraDeviceID"),
-        field<ExactInteger>(setting::recordingCameraSize, "recordingCameraSize",
-                            {.onLoad = cameraSizeOnLoad}),
-        field<Choice>(setting::recordingCameraShape, "recordingCameraShape"),
-        field<Flag>(setting::recordingCameraMirrored, "recordingCameraMirrored"),
-        field<Choice>(setting::recordingCameraBackground, "recordingCameraBackground"),
-        field<Choice>(setting::recordingCameraQuality, "recordingCameraQuality"),
-        kept<OptionalText>(setting::recordingFormat, "recording.format"),
-        field<OptionalText>(setting::audioRecordingInputDeviceID, "audioRecordingInputDeviceID"),
-        field<Integer>(setting::audioRecordingMaxMinutes, "audioRecordingMaxMinutes"),
-        field<Choice>(setting::audioRecordingQuality, "audioRecordingQuality"),
-        field<Flag>(setting::audioRecordingCapturesSystemAudio, "audioRecordingCapturesSystemAudio"),
-        field<Choice, registered>(setting::annotationDrawModifier, "annotationDrawModifier"),
         field<Flag>(setting::autoTranslateClipboard, "autoTranslateClipboard"),
         field<Flag>(setting::autoTranslateAllowsCloud, "autoTranslateAllowsCloud"),
         field<Categories>(setting::categories, SettingsStore::kFilterCategoriesKey),
@@ -157,19 +123,6 @@ std::vector<Field> makeFields()
         kept<OptionalReal>(setting::presentationToolbarRelY, "presentation.toolbar.relY"),
         kept<OptionalText>(setting::presentationToolbarDock, "presentation.toolbar.dock"),
         kept<OptionalReal>(setting::presentationToolbarDockAlong, "presentation.toolbar.dockAlong"),
-        // Screen recording's keys, read by the recording areas with their own defaults.
-        kept<Flag>(setting::recordingPinAfterGIF, "recording.pinAfterGIF"),
-        kept<OptionalFlag>(setting::recordingEffectSpotlight, "recording.effects.spotlight"),
-        kept<OptionalFlag>(setting::recordingEffectRipple, "recording.effects.ripple"),
-        kept<OptionalFlag>(setting::recordingEffectKeyDisplay, "recording.effects.keyDisplay"),
-        kept<OptionalFlag>(setting::recordingEffectDimSpotlight, "recording.effects.dimSpotlight"),
-        kept<OptionalText>(setting::recordingEffectColor, "recording.effects.color"),
-        kept<OptionalReal>(setting::recordingCameraRelativeX, "recording.camera.relativeX"),
-        kept<OptionalReal>(setting::recordingCameraRelativeY, "recording.camera.relativeY"),
-        kept<OptionalText>(setting::recordingCameraBorder, "recording.camera.border"),
-        kept<ExactFlag>(setting::recordingCameraShadow, "recording.camera.shadow"),
-        kept<Flag>(setting::recordingCameraCenterStage, "recording.camera.centerStage"),
-        cameraFramings(setting::recordingCameraFramings),
         // Translation's keys, read by the translation area with its own defaults and bounds.
         kept<OptionalData>(setting::translationProviders, "translation.providers"),
         kept<OptionalText>(setting::translationTargetLanguage, "translation.targetLanguage"),

@@ -15,6 +15,7 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationPlatform.h"
 #include "presentationview/PresentationModule.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -159,7 +160,7 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
     QAbstractButton* gif = page->recordingFormatPicker()->segment(1);
     ASSERT_NE(gif, nullptr);
     QTest::mouseClick(gif, Qt::LeftButton);
-    EXPECT_EQ(delegate->settings().recordingFormat, u"gif"_qs);
+    EXPECT_EQ(delegate->settingsService().current<RecordingSettings>().format, u"gif"_qs);
 
     CaptureCoordinator& coordinator = *delegate->screenCapture()->coordinator();
     coordinator.recordFullScreen();

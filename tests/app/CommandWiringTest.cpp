@@ -38,6 +38,7 @@
 #include "quicklook/QuickLookController.h"
 #include "recordingchrome/AudioRecordingHUD.h"
 #include "recordingchrome/AudioRecordingModule.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
@@ -168,8 +169,6 @@ protected:
         recognizeTextEverywhere();
         SettingsStore settingsStore(defaults);
         AppSettings settings = settingsStore.load();
-        // Recordings start at once, without their countdown.
-        settings.recordingCountdown = 0;
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
@@ -189,6 +188,10 @@ protected:
         shortcuts.recording = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
         shortcuts.recordingPause = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
         settingsStore.save(shortcuts);
+        // Recordings start at once, without their countdown.
+        RecordingSettings recording = settingsStore.load<RecordingSettings>();
+        recording.countdown = 0;
+        settingsStore.save(recording);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }

@@ -10,6 +10,7 @@
 #include "core/ClipKind.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "media/VideoThumbnailMaker.h"
+#include "recordingtargets/RecordingSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,12 +130,16 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
     colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
         << "the coloured window did not show";
+    {
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore settingsStore(defaults);
+        RecordingSettings recording = settingsStore.load<RecordingSettings>();
+        recording.countdown = 0;
+        recording.capturesSystemAudio = true;
+        settingsStore.save(recording);
+    }
     ASSERT_TRUE(startApplication(
-        [this](AppSettings& settings) {
-            settings.captureSaveFolderLegacyPath = saveFolder();
-            settings.recordingCountdown = 0;
-            settings.recordingCaptureSystemAudio = true;
-        },
+        [this](AppSettings& settings) { settings.captureSaveFolderLegacyPath = saveFolder(); },
         [](HotkeySettings& shortcuts) { shortcuts.recordingPause = kPauseShortcut; }))
         << failureContext().toStdString();
     ASSERT_TRUE(output.contains("recording hotkey Shift+Super+2 registered: true"))

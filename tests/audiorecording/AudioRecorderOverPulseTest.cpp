@@ -2,10 +2,10 @@
 #include "audiorecording/AudioDiscardAsking.h"
 #include "audiorecording/AudioMedia.h"
 #include "audiorecording/AudioRecordingController.h"
+#include "audiorecording/AudioRecordingSettings.h"
 #include "core/ThreadPoolExecutor.h"
 #include "recordingtargets/RecordingDestination.h"
 #include "recordingtypes/RecordingFiles.h"
-#include "settings/AppSettings.h"
 
 #include "audiorecording/PrivatePulseServer.h"
 #include "fakes/ManualClock.h"
@@ -78,9 +78,8 @@ TEST(AudioRecorderOverPulseTest, ThreeSecondsOfASineBecomeAnAudioFileBesideAnEar
         controller.onFinished = [&](const QUrl& file) { finished = file; };
         controller.onFailure = [&](const QString& description) { failure = description; };
 
-        AppSettings settings;
-        settings.audioRecordingQuality = AudioRecordingQuality::voice;
-        controller.start(settings);
+        rig.service->set(&AudioRecordingSettings::quality, AudioRecordingQuality::voice);
+        controller.startRecording();
         const QDeadlineTimer deadline(15000);
         while (controller.elapsed() < 3.0 && !failure && !deadline.hasExpired()) {
             mainQueue->runPending();

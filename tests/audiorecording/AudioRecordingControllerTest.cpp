@@ -1,7 +1,7 @@
 #include "audiorecording/AudioRecordingController.h"
 #include "audiorecording/AudioDiscardAsking.h"
+#include "audiorecording/AudioRecordingSettings.h"
 #include "recordingtargets/RecordingDestination.h"
-#include "settings/AppSettings.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
@@ -139,10 +139,17 @@ protected:
         } while (executor.pending() > 0);
     }
 
-    // A recording whose engine has started.
-    void startRecording(AppSettings settings = {})
+    // Makes `settings` the recorder's settings.
+    void store(const AudioRecordingSettings& settings)
     {
-        controller->start(settings);
+        rig.service->update<AudioRecordingSettings>([&settings](AudioRecordingSettings& s) { s = settings; });
+    }
+
+    // A recording whose engine has started.
+    void startRecording(const AudioRecordingSettings& settings = {})
+    {
+        store(settings);
+        controller->startRecording();
         settle();
     }
 
@@ -173,11 +180,12 @@ using Ending = AudioRecorder::Ending;
 
 TEST_F(AudioRecordingControllerTest, StartRecordsWithTheSettingsIntoAPrivateUniqueFile)
 {
-    AppSettings settings;
-    settings.audioRecordingQuality = AudioRecordingQuality::high;
-    settings.audioRecordingCapturesSystemAudio = true;
-    settings.audioRecordingInputDeviceID = QStringLiteral("usb-mic");
-    controller->start(settings);
+    AudioRecordingSettings settings;
+    settings.quality = AudioRecordingQuality::high;
+    settings.capturesSystemAudio = true;
+    settings.inputDeviceID = QStringLiteral("usb-mic");
+    store(settings);
+    controller->startRecording();
     // Recording at once, with the clock at zero, while the engine still opens its devices.
     EXPECT_EQ(controller->state(), State::recording);
     EXPECT_EQ(states, std::vector{State::recording});
@@ -204,9 +212,9 @@ TEST_F(AudioRecordingControllerTest, StartRecordsWithTheSettingsIntoAPrivateUniq
                      .testAnyFlags(QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
 
     // A second start while one runs, or while it is paused, is ignored.
-    controller->start(settings);
+    controller->startRecording();
     controller->togglePause();
-    controller->start(settings);
+    controller->startRecording();
     settle();
     EXPECT_EQ(engines.size(), 1u);
     EXPECT_EQ(controller->state(), State::paused);
@@ -219,7 +227,7 @@ TEST_F(AudioRecordingControllerTest, AnUnusableTemporaryFolderFailsTheStart)
     ASSERT_TRUE(QDir().mkpath(shared));
     QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                       QFile::ExeOther);
-    controller->start({});
+    controller->startRecording();
     settle();
     EXPECT_FALSE(engines[0]->started);
     EXPECT_EQ(controller->state(), State::idle);
@@ -325,8 +333,8 @@ TEST_F(AudioRecordingControllerTest, TheMaximumLengthEndsTheRecordingAtTheTickTh
     };
     for (const Case& item : {Case{0, false}, Case{-3, false}, Case{1, true}}) {
         SCOPED_TRACE(item.maxMinutes);
-        AppSettings settings;
-        settings.audioRecordingMaxMinutes = item.maxMinutes;
+        AudioRecordingSettings settings;
+        settings.maxMinutes = item.maxMinutes;
         ticks.clear();
         finished.clear();
         startRecording(settings);
@@ -375,7 +383,7 @@ TEST_F(AudioRecordingControllerTest, PauseStopsTheClockAndResumeReportsAtOnce)
 
 TEST_F(AudioRecordingControllerTest, PauseBeforeTheEngineHasStartedReachesItAfterTheStart)
 {
-    controller->start({});
+    controller->startRecording();
     controller->togglePause();
     EXPECT_EQ(controller->state(), State::paused);
     settle();
@@ -467,7 +475,7 @@ TEST_F(AudioRecordingControllerTest, StartFailures)
     nextStartResult = std::unexpected(error);
 
     // The current recording's start fails: it ends, then the failure is reported.
-    controller->start({});
+    controller->startRecording();
     settle();
     EXPECT_EQ(controller->state(), State::idle);
     EXPECT_EQ(states, (std::vector{State::recording, State::idle}));
@@ -479,10 +487,10 @@ TEST_F(AudioRecordingControllerTest, StartFailures)
     // Stopped while its engine was still starting, and a newer recording started: the late failure is
     // reported and the newer recording goes on; the stopped one is neither stopped nor finalized.
     failures.clear();
-    controller->start({});
+    controller->startRecording();
     controller->stop(Ending::keep);
     nextStartResult = {};
-    controller->start({});
+    controller->startRecording();
     EXPECT_EQ(controller->state(), State::recording);
     settle();
     EXPECT_EQ(failures, std::vector{error.description()});
@@ -508,7 +516,7 @@ TEST_F(AudioRecordingControllerTest, ASecondRecordingRunsWhileTheFirstIsBeingFin
     ASSERT_EQ(executor.pending(), 1u);
     EXPECT_TRUE(finalized.empty());
 
-    controller->start({});
+    controller->startRecording();
     // The second engine starts beside the first file's finishing.
     ASSERT_TRUE(executor.runNewest());
     ASSERT_TRUE(engines[1]->started);

@@ -1,6 +1,8 @@
 #include "capturesettings/CaptureDevicePickers.h"
 
+#include "audiorecording/AudioRecordingSettings.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include <QComboBox>
@@ -13,10 +15,11 @@
 namespace tulvo {
 namespace capture_device_pickers_test {
 
-const Setting<std::optional<QString>>& fieldOf(CaptureDeviceKind kind)
+// The key the device of `kind` is stored under.
+QString storedKey(CaptureDeviceKind kind)
 {
-    return kind == CaptureDeviceKind::audio ? setting::audioRecordingInputDeviceID
-                                            : setting::recordingCameraDeviceID;
+    return kind == CaptureDeviceKind::audio ? QStringLiteral("audioRecordingInputDeviceID")
+                                            : QStringLiteral("recordingCameraDeviceID");
 }
 
 QString keyOf(CaptureDeviceKind kind, const char* which)
@@ -42,8 +45,18 @@ protected:
         clock->close();
     }
     CaptureDeviceKind kind() const { return GetParam(); }
-    std::optional<QString> stored() const { return settings.current().*fieldOf(kind()).member; }
-    void store(std::optional<QString> id) { settings.set(fieldOf(kind()), std::move(id)); }
+    std::optional<QString> stored() const
+    {
+        return kind() == CaptureDeviceKind::audio ? settings.current<AudioRecordingSettings>().inputDeviceID
+                                                  : settings.current<RecordingSettings>().cameraDeviceID;
+    }
+    void store(std::optional<QString> id)
+    {
+        if (kind() == CaptureDeviceKind::audio)
+            settings.set(&AudioRecordingSettings::inputDeviceID, std::move(id));
+        else
+            settings.set(&RecordingSettings::cameraDeviceID, std::move(id));
+    }
     // A picker that has come on screen and been told `devices`.
     CaptureDevicePicker& shown(std::vector<CaptureDevice> devices)
     {
@@ -133,7 +146,7 @@ TEST_P(CaptureDevicePickersTest, ChoosingAnEntryStoresItsDeviceAndTheDefaultRemo
 {
     const std::vector<CaptureDevice> sameNames{{QStringLiteral("a"), QStringLiteral("USB Device")},
                                                {QStringLiteral("b"), QStringLiteral("USB Device")}};
-    const QString key = QString::fromLatin1(fieldOf(kind()).name);
+    const QString key = storedKey(kind());
     store(QStringLiteral("gone"));
     ASSERT_TRUE(defaults.objectForKey(key).has_value());
     shown(sameNames);
@@ -218,14 +231,14 @@ protected:
         cameraSwitch = std::make_unique<RecordingCameraEnableSwitch>(*root, requests);
         return *cameraSwitch;
     }
-    bool enabled() const { return settings.current().recordingCameraEnabled; }
+    bool enabled() const { return settings.current<RecordingSettings>().cameraEnabled; }
 };
 
 TEST_F(RecordingCameraEnableSwitchTest, TurningOnAsksForTheCameraAndTurnsOffWhenItCannotBeUsed)
 {
     for (const bool usable : {true, false}) {
         SCOPED_TRACE(usable);
-        settings.set(setting::recordingCameraEnabled, false);
+        settings.set(&RecordingSettings::cameraEnabled, false);
         requests.cameraAsks.clear();
         auto& toggle = made();
         EXPECT_FALSE(toggle.isChecked());
@@ -240,7 +253,7 @@ TEST_F(RecordingCameraEnableSwitchTest, TurningOnAsksForTheCameraAndTurnsOffWhen
 
 TEST_F(RecordingCameraEnableSwitchTest, TurningOffNeverAsks)
 {
-    settings.set(setting::recordingCameraEnabled, true);
+    settings.set(&RecordingSettings::cameraEnabled, true);
     auto& toggle = made();
     EXPECT_TRUE(toggle.isChecked());
     toggle.click();
@@ -264,7 +277,7 @@ TEST_F(RecordingCameraEnableSwitchTest, ALateAnswerToAnEarlierTurnIsDropped)
                                               {"in order, latest no", false, true, false, false},
                                               {"reversed, latest no", true, true, false, false}}) {
         SCOPED_TRACE(each.name);
-        settings.set(setting::recordingCameraEnabled, false);
+        settings.set(&RecordingSettings::cameraEnabled, false);
         requests.cameraAsks.clear();
         auto& toggle = made();
         toggle.click();
@@ -288,9 +301,9 @@ TEST_F(RecordingCameraEnableSwitchTest, ALateAnswerToAnEarlierTurnIsDropped)
 TEST_F(RecordingCameraEnableSwitchTest, FollowsTheRecordAndIgnoresAnAnswerAfterItIsGone)
 {
     auto& toggle = made();
-    settings.set(setting::recordingCameraEnabled, true);
+    settings.set(&RecordingSettings::cameraEnabled, true);
     EXPECT_TRUE(toggle.isChecked());
-    settings.set(setting::recordingCameraEnabled, false);
+    settings.set(&RecordingSettings::cameraEnabled, false);
     toggle.click();
     cameraSwitch.reset();
     ASSERT_TRUE(requests.answerCamera(false)); // the sanitizer catches a use of the freed switch

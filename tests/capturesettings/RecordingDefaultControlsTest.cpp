@@ -4,6 +4,7 @@
 #include "fakes/WidgetTestApplication.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentationsettings/PresentationSettingsPage.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -25,6 +26,7 @@ protected:
     RecordingDefaultControlsTest() { testing::widgetApplication(); }
 
     const AppSettings& record() const { return settings.current(); }
+    const RecordingSettings& recording() const { return settings.current<RecordingSettings>(); }
 
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
@@ -65,31 +67,31 @@ TEST_F(RecordingDefaultControlsTest, TheFormatIsAGIFOnlyWhenExactlyGifIsStoredAn
         {QStringLiteral("webm"), RecordingFormat::mp4}, {QString(), RecordingFormat::mp4},
     };
     for (const Case& c : cases) {
-        settings.set(setting::recordingFormat, c.stored);
+        settings.set(&RecordingSettings::format, c.stored);
         RecordingFormatDefaultPicker format(settings);
         const QString name = c.stored.value_or(QStringLiteral("(none)"));
         EXPECT_EQ(format.format(), c.shown) << name.toStdString();
         EXPECT_EQ(format.selection(), std::optional<int>(c.shown == RecordingFormat::gif ? 1 : 0));
-        EXPECT_EQ(record().recordingFormat, c.stored) << "showing the picker rewrites nothing";
+        EXPECT_EQ(recording().format, c.stored) << "showing the picker rewrites nothing";
     }
 }
 
 TEST_F(RecordingDefaultControlsTest, ChoosingAFormatStoresItsNameAndTheNextPickerShowsIt)
 {
-    settings.set(setting::recordingFormat, QStringLiteral("GIF"));
+    settings.set(&RecordingSettings::format, QStringLiteral("GIF"));
     {
         RecordingFormatDefaultPicker format(settings);
         format.formatSegment(RecordingFormat::gif)->click();
         EXPECT_EQ(format.format(), RecordingFormat::gif);
         EXPECT_EQ(format.selection(), std::optional<int>(1));
-        EXPECT_EQ(record().recordingFormat, QStringLiteral("gif"));
+        EXPECT_EQ(recording().format, QStringLiteral("gif"));
     }
     RecordingFormatDefaultPicker reopened(settings);
     EXPECT_EQ(reopened.format(), RecordingFormat::gif);
 
     reopened.formatSegment(RecordingFormat::mp4)->click();
-    EXPECT_EQ(record().recordingFormat, QStringLiteral("mp4"));
-    EXPECT_EQ(RecordingFormats::loadPreferred(record()), RecordingFormat::mp4);
+    EXPECT_EQ(recording().format, QStringLiteral("mp4"));
+    EXPECT_EQ(RecordingFormats::loadPreferred(recording()), RecordingFormat::mp4);
 
     // A choice made elsewhere (the recording bar) shows when the picker is made again.
     RecordingFormats::savePreferred(RecordingFormat::gif, settings);
@@ -99,7 +101,7 @@ TEST_F(RecordingDefaultControlsTest, ChoosingAFormatStoresItsNameAndTheNextPicke
 
 TEST_F(RecordingDefaultControlsTest, EachEffectToggleStartsFromItsFieldAndWritesOnlyIt)
 {
-    settings.set(setting::recordingEffectRipple, true);
+    settings.set(&RecordingSettings::effectRipple, true);
     RecordingEffectDefaultToggle spotlight(Effect::spotlight, settings, *texts);
     RecordingEffectDefaultToggle ripple(Effect::ripple, settings, *texts);
     RecordingEffectDefaultToggle keys(Effect::keyDisplay, settings, *texts);
@@ -110,7 +112,7 @@ TEST_F(RecordingDefaultControlsTest, EachEffectToggleStartsFromItsFieldAndWrites
     const auto stored = [&] {
         std::vector<bool> values;
         for (Effect effect : RecordingEffectsController::allEffects)
-            values.push_back(RecordingEffectsController::storedDefault(record(), effect));
+            values.push_back(RecordingEffectsController::storedDefault(recording(), effect));
         return values;
     };
     keys.click();
@@ -125,14 +127,14 @@ TEST_F(RecordingDefaultControlsTest, EachEffectToggleStartsFromItsFieldAndWrites
 
 TEST_F(RecordingDefaultControlsTest, TheSwatchesChooseTheRecordingColourNotPresentationsOne)
 {
-    settings.set(setting::recordingEffectColor, QStringLiteral("purple"));
+    settings.set(&RecordingSettings::effectColor, QStringLiteral("purple"));
     settings.set(setting::presentationEffectColor, QStringLiteral("green"));
     std::unique_ptr<PresentationEffectColorSwatches> swatches(makeRecordingEffectColorSwatches(settings));
     EXPECT_EQ(swatches->selection(), RecordingEffectColor::yellow) << "an unknown name reads as yellow";
-    EXPECT_EQ(record().recordingEffectColor, QStringLiteral("purple")) << "and stays stored until a pick";
+    EXPECT_EQ(recording().effectColor, QStringLiteral("purple")) << "and stays stored until a pick";
 
     swatches->button(RecordingEffectColor::blue)->click();
-    EXPECT_EQ(record().recordingEffectColor, QStringLiteral("blue"));
+    EXPECT_EQ(recording().effectColor, QStringLiteral("blue"));
     EXPECT_EQ(PresentationPreferences::effectColor(record()), RecordingEffectColor::green);
     int ringed = 0;
     for (RecordingEffectColor color : allCases<RecordingEffectColor>())
@@ -140,7 +142,7 @@ TEST_F(RecordingDefaultControlsTest, TheSwatchesChooseTheRecordingColourNotPrese
     EXPECT_EQ(ringed, 1);
     EXPECT_TRUE(swatches->button(RecordingEffectColor::blue)->isChecked());
 
-    settings.set(setting::recordingEffectColor, QStringLiteral("white"));
+    settings.set(&RecordingSettings::effectColor, QStringLiteral("white"));
     std::unique_ptr<PresentationEffectColorSwatches> again(makeRecordingEffectColorSwatches(settings));
     EXPECT_EQ(again->selection(), RecordingEffectColor::white);
     EXPECT_EQ(swatches->selection(), RecordingEffectColor::blue) << "a shown control keeps its own choice";

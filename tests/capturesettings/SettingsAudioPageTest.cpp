@@ -1,11 +1,13 @@
 #include "capturesettings/SettingsAudioPage.h"
 
 #include "audiorecording/AudioRecordingQuality.h"
+#include "audiorecording/AudioRecordingSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/CaptureDevicePickers.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
 
@@ -23,6 +25,7 @@ namespace settings_audio_page_test {
 
 class SettingsAudioPageTest : public SettingsPageFixture<SettingsAudioPage, FakeCaptureSettingsRequests> {
 protected:
+    const AudioRecordingSettings& audio() const { return settings.current<AudioRecordingSettings>(); }
     static QStringList entries(const QComboBox& picker)
     {
         QStringList list;
@@ -77,22 +80,22 @@ TEST_F(SettingsAudioPageTest, EachControlStoresItsChoiceAndFollowsTheRecord)
 {
     auto& shown = open();
     choose(*shown.maxLengthPicker(), minutes(30));
-    EXPECT_EQ(record().audioRecordingMaxMinutes, 30);
+    EXPECT_EQ(audio().maxMinutes, 30);
     choose(*shown.maxLengthPicker(), text("capture.audio.maxLength.off"));
-    EXPECT_EQ(record().audioRecordingMaxMinutes, 0);
+    EXPECT_EQ(audio().maxMinutes, 0);
     choose(*shown.qualityPicker(), text("audio.quality.high"));
-    EXPECT_EQ(record().audioRecordingQuality, AudioRecordingQuality::high);
+    EXPECT_EQ(audio().quality, AudioRecordingQuality::high);
     shown.systemAudioSwitch()->click();
-    EXPECT_TRUE(record().audioRecordingCapturesSystemAudio);
+    EXPECT_TRUE(audio().capturesSystemAudio);
     cardSwitch()->click();
     EXPECT_FALSE(record().captureCardEnabled);
 
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.audioRecordingQuality = AudioRecordingQuality::voice;
-        s.audioRecordingMaxMinutes = 120;
-        s.audioRecordingCapturesSystemAudio = false;
-        s.captureCardEnabled = true;
+    settings.update<AudioRecordingSettings>([](AudioRecordingSettings& s) {
+        s.quality = AudioRecordingQuality::voice;
+        s.maxMinutes = 120;
+        s.capturesSystemAudio = false;
     });
+    settings.set(setting::captureCardEnabled, true);
     EXPECT_EQ(shown.qualityPicker()->currentText(), text("audio.quality.voice"));
     EXPECT_EQ(shown.maxLengthPicker()->currentText(), minutes(120));
     EXPECT_FALSE(shown.systemAudioSwitch()->isChecked());
@@ -101,14 +104,14 @@ TEST_F(SettingsAudioPageTest, EachControlStoresItsChoiceAndFollowsTheRecord)
 
 TEST_F(SettingsAudioPageTest, AMaximumLengthThatIsNoChoiceShowsNoneAndStaysStored)
 {
-    settings.set(setting::audioRecordingMaxMinutes, 45);
+    settings.set(&AudioRecordingSettings::maxMinutes, 45);
     auto& shown = open();
     EXPECT_EQ(shown.maxLengthPicker()->currentIndex(), -1);
     choose(*shown.qualityPicker(), text("audio.quality.voice"));
-    EXPECT_EQ(record().audioRecordingMaxMinutes, 45) << "another change of the record leaves it alone";
+    EXPECT_EQ(audio().maxMinutes, 45) << "another change of the record leaves it alone";
     EXPECT_EQ(shown.maxLengthPicker()->currentIndex(), -1);
     choose(*shown.maxLengthPicker(), minutes(60));
-    EXPECT_EQ(record().audioRecordingMaxMinutes, 60);
+    EXPECT_EQ(audio().maxMinutes, 60);
 }
 
 TEST_F(SettingsAudioPageTest, TheMicrophonePickerListsTheMicrophonesAndStoresTheChoice)
@@ -120,8 +123,8 @@ TEST_F(SettingsAudioPageTest, TheMicrophonePickerListsTheMicrophonesAndStoresThe
     EXPECT_EQ(pageRequests.deviceAsks.front().kind, CaptureDeviceKind::audio);
     pageRequests.answerDevices({{QStringLiteral("alsa:usb"), QStringLiteral("USB Microphone")}});
     choose(*shown.inputDevicePicker(), QStringLiteral("USB Microphone"));
-    EXPECT_EQ(record().audioRecordingInputDeviceID, QStringLiteral("alsa:usb"));
-    EXPECT_EQ(record().recordingCameraDeviceID, std::nullopt);
+    EXPECT_EQ(audio().inputDeviceID, QStringLiteral("alsa:usb"));
+    EXPECT_EQ(settings.current<RecordingSettings>().cameraDeviceID, std::nullopt);
 }
 
 TEST_F(SettingsAudioPageTest, ShortcutRowsFollowTheRecordAndJumpToTheirShortcut)

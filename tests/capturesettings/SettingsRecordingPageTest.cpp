@@ -5,6 +5,7 @@
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
 #include "presentationsettings/PresentationSettingsPage.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
 #include "settingswindow/SettingsPermissionBanner.h"
@@ -37,6 +38,7 @@ protected:
             all.emplace_back(picker.itemData(index).toLongLong(), picker.itemText(index));
         return all;
     }
+    const RecordingSettings& recording() const { return settings.current<RecordingSettings>(); }
     QString customSize(int points) const
     {
         return texts->text(QStringLiteral("record.camera.size.custom"), points);
@@ -91,27 +93,27 @@ TEST_F(SettingsRecordingPageTest, TheScreenCaptureBannerTakesNoRoomWhileCaptureI
 
 TEST_F(SettingsRecordingPageTest, TheSizePickerAddsTheStoredCustomSizeUntilAPresetIsChosen)
 {
-    settings.set(setting::recordingCameraSize, 160);
+    settings.set(&RecordingSettings::cameraSize, 160);
     EXPECT_EQ(open().cameraSizePicker()->count(), 4);
     EXPECT_EQ(page->cameraSizePicker()->currentText(), text("record.camera.size.medium"));
 
-    settings.set(setting::recordingCameraSize, 200);
+    settings.set(&RecordingSettings::cameraSize, 200);
     auto& shown = open();
     ASSERT_EQ(shown.cameraSizePicker()->count(), 5);
     EXPECT_EQ(shown.cameraSizePicker()->itemText(4), customSize(200));
     EXPECT_EQ(shown.cameraSizePicker()->currentIndex(), 4);
 
     choose(*shown.cameraSizePicker(), text("record.camera.size.large"));
-    EXPECT_EQ(record().recordingCameraSize, 220);
+    EXPECT_EQ(recording().cameraSize, 220);
     EXPECT_EQ(shown.cameraSizePicker()->count(), 4);
     EXPECT_EQ(shown.cameraSizePicker()->currentText(), text("record.camera.size.large"));
 
     // The bubble resized while the page is open: the custom entry comes back, selected.
-    settings.set(setting::recordingCameraSize, 260);
+    settings.set(&RecordingSettings::cameraSize, 260);
     ASSERT_EQ(shown.cameraSizePicker()->count(), 5);
     EXPECT_EQ(shown.cameraSizePicker()->currentText(), customSize(260));
     choose(*shown.cameraSizePicker(), text("record.camera.size.auto"));
-    EXPECT_EQ(record().recordingCameraSize, 0);
+    EXPECT_EQ(recording().cameraSize, 0);
     EXPECT_EQ(shown.cameraSizePicker()->count(), 4);
 }
 
@@ -140,26 +142,26 @@ TEST_F(SettingsRecordingPageTest, AStoredSizeBelowTheSmallestBubbleLoadsAs72)
 
 TEST_F(SettingsRecordingPageTest, AStoredValueThatIsNoChoiceShowsNoItemAndIsNotRewritten)
 {
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.recordingFPS = 25;
-        s.recordingGIFFPS = 12;
-        s.recordingScale = 3;
-        s.recordingCountdown = 4;
+    settings.update<RecordingSettings>([](RecordingSettings& s) {
+        s.fps = 25;
+        s.gifFPS = 12;
+        s.scale = 3;
+        s.countdown = 4;
     });
     auto& shown = open();
     EXPECT_EQ(shown.frameRatePicker()->currentIndex(), -1);
     EXPECT_EQ(shown.gifFrameRatePicker()->currentIndex(), -1);
     EXPECT_EQ(shown.scalePicker()->selection(), std::nullopt);
     EXPECT_EQ(shown.countdownPicker()->currentIndex(), -1);
-    EXPECT_EQ(record().recordingFPS, 25);
-    EXPECT_EQ(record().recordingGIFFPS, 12);
-    EXPECT_EQ(record().recordingScale, 3);
-    EXPECT_EQ(record().recordingCountdown, 4);
+    EXPECT_EQ(recording().fps, 25);
+    EXPECT_EQ(recording().gifFPS, 12);
+    EXPECT_EQ(recording().scale, 3);
+    EXPECT_EQ(recording().countdown, 4);
 
     choose(*shown.frameRatePicker(), QStringLiteral("24 fps"));
-    EXPECT_EQ(record().recordingFPS, 24);
+    EXPECT_EQ(recording().fps, 24);
     shown.scalePicker()->segment(1)->click();
-    EXPECT_EQ(record().recordingScale, 1);
+    EXPECT_EQ(recording().scale, 1);
     EXPECT_EQ(shown.scalePicker()->selection(), std::optional<int>(1));
 }
 
@@ -183,25 +185,25 @@ TEST_F(SettingsRecordingPageTest, EachControlWritesItsField)
     shown.effectToggle(Effect::keyDisplay)->click();
     shown.colorSwatches()->button(RecordingEffectColor::red)->click();
 
-    const AppSettings& s = record();
-    EXPECT_EQ(s.recordingFPS, 60);
-    EXPECT_EQ(s.recordingGIFFPS, 25);
-    EXPECT_EQ(s.recordingScale, 1);
-    EXPECT_FALSE(s.recordingShowsCursor);
-    EXPECT_EQ(s.recordingCountdown, 0);
-    EXPECT_TRUE(s.recordingCaptureSystemAudio);
-    EXPECT_TRUE(s.recordingCaptureMic);
-    EXPECT_EQ(s.annotationDrawModifier, DoubleTapModifier::option);
-    EXPECT_EQ(s.recordingCameraShape, RecordingCameraShape::wide);
-    EXPECT_EQ(s.recordingCameraSize, 120);
-    EXPECT_TRUE(s.recordingCameraMirrored);
-    EXPECT_EQ(s.recordingCameraBackground, RecordingCameraBackground::blur);
-    EXPECT_EQ(s.recordingCameraQuality, RecordingCameraQuality::hd1080);
-    EXPECT_EQ(s.recordingFormat, QStringLiteral("gif")) << "the format the next recording reads";
+    const RecordingSettings& s = recording();
+    EXPECT_EQ(s.fps, 60);
+    EXPECT_EQ(s.gifFPS, 25);
+    EXPECT_EQ(s.scale, 1);
+    EXPECT_FALSE(s.showsCursor);
+    EXPECT_EQ(s.countdown, 0);
+    EXPECT_TRUE(s.capturesSystemAudio);
+    EXPECT_TRUE(s.capturesMic);
+    EXPECT_EQ(s.drawModifier, DoubleTapModifier::option);
+    EXPECT_EQ(s.cameraShape, RecordingCameraShape::wide);
+    EXPECT_EQ(s.cameraSize, 120);
+    EXPECT_TRUE(s.cameraMirrored);
+    EXPECT_EQ(s.cameraBackground, RecordingCameraBackground::blur);
+    EXPECT_EQ(s.cameraQuality, RecordingCameraQuality::hd1080);
+    EXPECT_EQ(s.format, QStringLiteral("gif")) << "the format the next recording reads";
     EXPECT_EQ(RecordingFormats::loadPreferred(s), RecordingFormat::gif);
-    EXPECT_EQ(s.recordingEffectKeyDisplay, true);
-    EXPECT_EQ(s.recordingEffectColor, QStringLiteral("red"));
-    EXPECT_FALSE(s.recordingCameraEnabled) << "the camera is switched by its own switch only";
+    EXPECT_EQ(s.effectKeyDisplay, true);
+    EXPECT_EQ(s.effectColor, QStringLiteral("red"));
+    EXPECT_FALSE(s.cameraEnabled) << "the camera is switched by its own switch only";
 }
 
 TEST_F(SettingsRecordingPageTest, TheSpotlightRadiusRowStoresAndTellsPresentationMode)
@@ -227,7 +229,7 @@ TEST_F(SettingsRecordingPageTest, TheDrawingKeyDescriptionAddsThePermissionLineF
     auto& shown = open();
     EXPECT_EQ(shown.drawModifierRow()->descriptionLabel()->text(), withPermission);
     choose(*shown.drawModifierPicker(), doubleTapLabel(DoubleTapModifier::off, *texts));
-    EXPECT_EQ(record().annotationDrawModifier, DoubleTapModifier::off);
+    EXPECT_EQ(recording().drawModifier, DoubleTapModifier::off);
     EXPECT_EQ(shown.drawModifierRow()->descriptionLabel()->text(), plain);
 }
 
@@ -235,18 +237,18 @@ TEST_F(SettingsRecordingPageTest, FieldsChangedElsewhereShowWhileThePageIsOpen)
 {
     auto& shown = open();
     SettingsRow* before = shown.shortcutRow();
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.recordingFPS = 24;
-        s.recordingGIFFPS = 30;
-        s.recordingScale = 1;
-        s.recordingShowsCursor = false;
-        s.recordingCountdown = 5;
-        s.annotationDrawModifier = DoubleTapModifier::off;
-        s.recordingCameraShape = RecordingCameraShape::classic;
-        s.recordingCameraSize = 200;
-        s.recordingCameraMirrored = true;
-        s.recordingCameraBackground = RecordingCameraBackground::remove;
-        s.recordingCameraQuality = RecordingCameraQuality::hd1080;
+    settings.update<RecordingSettings>([](RecordingSettings& s) {
+        s.fps = 24;
+        s.gifFPS = 30;
+        s.scale = 1;
+        s.showsCursor = false;
+        s.countdown = 5;
+        s.drawModifier = DoubleTapModifier::off;
+        s.cameraShape = RecordingCameraShape::classic;
+        s.cameraSize = 200;
+        s.cameraMirrored = true;
+        s.cameraBackground = RecordingCameraBackground::remove;
+        s.cameraQuality = RecordingCameraQuality::hd1080;
     });
     EXPECT_EQ(shown.frameRatePicker()->currentText(), QStringLiteral("24 fps"));
     EXPECT_EQ(shown.gifFrameRatePicker()->currentText(), QStringLiteral("30 fps"));
@@ -263,10 +265,10 @@ TEST_F(SettingsRecordingPageTest, FieldsChangedElsewhereShowWhileThePageIsOpen)
     EXPECT_EQ(shown.shortcutRow(), before) << "the shortcut did not change";
 
     // The user-default controls keep what they showed when the page was made.
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.recordingFormat = QStringLiteral("gif");
-        s.recordingEffectSpotlight = true;
-        s.recordingEffectColor = QStringLiteral("green");
+    settings.update<RecordingSettings>([](RecordingSettings& s) {
+        s.format = QStringLiteral("gif");
+        s.effectSpotlight = true;
+        s.effectColor = QStringLiteral("green");
     });
     EXPECT_EQ(shown.recordingFormatPicker()->format(), RecordingFormat::mp4);
     EXPECT_FALSE(shown.effectToggle(Effect::spotlight)->isChecked());
@@ -317,7 +319,7 @@ TEST_F(SettingsRecordingPageTest, TheChannelDecidesTheKeystrokeEffectAndTheDrawi
         {kAppStore, {Effect::spotlight, Effect::ripple, Effect::dimSpotlight}, false},
     };
     for (const Case& c : cases) {
-        settings.set(setting::recordingEffectKeyDisplay, true);
+        settings.set(&RecordingSettings::effectKeyDisplay, true);
         auto& shown = open(c.target);
         std::vector<Effect> inRow;
         QLayout* row = shown.effectToggle(Effect::spotlight)->parentWidget()->layout();
@@ -332,8 +334,7 @@ TEST_F(SettingsRecordingPageTest, TheChannelDecidesTheKeystrokeEffectAndTheDrawi
         if (c.drawingRow) continue;
         for (Effect effect : c.toggles)
             shown.effectToggle(effect)->click();
-        EXPECT_EQ(record().recordingEffectKeyDisplay, true)
-            << "a build without the effect leaves its field alone";
+        EXPECT_EQ(recording().effectKeyDisplay, true) << "a build without the effect leaves its field alone";
     }
 }
 
@@ -397,7 +398,7 @@ TEST_F(SettingsRecordingPageTest, TheShortcutRowMadeAnewKeepsItsPlaceInTheTabOrd
 TEST_F(SettingsRecordingPageTest, DrawsInTheLightAndTheDarkLook)
 {
     SettingsWindowController controller(deps({Feature::settingsWindow, Feature::screenRecording}));
-    settings.set(setting::recordingCameraSize, 200);
+    settings.set(&RecordingSettings::cameraSize, 200);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         auto& shown = openInLook(controller, mode, QSize(640, 1900));
         shown.cameraShapePicker()->segment(1)->setFocus(Qt::TabFocusReason);

@@ -15,7 +15,7 @@ namespace tulvo {
 class FakeAudioRecorder final : public AudioRecorder {
 public:
     State state() const override { return m_state; }
-    void start(const AppSettings&) override
+    void startRecording() override
     {
         ++starts;
         if (m_state != State::idle) return;

@@ -4,6 +4,7 @@
 #include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingFields.h"
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
@@ -132,7 +133,7 @@ TEST_F(RecordingArmedBarTest, EveryControlWritesItsOptionThroughTheModel)
     EXPECT_FALSE(model->showsCursor());
     QTest::mouseClick(bar->micToggle(), Qt::LeftButton);
     EXPECT_TRUE(model->mic());
-    EXPECT_TRUE(settings.service->current().recordingCaptureMic);
+    EXPECT_TRUE(settings.service->current<RecordingSettings>().capturesMic);
 
     ASSERT_EQ(bar->effectToggles().size(), 4u);
     QTest::mouseClick(bar->effectToggles()[1], Qt::LeftButton);
@@ -153,14 +154,14 @@ TEST_F(RecordingArmedBarTest, EveryControlWritesItsOptionThroughTheModel)
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("1x"));
     menu->actions()[1]->trigger();
     EXPECT_EQ(model->scale(), 1);
-    EXPECT_EQ(settings.reloaded().recordingScale, 1);
+    EXPECT_EQ(settings.reloaded<RecordingSettings>().scale, 1);
 }
 
 TEST_F(RecordingArmedBarTest, StoredValuesShowAsTheyAreAndAValueNotOfferedChecksNoItem)
 {
-    settings.service->set(setting::recordingFPS, 25);
-    settings.service->set(setting::recordingScale, 3);
-    settings.service->set(setting::recordingCountdown, 0);
+    settings.service->set(&RecordingSettings::fps, 25);
+    settings.service->set(&RecordingSettings::scale, 3);
+    settings.service->set(&RecordingSettings::countdown, 0);
     const auto model = makeModel();
     const auto bar = makeBar(*model);
     EXPECT_EQ(bar->frameRatePicker()->faceText(), QStringLiteral("25"));

@@ -1,8 +1,7 @@
 #include "recordingsession/RecordingArmedModel.h"
 
 #include "fakes/FakeCaptureFeedback.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -49,11 +48,11 @@ protected:
         return model;
     }
     // A second look at the file, as the next launch would have it.
-    AppSettings reloaded()
+    RecordingSettings reloaded()
     {
         defaults.flush();
         UserDefaults again(path);
-        return SettingsStore(again).load();
+        return SettingsStore(again).load<RecordingSettings>();
     }
     std::optional<UserDefaults::Value> storedInFile(const QString& key)
     {
@@ -99,20 +98,21 @@ TEST_F(RecordingArmedModelTest, WithNothingStoredItReadsTheDefaultsAndStoresEver
     EXPECT_EQ(effectsChanges, 0);
     EXPECT_TRUE(cameraChanges.empty());
     // The effects are drawn in yellow until a colour is chosen.
-    EXPECT_EQ(RecordingEffectsController::currentColor(settings.current()), RecordingEffectColor::yellow);
+    EXPECT_EQ(RecordingEffectsController::currentColor(settings.current<RecordingSettings>()),
+              RecordingEffectColor::yellow);
 }
 
 TEST_F(RecordingArmedModelTest, AnEffectTheBuildDoesNotOfferIsNeitherReadNorWritten)
 {
-    settings.set(setting::recordingEffectKeyDisplay, true);
+    settings.set(&RecordingSettings::effectKeyDisplay, true);
     defaults.flush();
     const auto model = make({Effect::spotlight, Effect::ripple, Effect::dimSpotlight});
     EXPECT_EQ(model->effects().size(), 3u);
     EXPECT_FALSE(model->effects().contains(Effect::keyDisplay));
     model->setEffects({{Effect::keyDisplay, false}, {Effect::ripple, true}});
     EXPECT_FALSE(model->effects().contains(Effect::keyDisplay));
-    EXPECT_EQ(reloaded().recordingEffectKeyDisplay, true);
-    EXPECT_EQ(reloaded().recordingEffectRipple, true);
+    EXPECT_EQ(reloaded().effectKeyDisplay, true);
+    EXPECT_EQ(reloaded().effectRipple, true);
 }
 
 struct FormatCase {
@@ -126,7 +126,7 @@ class RecordingArmedModelFormatTest : public RecordingArmedModelTest,
 
 TEST_P(RecordingArmedModelFormatTest, OnlyTheTextGifReadsAsGIF)
 {
-    settings.set(setting::recordingFormat, GetParam().stored);
+    settings.set(&RecordingSettings::format, GetParam().stored);
     EXPECT_EQ(make()->format(), GetParam().read);
 }
 
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordingArmedModelTest, EveryOptionIsWrittenThroughAndTheNextModelReadsIt)
 {
-    settings.set(setting::recordingFormat, QStringLiteral("mov"));
-    settings.set(setting::recordingCameraSize, 240);
+    settings.set(&RecordingSettings::format, QStringLiteral("mov"));
+    settings.set(&RecordingSettings::cameraSize, 240);
     const auto model = make();
     int told = 0;
     const Subscription heard = model->changed.subscribe([&told] { ++told; });
@@ -157,18 +157,18 @@ TEST_F(RecordingArmedModelTest, EveryOptionIsWrittenThroughAndTheNextModelReadsI
     model->setMic(true);
     EXPECT_EQ(told, 9);
 
-    const AppSettings stored = reloaded();
-    EXPECT_EQ(stored.recordingFormat, QStringLiteral("gif"));
-    EXPECT_TRUE(stored.recordingPinAfterGIF);
-    EXPECT_EQ(stored.recordingFPS, 60);
-    EXPECT_EQ(stored.recordingGIFFPS, 25);
-    EXPECT_EQ(stored.recordingScale, 1);
-    EXPECT_FALSE(stored.recordingShowsCursor);
-    EXPECT_EQ(stored.recordingCountdown, 0);
-    EXPECT_TRUE(stored.recordingCaptureSystemAudio);
-    EXPECT_TRUE(stored.recordingCaptureMic);
+    const RecordingSettings stored = reloaded();
+    EXPECT_EQ(stored.format, QStringLiteral("gif"));
+    EXPECT_TRUE(stored.pinAfterGIF);
+    EXPECT_EQ(stored.fps, 60);
+    EXPECT_EQ(stored.gifFPS, 25);
+    EXPECT_EQ(stored.scale, 1);
+    EXPECT_FALSE(stored.showsCursor);
+    EXPECT_EQ(stored.countdown, 0);
+    EXPECT_TRUE(stored.capturesSystemAudio);
+    EXPECT_TRUE(stored.capturesMic);
     // Fields the model does not hold keep their stored values.
-    EXPECT_EQ(stored.recordingCameraSize, 240);
+    EXPECT_EQ(stored.cameraSize, 240);
 
     const auto next = make();
     EXPECT_EQ(next->format(), RecordingFormat::gif);
@@ -186,8 +186,8 @@ TEST_F(RecordingArmedModelTest, AssigningEffectsWritesOnlyTheChangedSwitchAndTel
 {
     const auto model = make();
     std::vector<std::pair<QString, bool>> written;
-    const Subscription watched = settings.subscribe(
-        SettingsGroup::screenCapture, [&written](const AppSettings& before, const AppSettings& now) {
+    const Subscription watched = settings.subscribe<RecordingSettings>(
+        [&written](const RecordingSettings& before, const RecordingSettings& now) {
             for (const Effect effect : kAllFour)
                 if (RecordingEffectsController::storedDefault(before, effect) !=
                     RecordingEffectsController::storedDefault(now, effect))
@@ -206,7 +206,7 @@ TEST_F(RecordingArmedModelTest, AssigningEffectsWritesOnlyTheChangedSwitchAndTel
     model->setEffects(model->effects());
     EXPECT_EQ(written.size(), 1u);
     EXPECT_EQ(effectsChanges, 2);
-    EXPECT_EQ(reloaded().recordingEffectRipple, true);
+    EXPECT_EQ(reloaded().effectRipple, true);
 }
 
 TEST_F(RecordingArmedModelTest, TurningTheCameraOffTellsAtOnceAndOnTellsOnlyOnceTheCameraIsReady)
@@ -215,14 +215,14 @@ TEST_F(RecordingArmedModelTest, TurningTheCameraOffTellsAtOnceAndOnTellsOnlyOnce
     model->setCamera(true);
     // On while the answer is awaited, and stored so.
     EXPECT_TRUE(model->camera());
-    EXPECT_TRUE(settings.current().recordingCameraEnabled);
+    EXPECT_TRUE(settings.current<RecordingSettings>().cameraEnabled);
     EXPECT_TRUE(cameraChanges.empty());
     camera.answer(true);
     EXPECT_EQ(cameraChanges, std::vector<bool>{true});
 
     model->setCamera(false);
     EXPECT_EQ(cameraChanges, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(settings.current().recordingCameraEnabled);
+    EXPECT_FALSE(settings.current<RecordingSettings>().cameraEnabled);
     EXPECT_EQ(feedback.beeps, 0);
 }
 
@@ -233,7 +233,7 @@ TEST_F(RecordingArmedModelTest, ARefusedCameraBeepsOnceAndGoesBackOff)
     camera.answer(false);
     EXPECT_EQ(feedback.beeps, 1);
     EXPECT_FALSE(model->camera());
-    EXPECT_FALSE(reloaded().recordingCameraEnabled);
+    EXPECT_FALSE(reloaded().cameraEnabled);
     EXPECT_EQ(cameraChanges, std::vector<bool>{false});
 }
 

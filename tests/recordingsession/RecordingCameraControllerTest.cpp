@@ -9,7 +9,7 @@
 #include "recordingsession/RecordingCameraMenu.h"
 #include "recordingsession/RecordingCameraOptions.h"
 #include "recordingsession/RecordingCameraPreferences.h"
-#include "settings/AppSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingFields.h"
 
 #include <QTemporaryDir>
@@ -148,7 +148,7 @@ protected:
     }
 
     FakeBubbleWindow& window() { return *desktop.last; }
-    const AppSettings& settings() const { return rig.service->current(); }
+    const RecordingSettings& settings() const { return rig.service->current<RecordingSettings>(); }
 
     settings_testing::SettingsRig rig;
     FakeCameraSource camera;
@@ -244,7 +244,7 @@ TEST_F(RecordingCameraControllerTest, UnusableCameraShowsNoBubbleAndLogs)
         EXPECT_FALSE(controller->isAvailable());
         EXPECT_EQ(desktop.windows.live, 0);
         controller->toggle();
-        EXPECT_FALSE(settings().recordingCameraEnabled);
+        EXPECT_FALSE(settings().cameraEnabled);
     }
     EXPECT_EQ(desktop.beeps, 2);
     QFile log(diagnostics.filePath());
@@ -297,7 +297,7 @@ TEST_F(RecordingCameraControllerTest, QualityFollowsZoomWhileArmingOnly)
 
 TEST_F(RecordingCameraControllerTest, LateCameraAnswerAfterTurningOffIsDropped)
 {
-    rig.service->set(setting::recordingCameraEnabled, true);
+    rig.service->set(&RecordingSettings::cameraEnabled, true);
     std::vector<bool> answers;
     controller->prepareCamera([&](bool ready) { answers.push_back(ready); });
     controller->prepareCamera([&](bool ready) { answers.push_back(ready); });
@@ -307,11 +307,11 @@ TEST_F(RecordingCameraControllerTest, LateCameraAnswerAfterTurningOffIsDropped)
 
     answers.clear();
     controller->prepareCamera([&](bool ready) { answers.push_back(ready); });
-    rig.service->set(setting::recordingCameraEnabled, false);
+    rig.service->set(&RecordingSettings::cameraEnabled, false);
     mainQueue->runPending();
     EXPECT_TRUE(answers.empty());
 
-    rig.service->set(setting::recordingCameraEnabled, true);
+    rig.service->set(&RecordingSettings::cameraEnabled, true);
     camera.cameras.clear();
     controller->prepareCamera([&](bool ready) { answers.push_back(ready); });
     mainQueue->runPending();
@@ -324,7 +324,7 @@ TEST_F(RecordingCameraControllerTest, PinchWithoutAltScalesTheAutomaticSide)
     const QPointF inside = window().frame().center();
     ASSERT_TRUE(window().gestures.onMagnify(0.5, false, inside));
     // 160 automatic + 0.5 × 160.
-    EXPECT_EQ(settings().recordingCameraSize, 240);
+    EXPECT_EQ(settings().cameraSize, 240);
     EXPECT_EQ(window().frame().size(), QSizeF(260, 260));
 
     // Alt zooms by 1.5 × the magnification.
@@ -337,7 +337,7 @@ TEST_F(RecordingCameraControllerTest, PinchWithoutAltScalesTheAutomaticSide)
     EXPECT_FALSE(window().gestures.onMagnify(0, false, frame.center()));
     window().frontmost = false;
     EXPECT_FALSE(window().gestures.onMagnify(0.5, false, frame.center()));
-    EXPECT_EQ(settings().recordingCameraSize, 240);
+    EXPECT_EQ(settings().cameraSize, 240);
 }
 
 TEST_F(RecordingCameraControllerTest, DragSnapsToTheCentreLineAndStoresTheRelativePosition)
@@ -356,10 +356,10 @@ TEST_F(RecordingCameraControllerTest, DragSnapsToTheCentreLineAndStoresTheRelati
         window().gestures.onDrag(QSizeF(410 + c.offsetFromCentre - start.x(), 116 - start.y()));
         EXPECT_EQ(window().frame().x(), c.expectedX);
         window().gestures.onDragEnded();
-        ASSERT_TRUE(settings().recordingCameraRelativeX);
-        EXPECT_NEAR(*settings().recordingCameraRelativeX, (c.expectedX - 16) / 788, 1e-9);
+        ASSERT_TRUE(settings().cameraRelativeX);
+        EXPECT_NEAR(*settings().cameraRelativeX, (c.expectedX - 16) / 788, 1e-9);
         // y up: 100 points above the bottom inset, of a 800 − 180 − 32 = 588 travel.
-        EXPECT_NEAR(*settings().recordingCameraRelativeY, 100.0 / 588, 1e-9);
+        EXPECT_NEAR(*settings().cameraRelativeY, 100.0 / 588, 1e-9);
     }
     // The stored place survives a new bubble.
     controller->hideBubble();
@@ -381,18 +381,18 @@ TEST_F(RecordingCameraControllerTest, FollowAndCornerMovesKeepThePlace)
     controller->moveToCorner(RecordingCameraCorner::topLeft);
     EXPECT_EQ(window().frame(), QRectF(116, 654, 180, 180));
     EXPECT_TRUE(window().lastAnimated);
-    EXPECT_EQ(settings().recordingCameraRelativeX, std::optional<double>(0));
-    EXPECT_EQ(settings().recordingCameraRelativeY, std::optional<double>(1));
+    EXPECT_EQ(settings().cameraRelativeX, std::optional<double>(0));
+    EXPECT_EQ(settings().cameraRelativeY, std::optional<double>(1));
 }
 
 TEST_F(RecordingCameraControllerTest, SizeAndZoomStayInRangeAndAreStored)
 {
     controller->reconfigure(region, on(), RecordingCameraStage::recording);
     controller->adjustSize(-1000);
-    EXPECT_EQ(settings().recordingCameraSize, 72);
+    EXPECT_EQ(settings().cameraSize, 72);
     controller->adjustSize(10000);
     // The largest circle in 1000 × 800: min(min(948, 700), min(748, 560)) = 560.
-    EXPECT_EQ(settings().recordingCameraSize, 560);
+    EXPECT_EQ(settings().cameraSize, 560);
 
     controller->adjustZoom(0.00005);
     EXPECT_EQ(controller->options().zoom, 1);
@@ -412,7 +412,7 @@ TEST_F(RecordingCameraControllerTest, SwitchingOnAndOffIsStoredAndPauseDims)
     controller->setEnabled(false); // nothing to do
     EXPECT_EQ(enabledChanges, 0);
     controller->toggle();
-    EXPECT_TRUE(settings().recordingCameraEnabled);
+    EXPECT_TRUE(settings().cameraEnabled);
     EXPECT_EQ(desktop.windows.live, 1);
     controller->setEnabled(true); // already on
     EXPECT_EQ(desktop.windows.made, 1);
@@ -420,7 +420,7 @@ TEST_F(RecordingCameraControllerTest, SwitchingOnAndOffIsStoredAndPauseDims)
     controller->setPaused(true);
     EXPECT_TRUE(window().paused);
     controller->setEnabled(false);
-    EXPECT_FALSE(settings().recordingCameraEnabled);
+    EXPECT_FALSE(settings().cameraEnabled);
     EXPECT_EQ(desktop.windows.live, 0);
     controller->setEnabled(true);
     EXPECT_TRUE(window().paused); // a bubble shown while paused shows the pause at once
@@ -439,21 +439,21 @@ TEST_F(RecordingCameraControllerTest, MenuChoicesAreStoredAndApplied)
     choose([](const RecordingCameraAction& a) {
         return a.kind == Kind::shape && a.shape == RecordingCameraShape::wide;
     });
-    EXPECT_EQ(settings().recordingCameraShape, RecordingCameraShape::wide);
+    EXPECT_EQ(settings().cameraShape, RecordingCameraShape::wide);
     ASSERT_TRUE(window().applied);
     EXPECT_EQ(window().applied->shape, RecordingCameraShape::wide);
     EXPECT_EQ(window().frame().size(), QSizeF(180, 110)); // 160 × 90 picture
 
     choose([](const RecordingCameraAction& a) { return a.kind == Kind::toggleMirror; });
-    EXPECT_TRUE(settings().recordingCameraMirrored);
+    EXPECT_TRUE(settings().cameraMirrored);
     choose([](const RecordingCameraAction& a) {
         return a.kind == Kind::border && a.border == RecordingCameraBorder::none;
     });
-    EXPECT_EQ(settings().recordingCameraBorder, std::optional<QString>(QStringLiteral("none")));
+    EXPECT_EQ(settings().cameraBorder, std::optional<QString>(QStringLiteral("none")));
     choose([](const RecordingCameraAction& a) { return a.kind == Kind::toggleShadow; });
-    EXPECT_FALSE(settings().recordingCameraShadow);
+    EXPECT_FALSE(settings().cameraShadow);
     choose([](const RecordingCameraAction& a) { return a.kind == Kind::size && a.value == 220; });
-    EXPECT_EQ(settings().recordingCameraSize, 220);
+    EXPECT_EQ(settings().cameraSize, 220);
 
     // Zoom is kept per camera: another camera brings back its own framing.
     choose([](const RecordingCameraAction& a) { return a.kind == Kind::zoom && a.value == 2; });
@@ -462,7 +462,7 @@ TEST_F(RecordingCameraControllerTest, MenuChoicesAreStoredAndApplied)
     choose([](const RecordingCameraAction& a) {
         return a.kind == Kind::device && a.deviceID == QStringLiteral("cam-b");
     });
-    EXPECT_EQ(settings().recordingCameraDeviceID, std::optional<QString>(QStringLiteral("cam-b")));
+    EXPECT_EQ(settings().cameraDeviceID, std::optional<QString>(QStringLiteral("cam-b")));
     EXPECT_EQ(controller->options().zoom, 1.5);
     EXPECT_EQ(controller->options().pan, QPointF(0.25, 0));
     EXPECT_EQ(camera.starts.back().deviceID, std::optional<QString>(QStringLiteral("cam-b")));
@@ -474,10 +474,10 @@ TEST_F(RecordingCameraControllerTest, MenuChoicesAreStoredAndApplied)
     choose([](const RecordingCameraAction& a) {
         return a.kind == Kind::corner && a.corner == RecordingCameraCorner::topLeft;
     });
-    EXPECT_EQ(settings().recordingCameraRelativeY, std::optional<double>(1));
+    EXPECT_EQ(settings().cameraRelativeY, std::optional<double>(1));
 
     // Closing the menu without a choice changes nothing.
-    const AppSettings before = settings();
+    const RecordingSettings before = settings();
     desktop.choose = {};
     controller->presentMenu();
     EXPECT_EQ(settings(), before);

@@ -1,7 +1,7 @@
 #include "recordingsession/RecordingCameraOptions.h"
 
 #include "recordingsession/RecordingCameraPreferences.h"
-#include "settings/AppSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 
 #include "fakes/SettingsRig.h"
 
@@ -293,14 +293,14 @@ TEST_F(RecordingCameraPreferencesTest, FramingPerCameraIsClampedOnReading)
 
 TEST_F(RecordingCameraPreferencesTest, OptionsComeFromTheRecordAndThePreferences)
 {
-    rig.service->update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.recordingCameraEnabled = true;
-        s.recordingCameraDeviceID = u"usb-2"_qs;
-        s.recordingCameraSize = 180;
-        s.recordingCameraShape = RecordingCameraShape::classic;
-        s.recordingCameraMirrored = true;
-        s.recordingCameraBackground = RecordingCameraBackground::blur;
-        s.recordingCameraQuality = RecordingCameraQuality::hd1080;
+    rig.service->update<RecordingSettings>([](RecordingSettings& s) {
+        s.cameraEnabled = true;
+        s.cameraDeviceID = u"usb-2"_qs;
+        s.cameraSize = 180;
+        s.cameraShape = RecordingCameraShape::classic;
+        s.cameraMirrored = true;
+        s.cameraBackground = RecordingCameraBackground::blur;
+        s.cameraQuality = RecordingCameraQuality::hd1080;
     });
     RecordingCameraPreferences prefs = preferences();
     prefs.setBorder(RecordingCameraBorder::accent);
@@ -322,10 +322,11 @@ TEST_F(RecordingCameraPreferencesTest, OptionsComeFromTheRecordAndThePreferences
                                           .shadow = false,
                                           .centerStage = true,
                                           .quality = RecordingCameraQuality::hd1080};
-    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current(), prefs), expected);
+    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current<RecordingSettings>(), prefs), expected);
     // What was written survives a relaunch.
     rig.reopen();
-    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current(), preferences()), expected);
+    EXPECT_EQ(RecordingCameraOptions::from(rig.service->current<RecordingSettings>(), preferences()),
+              expected);
     EXPECT_EQ(preferences().position(), QPointF(0.25, 0.75));
 }
 

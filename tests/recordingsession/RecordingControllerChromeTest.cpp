@@ -229,7 +229,7 @@ public:
         screen.pixelFrame = screen.frame;
         screen.primary = true;
         displays.setScreens({screen});
-        rig.service->set(setting::recordingCountdown, 0);
+        rig.service->set(&RecordingSettings::countdown, 0);
         keyboard = std::make_unique<GlobalKeyboardMonitor>(std::make_unique<FakeKeyEventMonitoring>(), clock,
                                                            BuildTarget::tulvoDirect);
         camera = std::make_unique<RecordingCameraController>(RecordingCameraController::Deps{
@@ -389,7 +389,7 @@ TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOu
     for (const auto& row : cases) {
         SCOPED_TRACE(row.ending);
         cameraSource.cameras = {CameraDevice{QStringLiteral("cam"), QStringLiteral("Camera")}};
-        rig.service->set(setting::recordingCameraEnabled, true);
+        rig.service->set(&RecordingSettings::cameraEnabled, true);
         startRegion();
 
         EXPECT_TRUE(border().onScreen);

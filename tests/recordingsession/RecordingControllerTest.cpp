@@ -128,7 +128,7 @@ protected:
         displays.setScreens({CaptureScreen{1, QStringLiteral("DP-1"), QRect(0, 0, 1440, 900),
                                            QRect(0, 0, 2880, 1800), 2.0, true}});
         displays.setPointer(QPoint(100, 100));
-        rig.service->set(setting::recordingCountdown, 0);
+        rig.service->set(&RecordingSettings::countdown, 0);
         controller = std::make_unique<RecordingController>(RecordingController::Deps{
             .makeEngine =
                 [this](const CaptureEngine::Settings& settings) {
@@ -228,7 +228,7 @@ protected:
 
 TEST_F(RecordingControllerTest, ACountdownRunsUnderTheBorderBeforeTheEngineStarts)
 {
-    rig.service->set(setting::recordingCountdown, 3);
+    rig.service->set(&RecordingSettings::countdown, 3);
 
     pick();
 
@@ -252,7 +252,7 @@ TEST_F(RecordingControllerTest, ACountdownRunsUnderTheBorderBeforeTheEngineStart
 
 TEST_F(RecordingControllerTest, TogglingWhileCountingDownAbortsAndTakesTheBorderAway)
 {
-    rig.service->set(setting::recordingCountdown, 3);
+    rig.service->set(&RecordingSettings::countdown, 3);
     pick();
 
     controller->toggle();
@@ -322,7 +322,7 @@ TEST_F(RecordingControllerTest, ThePauseIsLeftOutOfTheElapsedTime)
 
 TEST_F(RecordingControllerTest, AFailedStartReturnsToIdleWithAToastAndNoChromeLeft)
 {
-    rig.service->set(setting::recordingCountdown, 1);
+    rig.service->set(&RecordingSettings::countdown, 1);
     nextStartResult = std::unexpected(RecordingError{RecordingError::Kind::displayNotFound, {}});
     pick();
     windows.countdowns[0]->finish();
@@ -429,7 +429,7 @@ TEST_F(RecordingControllerTest, FullScreenTakesTheStoredFormat)
     for (const Case& c : {Case{std::nullopt, false}, Case{QStringLiteral("gif"), true},
                           Case{QStringLiteral("GIF"), false}, Case{QStringLiteral("mp4"), false}}) {
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("(none)")).toStdString());
-        rig.service->set(setting::recordingFormat, c.stored);
+        rig.service->set(&RecordingSettings::format, c.stored);
         windows.progressHUDs.clear();
         controller->beginFullScreen();
         settle();
@@ -482,7 +482,7 @@ TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)
 TEST_F(RecordingControllerTest, ScaleOneRecordsAtOnePixelPerPoint)
 {
     for (const std::int64_t scale : {1, 2}) {
-        rig.service->set(setting::recordingScale, scale);
+        rig.service->set(&RecordingSettings::scale, scale);
         controller->beginFullScreen();
         settle();
         ASSERT_EQ(controller->state(), State::recording);

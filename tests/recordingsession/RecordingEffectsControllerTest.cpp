@@ -6,6 +6,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
 #include "presentation/PresentationPreferences.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 
@@ -107,7 +108,7 @@ protected:
     }
     bool storedDefault(Effect effect) const
     {
-        return RecordingEffectsController::storedDefault(rig.service->current(), effect);
+        return RecordingEffectsController::storedDefault(rig.service->current<RecordingSettings>(), effect);
     }
     void tick() { clock->advance(RecordingEffectsController::kFollowIntervalSeconds); }
     EffectsRecord& layer() { return overlays.state.effects; }
@@ -155,13 +156,15 @@ TEST(RecordingEffectsList, EachEffectHasItsKeyTitleSymbolAndTagAndItsKeyIsWhereI
 
         // The default is read from and written to the key the effect names.
         settings_testing::SettingsRig rig;
-        EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current(), entry.effect))
+        EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current<RecordingSettings>(),
+                                                               entry.effect))
             << "an absent key reads as off";
         RecordingEffectsController::setStoredDefault(*rig.service, entry.effect, true);
         EXPECT_TRUE(rig.reread().boolForKey(QString::fromLatin1(entry.prefKey)));
         for (Effect other : RecordingEffectsController::allEffects) {
             if (other != entry.effect) {
-                EXPECT_FALSE(RecordingEffectsController::storedDefault(rig.service->current(), other));
+                EXPECT_FALSE(RecordingEffectsController::storedDefault(
+                    rig.service->current<RecordingSettings>(), other));
             }
         }
     }
@@ -226,7 +229,7 @@ TEST(RecordingEffectColour, IsReadFromItsKeyAndIsYellowWhenAbsentOrUnknown)
     for (const Case& entry : cases) {
         settings_testing::SettingsRig rig;
         if (entry.stored) rig.defaults->setString(QStringLiteral("recording.effects.color"), *entry.stored);
-        EXPECT_EQ(RecordingEffectsController::currentColor(rig.reloaded()), entry.expected)
+        EXPECT_EQ(RecordingEffectsController::currentColor(rig.reloaded<RecordingSettings>()), entry.expected)
             << entry.stored.value_or(QStringLiteral("(absent)")).toStdString();
     }
 

@@ -1,6 +1,7 @@
 #include "recordingtargets/RecordingFormat.h"
 
 #include "fakes/SettingsRig.h"
+#include "recordingtargets/RecordingSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(RecordingFormatTest, OnlyAStoredGifIsReadAsGif)
         if (row.stored)
             settings.defaults->setObject(QString::fromLatin1(RecordingFormats::kDefaultsKey), *row.stored);
         settings.reopen();
-        EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current()), row.preferred);
+        EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current<RecordingSettings>()),
+                  row.preferred);
     }
 }
 
@@ -45,11 +47,13 @@ TEST(RecordingFormatTest, TheChoiceIsKeptUnderItsKeyAcrossLaunches)
     EXPECT_EQ(settings.reread().objectForKey(QString::fromLatin1(RecordingFormats::kDefaultsKey)),
               UserDefaults::Value(u"gif"_qs));
     settings.reopen();
-    EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current()), RecordingFormat::gif);
+    EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current<RecordingSettings>()),
+              RecordingFormat::gif);
 
     RecordingFormats::savePreferred(RecordingFormat::mp4, *settings.service);
     settings.reopen();
-    EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current()), RecordingFormat::mp4);
+    EXPECT_EQ(RecordingFormats::loadPreferred(settings.service->current<RecordingSettings>()),
+              RecordingFormat::mp4);
 }
 
 } // namespace tulvo::testing

@@ -52,26 +52,6 @@ inline AppSettings changedRecord()
     s.screenshotDropShadow = true;
     s.captureProcessVisibleToOtherApps = true;
     s.scrollCaptureAutoScroll = true;
-    s.recordingFPS = 60;
-    s.recordingGIFFPS = 15;
-    s.recordingScale = 1;
-    s.recordingShowsCursor = false;
-    s.recordingCountdown = 0;
-    s.recordingCaptureSystemAudio = true;
-    s.recordingCaptureMic = true;
-    s.recordingFormat = u"gif"_qs;
-    s.recordingCameraEnabled = true;
-    s.recordingCameraDeviceID = u"cam-1"_qs;
-    s.recordingCameraSize = 120;
-    s.recordingCameraShape = RecordingCameraShape::wide;
-    s.recordingCameraMirrored = true;
-    s.recordingCameraBackground = RecordingCameraBackground::blur;
-    s.recordingCameraQuality = RecordingCameraQuality::hd1080;
-    s.audioRecordingInputDeviceID = QString(); // an empty identifier stays empty
-    s.audioRecordingMaxMinutes = 90;
-    s.audioRecordingQuality = AudioRecordingQuality::high;
-    s.audioRecordingCapturesSystemAudio = true;
-    s.annotationDrawModifier = DoubleTapModifier::off;
     s.autoTranslateClipboard = true;
     s.autoTranslateAllowsCloud = true;
     s.categories = {
@@ -106,19 +86,6 @@ inline AppSettings changedRecord()
     s.presentationToolbarRelY = 0.75;
     s.presentationToolbarDock = u"left"_qs;
     s.presentationToolbarDockAlong = 0.5;
-    s.recordingPinAfterGIF = true;
-    s.recordingEffectSpotlight = true;
-    s.recordingEffectRipple = true;
-    s.recordingEffectKeyDisplay = true;
-    s.recordingEffectDimSpotlight = true;
-    s.recordingEffectColor = u"green"_qs;
-    s.recordingCameraRelativeX = 0.25;
-    s.recordingCameraRelativeY = 0.75;
-    s.recordingCameraBorder = u"accent"_qs;
-    s.recordingCameraShadow = false;
-    s.recordingCameraCenterStage = true;
-    s.recordingCameraFramings = {{u"systemDefault"_qs, {.zoom = 2, .panX = 0.5, .panY = -0.25}},
-                                 {u"usb.cam"_qs, {.zoom = 1.5, .panX = std::nullopt, .panY = 1}}};
     s.translationProviders = QByteArray(R"([{"id":"apple"}])");
     s.translationTargetLanguage = u"de"_qs;
     s.translationSecondaryLanguage = u"ask"_qs;

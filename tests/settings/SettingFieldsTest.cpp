@@ -58,7 +58,6 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     const SetCase cases[] = {
         toChanged(setting::panelDisplayMode),
         toChanged(setting::windowWidth),
-        toChanged(setting::recordingCameraDeviceID),
         toChanged(setting::screenshotLoupeZoom),
         toChanged(setting::annotationStyleDefaults),
     };
@@ -86,8 +85,6 @@ TEST_F(SettingFieldsTest, SetKeepsTheValueWithinRange)
 {
     service->set(setting::barHeight, 9000.0);
     EXPECT_EQ(service->current().barHeight, AppSettings::barHeightRange.upper);
-    service->set(setting::recordingCameraSize, 10);
-    EXPECT_EQ(service->current().recordingCameraSize, 72);
     EXPECT_EQ(differingFields(reloaded(), service->current()), kNoDifferences);
 }
 

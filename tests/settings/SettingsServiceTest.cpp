@@ -130,9 +130,6 @@ TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThe
          [](const AppSettings& s) { return s.barHeight == AppSettings::barHeightRange.upper; }},
         {"a bar below zero", SettingsGroup::panel, [](AppSettings& s) { s.barHeight = -5; },
          [](const AppSettings& s) { return s.barHeight == AppSettings::barHeightRange.lower; }},
-        {"a tiny camera bubble", SettingsGroup::screenCapture,
-         [](AppSettings& s) { s.recordingCameraSize = 10; },
-         [](const AppSettings& s) { return s.recordingCameraSize == 72; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

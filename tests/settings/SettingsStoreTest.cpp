@@ -89,7 +89,6 @@ TEST_F(SettingsStoreTest, FirstLoadGivesTheDefaultRecordAndSeedsTheCategoriesOnc
 
 TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
 {
-    using V = UserDefaults::Value;
     const UserDefaults::Dictionary expected = {
         {u"panelDisplayMode"_qs, u"window"_qs},
         {u"barHeight"_qs, 340.0},
@@ -100,12 +99,6 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         {u"listWidth"_qs, 340.0},
         {u"screenshotElementSnap"_qs, true},
         {u"scrollCaptureAutoScroll"_qs, false},
-        {u"recordingFPS"_qs, V(std::int64_t{30})},
-        {u"recordingGIFFPS"_qs, V(std::int64_t{10})},
-        {u"recordingScale"_qs, V(std::int64_t{2})},
-        {u"recordingShowsCursor"_qs, true},
-        {u"recordingCountdown"_qs, V(std::int64_t{3})},
-        {u"annotationDrawModifier"_qs, u"control"_qs},
         {u"previewVisible"_qs, true},
         {u"resetSearchOnPanelHide"_qs, true},
     };
@@ -150,26 +143,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"captureProcessVisibleToOtherApps"_qs,
                          u"scrollCaptureAutoScroll"_qs,
                          u"scrollCaptureForcePointerWarp"_qs,
-                         u"recordingFPS"_qs,
-                         u"recordingGIFFPS"_qs,
-                         u"recordingScale"_qs,
-                         u"recordingShowsCursor"_qs,
-                         u"recordingCountdown"_qs,
-                         u"recordingCaptureSystemAudio"_qs,
-                         u"recordingCaptureMic"_qs,
-                         u"recordingCameraEnabled"_qs,
-                         u"recordingCameraDeviceID"_qs,
-                         u"recordingCameraSize"_qs,
-                         u"recordingCameraShape"_qs,
-                         u"recordingCameraMirrored"_qs,
-                         u"recordingCameraBackground"_qs,
-                         u"recordingCameraQuality"_qs,
-                         u"recording.format"_qs,
-                         u"audioRecordingInputDeviceID"_qs,
-                         u"audioRecordingMaxMinutes"_qs,
-                         u"audioRecordingQuality"_qs,
-                         u"audioRecordingCapturesSystemAudio"_qs,
-                         u"annotationDrawModifier"_qs,
                          u"autoTranslateClipboard"_qs,
                          u"autoTranslateAllowsCloud"_qs,
                          u"filterCategories"_qs,
@@ -201,17 +174,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"presentation.toolbar.relY"_qs,
                          u"presentation.toolbar.dock"_qs,
                          u"presentation.toolbar.dockAlong"_qs,
-                         u"recording.pinAfterGIF"_qs,
-                         u"recording.effects.spotlight"_qs,
-                         u"recording.effects.ripple"_qs,
-                         u"recording.effects.keyDisplay"_qs,
-                         u"recording.effects.dimSpotlight"_qs,
-                         u"recording.effects.color"_qs,
-                         u"recording.camera.relativeX"_qs,
-                         u"recording.camera.relativeY"_qs,
-                         u"recording.camera.border"_qs,
-                         u"recording.camera.shadow"_qs,
-                         u"recording.camera.centerStage"_qs,
                          u"translation.providers"_qs,
                          u"translation.targetLanguage"_qs,
                          u"translation.secondaryLanguage"_qs,
@@ -245,11 +207,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
     store.load();
     store.save(changedRecord());
     everyKey << u"categoriesSeededLinkColor"_qs;
-    // The camera framings are keyed by camera.
-    everyKey << u"recording.camera.framing.systemDefault.zoom"_qs
-             << u"recording.camera.framing.systemDefault.panX"_qs
-             << u"recording.camera.framing.systemDefault.panY"_qs
-             << u"recording.camera.framing.usb.cam.zoom"_qs << u"recording.camera.framing.usb.cam.panY"_qs;
     // So are the key flags, by account.
     everyKey << u"translation.hasKey.deepl"_qs << u"translation.hasKey.openai-compatible.openAI"_qs;
     everyKey.sort();
@@ -296,10 +253,7 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"unknown display mode", "panelDisplayMode", u"diagonal"_qs, same},
         {"display mode as a number", "panelDisplayMode", V(std::int64_t{1}), same},
         {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
-        {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
-        {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
         {"unknown language", "appLanguage", u"xx"_qs, same},
-        {"unknown camera shape", "recordingCameraShape", u"hexagon"_qs, same},
         {"unknown corner", "captureCardCorner", u"middle"_qs, same},
         {"known corner", "captureCardCorner", u"topLeft"_qs,
          [](AppSettings& s) { s.captureCardCorner = CaptureCardCorner::topLeft; }},
@@ -324,17 +278,8 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"card off", "captureCardEnabled", false, [](AppSettings& s) { s.captureCardEnabled = false; }},
         {"card off as text", "captureCardEnabled", u"NO"_qs, same},
         {"card off as integer", "captureCardEnabled", V(std::int64_t{0}), same},
-        {"small camera size", "recordingCameraSize", V(std::int64_t{40}),
-         [](AppSettings& s) { s.recordingCameraSize = 72; }},
-        {"camera size", "recordingCameraSize", V(std::int64_t{200}),
-         [](AppSettings& s) { s.recordingCameraSize = 200; }},
-        {"negative camera size", "recordingCameraSize", V(std::int64_t{-3}), same},
-        {"camera size as text", "recordingCameraSize", u"100"_qs, same},
         {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
         {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
-        {"empty device identifier", "recordingCameraDeviceID", QString(),
-         [](AppSettings& s) { s.recordingCameraDeviceID = QString(); }},
-        {"device identifier as data", "audioRecordingInputDeviceID", QByteArray("mic"), same},
     };
     const AppSettings fresh = freshRecord();
     for (const StoredValueCase& c : cases) {
@@ -357,14 +302,12 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     settings.barHeight = 1000;
     settings.windowOriginX = 99;
     settings.windowOriginY = std::nullopt;
-    settings.recordingCameraDeviceID = std::nullopt;
     store.save(settings);
 
     EXPECT_EQ(stored("barHeight"), V(560.0));
     // Half an origin leaves the last whole one.
     EXPECT_EQ(stored("windowOriginX"), V(12.5));
     EXPECT_EQ(stored("windowOriginY"), V(-30.0));
-    EXPECT_EQ(stored("recordingCameraDeviceID"), std::nullopt);
 
     const AppSettings loaded = store.load();
     EXPECT_EQ(loaded.windowOriginX, 12.5);
@@ -531,11 +474,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) {
              return s.translationKeyFlags == std::map<QString, bool>{{u"deepl"_qs, true}};
          }},
-        // A switch stored off is apart from one never stored.
-        {"recording.effects.ripple", V(true),
-         [](const AppSettings& s) { return s.recordingEffectRipple == true; }},
-        {"recording.effects.keyDisplay", V(false),
-         [](const AppSettings& s) { return s.recordingEffectKeyDisplay == false; }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
@@ -559,8 +497,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.translationHistoryDays == 90; }},
         {"translation.card.width", V(std::int64_t{480}),
          [](const AppSettings& s) { return s.translationCardWidth == 480.0; }},
-        {"recording.effects.spotlight", V(std::int64_t{1}),
-         [](const AppSettings& s) { return s.recordingEffectSpotlight == true; }},
         {"translation.hasKey.openai", V(std::int64_t{1}),
          [](const AppSettings& s) {
              return s.translationKeyFlags == std::map<QString, bool>{{u"openai"_qs, true}};
@@ -601,38 +537,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
 
 namespace tulvo::testing {
 
-TEST_F(SettingsStoreTest, CameraFramingsAreKeyedByCamera)
-{
-    using V = UserDefaults::Value;
-    // Camera ids may hold dots; the component is the last part. Stored texts read as numbers; keys
-    // that name no component are not framings.
-    stash("recording.camera.framing.usb.0-1.zoom", 2.0);
-    stash("recording.camera.framing.usb.0-1.panX", V(u"0.5"_qs));
-    stash("recording.camera.framing.systemDefault.panY", V(std::int64_t{1}));
-    stash("recording.camera.framing.systemDefault.tilt", 3.0);
-    stash("recording.camera.framing.nothing", 3.0);
-    AppSettings settings = store.load();
-    EXPECT_EQ(settings.recordingCameraFramings,
-              (std::map<QString, RecordingCameraStoredFraming>{
-                  {u"usb.0-1"_qs, {.zoom = 2, .panX = 0.5, .panY = std::nullopt}},
-                  {u"systemDefault"_qs, {.zoom = std::nullopt, .panX = std::nullopt, .panY = 1}}}));
-
-    // A save writes what changed, leaves what reads the same in its stored form and removes what the
-    // record no longer has; keys that are no framing stay.
-    settings.recordingCameraFramings.erase(u"systemDefault"_qs);
-    settings.recordingCameraFramings[u"usb.0-1"_qs].panY = -0.25;
-    settings.recordingCameraFramings[u"cam"_qs] = {.zoom = 1.5, .panX = std::nullopt, .panY = std::nullopt};
-    store.save(settings);
-    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.zoom"), V(2.0));
-    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.panX"), V(u"0.5"_qs));
-    EXPECT_EQ(stored("recording.camera.framing.usb.0-1.panY"), V(-0.25));
-    EXPECT_EQ(stored("recording.camera.framing.cam.zoom"), V(1.5));
-    EXPECT_EQ(stored("recording.camera.framing.systemDefault.panY"), std::nullopt);
-    EXPECT_EQ(stored("recording.camera.framing.systemDefault.tilt"), V(3.0));
-    EXPECT_EQ(stored("recording.camera.framing.nothing"), V(3.0));
-    EXPECT_EQ(store.load().recordingCameraFramings, settings.recordingCameraFramings);
-}
-
 TEST_F(SettingsStoreTest, KeyFlagsAreKeyedByAccount)
 {
     using V = UserDefaults::Value;
@@ -654,23 +558,6 @@ TEST_F(SettingsStoreTest, KeyFlagsAreKeyedByAccount)
     EXPECT_EQ(stored("translation.hasKey.anthropic"), V(true));
     EXPECT_EQ(stored("translation.hasKey."), V(true));
     EXPECT_EQ(store.load().translationKeyFlags, settings.translationKeyFlags);
-}
-
-TEST_F(SettingsStoreTest, OnlyAStoredFalseTurnsTheCameraShadowOff)
-{
-    using V = UserDefaults::Value;
-    struct Case {
-        std::optional<V> stored;
-        bool shadow;
-    };
-    for (const Case& c : {Case{std::nullopt, true}, Case{V(false), false}, Case{V(true), true},
-                          Case{V(u"no"_qs), true}, Case{V(std::int64_t{0}), true}}) {
-        if (c.stored)
-            stash("recording.camera.shadow", *c.stored);
-        else
-            defaults.removeObject(u"recording.camera.shadow"_qs);
-        EXPECT_EQ(store.load().recordingCameraShadow, c.shadow);
-    }
 }
 
 } // namespace tulvo::testing
