@@ -31,8 +31,6 @@ enum class SettingsGroup {
     sound,
     // Screenshots, the capture card, recording, the camera, audio recording and presentation.
     screenCapture,
-    // Automatic translation of copied text.
-    translation,
     // What the selection overlay remembers between sessions: the loupe's zoom, the last region and
     // whether the hint panel is hidden.
     overlay,
@@ -63,7 +61,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::sync, u"sync"},
     {SettingsGroup::sound, u"sound"},
     {SettingsGroup::screenCapture, u"screenCapture"},
-    {SettingsGroup::translation, u"translation"},
     {SettingsGroup::overlay, u"overlay"},
     {SettingsGroup::editor, u"editor"},
     {SettingsGroup::captureFiles, u"captureFiles"},
