@@ -6,6 +6,7 @@
 
 #include "capture/CaptureCardController.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
@@ -114,8 +115,8 @@ TEST_F(AppGraphTest, ThePasswordProbeIsOpenOnlyWhilePresentationShowsTheKeysType
     showOneDisplay();
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.presentationEffectKeyDisplay = true;
+        PresentationSettings settings = settingsStore.load<PresentationSettings>();
+        settings.effectKeyDisplay = true;
         settingsStore.save(settings);
     }
     launch();

@@ -50,6 +50,7 @@
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "ui/FloatingToast.h"
+#include "translation/TranslationSettings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -949,12 +950,12 @@ protected:
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         engine.endpoint = server.origin() + u"/v1"_qs;
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
+            settings.providers =
                 QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
+            settings.keyFlags[engine.keychainAccount] = true;
             // The clips are in English.
-            settings.translationTargetLanguage = u"de"_qs;
+            settings.targetLanguage = u"de"_qs;
         });
         ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
         test.trigger(command);
@@ -964,10 +965,10 @@ protected:
         EXPECT_EQ(translations.state().ready()->itemID, clip.id);
         EXPECT_EQ(translations.state().ready()->translation, u"Hallo"_qs);
         test.model().clipTranslations().dismissTranslation();
-        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
-            settings.translationProviders.reset();
-            settings.translationKeyFlags.clear();
-            settings.translationTargetLanguage.reset();
+        test.delegate->settingsService().update<TranslationSettings>([](TranslationSettings& settings) {
+            settings.providers.reset();
+            settings.keyFlags.clear();
+            settings.targetLanguage.reset();
         });
     }
 
@@ -1262,10 +1263,10 @@ protected:
         const TranslationProviderConfiguration engine =
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
+            settings.providers =
                 QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
+            settings.keyFlags[engine.keychainAccount] = true;
         });
         // A new capture's card, now that an engine is ready.
         test.delegate->screenCapture()->cards()->dismiss(false);
@@ -1274,9 +1275,9 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
         EXPECT_TRUE(test.editorController().translateMode());
-        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
-            settings.translationProviders.reset();
-            settings.translationKeyFlags.clear();
+        test.delegate->settingsService().update<TranslationSettings>([](TranslationSettings& settings) {
+            settings.providers.reset();
+            settings.keyFlags.clear();
         });
         test.putAway(Surface::editor);
     }

@@ -17,6 +17,7 @@
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "ui/PanelButtons.h"
+#include "translation/TranslationSettings.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -77,11 +78,11 @@ protected:
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         engine.endpoint = server.origin() + u"/v1"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
+        delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
+            settings.providers =
                 QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
-            settings.translationTargetLanguage = u"de"_qs;
+            settings.keyFlags[engine.keychainAccount] = true;
+            settings.targetLanguage = u"de"_qs;
         });
     }
 

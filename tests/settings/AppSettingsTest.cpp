@@ -72,8 +72,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.annotationDrawModifier, DoubleTapModifier::control);
     EXPECT_FALSE(d.pasteQueueKeepsListWhenDone);
     EXPECT_EQ(d.translateRegionHotkey, (GlobalHotkeyBinding{19, 2560}));
-    EXPECT_FALSE(d.autoTranslateClipboard);
-    EXPECT_FALSE(d.autoTranslateAllowsCloud);
     EXPECT_EQ(d.presentationDrawModifier, DoubleTapModifier::control);
     EXPECT_EQ(d.doubleTapModifier, DoubleTapModifier::off);
     EXPECT_EQ(d.pinFirstItemDoubleTapModifier, DoubleTapModifier::off);

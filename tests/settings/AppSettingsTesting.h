@@ -94,8 +94,6 @@ inline AppSettings changedRecord()
     s.pasteQueueHotkey = GlobalHotkeyBinding{28, 256};
     s.pasteQueueKeepsListWhenDone = true;
     s.translateRegionHotkey = GlobalHotkeyBinding{29, 4096 | 512};
-    s.autoTranslateClipboard = true;
-    s.autoTranslateAllowsCloud = true;
     s.presentationDrawModifier = DoubleTapModifier::option;
     s.doubleTapModifier = DoubleTapModifier::command;
     s.pinFirstItemDoubleTapModifier = DoubleTapModifier::control;
@@ -130,24 +128,6 @@ inline AppSettings changedRecord()
     s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.settingsWindowFrame = u"40 60 720 560"_qs;
     s.snippetFolderColumnWidth = 233;
-    s.presentationScope = u"allScreens"_qs;
-    s.presentationMagnifier = true;
-    s.presentationMagnifierZoom = 3.5;
-    s.presentationSpotlightRadius = 220;
-    s.presentationStartsAnnotating = false;
-    s.presentationBackdrop = u"whiteboard"_qs;
-    s.presentationLastTool = u"laser"_qs;
-    s.presentationLastColor = 3;
-    s.presentationEffectColor = u"blue"_qs;
-    s.presentationEffectCursor = true;
-    s.presentationEffectSpotlight = true;
-    s.presentationEffectRipple = true;
-    s.presentationEffectKeyDisplay = true;
-    s.presentationInkLifetime = 30;
-    s.presentationToolbarRelX = 0.25;
-    s.presentationToolbarRelY = 0.75;
-    s.presentationToolbarDock = u"left"_qs;
-    s.presentationToolbarDockAlong = 0.5;
     s.recordingPinAfterGIF = true;
     s.recordingEffectSpotlight = true;
     s.recordingEffectRipple = true;
@@ -161,26 +141,6 @@ inline AppSettings changedRecord()
     s.recordingCameraCenterStage = true;
     s.recordingCameraFramings = {{u"systemDefault"_qs, {.zoom = 2, .panX = 0.5, .panY = -0.25}},
                                  {u"usb.cam"_qs, {.zoom = 1.5, .panX = std::nullopt, .panY = 1}}};
-    s.translationProviders = QByteArray(R"([{"id":"apple"}])");
-    s.translationTargetLanguage = u"de"_qs;
-    s.translationSecondaryLanguage = u"ask"_qs;
-    s.translationHistoryEnabled = false;
-    s.translationHistoryDays = 0;
-    s.translationCardLayout = u"horizontal"_qs;
-    s.translationCardWidth = 480;
-    s.translationCardHeight = 320;
-    s.translationCardFontSize = 15;
-    s.translationLanguageHintDismissed = true;
-    s.translationLanguageHintShown = 2;
-    s.translationClipPaneHeight = 300;
-    s.translationProviderOrderMigrated = true;
-    s.translationLegacyEngine = u"deepL"_qs;
-    s.translationLegacyCloudPreset = u"deepSeek"_qs;
-    s.translationLegacyDeepLFree = false;
-    s.translationLegacyCloudEndpoint = u"https://llm.test/v1"_qs;
-    s.translationLegacyCloudModel = u"m"_qs;
-    s.translationLegacySelectedProvider = u"deepl"_qs;
-    s.translationKeyFlags = {{u"deepl"_qs, true}, {u"openai-compatible.openAI"_qs, false}};
     return s;
 }
 

@@ -30,6 +30,7 @@
 #include "translation/TranslationProviderConfiguration.h"
 #include "translationcardview/DictionaryEntryView.h"
 #include "translationcardview/TranslationCardsModule.h"
+#include "translation/TranslationSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,11 +92,11 @@ protected:
         QJsonArray list;
         for (const TranslationProviderConfiguration& engine : engines)
             list.append(engine.toJson());
-        settings.service->update(SettingsGroup::translation, [&](AppSettings& current) {
-            current.translationProviders = QJsonDocument(list).toJson(QJsonDocument::Compact);
-            current.translationKeyFlags.clear();
+        settings.service->update<TranslationSettings>([&](TranslationSettings& current) {
+            current.providers = QJsonDocument(list).toJson(QJsonDocument::Compact);
+            current.keyFlags.clear();
             for (const QString& account : keyed)
-                current.translationKeyFlags[account] = true;
+                current.keyFlags[account] = true;
         });
     }
 
