@@ -48,9 +48,8 @@ bool PresentationSettings::*effectMember(PresentationEffect effect)
 
 PresentationScope PresentationPreferences::scope(const PresentationSettings& settings)
 {
-    return settings.scope == rawName(PresentationScope::allScreens)
-               ? PresentationScope::allScreens
-               : PresentationScope::currentScreen;
+    return settings.scope == rawName(PresentationScope::allScreens) ? PresentationScope::allScreens
+                                                                    : PresentationScope::currentScreen;
 }
 
 void PresentationPreferences::setScope(SettingsService& settings, PresentationScope scope)
@@ -70,8 +69,7 @@ void PresentationPreferences::setMagnifierEnabled(SettingsService& settings, boo
 
 double PresentationPreferences::magnifierZoom(const PresentationSettings& settings)
 {
-    return clampedOr(settings.magnifierZoom, kDefaultMagnifierZoom, kMinMagnifierZoom,
-                     kMaxMagnifierZoom);
+    return clampedOr(settings.magnifierZoom, kDefaultMagnifierZoom, kMinMagnifierZoom, kMaxMagnifierZoom);
 }
 
 void PresentationPreferences::setMagnifierZoom(SettingsService& settings, double zoom)
@@ -105,8 +103,7 @@ void PresentationPreferences::setStartsAnnotating(SettingsService& settings, boo
 LiveAnnotationBackdrop PresentationPreferences::backdrop(const PresentationSettings& settings)
 {
     if (!settings.backdrop) return LiveAnnotationBackdrop::none;
-    return fromRaw<LiveAnnotationBackdrop>(*settings.backdrop)
-        .value_or(LiveAnnotationBackdrop::none);
+    return fromRaw<LiveAnnotationBackdrop>(*settings.backdrop).value_or(LiveAnnotationBackdrop::none);
 }
 
 void PresentationPreferences::setBackdrop(SettingsService& settings, LiveAnnotationBackdrop backdrop)
@@ -148,8 +145,7 @@ void PresentationPreferences::setLastColor(SettingsService& settings, const anno
 RecordingEffectColor PresentationPreferences::effectColor(const PresentationSettings& settings)
 {
     if (!settings.effectColor) return RecordingEffectColor::yellow;
-    return fromRaw<RecordingEffectColor>(*settings.effectColor)
-        .value_or(RecordingEffectColor::yellow);
+    return fromRaw<RecordingEffectColor>(*settings.effectColor).value_or(RecordingEffectColor::yellow);
 }
 
 void PresentationPreferences::setEffectColor(SettingsService& settings, RecordingEffectColor color)
@@ -183,8 +179,7 @@ void PresentationPreferences::setInkLifetime(SettingsService& settings, std::int
 std::optional<QPointF> PresentationPreferences::toolbarRelativeOrigin(const PresentationSettings& settings)
 {
     if (!settings.toolbarRelX || !settings.toolbarRelY) return std::nullopt;
-    return QPointF(unitLimited(*settings.toolbarRelX),
-                   unitLimited(*settings.toolbarRelY));
+    return QPointF(unitLimited(*settings.toolbarRelX), unitLimited(*settings.toolbarRelY));
 }
 
 void PresentationPreferences::setToolbarRelativeOrigin(SettingsService& settings, QPointF origin)
@@ -195,7 +190,8 @@ void PresentationPreferences::setToolbarRelativeOrigin(SettingsService& settings
     });
 }
 
-std::optional<PresentationDockPlacement> PresentationPreferences::toolbarDock(const PresentationSettings& settings)
+std::optional<PresentationDockPlacement>
+PresentationPreferences::toolbarDock(const PresentationSettings& settings)
 {
     if (!settings.toolbarDock) return std::nullopt;
     const auto edge = fromRaw<PresentationToolbarDock>(*settings.toolbarDock);

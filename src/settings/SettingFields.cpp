@@ -224,5 +224,4 @@ constexpr Setting<bool> recordingCameraCenterStage{
 constexpr Setting<std::map<QString, RecordingCameraStoredFraming>> recordingCameraFramings{
     {"recordingCameraFramings", SettingsGroup::screenCapture}, &AppSettings::recordingCameraFramings};
 
-
 } // namespace tulvo::setting

@@ -49,8 +49,8 @@
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
-#include "ui/FloatingToast.h"
 #include "translation/TranslationSettings.h"
+#include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -950,12 +950,11 @@ protected:
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         engine.endpoint = server.origin() + u"/v1"_qs;
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
-            settings.providers =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.keyFlags[engine.keychainAccount] = true;
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& s) {
+            s.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            s.keyFlags[engine.keychainAccount] = true;
             // The clips are in English.
-            settings.targetLanguage = u"de"_qs;
+            s.targetLanguage = u"de"_qs;
         });
         ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
         test.trigger(command);
@@ -1263,10 +1262,9 @@ protected:
         const TranslationProviderConfiguration engine =
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
-            settings.providers =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.keyFlags[engine.keychainAccount] = true;
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& s) {
+            s.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            s.keyFlags[engine.keychainAccount] = true;
         });
         // A new capture's card, now that an engine is ready.
         test.delegate->screenCapture()->cards()->dismiss(false);

@@ -14,10 +14,10 @@
 #include "panelview/PreviewBottomBarRules.h"
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "ui/PanelButtons.h"
-#include "translation/TranslationSettings.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -79,8 +79,7 @@ protected:
         engine.endpoint = server.origin() + u"/v1"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
         delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
-            settings.providers =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
             settings.keyFlags[engine.keychainAccount] = true;
             settings.targetLanguage = u"de"_qs;
         });

@@ -12,10 +12,10 @@
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "translationcardview/TranslationResultView.h"
-#include "translation/TranslationSettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,8 +53,7 @@ protected:
         engine.model = u"wiring-model"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
         delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
-            settings.providers =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
             settings.keyFlags[engine.keychainAccount] = true;
         });
     }

@@ -121,7 +121,8 @@ TEST_F(RecordingDefaultControlsTest, EachEffectToggleStartsFromItsFieldAndWrites
     dim.click();
     spotlight.click();
     EXPECT_EQ(stored(), (std::vector<bool>{true, false, true, true}));
-    EXPECT_FALSE(settings.current<PresentationSettings>().effectCursor) << "presentation's own effects are left alone";
+    EXPECT_FALSE(settings.current<PresentationSettings>().effectCursor)
+        << "presentation's own effects are left alone";
 }
 
 TEST_F(RecordingDefaultControlsTest, TheSwatchesChooseTheRecordingColourNotPresentationsOne)
@@ -134,7 +135,8 @@ TEST_F(RecordingDefaultControlsTest, TheSwatchesChooseTheRecordingColourNotPrese
 
     swatches->button(RecordingEffectColor::blue)->click();
     EXPECT_EQ(record().recordingEffectColor, QStringLiteral("blue"));
-    EXPECT_EQ(PresentationPreferences::effectColor(settings.current<PresentationSettings>()), RecordingEffectColor::green);
+    EXPECT_EQ(PresentationPreferences::effectColor(settings.current<PresentationSettings>()),
+              RecordingEffectColor::green);
     int ringed = 0;
     for (RecordingEffectColor color : allCases<RecordingEffectColor>())
         ringed += swatches->button(color)->isChecked() ? 1 : 0;

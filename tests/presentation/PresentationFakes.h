@@ -367,7 +367,8 @@ public:
         ++refreshes;
         m_options.clear();
         for (const PresentationEffect effect : PresentationEffects::offered(m_target))
-            m_options[effect] = PresentationPreferences::effect(m_settings.current<PresentationSettings>(), effect, m_target);
+            m_options[effect] =
+                PresentationPreferences::effect(m_settings.current<PresentationSettings>(), effect, m_target);
     }
     void adopt(PresentationSurface& surface) override { adopted.push_back(surface.displayID()); }
     void stop() override

@@ -45,15 +45,24 @@ PresentationSettings changedPresentationSettings()
 const QStringList& presentationKeys()
 {
     static const QStringList keys{
-        u"presentation.scope"_qs,          u"presentation.magnifier"_qs,
-        u"presentation.magnifierZoom"_qs,  u"presentation.spotlightRadius"_qs,
-        u"presentation.startsAnnotating"_qs, u"presentation.backdrop"_qs,
-        u"presentation.lastTool"_qs,       u"presentation.lastColor"_qs,
-        u"presentation.effects.color"_qs,  u"presentation.effects.cursor"_qs,
-        u"presentation.effects.spotlight"_qs, u"presentation.effects.ripple"_qs,
-        u"presentation.effects.keyDisplay"_qs, u"presentation.inkLifetime"_qs,
-        u"presentation.toolbar.relX"_qs,   u"presentation.toolbar.relY"_qs,
-        u"presentation.toolbar.dock"_qs,   u"presentation.toolbar.dockAlong"_qs,
+        u"presentation.scope"_qs,
+        u"presentation.magnifier"_qs,
+        u"presentation.magnifierZoom"_qs,
+        u"presentation.spotlightRadius"_qs,
+        u"presentation.startsAnnotating"_qs,
+        u"presentation.backdrop"_qs,
+        u"presentation.lastTool"_qs,
+        u"presentation.lastColor"_qs,
+        u"presentation.effects.color"_qs,
+        u"presentation.effects.cursor"_qs,
+        u"presentation.effects.spotlight"_qs,
+        u"presentation.effects.ripple"_qs,
+        u"presentation.effects.keyDisplay"_qs,
+        u"presentation.inkLifetime"_qs,
+        u"presentation.toolbar.relX"_qs,
+        u"presentation.toolbar.relY"_qs,
+        u"presentation.toolbar.dock"_qs,
+        u"presentation.toolbar.dockAlong"_qs,
     };
     return keys;
 }
@@ -122,9 +131,11 @@ TEST(PresentationSettingsTest, KeysAreReadInTheFormsTheAreaWroteAndKeepThemUntil
          [](const PresentationSettings& s) { return s.spotlightRadius == 90.0; }},
         {"presentation.startsAnnotating", V(u"NO"_qs),
          [](const PresentationSettings& s) { return !s.startsAnnotating; }},
-        {"presentation.magnifier", V(std::int64_t{1}), [](const PresentationSettings& s) { return s.magnifier; }},
+        {"presentation.magnifier", V(std::int64_t{1}),
+         [](const PresentationSettings& s) { return s.magnifier; }},
         // Only a stored integer is a colour index.
-        {"presentation.lastColor", V(u"2"_qs), [](const PresentationSettings& s) { return s.lastColor == 0; }},
+        {"presentation.lastColor", V(u"2"_qs),
+         [](const PresentationSettings& s) { return s.lastColor == 0; }},
         {"presentation.inkLifetime", V(u"10"_qs),
          [](const PresentationSettings& s) { return s.inkLifetime == 10; }},
         {"presentation.toolbar.dock", V(QByteArray("left")),

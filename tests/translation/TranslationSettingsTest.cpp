@@ -154,10 +154,12 @@ TEST(TranslationSettingsTest, AFileWrittenByTheAreaReadsTheSameAndKeepsItsStored
     const std::vector<AreaKeyCase> cases{
         {"translation.providers", V(QByteArray(R"([{"id":"x"}])")),
          [](const TranslationSettings& s) { return s.providers == QByteArray(R"([{"id":"x"}])"); }},
-        {"translation.history.enabled", V(false), [](const TranslationSettings& s) { return !s.historyEnabled; }},
+        {"translation.history.enabled", V(false),
+         [](const TranslationSettings& s) { return !s.historyEnabled; }},
         {"translation.history.days", V(std::int64_t{0}),
          [](const TranslationSettings& s) { return s.historyDays == 0; }},
-        {"translation.card.fontSize", V(14.0), [](const TranslationSettings& s) { return s.cardFontSize == 14.0; }},
+        {"translation.card.fontSize", V(14.0),
+         [](const TranslationSettings& s) { return s.cardFontSize == 14.0; }},
         {"translation.deepl.free", V(false), [](const TranslationSettings& s) { return !s.legacyDeepLFree; }},
         {"translation.hasKey.deepl", V(true),
          [](const TranslationSettings& s) {
@@ -166,7 +168,8 @@ TEST(TranslationSettingsTest, AFileWrittenByTheAreaReadsTheSameAndKeepsItsStored
     };
     // Forms the area read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
-        {"translation.history.days", V(u"90"_qs), [](const TranslationSettings& s) { return s.historyDays == 90; }},
+        {"translation.history.days", V(u"90"_qs),
+         [](const TranslationSettings& s) { return s.historyDays == 90; }},
         {"translation.card.width", V(std::int64_t{480}),
          [](const TranslationSettings& s) { return s.cardWidth == 480.0; }},
         {"translation.hasKey.openai", V(std::int64_t{1}),

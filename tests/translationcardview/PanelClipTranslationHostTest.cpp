@@ -28,9 +28,9 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "settings/SettingsGroup.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcardview/DictionaryEntryView.h"
 #include "translationcardview/TranslationCardsModule.h"
-#include "translation/TranslationSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
