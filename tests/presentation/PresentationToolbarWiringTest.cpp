@@ -1,7 +1,7 @@
 #include "PresentationControllerFixture.h"
 
 #include "presentation/PresentationPreferences.h"
-#include "settings/AppSettings.h"
+#include "presentation/PresentationSettings.h"
 
 namespace tulvo::presentation_testing {
 

@@ -7,7 +7,6 @@
 #include "fakes/SettingsRig.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentation/PresentationSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 
 #include <gtest/gtest.h>
