@@ -9,6 +9,7 @@
 #include "panel/OffMainThread.h"
 #include "panel/PanelTexts.h"
 #include "settings/AppSettings.h"
+#include "translation/TranslationSettings.h"
 #include "translation/WordLookup.h"
 
 #include <QCursor>
@@ -386,7 +387,7 @@ void ClipTranslations::downloadPackAndRetry(const ClipItem& clip)
 
 void ClipTranslations::autoTranslatePreviewedText(const ClipItem& clip, const QString& previewText)
 {
-    const AppSettings& settings = m_deps.settings();
+    const TranslationSettings& settings = m_deps.translationSettings();
     if (!settings.autoTranslateClipboard || !isAvailable()) return;
     if (clip.kind != ClipKind::text && clip.kind != ClipKind::richText && clip.kind != ClipKind::html &&
         clip.kind != ClipKind::link)

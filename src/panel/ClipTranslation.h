@@ -42,6 +42,7 @@ class ClipTranslationHost;
 class Localizer;
 class MainQueue;
 struct AppSettings;
+struct TranslationSettings;
 
 // A finished translation of one clip by one engine.
 struct ClipTranslation {
@@ -136,6 +137,7 @@ public:
         // The texts of the states and toasts; none: the keys.
         const Localizer* texts = nullptr;
         std::function<const AppSettings&()> settings;
+        std::function<const TranslationSettings&()> translationSettings;
         std::function<std::optional<ClipItem>()> selected;
         std::function<void(std::int64_t, std::function<void(std::optional<QImage>)>)> fullResolutionImage;
         std::function<void(const QString&)> showToast;

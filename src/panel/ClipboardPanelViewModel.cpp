@@ -6,6 +6,7 @@
 #include "localization/Localization.h"
 #include "platform/MemoryPressure.h"
 #include "settings/SettingsService.h"
+#include "translation/TranslationSettings.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -111,6 +112,9 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
                         m_lifetime),
       m_clipTranslations({m_services.translation, m_services.store, m_services.mainQueue, m_services.executor,
                           texts(), [this]() -> const AppSettings& { return settings(); },
+                          [this]() -> const TranslationSettings& {
+                              return m_services.settings->current<TranslationSettings>();
+                          },
                           [this] { return selected(); },
                           [this](std::int64_t id, std::function<void(std::optional<QImage>)> done) {
                               m_images.fullResolutionImage(id, std::move(done));

@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ PresentationController::~PresentationController()
     m_toolMemory.cancel();
 }
 
-const AppSettings& PresentationController::preferences() const
+const PresentationSettings& PresentationController::preferences() const
 {
-    return m_deps.settings.current();
+    return m_deps.settings.current<PresentationSettings>();
 }
 
 void PresentationController::start(std::optional<bool> annotating)
@@ -38,7 +39,7 @@ void PresentationController::start(std::optional<bool> annotating)
     }
     m_isActive = true;
 
-    const AppSettings& settings = preferences();
+    const PresentationSettings& settings = preferences();
     m_toolbarModel.setBackdrop(PresentationPreferences::backdrop(settings));
     m_toolbarModel.setMagnifier(PresentationPreferences::magnifierEnabled(settings));
     m_toolMemory.setSaved(PresentationPreferences::lastTool(settings));
@@ -246,7 +247,7 @@ void PresentationController::rebuildSurfaces()
 
 void PresentationController::configureCanvases()
 {
-    const AppSettings& settings = preferences();
+    const PresentationSettings& settings = preferences();
     const double lifetime = static_cast<double>(PresentationPreferences::inkLifetime(settings));
     for (PresentationSurface* surface : orderedSurfaces()) {
         LiveAnnotationCanvas& canvas = surface->canvas();

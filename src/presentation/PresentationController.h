@@ -46,7 +46,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct PresentationSettings;
 class BackgroundExecutor;
 class DisplayCapturing;
 class GlobalKeyboardMonitor;
@@ -221,7 +221,7 @@ private:
     void broadcast();
     PresentationEffectsControl& effects();
     std::map<PresentationEffect, bool> effectOptions() const;
-    const AppSettings& preferences() const;
+    const PresentationSettings& preferences() const;
 
     // ---- Input modes and watchers
     void applyInteractivity();

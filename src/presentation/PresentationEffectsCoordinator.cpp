@@ -3,6 +3,7 @@
 #include "localization/Localizer.h"
 #include "presentation/EffectEventSources.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool PresentationEffectsCoordinator::isWatchingKeys() const
 
 void PresentationEffectsCoordinator::refresh()
 {
-    const AppSettings& settings = m_deps.settings.current();
+    const PresentationSettings& settings = m_deps.settings.current<PresentationSettings>();
     m_options.clear();
     for (PresentationEffect effect : PresentationEffects::offered(m_deps.target))
         m_options[effect] = PresentationPreferences::effect(settings, effect, m_deps.target);
@@ -90,7 +91,7 @@ bool PresentationEffectsCoordinator::isOn(PresentationEffect effect) const
 // The colour, the radius and the dimming switch, as the settings record has them now.
 void PresentationEffectsCoordinator::applyColourAndRadius(PresentationSurface& surface) const
 {
-    const AppSettings& settings = m_deps.settings.current();
+    const PresentationSettings& settings = m_deps.settings.current<PresentationSettings>();
     const QColor colour = color(PresentationPreferences::effectColor(settings)).qColor();
     const double radius = std::clamp(PresentationPreferences::spotlightRadius(settings),
                                      PresentationPreferences::kMinSpotlightRadius,

@@ -1,8 +1,7 @@
 #include "presentation/PresentationPreferences.h"
 
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -34,103 +33,89 @@ bool isInkLifetimeChoice(std::int64_t seconds)
            PresentationPreferences::kInkLifetimeChoices.end();
 }
 
-bool AppSettings::*effectMember(PresentationEffect effect)
+bool PresentationSettings::*effectMember(PresentationEffect effect)
 {
     switch (effect) {
-    case PresentationEffect::cursor: return &AppSettings::presentationEffectCursor;
-    case PresentationEffect::spotlight: return &AppSettings::presentationEffectSpotlight;
-    case PresentationEffect::ripple: return &AppSettings::presentationEffectRipple;
-    case PresentationEffect::keyDisplay: return &AppSettings::presentationEffectKeyDisplay;
+    case PresentationEffect::cursor: return &PresentationSettings::effectCursor;
+    case PresentationEffect::spotlight: return &PresentationSettings::effectSpotlight;
+    case PresentationEffect::ripple: return &PresentationSettings::effectRipple;
+    case PresentationEffect::keyDisplay: return &PresentationSettings::effectKeyDisplay;
     }
-    return &AppSettings::presentationEffectCursor;
-}
-
-const Setting<bool>& effectSetting(PresentationEffect effect)
-{
-    switch (effect) {
-    case PresentationEffect::cursor: return setting::presentationEffectCursor;
-    case PresentationEffect::spotlight: return setting::presentationEffectSpotlight;
-    case PresentationEffect::ripple: return setting::presentationEffectRipple;
-    case PresentationEffect::keyDisplay: return setting::presentationEffectKeyDisplay;
-    }
-    return setting::presentationEffectCursor;
+    return &PresentationSettings::effectCursor;
 }
 
 } // namespace
 
-PresentationScope PresentationPreferences::scope(const AppSettings& settings)
+PresentationScope PresentationPreferences::scope(const PresentationSettings& settings)
 {
-    return settings.presentationScope == rawName(PresentationScope::allScreens)
-               ? PresentationScope::allScreens
-               : PresentationScope::currentScreen;
+    return settings.scope == rawName(PresentationScope::allScreens) ? PresentationScope::allScreens
+                                                                    : PresentationScope::currentScreen;
 }
 
 void PresentationPreferences::setScope(SettingsService& settings, PresentationScope scope)
 {
-    settings.set(setting::presentationScope, rawName(scope));
+    settings.set(&PresentationSettings::scope, rawName(scope));
 }
 
-bool PresentationPreferences::magnifierEnabled(const AppSettings& settings)
+bool PresentationPreferences::magnifierEnabled(const PresentationSettings& settings)
 {
-    return settings.presentationMagnifier;
+    return settings.magnifier;
 }
 
 void PresentationPreferences::setMagnifierEnabled(SettingsService& settings, bool enabled)
 {
-    settings.set(setting::presentationMagnifier, enabled);
+    settings.set(&PresentationSettings::magnifier, enabled);
 }
 
-double PresentationPreferences::magnifierZoom(const AppSettings& settings)
+double PresentationPreferences::magnifierZoom(const PresentationSettings& settings)
 {
-    return clampedOr(settings.presentationMagnifierZoom, kDefaultMagnifierZoom, kMinMagnifierZoom,
-                     kMaxMagnifierZoom);
+    return clampedOr(settings.magnifierZoom, kDefaultMagnifierZoom, kMinMagnifierZoom, kMaxMagnifierZoom);
 }
 
 void PresentationPreferences::setMagnifierZoom(SettingsService& settings, double zoom)
 {
-    settings.set(setting::presentationMagnifierZoom,
+    settings.set(&PresentationSettings::magnifierZoom,
                  clampedOr(zoom, kDefaultMagnifierZoom, kMinMagnifierZoom, kMaxMagnifierZoom));
 }
 
-double PresentationPreferences::spotlightRadius(const AppSettings& settings)
+double PresentationPreferences::spotlightRadius(const PresentationSettings& settings)
 {
-    return clampedOr(settings.presentationSpotlightRadius, kDefaultSpotlightRadius, kMinSpotlightRadius,
+    return clampedOr(settings.spotlightRadius, kDefaultSpotlightRadius, kMinSpotlightRadius,
                      kMaxSpotlightRadius);
 }
 
 void PresentationPreferences::setSpotlightRadius(SettingsService& settings, double radius)
 {
-    settings.set(setting::presentationSpotlightRadius,
+    settings.set(&PresentationSettings::spotlightRadius,
                  clampedOr(radius, kDefaultSpotlightRadius, kMinSpotlightRadius, kMaxSpotlightRadius));
 }
 
-bool PresentationPreferences::startsAnnotating(const AppSettings& settings)
+bool PresentationPreferences::startsAnnotating(const PresentationSettings& settings)
 {
-    return settings.presentationStartsAnnotating;
+    return settings.startsAnnotating;
 }
 
 void PresentationPreferences::setStartsAnnotating(SettingsService& settings, bool startsAnnotating)
 {
-    settings.set(setting::presentationStartsAnnotating, startsAnnotating);
+    settings.set(&PresentationSettings::startsAnnotating, startsAnnotating);
 }
 
-LiveAnnotationBackdrop PresentationPreferences::backdrop(const AppSettings& settings)
+LiveAnnotationBackdrop PresentationPreferences::backdrop(const PresentationSettings& settings)
 {
-    if (!settings.presentationBackdrop) return LiveAnnotationBackdrop::none;
-    return fromRaw<LiveAnnotationBackdrop>(*settings.presentationBackdrop)
-        .value_or(LiveAnnotationBackdrop::none);
+    if (!settings.backdrop) return LiveAnnotationBackdrop::none;
+    return fromRaw<LiveAnnotationBackdrop>(*settings.backdrop).value_or(LiveAnnotationBackdrop::none);
 }
 
 void PresentationPreferences::setBackdrop(SettingsService& settings, LiveAnnotationBackdrop backdrop)
 {
-    settings.set(setting::presentationBackdrop, rawName(backdrop));
+    settings.set(&PresentationSettings::backdrop, rawName(backdrop));
 }
 
-LiveAnnotationTool PresentationPreferences::lastTool(const AppSettings& settings)
+LiveAnnotationTool PresentationPreferences::lastTool(const PresentationSettings& settings)
 {
-    if (!settings.presentationLastTool) return LiveAnnotationTool::pen;
+    if (!settings.lastTool) return LiveAnnotationTool::pen;
     for (const LiveAnnotationTool tool : LiveTools::presentationTools) {
-        if (rawName(tool) != *settings.presentationLastTool) continue;
+        if (rawName(tool) != *settings.lastTool) continue;
         return tool == LiveAnnotationTool::eraser ? LiveAnnotationTool::pen : tool;
     }
     return LiveAnnotationTool::pen;
@@ -138,13 +123,13 @@ LiveAnnotationTool PresentationPreferences::lastTool(const AppSettings& settings
 
 void PresentationPreferences::setLastTool(SettingsService& settings, LiveAnnotationTool tool)
 {
-    settings.set(setting::presentationLastTool, rawName(tool));
+    settings.set(&PresentationSettings::lastTool, rawName(tool));
 }
 
-annotation::RGBAColor PresentationPreferences::lastColor(const AppSettings& settings)
+annotation::RGBAColor PresentationPreferences::lastColor(const PresentationSettings& settings)
 {
     const auto& palette = LiveAnnotationToolbarModel::palette;
-    const std::int64_t index = settings.presentationLastColor;
+    const std::int64_t index = settings.lastColor;
     if (index < 0 || index >= static_cast<std::int64_t>(palette.size())) return annotation::colors::red;
     return palette[static_cast<std::size_t>(index)];
 }
@@ -154,22 +139,21 @@ void PresentationPreferences::setLastColor(SettingsService& settings, const anno
     const auto& palette = LiveAnnotationToolbarModel::palette;
     const auto found = std::ranges::find(palette, color);
     if (found == palette.end()) return;
-    settings.set(setting::presentationLastColor, static_cast<std::int64_t>(found - palette.begin()));
+    settings.set(&PresentationSettings::lastColor, static_cast<std::int64_t>(found - palette.begin()));
 }
 
-RecordingEffectColor PresentationPreferences::effectColor(const AppSettings& settings)
+RecordingEffectColor PresentationPreferences::effectColor(const PresentationSettings& settings)
 {
-    if (!settings.presentationEffectColor) return RecordingEffectColor::yellow;
-    return fromRaw<RecordingEffectColor>(*settings.presentationEffectColor)
-        .value_or(RecordingEffectColor::yellow);
+    if (!settings.effectColor) return RecordingEffectColor::yellow;
+    return fromRaw<RecordingEffectColor>(*settings.effectColor).value_or(RecordingEffectColor::yellow);
 }
 
 void PresentationPreferences::setEffectColor(SettingsService& settings, RecordingEffectColor color)
 {
-    settings.set(setting::presentationEffectColor, rawName(color));
+    settings.set(&PresentationSettings::effectColor, rawName(color));
 }
 
-bool PresentationPreferences::effect(const AppSettings& settings, PresentationEffect effect,
+bool PresentationPreferences::effect(const PresentationSettings& settings, PresentationEffect effect,
                                      const BuildTarget& target)
 {
     const std::vector<PresentationEffect> offered = PresentationEffects::offered(target);
@@ -179,52 +163,52 @@ bool PresentationPreferences::effect(const AppSettings& settings, PresentationEf
 
 void PresentationPreferences::setEffect(SettingsService& settings, PresentationEffect effect, bool on)
 {
-    settings.set(effectSetting(effect), on);
+    settings.set(effectMember(effect), on);
 }
 
-std::int64_t PresentationPreferences::inkLifetime(const AppSettings& settings)
+std::int64_t PresentationPreferences::inkLifetime(const PresentationSettings& settings)
 {
-    return isInkLifetimeChoice(settings.presentationInkLifetime) ? settings.presentationInkLifetime : 0;
+    return isInkLifetimeChoice(settings.inkLifetime) ? settings.inkLifetime : 0;
 }
 
 void PresentationPreferences::setInkLifetime(SettingsService& settings, std::int64_t seconds)
 {
-    settings.set(setting::presentationInkLifetime, isInkLifetimeChoice(seconds) ? seconds : 0);
+    settings.set(&PresentationSettings::inkLifetime, isInkLifetimeChoice(seconds) ? seconds : 0);
 }
 
-std::optional<QPointF> PresentationPreferences::toolbarRelativeOrigin(const AppSettings& settings)
+std::optional<QPointF> PresentationPreferences::toolbarRelativeOrigin(const PresentationSettings& settings)
 {
-    if (!settings.presentationToolbarRelX || !settings.presentationToolbarRelY) return std::nullopt;
-    return QPointF(unitLimited(*settings.presentationToolbarRelX),
-                   unitLimited(*settings.presentationToolbarRelY));
+    if (!settings.toolbarRelX || !settings.toolbarRelY) return std::nullopt;
+    return QPointF(unitLimited(*settings.toolbarRelX), unitLimited(*settings.toolbarRelY));
 }
 
 void PresentationPreferences::setToolbarRelativeOrigin(SettingsService& settings, QPointF origin)
 {
-    settings.update(SettingsGroup::screenCapture, [origin](AppSettings& record) {
-        record.presentationToolbarRelX = unitLimited(origin.x());
-        record.presentationToolbarRelY = unitLimited(origin.y());
+    settings.update<PresentationSettings>([origin](PresentationSettings& record) {
+        record.toolbarRelX = unitLimited(origin.x());
+        record.toolbarRelY = unitLimited(origin.y());
     });
 }
 
-std::optional<PresentationDockPlacement> PresentationPreferences::toolbarDock(const AppSettings& settings)
+std::optional<PresentationDockPlacement>
+PresentationPreferences::toolbarDock(const PresentationSettings& settings)
 {
-    if (!settings.presentationToolbarDock) return std::nullopt;
-    const auto edge = fromRaw<PresentationToolbarDock>(*settings.presentationToolbarDock);
+    if (!settings.toolbarDock) return std::nullopt;
+    const auto edge = fromRaw<PresentationToolbarDock>(*settings.toolbarDock);
     if (!edge) return std::nullopt;
-    return PresentationDockPlacement{*edge, unitLimited(settings.presentationToolbarDockAlong.value_or(0))};
+    return PresentationDockPlacement{*edge, unitLimited(settings.toolbarDockAlong.value_or(0))};
 }
 
 void PresentationPreferences::setToolbarDock(SettingsService& settings,
                                              const std::optional<PresentationDockPlacement>& dock)
 {
-    settings.update(SettingsGroup::screenCapture, [&dock](AppSettings& record) {
+    settings.update<PresentationSettings>([&dock](PresentationSettings& record) {
         if (dock) {
-            record.presentationToolbarDock = rawName(dock->edge);
-            record.presentationToolbarDockAlong = unitLimited(dock->along);
+            record.toolbarDock = rawName(dock->edge);
+            record.toolbarDockAlong = unitLimited(dock->along);
         } else {
-            record.presentationToolbarDock.reset();
-            record.presentationToolbarDockAlong.reset();
+            record.toolbarDock.reset();
+            record.toolbarDockAlong.reset();
         }
     });
 }

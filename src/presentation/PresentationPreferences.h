@@ -1,9 +1,9 @@
 #pragma once
 
-// Presentation mode's choices, kept in the settings record under keys beginning "presentation."
-// (group screenCapture). Readers take the record and never write; malformed or out-of-range stored
-// values read as the default or clamped. Writers go through the settings service and write only
-// their own keys.
+// Presentation mode's choices as they are used, read from its record (PresentationSettings.h, keys
+// beginning "presentation."). Readers take the record and never write; malformed or out-of-range
+// stored values read as the default or clamped. Writers go through the settings service and write
+// only their own keys.
 //
 //   key                               read as                                          missing
 //   presentation.scope                "allScreens" → allScreens, other text → current  currentScreen
@@ -40,7 +40,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct PresentationSettings;
 class SettingsService;
 
 namespace PresentationPreferences {
@@ -54,52 +54,52 @@ inline constexpr double kMaxMagnifierZoom = 6;
 // Seconds ink stays on the screen before it fades; 0 keeps it until it is cleared.
 inline constexpr std::array<std::int64_t, 5> kInkLifetimeChoices{0, 5, 10, 30, 60};
 
-PresentationScope scope(const AppSettings& settings);
+PresentationScope scope(const PresentationSettings& settings);
 void setScope(SettingsService& settings, PresentationScope scope);
 
-bool magnifierEnabled(const AppSettings& settings);
+bool magnifierEnabled(const PresentationSettings& settings);
 void setMagnifierEnabled(SettingsService& settings, bool enabled);
 
-double magnifierZoom(const AppSettings& settings);
+double magnifierZoom(const PresentationSettings& settings);
 // Stores the zoom clamped to 1.5 ... 6.
 void setMagnifierZoom(SettingsService& settings, double zoom);
 
-double spotlightRadius(const AppSettings& settings);
+double spotlightRadius(const PresentationSettings& settings);
 // Stores the radius clamped to 60 ... 400.
 void setSpotlightRadius(SettingsService& settings, double radius);
 
-bool startsAnnotating(const AppSettings& settings);
+bool startsAnnotating(const PresentationSettings& settings);
 void setStartsAnnotating(SettingsService& settings, bool startsAnnotating);
 
-LiveAnnotationBackdrop backdrop(const AppSettings& settings);
+LiveAnnotationBackdrop backdrop(const PresentationSettings& settings);
 void setBackdrop(SettingsService& settings, LiveAnnotationBackdrop backdrop);
 
 // Never the eraser: presentation mode does not start erasing.
-LiveAnnotationTool lastTool(const AppSettings& settings);
+LiveAnnotationTool lastTool(const PresentationSettings& settings);
 void setLastTool(SettingsService& settings, LiveAnnotationTool tool);
 
-annotation::RGBAColor lastColor(const AppSettings& settings);
+annotation::RGBAColor lastColor(const PresentationSettings& settings);
 // Stores the colour's palette index; a colour outside the palette stores nothing.
 void setLastColor(SettingsService& settings, const annotation::RGBAColor& color);
 
-RecordingEffectColor effectColor(const AppSettings& settings);
+RecordingEffectColor effectColor(const PresentationSettings& settings);
 void setEffectColor(SettingsService& settings, RecordingEffectColor color);
 
-bool effect(const AppSettings& settings, PresentationEffect effect,
+bool effect(const PresentationSettings& settings, PresentationEffect effect,
             const BuildTarget& target = BuildTarget::current());
 // Stores the switch whether or not the effect is offered.
 void setEffect(SettingsService& settings, PresentationEffect effect, bool on);
 
-std::int64_t inkLifetime(const AppSettings& settings);
+std::int64_t inkLifetime(const PresentationSettings& settings);
 // Stores the seconds when they are one of the choices, else 0.
 void setInkLifetime(SettingsService& settings, std::int64_t seconds);
 
 // The toolbar's floating position as fractions of the free room on its screen.
-std::optional<QPointF> toolbarRelativeOrigin(const AppSettings& settings);
+std::optional<QPointF> toolbarRelativeOrigin(const PresentationSettings& settings);
 // Stores both fractions limited to 0 ... 1.
 void setToolbarRelativeOrigin(SettingsService& settings, QPointF origin);
 
-std::optional<PresentationDockPlacement> toolbarDock(const AppSettings& settings);
+std::optional<PresentationDockPlacement> toolbarDock(const PresentationSettings& settings);
 // Stores the edge and the position along it limited to 0 ... 1; none removes both keys. The
 // floating position stays as it was.
 void setToolbarDock(SettingsService& settings, const std::optional<PresentationDockPlacement>& dock);

@@ -2,6 +2,7 @@
 
 #include "localization/Localization.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsRootView.h"
@@ -25,7 +26,8 @@ LiveSpotlightRadiusControl::LiveSpotlightRadiusControl(SettingsRootView& root,
 {
     const Localizer& texts = root.deps().localization;
     // Seeded once; changes made elsewhere while the row is shown are not followed.
-    const double radius = PresentationPreferences::spotlightRadius(root.deps().settings.current());
+    const double radius =
+        PresentationPreferences::spotlightRadius(root.deps().settings.current<PresentationSettings>());
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(int(PresentationPreferences::kMinSpotlightRadius),

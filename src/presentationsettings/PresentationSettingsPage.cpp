@@ -4,6 +4,7 @@
 #include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
@@ -234,14 +235,14 @@ void PresentationSettingsPage::buildModeGroup()
 {
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
-    const AppSettings& record = deps.settings.current();
+    const PresentationSettings& presentation = deps.settings.current<PresentationSettings>();
     m_modeGroup = new SettingsGroupView(settingskit::localized(texts, "present.settings.mode"),
                                         settingskit::localized(texts, "present.settings.mode.footer"),
                                         SettingsAnchor::presentationGeneral, &navigator(), column());
 
     m_startMode = new SettingsSwitch;
     m_startMode->setAccessibleName(settingskit::localized(texts, "present.settings.startAnnotating"));
-    m_startMode->setChecked(PresentationPreferences::startsAnnotating(record));
+    m_startMode->setChecked(PresentationPreferences::startsAnnotating(presentation));
     connect(m_startMode, &QAbstractButton::clicked, this,
             [this](bool on) { PresentationPreferences::setStartsAnnotating(m_root.deps().settings, on); });
     m_modeGroup->addRow(SettingsRow::make(
@@ -252,7 +253,7 @@ void PresentationSettingsPage::buildModeGroup()
     m_scope->addItem(settingskit::localized(texts, "present.scope.current"),
                      int(PresentationScope::currentScreen));
     m_scope->addItem(settingskit::localized(texts, "present.scope.all"), int(PresentationScope::allScreens));
-    settingskit::selectData(*m_scope, int(PresentationPreferences::scope(record)));
+    settingskit::selectData(*m_scope, int(PresentationPreferences::scope(presentation)));
     connect(m_scope, &QComboBox::activated, this, [this](int index) {
         const auto scope = PresentationScope(m_scope->itemData(index).toInt());
         PresentationPreferences::setScope(m_root.deps().settings, scope);
@@ -284,7 +285,7 @@ void PresentationSettingsPage::buildModeGroup()
 void PresentationSettingsPage::buildInkGroup()
 {
     const Localizer& texts = m_root.deps().localization;
-    const AppSettings& record = m_root.deps().settings.current();
+    const PresentationSettings& record = m_root.deps().settings.current<PresentationSettings>();
     auto* group = new SettingsGroupView(settingskit::localized(texts, "present.settings.ink"), {},
                                         SettingsAnchor::presentationInk, &navigator(), column());
 
@@ -338,7 +339,7 @@ void PresentationSettingsPage::buildEffectsGroup()
 {
     SettingsWindowDeps& deps = m_root.deps();
     const Localizer& texts = deps.localization;
-    const AppSettings& record = deps.settings.current();
+    const PresentationSettings& record = deps.settings.current<PresentationSettings>();
     auto* group = new SettingsGroupView(settingskit::localized(texts, "present.settings.effects"),
                                         settingskit::localized(texts, "present.settings.effects.footer"),
                                         SettingsAnchor::presentationEffects, &navigator(), column());

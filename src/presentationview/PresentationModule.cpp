@@ -16,6 +16,7 @@
 #include "presentation/PresentationEffectsCoordinator.h"
 #include "presentation/PresentationPreferences.h"
 #include "presentation/PresentationSearchEntries.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationview/PointerEffectsDesktop.h"
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationWindows.h"
@@ -85,7 +86,7 @@ void PresentationModule::start()
     parts->windows = std::make_unique<presentationview::PresentationWindows>(
         context, desktop,
         [&settings = m_deps.settings] {
-            return PresentationPreferences::toolbarRelativeOrigin(settings.current());
+            return PresentationPreferences::toolbarRelativeOrigin(settings.current<PresentationSettings>());
         },
         int(PresentationEffects::offered().size()));
     PresentationKeyDisplaySource& keys = m_deps.effects.keys();

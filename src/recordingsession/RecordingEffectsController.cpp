@@ -5,6 +5,7 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationPreferences.h"
 #include "recordingtargets/RecordingSettings.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
@@ -332,9 +333,9 @@ void RecordingEffectsController::tickSpotlight()
     m_overlay->effects().updateSpotlight(point, inside && m_options.spotlight);
     if (m_options.dimSpotlight) {
         PresentationSpotlightLayer& spotlight = m_overlay->spotlight();
-        const double radius = std::clamp(PresentationPreferences::spotlightRadius(m_deps.settings.current()),
-                                         PresentationPreferences::kMinSpotlightRadius,
-                                         PresentationPreferences::kMaxSpotlightRadius);
+        const double radius = std::clamp(
+            PresentationPreferences::spotlightRadius(m_deps.settings.current<PresentationSettings>()),
+            PresentationPreferences::kMinSpotlightRadius, PresentationPreferences::kMaxSpotlightRadius);
         if (spotlight.radius() != radius) spotlight.setRadius(radius);
         spotlight.update(point, inside);
     }

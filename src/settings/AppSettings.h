@@ -74,9 +74,6 @@ struct AppSettings {
     bool scrollCaptureAutoScroll = false;
     // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
     bool scrollCaptureForcePointerWarp = false;
-    // Copied text is translated automatically, through the cloud providers only when allowed.
-    bool autoTranslateClipboard = false;
-    bool autoTranslateAllowsCloud = false;
     // The category tabs of the panel, in tab order.
     std::vector<FilterCategory> categories = FilterCategory::builtinDefaults();
     // The preview pane is shown beside the list.
@@ -99,59 +96,6 @@ struct AppSettings {
     std::optional<QString> captureSaveFolderLegacyPath;
     // Moving a capture file to the trash no longer asks first.
     bool captureDeleteSkipsConfirmation = false;
-    // Presentation mode's choices, each in the form it is stored in (the presentation area reads
-    // them with their defaults and clamps): the presented displays ("allScreens" or else the current
-    // screen), the magnifier and its zoom, the spotlight radius, whether a start draws at once, the
-    // backdrop, the last tool (a case name) and colour (an index into the live palette), the
-    // effects' colour and switches, how long ink stays (seconds), and the toolbar's floating
-    // position (fractions) and dock (edge and fraction along it). None: never stored.
-    std::optional<QString> presentationScope;
-    bool presentationMagnifier = false;
-    std::optional<double> presentationMagnifierZoom;
-    std::optional<double> presentationSpotlightRadius;
-    bool presentationStartsAnnotating = true;
-    std::optional<QString> presentationBackdrop;
-    std::optional<QString> presentationLastTool;
-    std::int64_t presentationLastColor = 0;
-    std::optional<QString> presentationEffectColor;
-    bool presentationEffectCursor = false;
-    bool presentationEffectSpotlight = false;
-    bool presentationEffectRipple = false;
-    bool presentationEffectKeyDisplay = false;
-    std::int64_t presentationInkLifetime = 0;
-    std::optional<double> presentationToolbarRelX;
-    std::optional<double> presentationToolbarRelY;
-    std::optional<QString> presentationToolbarDock;
-    std::optional<double> presentationToolbarDockAlong;
-    // Translation's own values, each in the form it is stored in (the translation area reads them
-    // with its defaults and bounds): the engine list (JSON), the target and second languages, the
-    // history switch and retention (days), the card's layout, size and font size, the language
-    // hint's counters, the panel pane's height and whether the older selection was moved into the
-    // list. None: never stored.
-    std::optional<QByteArray> translationProviders;
-    std::optional<QString> translationTargetLanguage;
-    std::optional<QString> translationSecondaryLanguage;
-    bool translationHistoryEnabled = true;
-    std::int64_t translationHistoryDays = 30;
-    std::optional<QString> translationCardLayout;
-    std::optional<double> translationCardWidth;
-    std::optional<double> translationCardHeight;
-    std::optional<double> translationCardFontSize;
-    bool translationLanguageHintDismissed = false;
-    std::int64_t translationLanguageHintShown = 0;
-    std::optional<double> translationClipPaneHeight;
-    bool translationProviderOrderMigrated = false;
-    // The single-engine choices of older versions, read to build the engine list until one is
-    // stored; the older selection is removed once the list has taken it over.
-    std::optional<QString> translationLegacyEngine;
-    std::optional<QString> translationLegacyCloudPreset;
-    bool translationLegacyDeepLFree = true;
-    std::optional<QString> translationLegacyCloudEndpoint;
-    std::optional<QString> translationLegacyCloudModel;
-    std::optional<QString> translationLegacySelectedProvider;
-    // Whether an engine account has an API key in the secret service, by account, kept under
-    // "translation.hasKey.<account>" so that the answer needs no secret-service call.
-    std::map<QString, bool> translationKeyFlags;
 
     bool operator==(const AppSettings&) const = default;
 

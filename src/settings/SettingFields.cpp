@@ -46,10 +46,6 @@ constexpr Setting<bool> scrollCaptureAutoScroll{{"scrollCaptureAutoScroll", Sett
 constexpr Setting<bool> scrollCaptureForcePointerWarp{
     {"scrollCaptureForcePointerWarp", SettingsGroup::screenCapture},
     &AppSettings::scrollCaptureForcePointerWarp};
-constexpr Setting<bool> autoTranslateClipboard{{"autoTranslateClipboard", SettingsGroup::translation},
-                                               &AppSettings::autoTranslateClipboard};
-constexpr Setting<bool> autoTranslateAllowsCloud{{"autoTranslateAllowsCloud", SettingsGroup::translation},
-                                                 &AppSettings::autoTranslateAllowsCloud};
 constexpr Setting<std::vector<FilterCategory>> categories{{"categories", SettingsGroup::panel},
                                                           &AppSettings::categories};
 constexpr Setting<bool> previewVisible{{"previewVisible", SettingsGroup::panel},
@@ -73,89 +69,5 @@ constexpr Setting<std::optional<QString>> captureSaveFolderLegacyPath{
 constexpr Setting<bool> captureDeleteSkipsConfirmation{
     {"captureDeleteSkipsConfirmation", SettingsGroup::captureFiles},
     &AppSettings::captureDeleteSkipsConfirmation};
-constexpr Setting<std::optional<QString>> presentationScope{
-    {"presentationScope", SettingsGroup::screenCapture}, &AppSettings::presentationScope};
-constexpr Setting<bool> presentationMagnifier{{"presentationMagnifier", SettingsGroup::screenCapture},
-                                              &AppSettings::presentationMagnifier};
-constexpr Setting<std::optional<double>> presentationMagnifierZoom{
-    {"presentationMagnifierZoom", SettingsGroup::screenCapture}, &AppSettings::presentationMagnifierZoom};
-constexpr Setting<std::optional<double>> presentationSpotlightRadius{
-    {"presentationSpotlightRadius", SettingsGroup::screenCapture}, &AppSettings::presentationSpotlightRadius};
-constexpr Setting<bool> presentationStartsAnnotating{
-    {"presentationStartsAnnotating", SettingsGroup::screenCapture},
-    &AppSettings::presentationStartsAnnotating};
-constexpr Setting<std::optional<QString>> presentationBackdrop{
-    {"presentationBackdrop", SettingsGroup::screenCapture}, &AppSettings::presentationBackdrop};
-constexpr Setting<std::optional<QString>> presentationLastTool{
-    {"presentationLastTool", SettingsGroup::screenCapture}, &AppSettings::presentationLastTool};
-constexpr Setting<std::int64_t> presentationLastColor{{"presentationLastColor", SettingsGroup::screenCapture},
-                                                      &AppSettings::presentationLastColor};
-constexpr Setting<std::optional<QString>> presentationEffectColor{
-    {"presentationEffectColor", SettingsGroup::screenCapture}, &AppSettings::presentationEffectColor};
-constexpr Setting<bool> presentationEffectCursor{{"presentationEffectCursor", SettingsGroup::screenCapture},
-                                                 &AppSettings::presentationEffectCursor};
-constexpr Setting<bool> presentationEffectSpotlight{
-    {"presentationEffectSpotlight", SettingsGroup::screenCapture}, &AppSettings::presentationEffectSpotlight};
-constexpr Setting<bool> presentationEffectRipple{{"presentationEffectRipple", SettingsGroup::screenCapture},
-                                                 &AppSettings::presentationEffectRipple};
-constexpr Setting<bool> presentationEffectKeyDisplay{
-    {"presentationEffectKeyDisplay", SettingsGroup::screenCapture},
-    &AppSettings::presentationEffectKeyDisplay};
-constexpr Setting<std::int64_t> presentationInkLifetime{
-    {"presentationInkLifetime", SettingsGroup::screenCapture}, &AppSettings::presentationInkLifetime};
-constexpr Setting<std::optional<double>> presentationToolbarRelX{
-    {"presentationToolbarRelX", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarRelX};
-constexpr Setting<std::optional<double>> presentationToolbarRelY{
-    {"presentationToolbarRelY", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarRelY};
-constexpr Setting<std::optional<QString>> presentationToolbarDock{
-    {"presentationToolbarDock", SettingsGroup::screenCapture}, &AppSettings::presentationToolbarDock};
-constexpr Setting<std::optional<double>> presentationToolbarDockAlong{
-    {"presentationToolbarDockAlong", SettingsGroup::screenCapture},
-    &AppSettings::presentationToolbarDockAlong};
-
-constexpr Setting<std::optional<QByteArray>> translationProviders{
-    {"translationProviders", SettingsGroup::translation}, &AppSettings::translationProviders};
-constexpr Setting<std::optional<QString>> translationTargetLanguage{
-    {"translationTargetLanguage", SettingsGroup::translation}, &AppSettings::translationTargetLanguage};
-constexpr Setting<std::optional<QString>> translationSecondaryLanguage{
-    {"translationSecondaryLanguage", SettingsGroup::translation}, &AppSettings::translationSecondaryLanguage};
-constexpr Setting<bool> translationHistoryEnabled{{"translationHistoryEnabled", SettingsGroup::translation},
-                                                  &AppSettings::translationHistoryEnabled};
-constexpr Setting<std::int64_t> translationHistoryDays{{"translationHistoryDays", SettingsGroup::translation},
-                                                       &AppSettings::translationHistoryDays};
-constexpr Setting<std::optional<QString>> translationCardLayout{
-    {"translationCardLayout", SettingsGroup::translation}, &AppSettings::translationCardLayout};
-constexpr Setting<std::optional<double>> translationCardWidth{
-    {"translationCardWidth", SettingsGroup::translation}, &AppSettings::translationCardWidth};
-constexpr Setting<std::optional<double>> translationCardHeight{
-    {"translationCardHeight", SettingsGroup::translation}, &AppSettings::translationCardHeight};
-constexpr Setting<std::optional<double>> translationCardFontSize{
-    {"translationCardFontSize", SettingsGroup::translation}, &AppSettings::translationCardFontSize};
-constexpr Setting<bool> translationLanguageHintDismissed{
-    {"translationLanguageHintDismissed", SettingsGroup::translation},
-    &AppSettings::translationLanguageHintDismissed};
-constexpr Setting<std::int64_t> translationLanguageHintShown{
-    {"translationLanguageHintShown", SettingsGroup::translation}, &AppSettings::translationLanguageHintShown};
-constexpr Setting<std::optional<double>> translationClipPaneHeight{
-    {"translationClipPaneHeight", SettingsGroup::translation}, &AppSettings::translationClipPaneHeight};
-constexpr Setting<bool> translationProviderOrderMigrated{
-    {"translationProviderOrderMigrated", SettingsGroup::translation},
-    &AppSettings::translationProviderOrderMigrated};
-constexpr Setting<std::optional<QString>> translationLegacyEngine{
-    {"translationLegacyEngine", SettingsGroup::translation}, &AppSettings::translationLegacyEngine};
-constexpr Setting<std::optional<QString>> translationLegacyCloudPreset{
-    {"translationLegacyCloudPreset", SettingsGroup::translation}, &AppSettings::translationLegacyCloudPreset};
-constexpr Setting<bool> translationLegacyDeepLFree{{"translationLegacyDeepLFree", SettingsGroup::translation},
-                                                   &AppSettings::translationLegacyDeepLFree};
-constexpr Setting<std::optional<QString>> translationLegacyCloudEndpoint{
-    {"translationLegacyCloudEndpoint", SettingsGroup::translation},
-    &AppSettings::translationLegacyCloudEndpoint};
-constexpr Setting<std::optional<QString>> translationLegacyCloudModel{
-    {"translationLegacyCloudModel", SettingsGroup::translation}, &AppSettings::translationLegacyCloudModel};
-constexpr Setting<std::optional<QString>> translationLegacySelectedProvider{
-    {"translationLegacySelectedProvider", SettingsGroup::translation},
-    &AppSettings::translationLegacySelectedProvider};
-constexpr Setting<std::map<QString, bool>> translationKeyFlags{
-    {"translationKeyFlags", SettingsGroup::translation}, &AppSettings::translationKeyFlags};
 
 } // namespace tulvo::setting

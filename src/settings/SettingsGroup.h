@@ -17,8 +17,6 @@ enum class SettingsGroup {
     appearance,
     // Screenshots, the capture card and presentation.
     screenCapture,
-    // Automatic translation of copied text.
-    translation,
     // What the selection overlay remembers between sessions: the loupe's zoom, the last region and
     // whether the hint panel is hidden.
     overlay,
@@ -33,7 +31,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::panel, u"panel"},
     {SettingsGroup::appearance, u"appearance"},
     {SettingsGroup::screenCapture, u"screenCapture"},
-    {SettingsGroup::translation, u"translation"},
     {SettingsGroup::overlay, u"overlay"},
     {SettingsGroup::editor, u"editor"},
     {SettingsGroup::captureFiles, u"captureFiles"},

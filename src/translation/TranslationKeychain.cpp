@@ -7,16 +7,17 @@
 #include "ocr/TranslationDiagnostics.h"
 #include "settings/SettingsService.h"
 #include "translation/TranslationDiagnosticRuns.h"
+#include "translation/TranslationSettings.h"
 
 namespace tulvo {
 
 namespace keychain_detail {
 
 // The stored flag of `account`; a missing flag says no key, as a false one does.
-bool flagged(const AppSettings& settings, const QString& account)
+bool flagged(const TranslationSettings& settings, const QString& account)
 {
-    const auto found = settings.translationKeyFlags.find(account);
-    return found != settings.translationKeyFlags.end() && found->second;
+    const auto found = settings.keyFlags.find(account);
+    return found != settings.keyFlags.end() && found->second;
 }
 
 } // namespace keychain_detail
@@ -36,15 +37,15 @@ bool TranslationKeychain::hasKey(const QString& account) const
         if (const auto cached = m_cache.find(account); cached != m_cache.end())
             return !cached->second.isEmpty();
     }
-    return keychain_detail::flagged(m_settings.current(), account);
+    return keychain_detail::flagged(m_settings.current<TranslationSettings>(), account);
 }
 
 void TranslationKeychain::flag(const QString& account, bool hasKey)
 {
     m_mainQueue->async(m_lifetime, [this, account, hasKey] {
-        if (keychain_detail::flagged(m_settings.current(), account) == hasKey) return;
-        m_settings.update(SettingsGroup::translation,
-                          [&](AppSettings& record) { record.translationKeyFlags[account] = hasKey; });
+        if (keychain_detail::flagged(m_settings.current<TranslationSettings>(), account) == hasKey) return;
+        m_settings.update<TranslationSettings>(
+            [&](TranslationSettings& record) { record.keyFlags[account] = hasKey; });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "settings/SettingsService.h"
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationLanguagePolicy.h"
+#include "translation/TranslationSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,7 +94,7 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::providers(
 {
     // Stored data that cannot be read is left as it is, for the next write of the list to replace.
     std::optional<std::vector<TranslationProviderConfiguration>> stored =
-        preferences_detail::decodedProviders(m_deps.settings.current().translationProviders);
+        preferences_detail::decodedProviders(m_deps.settings.current<TranslationSettings>().providers);
     std::vector<TranslationProviderConfiguration> list =
         stored ? std::move(*stored) : migratedFromLegacyEngineSettings();
     list = migrateSelectionIntoOrder(TranslationProviderList::normalized(std::move(list)));
@@ -106,7 +107,7 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::providers(
 void TranslationPreferences::setProviders(std::vector<TranslationProviderConfiguration> providers)
 {
     m_deps.settings.set(
-        setting::translationProviders,
+        &TranslationSettings::providers,
         preferences_detail::encodedProviders(TranslationProviderList::normalized(std::move(providers))));
     notify();
 }
@@ -137,24 +138,24 @@ void TranslationPreferences::moveProvider(int from, int to)
 std::vector<TranslationProviderConfiguration> TranslationPreferences::migratedFromLegacyEngineSettings() const
 {
     using Kind = TranslationProviderConfiguration::Kind;
-    const AppSettings& settings = m_deps.settings.current();
-    const std::optional<QString>& engine = settings.translationLegacyEngine;
+    const TranslationSettings& settings = m_deps.settings.current<TranslationSettings>();
+    const std::optional<QString>& engine = settings.legacyEngine;
     if (!engine || *engine == u"apple") return {};
-    const QString preset = settings.translationLegacyCloudPreset.value_or(u"openAI"_qs);
+    const QString preset = settings.legacyCloudPreset.value_or(u"openAI"_qs);
     if (*engine == u"deepL")
         return {TranslationProviderConfiguration{u"deepl"_qs,
                                                  u"DeepL"_qs,
                                                  Kind::documentTranslation,
                                                  {},
                                                  {},
-                                                 settings.translationLegacyDeepLFree,
+                                                 settings.legacyDeepLFree,
                                                  u"deepl"_qs}};
     if (*engine == u"openAICompatible") {
         const bool deepSeek = preset == u"deepSeek";
         const TranslationProviderConfiguration preset_ = makeConfiguration(
             deepSeek ? TranslationProviderTemplate::deepSeek : TranslationProviderTemplate::openAI, {});
-        const std::optional<QString>& endpoint = settings.translationLegacyCloudEndpoint;
-        const std::optional<QString>& model = settings.translationLegacyCloudModel;
+        const std::optional<QString>& endpoint = settings.legacyCloudEndpoint;
+        const std::optional<QString>& model = settings.legacyCloudModel;
         return {TranslationProviderConfiguration{
             deepSeek ? u"deepSeek"_qs : u"openAI"_qs, deepSeek ? u"DeepSeek"_qs : u"OpenAI"_qs,
             Kind::chatCompletions, endpoint && !endpoint->isEmpty() ? *endpoint : preset_.endpoint,
@@ -167,14 +168,14 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::migrateSel
     std::vector<TranslationProviderConfiguration> providers) const
 {
     if (std::exchange(m_selectionMigrationChecked, true)) return providers;
-    if (m_deps.settings.current().translationProviderOrderMigrated) return providers;
+    if (m_deps.settings.current<TranslationSettings>().providerOrderMigrated) return providers;
     std::vector<TranslationProviderConfiguration> reordered = TranslationProviderList::applyingLegacyDefault(
-        providers, m_deps.settings.current().translationLegacySelectedProvider);
+        providers, m_deps.settings.current<TranslationSettings>().legacySelectedProvider);
     const bool moved = preferences_detail::ids(reordered) != preferences_detail::ids(providers);
-    m_deps.settings.update(SettingsGroup::translation, [&](AppSettings& record) {
-        record.translationProviderOrderMigrated = true;
-        record.translationLegacySelectedProvider.reset();
-        if (moved) record.translationProviders = preferences_detail::encodedProviders(reordered);
+    m_deps.settings.update<TranslationSettings>([&](TranslationSettings& record) {
+        record.providerOrderMigrated = true;
+        record.legacySelectedProvider.reset();
+        if (moved) record.providers = preferences_detail::encodedProviders(reordered);
     });
     return reordered;
 }
@@ -183,7 +184,7 @@ std::vector<TranslationProviderConfiguration> TranslationPreferences::migrateSel
 
 QString TranslationPreferences::targetLanguage() const
 {
-    const std::optional<QString>& stored = m_deps.settings.current().translationTargetLanguage;
+    const std::optional<QString>& stored = m_deps.settings.current<TranslationSettings>().targetLanguage;
     if (stored && !stored->isEmpty()) return *stored;
     return TranslationLanguagePolicy::defaultTarget(
         m_deps.preferredLanguages(), offeredLanguages(),
@@ -192,13 +193,13 @@ QString TranslationPreferences::targetLanguage() const
 
 void TranslationPreferences::setTargetLanguage(const QString& code)
 {
-    m_deps.settings.set(setting::translationTargetLanguage, TranslationLanguagePolicy::normalized(code));
+    m_deps.settings.set(&TranslationSettings::targetLanguage, TranslationLanguagePolicy::normalized(code));
     notify();
 }
 
 std::optional<QString> TranslationPreferences::secondaryLanguage() const
 {
-    const std::optional<QString>& stored = m_deps.settings.current().translationSecondaryLanguage;
+    const std::optional<QString>& stored = m_deps.settings.current<TranslationSettings>().secondaryLanguage;
     if (stored && *stored == QLatin1StringView(askEveryTimeTag)) return std::nullopt;
     if (stored && !stored->isEmpty()) return *stored;
     return TranslationLanguagePolicy::defaultSecondary(targetLanguage(), m_deps.preferredLanguages(),
@@ -207,7 +208,7 @@ std::optional<QString> TranslationPreferences::secondaryLanguage() const
 
 void TranslationPreferences::setSecondaryLanguage(const std::optional<QString>& code)
 {
-    m_deps.settings.set(setting::translationSecondaryLanguage,
+    m_deps.settings.set(&TranslationSettings::secondaryLanguage,
                         code ? TranslationLanguagePolicy::normalized(*code)
                              : QString::fromLatin1(askEveryTimeTag));
     notify();
@@ -217,10 +218,10 @@ void TranslationPreferences::makeDefaultTarget(const QString& code)
 {
     const auto [target, secondary] =
         TranslationLanguagePolicy::promotingTarget(code, targetLanguage(), secondaryLanguage());
-    m_deps.settings.update(SettingsGroup::translation, [&](AppSettings& record) {
-        record.translationTargetLanguage = target;
-        record.translationSecondaryLanguage = secondary.value_or(QString::fromLatin1(askEveryTimeTag));
-        record.translationLanguageHintDismissed = true;
+    m_deps.settings.update<TranslationSettings>([&](TranslationSettings& record) {
+        record.targetLanguage = target;
+        record.secondaryLanguage = secondary.value_or(QString::fromLatin1(askEveryTimeTag));
+        record.languageHintDismissed = true;
     });
     notify();
 }
@@ -252,25 +253,25 @@ QString TranslationPreferences::displayName(const QString& code) const
 
 bool TranslationPreferences::historyEnabled() const
 {
-    return m_deps.settings.current().translationHistoryEnabled;
+    return m_deps.settings.current<TranslationSettings>().historyEnabled;
 }
 
 void TranslationPreferences::setHistoryEnabled(bool enabled)
 {
-    m_deps.settings.set(setting::translationHistoryEnabled, enabled);
+    m_deps.settings.set(&TranslationSettings::historyEnabled, enabled);
     notify();
 }
 
 int TranslationPreferences::historyDays() const
 {
-    const std::int64_t stored = m_deps.settings.current().translationHistoryDays;
+    const std::int64_t stored = m_deps.settings.current<TranslationSettings>().historyDays;
     return std::ranges::find(historyDayOptions, stored) != historyDayOptions.end() ? static_cast<int>(stored)
                                                                                    : kDefaultHistoryDays;
 }
 
 void TranslationPreferences::setHistoryDays(int days)
 {
-    m_deps.settings.set(setting::translationHistoryDays, days);
+    m_deps.settings.set(&TranslationSettings::historyDays, days);
     m_deps.executor.post(m_lifetime, [&history = m_deps.history, days] { history.prune(days); });
     notify();
 }
@@ -279,81 +280,81 @@ void TranslationPreferences::setHistoryDays(int days)
 
 TranslationCardLayout TranslationPreferences::cardLayout() const
 {
-    return m_deps.settings.current().translationCardLayout == u"horizontal"
+    return m_deps.settings.current<TranslationSettings>().cardLayout == u"horizontal"
                ? TranslationCardLayout::horizontal
                : TranslationCardLayout::vertical;
 }
 
 void TranslationPreferences::setCardLayout(TranslationCardLayout layout)
 {
-    m_deps.settings.set(setting::translationCardLayout,
+    m_deps.settings.set(&TranslationSettings::cardLayout,
                         layout == TranslationCardLayout::horizontal ? u"horizontal"_qs : u"vertical"_qs);
     notify();
 }
 
 std::optional<QSizeF> TranslationPreferences::cardSize() const
 {
-    const AppSettings& settings = m_deps.settings.current();
-    const double width = settings.translationCardWidth.value_or(0);
-    const double height = settings.translationCardHeight.value_or(0);
+    const TranslationSettings& settings = m_deps.settings.current<TranslationSettings>();
+    const double width = settings.cardWidth.value_or(0);
+    const double height = settings.cardHeight.value_or(0);
     if (width >= kMinimumCardWidth && height >= kMinimumCardHeight) return QSizeF(width, height);
     return std::nullopt;
 }
 
 void TranslationPreferences::setCardSize(const std::optional<QSizeF>& size)
 {
-    m_deps.settings.update(SettingsGroup::translation, [&size](AppSettings& record) {
-        record.translationCardWidth = size ? std::optional(size->width()) : std::nullopt;
-        record.translationCardHeight = size ? std::optional(size->height()) : std::nullopt;
+    m_deps.settings.update<TranslationSettings>([&size](TranslationSettings& record) {
+        record.cardWidth = size ? std::optional(size->width()) : std::nullopt;
+        record.cardHeight = size ? std::optional(size->height()) : std::nullopt;
     });
 }
 
 double TranslationPreferences::cardFontSize() const
 {
-    const double stored = m_deps.settings.current().translationCardFontSize.value_or(0);
+    const double stored = m_deps.settings.current<TranslationSettings>().cardFontSize.value_or(0);
     if (!(stored > 0)) return kDefaultCardFontSize;
     return preferences_detail::roundedFontSize(stored);
 }
 
 void TranslationPreferences::setCardFontSize(double size)
 {
-    m_deps.settings.set(setting::translationCardFontSize, preferences_detail::roundedFontSize(size));
+    m_deps.settings.set(&TranslationSettings::cardFontSize, preferences_detail::roundedFontSize(size));
 }
 
 bool TranslationPreferences::languageHintDismissed() const
 {
-    return m_deps.settings.current().translationLanguageHintDismissed;
+    return m_deps.settings.current<TranslationSettings>().languageHintDismissed;
 }
 
 void TranslationPreferences::setLanguageHintDismissed(bool dismissed)
 {
-    m_deps.settings.set(setting::translationLanguageHintDismissed, dismissed);
+    m_deps.settings.set(&TranslationSettings::languageHintDismissed, dismissed);
 }
 
 bool TranslationPreferences::showsLanguageHint() const
 {
     return !languageHintDismissed() &&
-           m_deps.settings.current().translationLanguageHintShown < kLanguageHintShowings;
+           m_deps.settings.current<TranslationSettings>().languageHintShown < kLanguageHintShowings;
 }
 
 void TranslationPreferences::languageHintWasShown()
 {
-    m_deps.settings.set(setting::translationLanguageHintShown,
-                        m_deps.settings.current().translationLanguageHintShown + 1);
+    m_deps.settings.set(&TranslationSettings::languageHintShown,
+                        m_deps.settings.current<TranslationSettings>().languageHintShown + 1);
 }
 
 // --- Clipboard panel
 
 std::optional<double> TranslationPreferences::clipPaneHeight() const
 {
-    const double stored = m_deps.settings.current().translationClipPaneHeight.value_or(0);
+    const double stored = m_deps.settings.current<TranslationSettings>().clipPaneHeight.value_or(0);
     if (!(stored > 0)) return std::nullopt;
     return TranslationPaneHeight::clamped(stored);
 }
 
 void TranslationPreferences::setClipPaneHeight(const std::optional<double>& height)
 {
-    m_deps.settings.set(setting::translationClipPaneHeight,
+    m_deps.settings.set(&TranslationSettings::clipPaneHeight,
                         height ? std::optional(TranslationPaneHeight::clamped(*height)) : std::nullopt);
 }
 

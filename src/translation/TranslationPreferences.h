@@ -3,7 +3,7 @@
 // The stored translation preferences: the ordered list of engines (its first entry is the selected
 // one), the target and secondary languages, the history switch and retention, the translation card's
 // layout, size and font size, the language hint's counters and the height of the clipboard panel's
-// translation pane. They are fields of the settings record (group translation) kept under
+// translation pane. They are fields of translation's record (TranslationSettings.h) kept under
 // "translation." keys, beside the older single-engine keys, which are read to build the engine list
 // until one has been stored.
 //

@@ -11,12 +11,14 @@
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"
 #include "translation/TranslationPreferences.h"
+#include "translation/TranslationSettings.h"
 #include "translationsettings/LanguagePackCheck.h"
 #include "translationsettings/TranslationHistoryPage.h"
 #include "translationsettings/TranslationProviderViews.h"
 #include "ui/SymbolRegistry.h"
 #include "ui/VerticalReorderList.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,24 @@ QString text(const Localizer& texts, const char* key)
 }
 
 } // namespace translation_page_detail
+
+namespace {
+
+// Binds `toggle` to a flag of the translation record: it shows the stored value now, writes what the
+// user flips it to, and follows changes made elsewhere while the returned subscription lives.
+[[nodiscard]] Subscription bindTranslationSwitch(QAbstractButton& toggle, SettingsService& settings,
+                                                 bool TranslationSettings::*member)
+{
+    toggle.setChecked(settings.current<TranslationSettings>().*member);
+    QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
+                     [&settings, member](bool on) { settings.set(member, on); });
+    return settings.subscribe<TranslationSettings>(
+        [&toggle, member](const TranslationSettings&, const TranslationSettings& current) {
+            toggle.setChecked(current.*member);
+        });
+}
+
+} // namespace
 
 SettingsPageContribution translationSettingsPage(TranslationSettingsDeps& deps)
 {
@@ -156,11 +176,12 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
                 replaceSettingsRow(m_shortcutRow, makeShortcutRow());
         }));
     if (m_auto) {
-        m_subscriptions->all.push_back(bindSwitch(*m_auto, settings, setting::autoTranslateClipboard));
-        m_subscriptions->all.push_back(bindSwitch(*m_autoCloud, settings, setting::autoTranslateAllowsCloud));
         m_subscriptions->all.push_back(
-            settings.subscribe(setting::autoTranslateClipboard.group,
-                               [this](const AppSettings&, const AppSettings&) { refreshBehavior(); }));
+            bindTranslationSwitch(*m_auto, settings, &TranslationSettings::autoTranslateClipboard));
+        m_subscriptions->all.push_back(
+            bindTranslationSwitch(*m_autoCloud, settings, &TranslationSettings::autoTranslateAllowsCloud));
+        m_subscriptions->all.push_back(settings.subscribe<TranslationSettings>(
+            [this](const TranslationSettings&, const TranslationSettings&) { refreshBehavior(); }));
         refreshBehavior();
     }
 }
@@ -410,7 +431,7 @@ void TranslationSettingsSubPage::buildBehaviorGroup()
 void TranslationSettingsSubPage::refreshBehavior()
 {
     // Turning automatic translation off only hides the cloud switch; its value comes back with it.
-    const bool on = m_root.deps().settings.current().autoTranslateClipboard;
+    const bool on = m_root.deps().settings.current<TranslationSettings>().autoTranslateClipboard;
     m_autoCloudDivider->setVisible(on);
     m_autoCloudRow->setVisible(on);
 }

@@ -8,6 +8,7 @@
 #include "history/ClipboardCaptureSettings.h"
 #include "hotkeys/HotkeySettings.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
@@ -116,8 +117,8 @@ TEST_F(AppGraphTest, ThePasswordProbeIsOpenOnlyWhilePresentationShowsTheKeysType
     showOneDisplay();
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.presentationEffectKeyDisplay = true;
+        PresentationSettings settings = settingsStore.load<PresentationSettings>();
+        settings.effectKeyDisplay = true;
         settingsStore.save(settings);
     }
     launch();

@@ -51,6 +51,7 @@
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -957,12 +958,11 @@ protected:
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         engine.endpoint = server.origin() + u"/v1"_qs;
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& s) {
+            s.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            s.keyFlags[engine.keychainAccount] = true;
             // The clips are in English.
-            settings.translationTargetLanguage = u"de"_qs;
+            s.targetLanguage = u"de"_qs;
         });
         ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
         test.trigger(command);
@@ -972,10 +972,10 @@ protected:
         EXPECT_EQ(translations.state().ready()->itemID, clip.id);
         EXPECT_EQ(translations.state().ready()->translation, u"Hallo"_qs);
         test.model().clipTranslations().dismissTranslation();
-        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
-            settings.translationProviders.reset();
-            settings.translationKeyFlags.clear();
-            settings.translationTargetLanguage.reset();
+        test.delegate->settingsService().update<TranslationSettings>([](TranslationSettings& settings) {
+            settings.providers.reset();
+            settings.keyFlags.clear();
+            settings.targetLanguage.reset();
         });
     }
 
@@ -1270,10 +1270,9 @@ protected:
         const TranslationProviderConfiguration engine =
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         test.platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        test.delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
+        test.delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& s) {
+            s.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            s.keyFlags[engine.keychainAccount] = true;
         });
         // A new capture's card, now that an engine is ready.
         test.delegate->screenCapture()->cards()->dismiss(false);
@@ -1282,9 +1281,9 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
         EXPECT_TRUE(test.editorController().translateMode());
-        test.delegate->settingsService().update(SettingsGroup::translation, [](AppSettings& settings) {
-            settings.translationProviders.reset();
-            settings.translationKeyFlags.clear();
+        test.delegate->settingsService().update<TranslationSettings>([](TranslationSettings& settings) {
+            settings.providers.reset();
+            settings.keyFlags.clear();
         });
         test.putAway(Surface::editor);
     }

@@ -14,6 +14,7 @@
 #include "panelview/PreviewBottomBarRules.h"
 #include "shell/PanelWindow.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "ui/PanelButtons.h"
@@ -77,11 +78,10 @@ protected:
             makeConfiguration(TranslationProviderTemplate::openAI, u"wiring"_qs);
         engine.endpoint = server.origin() + u"/v1"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
-            settings.translationTargetLanguage = u"de"_qs;
+        delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
+            settings.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.keyFlags[engine.keychainAccount] = true;
+            settings.targetLanguage = u"de"_qs;
         });
     }
 

@@ -13,6 +13,7 @@
 #include "platform/ModuleOCREngine.h"
 #include "translation/TranslationKeychain.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcardview/TranslationCardPanel.h"
 
 #include <QDBusConnectionInterface>
@@ -227,21 +228,28 @@ protected:
     // The loopback engine after the on-device one, as an engine the user adds is listed (the card
     // passes over the on-device engine, which this system lacks), its key flagged as stored, German
     // the target, and a region exactly the one dragged.
-    void configure(AppSettings& settings) const
+    // The engines, the key flag and the languages, written before the application starts (which
+    // writes the file again with the adjusted settings).
+    void writeTranslationSettings() const
     {
         using namespace translation_end_to_end_detail;
         const auto cloud = TranslationProviderConfiguration::make(
             QString::fromLatin1(kAccount), u"Loopback"_qs, TranslationProviderKind::chatCompletions,
             engine.origin() + u"/v1"_qs, u"loopback-model"_qs, false);
         const QJsonArray list{TranslationProviderConfiguration::onDevice().toJson(), cloud.toJson()};
-        settings.translationProviders = QJsonDocument(list).toJson(QJsonDocument::Compact);
-        settings.translationProviderOrderMigrated = true;
-        settings.translationKeyFlags[QString::fromLatin1(kAccount)] = true;
-        settings.translationTargetLanguage = u"de"_qs;
-        settings.translationSecondaryLanguage = u"en"_qs;
-        settings.translationLanguageHintDismissed = true;
-        settings.screenshotElementSnap = false;
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore store(defaults);
+        TranslationSettings settings = store.load<TranslationSettings>();
+        settings.providers = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        settings.providerOrderMigrated = true;
+        settings.keyFlags[QString::fromLatin1(kAccount)] = true;
+        settings.targetLanguage = u"de"_qs;
+        settings.secondaryLanguage = u"en"_qs;
+        settings.languageHintDismissed = true;
+        store.save(settings);
     }
+
+    static void configure(AppSettings& settings) { settings.screenshotElementSnap = false; }
 
     // Shows `text` in the text window and waits until its letters are on the screen.
     void showText(const QString& text)
@@ -430,6 +438,7 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
     if (HasFatalFailure() || IsSkipped()) return;
     showText(u"HELLO WORLD"_qs);
     if (HasFatalFailure()) return;
+    writeTranslationSettings();
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 
@@ -469,6 +478,7 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
     if (HasFatalFailure() || IsSkipped()) return;
     showText(u"house"_qs);
     if (HasFatalFailure()) return;
+    writeTranslationSettings();
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 
@@ -490,6 +500,7 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
 TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
 {
     if (HasFatalFailure() || IsSkipped()) return;
+    writeTranslationSettings();
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 

@@ -11,6 +11,7 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationsettings/TranslationHistoryPage.h"
 #include "translationsettings/TranslationProviderViews.h"
 #include "translationsettings/TranslationSettingsPage.h"
@@ -49,7 +50,8 @@ protected:
     // The ids of the engines stored in the settings, in order.
     QStringList storedEngines() const
     {
-        const std::optional<QByteArray> stored = delegate->settingsService().current().translationProviders;
+        const std::optional<QByteArray> stored =
+            delegate->settingsService().current<TranslationSettings>().providers;
         QStringList ids;
         for (const QJsonValue& engine : QJsonDocument::fromJson(stored.value_or(QByteArray())).array())
             ids << engine.toObject().value(u"id"_qs).toString();

@@ -12,6 +12,7 @@
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcard/TranslationResultModel.h"
 #include "translationcardview/TranslationCardPanel.h"
 #include "translationcardview/TranslationResultView.h"
@@ -51,10 +52,9 @@ protected:
         engine.endpoint = u"http://127.0.0.1:9/v1/chat/completions"_qs;
         engine.model = u"wiring-model"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
-        delegate->settingsService().update(SettingsGroup::translation, [&engine](AppSettings& settings) {
-            settings.translationProviders =
-                QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
-            settings.translationKeyFlags[engine.keychainAccount] = true;
+        delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
+            settings.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
+            settings.keyFlags[engine.keychainAccount] = true;
         });
     }
 

@@ -3,6 +3,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
@@ -122,20 +123,22 @@ TEST_F(RecordingDefaultControlsTest, EachEffectToggleStartsFromItsFieldAndWrites
     dim.click();
     spotlight.click();
     EXPECT_EQ(stored(), (std::vector<bool>{true, false, true, true}));
-    EXPECT_FALSE(record().presentationEffectCursor) << "presentation's own effects are left alone";
+    EXPECT_FALSE(settings.current<PresentationSettings>().effectCursor)
+        << "presentation's own effects are left alone";
 }
 
 TEST_F(RecordingDefaultControlsTest, TheSwatchesChooseTheRecordingColourNotPresentationsOne)
 {
     settings.set(&RecordingSettings::effectColor, QStringLiteral("purple"));
-    settings.set(setting::presentationEffectColor, QStringLiteral("green"));
+    settings.set(&PresentationSettings::effectColor, QStringLiteral("green"));
     std::unique_ptr<PresentationEffectColorSwatches> swatches(makeRecordingEffectColorSwatches(settings));
     EXPECT_EQ(swatches->selection(), RecordingEffectColor::yellow) << "an unknown name reads as yellow";
     EXPECT_EQ(recording().effectColor, QStringLiteral("purple")) << "and stays stored until a pick";
 
     swatches->button(RecordingEffectColor::blue)->click();
     EXPECT_EQ(recording().effectColor, QStringLiteral("blue"));
-    EXPECT_EQ(PresentationPreferences::effectColor(record()), RecordingEffectColor::green);
+    EXPECT_EQ(PresentationPreferences::effectColor(settings.current<PresentationSettings>()),
+              RecordingEffectColor::green);
     int ringed = 0;
     for (RecordingEffectColor color : allCases<RecordingEffectColor>())
         ringed += swatches->button(color)->isChecked() ? 1 : 0;

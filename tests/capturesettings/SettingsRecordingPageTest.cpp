@@ -4,6 +4,7 @@
 #include "capturesettings/RecordingDefaultControls.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "settingswindow/SettingsKit.h"
@@ -213,7 +214,7 @@ TEST_F(SettingsRecordingPageTest, TheSpotlightRadiusRowStoresAndTellsPresentatio
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->value(), 150);
     slider->setValue(240);
-    EXPECT_DOUBLE_EQ(record().presentationSpotlightRadius.value_or(0), 240);
+    EXPECT_DOUBLE_EQ(settings.current<PresentationSettings>().spotlightRadius.value_or(0), 240);
     EXPECT_EQ(pageRequests.presentationChanges, 1);
 }
 

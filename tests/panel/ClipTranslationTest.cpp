@@ -8,6 +8,7 @@
 #include "panel/PreviewLoad.h"
 #include "panel/PreviewSnapshotCache.h"
 #include "settings/SettingsGroup.h"
+#include "translation/TranslationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     const State& current() { return translations().state(); }
     void editTranslationSettings(bool automatic, bool allowsCloud)
     {
-        settings->update(SettingsGroup::translation, [=](AppSettings& s) {
+        settings->update<TranslationSettings>([=](TranslationSettings& s) {
             s.autoTranslateClipboard = automatic;
             s.autoTranslateAllowsCloud = allowsCloud;
         });

@@ -16,6 +16,7 @@
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "platform/SyntheticEvents.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ public:
         effects = nullptr;
     }
 
-    const AppSettings& settings() const { return rig.service->current(); }
+    const PresentationSettings& settings() const { return rig.service->current<PresentationSettings>(); }
     SettingsService& service() { return *rig.service; }
 
     // A modifier change seen by the desktop-wide keyboard watcher, `after` seconds from the last.

@@ -1,13 +1,13 @@
 #include "PresentationControllerFixture.h"
 
 #include "presentation/PresentationPreferences.h"
-#include "settings/AppSettings.h"
+#include "presentation/PresentationSettings.h"
 
 namespace tulvo::presentation_testing {
 
 class PresentationDrawingTest : public PresentationControllerFixture {
 public:
-    std::optional<QString> storedTool() const { return settings().presentationLastTool; }
+    std::optional<QString> storedTool() const { return settings().lastTool; }
     void wait(double seconds) { clock->advance(seconds); }
 };
 
@@ -134,14 +134,14 @@ TEST_F(PresentationDrawingTest, EffectsToggleOnlyWhenOffered)
     controller().start(true);
     controller().toggleEffect(PresentationEffect::keyDisplay);
     controller().toggleEffectItem(PresentationEffects::tag(PresentationEffect::keyDisplay));
-    EXPECT_FALSE(settings().presentationEffectKeyDisplay);
+    EXPECT_FALSE(settings().effectKeyDisplay);
     EXPECT_FALSE(controller().toolbarModel().effectsOn());
 
     controller().toggleEffectItem(PresentationEffects::tag(PresentationEffect::ripple));
-    EXPECT_TRUE(settings().presentationEffectRipple);
+    EXPECT_TRUE(settings().effectRipple);
     EXPECT_TRUE(controller().toolbarModel().effectsOn());
     controller().toggleEffect(PresentationEffect::ripple);
-    EXPECT_FALSE(settings().presentationEffectRipple);
+    EXPECT_FALSE(settings().effectRipple);
     EXPECT_FALSE(controller().toolbarModel().effectsOn());
 }
 

@@ -11,6 +11,7 @@
 #include "liveoverlay/LiveContextMenu.h"
 #include "presentation/PresentationPlatform.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -366,7 +367,8 @@ public:
         ++refreshes;
         m_options.clear();
         for (const PresentationEffect effect : PresentationEffects::offered(m_target))
-            m_options[effect] = PresentationPreferences::effect(m_settings.current(), effect, m_target);
+            m_options[effect] =
+                PresentationPreferences::effect(m_settings.current<PresentationSettings>(), effect, m_target);
     }
     void adopt(PresentationSurface& surface) override { adopted.push_back(surface.displayID()); }
     void stop() override

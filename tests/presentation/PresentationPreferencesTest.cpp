@@ -1,7 +1,7 @@
 #include "presentation/PresentationPreferences.h"
 
 #include "fakes/SettingsRig.h"
-#include "settings/AppSettings.h"
+#include "presentation/PresentationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
         rig.defaults->setObject(QString::fromLatin1(key), value);
         rig.reopen();
     }
-    const AppSettings& current() const { return rig.service->current(); }
+    const PresentationSettings& current() const { return rig.service->current<PresentationSettings>(); }
     std::optional<Value> stored(const char* key) const
     {
         return rig.reread().persistentObjectForKey(QString::fromLatin1(key));
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PresentationPreferencesTest, AnEmptyStoreReadsTheDefaults)
 {
-    const AppSettings& settings = current();
+    const PresentationSettings& settings = current();
     EXPECT_EQ(Prefs::scope(settings), PresentationScope::currentScreen);
     EXPECT_FALSE(Prefs::magnifierEnabled(settings));
     EXPECT_EQ(Prefs::magnifierZoom(settings), 2.5);
@@ -59,7 +59,7 @@ TEST_F(PresentationPreferencesTest, StoredValuesReadClampedOrAsTheDefault)
     struct Case {
         const char* key;
         Value value;
-        std::function<bool(const AppSettings&)> holds;
+        std::function<bool(const PresentationSettings&)> holds;
     };
     const Case cases[] = {
         {"presentation.magnifierZoom", 10.0, [](const auto& s) { return Prefs::magnifierZoom(s) == 6.0; }},

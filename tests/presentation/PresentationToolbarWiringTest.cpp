@@ -1,7 +1,7 @@
 #include "PresentationControllerFixture.h"
 
 #include "presentation/PresentationPreferences.h"
-#include "settings/AppSettings.h"
+#include "presentation/PresentationSettings.h"
 
 namespace tulvo::presentation_testing {
 
@@ -30,8 +30,8 @@ TEST_F(PresentationToolbarWiringTest, MovingAndDockingTheToolbarAreRemembered)
 {
     controller().start(true);
     toolbar().callbacks.onMoved(QPointF(0.5, 1.5));
-    EXPECT_EQ(settings().presentationToolbarRelX, 0.5);
-    EXPECT_EQ(settings().presentationToolbarRelY, 1.0);
+    EXPECT_EQ(settings().toolbarRelX, 0.5);
+    EXPECT_EQ(settings().toolbarRelY, 1.0);
     toolbar().callbacks.onDockChanged(PresentationDockPlacement{PresentationToolbarDock::bottom, 0.75});
     EXPECT_EQ(PresentationPreferences::toolbarDock(settings()),
               (PresentationDockPlacement{PresentationToolbarDock::bottom, 0.75}));
@@ -139,7 +139,7 @@ TEST_F(PresentationToolbarWiringTest, CanvasMenuActionsOfTheHost)
     controller().perform(LiveContextMenuAction::backdrop(LiveAnnotationBackdrop::dim), canvas);
     EXPECT_EQ(surface(1).backdrop, LiveAnnotationBackdrop::dim);
     controller().perform(LiveContextMenuAction::effect(2), canvas);
-    EXPECT_TRUE(settings().presentationEffectRipple);
+    EXPECT_TRUE(settings().effectRipple);
     controller().perform(LiveContextMenuAction::effect(9), canvas);
     controller().perform(LiveContextMenuAction::command(LiveContextMenuAction::Kind::toggleMagnifier),
                          canvas);
@@ -161,7 +161,7 @@ TEST_F(PresentationToolbarWiringTest, TheEffectsMenuListsTheOfferedEffectsBelowO
     EXPECT_EQ(menu.items[1], (PresentationMenuItem{u"present.effects.spotlight"_qs, u"2"_qs, 0, 1, true}));
     EXPECT_EQ(menu.topLeft, QPoint(100, 40 + 30 + PresentationController::kMenuAnchorGap));
     menu.chosen(2);
-    EXPECT_TRUE(settings().presentationEffectRipple);
+    EXPECT_TRUE(settings().effectRipple);
 
     // Near the bottom of the display the menu opens above its anchor.
     toolbar().actions.presentEffectsMenu(QRect(100, 850, 30, 30));

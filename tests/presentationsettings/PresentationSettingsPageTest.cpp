@@ -2,6 +2,7 @@
 
 #include "panelsettings/RenderedLook.h"
 #include "presentation/PresentationPreferences.h"
+#include "presentation/PresentationSettings.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
@@ -38,6 +39,7 @@ protected:
     {
         return {presentationSettingsPage(pageRequests)};
     }
+    const PresentationSettings& presentation() const { return settings.current<PresentationSettings>(); }
 };
 
 TEST_F(PresentationSettingsPageTest, AnEmptyStoreShowsTheDefaults)
@@ -60,13 +62,13 @@ TEST_F(PresentationSettingsPageTest, AnEmptyStoreShowsTheDefaults)
 
 TEST_F(PresentationSettingsPageTest, StoredValuesOutsideTheirRangesShowClampedOrAsTheDefault)
 {
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
-        s.presentationSpotlightRadius = 20;
-        s.presentationMagnifierZoom = 1.0;
-        s.presentationInkLifetime = 15;
-        s.presentationScope = QStringLiteral("everything");
-        s.presentationBackdrop = QStringLiteral("chalk");
-        s.presentationEffectColor = QStringLiteral("purple");
+    settings.update<PresentationSettings>([](PresentationSettings& s) {
+        s.spotlightRadius = 20;
+        s.magnifierZoom = 1.0;
+        s.inkLifetime = 15;
+        s.scope = QStringLiteral("everything");
+        s.backdrop = QStringLiteral("chalk");
+        s.effectColor = QStringLiteral("purple");
     });
     auto& shown = open();
     EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("60"));
@@ -76,8 +78,7 @@ TEST_F(PresentationSettingsPageTest, StoredValuesOutsideTheirRangesShowClampedOr
     EXPECT_EQ(shown.backdropPicker()->currentData().toInt(), int(LiveAnnotationBackdrop::none));
     EXPECT_EQ(shown.colorSwatches()->selection(), RecordingEffectColor::yellow);
 
-    settings.update(SettingsGroup::screenCapture,
-                    [](AppSettings& s) { s.presentationSpotlightRadius = 500; });
+    settings.set(&PresentationSettings::spotlightRadius, 500.0);
     EXPECT_EQ(open().radiusText()->text(), QStringLiteral("400"));
     EXPECT_EQ(LiveSpotlightRadiusControl::label(150.9), QStringLiteral("150"));
 }
@@ -87,15 +88,15 @@ TEST_F(PresentationSettingsPageTest, EachControlStoresWhatItNamesAndTellsPresent
     auto& shown = open();
 
     shown.startModeSwitch()->click();
-    EXPECT_FALSE(PresentationPreferences::startsAnnotating(record()));
+    EXPECT_FALSE(PresentationPreferences::startsAnnotating(presentation()));
     EXPECT_EQ(pageRequests.changes, 0) << "the start mode is read at the next start";
 
     choose(*shown.scopePicker(), texts->string(QStringLiteral("present.scope.all")));
-    EXPECT_EQ(PresentationPreferences::scope(record()), PresentationScope::allScreens);
+    EXPECT_EQ(PresentationPreferences::scope(presentation()), PresentationScope::allScreens);
     EXPECT_EQ(pageRequests.scopes, std::vector<PresentationScope>{PresentationScope::allScreens});
 
     choose(*shown.backdropPicker(), texts->string(QStringLiteral("present.backdrop.whiteboard")));
-    EXPECT_EQ(PresentationPreferences::backdrop(record()), LiveAnnotationBackdrop::whiteboard);
+    EXPECT_EQ(PresentationPreferences::backdrop(presentation()), LiveAnnotationBackdrop::whiteboard);
     EXPECT_EQ(pageRequests.backdrops,
               std::vector<LiveAnnotationBackdrop>{LiveAnnotationBackdrop::whiteboard});
 
@@ -104,30 +105,30 @@ TEST_F(PresentationSettingsPageTest, EachControlStoresWhatItNamesAndTellsPresent
     const std::array<LocalizationArgument, 1> thirty{LocalizationArgument(30)};
     choose(*shown.inkLifetimePicker(),
            texts->string(QStringLiteral("present.settings.lifetime.seconds"), thirty));
-    EXPECT_EQ(PresentationPreferences::inkLifetime(record()), 30);
+    EXPECT_EQ(PresentationPreferences::inkLifetime(presentation()), 30);
     toldOnce();
 
     choose(*shown.zoomPicker(), QStringLiteral("6\u00D7"));
-    EXPECT_DOUBLE_EQ(PresentationPreferences::magnifierZoom(record()), 6.0);
+    EXPECT_DOUBLE_EQ(PresentationPreferences::magnifierZoom(presentation()), 6.0);
     toldOnce();
 
     shown.effectToggle(PresentationEffect::ripple)->click();
-    EXPECT_TRUE(PresentationPreferences::effect(record(), PresentationEffect::ripple));
-    EXPECT_FALSE(PresentationPreferences::effect(record(), PresentationEffect::cursor));
+    EXPECT_TRUE(PresentationPreferences::effect(presentation(), PresentationEffect::ripple));
+    EXPECT_FALSE(PresentationPreferences::effect(presentation(), PresentationEffect::cursor));
     toldOnce();
 
     shown.colorSwatches()->button(RecordingEffectColor::blue)->click();
-    EXPECT_EQ(PresentationPreferences::effectColor(record()), RecordingEffectColor::blue);
+    EXPECT_EQ(PresentationPreferences::effectColor(presentation()), RecordingEffectColor::blue);
     toldOnce();
     shown.colorSwatches()->button(RecordingEffectColor::blue)->click();
     toldOnce(); // picking the colour already picked tells again
 
     shown.radiusSlider()->setValue(275);
-    EXPECT_DOUBLE_EQ(PresentationPreferences::spotlightRadius(record()), 275);
+    EXPECT_DOUBLE_EQ(PresentationPreferences::spotlightRadius(presentation()), 275);
     EXPECT_EQ(shown.radiusText()->text(), QStringLiteral("275"));
     toldOnce();
     shown.radiusSlider()->setValue(10);
-    EXPECT_DOUBLE_EQ(*record().presentationSpotlightRadius, 60) << "never stored below the range";
+    EXPECT_DOUBLE_EQ(*presentation().spotlightRadius, 60) << "never stored below the range";
 }
 
 TEST_F(PresentationSettingsPageTest, HoldModifierRowExistsInTheDirectChannelAndDescribesThePermission)

@@ -7,7 +7,7 @@
 #include "fakes/SettingsRig.h"
 #include "presentation/PresentationPreferences.h"
 #include "recordingtargets/RecordingSettings.h"
-#include "settings/SettingFields.h"
+#include "presentation/PresentationSettings.h"
 #include "settings/SettingsService.h"
 
 #include <gtest/gtest.h>
@@ -400,7 +400,7 @@ TEST_F(RecordingEffectsControllerTest, TheHoleTakesPresentationsSpotlightRadiusC
     desktop.pointer = QPoint(500, 500);
     const std::pair<double, double> cases[] = {{30, 60}, {500, 400}, {220, 220}};
     for (const auto& [stored, expected] : cases) {
-        rig.service->set(setting::presentationSpotlightRadius, stored);
+        rig.service->set(&PresentationSettings::spotlightRadius, stored);
         tick();
         EXPECT_DOUBLE_EQ(wash().radius(), expected) << stored;
     }

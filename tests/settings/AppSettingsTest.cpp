@@ -33,8 +33,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
     EXPECT_FALSE(d.scrollCaptureAutoScroll);
     EXPECT_FALSE(d.scrollCaptureForcePointerWarp);
-    EXPECT_FALSE(d.autoTranslateClipboard);
-    EXPECT_FALSE(d.autoTranslateAllowsCloud);
     EXPECT_EQ(d.categories, FilterCategory::builtinDefaults());
     EXPECT_TRUE(d.previewVisible);
     EXPECT_TRUE(d.resetSearchOnPanelHide);
@@ -67,9 +65,6 @@ TEST(AppSettingsTest, EqualityIsFieldByFieldAndOrderMatters)
     b = a;
     b.windowOriginX = 0.0;
     EXPECT_NE(a, b); // absent is not zero
-    b = a;
-    b.translationKeyFlags[u"deepl"_qs] = true; // the last field counts too
-    EXPECT_NE(a, b);
 }
 
 } // namespace tulvo::testing

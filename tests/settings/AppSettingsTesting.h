@@ -52,8 +52,6 @@ inline AppSettings changedRecord()
     s.screenshotDropShadow = true;
     s.captureProcessVisibleToOtherApps = true;
     s.scrollCaptureAutoScroll = true;
-    s.autoTranslateClipboard = true;
-    s.autoTranslateAllowsCloud = true;
     s.categories = {
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
@@ -68,44 +66,6 @@ inline AppSettings changedRecord()
     s.captureSaveFolderBookmark = QByteArray("bookmark");
     s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
     s.captureDeleteSkipsConfirmation = true;
-    s.presentationScope = u"allScreens"_qs;
-    s.presentationMagnifier = true;
-    s.presentationMagnifierZoom = 3.5;
-    s.presentationSpotlightRadius = 220;
-    s.presentationStartsAnnotating = false;
-    s.presentationBackdrop = u"whiteboard"_qs;
-    s.presentationLastTool = u"laser"_qs;
-    s.presentationLastColor = 3;
-    s.presentationEffectColor = u"blue"_qs;
-    s.presentationEffectCursor = true;
-    s.presentationEffectSpotlight = true;
-    s.presentationEffectRipple = true;
-    s.presentationEffectKeyDisplay = true;
-    s.presentationInkLifetime = 30;
-    s.presentationToolbarRelX = 0.25;
-    s.presentationToolbarRelY = 0.75;
-    s.presentationToolbarDock = u"left"_qs;
-    s.presentationToolbarDockAlong = 0.5;
-    s.translationProviders = QByteArray(R"([{"id":"apple"}])");
-    s.translationTargetLanguage = u"de"_qs;
-    s.translationSecondaryLanguage = u"ask"_qs;
-    s.translationHistoryEnabled = false;
-    s.translationHistoryDays = 0;
-    s.translationCardLayout = u"horizontal"_qs;
-    s.translationCardWidth = 480;
-    s.translationCardHeight = 320;
-    s.translationCardFontSize = 15;
-    s.translationLanguageHintDismissed = true;
-    s.translationLanguageHintShown = 2;
-    s.translationClipPaneHeight = 300;
-    s.translationProviderOrderMigrated = true;
-    s.translationLegacyEngine = u"deepL"_qs;
-    s.translationLegacyCloudPreset = u"deepSeek"_qs;
-    s.translationLegacyDeepLFree = false;
-    s.translationLegacyCloudEndpoint = u"https://llm.test/v1"_qs;
-    s.translationLegacyCloudModel = u"m"_qs;
-    s.translationLegacySelectedProvider = u"deepl"_qs;
-    s.translationKeyFlags = {{u"deepl"_qs, true}, {u"openai-compatible.openAI"_qs, false}};
     return s;
 }
 

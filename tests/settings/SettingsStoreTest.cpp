@@ -143,8 +143,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"captureProcessVisibleToOtherApps"_qs,
                          u"scrollCaptureAutoScroll"_qs,
                          u"scrollCaptureForcePointerWarp"_qs,
-                         u"autoTranslateClipboard"_qs,
-                         u"autoTranslateAllowsCloud"_qs,
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
                          u"resetSearchOnPanelHide"_qs,
@@ -155,44 +153,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"annotationRecentColors"_qs,
                          u"capture.saveFolderBookmark"_qs,
                          u"capture.saveFolder"_qs,
-                         u"capture.delete.skipConfirmation"_qs,
-                         u"presentation.scope"_qs,
-                         u"presentation.magnifier"_qs,
-                         u"presentation.magnifierZoom"_qs,
-                         u"presentation.spotlightRadius"_qs,
-                         u"presentation.startsAnnotating"_qs,
-                         u"presentation.backdrop"_qs,
-                         u"presentation.lastTool"_qs,
-                         u"presentation.lastColor"_qs,
-                         u"presentation.effects.color"_qs,
-                         u"presentation.effects.cursor"_qs,
-                         u"presentation.effects.spotlight"_qs,
-                         u"presentation.effects.ripple"_qs,
-                         u"presentation.effects.keyDisplay"_qs,
-                         u"presentation.inkLifetime"_qs,
-                         u"presentation.toolbar.relX"_qs,
-                         u"presentation.toolbar.relY"_qs,
-                         u"presentation.toolbar.dock"_qs,
-                         u"presentation.toolbar.dockAlong"_qs,
-                         u"translation.providers"_qs,
-                         u"translation.targetLanguage"_qs,
-                         u"translation.secondaryLanguage"_qs,
-                         u"translation.history.enabled"_qs,
-                         u"translation.history.days"_qs,
-                         u"translation.card.layout"_qs,
-                         u"translation.card.width"_qs,
-                         u"translation.card.height"_qs,
-                         u"translation.card.fontSize"_qs,
-                         u"translation.languageHint.dismissed"_qs,
-                         u"translation.languageHint.shown"_qs,
-                         u"translation.clipPane.height"_qs,
-                         u"translation.providerOrder.migrated"_qs,
-                         u"translation.engine"_qs,
-                         u"translation.cloud.preset"_qs,
-                         u"translation.deepl.free"_qs,
-                         u"translation.cloud.endpoint"_qs,
-                         u"translation.cloud.model"_qs,
-                         u"translation.selectedProvider"_qs};
+                         u"capture.delete.skipConfirmation"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -207,8 +168,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
     store.load();
     store.save(changedRecord());
     everyKey << u"categoriesSeededLinkColor"_qs;
-    // So are the key flags, by account.
-    everyKey << u"translation.hasKey.deepl"_qs << u"translation.hasKey.openai-compatible.openAI"_qs;
     everyKey.sort();
     EXPECT_EQ(defaults.persistentKeys(), everyKey);
 }
@@ -460,20 +419,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
         {"capture.delete.skipConfirmation", V(true),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-        {"translation.providers", V(QByteArray(R"([{"id":"x"}])")),
-         [](const AppSettings& s) { return s.translationProviders == QByteArray(R"([{"id":"x"}])"); }},
-        {"translation.history.enabled", V(false),
-         [](const AppSettings& s) { return !s.translationHistoryEnabled; }},
-        {"translation.history.days", V(std::int64_t{0}),
-         [](const AppSettings& s) { return s.translationHistoryDays == 0; }},
-        {"translation.card.fontSize", V(14.0),
-         [](const AppSettings& s) { return s.translationCardFontSize == 14.0; }},
-        {"translation.deepl.free", V(false),
-         [](const AppSettings& s) { return !s.translationLegacyDeepLFree; }},
-        {"translation.hasKey.deepl", V(true),
-         [](const AppSettings& s) {
-             return s.translationKeyFlags == std::map<QString, bool>{{u"deepl"_qs, true}};
-         }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
@@ -493,14 +438,6 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
         {"capture.delete.skipConfirmation", V(std::int64_t{1}),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-        {"translation.history.days", V(u"90"_qs),
-         [](const AppSettings& s) { return s.translationHistoryDays == 90; }},
-        {"translation.card.width", V(std::int64_t{480}),
-         [](const AppSettings& s) { return s.translationCardWidth == 480.0; }},
-        {"translation.hasKey.openai", V(std::int64_t{1}),
-         [](const AppSettings& s) {
-             return s.translationKeyFlags == std::map<QString, bool>{{u"openai"_qs, true}};
-         }},
     };
     for (const auto* table : {&cases, &otherForms}) {
         QTemporaryDir folder;
@@ -536,28 +473,5 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
 } // namespace tulvo::testing
 
 namespace tulvo::testing {
-
-TEST_F(SettingsStoreTest, KeyFlagsAreKeyedByAccount)
-{
-    using V = UserDefaults::Value;
-    // Accounts may hold dots; any stored kind reads as a flag; the bare prefix names no account.
-    stash("translation.hasKey.openai-compatible.deepSeek", V(std::int64_t{1}));
-    stash("translation.hasKey.deepl", false);
-    stash("translation.hasKey.", true);
-    AppSettings settings = store.load();
-    EXPECT_EQ(settings.translationKeyFlags,
-              (std::map<QString, bool>{{u"openai-compatible.deepSeek"_qs, true}, {u"deepl"_qs, false}}));
-
-    // A save writes what changed, leaves what reads the same in its stored form and removes the
-    // accounts the record no longer has.
-    settings.translationKeyFlags.erase(u"deepl"_qs);
-    settings.translationKeyFlags[u"anthropic"_qs] = true;
-    store.save(settings);
-    EXPECT_EQ(stored("translation.hasKey.openai-compatible.deepSeek"), V(std::int64_t{1}));
-    EXPECT_EQ(stored("translation.hasKey.deepl"), std::nullopt);
-    EXPECT_EQ(stored("translation.hasKey.anthropic"), V(true));
-    EXPECT_EQ(stored("translation.hasKey."), V(true));
-    EXPECT_EQ(store.load().translationKeyFlags, settings.translationKeyFlags);
-}
 
 } // namespace tulvo::testing

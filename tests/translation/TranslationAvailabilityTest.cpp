@@ -17,6 +17,7 @@
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationKeychain.h"
 #include "translation/TranslationPreferences.h"
+#include "translation/TranslationSettings.h"
 
 #include <QTemporaryDir>
 
@@ -144,7 +145,7 @@ TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClea
     EXPECT_FALSE(rig.availability.isReady(configuration));
     EXPECT_FALSE(rig.availability.isAvailable());
     rig.mainQueue->runPending();
-    EXPECT_EQ(rig.settings.service->current().translationKeyFlags,
+    EXPECT_EQ(rig.settings.service->current<TranslationSettings>().keyFlags,
               (std::map<QString, bool>{{u"chat"_qs, false}}));
 }
 

@@ -8,6 +8,7 @@
 #include "fakes/SettingsRig.h"
 #include "platform/secret/LibsecretStore.h"
 #include "translation/TranslationKeychain.h"
+#include "translation/TranslationSettings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -153,7 +154,7 @@ TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothin
         EXPECT_EQ(keychain.apiKey(u"deepl"_qs), std::nullopt);
         mainQueue->runPending();
         EXPECT_FALSE(keychain.hasKey(u"deepl"_qs));
-        EXPECT_EQ(settings.service->current().translationKeyFlags,
+        EXPECT_EQ(settings.service->current<TranslationSettings>().keyFlags,
                   (std::map<QString, bool>{{u"deepl"_qs, false}}))
             << "the failed read corrected the flag";
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{u"settings.json"_qs}))

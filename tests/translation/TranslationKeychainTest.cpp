@@ -7,6 +7,7 @@
 #include "fakes/SettingsRig.h"
 #include "settings/UserDefaults.h"
 #include "translation/TranslationDiagnosticRuns.h"
+#include "translation/TranslationSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_F(TranslationKeychainTest, SavedKeyIsTrimmedFlaggedAndServedWithoutReadingT
 {
     ASSERT_TRUE(keychain->save(u"  sk-live-123 \n"_qs, u"deepl"_qs));
     EXPECT_EQ(store->item(u"deepl"_qs), u"sk-live-123"_qs);
-    EXPECT_FALSE(settings.service->current().translationKeyFlags.contains(u"deepl"_qs))
+    EXPECT_FALSE(settings.service->current<TranslationSettings>().keyFlags.contains(u"deepl"_qs))
         << "the flag is written on the main queue, not by the caller";
     EXPECT_TRUE(keychain->hasKey(u"deepl"_qs));
     EXPECT_TRUE(storedFlag(u"deepl"_qs));

@@ -28,6 +28,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "settings/SettingsGroup.h"
 #include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 #include "translationcardview/DictionaryEntryView.h"
 #include "translationcardview/TranslationCardsModule.h"
 
@@ -91,11 +92,11 @@ protected:
         QJsonArray list;
         for (const TranslationProviderConfiguration& engine : engines)
             list.append(engine.toJson());
-        settings.service->update(SettingsGroup::translation, [&](AppSettings& current) {
-            current.translationProviders = QJsonDocument(list).toJson(QJsonDocument::Compact);
-            current.translationKeyFlags.clear();
+        settings.service->update<TranslationSettings>([&](TranslationSettings& current) {
+            current.providers = QJsonDocument(list).toJson(QJsonDocument::Compact);
+            current.keyFlags.clear();
             for (const QString& account : keyed)
-                current.translationKeyFlags[account] = true;
+                current.keyFlags[account] = true;
         });
     }
 

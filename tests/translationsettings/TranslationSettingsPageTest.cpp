@@ -7,6 +7,7 @@
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
+#include "translation/TranslationSettings.h"
 #include "translationsettings/LanguagePackCheck.h"
 #include "translationsettings/LineClampedLabel.h"
 #include "translationsettings/TranslationHistoryPage.h"
@@ -152,7 +153,7 @@ TEST_F(TranslationSettingsPageTest, RowsUnderASwitchAndWhatOtherProductsLeaveOut
     ASSERT_TRUE(shown.behaviorGroup());
     EXPECT_TRUE(shown.autoTranslateCloudRow()->isHidden());
     shown.autoTranslateSwitch()->click();
-    EXPECT_TRUE(record().autoTranslateClipboard);
+    EXPECT_TRUE(settings.current<TranslationSettings>().autoTranslateClipboard);
     EXPECT_FALSE(shown.autoTranslateCloudRow()->isHidden());
 
     EXPECT_FALSE(shown.retentionRow()->isHidden());
