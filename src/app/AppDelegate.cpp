@@ -61,7 +61,6 @@
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -76,6 +75,8 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "syncsettings/SyncSettingsModule.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
@@ -565,7 +566,8 @@ bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
     m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
-        return CaptureProcessVisibility::settledChromeSharingType(settings());
+        return CaptureProcessVisibility::settledChromeSharingType(
+            m_settings->current<CaptureSharingSettings>());
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
     m_modules = std::make_unique<ModuleResolver>();
@@ -1275,7 +1277,9 @@ std::vector<Command> AppDelegate::ownCommands()
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    const StatusMenuState state{settings(), BuildTarget::current()};
+    const StatusMenuState state{settings(), BuildTarget::current(),
+                                m_settings ? m_settings->current<CaptureSharingSettings>()
+                                           : CaptureSharingSettings{}};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
     m_shell->showPauseState(
         StatusMenu::pauseSummary(settings(), m_services.clock->now(), *m_services.localization));

@@ -11,6 +11,7 @@
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,6 +28,8 @@ class Localizer;
 struct StatusMenuState {
     AppSettings settings;
     BuildTarget target;
+    // Whether capture is left to the sibling product.
+    CaptureSharingSettings captureSharing;
 };
 
 struct StatusMenuEntry {

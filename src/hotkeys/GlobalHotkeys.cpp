@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "system/CaptureSharingSettings.h"
 #include "system/SiblingApp.h"
 
 #include <QPointer>
@@ -147,7 +148,7 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings
     // other application for nothing.
     m_offered[index(action)] = offered(action);
     bool condition = m_offered[index(action)];
-    if (row.capture) condition = condition && !SiblingApp::shouldYieldCapture(settings, m_target);
+    if (row.capture) condition = condition && !SiblingApp::shouldYieldCapture(m_captureSharing, m_target);
     if (action == HotkeyAction::pasteQueue) condition = condition && m_target.pasteQueueEnabled();
     const std::optional<GlobalHotkeyBinding>& binding = settings.*row.binding;
     if (condition && binding && hotkey_binding::isValid(*binding)) {
@@ -195,6 +196,15 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
         m_presentationDraw = settings.presentationDrawModifier;
     rebuildDoubleTaps(settings);
     Q_EMIT statusChanged();
+}
+
+void GlobalHotkeys::setCaptureSharing(const CaptureSharingSettings& sharing)
+{
+    if (sharing == m_captureSharing) return;
+    m_captureSharing = sharing;
+    if (!m_settings) return;
+    const AppSettings last = *m_settings;
+    registerFromSettings(last);
 }
 
 void GlobalHotkeys::rebuildDoubleTaps(const AppSettings& settings)

@@ -26,6 +26,7 @@
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -81,6 +82,9 @@ public:
     ~GlobalHotkeys() override;
 
     void registerFromSettings(const AppSettings& settings);
+    // Whether capture is left to the sibling product, which keeps the capture shortcuts from being
+    // grabbed (none of it until set). A change registers again from the last settings.
+    void setCaptureSharing(const CaptureSharingSettings& sharing);
 
     HotkeyStatus status(HotkeyAction action) const;
     // The shortcut that holds the keys of a taken one; none for a shortcut that is not taken.
@@ -117,6 +121,7 @@ private:
     GlobalKeyboardMonitor* m_keyboard;
     CommandRegistry& m_commands;
     BuildTarget m_target;
+    CaptureSharingSettings m_captureSharing;
     // The settings of the last registration, and which rows' commands were registered then.
     std::optional<AppSettings> m_settings;
     std::array<bool, 13> m_offered{};

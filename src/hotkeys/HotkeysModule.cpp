@@ -5,6 +5,7 @@
 #include "hotkeys/GlobalShortcutPlatform.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureSharingSettings.h"
 
 namespace tulvo {
 
@@ -22,6 +23,7 @@ void HotkeysModule::start()
     m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
         m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock), m_deps.clock);
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands);
+    m_hotkeys->setCaptureSharing(m_deps.settings.current<CaptureSharingSettings>());
     m_hotkeys->registerFromSettings(m_deps.settings.current());
 }
 
@@ -38,6 +40,10 @@ std::vector<Subscription> HotkeysModule::followSettings(SettingsService& setting
     for (const SettingsGroup group : {SettingsGroup::hotkeys, SettingsGroup::screenCapture})
         subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
             if (m_hotkeys) m_hotkeys->registerFromSettings(current);
+        }));
+    subscriptions.push_back(settings.subscribe<CaptureSharingSettings>(
+        [this](const CaptureSharingSettings&, const CaptureSharingSettings& current) {
+            if (m_hotkeys) m_hotkeys->setCaptureSharing(current);
         }));
     return subscriptions;
 }

@@ -90,24 +90,6 @@ struct AppSettings {
     std::optional<GlobalHotkeyBinding> captureTextHotkey;
     std::optional<GlobalHotkeyBinding> scrollCaptureHotkey;
     std::optional<GlobalHotkeyBinding> delayedScreenshotHotkey;
-    std::int64_t screenshotDelaySeconds = 5;
-    // The capture card is shown after a capture, in this corner, for this many seconds.
-    bool captureCardEnabled = true;
-    CaptureCardCorner captureCardCorner = CaptureCardCorner::bottomRight;
-    std::int64_t captureCardDismissSeconds = 10;
-    // Limit of the capture library; 0 means unlimited.
-    std::int64_t captureLibraryLimit = 0;
-    // Captures are left to the sibling product.
-    bool captureHandledBySiblingApp = false;
-    // The selection overlay snaps to interface elements.
-    bool screenshotElementSnap = true;
-    // Finished screenshots get a drop shadow.
-    bool screenshotDropShadow = false;
-    // The capture windows (card, toasts, toolbars) may show in other programs' captures.
-    bool captureProcessVisibleToOtherApps = false;
-    bool scrollCaptureAutoScroll = false;
-    // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
-    bool scrollCaptureForcePointerWarp = false;
     std::optional<GlobalHotkeyBinding> recordingHotkey = kDefaultRecordingHotkey;
     std::int64_t recordingFPS = 30;
     std::int64_t recordingGIFFPS = 10;
@@ -184,22 +166,6 @@ struct AppSettings {
     std::int64_t syncServerPort = 5432;
     QString syncServerDatabase;
     QString syncServerUser;
-    // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
-    std::optional<double> screenshotLoupeZoom;
-    // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
-    std::optional<QString> screenshotLastRegionGlobal;
-    // The overlay's hint panel stays hidden.
-    bool screenshotHintPanelHidden = false;
-    // The annotation editor's style memory and its recent colours, each in the encoded form the
-    // editor reads and writes (JSON); none: nothing remembered yet.
-    std::optional<QByteArray> annotationStyleDefaults;
-    std::optional<QByteArray> annotationRecentColors;
-    // The chosen capture save folder as bookmark data; none: the default folder.
-    std::optional<QByteArray> captureSaveFolderBookmark;
-    // The plain path of the save folder an older version kept, turned into a bookmark on first use.
-    std::optional<QString> captureSaveFolderLegacyPath;
-    // Moving a capture file to the trash no longer asks first.
-    bool captureDeleteSkipsConfirmation = false;
     // The application's own choice of when scroll bars show ("WhenScrolling"); none: the desktop's.
     std::optional<QString> scrollBarsShown;
     // Video previews start muted.

@@ -33,13 +33,6 @@ enum class SettingsGroup {
     screenCapture,
     // Automatic translation of copied text.
     translation,
-    // What the selection overlay remembers between sessions: the loupe's zoom, the last region and
-    // whether the hint panel is hidden.
-    overlay,
-    // The annotation editor's remembered styles and recent colours.
-    editor,
-    // Where captures are saved and whether moving one to the trash asks first.
-    captureFiles,
     // The shared kit's own choices: when lists show their scroll bars and whether video previews
     // start muted.
     interface,
@@ -64,9 +57,6 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::sound, u"sound"},
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},
-    {SettingsGroup::overlay, u"overlay"},
-    {SettingsGroup::editor, u"editor"},
-    {SettingsGroup::captureFiles, u"captureFiles"},
     {SettingsGroup::interface, u"interface"},
     {SettingsGroup::settingsWindow, u"settingsWindow"},
     {SettingsGroup::syncPublished, u"syncPublished"},

@@ -15,6 +15,7 @@
 #include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPlaces.h"
+#include "settings/SettingsService.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -318,5 +319,16 @@ void replaceSettingsRow(SettingsRow*& row, SettingsRow* fresh);
 // flips it to, and follows changes made elsewhere while the returned subscription lives.
 [[nodiscard]] Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings,
                                       const Setting<bool>& setting);
+
+// The same for a flag of an area's record.
+template <SettingsRecord R>
+[[nodiscard]] Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings, bool R::*member)
+{
+    toggle.setChecked(settings.current<R>().*member);
+    QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
+                     [&settings, member](bool on) { settings.set(member, on); });
+    return settings.subscribe<R>(
+        [&toggle, member](const R&, const R& current) { toggle.setChecked(current.*member); });
+}
 
 } // namespace tulvo

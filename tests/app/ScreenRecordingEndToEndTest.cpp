@@ -7,6 +7,7 @@
 
 #include "X11AppTest.h"
 #include "audiorecording/PrivatePulseServer.h"
+#include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "media/VideoThumbnailMaker.h"
@@ -125,12 +126,13 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
     if (HasFatalFailure()) return;
     if (const QString why = sound.start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    storeRecord<CaptureFileSettings>(
+        [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
     colour.setProcessChannelMode(QProcess::MergedChannels);
     colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
         << "the coloured window did not show";
     ASSERT_TRUE(startApplication([this](AppSettings& settings) {
-        settings.captureSaveFolderLegacyPath = saveFolder();
         settings.recordingCountdown = 0;
         settings.recordingCaptureSystemAudio = true;
         settings.recordingPauseHotkey = kPauseShortcut;

@@ -84,7 +84,7 @@ protected:
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     CommandRegistry commands;
-    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect};
+    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect, {}};
     QStringList ran;
     bool paused = false;
 };
@@ -201,7 +201,7 @@ TEST_F(StatusMenuTest, CaptureHandedToTheSiblingLeavesOutTheCaptureRowsInTheMain
 {
     const Subscription registered = commands.add(everyCommand());
     const auto has = [&](QStringView id) { return entryFor(menu(), id) != nullptr; };
-    state.settings.captureHandledBySiblingApp = true;
+    state.captureSharing.handledBySiblingApp = true;
     EXPECT_FALSE(has(tray_command::captureRegion));
     EXPECT_FALSE(has(tray_command::captureFullScreen));
     EXPECT_FALSE(has(tray_command::togglePresentation));
@@ -282,7 +282,7 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     pause.offerCommands(commands, *texts, cancelling);
     // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
-        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect, {}};
         return StatusMenu::entries(state, commands, *texts).front();
     };
     EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);

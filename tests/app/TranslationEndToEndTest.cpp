@@ -6,6 +6,7 @@
 // finds it as a user's. A single English word gets the offline dictionary's entry on its card.
 
 #include "X11AppTest.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "core/ModuleLoader.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/PrivateSessionBus.h"
@@ -226,7 +227,7 @@ protected:
 
     // The loopback engine after the on-device one, as an engine the user adds is listed (the card
     // passes over the on-device engine, which this system lacks), its key flagged as stored, German
-    // the target, and a region exactly the one dragged.
+    // the target; the region is exactly the one dragged once element snapping is off.
     void configure(AppSettings& settings) const
     {
         using namespace translation_end_to_end_detail;
@@ -240,7 +241,6 @@ protected:
         settings.translationTargetLanguage = u"de"_qs;
         settings.translationSecondaryLanguage = u"en"_qs;
         settings.translationLanguageHintDismissed = true;
-        settings.screenshotElementSnap = false;
     }
 
     // Shows `text` in the text window and waits until its letters are on the screen.
@@ -430,6 +430,7 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
     if (HasFatalFailure() || IsSkipped()) return;
     showText(u"HELLO WORLD"_qs);
     if (HasFatalFailure()) return;
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 
@@ -469,6 +470,7 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
     if (HasFatalFailure() || IsSkipped()) return;
     showText(u"house"_qs);
     if (HasFatalFailure()) return;
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 
@@ -490,6 +492,7 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
 TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
 {
     if (HasFatalFailure() || IsSkipped()) return;
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
     ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
         << failureContext().toStdString();
 

@@ -1,6 +1,7 @@
 #include "capturesettings/SettingsAudioPage.h"
 
 #include "audiorecording/AudioRecordingQuality.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/CaptureDevicePickers.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
@@ -85,14 +86,14 @@ TEST_F(SettingsAudioPageTest, EachControlStoresItsChoiceAndFollowsTheRecord)
     shown.systemAudioSwitch()->click();
     EXPECT_TRUE(record().audioRecordingCapturesSystemAudio);
     cardSwitch()->click();
-    EXPECT_FALSE(record().captureCardEnabled);
+    EXPECT_FALSE(settings.current<ScreenCaptureSettings>().cardEnabled);
 
     settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
         s.audioRecordingQuality = AudioRecordingQuality::voice;
         s.audioRecordingMaxMinutes = 120;
         s.audioRecordingCapturesSystemAudio = false;
-        s.captureCardEnabled = true;
     });
+    settings.set(&ScreenCaptureSettings::cardEnabled, true);
     EXPECT_EQ(shown.qualityPicker()->currentText(), text("audio.quality.voice"));
     EXPECT_EQ(shown.maxLengthPicker()->currentText(), minutes(120));
     EXPECT_FALSE(shown.systemAudioSwitch()->isChecked());

@@ -39,17 +39,6 @@ TEST(AppSettingsTest, DefaultRecord)
                        &AppSettings::presentationHotkey, &AppSettings::presentationAnnotateHotkey,
                        &AppSettings::pasteQueueHotkey})
         EXPECT_EQ(d.*field, std::nullopt);
-    EXPECT_EQ(d.screenshotDelaySeconds, 5);
-    EXPECT_TRUE(d.captureCardEnabled);
-    EXPECT_EQ(d.captureCardCorner, CaptureCardCorner::bottomRight);
-    EXPECT_EQ(d.captureCardDismissSeconds, 10);
-    EXPECT_EQ(d.captureLibraryLimit, 0);
-    EXPECT_FALSE(d.captureHandledBySiblingApp);
-    EXPECT_TRUE(d.screenshotElementSnap);
-    EXPECT_FALSE(d.screenshotDropShadow);
-    EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
-    EXPECT_FALSE(d.scrollCaptureAutoScroll);
-    EXPECT_FALSE(d.scrollCaptureForcePointerWarp);
     EXPECT_EQ(d.recordingHotkey, (GlobalHotkeyBinding{19, 4608}));
     EXPECT_EQ(d.recordingFPS, 30);
     EXPECT_EQ(d.recordingGIFFPS, 10);

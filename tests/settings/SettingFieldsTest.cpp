@@ -60,7 +60,6 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
         toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
         toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
         toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
-        toChanged(setting::screenshotLoupeZoom), toChanged(setting::annotationStyleDefaults),
     };
     std::vector<std::string> written;
     for (const SetCase& c : cases) {
