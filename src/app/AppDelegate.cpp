@@ -567,7 +567,7 @@ bool AppDelegate::makeModules()
     if (m_modules || !m_capture || !m_paste) return true;
     m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
         return CaptureProcessVisibility::settledChromeSharingType(
-            m_settings->current<CaptureSharingSettings>());
+            m_settings ? m_settings->current<CaptureSharingSettings>() : CaptureSharingSettings{});
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
     m_modules = std::make_unique<ModuleResolver>();
