@@ -67,7 +67,6 @@
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -84,6 +83,8 @@
 #include "sync/SyncModule.h"
 #include "sync/SyncSettings.h"
 #include "syncsettings/SyncSettingsModule.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
@@ -592,7 +593,7 @@ bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
     m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
-        return CaptureProcessVisibility::settledChromeSharingType(settings());
+        return CaptureProcessVisibility::settledChromeSharingType(recordIn<CaptureSharingSettings>(m_settings));
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
     m_modules = std::make_unique<ModuleResolver>();
@@ -1301,7 +1302,8 @@ std::vector<Command> AppDelegate::ownCommands()
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    const StatusMenuState state{settings(), BuildTarget::current(), m_settings->current<HotkeySettings>()};
+    const StatusMenuState state{settings(), BuildTarget::current(), recordIn<HotkeySettings>(m_settings),
+                                recordIn<CaptureSharingSettings>(m_settings)};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
     m_shell->showPauseState(StatusMenu::pauseSummary(recordIn<ClipboardCaptureSettings>(m_settings),
                                                      m_services.clock->now(), *m_services.localization));

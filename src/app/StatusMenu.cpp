@@ -117,7 +117,7 @@ std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state,
 {
     const auto rows = [&](const Group& group) { return entriesOf(group, state, commands, texts); };
     std::vector<StatusMenuEntry> capture;
-    if (!SiblingApp::shouldYieldCapture(state.settings, state.target)) capture = rows(captureRows());
+    if (!SiblingApp::shouldYieldCapture(state.captureSharing, state.target)) capture = rows(captureRows());
 
     // While paused the menu offers resuming; else the pause submenu.
     std::vector<StatusMenuEntry> closing;

@@ -13,6 +13,7 @@
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,6 +32,8 @@ struct StatusMenuState {
     BuildTarget target;
     // The shortcuts shown beside the rows.
     HotkeySettings shortcuts;
+    // Whether capture is left to the sibling product.
+    CaptureSharingSettings captureSharing;
 };
 
 struct StatusMenuEntry {

@@ -2,6 +2,7 @@
 
 #include "audiorecording/AudioDiscardAsking.h"
 #include "audiorecording/AudioRecordingSettings.h"
+#include "capture/CaptureFileSettings.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "recordingtargets/RecordingDestination.h"
@@ -182,7 +183,8 @@ void AudioRecordingController::stop(Ending ending)
 
     // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
     m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
-    const std::optional<QByteArray> bookmark = m_deps.settings.current().captureSaveFolderBookmark;
+    const std::optional<QByteArray> bookmark =
+        m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
     const QString fileName = RecordingDestination::audioFileName(
         dateAt(m_deps.clock->now()), QString::fromLatin1(kDeliveredExtension), QTimeZone::systemTimeZone());
     auto delivered = m_lifetime.bind(

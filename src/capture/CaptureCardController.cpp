@@ -2,6 +2,7 @@
 
 #include "capture/CaptureCardDrag.h"
 #include "capture/CaptureCardGeometry.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -288,9 +289,10 @@ CaptureCardController::~CaptureCardController()
 
 std::optional<CaptureCardHandle> CaptureCardController::show(const CaptureCardItem& item,
                                                              const AppSettings& settings,
+                                                             const ScreenCaptureSettings& cardSettings,
                                                              const std::optional<CaptureCardScreen>& screen)
 {
-    if (!settings.captureCardEnabled) return std::nullopt;
+    if (!cardSettings.cardEnabled) return std::nullopt;
     ControllerState& state = *m_state;
 
     std::optional<CaptureCardScreen> target = screen;
@@ -313,7 +315,7 @@ std::optional<CaptureCardHandle> CaptureCardController::show(const CaptureCardIt
     card->panel = state.desktop->makePanel();
     state.cards.push_back(card);
     card->panel->setColorScheme(preferredColorScheme(settings.appearanceMode));
-    state.currentCorner = settings.captureCardCorner;
+    state.currentCorner = cardSettings.cardCorner;
     state.currentScreen = target ? std::optional(target->name) : std::nullopt;
     state.render(item, card, settings);
 
@@ -326,7 +328,7 @@ std::optional<CaptureCardHandle> CaptureCardController::show(const CaptureCardIt
     card->panel->animate(capture_card_detail::kSlideInSeconds, CaptureCardAnimationCurve::easeOut, resting,
                          1.0, {});
     state.layout(state.currentCorner, visibleFrame, true);
-    state.scheduleAutoHide(card, double(settings.captureCardDismissSeconds));
+    state.scheduleAutoHide(card, double(cardSettings.cardDismissSeconds));
     return CaptureCardHandle(m_state, card);
 }
 

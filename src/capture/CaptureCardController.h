@@ -34,6 +34,7 @@ struct Card;
 } // namespace capture_card_detail
 class SettingsService;
 struct AppSettings;
+struct ScreenCaptureSettings;
 
 // One shown card, for updating or closing it later. Does nothing once the card or the controller is
 // gone. Copies refer to the same card.
@@ -74,9 +75,11 @@ public:
     CaptureCardController(const CaptureCardController&) = delete;
     CaptureCardController& operator=(const CaptureCardController&) = delete;
 
-    // Shows a card for `item` on `screen` (none: the screen under the pointer, else the primary one).
-    // None when the settings turn cards off.
+    // Shows a card for `item` on `screen` (none: the screen under the pointer, else the primary one),
+    // in the colours of `settings`, in the corner and for the time `card` gives. None when `card`
+    // turns cards off.
     std::optional<CaptureCardHandle> show(const CaptureCardItem& item, const AppSettings& settings,
+                                          const ScreenCaptureSettings& card,
                                           const std::optional<CaptureCardScreen>& screen = std::nullopt);
     // Takes every card away.
     void dismiss(bool animated);

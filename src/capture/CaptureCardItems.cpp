@@ -1,5 +1,6 @@
 #include "capture/CaptureCardItems.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "core/UTI.h"
@@ -83,13 +84,14 @@ std::optional<CaptureCardScreen> CaptureCardItems::screenForCard(const CaptureDe
 void CaptureCardItems::presentCaptureCard(const CaptureDelivery& delivery)
 {
     const AppSettings settings = m_deps.settings.current();
-    if (!settings.captureCardEnabled) return;
+    const ScreenCaptureSettings cardSettings = m_deps.settings.current<ScreenCaptureSettings>();
+    if (!cardSettings.cardEnabled) return;
     auto box = std::make_shared<CaptureCardHandleBox>();
     auto item = makeCardItem(delivery, [box] {
         if (box->handle) box->handle->dismiss();
     });
     if (!item) return;
-    box->handle = m_deps.cards.show(*item, settings, screenForCard(delivery));
+    box->handle = m_deps.cards.show(*item, settings, cardSettings, screenForCard(delivery));
     if (!box->handle) return;
     const auto png = delivery.imageData();
     if (png && isWorthRecognizing(item->image)) recognizeTextForCard(*png, *item, *box->handle, settings);

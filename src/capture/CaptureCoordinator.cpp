@@ -7,6 +7,7 @@
 #include "capture/CaptureFeedback.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureOutputSink.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenListing.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "core/BackgroundExecutor.h"
@@ -387,7 +388,8 @@ void CaptureCoordinator::grabRegion(double extraDelay)
 
 void CaptureCoordinator::captureRegionAfterDelay(std::optional<std::int64_t> seconds)
 {
-    const std::int64_t value = seconds.value_or(m_deps.settings.current().screenshotDelaySeconds);
+    const std::int64_t value =
+        seconds.value_or(m_deps.settings.current<ScreenCaptureSettings>().screenshotDelaySeconds);
     if (value < 1) {
         captureRegion(0);
         return;
@@ -572,7 +574,7 @@ void CaptureCoordinator::deliverScrollCapture(const ScrollCaptureOutcome& outcom
         m_deps.feedback.showToast(m_deps.texts.text(kScrollEmptyKey), kToastSeconds);
         return;
     }
-    if (ScreenshotDropShadow::isEnabled(m_deps.settings.current())) {
+    if (ScreenshotDropShadow::isEnabled(m_deps.settings.current<ScreenCaptureSettings>())) {
         finishPicture(*outcome.png, QImage(), outcome.scale,
                       [this](const QByteArray& png, const QImage& picture) {
                           deliver(png, AnnotationAction::copy, picture);
@@ -631,7 +633,8 @@ void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
     const AnnotationResult::Finished& finished = *result.finished;
     const AnnotationAction action = finished.action;
     const bool shadow = ScreenshotDropShadow::applies(
-        action, ScreenshotDropShadow::isEnabled(m_deps.settings.current()), freshCapture);
+        action, ScreenshotDropShadow::isEnabled(m_deps.settings.current<ScreenCaptureSettings>()),
+        freshCapture);
     if (!shadow && !finished.png.isEmpty()) {
         deliver(finished.png, action, finished.picture, pinFrame);
         return;
@@ -779,7 +782,8 @@ void CaptureCoordinator::annotate(const QImage& image, double scale, bool transl
     auto prepareSave = m_lifetime.bind(
         [this, freshCapture, scale](const QByteArray& png, std::function<void(const QByteArray&)> done) {
             const bool shadow = ScreenshotDropShadow::applies(
-                AnnotationAction::save, ScreenshotDropShadow::isEnabled(m_deps.settings.current()),
+                AnnotationAction::save,
+                ScreenshotDropShadow::isEnabled(m_deps.settings.current<ScreenCaptureSettings>()),
                 freshCapture);
             if (!shadow) {
                 done(png);

@@ -149,7 +149,7 @@ public:
     // Each opens a still capture session; while a session runs they answer busy instead.
     // A region to copy, save or mark up.
     void captureRegion(double extraDelay);
-    // A countdown of `seconds` (none: the settings' screenshotDelaySeconds) over the screen under
+    // A countdown of `seconds` (none: ScreenCaptureSettings::screenshotDelaySeconds) over the screen under
     // the pointer, then a region capture; below 1 second, a region capture at once. A countdown
     // already running is cancelled first (and its session with it).
     void captureRegionAfterDelay(std::optional<std::int64_t> seconds = std::nullopt);

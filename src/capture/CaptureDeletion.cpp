@@ -1,5 +1,6 @@
 #include "capture/CaptureDeletion.h"
 
+#include "capture/CaptureFileSettings.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
@@ -32,9 +33,9 @@ CaptureDeletion::CaptureDeletion(const SecurityScopedFileAccess& fileAccess, Bac
 {
 }
 
-bool CaptureDeletion::isConfirmationSuppressed(const AppSettings& settings)
+bool CaptureDeletion::isConfirmationSuppressed(const CaptureFileSettings& settings)
 {
-    return settings.captureDeleteSkipsConfirmation;
+    return settings.deleteSkipsConfirmation;
 }
 
 CaptureDeletion::Confirmation CaptureDeletion::confirmation(const std::vector<QUrl>& files) const
@@ -58,16 +59,14 @@ void CaptureDeletion::trash(const std::vector<QUrl>& files, Confirming& asker, S
         completion(false);
         return;
     }
-    if (isConfirmationSuppressed(settings.current())) {
+    if (isConfirmationSuppressed(settings.current<CaptureFileSettings>())) {
         moveToTrash(files, std::move(completion));
         return;
     }
     asker.confirm(confirmation(files),
                   m_lifetime.bind([this, files, &settings, completion = std::move(completion)](Reply reply) {
                       if (reply.suppressFutureConfirmations)
-                          settings.update(SettingsGroup::captureFiles, [](AppSettings& changed) {
-                              changed.captureDeleteSkipsConfirmation = true;
-                          });
+                          settings.set(&CaptureFileSettings::deleteSkipsConfirmation, true);
                       if (reply.trash)
                           moveToTrash(files, completion);
                       else

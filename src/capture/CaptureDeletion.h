@@ -1,7 +1,7 @@
 #pragma once
 
 // Moves capture files to the desktop's trash when the user asks, after a confirmation that the user
-// can turn off once and for all (the setting `captureDeleteSkipsConfirmation`). The
+// can turn off once and for all (the setting CaptureFileSettings::deleteSkipsConfirmation). The
 // capture card's delete action uses it for the card's file.
 //
 // The confirmation itself is a dialog of the view that asks (a sheet on its window when that is
@@ -24,7 +24,7 @@ class Localizer;
 class MainQueue;
 class SecurityScopedFileAccess;
 class SettingsService;
-struct AppSettings;
+struct CaptureFileSettings;
 
 class CaptureDeletion {
 public:
@@ -88,7 +88,7 @@ public:
     void trashWithoutAsking(const std::vector<QUrl>& files, Completion completion);
 
     // Whether the confirmation is turned off.
-    static bool isConfirmationSuppressed(const AppSettings& settings);
+    static bool isConfirmationSuppressed(const CaptureFileSettings& settings);
 
     // The confirmation for these files.
     Confirmation confirmation(const std::vector<QUrl>& files) const;

@@ -1,5 +1,7 @@
 #include "capture/CaptureSaveFolder.h"
 
+#include "capture/CaptureFileSettings.h"
+
 #include "diagnostics/TulvoLog.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
@@ -83,11 +85,11 @@ std::expected<QUrl, CaptureFolderError> CaptureSaveFolder::createdDefaultURL() c
 
 void CaptureSaveFolder::migrateLegacyPathIfNeeded(SettingsService& settings) const
 {
-    const AppSettings& current = settings.current();
-    const std::optional<QString>& legacy = current.captureSaveFolderLegacyPath;
+    const CaptureFileSettings& current = settings.current<CaptureFileSettings>();
+    const std::optional<QString>& legacy = current.saveFolderLegacyPath;
     // An empty path is left as it is: it names nothing to migrate.
     if (!legacy || legacy->isEmpty()) return;
-    std::optional<QByteArray> bookmark = current.captureSaveFolderBookmark;
+    std::optional<QByteArray> bookmark = current.saveFolderBookmark;
     const QUrl folder = QUrl::fromLocalFile(capture_save_folder_detail::expandedHome(*legacy));
     if (!bookmark) {
         bookmark = m_bookmarks->makeBookmark(folder);
@@ -97,22 +99,22 @@ void CaptureSaveFolder::migrateLegacyPathIfNeeded(SettingsService& settings) con
                             QStringLiteral(" folder ") + folder.toLocalFile() +
                             QStringLiteral(" to a bookmark"));
     }
-    settings.update(SettingsGroup::captureFiles, [&bookmark](AppSettings& changed) {
-        changed.captureSaveFolderBookmark = bookmark;
-        changed.captureSaveFolderLegacyPath.reset();
+    settings.update<CaptureFileSettings>([&bookmark](CaptureFileSettings& changed) {
+        changed.saveFolderBookmark = bookmark;
+        changed.saveFolderLegacyPath.reset();
     });
 }
 
 bool CaptureSaveFolder::hasCustomFolder(SettingsService& settings) const
 {
     migrateLegacyPathIfNeeded(settings);
-    return settings.current().captureSaveFolderBookmark.has_value();
+    return settings.current<CaptureFileSettings>().saveFolderBookmark.has_value();
 }
 
 QUrl CaptureSaveFolder::configuredURL(SettingsService& settings) const
 {
     migrateLegacyPathIfNeeded(settings);
-    if (const std::optional<QByteArray>& data = settings.current().captureSaveFolderBookmark) {
+    if (const std::optional<QByteArray>& data = settings.current<CaptureFileSettings>().saveFolderBookmark) {
         if (const auto resolved = m_bookmarks->resolve(*data)) return resolved->url;
     }
     return defaultURL();
@@ -127,18 +129,18 @@ bool CaptureSaveFolder::setFolder(const QUrl& folder, SettingsService& settings)
                         folder.toLocalFile() + QStringLiteral("; keeping previous choice"));
         return false;
     }
-    settings.update(SettingsGroup::captureFiles, [&data](AppSettings& changed) {
-        changed.captureSaveFolderBookmark = data;
-        changed.captureSaveFolderLegacyPath.reset();
+    settings.update<CaptureFileSettings>([&data](CaptureFileSettings& changed) {
+        changed.saveFolderBookmark = data;
+        changed.saveFolderLegacyPath.reset();
     });
     return true;
 }
 
 void CaptureSaveFolder::reset(SettingsService& settings) const
 {
-    settings.update(SettingsGroup::captureFiles, [](AppSettings& changed) {
-        changed.captureSaveFolderBookmark.reset();
-        changed.captureSaveFolderLegacyPath.reset();
+    settings.update<CaptureFileSettings>([](CaptureFileSettings& changed) {
+        changed.saveFolderBookmark.reset();
+        changed.saveFolderLegacyPath.reset();
     });
 }
 
@@ -174,7 +176,7 @@ CaptureSaveFolder::beginAccess(SettingsService* settings) const
 {
     if (!settings) return beginAccess(std::optional<QByteArray>());
     migrateLegacyPathIfNeeded(*settings);
-    const std::optional<QByteArray> opened = settings->current().captureSaveFolderBookmark;
+    const std::optional<QByteArray> opened = settings->current<CaptureFileSettings>().saveFolderBookmark;
     auto access = beginAccess(opened);
     if (access && access->renewedBookmark) keepRenewed(*opened, *access->renewedBookmark, *settings);
     return access;
@@ -183,8 +185,8 @@ CaptureSaveFolder::beginAccess(SettingsService* settings) const
 void CaptureSaveFolder::keepRenewed(const QByteArray& opened, const QByteArray& renewed,
                                     SettingsService& settings)
 {
-    settings.update(SettingsGroup::captureFiles, [&](AppSettings& changed) {
-        if (changed.captureSaveFolderBookmark == opened) changed.captureSaveFolderBookmark = renewed;
+    settings.update<CaptureFileSettings>([&](CaptureFileSettings& changed) {
+        if (changed.saveFolderBookmark == opened) changed.saveFolderBookmark = renewed;
     });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // The folder that saved screenshots and finished recordings go into. The user may choose one; the
-// choice is kept in the settings as bookmark data (`captureSaveFolderBookmark`, so a folder that is
-// moved or replaced is noticed), and a plain path stored by older versions
-// (`captureSaveFolderLegacyPath`) is turned into a bookmark the first time the setting is read. With nothing
-// chosen, or when the chosen folder cannot be used, captures go to the default folder: the product's folder
-// inside the user's Pictures folder.
+// choice is kept in the settings as bookmark data (CaptureFileSettings::saveFolderBookmark, so a folder that
+// is moved or replaced is noticed), and a plain path stored by older versions
+// (CaptureFileSettings::saveFolderLegacyPath) is turned into a bookmark the first time the setting is read.
+// With nothing chosen, or when the chosen folder cannot be used, captures go to the default folder: the
+// product's folder inside the user's Pictures folder.
 //
 // Problems with the chosen folder go to the system log as single "[Tulvo] " lines (TulvoLog).
 //

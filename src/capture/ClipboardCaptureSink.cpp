@@ -1,5 +1,6 @@
 #include "capture/ClipboardCaptureSink.h"
 
+#include "capture/CaptureFileSettings.h"
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureSaveFolder.h"
 #include "core/ContentHash.h"
@@ -118,7 +119,7 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         std::optional<QByteArray> bookmark;
         if (m_saveFolderSettings) {
             m_saveFolder->migrateLegacyPathIfNeeded(*m_saveFolderSettings);
-            bookmark = m_saveFolderSettings->current().captureSaveFolderBookmark;
+            bookmark = m_saveFolderSettings->current<CaptureFileSettings>().saveFolderBookmark;
         }
         auto renewed = std::make_shared<std::optional<QByteArray>>();
         ingest(

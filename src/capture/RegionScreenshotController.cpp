@@ -12,8 +12,9 @@
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localizer.h"
 #include "platform/WindowImageCapturing.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QRectF>
 
@@ -412,8 +413,9 @@ std::uint64_t RegionScreenshotController::presentOverlays(
         if (m_outcomes) m_outcomes->textRegionPicked(image);
     });
 
-    const bool settledVisible = CaptureProcessVisibility::settledChromeSharingType(
-                                    m_deps.settings.current()) == CaptureSharingType::readOnly;
+    const bool settledVisible =
+        CaptureProcessVisibility::settledChromeSharingType(
+            m_deps.settings.current<CaptureSharingSettings>()) == CaptureSharingType::readOnly;
     for (const CaptureScreen& screen : surroundings.screens) {
         const auto frozen = preFrozen.find(screen.displayID);
         std::optional<QImage> image;
@@ -538,8 +540,9 @@ void RegionScreenshotController::attachEarlyCapture(const CapturedDisplay& displ
 
 void RegionScreenshotController::attachCaptures(const std::vector<CapturedDisplay>& displays)
 {
-    const bool settledVisible = CaptureProcessVisibility::settledChromeSharingType(
-                                    m_deps.settings.current()) == CaptureSharingType::readOnly;
+    const bool settledVisible =
+        CaptureProcessVisibility::settledChromeSharingType(
+            m_deps.settings.current<CaptureSharingSettings>()) == CaptureSharingType::readOnly;
     std::set<std::uint32_t> attached;
     for (const CapturedDisplay& display : displays) {
         const std::uint32_t number = display.screen.displayID;

@@ -1,9 +1,9 @@
 #include "capture/ScreenshotDropShadow.h"
 
 #include "annotation/DropShadowDecorator.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenListing.h"
 #include "core/Clock.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QLocale>
@@ -24,15 +24,14 @@ QString decimal(double value)
 
 } // namespace
 
-bool isEnabled(const AppSettings& settings)
+bool isEnabled(const ScreenCaptureSettings& settings)
 {
-    return settings.screenshotDropShadow;
+    return settings.dropShadow;
 }
 
 void setEnabled(bool enabled, SettingsService& settings)
 {
-    settings.update(SettingsGroup::screenCapture,
-                    [enabled](AppSettings& record) { record.screenshotDropShadow = enabled; });
+    settings.set(&ScreenCaptureSettings::dropShadow, enabled);
 }
 
 bool applies(AnnotationAction action, bool enabled, bool freshCapture)

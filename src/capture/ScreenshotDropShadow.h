@@ -1,7 +1,7 @@
 #pragma once
 
-// The optional drop shadow around finished screenshots: the switch (`screenshotDropShadow` of the
-// settings record, off by default), when it applies, the pixel density to draw it at, and the
+// The optional drop shadow around finished screenshots: the switch (ScreenCaptureSettings::dropShadow, off
+// by default), when it applies, the pixel density to draw it at, and the
 // decoration itself with the line it leaves in the screenshot diagnostics.
 //
 // Everything here is free of state; decorate() and decorateTimed() may run on any thread.
@@ -20,14 +20,14 @@ namespace tulvo {
 class Clock;
 class ScreenListing;
 class SettingsService;
-struct AppSettings;
+struct ScreenCaptureSettings;
 
 namespace ScreenshotDropShadow {
 
 // The density used when no display can say.
 inline constexpr double kFallbackScale = 2.0;
 
-bool isEnabled(const AppSettings& settings);
+bool isEnabled(const ScreenCaptureSettings& settings);
 void setEnabled(bool enabled, SettingsService& settings);
 
 // Only a fresh capture that is copied or saved gets the shadow, and only with the switch on: a pinned

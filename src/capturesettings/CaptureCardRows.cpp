@@ -1,8 +1,7 @@
 #include "capturesettings/CaptureCardRows.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "localization/Localization.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsRootView.h"
@@ -40,18 +39,18 @@ QComboBox* cornerPicker(SettingsService& settings, const Localizer& texts)
     picker->setObjectName(QString::fromLatin1(capture_card_rows::kCornerPickerName));
     for (CaptureCardCorner corner : kAllCaptureCardCorners)
         picker->addItem(texts.string(QStringLiteral("card.corner.") + rawName(corner)), rawName(corner));
-    const auto show = [picker](const AppSettings& record) {
+    const auto show = [picker](const ScreenCaptureSettings& record) {
         const QSignalBlocker quiet(picker);
-        settingskit::selectData(*picker, rawName(record.captureCardCorner));
+        settingskit::selectData(*picker, rawName(record.cardCorner));
     };
-    show(settings.current());
+    show(settings.current<ScreenCaptureSettings>());
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
         if (const auto corner = fromRaw<CaptureCardCorner>(picker->itemData(index).toString()))
-            settings.set(setting::captureCardCorner, *corner);
+            settings.set(&ScreenCaptureSettings::cardCorner, *corner);
     });
     keep(*picker,
-         settings.subscribe(setting::captureCardCorner.group,
-                            [show](const AppSettings&, const AppSettings& current) { show(current); }));
+         settings.subscribe<ScreenCaptureSettings>(
+             [show](const ScreenCaptureSettings&, const ScreenCaptureSettings& current) { show(current); }));
     return picker;
 }
 
@@ -64,17 +63,17 @@ QComboBox* dismissPicker(SettingsService& settings, const Localizer& texts)
                                      : texts.text(QStringLiteral("card.dismiss.seconds"), seconds),
                         QVariant::fromValue<qlonglong>(seconds));
     }
-    const auto show = [picker](const AppSettings& record) {
+    const auto show = [picker](const ScreenCaptureSettings& record) {
         const QSignalBlocker quiet(picker);
-        settingskit::selectData(*picker, QVariant::fromValue<qlonglong>(record.captureCardDismissSeconds));
+        settingskit::selectData(*picker, QVariant::fromValue<qlonglong>(record.cardDismissSeconds));
     };
-    show(settings.current());
+    show(settings.current<ScreenCaptureSettings>());
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &settings](int index) {
-        settings.set(setting::captureCardDismissSeconds, picker->itemData(index).toLongLong());
+        settings.set(&ScreenCaptureSettings::cardDismissSeconds, picker->itemData(index).toLongLong());
     });
     keep(*picker,
-         settings.subscribe(setting::captureCardDismissSeconds.group,
-                            [show](const AppSettings&, const AppSettings& current) { show(current); }));
+         settings.subscribe<ScreenCaptureSettings>(
+             [show](const ScreenCaptureSettings&, const ScreenCaptureSettings& current) { show(current); }));
     return picker;
 }
 
@@ -91,7 +90,7 @@ SettingsRow* captureCardToggleRow(SettingsRootView& root, QWidget* parent)
     SettingsRow* row =
         SettingsRow::make(settingskit::localized(texts, "card.enabled"), toggle,
                           {settingskit::localized(texts, "card.enabled.desc"), false, {}, {}}, parent);
-    card_detail::keep(*toggle, bindSwitch(*toggle, settings, setting::captureCardEnabled));
+    card_detail::keep(*toggle, bindSwitch(*toggle, settings, &ScreenCaptureSettings::cardEnabled));
     return row;
 }
 
@@ -118,11 +117,12 @@ SettingsGroupView* captureCardGroup(SettingsRootView& root, QWidget* parent)
                                         {settingskit::localized(texts, "card.dismiss.desc"), false, {}, {}}));
     group->addRow(whileOn, false);
 
-    whileOn->setVisible(settings.current().captureCardEnabled);
-    card_detail::keep(*whileOn, settings.subscribe(setting::captureCardEnabled.group,
-                                                   [whileOn](const AppSettings&, const AppSettings& current) {
-                                                       whileOn->setVisible(current.captureCardEnabled);
-                                                   }));
+    whileOn->setVisible(settings.current<ScreenCaptureSettings>().cardEnabled);
+    card_detail::keep(*whileOn,
+                      settings.subscribe<ScreenCaptureSettings>(
+                          [whileOn](const ScreenCaptureSettings&, const ScreenCaptureSettings& current) {
+                              whileOn->setVisible(current.cardEnabled);
+                          }));
     return group;
 }
 

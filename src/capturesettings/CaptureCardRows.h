@@ -1,7 +1,7 @@
 #pragma once
 
 // The capture card's settings: the row with the switch that turns the card on or off (shared by the
-// screenshot, recording and audio pages, all bound to the one `captureCardEnabled`), and the
+// screenshot, recording and audio pages, all bound to the one ScreenCaptureSettings::cardEnabled), and the
 // screenshot page's capture card group, which adds the corner and the dismiss-time pickers while the
 // card is on. Both follow the settings record while they live, so a switch flipped on one page shows
 // on the others. Main thread.
@@ -26,8 +26,8 @@ inline constexpr auto kCornerPickerName = "captureCardCornerPicker";
 inline constexpr auto kDismissPickerName = "captureCardDismissPicker";
 } // namespace capture_card_rows
 
-// The "card.enabled" row; its switch (a SettingsSwitch named kSwitchName) writes captureCardEnabled
-// and shows every later change of it.
+// The "card.enabled" row; its switch (a SettingsSwitch named kSwitchName) writes
+// ScreenCaptureSettings::cardEnabled and shows every later change of it.
 SettingsRow* captureCardToggleRow(SettingsRootView& root, QWidget* parent = nullptr);
 
 // The group (anchor captureCard): the toggle row, then, only while the card is on, the corner row and

@@ -1,5 +1,6 @@
 #include "capturesettings/SettingsScreenshotPage.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "capturesettings/CaptureSettingsRequests.h"
@@ -7,6 +8,8 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -42,16 +45,16 @@ class ScreenshotDropShadowToggle final : public SettingsSwitch {
 public:
     explicit ScreenshotDropShadowToggle(SettingsService& settings) : m_settings(settings)
     {
-        setChecked(settings.current().screenshotDropShadow);
+        setChecked(settings.current<ScreenCaptureSettings>().dropShadow);
         connect(this, &QAbstractButton::clicked, this,
-                [this](bool on) { m_settings.set(setting::screenshotDropShadow, on); });
+                [this](bool on) { m_settings.set(&ScreenCaptureSettings::dropShadow, on); });
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         SettingsSwitch::showEvent(event);
-        setChecked(m_settings.current().screenshotDropShadow);
+        setChecked(m_settings.current<ScreenCaptureSettings>().dropShadow);
     }
 
 private:
@@ -64,9 +67,10 @@ class ScreenshotHintPanelToggle final : public SettingsSwitch {
 public:
     explicit ScreenshotHintPanelToggle(SettingsService& settings)
     {
-        setChecked(!settings.current().screenshotHintPanelHidden);
-        connect(this, &QAbstractButton::clicked, this,
-                [&settings](bool visible) { settings.set(setting::screenshotHintPanelHidden, !visible); });
+        setChecked(!settings.current<ScreenshotOverlaySettings>().hintPanelHidden);
+        connect(this, &QAbstractButton::clicked, this, [&settings](bool visible) {
+            settings.set(&ScreenshotOverlaySettings::hintPanelHidden, !visible);
+        });
     }
 };
 
@@ -98,13 +102,12 @@ SettingsScreenshotPage::SettingsScreenshotPage(SettingsRootView& root, CaptureSe
                 previous.translateRegion != current.translateRegion)
                 refreshShortcutRows();
         }));
-    m_subscriptions->all.push_back(
-        settings.subscribe(setting::screenshotDelaySeconds.group,
-                           [this](const AppSettings& previous, const AppSettings& current) {
-                               if (previous.screenshotDelaySeconds != current.screenshotDelaySeconds ||
-                                   previous.captureLibraryLimit != current.captureLibraryLimit)
-                                   refreshPickers();
-                           }));
+    m_subscriptions->all.push_back(settings.subscribe<ScreenCaptureSettings>(
+        [this](const ScreenCaptureSettings& previous, const ScreenCaptureSettings& current) {
+            if (previous.screenshotDelaySeconds != current.screenshotDelaySeconds ||
+                previous.libraryLimit != current.libraryLimit)
+                refreshPickers();
+        }));
 }
 
 SettingsScreenshotPage::~SettingsScreenshotPage() = default;
@@ -158,7 +161,7 @@ void SettingsScreenshotPage::buildScreenshotGroup()
         m_elementSnap = new SettingsSwitch;
         m_elementSnap->setAccessibleName(settingskit::localized(texts, "screenshot.elementSnap"));
         m_subscriptions->all.push_back(
-            bindSwitch(*m_elementSnap, deps.settings, setting::screenshotElementSnap));
+            bindSwitch(*m_elementSnap, deps.settings, &ScreenCaptureSettings::elementSnap));
         m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "screenshot.elementSnap"),
                                                     m_elementSnap,
                                                     described(texts, "screenshot.elementSnap.desc")));
@@ -179,7 +182,7 @@ void SettingsScreenshotPage::buildScreenshotGroup()
         m_autoScroll = new SettingsSwitch;
         m_autoScroll->setAccessibleName(settingskit::localized(texts, "scroll.settings.auto"));
         m_subscriptions->all.push_back(
-            bindSwitch(*m_autoScroll, deps.settings, setting::scrollCaptureAutoScroll));
+            bindSwitch(*m_autoScroll, deps.settings, &ScrollCaptureSettings::autoScroll));
         m_screenshotGroup->addRow(SettingsRow::make(settingskit::localized(texts, "scroll.settings.auto"),
                                                     m_autoScroll,
                                                     described(texts, "scroll.settings.auto.desc")));
@@ -197,7 +200,8 @@ void SettingsScreenshotPage::buildDelayGroup()
     for (std::int64_t seconds : kDelayChoices)
         m_delay->addItem(countText(texts, "capture.delay.seconds", seconds), qlonglong(seconds));
     connect(m_delay, &QComboBox::activated, this, [this](int index) {
-        m_root.deps().settings.set(setting::screenshotDelaySeconds, m_delay->itemData(index).toLongLong());
+        m_root.deps().settings.set(&ScreenCaptureSettings::screenshotDelaySeconds,
+                                   m_delay->itemData(index).toLongLong());
     });
     group->addRow(SettingsRow::make(settingskit::localized(texts, "capture.delay"), m_delay,
                                     described(texts, "capture.delay.desc")));
@@ -217,7 +221,7 @@ void SettingsScreenshotPage::buildSaveFolderGroup(CaptureSettingsRequests& reque
         for (std::int64_t limit : kLibraryLimitChoices)
             m_libraryLimit->addItem(countText(texts, "library.limit.count", limit), qlonglong(limit));
         connect(m_libraryLimit, &QComboBox::activated, this, [this](int index) {
-            m_root.deps().settings.set(setting::captureLibraryLimit,
+            m_root.deps().settings.set(&ScreenCaptureSettings::libraryLimit,
                                        m_libraryLimit->itemData(index).toLongLong());
         });
         m_saveFolderGroup->addRow(SettingsRow::make(settingskit::localized(texts, "library.limit"),
@@ -248,9 +252,9 @@ void SettingsScreenshotPage::refreshShortcutRows()
 
 void SettingsScreenshotPage::refreshPickers()
 {
-    const AppSettings& record = m_root.deps().settings.current();
+    const ScreenCaptureSettings& record = m_root.deps().settings.current<ScreenCaptureSettings>();
     if (m_delay) settingskit::selectData(*m_delay, qlonglong(record.screenshotDelaySeconds));
-    if (m_libraryLimit) settingskit::selectData(*m_libraryLimit, qlonglong(record.captureLibraryLimit));
+    if (m_libraryLimit) settingskit::selectData(*m_libraryLimit, qlonglong(record.libraryLimit));
 }
 
 } // namespace tulvo

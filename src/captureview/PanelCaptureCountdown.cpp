@@ -1,8 +1,9 @@
 #include "captureview/PanelCaptureCountdown.h"
 
 #include "core/MainQueue.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
 
@@ -111,8 +112,8 @@ void PanelCaptureCountdown::run(int seconds, const QRectF& frame, std::function<
     cancel();
     m_remaining = std::max(seconds, 1);
     m_completion = std::move(completion);
-    auto* panel =
-        new CaptureCountdownPanel(CaptureProcessVisibility::settledChromeSharingType(m_settings.current()));
+    auto* panel = new CaptureCountdownPanel(
+        CaptureProcessVisibility::settledChromeSharingType(m_settings.current<CaptureSharingSettings>()));
     panel->setNumber(m_remaining);
     const QPointF topLeft = frame.center() - QPointF(kBadgeSide / 2.0, kBadgeSide / 2.0);
     panel->setGeometry(QRect(topLeft.toPoint(), QSize(kBadgeSide, kBadgeSide)));

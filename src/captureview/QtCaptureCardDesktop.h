@@ -15,7 +15,7 @@
 #include "captureview/CaptureCardView.h"
 #include "captureview/CaptureFileDragCoordinator.h"
 #include "core/Lifetime.h"
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 
 #include <QPointer>
 #include <QWidget>

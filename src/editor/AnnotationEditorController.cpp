@@ -1,6 +1,7 @@
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/DocumentRenderer.h"
+#include "editor/AnnotationEditorSettings.h"
 #include "editor/AnnotationStyleStore.h"
 
 namespace tulvo::editor {
@@ -38,8 +39,8 @@ AnnotationEditorController::AnnotationEditorController(AnnotationDocument initia
     if (styleStore) {
         m_style.loadDefaults(*styleStore);
     } else if (m_services.settings) {
-        m_style.loadDefaults(
-            AnnotationStyleStore::load(m_services.settings->current().annotationStyleDefaults));
+        m_style.loadDefaults(AnnotationStyleStore::load(
+            m_services.settings->current<AnnotationEditorSettings>().styleDefaults));
     } else {
         m_style.loadDefaults(AnnotationStyleStore::defaults());
     }

@@ -1,9 +1,10 @@
-// The style memory to and from the settings (`annotationStyleDefaults`): read once when an
+// The style memory to and from the settings (AnnotationEditorSettings::styleDefaults): read once when an
 // editor opens, written whole after every change of a remembered value.
 
 #include "editor/EditorStyle.h"
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationEditorSettings.h"
 
 #include "editor/AnnotationStyleStore.h"
 #include "editor/EditorStyleValues.h"
@@ -135,9 +136,8 @@ void EditorStyle::persistDefaults()
     // A record that cannot be encoded leaves the stored one as it was.
     const QByteArray encoded = store.encoded();
     if (encoded.isEmpty()) return;
-    m_editor.m_services.settings->update(SettingsGroup::editor, [&encoded](AppSettings& settings) {
-        settings.annotationStyleDefaults = encoded;
-    });
+    m_editor.m_services.settings->set(&AnnotationEditorSettings::styleDefaults,
+                                      std::optional<QByteArray>(encoded));
 }
 
 } // namespace tulvo::editor

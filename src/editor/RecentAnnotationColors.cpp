@@ -1,6 +1,7 @@
 #include "editor/RecentAnnotationColors.h"
 
 #include "core/MainQueue.h"
+#include "editor/AnnotationEditorSettings.h"
 #include "settings/SettingsService.h"
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ bool isApproximately(const annotation::RGBAColor& first, const annotation::RGBAC
 RecentAnnotationColors::RecentAnnotationColors(SettingsService& settings,
                                                std::shared_ptr<MainQueue> mainQueue)
     : m_settings(settings), m_mainQueue(std::move(mainQueue)),
-      m_colors(load(settings.current().annotationRecentColors))
+      m_colors(load(settings.current<AnnotationEditorSettings>().recentColors))
 {
 }
 
@@ -54,10 +55,8 @@ void RecentAnnotationColors::save()
     nlohmann::json list = nlohmann::json::array();
     for (const annotation::RGBAColor& color : m_colors)
         list.push_back({color.red, color.green, color.blue});
-    m_settings.update(SettingsGroup::editor,
-                      [encoded = QByteArray::fromStdString(list.dump())](AppSettings& settings) {
-                          settings.annotationRecentColors = encoded;
-                      });
+    m_settings.set(&AnnotationEditorSettings::recentColors,
+                   std::optional<QByteArray>(QByteArray::fromStdString(list.dump())));
 }
 
 std::vector<annotation::RGBAColor> RecentAnnotationColors::load(const std::optional<QByteArray>& stored)

@@ -10,9 +10,10 @@
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
 #include "settings/Appearance.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "widgets/AnnotationTooltip.h"
 
 #include <QGuiApplication>
@@ -46,7 +47,8 @@ AnnotationEditorServices::Parts& AnnotationEditorServices::parts()
     // Whether other programs may capture the editor's floating bubbles, as the settings say now.
     made->tooltip = std::make_unique<widgets::AnnotationTooltip>(
         widgets::makeQtPointerScreens(), [&settings = m_deps.settings] {
-            return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+            return CaptureProcessVisibility::settledChromeSharingType(
+                settings.current<CaptureSharingSettings>());
         });
     made->colorPanel = std::make_unique<editorview::AnnotationColorPanel>();
     // The OCR command is there when text can be read; an editor that reads none hides its button.

@@ -3,6 +3,8 @@
 #include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "system/CaptureSharingSettings.h"
+#include "system/SiblingApp.h"
 
 #include <QPointer>
 
@@ -146,7 +148,7 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& setti
     // other application for nothing.
     m_offered[index(action)] = offered(action);
     bool condition = m_offered[index(action)];
-    if (row.capture) condition = condition && !m_capturesYielded;
+    if (row.capture) condition = condition && !SiblingApp::shouldYieldCapture(m_captureSharing, m_target);
     if (action == HotkeyAction::pasteQueue) condition = condition && m_target.pasteQueueEnabled();
     const std::optional<GlobalHotkeyBinding>& binding = settings.*row.binding;
     if (condition && binding && hotkey_binding::isValid(*binding)) {
@@ -177,10 +179,9 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& setti
     }
 }
 
-void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings, bool capturesYielded)
+void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings)
 {
     m_settings = settings;
-    m_capturesYielded = capturesYielded;
     // All are let go before any is grabbed: keys that move from one shortcut to another stay grabbed
     // for the new one (the desktop knows one grab of the program per combination).
     for (const auto& row : global_hotkeys_detail::kRows)
@@ -195,6 +196,15 @@ void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings, bool ca
         m_presentationDraw = settings.presentationDrawModifier;
     rebuildDoubleTaps(settings);
     Q_EMIT statusChanged();
+}
+
+void GlobalHotkeys::setCaptureSharing(const CaptureSharingSettings& sharing)
+{
+    if (sharing == m_captureSharing) return;
+    m_captureSharing = sharing;
+    if (!m_settings) return;
+    const HotkeySettings last = *m_settings;
+    registerFromSettings(last);
 }
 
 void GlobalHotkeys::rebuildDoubleTaps(const HotkeySettings& settings)

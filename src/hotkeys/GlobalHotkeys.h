@@ -26,6 +26,7 @@
 #include "hotkeys/HotkeySettings.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -80,9 +81,10 @@ public:
                   BuildTarget target = BuildTarget::current(), QObject* parent = nullptr);
     ~GlobalHotkeys() override;
 
-    // `capturesYielded`: the program leaves screen capture to its sibling product
-    // (SiblingApp::shouldYieldCapture), so the capture shortcuts are not grabbed.
-    void registerFromSettings(const HotkeySettings& settings, bool capturesYielded = false);
+    void registerFromSettings(const HotkeySettings& settings);
+    // Whether capture is left to the sibling product, which keeps the capture shortcuts from being
+    // grabbed (none of it until set). A change registers again from the last settings.
+    void setCaptureSharing(const CaptureSharingSettings& sharing);
 
     HotkeyStatus status(HotkeyAction action) const;
     // The shortcut that holds the keys of a taken one; none for a shortcut that is not taken.
@@ -119,9 +121,9 @@ private:
     GlobalKeyboardMonitor* m_keyboard;
     CommandRegistry& m_commands;
     BuildTarget m_target;
+    CaptureSharingSettings m_captureSharing;
     // The settings of the last registration, and which rows' commands were registered then.
     std::optional<HotkeySettings> m_settings;
-    bool m_capturesYielded = false;
     std::array<bool, 13> m_offered{};
     std::optional<QString> m_presentationExitName;
     std::optional<DoubleTapModifier> m_presentationDraw;

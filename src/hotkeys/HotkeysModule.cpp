@@ -5,7 +5,7 @@
 #include "hotkeys/GlobalShortcutPlatform.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
-#include "system/SiblingApp.h"
+#include "system/CaptureSharingSettings.h"
 
 namespace tulvo {
 
@@ -23,6 +23,7 @@ void HotkeysModule::start()
     m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
         m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock), m_deps.clock);
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands);
+    m_hotkeys->setCaptureSharing(m_deps.settings.current<CaptureSharingSettings>());
     registerShortcuts();
 }
 
@@ -36,8 +37,7 @@ void HotkeysModule::stop()
 void HotkeysModule::registerShortcuts()
 {
     if (!m_hotkeys) return;
-    m_hotkeys->registerFromSettings(m_deps.settings.current<HotkeySettings>(),
-                                    SiblingApp::shouldYieldCapture(m_deps.settings.current()));
+    m_hotkeys->registerFromSettings(m_deps.settings.current<HotkeySettings>());
 }
 
 std::vector<Subscription> HotkeysModule::followSettings(SettingsService& settings)
@@ -46,9 +46,10 @@ std::vector<Subscription> HotkeysModule::followSettings(SettingsService& setting
     subscriptions.push_back(settings.subscribe<HotkeySettings>(
         [this](const HotkeySettings&, const HotkeySettings&) { registerShortcuts(); }));
     // Whether screen capture is left to the sibling product.
-    subscriptions.push_back(
-        settings.subscribe(SettingsGroup::screenCapture,
-                           [this](const AppSettings&, const AppSettings&) { registerShortcuts(); }));
+    subscriptions.push_back(settings.subscribe<CaptureSharingSettings>(
+        [this](const CaptureSharingSettings&, const CaptureSharingSettings& current) {
+            if (m_hotkeys) m_hotkeys->setCaptureSharing(current);
+        }));
     return subscriptions;
 }
 

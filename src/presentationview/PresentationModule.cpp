@@ -20,8 +20,9 @@
 #include "presentationview/PointerEffectsDesktop.h"
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationWindows.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/ThemeReading.h"
 
 namespace tulvo {
@@ -73,7 +74,7 @@ void PresentationModule::start()
     context.compositing = &m_deps.compositing;
     context.theme = [&theme = m_deps.theme] { return theme.currentTheme(); };
     context.sharingType = [&settings = m_deps.settings] {
-        return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+        return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>());
     };
     context.frames = parts->frames.get();
     context.mainQueue = m_deps.mainQueue;

@@ -4,7 +4,7 @@
 // tooltip bubble of the toolbars, the look, whether the desktop composites, the sharing type chrome
 // windows take when shown, and the screen reading the magnifier uses.
 
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 #include "ui/PanelTheme.h"
 
 #include <QImage>

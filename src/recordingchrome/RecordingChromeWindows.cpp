@@ -3,6 +3,7 @@
 #include "recordingchrome/RecordingWindowsDeps.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/CaptureChromeWindow.h"
 #include "ui/DesktopCompositing.h"
 
@@ -27,7 +28,7 @@ void prepare(QWidget& window, bool composites)
 
 CaptureSharingType sharingType(const SettingsService& settings)
 {
-    return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+    return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>());
 }
 
 void applySharingType(QWidget& window, CaptureSharingType type)

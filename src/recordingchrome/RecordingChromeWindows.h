@@ -4,7 +4,7 @@
 // taking the focus and never activating the program when shown, marked as capture chrome with the
 // sharing type the settings give; see-through where the desktop composites. Main thread.
 
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/PanelTheme.h"
 

@@ -20,9 +20,10 @@
 #include "recordingsession/RecordingMedia.h"
 #include "recordingsession/ScreenRecordingDesktop.h"
 #include "recordingtypes/RecordingFiles.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
 
@@ -72,7 +73,7 @@ void ScreenRecordingModule::start()
                                        appearance.systemIsDark());
     };
     drawing.sharingType = [&settings = m_deps.settings] {
-        return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+        return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>());
     };
     drawing.mainQueue = m_deps.mainQueue;
     drawing.clock = m_deps.clock;

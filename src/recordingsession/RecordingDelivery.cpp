@@ -1,6 +1,7 @@
 #include "recordingsession/RecordingController.h"
 
 #include "capture/CaptureFeedback.h"
+#include "capture/CaptureFileSettings.h"
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
@@ -62,7 +63,8 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
 
     // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
     m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
-    const std::optional<QByteArray> bookmark = m_deps.settings.current().captureSaveFolderBookmark;
+    const std::optional<QByteArray> bookmark =
+        m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
 
     RecordingDeliveryJob job{
         .movie = movie->path,

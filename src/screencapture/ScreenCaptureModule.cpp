@@ -42,10 +42,11 @@
 #include "recordingsession/RecordingController.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "system/SystemPermissions.h"
 #include "ui/QtAnnotationSaveDialog.h"
 
@@ -336,7 +337,8 @@ void ScreenCaptureModule::start()
             std::make_shared<GrabbedEscapeWatchers>(m_deps.desktop.makeHotKeyGrabbing(m_deps.mainQueue)),
         .sharingType =
             [&settings = m_deps.settings] {
-                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+                return CaptureProcessVisibility::settledChromeSharingType(
+                    settings.current<CaptureSharingSettings>());
             },
         .compositing = m_deps.compositing,
         .dragRunner = {},

@@ -1,6 +1,7 @@
 #include "screenshotoverlay/HintPanelDriver.h"
 
 #include "core/MainQueue.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void HintPanelDriver::refresh()
 {
     using namespace HintPanelRules;
     const HintPanelFacts facts = m_facts();
-    const bool hidden = m_settings && m_settings->current().screenshotHintPanelHidden;
+    const bool hidden = m_settings && m_settings->current<ScreenshotOverlaySettings>().hintPanelHidden;
     const std::optional<HintPanelState> desired = desiredState(facts, hidden);
     if (!desired) {
         hide();

@@ -143,8 +143,8 @@ protected:
 
 class HintPanelDriver {
 public:
-    // `settings`: read for `screenshotHintPanelHidden` (none: the panel is not hidden); outlives the
-    // driver. `facts`: the overlay's situation at the time of a refresh.
+    // `settings`: read for ScreenshotOverlaySettings::hintPanelHidden (none: the panel is not hidden);
+    // outlives the driver. `facts`: the overlay's situation at the time of a refresh.
     HintPanelDriver(std::shared_ptr<MainQueue> mainQueue, const SettingsService* settings,
                     std::unique_ptr<HintPanelSurface> surface, std::function<HintPanelFacts()> facts);
     ~HintPanelDriver();

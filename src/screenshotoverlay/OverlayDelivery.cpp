@@ -3,6 +3,7 @@
 #include "annotation/DocumentRenderer.h"
 #include "screenshotoverlay/OverlayPointerRouting.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 
@@ -566,10 +567,7 @@ void OverlayDelivery::report(const AnnotationResult& result, const std::optional
 void OverlayDelivery::saveLastRegion(const QRectF& rect)
 {
     if (!m_setup.settings) return;
-    m_setup.settings->update(SettingsGroup::overlay,
-                             [text = geometry::regionText(global(rect))](AppSettings& settings) {
-                                 settings.screenshotLastRegionGlobal = text;
-                             });
+    m_setup.settings->set(&ScreenshotOverlaySettings::lastRegionGlobal, geometry::regionText(global(rect)));
 }
 
 QRectF OverlayDelivery::global(const QRectF& rect) const

@@ -1,5 +1,6 @@
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 
@@ -19,7 +20,7 @@ bool OverlayEdgeSnapping::isEnabled() const
 
 bool OverlayEdgeSnapping::settingAllows(const SettingsService* settings)
 {
-    return !settings || settings->current().screenshotElementSnap;
+    return !settings || settings->current<ScreenCaptureSettings>().elementSnap;
 }
 
 void OverlayEdgeSnapping::dragStarted()

@@ -5,10 +5,10 @@
 // window they belong to, each axis on its own (ScreenshotSelectionGeometry has the rules).
 //
 // Snapping needs the desktop's accessibility service and the element snap setting
-// (`screenshotElementSnap`, on by default). It is off for a drag with Shift or Alt held, in element mode, and
-// for the rest of a drag once an arrow key nudged it. The elements are asked for again once the pointer has
-// travelled snapRequeryDistance; until they answer, the window's edges snap. Coordinates are the
-// overlay's own (logical pixels, origin at its display's top-left corner, y down). Main thread only.
+// (ScreenCaptureSettings::elementSnap, on by default). It is off for a drag with Shift or Alt held, in
+// element mode, and for the rest of a drag once an arrow key nudged it. The elements are asked for again once
+// the pointer has travelled snapRequeryDistance; until they answer, the window's edges snap. Coordinates are
+// the overlay's own (logical pixels, origin at its display's top-left corner, y down). Main thread only.
 
 #include "capture/PickableWindow.h"
 #include "core/Lifetime.h"
@@ -36,7 +36,7 @@ public:
 
     // The accessibility service answers and the setting allows it.
     bool isEnabled() const;
-    // Whether the user's setting allows snapping (`screenshotElementSnap`; no settings: snapping
+    // Whether the user's setting allows snapping (ScreenCaptureSettings::elementSnap; no settings: snapping
     // stays on).
     static bool settingAllows(const SettingsService* settings);
 

@@ -1,5 +1,6 @@
 #include "screenshotoverlay/OverlayLoupe.h"
 
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "settings/SettingsService.h"
 
 #include <QColorSpace>
@@ -11,7 +12,7 @@ namespace overlay_loupe_detail {
 
 std::optional<double> storedZoom(const SettingsService* settings)
 {
-    return settings ? settings->current().screenshotLoupeZoom : std::nullopt;
+    return settings ? settings->current<ScreenshotOverlaySettings>().loupeZoom : std::nullopt;
 }
 
 } // namespace overlay_loupe_detail
@@ -26,8 +27,7 @@ void OverlayLoupe::adjustZoom(double steps)
     if (!m_point || steps == 0) return;
     const std::optional<double> zoom = m_zoom.adjust(steps);
     if (!zoom || !m_settings) return;
-    m_settings->update(SettingsGroup::overlay,
-                       [zoom](AppSettings& settings) { settings.screenshotLoupeZoom = zoom; });
+    m_settings->set(&ScreenshotOverlaySettings::loupeZoom, zoom);
 }
 
 double OverlayLoupe::scrollSteps(double dy, bool precise)

@@ -1,5 +1,6 @@
 #include "screenshotoverlay/RegionInfoBadgeView.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "screenshotoverlay/RegionInfoBadgePainter.h"
 #include "settings/SettingsService.h"
@@ -14,7 +15,7 @@ namespace tulvo {
 RegionInfoBadgeView::RegionInfoBadgeView(SettingsService& settings, std::optional<QString> toggleLabel,
                                          QWidget* parent)
     : QWidget(parent), m_settings(settings), m_toggleLabel(std::move(toggleLabel)),
-      m_shadowOn(ScreenshotDropShadow::isEnabled(settings.current()))
+      m_shadowOn(ScreenshotDropShadow::isEnabled(settings.current<ScreenCaptureSettings>()))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -2,7 +2,7 @@
 
 // The small dark badge beside a region committed for annotation: the region's size in device
 // pixels and a check box that switches the drop shadow of finished screenshots (the setting
-// `screenshotDropShadow`, read when the badge is made and written on every click). A press that
+// ScreenCaptureSettings::dropShadow, read when the badge is made and written on every click). A press that
 // moves 4 pixels or more drags the badge: the badge reports where it would go and where the drag
 // ended, and its owner places it.
 //

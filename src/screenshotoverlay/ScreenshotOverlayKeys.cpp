@@ -6,6 +6,7 @@
 
 #include "localization/Localizer.h"
 #include "screenshotoverlay/OverlayCommands.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "settings/SettingsService.h"
 
@@ -111,9 +112,8 @@ void ScreenshotOverlayState::perform(OverlayKeyAction action)
 
 void ScreenshotOverlayState::toggleHints()
 {
-    m_services.settings->update(SettingsGroup::overlay, [](AppSettings& settings) {
-        settings.screenshotHintPanelHidden = !settings.screenshotHintPanelHidden;
-    });
+    m_services.settings->update<ScreenshotOverlaySettings>(
+        [](ScreenshotOverlaySettings& settings) { settings.hintPanelHidden = !settings.hintPanelHidden; });
     scheduleHintRefresh();
 }
 
@@ -271,8 +271,8 @@ void ScreenshotOverlayState::scheduleHintRefresh()
 std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
 {
     if (!m_services.settings) return std::nullopt;
-    return OverlayKeyboard::lastRegion(m_services.settings->current().screenshotLastRegionGlobal,
-                                       m_screen.frame);
+    return OverlayKeyboard::lastRegion(
+        m_services.settings->current<ScreenshotOverlaySettings>().lastRegionGlobal, m_screen.frame);
 }
 
 } // namespace tulvo

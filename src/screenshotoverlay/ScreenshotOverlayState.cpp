@@ -9,6 +9,7 @@
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 #include "screenshotoverlay/RecordArmingBar.h"
 #include "screenshotoverlay/RegionInfoBadgeView.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 
@@ -780,10 +781,8 @@ void ScreenshotOverlayState::startRecordingFromArmed()
     if (!m_armed || m_mode != ScreenshotOverlay::Mode::record || !m_recordModel) return;
     const QRectF global = armedGlobalRect();
     if (m_services.settings)
-        m_services.settings->update(SettingsGroup::overlay, [text = ScreenshotSelectionGeometry::regionText(
-                                                                 global)](AppSettings& settings) {
-            settings.screenshotLastRegionGlobal = text;
-        });
+        m_services.settings->set(&ScreenshotOverlaySettings::lastRegionGlobal,
+                                 ScreenshotSelectionGeometry::regionText(global));
     const ScreenRecorder::Pick pick{global, m_armed->windowID,
                                     m_recordModel->format() == RecordingFormat::gif,
                                     m_recordModel->pinAfterGIF()};

@@ -7,6 +7,7 @@
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollAXProbe.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 #include "scrollcapture/ScrollFrameGrabber.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
@@ -90,15 +91,15 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_regionCenter = region.center().toPoint();
     m_captureRect = region;
     m_pointerToRestore.reset();
-    const AppSettings& settings = m_deps.settings.current();
-    m_forceWarp = settings.scrollCaptureForcePointerWarp;
+    const ScrollCaptureSettings& settings = m_deps.settings.current<ScrollCaptureSettings>();
+    m_forceWarp = settings.forcePointerWarp;
     m_targetPID = windowID ? m_targets.ownerPID(*windowID) : std::nullopt;
     if (!m_targetPID) m_targetPID = m_targets.ownerPIDAtPoint(m_regionCenter);
     m_pidDeaf = false;
     m_pidProven = false;
     m_pidSilentNudges = 0;
 
-    const bool preference = settings.scrollCaptureAutoScroll;
+    const bool preference = settings.autoScroll;
     m_autoAvailable = m_deps.autoScrollOffered && m_injector.canPost();
     m_autoMode = preference && m_autoAvailable;
     // Only a session that starts by hand can discover a sideways scroll.

@@ -13,7 +13,7 @@
 //
 // Rectangles are global screen coordinates of Qt (logical pixels, y down). Main thread.
 
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 
 #include <QColor>
 #include <QRectF>

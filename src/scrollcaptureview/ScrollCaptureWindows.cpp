@@ -4,8 +4,9 @@
 #include "scrollcaptureview/ScrollCaptureHUDBar.h"
 #include "scrollcaptureview/ScrollCaptureHUDPanel.h"
 #include "scrollcaptureview/ScrollCapturePreviewPanel.h"
-#include "settings/CaptureProcessVisibility.h"
 #include "settings/SettingsService.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 
 namespace tulvo {
 
@@ -16,7 +17,7 @@ ScrollCaptureWindows::ScrollCaptureWindows(const Localizer& texts, const Setting
           .texts = &texts,
           .tooltip = nullptr,
           .sharingType =
-              [&settings] { return CaptureProcessVisibility::settledChromeSharingType(settings.current()); },
+              [&settings] { return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>()); },
           .appearance = &appearance,
           .compositing = std::move(compositing),
       },

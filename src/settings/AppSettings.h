@@ -56,46 +56,12 @@ struct AppSettings {
     double windowHeight = 640;
     // Width of the clip list beside the preview pane.
     double listWidth = 340;
-    std::int64_t screenshotDelaySeconds = 5;
-    // The capture card is shown after a capture, in this corner, for this many seconds.
-    bool captureCardEnabled = true;
-    CaptureCardCorner captureCardCorner = CaptureCardCorner::bottomRight;
-    std::int64_t captureCardDismissSeconds = 10;
-    // Limit of the capture library; 0 means unlimited.
-    std::int64_t captureLibraryLimit = 0;
-    // Captures are left to the sibling product.
-    bool captureHandledBySiblingApp = false;
-    // The selection overlay snaps to interface elements.
-    bool screenshotElementSnap = true;
-    // Finished screenshots get a drop shadow.
-    bool screenshotDropShadow = false;
-    // The capture windows (card, toasts, toolbars) may show in other programs' captures.
-    bool captureProcessVisibleToOtherApps = false;
-    bool scrollCaptureAutoScroll = false;
-    // Scrolling capture always moves the pointer into the region before it scrolls (no page sets it).
-    bool scrollCaptureForcePointerWarp = false;
     // The category tabs of the panel, in tab order.
     std::vector<FilterCategory> categories = FilterCategory::builtinDefaults();
     // The preview pane is shown beside the list.
     bool previewVisible = true;
     // The search text is cleared when the panel hides.
     bool resetSearchOnPanelHide = true;
-    // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
-    std::optional<double> screenshotLoupeZoom;
-    // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
-    std::optional<QString> screenshotLastRegionGlobal;
-    // The overlay's hint panel stays hidden.
-    bool screenshotHintPanelHidden = false;
-    // The annotation editor's style memory and its recent colours, each in the encoded form the
-    // editor reads and writes (JSON); none: nothing remembered yet.
-    std::optional<QByteArray> annotationStyleDefaults;
-    std::optional<QByteArray> annotationRecentColors;
-    // The chosen capture save folder as bookmark data; none: the default folder.
-    std::optional<QByteArray> captureSaveFolderBookmark;
-    // The plain path of the save folder an older version kept, turned into a bookmark on first use.
-    std::optional<QString> captureSaveFolderLegacyPath;
-    // Moving a capture file to the trash no longer asks first.
-    bool captureDeleteSkipsConfirmation = false;
 
     bool operator==(const AppSettings&) const = default;
 

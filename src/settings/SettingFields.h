@@ -41,28 +41,9 @@ extern const Setting<AppLanguage> appLanguage;
 extern const Setting<double> windowWidth;
 extern const Setting<double> windowHeight;
 extern const Setting<double> listWidth;
-extern const Setting<std::int64_t> screenshotDelaySeconds;
-extern const Setting<bool> captureCardEnabled;
-extern const Setting<CaptureCardCorner> captureCardCorner;
-extern const Setting<std::int64_t> captureCardDismissSeconds;
-extern const Setting<std::int64_t> captureLibraryLimit;
-extern const Setting<bool> captureHandledBySiblingApp;
-extern const Setting<bool> screenshotElementSnap;
-extern const Setting<bool> screenshotDropShadow;
-extern const Setting<bool> captureProcessVisibleToOtherApps;
-extern const Setting<bool> scrollCaptureAutoScroll;
-extern const Setting<bool> scrollCaptureForcePointerWarp;
 extern const Setting<std::vector<FilterCategory>> categories;
 extern const Setting<bool> previewVisible;
 extern const Setting<bool> resetSearchOnPanelHide;
-extern const Setting<std::optional<double>> screenshotLoupeZoom;
-extern const Setting<std::optional<QString>> screenshotLastRegionGlobal;
-extern const Setting<bool> screenshotHintPanelHidden;
-extern const Setting<std::optional<QByteArray>> annotationStyleDefaults;
-extern const Setting<std::optional<QByteArray>> annotationRecentColors;
-extern const Setting<std::optional<QByteArray>> captureSaveFolderBookmark;
-extern const Setting<std::optional<QString>> captureSaveFolderLegacyPath;
-extern const Setting<bool> captureDeleteSkipsConfirmation;
 
 } // namespace setting
 

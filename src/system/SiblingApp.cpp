@@ -1,7 +1,7 @@
 #include "system/SiblingApp.h"
 
 #include "platform/Workspace.h"
-#include "settings/AppSettings.h"
+#include "system/CaptureSharingSettings.h"
 
 namespace tulvo {
 
@@ -55,9 +55,9 @@ bool SiblingApp::isRunning(Workspace& workspace, const BuildTarget& target)
     return false;
 }
 
-bool SiblingApp::shouldYieldCapture(const AppSettings& settings, const BuildTarget& target)
+bool SiblingApp::shouldYieldCapture(const CaptureSharingSettings& settings, const BuildTarget& target)
 {
-    return target.product == BuildProduct::tulvo && settings.captureHandledBySiblingApp;
+    return target.product == BuildProduct::tulvo && settings.handledBySiblingApp;
 }
 
 } // namespace tulvo

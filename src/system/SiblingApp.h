@@ -9,7 +9,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct CaptureSharingSettings;
 class Workspace;
 
 namespace SiblingApp {
@@ -29,7 +29,8 @@ bool isRunning(Workspace& workspace, const BuildTarget& target = BuildTarget::cu
 
 // Whether this product leaves screen capture to its sibling: only Tulvo does, and only when the
 // user has chosen so.
-bool shouldYieldCapture(const AppSettings& settings, const BuildTarget& target = BuildTarget::current());
+bool shouldYieldCapture(const CaptureSharingSettings& settings,
+                        const BuildTarget& target = BuildTarget::current());
 
 } // namespace SiblingApp
 

@@ -7,7 +7,7 @@
 //
 // Main thread.
 
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 
 #include <QWindow>
 #include <QWindowList>

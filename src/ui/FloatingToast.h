@@ -14,7 +14,7 @@
 
 #include "core/Lifetime.h"
 #include "core/ToastShowing.h"
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 
 #include <QString>
 

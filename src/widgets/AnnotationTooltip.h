@@ -12,7 +12,7 @@
 // Rectangles and points are global screen coordinates of Qt (logical pixels, origin at the top-left
 // of the virtual desktop, y down). Main thread only.
 
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -4,6 +4,7 @@
 // than the time from the first press to the finished file, and the history holds it as an audio clip.
 
 #include "X11AppTest.h"
+#include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
@@ -126,9 +127,9 @@ TEST_F(AudioRecordingEndToEndTest, TheShortcutRecordsTheDefaultSourceIntoTheSave
     if (HasFatalFailure()) return;
     if (const QString why = startSoundServer(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QDir().mkpath(saveFolder()));
-    ASSERT_TRUE(startApplication(
-        [this](AppSettings& settings) { settings.captureSaveFolderLegacyPath = saveFolder(); },
-        [](HotkeySettings& shortcuts) { shortcuts.audioRecording = kShortcut; }))
+    storeRecord<CaptureFileSettings>(
+        [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.audioRecording = kShortcut; }))
         << failureContext().toStdString();
     const QByteArray shortcut = hotkey_binding::displayName(kShortcut).toUtf8();
     ASSERT_TRUE(output.contains("audio recording hotkey " + shortcut + " registered: true"))

@@ -3,6 +3,7 @@
 
 #include "AppGraphFixture.h"
 #include "capture/CaptureCoordinator.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "capturesettings/RecordingDefaultControls.h"
 #include "capturesettings/SettingsAudioPage.h"
@@ -96,7 +97,7 @@ TEST_F(CaptureSettingsWiringTest, TheDelayChosenOnThePageDelaysTheNextCapture)
     auto* page = open<SettingsScreenshotPage>(SettingsSection::screenshot);
     ASSERT_NE(page, nullptr);
     choose(*page->delayPicker(), qlonglong(10));
-    EXPECT_EQ(delegate->settings().screenshotDelaySeconds, 10);
+    EXPECT_EQ(delegate->settingsService().current<ScreenCaptureSettings>().screenshotDelaySeconds, 10);
 
     const int grabsBefore = platform->displays->grabCalls();
     ASSERT_TRUE(delegate->commands().trigger(u"capture.regionAfterDelay"));

@@ -8,8 +8,9 @@
 // row too.
 
 #include "AppGraphFixture.h"
-#include "presentationview/PresentationModule.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "presentation/PresentationController.h"
+#include "presentationview/PresentationModule.h"
 
 #include "annotation/AnnotationTool.h"
 #include "app/StatusMenu.h"
@@ -41,6 +42,7 @@
 #include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
@@ -50,6 +52,7 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindow.h"
+#include "system/CaptureSharingSettings.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "translation/TranslationSettings.h"
 #include "ui/FloatingToast.h"
@@ -492,7 +495,8 @@ protected:
     QAction* trayRow(const QString& id)
     {
         const StatusMenuState state{delegate->settings(), BuildTarget::current(),
-                                    delegate->settingsService().current<HotkeySettings>()};
+                                    delegate->settingsService().current<HotkeySettings>(),
+                                    delegate->settingsService().current<CaptureSharingSettings>()};
         std::vector<StatusMenuEntry> entries =
             StatusMenu::entries(state, delegate->commands(), delegate->localization());
         const QList<QAction*> actions = delegate->shell()->menu()->actions();
@@ -630,7 +634,8 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.countdownPanel() != nullptr; }));
         EXPECT_EQ(test.platform->displays->grabCalls(), grabsBefore) << "the capture did not wait";
-        test.clock->advance(double(test.delegate->settings().screenshotDelaySeconds));
+        test.clock->advance(
+            double(test.delegate->settingsService().current<ScreenCaptureSettings>().screenshotDelaySeconds));
         ASSERT_TRUE(test.driveUntil([&] { return test.platform->displays->grabCalls() > grabsBefore; }));
         EXPECT_EQ(test.countdownPanel(), nullptr);
         restartCapture(test);
@@ -1509,9 +1514,8 @@ protected:
     // The overlay remembers `region` as the last one taken.
     void rememberLastRegion(QRectF region)
     {
-        delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
-            edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
-        });
+        delegate->settingsService().set(&ScreenshotOverlaySettings::lastRegionGlobal,
+                                        ScreenshotSelectionGeometry::regionText(region));
     }
 
     // The region the key offers becomes the overlay's candidate.
@@ -1548,11 +1552,10 @@ protected:
     {
         test.overlayUp();
         SettingsService& settings = test.delegate->settingsService();
-        const bool before = settings.current().screenshotHintPanelHidden;
+        const bool before = settings.current<ScreenshotOverlaySettings>().hintPanelHidden;
         test.trigger(command);
-        EXPECT_EQ(settings.current().screenshotHintPanelHidden, !before);
-        settings.update(SettingsGroup::overlay,
-                        [before](AppSettings& edited) { edited.screenshotHintPanelHidden = before; });
+        EXPECT_EQ(settings.current<ScreenshotOverlaySettings>().hintPanelHidden, !before);
+        settings.set(&ScreenshotOverlaySettings::hintPanelHidden, before);
     }
 
     // ---- Checks: a capture kept as a file
@@ -1748,7 +1751,8 @@ protected:
                 EXPECT_GT(after, before);
             else
                 EXPECT_LT(after, before);
-            EXPECT_EQ(test.delegate->settingsService().current().screenshotLoupeZoom, std::optional(after));
+            EXPECT_EQ(test.delegate->settingsService().current<ScreenshotOverlaySettings>().loupeZoom,
+                      std::optional(after));
         };
     }
 

@@ -27,6 +27,7 @@
 #include "pinsession/PinnedImageManager.h"
 #include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -333,7 +334,8 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
 {
     const StatusMenuState state{delegate->settings(), BuildTarget::current(),
-                                delegate->settingsService().current<HotkeySettings>()};
+                                delegate->settingsService().current<HotkeySettings>(),
+                                delegate->settingsService().current<CaptureSharingSettings>()};
     std::vector<StatusMenuEntry> rows =
         StatusMenu::entries(state, delegate->commands(), delegate->localization());
     ASSERT_FALSE(rows.empty());

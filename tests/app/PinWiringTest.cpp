@@ -18,11 +18,13 @@
 #include "pinwindow/PinnedImagePanel.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/OverlayKeyboard.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -120,7 +122,8 @@ protected:
     std::optional<StatusMenuEntry> pinsRow()
     {
         const StatusMenuState state{delegate->settings(), BuildTarget::current(),
-                                    delegate->settingsService().current<HotkeySettings>()};
+                                    delegate->settingsService().current<HotkeySettings>(),
+                                    delegate->settingsService().current<CaptureSharingSettings>()};
         for (const StatusMenuEntry& entry :
              StatusMenu::entries(state, delegate->commands(), delegate->localization()))
             if (entry.command == tray_command::toggleAllStickers) return entry;
@@ -219,9 +222,8 @@ TEST_F(PinWiringTest, TheOverlaysPinOpensThePickedRegionWhereItWas)
     }));
     // The last region, taken at once (Tab).
     const QRectF region(8, 6, 30, 20);
-    delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
-        edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
-    });
+    delegate->settingsService().set(&ScreenshotOverlaySettings::lastRegionGlobal,
+                                    ScreenshotSelectionGeometry::regionText(region));
     overlayView()->state().perform(OverlayKeyAction::takeLastRegion);
     // The region is marked up in place; the toolbar's pin finishes it.
     QAbstractButton* pin = nullptr;

@@ -7,6 +7,7 @@
 
 #include "X11AppTest.h"
 #include "audiorecording/PrivatePulseServer.h"
+#include "capture/CaptureFileSettings.h"
 #include "core/ClipKind.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "media/VideoThumbnailMaker.h"
@@ -126,6 +127,8 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
     if (HasFatalFailure()) return;
     if (const QString why = sound.start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    storeRecord<CaptureFileSettings>(
+        [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
     colour.setProcessChannelMode(QProcess::MergedChannels);
     colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
@@ -138,9 +141,9 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
         recording.capturesSystemAudio = true;
         settingsStore.save(recording);
     }
-    ASSERT_TRUE(startApplication(
-        [this](AppSettings& settings) { settings.captureSaveFolderLegacyPath = saveFolder(); },
-        [](HotkeySettings& shortcuts) { shortcuts.recordingPause = kPauseShortcut; }))
+    storeRecord<CaptureFileSettings>(
+        [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.recordingPause = kPauseShortcut; }))
         << failureContext().toStdString();
     ASSERT_TRUE(output.contains("recording hotkey Shift+Super+2 registered: true"))
         << failureContext().toStdString();

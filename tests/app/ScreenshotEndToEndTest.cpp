@@ -7,6 +7,7 @@
 
 #include "X11AppTest.h"
 #include "capture/CaptureCardGeometry.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "fakes/X11GrabProbe.h"
@@ -140,8 +141,9 @@ protected:
             return coloured->screenPixel(kColoured.topLeft() + QPoint(5, 5)) == ColouredWindow::kRed &&
                    coloured->screenPixel(kColoured.topRight() - QPoint(5, -5)) == ColouredWindow::kBlue;
         }));
-        ASSERT_TRUE(startApplication([&](AppSettings& settings) { adjustSettings(settings); }))
-            << failureContext().toStdString();
+        storeRecord<ScreenCaptureSettings>(
+            [&](ScreenCaptureSettings& settings) { adjustSettings(settings); });
+        ASSERT_TRUE(startApplication()) << failureContext().toStdString();
         ASSERT_TRUE(output.contains("hotkey " + screenshotKeysShown().toUtf8() + " registered: true"))
             << failureContext().toStdString();
         ASSERT_TRUE(activateWindow(targetWindow));
@@ -150,7 +152,7 @@ protected:
     }
 
     // The application's settings for the test, beyond its defaults.
-    virtual void adjustSettings(AppSettings&) {}
+    virtual void adjustSettings(ScreenCaptureSettings&) {}
 
     static QString screenshotKeysShown()
     {
@@ -290,10 +292,10 @@ TEST_F(ScreenshotEndToEndTest, EscapeLeavesNoOverlayNoGrabAndNoClip)
 class ScreenshotCardEndToEndTest : public ScreenshotEndToEndTest {
 protected:
     // The card stays until the next capture is over, and a region is exactly the one dragged.
-    void adjustSettings(AppSettings& settings) override
+    void adjustSettings(ScreenCaptureSettings& settings) override
     {
-        settings.captureCardDismissSeconds = 600;
-        settings.screenshotElementSnap = false;
+        settings.cardDismissSeconds = 600;
+        settings.elementSnap = false;
     }
 
     // How many pixels of `frame` differ between the two pictures of the screen.

@@ -10,6 +10,7 @@
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 #include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
@@ -134,8 +135,8 @@ TEST_F(ScrollCaptureEndToEndTest, AutomaticScrollingCopiesTheDocumentsRowsUnderT
     }));
     ASSERT_EQ(document.state(), QProcess::Running) << document.readAllStandardError().toStdString();
 
-    ASSERT_TRUE(startApplication([](AppSettings& settings) { settings.scrollCaptureAutoScroll = true; }))
-        << failureContext().toStdString();
+    storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = true; });
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
     const QString shortcut = hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey);
     ASSERT_TRUE(output.contains("hotkey " + shortcut.toUtf8() + " registered: true"))
         << failureContext().toStdString();

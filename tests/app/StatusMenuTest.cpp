@@ -85,7 +85,7 @@ protected:
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     CommandRegistry commands;
-    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect, HotkeySettings{}};
+    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect, HotkeySettings{}, {}};
     QStringList ran;
     bool paused = false;
 };
@@ -202,7 +202,7 @@ TEST_F(StatusMenuTest, CaptureHandedToTheSiblingLeavesOutTheCaptureRowsInTheMain
 {
     const Subscription registered = commands.add(everyCommand());
     const auto has = [&](QStringView id) { return entryFor(menu(), id) != nullptr; };
-    state.settings.captureHandledBySiblingApp = true;
+    state.captureSharing.handledBySiblingApp = true;
     EXPECT_FALSE(has(tray_command::captureRegion));
     EXPECT_FALSE(has(tray_command::captureFullScreen));
     EXPECT_FALSE(has(tray_command::togglePresentation));
@@ -284,7 +284,7 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     pause.offerCommands(commands, *texts, cancelling);
     // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
-        const StatusMenuState state{saved(), BuildTarget::tulvoDirect, HotkeySettings{}};
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect, HotkeySettings{}, {}};
         return StatusMenu::entries(state, commands, *texts).front();
     };
     EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts), std::nullopt);

@@ -6,6 +6,7 @@
 // finds it as a user's. A single English word gets the offline dictionary's entry on its card.
 
 #include "X11AppTest.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "core/ModuleLoader.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/PrivateSessionBus.h"
@@ -227,7 +228,7 @@ protected:
 
     // The loopback engine after the on-device one, as an engine the user adds is listed (the card
     // passes over the on-device engine, which this system lacks), its key flagged as stored, German
-    // the target, and a region exactly the one dragged.
+    // the target; the region is exactly the one dragged once element snapping is off.
     // The engines, the key flag and the languages, written before the application starts (which
     // writes the file again with the adjusted settings).
     void writeTranslationSettings() const
@@ -248,8 +249,6 @@ protected:
         settings.languageHintDismissed = true;
         store.save(settings);
     }
-
-    static void configure(AppSettings& settings) { settings.screenshotElementSnap = false; }
 
     // Shows `text` in the text window and waits until its letters are on the screen.
     void showText(const QString& text)
@@ -439,7 +438,8 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
     showText(u"HELLO WORLD"_qs);
     if (HasFatalFailure()) return;
     writeTranslationSettings();
-    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    ASSERT_TRUE(startApplication())
         << failureContext().toStdString();
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
@@ -479,7 +479,8 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
     showText(u"house"_qs);
     if (HasFatalFailure()) return;
     writeTranslationSettings();
-    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    ASSERT_TRUE(startApplication())
         << failureContext().toStdString();
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
@@ -501,7 +502,8 @@ TEST_F(TranslationEndToEndTest, TheSelectedClipIsTranslatedInThePanelsPane)
 {
     if (HasFatalFailure() || IsSkipped()) return;
     writeTranslationSettings();
-    ASSERT_TRUE(startApplication([&](AppSettings& settings) { configure(settings); }))
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    ASSERT_TRUE(startApplication())
         << failureContext().toStdString();
 
     // Another program copies a text; the program records it.

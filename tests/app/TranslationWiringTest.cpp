@@ -7,6 +7,7 @@
 #include "pins/PinsModule.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
@@ -140,9 +141,8 @@ protected:
             return overlay && overlay->state().hasFrozen();
         })) << "no overlay to pick the region on";
         if (!overlayView()) return nullptr;
-        delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
-            edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
-        });
+        delegate->settingsService().set(&ScreenshotOverlaySettings::lastRegionGlobal,
+                                        ScreenshotSelectionGeometry::regionText(region));
         overlayView()->state().perform(OverlayKeyAction::takeLastRegion);
         EXPECT_TRUE(driveUntil([&] {
             const TranslationCardPanel* card = cardPanel();

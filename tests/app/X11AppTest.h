@@ -218,6 +218,16 @@ protected:
                                    [](const QRect& frame) { return frame.size() == QSize(1280, 800); });
     }
 
+    // Changes an area's record in the settings file the application starts with next.
+    template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& adjust) const
+    {
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore settingsStore(defaults);
+        R record = settingsStore.load<R>();
+        adjust(record);
+        settingsStore.save(record);
+    }
+
     // Starts the application (its settings changed first by `adjust`, its shortcuts by `shortcuts`) and
     // waits until it has finished launching. The panel does not open at launch.
     bool startApplication(const std::function<void(AppSettings&)>& adjust = {},

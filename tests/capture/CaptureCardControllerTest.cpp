@@ -2,6 +2,7 @@
 #include "capture/CaptureCardDrag.h"
 #include "capture/CaptureCardGeometry.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeDesktopAppearance.h"
 #include "fakes/ManualClock.h"
@@ -45,7 +46,7 @@ protected:
 
     std::optional<CaptureCardHandle> show(const std::optional<CaptureCardScreen>& screen = std::nullopt)
     {
-        return controller.show(item(), cardSettings, screen);
+        return controller.show(item(), cardSettings, card, screen);
     }
 
     // Lets every running animation end.
@@ -65,6 +66,7 @@ protected:
     FakeDesktopAppearance appearance;
     CaptureCardController controller{{desktop, mainQueue, settings, &appearance}};
     AppSettings cardSettings;
+    ScreenCaptureSettings card;
 };
 
 TEST_F(CaptureCardControllerTest, CardsStackAwayFromTheirCornerNewestInTheCorner)
@@ -82,7 +84,7 @@ TEST_F(CaptureCardControllerTest, CardsStackAwayFromTheirCornerNewestInTheCorner
         SCOPED_TRACE(rawName(c.corner).toStdString());
         controller.dismiss(false);
         desktop->windows.clear();
-        cardSettings.captureCardCorner = c.corner;
+        card.cardCorner = c.corner;
 
         show();
         settle();
@@ -106,7 +108,7 @@ TEST_F(CaptureCardControllerTest, ANewCardSlidesInFromOutsideItsPlaceAndFadesIn)
         SCOPED_TRACE(rawName(corner).toStdString());
         controller.dismiss(false);
         desktop->windows.clear();
-        cardSettings.captureCardCorner = corner;
+        card.cardCorner = corner;
 
         ASSERT_TRUE(show());
         Window& card = window(0);
@@ -145,7 +147,7 @@ TEST_F(CaptureCardControllerTest, AFourthCardFadesTheOldestOut)
 
 TEST_F(CaptureCardControllerTest, ACardGoesAfterItsDelayAndRestingThePointerOnItStartsTheDelayAgain)
 {
-    cardSettings.captureCardDismissSeconds = 10;
+    card.cardDismissSeconds = 10;
     show();
     clock->advance(9.9);
     EXPECT_EQ(window(0).animations.size(), 2u); // slide-in and restack only
@@ -175,7 +177,7 @@ TEST_F(CaptureCardControllerTest, WithoutADelayACardStaysUntilClosed)
         SCOPED_TRACE(seconds);
         controller.dismiss(false);
         desktop->windows.clear();
-        cardSettings.captureCardDismissSeconds = seconds;
+        card.cardDismissSeconds = seconds;
         show();
         settle();
         host(0).onHoverChange(true);
@@ -302,7 +304,7 @@ TEST_F(CaptureCardControllerTest, AHandleUpdatesItsCardInPlaceAndDoesNothingOnce
 
 TEST_F(CaptureCardControllerTest, CardsTurnedOffShowNothing)
 {
-    cardSettings.captureCardEnabled = false;
+    card.cardEnabled = false;
     EXPECT_FALSE(show());
     EXPECT_TRUE(desktop->windows.empty());
     EXPECT_FALSE(controller.isVisible());
@@ -334,9 +336,8 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
     EXPECT_EQ(window(0).scheme, std::nullopt);
 
     const int renders = window(0).renders;
-    cardSettings.captureCardCorner = CaptureCardCorner::topLeft;
-    settings.update(SettingsGroup::screenCapture,
-                    [](AppSettings& s) { s.captureCardCorner = CaptureCardCorner::topLeft; });
+    card.cardCorner = CaptureCardCorner::topLeft;
+    settings.set(&ScreenCaptureSettings::cardCorner, CaptureCardCorner::topLeft);
     settle();
     EXPECT_EQ(window(0).renders, renders);
     EXPECT_EQ(restingOrigin(1), QPointF(1224, 742));

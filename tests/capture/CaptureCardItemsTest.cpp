@@ -1,5 +1,6 @@
 #include "capture/CaptureCardItems.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "core/UTI.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeFileWorkspace.h"
@@ -356,12 +357,12 @@ TEST_F(CaptureCardItemsTest, AnAudioCardShowsTheLevelsOfTheRecordingThatJustFini
 
 TEST_F(CaptureCardItemsTest, NoCardAndNoRecognitionWhileCardsAreOff)
 {
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = false; });
+    settings.set(&ScreenCaptureSettings::cardEnabled, false);
     items.presentCaptureCard(screenshot(filledPNG({20, 10})));
     EXPECT_TRUE(desktop->windows.empty());
     EXPECT_EQ(executor.pending(), 0u);
 
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = true; });
+    settings.set(&ScreenCaptureSettings::cardEnabled, true);
     items.presentCaptureCard(screenshot(QByteArray("not an image")));
     EXPECT_TRUE(desktop->windows.empty());
 }

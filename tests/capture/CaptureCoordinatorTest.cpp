@@ -5,6 +5,7 @@
 #include "capture/CaptureChrome.h"
 #include "capture/CaptureHost.h"
 #include "capture/CaptureOutputSink.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "diagnostics/TulvoLog.h"
@@ -341,7 +342,7 @@ TEST_F(CaptureCoordinatorTest, ADelayedCaptureCountsDownOverTheScreenUnderThePoi
 
 TEST_F(CaptureCoordinatorTest, TheDelayComesFromTheSettingsAtCallTimeUnlessGiven)
 {
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.screenshotDelaySeconds = 3; });
+    settings.set(&ScreenCaptureSettings::screenshotDelaySeconds, 3);
     coordinate().captureRegionAfterDelay();
     coordinate().captureRegionAfterDelay(2);
     ASSERT_EQ(countdowns.made.size(), 2u);
@@ -358,7 +359,7 @@ TEST_F(CaptureCoordinatorTest, ADelayBelowOneSecondCapturesAtOnceWithoutACountdo
         ASSERT_FALSE(sessions.requests.empty());
         sessions.requests.back().onResult(AnnotationResult::cancelled(), std::nullopt);
     }
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.screenshotDelaySeconds = 0; });
+    settings.set(&ScreenCaptureSettings::screenshotDelaySeconds, 0);
     coordinate().captureRegionAfterDelay();
     EXPECT_TRUE(countdowns.made.empty());
     EXPECT_EQ(sessions.requests.size(), 3u);
@@ -834,7 +835,7 @@ TEST_F(CaptureCoordinatorTest, EachDeliveryGetsACardThatOffersOnlyWhatThisProgra
 
 TEST_F(CaptureCoordinatorTest, CardsAreOffWhenTheSettingsSaySo)
 {
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = false; });
+    settings.set(&ScreenCaptureSettings::cardEnabled, false);
     coordinate();
     sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, std::nullopt, true, std::nullopt});
     EXPECT_TRUE(desktop->windows.empty());

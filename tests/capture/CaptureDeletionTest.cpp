@@ -1,5 +1,6 @@
 #include "capture/CaptureDeletion.h"
 
+#include "capture/CaptureFileSettings.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -121,8 +122,7 @@ TEST_F(CaptureDeletionTest, TheAnswerDecidesTheMoveAndTheCheckBoxCountsEitherWay
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.service->update(SettingsGroup::captureFiles,
-                                 [](AppSettings& s) { s.captureDeleteSkipsConfirmation = false; });
+        settings.service->set(&CaptureFileSettings::deleteSkipsConfirmation, false);
         defaults.removeObject(key);
         const QString name = u"shot "_qs + QString::number(++number) + u".png"_qs;
         const QUrl file = makeFile(name);
@@ -135,7 +135,7 @@ TEST_F(CaptureDeletionTest, TheAnswerDecidesTheMoveAndTheCheckBoxCountsEitherWay
         EXPECT_EQ(finish(), c.moved);
         EXPECT_EQ(QFileInfo::exists(file.toLocalFile()), !c.moved);
         EXPECT_EQ(inTrash(name), c.moved);
-        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(settings.service->current()),
+        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(settings.service->current<CaptureFileSettings>()),
                   c.reply.suppressFutureConfirmations);
         EXPECT_EQ(defaults.persistentObjectForKey(key).has_value(), c.reply.suppressFutureConfirmations);
     }

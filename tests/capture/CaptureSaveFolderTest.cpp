@@ -1,5 +1,6 @@
 #include "capture/CaptureSaveFolder.h"
 
+#include "capture/CaptureFileSettings.h"
 #include "capture/CaptureOutputPolicy.h"
 #include "diagnostics/TulvoLog.h"
 #include "fakes/FakeBookmarkPlatform.h"
@@ -66,7 +67,8 @@ protected:
         // As the capture sink does: the choice read and a renewal kept on the main thread, the file
         // written with the bookmark read.
         folder.migrateLegacyPathIfNeeded(*settings.service);
-        const std::optional<QByteArray> bookmark = settings.service->current().captureSaveFolderBookmark;
+        const std::optional<QByteArray> bookmark =
+            settings.service->current<CaptureFileSettings>().saveFolderBookmark;
         std::optional<QByteArray> renewed;
         const auto file =
             CaptureOutputPolicy::writePNGToDisk("png", QDateTime(QDate(2024, 5, 1), QTime(9, 30, ++m_second)),

@@ -18,6 +18,7 @@
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -633,8 +634,7 @@ TEST_F(RegionScreenshotControllerTest, MainThreadGivesUpOnAGrabThatNeverRuns)
 
 TEST_F(RegionScreenshotControllerTest, DisplayThatFailsToFreezeLosesItsOverlay)
 {
-    settings.update(SettingsGroup::screenCapture,
-                    [](AppSettings& edited) { edited.captureProcessVisibleToOtherApps = true; });
+    settings.set(&CaptureSharingSettings::visibleToOtherApps, true);
     capturer->setImage(kRight.displayID, std::nullopt);
     capture();
     settle();
@@ -738,8 +738,7 @@ TEST_F(RegionScreenshotControllerTest, WatchdogStaysQuietWhenTheFreezeGaveTheKey
 
 TEST_F(RegionScreenshotControllerTest, OpenMenuFreezesEverythingBeforeTheOverlaysOpen)
 {
-    settings.update(SettingsGroup::screenCapture,
-                    [](AppSettings& edited) { edited.captureProcessVisibleToOtherApps = true; });
+    settings.set(&CaptureSharingSettings::visibleToOtherApps, true);
     capturer->setPointer(kPointerOnRight);
     listing.setWindows({
         window(30, WindowLevel::popUpMenu, QRectF(100, 100, 80, 120)),

@@ -1,6 +1,7 @@
 #include "capture/ScreenshotDropShadow.h"
 
 #include "annotation/DropShadowDecorator.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "core/Clock.h"
 #include "fakes/FakeScreenListing.h"
 #include "settings/SettingsService.h"
@@ -76,16 +77,16 @@ TEST(ScreenshotDropShadow, TheSwitchIsOffUntilWrittenAndKeptUnderItsKey)
     UserDefaults defaults(folder.filePath(u"settings.json"_qs));
     SettingsStore store(defaults);
     SettingsService service(store);
-    EXPECT_FALSE(ScreenshotDropShadow::isEnabled(service.current()));
+    EXPECT_FALSE(ScreenshotDropShadow::isEnabled(service.current<ScreenCaptureSettings>()));
     EXPECT_EQ(defaults.objectForKey(u"screenshotDropShadow"_qs), std::nullopt);
 
     ScreenshotDropShadow::setEnabled(true, service);
-    EXPECT_TRUE(ScreenshotDropShadow::isEnabled(service.current()));
+    EXPECT_TRUE(ScreenshotDropShadow::isEnabled(service.current<ScreenCaptureSettings>()));
     EXPECT_EQ(defaults.persistentObjectForKey(u"screenshotDropShadow"_qs), UserDefaults::Value(true));
 
     // Written directly under the key (as the overlay's badge does), a new load reads it.
     defaults.setBool(u"screenshotDropShadow"_qs, false);
-    EXPECT_FALSE(ScreenshotDropShadow::isEnabled(SettingsStore(defaults).load()));
+    EXPECT_FALSE(ScreenshotDropShadow::isEnabled(SettingsStore(defaults).load<ScreenCaptureSettings>()));
 }
 
 TEST(ScreenshotDropShadow, TheScaleIsTheFirstOverlappingDisplaysThenThePrimarysThenTwo)

@@ -1,5 +1,6 @@
 #include "capturesettings/CaptureCardRows.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
@@ -95,22 +96,23 @@ TEST_F(CaptureCardRowsTest, EachDismissChoiceStoresItsSeconds)
         EXPECT_EQ(dismiss()->itemText(index), expected.label);
         dismiss()->setCurrentIndex(index);
         Q_EMIT dismiss()->activated(index);
-        EXPECT_EQ(record().captureCardDismissSeconds, expected.seconds) << expected.label.toStdString();
+        EXPECT_EQ(settings.current<ScreenCaptureSettings>().cardDismissSeconds, expected.seconds)
+            << expected.label.toStdString();
     }
     EXPECT_NE(cases[1].label, cases[2].label) << "the seconds are filled in";
 }
 
 TEST_F(CaptureCardRowsTest, AStoredValueThatIsNoChoiceShowsNothingSelectedAndStaysStored)
 {
-    settings.set(setting::captureCardDismissSeconds, 7);
+    settings.set(&ScreenCaptureSettings::cardDismissSeconds, 7);
     openGroup();
     EXPECT_EQ(dismiss()->currentIndex(), -1);
-    EXPECT_EQ(record().captureCardDismissSeconds, 7);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().cardDismissSeconds, 7);
 
     // Picking a corner leaves the odd dismiss time alone.
     Q_EMIT corner()->activated(corner()->findData(QStringLiteral("topLeft")));
-    EXPECT_EQ(record().captureCardCorner, CaptureCardCorner::topLeft);
-    EXPECT_EQ(record().captureCardDismissSeconds, 7);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().cardCorner, CaptureCardCorner::topLeft);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().cardDismissSeconds, 7);
 }
 
 TEST_F(CaptureCardRowsTest, TheSwitchWritesTheFlagAndEveryPageFollowsIt)
@@ -122,15 +124,15 @@ TEST_F(CaptureCardRowsTest, TheSwitchWritesTheFlagAndEveryPageFollowsIt)
     ASSERT_TRUE(otherSwitch);
     EXPECT_EQ(otherPage->titleLabel()->text(), texts->string(QStringLiteral("card.enabled")));
 
-    settings.set(setting::captureCardCorner, CaptureCardCorner::topRight);
-    settings.set(setting::captureCardDismissSeconds, 20);
+    settings.set(&ScreenCaptureSettings::cardCorner, CaptureCardCorner::topRight);
+    settings.set(&ScreenCaptureSettings::cardDismissSeconds, 20);
     otherSwitch->click();
-    EXPECT_FALSE(record().captureCardEnabled);
+    EXPECT_FALSE(settings.current<ScreenCaptureSettings>().cardEnabled);
     EXPECT_FALSE(toggle()->isChecked()) << "the screenshot page's switch follows";
     EXPECT_FALSE(extrasShown()) << "no corner or dismiss row while the card is off";
 
     toggle()->click();
-    EXPECT_TRUE(record().captureCardEnabled);
+    EXPECT_TRUE(settings.current<ScreenCaptureSettings>().cardEnabled);
     EXPECT_TRUE(otherSwitch->isChecked());
     EXPECT_TRUE(extrasShown());
     // Turning the card off changed neither of the other two.
@@ -140,7 +142,7 @@ TEST_F(CaptureCardRowsTest, TheSwitchWritesTheFlagAndEveryPageFollowsIt)
 
 TEST_F(CaptureCardRowsTest, AGroupMadeWhileTheCardIsOffHasOnlyTheSwitchUntilItIsOn)
 {
-    settings.set(setting::captureCardEnabled, false);
+    settings.set(&ScreenCaptureSettings::cardEnabled, false);
     openGroup();
     group->resize(480, 400);
     group->show();
@@ -148,7 +150,7 @@ TEST_F(CaptureCardRowsTest, AGroupMadeWhileTheCardIsOffHasOnlyTheSwitchUntilItIs
     EXPECT_FALSE(corner()->isVisible());
     const int offHeight = group->sizeHint().height();
 
-    settings.set(setting::captureCardEnabled, true);
+    settings.set(&ScreenCaptureSettings::cardEnabled, true);
     EXPECT_TRUE(corner()->isVisible());
     EXPECT_TRUE(dismiss()->isVisible());
     EXPECT_GT(group->sizeHint().height(), offHeight) << "the hidden rows took no room";
@@ -161,10 +163,10 @@ TEST_F(CaptureCardRowsTest, RowsThatAreGoneNoLongerFollowTheRecord)
     row.reset();
     group.reset();
     // Would touch the deleted switches and pickers if their observations outlived them.
-    settings.set(setting::captureCardEnabled, false);
-    settings.set(setting::captureCardCorner, CaptureCardCorner::topLeft);
-    settings.set(setting::captureCardDismissSeconds, 60);
-    EXPECT_FALSE(record().captureCardEnabled);
+    settings.set(&ScreenCaptureSettings::cardEnabled, false);
+    settings.set(&ScreenCaptureSettings::cardCorner, CaptureCardCorner::topLeft);
+    settings.set(&ScreenCaptureSettings::cardDismissSeconds, 60);
+    EXPECT_FALSE(settings.current<ScreenCaptureSettings>().cardEnabled);
 }
 
 // The shared rows of the capture pages as a page shows them: the permission banner where capture is

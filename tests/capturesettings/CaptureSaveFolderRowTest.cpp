@@ -1,5 +1,6 @@
 #include "capturesettings/CaptureSaveFolderRow.h"
 
+#include "capture/CaptureFileSettings.h"
 #include "capture/CaptureSaveFolder.h"
 #include "fakes/FakeBookmarkPlatform.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
@@ -57,8 +58,8 @@ protected:
     }
     std::optional<QUrl> stored() const
     {
-        if (!settings.current().captureSaveFolderBookmark) return std::nullopt;
-        const auto resolved = bookmarks->resolve(*settings.current().captureSaveFolderBookmark);
+        if (!settings.current<CaptureFileSettings>().saveFolderBookmark) return std::nullopt;
+        const auto resolved = bookmarks->resolve(*settings.current<CaptureFileSettings>().saveFolderBookmark);
         return resolved ? std::optional(resolved->url) : std::nullopt;
     }
     QList<QMessageBox*> messages() const { return row->findChildren<QMessageBox*>(); }
@@ -207,11 +208,11 @@ TEST_F(CaptureSaveFolderRowTest, ResetForgetsTheChoiceAndShowsTheDefaultFolder)
 {
     CaptureSaveFolderPicker& picker = open();
     choose(picker, folderNamed(QStringLiteral("Screens")));
-    settings.set(setting::captureSaveFolderLegacyPath, home.filePath(QStringLiteral("Legacy")));
+    settings.set(&CaptureFileSettings::saveFolderLegacyPath, home.filePath(QStringLiteral("Legacy")));
 
     picker.resetAction()->trigger();
-    EXPECT_FALSE(settings.current().captureSaveFolderBookmark);
-    EXPECT_FALSE(settings.current().captureSaveFolderLegacyPath);
+    EXPECT_FALSE(settings.current<CaptureFileSettings>().saveFolderBookmark);
+    EXPECT_FALSE(settings.current<CaptureFileSettings>().saveFolderLegacyPath);
     EXPECT_EQ(picker.folder(), QUrl::fromLocalFile(defaultPath()));
     EXPECT_FALSE(picker.resetAction()->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(defaultPath())) << "reset creates nothing";
@@ -220,9 +221,9 @@ TEST_F(CaptureSaveFolderRowTest, ResetForgetsTheChoiceAndShowsTheDefaultFolder)
 TEST_F(CaptureSaveFolderRowTest, AnOlderPlainPathIsTakenOverWhenTheRowIsMade)
 {
     const QUrl legacy = folderNamed(QStringLiteral("Legacy"));
-    settings.set(setting::captureSaveFolderLegacyPath, legacy.toLocalFile());
+    settings.set(&CaptureFileSettings::saveFolderLegacyPath, legacy.toLocalFile());
     CaptureSaveFolderPicker& picker = open();
-    EXPECT_FALSE(settings.current().captureSaveFolderLegacyPath);
+    EXPECT_FALSE(settings.current<CaptureFileSettings>().saveFolderLegacyPath);
     EXPECT_EQ(stored(), legacy);
     EXPECT_EQ(picker.folder(), legacy);
     EXPECT_TRUE(picker.resetAction()->isEnabled());

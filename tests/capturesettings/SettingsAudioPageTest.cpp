@@ -2,6 +2,7 @@
 
 #include "audiorecording/AudioRecordingQuality.h"
 #include "audiorecording/AudioRecordingSettings.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/CaptureDevicePickers.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
@@ -88,14 +89,14 @@ TEST_F(SettingsAudioPageTest, EachControlStoresItsChoiceAndFollowsTheRecord)
     shown.systemAudioSwitch()->click();
     EXPECT_TRUE(audio().capturesSystemAudio);
     cardSwitch()->click();
-    EXPECT_FALSE(record().captureCardEnabled);
+    EXPECT_FALSE(settings.current<ScreenCaptureSettings>().cardEnabled);
 
     settings.update<AudioRecordingSettings>([](AudioRecordingSettings& s) {
         s.quality = AudioRecordingQuality::voice;
         s.maxMinutes = 120;
         s.capturesSystemAudio = false;
     });
-    settings.set(setting::captureCardEnabled, true);
+    settings.set(&ScreenCaptureSettings::cardEnabled, true);
     EXPECT_EQ(shown.qualityPicker()->currentText(), text("audio.quality.voice"));
     EXPECT_EQ(shown.maxLengthPicker()->currentText(), minutes(120));
     EXPECT_FALSE(shown.systemAudioSwitch()->isChecked());

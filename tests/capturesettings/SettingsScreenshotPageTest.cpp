@@ -1,9 +1,12 @@
 #include "capturesettings/SettingsScreenshotPage.h"
 
+#include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureCardRows.h"
 #include "capturesettings/OCRLanguagePicker.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "panelsettings/RenderedLook.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPageFixture.h"
 #include "settingswindow/SettingsPermissionBanner.h"
@@ -102,22 +105,22 @@ TEST_F(SettingsScreenshotPageTest, TheSwitchesWriteTheirFlags)
 {
     auto& shown = open();
     shown.hintPanelSwitch()->click();
-    EXPECT_TRUE(record().screenshotHintPanelHidden);
+    EXPECT_TRUE(settings.current<ScreenshotOverlaySettings>().hintPanelHidden);
     EXPECT_EQ(defaults.objectForKey(u"screenshot.hintPanelHidden"_qs), UserDefaults::Value(true));
     shown.hintPanelSwitch()->click();
-    EXPECT_FALSE(record().screenshotHintPanelHidden);
+    EXPECT_FALSE(settings.current<ScreenshotOverlaySettings>().hintPanelHidden);
     EXPECT_EQ(defaults.objectForKey(u"screenshot.hintPanelHidden"_qs), UserDefaults::Value(false))
         << "the key is written, not removed";
 
     shown.dropShadowSwitch()->click();
-    EXPECT_TRUE(record().screenshotDropShadow);
+    EXPECT_TRUE(settings.current<ScreenCaptureSettings>().dropShadow);
     shown.elementSnapSwitch()->click();
-    EXPECT_FALSE(record().screenshotElementSnap);
+    EXPECT_FALSE(settings.current<ScreenCaptureSettings>().elementSnap);
     shown.autoScrollSwitch()->click();
-    EXPECT_TRUE(record().scrollCaptureAutoScroll);
+    EXPECT_TRUE(settings.current<ScrollCaptureSettings>().autoScroll);
 
     // The record's switches follow changes made elsewhere.
-    settings.set(setting::scrollCaptureAutoScroll, false);
+    settings.set(&ScrollCaptureSettings::autoScroll, false);
     EXPECT_FALSE(shown.autoScrollSwitch()->isChecked());
 }
 
@@ -126,8 +129,8 @@ TEST_F(SettingsScreenshotPageTest, TheDropShadowIsReadAgainOnScreenTheHintPanelO
     auto& shown = open();
     shown.show();
     shown.hide();
-    settings.set(setting::screenshotDropShadow, true);
-    settings.set(setting::screenshotHintPanelHidden, true);
+    settings.set(&ScreenCaptureSettings::dropShadow, true);
+    settings.set(&ScreenshotOverlaySettings::hintPanelHidden, true);
     EXPECT_FALSE(shown.dropShadowSwitch()->isChecked()) << "not while away";
     shown.show();
     EXPECT_TRUE(shown.dropShadowSwitch()->isChecked());
@@ -139,25 +142,25 @@ TEST_F(SettingsScreenshotPageTest, PickersStoreTheirChoiceAndLeaveAnUnofferedVal
 {
     auto& shown = open(BuildTarget::zembraDirect);
     choose(*shown.delayPicker(), countText("capture.delay.seconds", 10));
-    EXPECT_EQ(record().screenshotDelaySeconds, 10);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().screenshotDelaySeconds, 10);
     choose(*shown.libraryLimitPicker(), countText("library.limit.count", 200));
-    EXPECT_EQ(record().captureLibraryLimit, 200);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().libraryLimit, 200);
     choose(*shown.libraryLimitPicker(), text("library.limit.unlimited"));
-    EXPECT_EQ(record().captureLibraryLimit, 0);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().libraryLimit, 0);
 
-    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) {
+    settings.update<ScreenCaptureSettings>([](ScreenCaptureSettings& s) {
         s.screenshotDelaySeconds = 7;
-        s.captureLibraryLimit = 300;
+        s.libraryLimit = 300;
     });
     EXPECT_EQ(shown.delayPicker()->currentIndex(), -1) << "a change made elsewhere shows";
     auto& reopened = open(BuildTarget::zembraDirect);
     EXPECT_EQ(reopened.delayPicker()->currentIndex(), -1);
     EXPECT_EQ(reopened.libraryLimitPicker()->currentIndex(), -1);
-    EXPECT_EQ(record().screenshotDelaySeconds, 7) << "not corrected";
-    EXPECT_EQ(record().captureLibraryLimit, 300);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().screenshotDelaySeconds, 7) << "not corrected";
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().libraryLimit, 300);
 
     choose(*reopened.delayPicker(), countText("capture.delay.seconds", 3));
-    EXPECT_EQ(record().screenshotDelaySeconds, 3);
+    EXPECT_EQ(settings.current<ScreenCaptureSettings>().screenshotDelaySeconds, 3);
 }
 
 TEST_F(SettingsScreenshotPageTest, ShortcutRowsShowTheRecordAndJumpToTheirRowOnTheShortcutsPage)

@@ -203,7 +203,7 @@ TEST_F(ApplyStyleTest, EffectIntensityIsRoundedForTheEffectInHand)
     };
     auto& editor = controller();
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool) << " value " << row.value);
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool) << " value " << row.value);
         choose(row.tool);
         editor.style().setEffectIntensity(row.value);
         EXPECT_DOUBLE_EQ(editor.style().effectIntensity(), row.shown);

@@ -5,6 +5,7 @@
 // document or the stored defaults first.
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationEditorSettings.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editor/AnnotationStyleStore.h"
 #include "editor/RecentAnnotationColors.h"
@@ -79,13 +80,13 @@ protected:
     }
     void storeStyleData(std::optional<QByteArray> data)
     {
-        settings.service->update(SettingsGroup::editor,
-                                 [&data](AppSettings& s) { s.annotationStyleDefaults = std::move(data); });
+        settings.service->set(&AnnotationEditorSettings::styleDefaults, std::move(data));
     }
     // The style memory as a load of the settings reads it now.
     editor::AnnotationStyleStore loadedStyle() const
     {
-        return editor::AnnotationStyleStore::load(settings.reloaded().annotationStyleDefaults);
+        return editor::AnnotationStyleStore::load(
+            settings.reloaded<AnnotationEditorSettings>().styleDefaults);
     }
 
     // The key the style memory is stored under.

@@ -2,6 +2,8 @@
 // near-duplicates merged, and the stored form.
 
 #include "editor/RecentAnnotationColors.h"
+
+#include "editor/AnnotationEditorSettings.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
@@ -36,7 +38,8 @@ protected:
     std::vector<RGBAColor> stored() const
     {
         UserDefaults file(defaults.filePath());
-        return RecentAnnotationColors::load(SettingsStore(file).load().annotationRecentColors);
+        return RecentAnnotationColors::load(
+            SettingsStore(file).load<AnnotationEditorSettings>().recentColors);
     }
 
     static inline const QString kColorsKey = QStringLiteral("annotationRecentColors");

@@ -115,7 +115,7 @@ TEST_F(StyleAdjusterTest, OutlineWidthStepsStartFromTheWidthDerivedForTheTool)
     };
     auto& editor = controller();
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
         editor.style().outlineEnabled = false;
         EXPECT_DOUBLE_EQ(editor.style().effectiveOutlineWidth(), row.derived);
@@ -214,7 +214,7 @@ TEST_F(StyleAdjusterTest, AShadowDragSetsRadiusAndDirectionTogether)
     const QUuid arrow = add(Case::arrow);
     choose(AnnotationTool::select, arrow);
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "drag " << row.drag.width << ", " << row.drag.height);
+        SCOPED_TRACE(::testing::Message() << "drag " << row.drag.width << ", " << row.drag.height);
         editor.style().adjustShadowVector(row.drag);
         const AnnotationStyle& style = styleOf(arrow);
         EXPECT_TRUE(style.shadow);
@@ -288,7 +288,7 @@ TEST_F(StyleAdjusterTest, DashStepsStopAtTheToolsLimit)
     };
     auto& editor = controller();
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
         editor.style().adjustDashLength(1);
         EXPECT_EQ(editor.style().effectiveDashLength(), row.first);

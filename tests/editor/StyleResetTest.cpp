@@ -173,7 +173,7 @@ TEST_F(ToolResetTest, TextLikeResetsSetAndRememberTheirFontSize)
     };
     auto& editor = controller();
     for (const Row& row : {Row{AnnotationTool::stepBadge, 32}, Row{AnnotationTool::text, 40}}) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool);
         editor.style().setTextFontSize(70);
         editor.style().resetToolToDefault(row.tool);

@@ -3,6 +3,7 @@
 // offered.
 
 #include "StyleTestSupport.h"
+#include "editor/AnnotationEditorSettings.h"
 
 namespace tulvo::editor_testing::style_state_tests {
 
@@ -26,7 +27,7 @@ TEST_F(StyleMemoryTest, AToolWithNothingRememberedShowsItsDefaultSwitches)
     };
     auto& editor = controller();
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         editor.setTool(AnnotationTool::crop);
         // Every switch the opposite of what the tool should bring, so each must be reloaded.
         editor.style().dashed = true;
@@ -190,7 +191,7 @@ TEST_F(StyleMemoryTest, DefaultLineWidthFollowsTheSelectionOnlyUnderTheSelectToo
         {AnnotationTool::rectangle, arrow, 8},     {AnnotationTool::arrow, std::nullopt, 12},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
         EXPECT_EQ(editor.style().defaultLineWidth(), row.width);
     }
@@ -222,7 +223,7 @@ TEST_F(StyleMemoryTest, TheIntensityControlEditsTheEffectOfTheToolOrTheSelectedE
         {AnnotationTool::arrow, blur, std::nullopt, 0, {4, 80}, 16},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
         // The tool switch may load other values; the intensity reads whatever is shown now.
         editor.style().mosaicBlockSize = 20;
@@ -256,9 +257,8 @@ TEST_F(StyleMemoryTest, RecentColoursFollowThePaletteWithoutNearDuplicates)
 TEST_F(StyleMemoryTest, OfTwoNearlyEqualRecentColoursTheFirstIsOffered)
 {
     // Kept by an earlier version: two recent colours closer than 0.02 in every channel.
-    settings.service->update(SettingsGroup::editor, [](AppSettings& s) {
-        s.annotationRecentColors = QByteArray("[[0.5,0.1,0.7],[0.51,0.11,0.69]]");
-    });
+    settings.service->set(&AnnotationEditorSettings::recentColors,
+                          QByteArray("[[0.5,0.1,0.7],[0.51,0.11,0.69]]"));
     editor::RecentAnnotationColors kept(*settings.service, mainQueue);
     ASSERT_EQ(kept.colors().size(), 2u);
     auto keptServices = services();

@@ -74,7 +74,7 @@ TEST_F(StyleVisibilityTest, TheActiveToolDecidesOutsideTheSelectTool)
     // An element selected under another tool never changes what that tool shows.
     const QUuid rectangle = add(Case::rectangle);
     for (const auto& [tool, shown] : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(tool));
         choose(tool);
         EXPECT_EQ(shownBy(editor), shown);
         editor.selectedID = rectangle;
@@ -105,7 +105,7 @@ TEST_F(StyleVisibilityTest, UnderTheSelectToolThePrimaryElementDecides)
     // A co-selected element never matters.
     const QUuid coSelected = add(Case::rectangle);
     for (const auto& [kind, shown] : rows) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+        SCOPED_TRACE(::testing::Message() << "kind " << int(kind));
         choose(AnnotationTool::select, add(kind));
         editor.coSelectedIDs = std::set<QUuid>{coSelected};
         EXPECT_EQ(shownBy(editor), shown);
@@ -155,7 +155,7 @@ TEST_F(StyleVisibilityTest, TheFillGlyphIsACircleForEllipses)
         {AnnotationTool::arrow, ellipse, "square.fill"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));
+        SCOPED_TRACE(::testing::Message() << "tool " << int(row.tool));
         choose(row.tool, row.selected);
         EXPECT_EQ(editor.style().fillGlyph(), QString::fromLatin1(row.glyph));
     }

@@ -52,7 +52,7 @@ TEST_F(ToolSwitchTest, AChangeClearsTheSelectionAndRedrawsOnlyWhenSomethingWasSe
         int expectedChanges;
     };
     for (const Case& c : {Case{true, false, 1}, Case{false, true, 1}, Case{false, false, 0}}) {
-        SCOPED_TRACE(testing::Message() << "selected " << c.selectFirst << " co " << c.coSelectFirst);
+        SCOPED_TRACE(::testing::Message() << "selected " << c.selectFirst << " co " << c.coSelectFirst);
         auto editor = std::make_unique<AnnotationEditorController>(AnnotationDocument(baseImage, 1),
                                                                    services(), std::nullopt, false);
         int redraws = 0;

@@ -27,7 +27,7 @@ TEST_F(TransformGestureTest, TheAxisLockChoosesOnceBeyondHalfAPixelAndFreesWitho
     };
     auto& editor = controller();
     for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message() << step.offset.width << ", " << step.offset.height);
+        SCOPED_TRACE(::testing::Message() << step.offset.width << ", " << step.offset.height);
         EXPECT_EQ(editor.transforms().lockedMoveOffset(step.offset, step.constrained), step.expected);
     }
 }

@@ -281,10 +281,26 @@ TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
-    hotkeys.registerFromSettings(everyShortcut(), /*capturesYielded=*/true);
+    const std::vector<std::uint32_t> every = heldIds();
+    hotkeys.setCaptureSharing({.handledBySiblingApp = true});
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 12}));
     EXPECT_EQ(hotkeys.presentationExitHotkeyName(), std::nullopt);
     EXPECT_FALSE(grabs.press(3));
+
+    // Taken back: the capture rows are grabbed again from the last settings.
+    hotkeys.setCaptureSharing({});
+    EXPECT_EQ(heldIds(), every);
+    EXPECT_TRUE(grabs.press(3));
+}
+
+TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingBeforeTheFirstRegistrationHoldsForIt)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
+    hotkeys.setCaptureSharing({.handledBySiblingApp = true});
+    EXPECT_TRUE(heldIds().empty()) << "nothing is grabbed before the first registration";
+    hotkeys.registerFromSettings(everyShortcut());
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 12}));
+    EXPECT_EQ(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::off);
 }
 
 TEST_F(GlobalHotkeysTest, AShortcutWithoutItsCommandIsNotGrabbed)

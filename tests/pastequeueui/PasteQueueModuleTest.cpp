@@ -21,7 +21,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/SyntheticEvents.h"
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
 #include "ui/FloatingToast.h"
 
 #include <gtest/gtest.h>

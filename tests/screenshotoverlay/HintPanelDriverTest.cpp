@@ -3,6 +3,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -238,11 +239,7 @@ protected:
     }
 
     // The user's switch, as Ctrl+/ on the overlay sets it.
-    void hide(bool hidden)
-    {
-        settings.service->update(SettingsGroup::overlay,
-                                 [hidden](AppSettings& s) { s.screenshotHintPanelHidden = hidden; });
-    }
+    void hide(bool hidden) { settings.service->set(&ScreenshotOverlaySettings::hintPanelHidden, hidden); }
 
     settings_testing::SettingsRig settings;
     std::shared_ptr<ManualMainQueue> queue =

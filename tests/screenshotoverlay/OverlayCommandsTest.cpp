@@ -2,6 +2,7 @@
 
 #include "OverlayStateFixture.h"
 #include "fakes/ShippedLocalization.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(OverlayCommandsTest, WithoutTheOverlaysCommandsItsKeysPass)
         EXPECT_FALSE(state->keyPressed(pressed)) << pressed.key;
     EXPECT_TRUE(recorder.outcomes.empty());
     EXPECT_EQ(state->keyboardCandidate(), std::nullopt);
-    EXPECT_FALSE(settings.service->current().screenshotHintPanelHidden);
+    EXPECT_FALSE(settings.service->current<ScreenshotOverlaySettings>().hintPanelHidden);
 }
 
 } // namespace tulvo

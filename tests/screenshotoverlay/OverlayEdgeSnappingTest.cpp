@@ -1,5 +1,6 @@
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 #include "OverlayElementTestSupport.h"
+#include "capture/ScreenCaptureSettings.h"
 #include "fakes/SettingsRig.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,8 @@ TEST_F(OverlayEdgeSnappingTest, FollowsThePointerExactlyWhenSnappingIsOff)
         {"the text \"yes\" is on", [](auto& t) { t.storeSetting(QStringLiteral("yes")); }, false, false,
          true},
         {"switched off in the settings",
-         [](auto& t) {
-             t.settings.service->update(SettingsGroup::screenCapture,
-                                        [](AppSettings& s) { s.screenshotElementSnap = false; });
-         },
-         false, false, false},
+         [](auto& t) { t.settings.service->set(&ScreenCaptureSettings::elementSnap, false); }, false, false,
+         false},
         {"no accessibility", [](auto& t) { t.desk.detector->setAvailable(false); }, false, false, false},
         {"Shift or Alt held", [](auto&) {}, true, false, false},
         {"element mode", [](auto&) {}, false, true, false},

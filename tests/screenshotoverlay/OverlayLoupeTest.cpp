@@ -1,6 +1,7 @@
 #include "screenshotoverlay/OverlayLoupe.h"
 
 #include "fakes/SettingsRig.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 
 #include <QColorSpace>
 
@@ -32,12 +33,12 @@ TEST(OverlayLoupeState, TheZoomMovesOnlyWhileTheLoupeIsShownAndIsRememberedWhere
     ASSERT_EQ(loupe.zoom(), LoupeGeometry::defaultZoom);
     loupe.adjustZoom(1);
     EXPECT_EQ(loupe.zoom(), LoupeGeometry::defaultZoom) << "hidden";
-    EXPECT_FALSE(settings.service->current().screenshotLoupeZoom);
+    EXPECT_FALSE(settings.service->current<ScreenshotOverlaySettings>().loupeZoom);
 
     loupe.show(QPointF(5, 5));
     loupe.adjustZoom(1);
     EXPECT_EQ(loupe.zoom(), 16);
-    EXPECT_EQ(settings.service->current().screenshotLoupeZoom, 16.0);
+    EXPECT_EQ(settings.service->current<ScreenshotOverlaySettings>().loupeZoom, 16.0);
     EXPECT_EQ(OverlayLoupe(settings.service.get()).zoom(), 16) << "the next overlay starts there";
 
     // Without settings the zoom still moves, and nothing is kept.

@@ -13,6 +13,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
 #include "screenshotoverlay/ModeCommandsRig.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
@@ -166,10 +167,9 @@ protected:
     // Stores the last region as a finished capture would, in global coordinates (none: forgets it).
     void storeLastRegion(const std::optional<QRectF>& global)
     {
-        settings.service->update(SettingsGroup::overlay, [&](AppSettings& s) {
-            s.screenshotLastRegionGlobal =
-                global ? std::optional(ScreenshotSelectionGeometry::regionText(*global)) : std::nullopt;
-        });
+        settings.service->set(&ScreenshotOverlaySettings::lastRegionGlobal,
+                              global ? std::optional(ScreenshotSelectionGeometry::regionText(*global))
+                                     : std::nullopt);
     }
 
     static QRectF global(const QRectF& local) { return local.translated(kOrigin); }

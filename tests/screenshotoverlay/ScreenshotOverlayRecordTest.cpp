@@ -4,6 +4,7 @@
 #include "recordingsession/RecordingArmedModel.h"
 #include "recordingsession/RecordingArming.h"
 #include "screenshotoverlay/RecordArmingBar.h"
+#include "screenshotoverlay/ScreenshotOverlaySettings.h"
 
 #include <QWidget>
 
@@ -134,7 +135,7 @@ TEST_F(ScreenshotOverlayRecordTest, ADrawnRegionArmsUnderTheBarAndItsStartReport
     EXPECT_EQ(state->armedBar(), nullptr);
     EXPECT_NE(std::ranges::find(logLines, QStringLiteral("gifPin armed start: format=gif pin=true")),
               logLines.end());
-    EXPECT_EQ(settings.service->current().screenshotLastRegionGlobal,
+    EXPECT_EQ(settings.service->current<ScreenshotOverlaySettings>().lastRegionGlobal,
               ScreenshotSelectionGeometry::regionText(global(QRectF(100, 20, 200, 100))));
     // Started once: a second start, Return or Esc does nothing more.
     arming.actions.onStart();

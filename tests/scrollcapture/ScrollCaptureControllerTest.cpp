@@ -10,6 +10,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
+#include "scrollcapture/ScrollCaptureSettings.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -438,7 +439,7 @@ TEST_F(ScrollCaptureControllerTest, WithRecordingSwitchedOnEverySessionWritesIts
 
 class ScrollCaptureAutoTest : public ScrollCaptureControllerTest {
 protected:
-    ScrollCaptureAutoTest() { settings.set(setting::scrollCaptureAutoScroll, true); }
+    ScrollCaptureAutoTest() { settings.set(&ScrollCaptureSettings::autoScroll, true); }
 
     std::vector<int> deltas() const
     {

@@ -38,7 +38,7 @@ TEST(ScrollPreviewBufferTest, ScalesFramesToAtMostTwoHundredPixels)
     for (const Case& c :
          {Case{150, 30, 150, 1.0, 30}, Case{2400, 50, 200, 1.0 / 12, 4}, Case{2400, 5, 200, 1.0 / 12, 1},
           Case{400, 3, 200, 0.5, 2}, Case{200, 1, 200, 1.0, 1}}) {
-        SCOPED_TRACE(testing::Message() << c.frameWidth << " wide, slice of " << c.sliceHeight);
+        SCOPED_TRACE(::testing::Message() << c.frameWidth << " wide, slice of " << c.sliceHeight);
         ScrollPreviewBuffer buffer;
         buffer.begin(c.frameWidth, false);
         EXPECT_EQ(buffer.width(), c.width);

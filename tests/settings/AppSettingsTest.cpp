@@ -22,17 +22,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.windowWidth, 960);
     EXPECT_EQ(d.windowHeight, 640);
     EXPECT_EQ(d.listWidth, 340);
-    EXPECT_EQ(d.screenshotDelaySeconds, 5);
-    EXPECT_TRUE(d.captureCardEnabled);
-    EXPECT_EQ(d.captureCardCorner, CaptureCardCorner::bottomRight);
-    EXPECT_EQ(d.captureCardDismissSeconds, 10);
-    EXPECT_EQ(d.captureLibraryLimit, 0);
-    EXPECT_FALSE(d.captureHandledBySiblingApp);
-    EXPECT_TRUE(d.screenshotElementSnap);
-    EXPECT_FALSE(d.screenshotDropShadow);
-    EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
-    EXPECT_FALSE(d.scrollCaptureAutoScroll);
-    EXPECT_FALSE(d.scrollCaptureForcePointerWarp);
     EXPECT_EQ(d.categories, FilterCategory::builtinDefaults());
     EXPECT_TRUE(d.previewVisible);
     EXPECT_TRUE(d.resetSearchOnPanelHide);

@@ -42,30 +42,12 @@ inline AppSettings changedRecord()
     s.windowWidth = 5000; // not clamped
     s.windowHeight = 100;
     s.listWidth = 280.5;
-    s.screenshotDelaySeconds = 7;
-    s.captureCardEnabled = false;
-    s.captureCardCorner = CaptureCardCorner::topLeft;
-    s.captureCardDismissSeconds = 4;
-    s.captureLibraryLimit = 50;
-    s.captureHandledBySiblingApp = true;
-    s.screenshotElementSnap = false;
-    s.screenshotDropShadow = true;
-    s.captureProcessVisibleToOtherApps = true;
-    s.scrollCaptureAutoScroll = true;
     s.categories = {
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
         FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
     s.previewVisible = false;
     s.resetSearchOnPanelHide = false;
-    s.screenshotLoupeZoom = 4;
-    s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
-    s.screenshotHintPanelHidden = true;
-    s.annotationStyleDefaults = QByteArray(R"({"version":4})");
-    s.annotationRecentColors = QByteArray("[[1,0,0]]");
-    s.captureSaveFolderBookmark = QByteArray("bookmark");
-    s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
-    s.captureDeleteSkipsConfirmation = true;
     return s;
 }
 

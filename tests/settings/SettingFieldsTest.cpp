@@ -58,8 +58,6 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     const SetCase cases[] = {
         toChanged(setting::panelDisplayMode),
         toChanged(setting::windowWidth),
-        toChanged(setting::screenshotLoupeZoom),
-        toChanged(setting::annotationStyleDefaults),
     };
     std::vector<std::string> written;
     for (const SetCase& c : cases) {

@@ -76,7 +76,6 @@ TEST_F(SettingsStoreTest, FirstLoadGivesTheDefaultRecordAndSeedsTheCategoriesOnc
 {
     const AppSettings loaded = store.load();
     EXPECT_EQ(differingFields(loaded, AppSettings::defaults()), kNoDifferences);
-    EXPECT_EQ(loaded.captureCardDismissSeconds, 10);
     EXPECT_TRUE(settings_store_test::categoryIDs(loaded.categories).contains(u"link"_qs));
     EXPECT_TRUE(settings_store_test::categoryIDs(loaded.categories).contains(u"color"_qs));
 
@@ -97,8 +96,6 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         {u"windowWidth"_qs, 960.0},
         {u"windowHeight"_qs, 640.0},
         {u"listWidth"_qs, 340.0},
-        {u"screenshotElementSnap"_qs, true},
-        {u"scrollCaptureAutoScroll"_qs, false},
         {u"previewVisible"_qs, true},
         {u"resetSearchOnPanelHide"_qs, true},
     };
@@ -132,28 +129,9 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"windowWidth"_qs,
                          u"windowHeight"_qs,
                          u"listWidth"_qs,
-                         u"screenshotDelaySeconds"_qs,
-                         u"captureCardEnabled"_qs,
-                         u"captureCardCorner"_qs,
-                         u"captureCardDismissSeconds"_qs,
-                         u"captureLibraryLimit"_qs,
-                         u"captureHandledBySiblingApp"_qs,
-                         u"screenshotElementSnap"_qs,
-                         u"screenshotDropShadow"_qs,
-                         u"captureProcessVisibleToOtherApps"_qs,
-                         u"scrollCaptureAutoScroll"_qs,
-                         u"scrollCaptureForcePointerWarp"_qs,
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
-                         u"resetSearchOnPanelHide"_qs,
-                         u"screenshot.loupeZoom"_qs,
-                         u"screenshot.lastRegionGlobal"_qs,
-                         u"screenshot.hintPanelHidden"_qs,
-                         u"annotationStyleDefaults"_qs,
-                         u"annotationRecentColors"_qs,
-                         u"capture.saveFolderBookmark"_qs,
-                         u"capture.saveFolder"_qs,
-                         u"capture.delete.skipConfirmation"_qs};
+                         u"resetSearchOnPanelHide"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -213,9 +191,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"display mode as a number", "panelDisplayMode", V(std::int64_t{1}), same},
         {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
         {"unknown language", "appLanguage", u"xx"_qs, same},
-        {"unknown corner", "captureCardCorner", u"middle"_qs, same},
-        {"known corner", "captureCardCorner", u"topLeft"_qs,
-         [](AppSettings& s) { s.captureCardCorner = CaptureCardCorner::topLeft; }},
         {"low bar height", "barHeight", 100.0, [](AppSettings& s) { s.barHeight = 240; }},
         {"high bar height", "barHeight", 900.0, [](AppSettings& s) { s.barHeight = 560; }},
         {"zero bar height", "barHeight", 0.0, same},
@@ -223,20 +198,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"bar height not a number", "barHeight", nan, same},
         {"bar height as text", "barHeight", u"300"_qs, [](AppSettings& s) { s.barHeight = 300; }},
         {"window width not clamped", "windowWidth", 5000.0, [](AppSettings& s) { s.windowWidth = 5000; }},
-        {"delay as text", "screenshotDelaySeconds", u"7"_qs, same},
-        {"delay as integer", "screenshotDelaySeconds", V(std::int64_t{7}),
-         [](AppSettings& s) { s.screenshotDelaySeconds = 7; }},
-        {"delay with a fraction", "screenshotDelaySeconds", 7.5, same},
-        {"delay as a whole double", "screenshotDelaySeconds", 7.0,
-         [](AppSettings& s) { s.screenshotDelaySeconds = 7; }},
-        {"delay as a Boolean", "screenshotDelaySeconds", true, same},
-        {"card seconds as text", "captureCardDismissSeconds", u"3"_qs, same},
-        {"card seconds as integer", "captureCardDismissSeconds", V(std::int64_t{3}),
-         [](AppSettings& s) { s.captureCardDismissSeconds = 3; }},
-        {"library limit as text", "captureLibraryLimit", u"3"_qs, same},
-        {"card off", "captureCardEnabled", false, [](AppSettings& s) { s.captureCardEnabled = false; }},
-        {"card off as text", "captureCardEnabled", u"NO"_qs, same},
-        {"card off as integer", "captureCardEnabled", V(std::int64_t{0}), same},
         {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
         {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
     };
@@ -388,86 +349,6 @@ TEST_F(SettingsStoreTest, StoresOverTheSameDefaultsAgree)
     SettingsStore(defaults).save(changed);
     EXPECT_EQ(differingFields(SettingsStore(defaults).load(), changed), kNoDifferences);
     EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);
-}
-
-// Keys that areas kept in the user defaults by themselves before they became fields of the record,
-// with a value in the form those areas wrote (or one they read), and the field it loads as.
-struct AreaKeyCase {
-    const char* key;
-    UserDefaults::Value stored;
-    std::function<bool(const AppSettings&)> loaded;
-};
-
-TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredForms)
-{
-    using V = UserDefaults::Value;
-    const std::vector<AreaKeyCase> cases{
-        {"screenshot.loupeZoom", V(16.0), [](const AppSettings& s) { return s.screenshotLoupeZoom == 16.0; }},
-        {"screenshot.lastRegionGlobal", V(u"{{1290, 120}, {100, 50}}"_qs),
-         [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"{{1290, 120}, {100, 50}}"_qs; }},
-        {"screenshot.hintPanelHidden", V(true),
-         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
-        {"annotationStyleDefaults", V(QByteArray(R"({"textFontSize":52,"version":4})")),
-         [](const AppSettings& s) {
-             return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})");
-         }},
-        {"annotationRecentColors", V(QByteArray("[[0.5,0.1,0.7]]")),
-         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
-        {"capture.saveFolderBookmark", V(QByteArray("\x01bookmark")),
-         [](const AppSettings& s) { return s.captureSaveFolderBookmark == QByteArray("\x01bookmark"); }},
-        {"capture.saveFolder", V(u"~/Shots"_qs),
-         [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
-        {"capture.delete.skipConfirmation", V(true),
-         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-    };
-    // Forms the areas read but never wrote stay as they are too.
-    const std::vector<AreaKeyCase> otherForms{
-        {"screenshot.loupeZoom", V(std::int64_t{4}),
-         [](const AppSettings& s) { return s.screenshotLoupeZoom == 4.0; }},
-        {"screenshot.lastRegionGlobal", V(5.0),
-         [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"5"_qs; }},
-        {"screenshot.hintPanelHidden", V(u"yes"_qs),
-         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
-        {"annotationStyleDefaults", V(u"{}"_qs),
-         [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
-        {"annotationRecentColors", V(u"[[0.5,0.1,0.7]]"_qs),
-         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
-        {"capture.saveFolderBookmark", V(u"text"_qs),
-         [](const AppSettings& s) { return !s.captureSaveFolderBookmark; }},
-        {"capture.saveFolder", V(QByteArray("data")),
-         [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
-        {"capture.delete.skipConfirmation", V(std::int64_t{1}),
-         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
-    };
-    for (const auto* table : {&cases, &otherForms}) {
-        QTemporaryDir folder;
-        const QString file = folder.filePath(u"settings.json"_qs);
-        {
-            UserDefaults written(file);
-            for (const AreaKeyCase& c : *table)
-                written.setObject(QString::fromLatin1(c.key), c.stored);
-        }
-        UserDefaults defaults(file);
-        SettingsStore store(defaults);
-        SettingsService service(store);
-        for (const AreaKeyCase& c : *table)
-            EXPECT_TRUE(c.loaded(service.current())) << c.key;
-
-        // Any change saves the whole record; these keys keep what they held, in the form they held it.
-        service.update(SettingsGroup::panel, [](AppSettings& s) { s.previewVisible = !s.previewVisible; });
-        const UserDefaults reread(file);
-        for (const AreaKeyCase& c : *table)
-            EXPECT_EQ(reread.persistentObjectForKey(QString::fromLatin1(c.key)), c.stored) << c.key;
-    }
-
-    // A file without them gains none of them from a save.
-    QTemporaryDir folder;
-    UserDefaults defaults(folder.filePath(u"settings.json"_qs));
-    SettingsStore store(defaults);
-    SettingsService service(store);
-    service.update(SettingsGroup::panel, [](AppSettings& s) { s.previewVisible = !s.previewVisible; });
-    for (const AreaKeyCase& c : cases)
-        EXPECT_FALSE(defaults.persistentObjectForKey(QString::fromLatin1(c.key))) << c.key;
 }
 
 } // namespace tulvo::testing

@@ -1,7 +1,7 @@
 #include "system/SiblingApp.h"
 
 #include "fakes/FakeWorkspace.h"
-#include "settings/AppSettings.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -115,10 +115,8 @@ TEST(SiblingApp, AsksForTheRunningApplicationsOnEveryRead)
 
 TEST(SiblingApp, OnlyTulvoYieldsCaptureAndOnlyWhenTheUserChoseSo)
 {
-    AppSettings handedOver = AppSettings::defaults();
-    handedOver.captureHandledBySiblingApp = true;
-    AppSettings kept = AppSettings::defaults();
-    kept.captureHandledBySiblingApp = false;
+    const CaptureSharingSettings handedOver{.handledBySiblingApp = true};
+    const CaptureSharingSettings kept{.handledBySiblingApp = false};
 
     for (const BuildTarget& target : BuildTarget::all()) {
         SCOPED_TRACE(target.name().toStdString());

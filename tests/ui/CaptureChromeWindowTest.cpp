@@ -1,5 +1,6 @@
 #include "ui/CaptureChromeWindow.h"
-#include "settings/CaptureProcessVisibility.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 #include "ui/CaptureChromePanel.h"
 
 #include "fakes/WidgetTestApplication.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override { widgetApplication(); }
 
     // Shows a window as every capture window does: with the sharing type the setting gives now.
-    static void showChrome(CaptureChromePanel& panel, const AppSettings& settings)
+    static void showChrome(CaptureChromePanel& panel, const CaptureSharingSettings& settings)
     {
         panel.show();
         CaptureChromeWindow::applySharingType(*panel.windowHandle(),
@@ -26,21 +27,21 @@ protected:
 
 TEST_F(CaptureChromeWindowTest, TheSettingGivesTheSharingTypeOfChromeWindows)
 {
-    AppSettings settings = AppSettings::defaults();
+    CaptureSharingSettings settings;
     EXPECT_FALSE(CaptureProcessVisibility::isEnabled(settings));
     EXPECT_EQ(CaptureProcessVisibility::settledChromeSharingType(settings), CaptureSharingType::none);
-    settings.captureProcessVisibleToOtherApps = true;
+    settings.visibleToOtherApps = true;
     EXPECT_EQ(CaptureProcessVisibility::settledChromeSharingType(settings), CaptureSharingType::readOnly);
 }
 
 TEST_F(CaptureChromeWindowTest, AWindowKeepsTheSharingTypeItWasShownWithUntilShownAgain)
 {
-    AppSettings settings = AppSettings::defaults();
+    CaptureSharingSettings settings;
     CaptureChromePanel hud;
     showChrome(hud, settings);
     EXPECT_EQ(CaptureChromeWindow::sharingType(*hud.windowHandle()), CaptureSharingType::none);
 
-    settings.captureProcessVisibleToOtherApps = true;
+    settings.visibleToOtherApps = true;
     CaptureChromePanel card;
     showChrome(card, settings);
     EXPECT_EQ(CaptureChromeWindow::sharingType(*card.windowHandle()), CaptureSharingType::readOnly);
@@ -53,8 +54,8 @@ TEST_F(CaptureChromeWindowTest, AWindowKeepsTheSharingTypeItWasShownWithUntilSho
 
 TEST_F(CaptureChromeWindowTest, PickingOffersOnlyVisibleOwnWindowsThatAreNotCaptureChrome)
 {
-    AppSettings visible = AppSettings::defaults();
-    visible.captureProcessVisibleToOtherApps = true;
+    CaptureSharingSettings visible;
+    visible.visibleToOtherApps = true;
 
     QWidget panelWindow;
     panelWindow.show();

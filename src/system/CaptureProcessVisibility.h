@@ -2,14 +2,14 @@
 
 // The user's choice whether the program's own capture windows (cards, toasts, heads-up displays,
 // toolbars, borders, countdowns) may appear in other programs' screenshots and screen recordings,
-// kept in the settings record as `captureProcessVisibleToOtherApps` (off by default).
+// kept as CaptureSharingSettings::visibleToOtherApps (off by default).
 //
 // The choice becomes the sharing type each capture window records when it is shown
 // (CaptureChromeWindow::applySharingType). An X11 server has no way to keep a window out of another
 // client's screen reads, so on X11 the sharing type changes nothing for other programs; the program's
 // own window picking still honours it.
 
-#include "settings/AppSettings.h"
+#include "system/CaptureSharingSettings.h"
 
 namespace tulvo {
 
@@ -22,14 +22,14 @@ enum class CaptureSharingType {
 
 namespace CaptureProcessVisibility {
 
-inline bool isEnabled(const AppSettings& settings)
+inline bool isEnabled(const CaptureSharingSettings& settings)
 {
-    return settings.captureProcessVisibleToOtherApps;
+    return settings.visibleToOtherApps;
 }
 
 // The sharing type a capture window takes when it is shown: read-only when the user lets other
 // programs see the capture windows, none otherwise.
-inline CaptureSharingType settledChromeSharingType(const AppSettings& settings)
+inline CaptureSharingType settledChromeSharingType(const CaptureSharingSettings& settings)
 {
     return isEnabled(settings) ? CaptureSharingType::readOnly : CaptureSharingType::none;
 }
