@@ -26,6 +26,8 @@
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeysModule.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
 #include "livetext/ImageAnalysis.h"
@@ -143,9 +145,9 @@ PasteServices::Clipboard pasteClipboard(const CaptureServices& capture)
 // Text in images is also read in the interface's language: it joins the recognition languages.
 void recognizeAppLanguage(SettingsService& settings)
 {
-    const AppSettings& current = settings.current();
     if (auto languages = OCRLanguagePreference::addingAppLanguage(
-            settings.current<OCRSettings>().recognitionLanguages, current.appLanguage.ocrLanguage()))
+            settings.current<OCRSettings>().recognitionLanguages,
+            settings.current<LanguageSettings>().language.ocrLanguage()))
         settings.set(&OCRSettings::recognitionLanguages, std::move(languages));
 }
 
@@ -182,7 +184,7 @@ void AppDelegate::applicationDidFinishLaunching()
         ScrollbarStyle::applyOverride(*m_settings, std::nullopt);
         m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
         m_qtTexts = std::make_unique<QtStandardTexts>(*m_services.localization);
-        m_services.localization->apply(settings().appLanguage);
+        m_services.localization->apply(m_settings->current<LanguageSettings>().language);
         recognizeAppLanguage(*m_settings);
         followSettings();
     });
@@ -220,8 +222,9 @@ void AppDelegate::applicationDidFinishLaunching()
                             [&] { setupScreenParamsTracking(); });
     // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line : settingsSnapshot(settings(), m_settings->current<GeneralSettings>(),
-                                                    m_settings->current<OCRSettings>()))
+        for (const QString& line :
+             settingsSnapshot(settings(), m_settings->current<LanguageSettings>(),
+                              m_settings->current<GeneralSettings>(), m_settings->current<OCRSettings>()))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
@@ -373,15 +376,15 @@ void AppDelegate::scheduleOrphanReclaim()
         });
 }
 
-QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const GeneralSettings& launch,
-                                          const OCRSettings& ocr)
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const LanguageSettings& language,
+                                          const GeneralSettings& launch, const OCRSettings& ocr)
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
         return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
     };
     const QStringList general{
-        QStringLiteral("language=") + settings.appLanguage.id(),
+        QStringLiteral("language=") + language.language.id(),
         QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
         QStringLiteral("showPanelAtStartup=") + flag(launch.showPanelAtStartup),
         QStringLiteral("paused=") + flag(settings.paused),
@@ -1294,8 +1297,8 @@ const AppSettings& AppDelegate::settings() const
 
 PanelTheme AppDelegate::theme() const
 {
-    const AppSettings& current = settings();
-    return PanelTheme::forSettings(current.appearanceMode, current.accentColor, systemIsDark());
+    const LookSettings look = m_settings ? m_settings->current<LookSettings>() : LookSettings{};
+    return PanelTheme::forSettings(look.appearanceMode, look.accentColor, systemIsDark());
 }
 
 void AppDelegate::followSettings()
@@ -1307,10 +1310,11 @@ void AppDelegate::followSettings()
         for (const SettingsGroup group : groups)
             m_settingsSubscriptions.push_back(m_settings->subscribe(group, observer));
     };
-    follow({language}, [this](const AppSettings&, const AppSettings& current) {
-        m_services.localization->apply(current.appLanguage);
-        recognizeAppLanguage(*m_settings);
-    });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings& current) {
+            m_services.localization->apply(current.language);
+            recognizeAppLanguage(*m_settings);
+        }));
     // The capture config carries the filter, the pause and the retention.
     follow({capture, history}, [this](const AppSettings&, const AppSettings& current) {
         if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(current.captureConfig());
@@ -1332,9 +1336,12 @@ void AppDelegate::followSettings()
             LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
         }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
-    follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    follow({capture, hotkeys}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings&) { rebuildTray(); }));
     // The open translation cards take the chosen look and accent.
-    follow({appearance}, [this](const AppSettings&, const AppSettings&) { applyCardTheme(); });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LookSettings>(
+        [this](const LookSettings&, const LookSettings&) { applyCardTheme(); }));
 }
 
 } // namespace tulvo

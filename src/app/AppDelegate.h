@@ -79,6 +79,7 @@ class ModuleResolver;
 class ModuleSettings;
 class OCRCoordinator;
 struct GeneralSettings;
+struct LanguageSettings;
 struct OCRSettings;
 class PanelWindowController;
 class PasteQueueModule;
@@ -204,8 +205,8 @@ public:
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
-    static QStringList settingsSnapshot(const AppSettings& settings, const GeneralSettings& launch,
-                                        const OCRSettings& ocr);
+    static QStringList settingsSnapshot(const AppSettings& settings, const LanguageSettings& language,
+                                        const GeneralSettings& launch, const OCRSettings& ocr);
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;

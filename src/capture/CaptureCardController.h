@@ -41,8 +41,8 @@ class CaptureCardHandle {
 public:
     CaptureCardHandle() = default;
 
-    // Draws `item` into the same card, in place, in the colours of `settings`.
-    void update(const CaptureCardItem& item, const AppSettings& settings) const;
+    // Draws `item` into the same card, in place, in the colours of the look in effect.
+    void update(const CaptureCardItem& item) const;
     // Takes the card away with its fade.
     void dismiss() const;
 
@@ -63,7 +63,7 @@ public:
     struct Deps {
         std::shared_ptr<CaptureCardDesktop> desktop;
         std::shared_ptr<MainQueue> mainQueue;
-        // Followed for appearance changes, which redraw every card; must outlive the controller.
+        // Its look is followed: a change redraws every card. Must outlive the controller.
         SettingsService& settings;
         // Whether the desktop looks dark now; none: it is light. Must outlive the controller.
         const DesktopAppearance* appearance = nullptr;

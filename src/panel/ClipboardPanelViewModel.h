@@ -35,6 +35,8 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/CategoryEditing.h"
 #include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
@@ -155,12 +157,15 @@ public:
     // Applies `edit` to the panel's settings group (display, placement, sizes, categories); an edit
     // of another group's fields is refused (see SettingsService).
     void editPanelSettings(std::function<void(AppSettings&)> edit);
-    // Applies `edit` to the appearance group (light or dark, the accent colour).
-    void editAppearance(std::function<void(AppSettings&)> edit);
+    // The look in effect (light or dark, the accent colour) and the interface language; a change of
+    // either is announced as settingsChanged() too.
+    const LookSettings& look() const;
+    const LanguageSettings& language() const;
+    // Applies `edit` to the look.
+    void editLook(std::function<void(LookSettings&)> edit);
     // The groups the panel shows; a change of any of them is announced as settingsChanged().
     static constexpr SettingsGroup kShownSettingsGroups[] = {
-        SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language,
-        SettingsGroup::textExpansion, SettingsGroup::hotkeys};
+        SettingsGroup::panel, SettingsGroup::textExpansion, SettingsGroup::hotkeys};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }

@@ -68,9 +68,6 @@ struct AppSettings {
     bool paused = false;
     // When a timed pause ends, seconds since 1970 (UTC); absent for a pause without end.
     std::optional<double> pausedUntil;
-    AppearanceMode appearanceMode = AppearanceMode::system;
-    AccentColor accentColor = AccentColor::graphite;
-    AppLanguage appLanguage = AppLanguage::system;
     // Size of the panel window; meaningful within the window ranges.
     double windowWidth = 960;
     double windowHeight = 640;

@@ -20,12 +20,6 @@ constexpr Setting<std::int64_t> retentionDays{{"retentionDays", SettingsGroup::h
 constexpr Setting<bool> paused{{"paused", SettingsGroup::capture}, &AppSettings::paused};
 constexpr Setting<std::optional<double>> pausedUntil{{"pausedUntil", SettingsGroup::capture},
                                                      &AppSettings::pausedUntil};
-constexpr Setting<AppearanceMode> appearanceMode{{"appearanceMode", SettingsGroup::appearance},
-                                                 &AppSettings::appearanceMode};
-constexpr Setting<AccentColor> accentColor{{"accentColor", SettingsGroup::appearance},
-                                           &AppSettings::accentColor};
-constexpr Setting<AppLanguage> appLanguage{{"appLanguage", SettingsGroup::language},
-                                           &AppSettings::appLanguage};
 constexpr Setting<double> windowWidth{{"windowWidth", SettingsGroup::panel}, &AppSettings::windowWidth};
 constexpr Setting<double> windowHeight{{"windowHeight", SettingsGroup::panel}, &AppSettings::windowHeight};
 constexpr Setting<double> listWidth{{"listWidth", SettingsGroup::panel}, &AppSettings::listWidth};

@@ -9,8 +9,6 @@
 namespace tulvo {
 
 enum class SettingsGroup {
-    // The interface language.
-    language,
     // What clipboard capture records: the pause and the application filter.
     capture,
     // How many clips, and how old, the history keeps.
@@ -20,8 +18,6 @@ enum class SettingsGroup {
     hotkeys,
     // The panel's display, placement, sizes, categories and list behaviour.
     panel,
-    // The look every window shares: light, dark or the desktop's, and the accent colour.
-    appearance,
     pasteQueue,
     sync,
     // Screenshots, the capture card, recording, the camera, audio recording and presentation.
@@ -40,13 +36,11 @@ enum class SettingsGroup {
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
-    {SettingsGroup::language, u"language"},
     {SettingsGroup::capture, u"capture"},
     {SettingsGroup::history, u"history"},
     {SettingsGroup::textExpansion, u"textExpansion"},
     {SettingsGroup::hotkeys, u"hotkeys"},
     {SettingsGroup::panel, u"panel"},
-    {SettingsGroup::appearance, u"appearance"},
     {SettingsGroup::pasteQueue, u"pasteQueue"},
     {SettingsGroup::sync, u"sync"},
     {SettingsGroup::screenCapture, u"screenCapture"},

@@ -18,6 +18,8 @@
 #include "fakes/TemporaryHome.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/SoundSettings.h"
@@ -388,7 +390,7 @@ protected:
 TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
 {
     AppSettings settings = AppSettings::defaults();
-    settings.appLanguage = AppLanguage::de;
+    const LanguageSettings language{.language = AppLanguage::de};
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.paused = true;
     const GeneralSettings launch{.launchAtLogin = false, .showPanelAtStartup = false};
@@ -405,7 +407,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings.captureTextHotkey.reset();
     settings.recordingHotkey.reset();
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings, launch, ocr);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings, language, launch, ocr);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
@@ -443,7 +445,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
     EXPECT_TRUE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     switchTo(light);
     switchTo(dark);
     EXPECT_FALSE(panel->isDark());
@@ -520,7 +522,7 @@ TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 
 TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
 {
-    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    storeRecord<LanguageSettings>([](LanguageSettings& settings) { settings.language = AppLanguage::de; });
     auto delegate = launch();
     EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
 
@@ -536,7 +538,7 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
 
 TEST_F(AppDelegateTest, TheLaunchInventoryNamesTheLanguageTablesInUse)
 {
-    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    storeRecord<LanguageSettings>([](LanguageSettings& settings) { settings.language = AppLanguage::de; });
     auto delegate = launch();
     const QStringList lines = delegate->serviceInventory()();
     const QString table = delegate->localization().diagnosticDescription();
@@ -686,7 +688,7 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
     EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
 
     // A new language reaches the texts and the panel.
-    settings.update(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; });
+    settings.update<LanguageSettings>([](LanguageSettings& s) { s.language = AppLanguage::de; });
     EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
     EXPECT_EQ(panelChanges, 1);
 }
@@ -906,7 +908,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     EXPECT_FALSE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     platform->colorScheme->set(ColorSchemePreference::preferDark);
     EXPECT_FALSE(panel->isDark());
 

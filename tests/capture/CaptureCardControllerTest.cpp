@@ -6,6 +6,7 @@
 #include "fakes/FakeDesktopAppearance.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "interfacesettings/LookSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -275,7 +276,7 @@ TEST_F(CaptureCardControllerTest, AHandleUpdatesItsCardInPlaceAndDoesNothingOnce
 {
     const auto handle = show();
     ASSERT_TRUE(handle);
-    handle->update(item(QStringLiteral("with text")), cardSettings);
+    handle->update(item(QStringLiteral("with text")));
     EXPECT_EQ(window(0).renders, 2);
     EXPECT_EQ(host(0).item.title, QStringLiteral("with text"));
 
@@ -286,7 +287,7 @@ TEST_F(CaptureCardControllerTest, AHandleUpdatesItsCardInPlaceAndDoesNothingOnce
     settle();
     EXPECT_EQ(window(0).orderedOut, 1);
     EXPECT_EQ(window(0).animations.back().alpha, 0.0);
-    handle->update(item(), cardSettings);
+    handle->update(item());
     EXPECT_EQ(window(0).renders, 2);
     EXPECT_FALSE(window(0).host);
 
@@ -316,7 +317,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
     EXPECT_EQ(host(0).theme, (CaptureCardTheme{false, AccentColor::graphite}));
     EXPECT_EQ(window(0).scheme, std::nullopt);
 
-    settings.update(SettingsGroup::appearance, [](AppSettings& s) {
+    settings.update<LookSettings>([](LookSettings& s) {
         s.appearanceMode = AppearanceMode::dark;
         s.accentColor = AccentColor::amber;
     });
@@ -328,8 +329,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
 
     // Following the desktop: its darkness is asked when the card is drawn.
     appearance.dark = true;
-    settings.update(SettingsGroup::appearance,
-                    [](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    settings.update<LookSettings>([](LookSettings& s) { s.appearanceMode = AppearanceMode::system; });
     EXPECT_TRUE(host(0).theme.isDark);
     EXPECT_EQ(window(0).scheme, std::nullopt);
 

@@ -1,4 +1,6 @@
 #include "PanelFixture.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "platform/desktop/PressureStallMemoryPressure.h"
 
 #include <unistd.h>
@@ -50,7 +52,6 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
     const Case cases[] = {
         {"expansion prefix", SettingsGroup::textExpansion,
          [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }, true},
-        {"language", SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }, true},
         {"pin shortcut", SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); }, true},
         {"sync", SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }, false},
     };
@@ -60,7 +61,15 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
         settings->update(c.group, c.edit);
         EXPECT_EQ(signals["settings"], before + (c.announced ? 1 : 0));
     }
-    EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);
+    // The interface language and the look are records of their own, which the panel shows too.
+    const int before = signals["settings"];
+    settings->set(&LanguageSettings::language, AppLanguage::de);
+    EXPECT_EQ(signals["settings"], before + 1);
+    model->editLook([](LookSettings& look) { look.accentColor = AccentColor::amber; });
+    EXPECT_EQ(signals["settings"], before + 2);
+    EXPECT_EQ(model->language().language, AppLanguage::de);
+    EXPECT_EQ(model->look().accentColor, AccentColor::amber);
+    EXPECT_EQ(SettingsStore(*defaults).load<LookSettings>().accentColor, AccentColor::amber);
 }
 
 TEST(HistorySnapshotTest, SnapshotsAreEqualFieldByField)

@@ -40,9 +40,6 @@ inline AppSettings changedRecord()
     s.retentionDays = 30;
     s.paused = true;
     s.pausedUntil = 1'700'000'000.25;
-    s.appearanceMode = AppearanceMode::dark;
-    s.accentColor = AccentColor::amber;
-    s.appLanguage = AppLanguage::zhHant;
     s.windowWidth = 5000; // not clamped
     s.windowHeight = 100;
     s.listWidth = 280.5;

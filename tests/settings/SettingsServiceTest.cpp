@@ -90,17 +90,6 @@ TEST_F(SettingsServiceTest, EachGroupListsItsDescriptorsAndEveryFieldHasOneGroup
         EXPECT_EQ(count, 1) << name;
 }
 
-TEST_F(SettingsServiceTest, TheLookIsItsOwnGroupThatPanelFollowersDoNotHear)
-{
-    for (const SettingDescriptor* setting :
-         std::initializer_list<const SettingDescriptor*>{&setting::appearanceMode, &setting::accentColor})
-        EXPECT_EQ(SettingsStore::field(*setting).group, SettingsGroup::appearance) << setting->name;
-    followEveryGroup();
-    service->update(SettingsGroup::appearance, [](AppSettings& s) { s.accentColor = AccentColor::amber; });
-    EXPECT_EQ(heard, std::vector{SettingsGroup::appearance});
-    EXPECT_EQ(reloaded().accentColor, AccentColor::amber);
-}
-
 TEST_F(SettingsServiceTest, AnEditOfAnotherGroupsFieldIsRefused)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

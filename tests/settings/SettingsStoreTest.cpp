@@ -160,9 +160,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"retentionDays"_qs,
                          u"paused"_qs,
                          u"pausedUntil"_qs,
-                         u"appearanceMode"_qs,
-                         u"accentColor"_qs,
-                         u"appLanguage"_qs,
                          u"windowWidth"_qs,
                          u"windowHeight"_qs,
                          u"listWidth"_qs,
@@ -365,7 +362,6 @@ TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
     const AppSettings changed = changedRecord();
     store.save(changed);
     EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
-    EXPECT_EQ(stored("appLanguage"), V(u"zh-Hant"_qs));
     EXPECT_EQ(stored("captureMode"), V(u"whitelist"_qs));
     EXPECT_EQ(stored("barHeight"), V(400.0));
     EXPECT_EQ(stored("historyLimit"), V(std::int64_t{500}));
@@ -396,11 +392,9 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
          [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }},
         {"unknown display mode", "panelDisplayMode", u"diagonal"_qs, same},
         {"display mode as a number", "panelDisplayMode", V(std::int64_t{1}), same},
-        {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
         {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
         {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
         {"unknown double-tap modifier", "doubleTapModifier", u"fn"_qs, same},
-        {"unknown language", "appLanguage", u"xx"_qs, same},
         {"unknown capture mode", "captureMode", u"greylist"_qs, same},
         {"unknown camera shape", "recordingCameraShape", u"hexagon"_qs, same},
         {"unknown corner", "captureCardCorner", u"middle"_qs, same},
