@@ -23,6 +23,8 @@
 #include "expansion/TextExpansionEngine.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
+#include "history/ClipboardCaptureSettings.h"
+#include "history/HistorySettings.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeysModule.h"
@@ -37,7 +39,7 @@
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
@@ -114,6 +116,12 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 }
 
 namespace {
+
+// An area's record in effect: the service's once launching has loaded it, its defaults before.
+template <SettingsRecord R> const R& recordIn(const std::unique_ptr<SettingsService>& settings)
+{
+    return settings ? settings->current<R>() : recordDefaults<R>();
+}
 
 // The stored shortcuts name keys by the program's key codes; X names the key the event came from by
 // its keysym.
@@ -222,9 +230,7 @@ void AppDelegate::applicationDidFinishLaunching()
                             [&] { setupScreenParamsTracking(); });
     // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line :
-             settingsSnapshot(settings(), m_settings->current<LanguageSettings>(),
-                              m_settings->current<GeneralSettings>(), m_settings->current<OCRSettings>()))
+        for (const QString& line : settingsSnapshot(*m_settings))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
@@ -238,7 +244,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
         if (ScreenCaptureModule* capture = screenCapture()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
+                            [&] { pruneHistory(recordIn<HistorySettings>(m_settings)); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
@@ -286,6 +293,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
         m_paste->startTextExpansion(pasteClipboard(*m_capture), settings());
+        if (TextExpansionEngine* expansion = m_paste->textExpansion())
+            expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
@@ -347,16 +356,18 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
 {
     // A timed pause that ended while the program was not running is over before recording starts;
     // one without an end stays.
-    if (settings().paused && settings().pausedUntil && *settings().pausedUntil <= m_services.clock->now()) {
-        m_settings->update(SettingsGroup::capture, [](AppSettings& settings) {
+    const ClipboardCaptureSettings& capture = recordIn<ClipboardCaptureSettings>(m_settings);
+    if (capture.paused && capture.pausedUntil && *capture.pausedUntil <= m_services.clock->now()) {
+        m_settings->update<ClipboardCaptureSettings>([](ClipboardCaptureSettings& settings) {
             settings.paused = false;
             settings.pausedUntil.reset();
         });
     }
     setupCopySound();
-    auto started = m_capture->startRecording(settings().captureConfig());
+    auto started = m_capture->startRecording(
+        capture.captureConfig(recordIn<HistorySettings>(m_settings).retentionPolicy()));
     // A timed pause saved by the last run ends on time.
-    m_pause->scheduleExpiry(settings());
+    m_pause->scheduleExpiry(capture);
     return started;
 }
 
@@ -376,9 +387,14 @@ void AppDelegate::scheduleOrphanReclaim()
         });
 }
 
-QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const LanguageSettings& language,
-                                          const GeneralSettings& launch, const OCRSettings& ocr)
+QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
 {
+    const AppSettings& settings = service.current();
+    const auto& launch = service.current<GeneralSettings>();
+    const auto& ocr = service.current<OCRSettings>();
+    const auto& history = service.current<HistorySettings>();
+    const auto& capture = service.current<ClipboardCaptureSettings>();
+    const auto& language = service.current<LanguageSettings>();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
         return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
@@ -387,14 +403,14 @@ QStringList AppDelegate::settingsSnapshot(const AppSettings& settings, const Lan
         QStringLiteral("language=") + language.language.id(),
         QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
         QStringLiteral("showPanelAtStartup=") + flag(launch.showPanelAtStartup),
-        QStringLiteral("paused=") + flag(settings.paused),
+        QStringLiteral("paused=") + flag(capture.paused),
         QStringLiteral("launchAtLogin=") + flag(launch.launchAtLogin),
         QStringLiteral("ocr=") + flag(ocr.enabled),
         QStringLiteral("sync=") + flag(settings.syncEnabled),
-        QStringLiteral("historyLimit=") + QString::number(settings.historyLimit),
-        QStringLiteral("retentionDays=") + QString::number(settings.retentionDays),
+        QStringLiteral("historyLimit=") + QString::number(history.limit),
+        QStringLiteral("retentionDays=") + QString::number(history.retentionDays),
         QStringLiteral("categories=") + QString::number(settings.categories.size()),
-        QStringLiteral("blockedApps=") + QString::number(settings.blockedApps.size()),
+        QStringLiteral("blockedApps=") + QString::number(capture.blockedApps.size()),
     };
     const QStringList hotkeys{
         QStringLiteral("hotkeys"),
@@ -524,7 +540,7 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
 
 void AppDelegate::seedDefaultExclusions()
 {
-    if (settings().blockedAppsSeeded) return;
+    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
     // Which password managers are installed is read from the desktop entries beside the main thread;
     // they are offered when the answer is back (a launch that ends before offers them at the next).
     const std::shared_ptr<InstalledApplications> installed = m_services.platform->installedApplications();
@@ -540,12 +556,12 @@ void AppDelegate::seedDefaultExclusions()
 
 void AppDelegate::offerDefaultExclusions(std::vector<BlockedAppEntry> entries)
 {
-    if (settings().blockedAppsSeeded) return;
+    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
     // Offered once per user, whatever happens next: a user's removal sticks.
-    m_settings->set(setting::blockedAppsSeeded, true);
+    m_settings->set(&ClipboardCaptureSettings::blockedAppsSeeded, true);
     if (entries.empty()) return;
-    // The service saves the list and tells the capture group's followers.
-    m_settings->update(SettingsGroup::capture, [&entries](AppSettings& settings) {
+    // The service saves the list and tells the capture record's followers.
+    m_settings->update<ClipboardCaptureSettings>([&entries](ClipboardCaptureSettings& settings) {
         for (auto& entry : entries) {
             const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
                 return kept.bundleID == entry.bundleID;
@@ -555,9 +571,9 @@ void AppDelegate::offerDefaultExclusions(std::vector<BlockedAppEntry> entries)
     });
 }
 
-void AppDelegate::pruneHistory(const AppSettings& settings)
+void AppDelegate::pruneHistory(const HistorySettings& history)
 {
-    const RetentionPolicy policy = settings.retentionPolicy();
+    const RetentionPolicy policy = history.retentionPolicy();
     // The history has already been pruned to this retention in this process.
     if (m_lastPrunedRetentionPolicy == policy) return;
     m_lastPrunedRetentionPolicy = policy;
@@ -1286,8 +1302,8 @@ void AppDelegate::rebuildTray()
     if (!m_shell) return;
     const StatusMenuState state{settings(), BuildTarget::current()};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
-    m_shell->showPauseState(
-        StatusMenu::pauseSummary(settings(), m_services.clock->now(), *m_services.localization));
+    m_shell->showPauseState(StatusMenu::pauseSummary(recordIn<ClipboardCaptureSettings>(m_settings),
+                                                     m_services.clock->now(), *m_services.localization));
 }
 
 const AppSettings& AppDelegate::settings() const
@@ -1316,10 +1332,24 @@ void AppDelegate::followSettings()
             recognizeAppLanguage(*m_settings);
         }));
     // The capture config carries the filter, the pause and the retention.
-    follow({capture, history}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(current.captureConfig());
-    });
-    follow({history}, [this](const AppSettings&, const AppSettings& current) { pruneHistory(current); });
+    const auto applyCaptureConfig = [this] {
+        if (m_capture && m_capture->monitor())
+            m_capture->monitor()->apply(m_settings->current<ClipboardCaptureSettings>().captureConfig(
+                m_settings->current<HistorySettings>().retentionPolicy()));
+    };
+    m_settingsSubscriptions.push_back(m_settings->subscribe<ClipboardCaptureSettings>(
+        [this, applyCaptureConfig](const ClipboardCaptureSettings&, const ClipboardCaptureSettings& current) {
+            applyCaptureConfig();
+            // Excluded applications never expand abbreviations either.
+            if (m_paste && m_paste->textExpansion())
+                m_paste->textExpansion()->setExcludedApplications(current.blockedApps);
+            rebuildTray();
+        }));
+    m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
+        [this, applyCaptureConfig](const HistorySettings&, const HistorySettings& current) {
+            applyCaptureConfig();
+            pruneHistory(current);
+        }));
     m_settingsSubscriptions.push_back(
         m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {
             if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
@@ -1336,7 +1366,7 @@ void AppDelegate::followSettings()
             LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
         }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
-    follow({capture, hotkeys}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
+    follow({hotkeys}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
     m_settingsSubscriptions.push_back(m_settings->subscribe<LanguageSettings>(
         [this](const LanguageSettings&, const LanguageSettings&) { rebuildTray(); }));
     // The open translation cards take the chosen look and accent.

@@ -74,6 +74,8 @@ class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
 class GlobalHotkeys;
+struct HistorySettings;
+struct ClipboardCaptureSettings;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
@@ -205,8 +207,7 @@ public:
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
-    static QStringList settingsSnapshot(const AppSettings& settings, const LanguageSettings& language,
-                                        const GeneralSettings& launch, const OCRSettings& ocr);
+    static QStringList settingsSnapshot(const SettingsService& settings);
 
     // The settings in effect: the service's record once launching has loaded it, the defaults before.
     const AppSettings& settings() const;
@@ -298,7 +299,7 @@ private:
     void startTextRecognition();
     // A stored copy plays the copy sound when the settings ask for it.
     void setupCopySound();
-    void pruneHistory(const AppSettings& settings);
+    void pruneHistory(const HistorySettings& history);
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).

@@ -154,7 +154,7 @@ std::vector<QStringView> StatusMenu::commandIDs()
     return ids;
 }
 
-std::optional<QString> StatusMenu::pauseSummary(const AppSettings& settings, double now,
+std::optional<QString> StatusMenu::pauseSummary(const ClipboardCaptureSettings& settings, double now,
                                                 const Localizer& texts)
 {
     if (!settings.paused) return std::nullopt;

@@ -8,6 +8,7 @@
 // the registry and the settings, so each state's menu can be checked without a tray.
 
 #include "core/TrayCommands.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -66,7 +67,8 @@ std::vector<QStringView> commandIDs();
 
 // The pause state in a few words, for the tray's tooltip: none when capture runs, "Paused", or
 // "Paused, 15 min left".
-std::optional<QString> pauseSummary(const AppSettings& settings, double now, const Localizer& texts);
+std::optional<QString> pauseSummary(const ClipboardCaptureSettings& settings, double now,
+                                    const Localizer& texts);
 
 } // namespace StatusMenu
 

@@ -88,9 +88,14 @@ void TextExpansionEngine::reloadTriggers()
     });
 }
 
+void TextExpansionEngine::setExcludedApplications(std::vector<BlockedAppEntry> applications)
+{
+    m_excludedApplications = std::move(applications);
+}
+
 bool TextExpansionEngine::isBlocked(const QString& bundleID) const
 {
-    return std::any_of(m_settings.blockedApps.begin(), m_settings.blockedApps.end(),
+    return std::any_of(m_excludedApplications.begin(), m_excludedApplications.end(),
                        [&](const BlockedAppEntry& entry) { return entry.bundleID == bundleID; });
 }
 

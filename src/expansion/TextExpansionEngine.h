@@ -22,6 +22,7 @@
 #include "core/TextExpansion.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
+#include "settings/BlockedAppEntry.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     void start();
     // Takes new settings; empties the typed text and starts or stops the tap as they say.
     void apply(const AppSettings& settings);
+    // The applications of the clipboard's application filter: typing in them never expands,
+    // whichever way the filter is set. None until given.
+    void setExcludedApplications(std::vector<BlockedAppEntry> applications);
     // Loads the abbreviations again (after snippets changed).
     void reloadTriggers();
     // Stops the tap for good (at termination) and forgets the typed text.
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<KeystrokeTap> m_tap;
     std::unique_ptr<ExpansionInjector> m_injector;
     AppSettings m_settings;
+    std::vector<BlockedAppEntry> m_excludedApplications;
     TextExpansionMatcher m_matcher;
     bool m_isTapRunning = false;
     // Matches whose snippet is being fetched, each holding the user's keys meanwhile.

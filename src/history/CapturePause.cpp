@@ -3,8 +3,8 @@
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "core/TrayCommands.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "localization/Localizer.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <limits>
@@ -30,10 +30,10 @@ CapturePause::~CapturePause()
 
 void CapturePause::pause(std::optional<double> until)
 {
-    AppSettings settings = m_settings.current();
+    ClipboardCaptureSettings settings = m_settings.current<ClipboardCaptureSettings>();
     settings.paused = true;
     settings.pausedUntil = until;
-    m_settings.update(SettingsGroup::capture, [until](AppSettings& changed) {
+    m_settings.update<ClipboardCaptureSettings>([until](ClipboardCaptureSettings& changed) {
         changed.paused = true;
         changed.pausedUntil = until;
     });
@@ -57,13 +57,13 @@ bool CapturePause::pauseForTypedMinutes(const QString& text)
 void CapturePause::resume()
 {
     cancelExpiry();
-    m_settings.update(SettingsGroup::capture, [](AppSettings& changed) {
+    m_settings.update<ClipboardCaptureSettings>([](ClipboardCaptureSettings& changed) {
         changed.paused = false;
         changed.pausedUntil.reset();
     });
 }
 
-void CapturePause::scheduleExpiry(const AppSettings& settings)
+void CapturePause::scheduleExpiry(const ClipboardCaptureSettings& settings)
 {
     cancelExpiry();
     if (!settings.paused || !settings.pausedUntil) return;
@@ -92,8 +92,8 @@ void CapturePause::cancelExpiry()
 void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& texts,
                                  PauseMinutesAsking& askMinutes)
 {
-    const auto paused = [this] { return m_settings.current().paused; };
-    const auto recording = [this] { return !m_settings.current().paused; };
+    const auto paused = [this] { return m_settings.current<ClipboardCaptureSettings>().paused; };
+    const auto recording = [this] { return !m_settings.current<ClipboardCaptureSettings>().paused; };
     const auto pauseCommand = [&](QStringView id, const char* labelKey, std::function<void()> run) {
         Command command;
         command.id = id.toString();
@@ -123,7 +123,7 @@ void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& tex
     resuming.enabled = paused;
     // A timed pause says how long it has left.
     resuming.title = [this, &texts] {
-        const AppSettings& settings = m_settings.current();
+        const ClipboardCaptureSettings& settings = m_settings.current<ClipboardCaptureSettings>();
         if (!settings.pausedUntil) return texts.text(QStringLiteral("menu.resume"));
         return texts.text(QStringLiteral("menu.resume.remaining"),
                           remainingText(texts, *settings.pausedUntil - m_clock->now()));
@@ -159,7 +159,8 @@ std::optional<std::int64_t> CapturePause::typedMinutes(const QString& text)
 
 QString CapturePause::remainingText(const Localizer& texts, double seconds)
 {
-    const AppSettings::PauseRemaining remaining = AppSettings::pauseRemainingComponents(seconds);
+    const ClipboardCaptureSettings::PauseRemaining remaining =
+        ClipboardCaptureSettings::pauseRemainingComponents(seconds);
     const QString hours = QString::number(remaining.hours);
     const QString minutes = QString::number(remaining.minutes);
     if (remaining.hours > 0 && remaining.minutes > 0)

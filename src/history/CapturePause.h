@@ -1,12 +1,12 @@
 #pragma once
 
 // Pausing clipboard capture: without end, for a number of minutes, or for a number the user typed;
-// resuming by hand or when a timed pause ends. The pause lives in the settings (`paused`,
-// `pausedUntil`), so a timed pause survives a restart: the launch re-arms its end from the saved
-// settings through scheduleExpiry().
+// resuming by hand or when a timed pause ends. The pause lives in the clipboard capture's settings
+// (`paused`, `pausedUntil`), so a timed pause survives a restart: the launch re-arms its end from the
+// saved settings through scheduleExpiry().
 //
-// Each change is written to the capture group of the settings service, which saves it and tells the
-// group's subscribers: the clipboard monitor, whose capture config carries the pause flag, and the
+// Each change is written to the capture record of the settings service, which saves it and tells the
+// record's subscribers: the clipboard monitor, whose capture config carries the pause flag, and the
 // tray, which redraws its menu and icon.
 //
 // The tray's pause rows are its commands (offerCommands()): pausing without end, for each fixed
@@ -26,7 +26,7 @@
 
 namespace tulvo {
 
-struct AppSettings;
+struct ClipboardCaptureSettings;
 class CommandRegistry;
 class Localizer;
 class MainQueue;
@@ -71,7 +71,7 @@ public:
     void offerCommands(CommandRegistry& commands, const Localizer& texts, PauseMinutesAsking& askMinutes);
 
     // Arms the end of the timed pause in `settings`, or clears it. An end already passed resumes now.
-    void scheduleExpiry(const AppSettings& settings);
+    void scheduleExpiry(const ClipboardCaptureSettings& settings);
     // Whether an end is armed.
     bool hasPendingExpiry() const { return m_expiryArmed; }
 

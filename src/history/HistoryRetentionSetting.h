@@ -1,12 +1,13 @@
 #pragma once
 
 // How many clips, and how old, the history keeps, as another part of the program sets them (a
-// retention policy synced from another computer). The history's settings group is the history's own:
+// retention policy synced from another computer). The history's settings record is the history's own:
 // it is written here, each changed field as a change of its own, and nothing when neither differs.
-// Inline, so that an area setting it links nothing else of the history.
+// Inline, so that an area setting it links nothing else of the history but its record.
 //
 // Main thread.
 
+#include "history/HistorySettings.h"
 #include "settings/SettingsService.h"
 
 #include <cstdint>
@@ -15,12 +16,10 @@ namespace tulvo::HistoryRetentionSetting {
 
 inline void apply(SettingsService& settings, std::int64_t historyLimit, std::int64_t retentionDays)
 {
-    if (settings.current().historyLimit != historyLimit)
-        settings.update(SettingsGroup::history,
-                        [historyLimit](AppSettings& current) { current.historyLimit = historyLimit; });
-    if (settings.current().retentionDays != retentionDays)
-        settings.update(SettingsGroup::history,
-                        [retentionDays](AppSettings& current) { current.retentionDays = retentionDays; });
+    if (settings.current<HistorySettings>().limit != historyLimit)
+        settings.set(&HistorySettings::limit, historyLimit);
+    if (settings.current<HistorySettings>().retentionDays != retentionDays)
+        settings.set(&HistorySettings::retentionDays, retentionDays);
 }
 
 } // namespace tulvo::HistoryRetentionSetting

@@ -1,5 +1,6 @@
 #include "historysettings/ExcludedApplicationsSection.h"
 
+#include "history/ClipboardCaptureSettings.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -278,8 +279,8 @@ ExcludedApplicationsSection::ExcludedApplicationsSection(ExcludedApplicationsDep
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    m_state->subscription = m_deps.settings.subscribe(
-        SettingsGroup::capture, [this](const AppSettings&, const AppSettings&) { refresh(); });
+    m_state->subscription = m_deps.settings.subscribe<ClipboardCaptureSettings>(
+        [this](const ClipboardCaptureSettings&, const ClipboardCaptureSettings&) { refresh(); });
     refresh();
     refreshFrontmost();
 }
@@ -288,9 +289,9 @@ ExcludedApplicationsSection::~ExcludedApplicationsSection() = default;
 
 void ExcludedApplicationsSection::refresh()
 {
-    const AppSettings& settings = m_deps.settings.current();
+    const ClipboardCaptureSettings& settings = m_deps.settings.current<ClipboardCaptureSettings>();
     // Shown as stored: the section offers no choice of mode and never rewrites it.
-    m_mode->setText(m_deps.texts.string(settings.captureMode == CaptureConfig::Mode::whitelist
+    m_mode->setText(m_deps.texts.string(settings.mode == CaptureConfig::Mode::whitelist
                                             ? QStringLiteral("appfilter.mode.whitelist.desc")
                                             : QStringLiteral("appfilter.mode.blacklist.desc")));
     m_model->reset(settings.blockedApps);
@@ -308,19 +309,20 @@ QRect ExcludedApplicationsSection::removeButtonRect(int row) const
 
 void ExcludedApplicationsSection::write(std::vector<BlockedAppEntry> list)
 {
-    m_deps.settings.set(setting::blockedApps, std::move(list));
+    m_deps.settings.set(&ClipboardCaptureSettings::blockedApps, std::move(list));
 }
 
 void ExcludedApplicationsSection::insert(const BlockedAppEntry& entry)
 {
     // A listed application is neither added twice nor moved.
-    if (auto next = excluded_apps::adding(m_deps.settings.current().blockedApps, entry))
+    if (auto next =
+            excluded_apps::adding(m_deps.settings.current<ClipboardCaptureSettings>().blockedApps, entry))
         write(std::move(*next));
 }
 
 void ExcludedApplicationsSection::remove(const BlockedAppEntry& entry)
 {
-    write(excluded_apps::removing(m_deps.settings.current().blockedApps, entry));
+    write(excluded_apps::removing(m_deps.settings.current<ClipboardCaptureSettings>().blockedApps, entry));
 }
 
 void ExcludedApplicationsSection::addFromPicker()

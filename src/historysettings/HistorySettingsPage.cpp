@@ -1,5 +1,6 @@
 #include "historysettings/HistorySettingsPage.h"
 
+#include "history/HistorySettings.h"
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -54,7 +55,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     m_limit->setAccessibleName(L(u"history.itemsToKeep"));
     connect(m_limit, &QComboBox::activated, this, [this, &settings](int index) {
         const auto value = m_limit->itemData(index).value<qint64>();
-        settings.set(setting::historyLimit, value);
+        settings.set(&HistorySettings::limit, value);
     });
     retention->addRow(SettingsRow::make(L(u"history.itemsToKeep"), m_limit));
     m_days = retentionPicker(kRetentionDaysOptions, texts);
@@ -62,7 +63,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     m_days->setAccessibleName(L(u"history.keepFor"));
     connect(m_days, &QComboBox::activated, this, [this, &settings](int index) {
         const auto value = m_days->itemData(index).value<qint64>();
-        settings.set(setting::retentionDays, value);
+        settings.set(&HistorySettings::retentionDays, value);
     });
     retention->addRow(SettingsRow::make(L(u"history.keepFor"), m_days));
     addGroup(retention);
@@ -120,8 +121,8 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     }
     addStretch();
 
-    m_subscriptions->history = settings.subscribe(
-        SettingsGroup::history, [this](const AppSettings&, const AppSettings&) { refresh(); });
+    m_subscriptions->history = settings.subscribe<HistorySettings>(
+        [this](const HistorySettings&, const HistorySettings&) { refresh(); });
     refresh();
 }
 
@@ -129,9 +130,9 @@ HistorySettingsPage::~HistorySettingsPage() = default;
 
 void HistorySettingsPage::refresh()
 {
-    const AppSettings& settings = m_deps.settings.current();
+    const HistorySettings& settings = m_deps.settings.current<HistorySettings>();
     // A stored value that is not offered selects no option.
-    m_limit->setCurrentIndex(m_limit->findData(QVariant::fromValue<qint64>(settings.historyLimit)));
+    m_limit->setCurrentIndex(m_limit->findData(QVariant::fromValue<qint64>(settings.limit)));
     m_days->setCurrentIndex(m_days->findData(QVariant::fromValue<qint64>(settings.retentionDays)));
 }
 

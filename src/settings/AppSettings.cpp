@@ -31,42 +31,6 @@ AppSettings::WindowSize AppSettings::clampedWindowSize(double width, double heig
                       std::min(windowHeightRange.upper, std::max(windowHeightRange.lower, height))};
 }
 
-AppSettings::PauseRemaining AppSettings::pauseRemainingComponents(double seconds)
-{
-    double minutes = std::ceil(seconds / 60);
-    if (std::isnan(minutes) || minutes < 2) minutes = 1;
-    // 2^63 is the first double beyond the integer range.
-    constexpr double kBeyondRange = 9223372036854775808.0;
-    const std::int64_t whole = minutes >= kBeyondRange ? std::numeric_limits<std::int64_t>::max()
-                                                       : static_cast<std::int64_t>(minutes);
-    return PauseRemaining{whole / 60, whole % 60};
-}
-
-CaptureConfig AppSettings::captureConfig() const
-{
-    QSet<QString> identifiers;
-    for (const BlockedAppEntry& entry : blockedApps)
-        identifiers.insert(entry.bundleID);
-
-    CaptureConfig config;
-    config.mode = captureMode;
-    if (captureMode == CaptureConfig::Mode::blacklist)
-        config.blacklist = identifiers;
-    else
-        config.whitelist = identifiers;
-    config.isPaused = paused;
-    config.activeInterval = CaptureConfig::kDefaultActiveInterval;
-    config.idleInterval = CaptureConfig::kDefaultIdleInterval;
-    config.idleAfter = CaptureConfig::kDefaultIdleAfter;
-    config.retentionPolicy = retentionPolicy();
-    return config;
-}
-
-RetentionPolicy AppSettings::retentionPolicy() const
-{
-    return RetentionPolicy::fromSettings(historyLimit, retentionDays);
-}
-
 DoubleTapModifier AppSettings::effectiveDoubleTapModifier(const BuildTarget& target) const
 {
     return target.channel == BuildChannel::appStore ? DoubleTapModifier::off : doubleTapModifier;

@@ -60,14 +60,6 @@ struct AppSettings {
     std::optional<double> windowOriginY;
     // The list scrolls back to the newest clip after a paste.
     bool returnToTopAfterPaste = true;
-    // 100, 500 or 2000 clips; any other value means no count limit.
-    std::int64_t historyLimit = 0;
-    // 7, 30 or 90 days; any other value means no age limit.
-    std::int64_t retentionDays = 0;
-    // Clipboard capture is paused.
-    bool paused = false;
-    // When a timed pause ends, seconds since 1970 (UTC); absent for a pause without end.
-    std::optional<double> pausedUntil;
     // Size of the panel window; meaningful within the window ranges.
     double windowWidth = 960;
     double windowHeight = 640;
@@ -153,10 +145,6 @@ struct AppSettings {
     bool textExpansionCaseSensitive = false;
     // Plain text up to this many characters is typed; longer or richer content is pasted.
     std::int64_t textExpansionDirectTextLimit = 512;
-    // The applications of the application filter, in the user's order.
-    std::vector<BlockedAppEntry> blockedApps;
-    // Whether `blockedApps` are skipped (blacklist) or the only ones recorded (whitelist).
-    CaptureConfig::Mode captureMode = CaptureConfig::Mode::blacklist;
     // The category tabs of the panel, in tab order.
     std::vector<FilterCategory> categories = FilterCategory::builtinDefaults();
     // The preview pane is shown beside the list.
@@ -190,8 +178,6 @@ struct AppSettings {
     std::optional<QString> captureSaveFolderLegacyPath;
     // Moving a capture file to the trash no longer asks first.
     bool captureDeleteSkipsConfirmation = false;
-    // The default exclusions were offered once; whatever the user removes afterwards stays removed.
-    bool blockedAppsSeeded = false;
     // Sync's ledger of the categories it published, in the encoded form sync reads and writes
     // (JSON); none: nothing published yet.
     std::optional<QByteArray> syncPublishedCategories;
@@ -278,25 +264,11 @@ struct AppSettings {
         double height = 0;
         bool operator==(const WindowSize&) const = default;
     };
-    struct PauseRemaining {
-        std::int64_t hours = 0;
-        std::int64_t minutes = 0;
-        bool operator==(const PauseRemaining&) const = default;
-    };
 
     // Bar height within barHeightRange.
     static double clampedBarHeight(double height);
     // Width within windowWidthRange, height within windowHeightRange.
     static WindowSize clampedWindowSize(double width, double height);
-    // Hours and minutes of a remaining pause, rounded up to whole minutes and at least one minute.
-    // Seconds that are not a number count as none; more than fits is capped.
-    static PauseRemaining pauseRemainingComponents(double seconds);
-
-    // What the clipboard monitor records: the filter's identifiers in the list of the mode, the pause
-    // flag (not the pause's end), the standard polling and this record's retention.
-    CaptureConfig captureConfig() const;
-    // History limit 100, 500 or 2000 and retention days 7, 30 or 90; anything else is unlimited.
-    RetentionPolicy retentionPolicy() const;
     // The double-tap modifiers in effect: always off in the App Store channel.
     DoubleTapModifier effectiveDoubleTapModifier(const BuildTarget& target = BuildTarget::current()) const;
     DoubleTapModifier

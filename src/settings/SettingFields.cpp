@@ -13,13 +13,6 @@ constexpr Setting<std::optional<double>> windowOriginY{{"windowOriginY", Setting
                                                        &AppSettings::windowOriginY};
 constexpr Setting<bool> returnToTopAfterPaste{{"returnToTopAfterPaste", SettingsGroup::panel},
                                               &AppSettings::returnToTopAfterPaste};
-constexpr Setting<std::int64_t> historyLimit{{"historyLimit", SettingsGroup::history},
-                                             &AppSettings::historyLimit};
-constexpr Setting<std::int64_t> retentionDays{{"retentionDays", SettingsGroup::history},
-                                              &AppSettings::retentionDays};
-constexpr Setting<bool> paused{{"paused", SettingsGroup::capture}, &AppSettings::paused};
-constexpr Setting<std::optional<double>> pausedUntil{{"pausedUntil", SettingsGroup::capture},
-                                                     &AppSettings::pausedUntil};
 constexpr Setting<double> windowWidth{{"windowWidth", SettingsGroup::panel}, &AppSettings::windowWidth};
 constexpr Setting<double> windowHeight{{"windowHeight", SettingsGroup::panel}, &AppSettings::windowHeight};
 constexpr Setting<double> listWidth{{"listWidth", SettingsGroup::panel}, &AppSettings::listWidth};
@@ -137,10 +130,6 @@ constexpr Setting<bool> textExpansionCaseSensitive{
 constexpr Setting<std::int64_t> textExpansionDirectTextLimit{
     {"textExpansionDirectTextLimit", SettingsGroup::textExpansion},
     &AppSettings::textExpansionDirectTextLimit};
-constexpr Setting<std::vector<BlockedAppEntry>> blockedApps{{"blockedApps", SettingsGroup::capture},
-                                                            &AppSettings::blockedApps};
-constexpr Setting<CaptureConfig::Mode> captureMode{{"captureMode", SettingsGroup::capture},
-                                                   &AppSettings::captureMode};
 constexpr Setting<std::vector<FilterCategory>> categories{{"categories", SettingsGroup::panel},
                                                           &AppSettings::categories};
 constexpr Setting<bool> previewVisible{{"previewVisible", SettingsGroup::panel},
@@ -177,8 +166,6 @@ constexpr Setting<std::optional<QString>> captureSaveFolderLegacyPath{
 constexpr Setting<bool> captureDeleteSkipsConfirmation{
     {"captureDeleteSkipsConfirmation", SettingsGroup::captureFiles},
     &AppSettings::captureDeleteSkipsConfirmation};
-constexpr Setting<bool> blockedAppsSeeded{{"blockedAppsSeeded", SettingsGroup::capture},
-                                          &AppSettings::blockedAppsSeeded};
 constexpr Setting<std::optional<QByteArray>> syncPublishedCategories{
     {"syncPublishedCategories", SettingsGroup::syncPublished}, &AppSettings::syncPublishedCategories};
 constexpr Setting<std::optional<QString>> presentationScope{

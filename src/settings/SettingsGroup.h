@@ -9,10 +9,6 @@
 namespace tulvo {
 
 enum class SettingsGroup {
-    // What clipboard capture records: the pause and the application filter.
-    capture,
-    // How many clips, and how old, the history keeps.
-    history,
     textExpansion,
     // Every global shortcut and the double-tap modifiers.
     hotkeys,
@@ -36,8 +32,6 @@ enum class SettingsGroup {
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
-    {SettingsGroup::capture, u"capture"},
-    {SettingsGroup::history, u"history"},
     {SettingsGroup::textExpansion, u"textExpansion"},
     {SettingsGroup::hotkeys, u"hotkeys"},
     {SettingsGroup::panel, u"panel"},

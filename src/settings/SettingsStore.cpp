@@ -102,10 +102,6 @@ std::vector<Field> makeFields()
         field<OptionalReal>(setting::windowOriginX, "windowOriginX", {.writes = hasWholeWindowOrigin}),
         field<OptionalReal>(setting::windowOriginY, "windowOriginY", {.writes = hasWholeWindowOrigin}),
         field<Flag, registered>(setting::returnToTopAfterPaste, "returnToTopAfterPaste"),
-        field<Integer, registered>(setting::historyLimit, "historyLimit"),
-        field<Integer, registered>(setting::retentionDays, "retentionDays"),
-        field<Flag, registered>(setting::paused, "paused"),
-        field<OptionalReal>(setting::pausedUntil, "pausedUntil"),
         field<Real, registered>(setting::windowWidth, "windowWidth"),
         field<Real, registered>(setting::windowHeight, "windowHeight"),
         field<Real, registered>(setting::listWidth, "listWidth"),
@@ -183,8 +179,6 @@ std::vector<Field> makeFields()
         // Fixed: a load ignores the stored value and a save writes the default.
         field<Integer, registered>(setting::textExpansionDirectTextLimit, "textExpansionDirectTextLimit",
                                    {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
-        field<List<BlockedAppEntry>>(setting::blockedApps, SettingsStore::kBlockedAppsKey),
-        field<Choice>(setting::captureMode, "captureMode"),
         field<Categories>(setting::categories, SettingsStore::kFilterCategoriesKey),
         field<Flag, registered>(setting::previewVisible, "previewVisible"),
         field<Flag, registered>(setting::resetSearchOnPanelHide, "resetSearchOnPanelHide"),
@@ -204,7 +198,6 @@ std::vector<Field> makeFields()
         kept<OptionalData>(setting::captureSaveFolderBookmark, "capture.saveFolderBookmark"),
         kept<OptionalText>(setting::captureSaveFolderLegacyPath, "capture.saveFolder"),
         kept<Flag>(setting::captureDeleteSkipsConfirmation, "capture.delete.skipConfirmation"),
-        kept<Flag>(setting::blockedAppsSeeded, "blockedAppsSeededDefaultsV1"),
         kept<OptionalData>(setting::syncPublishedCategories, "syncPublishedCategories"),
         // Presentation mode's keys, read by the presentation area with its own defaults and clamps.
         kept<OptionalText>(setting::presentationScope, "presentation.scope"),

@@ -42,7 +42,7 @@ std::vector<Subscription> SyncModule::followSettings(SettingsService& settings)
 {
     std::vector<Subscription> subscriptions;
     subscriptions.push_back(
-        settings.subscribe(SettingsGroup::history, [this](const AppSettings&, const AppSettings& current) {
+        settings.subscribe<HistorySettings>([this](const HistorySettings&, const HistorySettings& current) {
             if (m_wiring) m_wiring->publishRetentionPolicyIfNeeded(current);
         }));
     subscriptions.push_back(settings.subscribe(SettingsGroup::sync, [this](const AppSettings&, const AppSettings&) {

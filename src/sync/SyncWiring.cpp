@@ -357,11 +357,11 @@ void SyncWiring::saveLedger(const std::vector<LedgerEntry>& ledger)
     m_settings.set(setting::syncPublishedCategories, m_ledgerData);
 }
 
-void SyncWiring::publishRetentionPolicyIfNeeded(const AppSettings& settings)
+void SyncWiring::publishRetentionPolicyIfNeeded(const HistorySettings& settings)
 {
     if (m_applyingRemotePolicy || !m_engineReady) return;
     const QString age = QString::number(settings.retentionDays);
-    const QString count = QString::number(settings.historyLimit);
+    const QString count = QString::number(settings.limit);
     m_engine->currentPolicy(m_lifetime.bind([this, age, count](std::optional<SyncedPolicy> current) {
         m_mainQueue->async(m_lifetime, [this, age, count, current] {
             if (current && current->retentionAgeRaw == age && current->retentionCountRaw == count) return;

@@ -19,6 +19,7 @@
 #include "core/Clock.h"
 #include "core/FilterCategory.h"
 #include "core/Lifetime.h"
+#include "history/HistorySettings.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsGroup.h"
 #include "sync/SyncEngine.h"
@@ -72,7 +73,7 @@ public:
     void manualCategoriesChanged(const std::vector<FilterCategory>& upserted);
     void manualCategoryDeleted(const QString& id);
     // After every change of the history group.
-    void publishRetentionPolicyIfNeeded(const AppSettings& settings);
+    void publishRetentionPolicyIfNeeded(const HistorySettings& settings);
     void refreshStatus();
     // Before erasing cloud data: true only when the owner confirmed. Fails closed.
     void authenticateForDestructiveSync(std::function<void(bool)> done);

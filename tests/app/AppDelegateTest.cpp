@@ -14,15 +14,18 @@
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ManualClock.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "history/CaptureServices.h"
+#include "history/ClipboardCaptureSettings.h"
+#include "history/HistorySettings.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "ocr/OCRSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
@@ -389,31 +392,40 @@ protected:
 
 TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
 {
-    AppSettings settings = AppSettings::defaults();
-    const LanguageSettings language{.language = AppLanguage::de};
-    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
-    settings.paused = true;
-    const GeneralSettings launch{.launchAtLogin = false, .showPanelAtStartup = false};
-    const OCRSettings ocr{.enabled = true, .recognitionLanguages = std::nullopt};
-    settings.syncEnabled = false;
-    settings.historyLimit = 500;
-    settings.retentionDays = 30;
-    settings.categories.resize(2);
-    settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
-    settings.openPanelHotkey =
-        GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
-    settings.pinFirstItemHotkey.reset();
-    settings.screenshotHotkey.reset();
-    settings.captureTextHotkey.reset();
-    settings.recordingHotkey.reset();
+    settings_testing::SettingsRig rig;
+    SettingsService& settings = *rig.service;
+    settings.set(&LanguageSettings::language, AppLanguage::de);
+    settings.update(SettingsGroup::panel, [](AppSettings& s) {
+        s.panelDisplayMode = PanelDisplayMode::bottomBar;
+        s.categories.resize(2);
+    });
+    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) {
+        s.openPanelHotkey = GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+        s.pinFirstItemHotkey.reset();
+        s.screenshotHotkey.reset();
+        s.captureTextHotkey.reset();
+        s.recordingHotkey.reset();
+    });
+    settings.update<GeneralSettings>([](GeneralSettings& s) {
+        s.launchAtLogin = false;
+        s.showPanelAtStartup = false;
+    });
+    settings.update<HistorySettings>([](HistorySettings& s) {
+        s.limit = 500;
+        s.retentionDays = 30;
+    });
+    settings.update<ClipboardCaptureSettings>([](ClipboardCaptureSettings& s) {
+        s.paused = true;
+        s.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+    });
 
-    const QStringList lines = AppDelegate::settingsSnapshot(settings, language, launch, ocr);
+    const QStringList lines = AppDelegate::settingsSnapshot(settings);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
                         u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
                         u"categories=2 blockedApps=1"_qs);
-    EXPECT_EQ(lines[1], u"hotkeys open=%1 pin=- shot=- text=- record=-"_qs.arg(
-                            hotkey_binding::displayName(*settings.openPanelHotkey)));
+    EXPECT_EQ(lines[1], u"hotkeys open=%1 pin=- shot=- text=- record=-"_qs.arg(hotkey_binding::displayName(
+                            GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift})));
     EXPECT_TRUE(lines[1].contains(u"Shift+V"_qs)) << lines[1].toStdString();
 }
 
@@ -470,7 +482,7 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
-    store([](AppSettings& settings) {
+    storeRecord<ClipboardCaptureSettings>([](ClipboardCaptureSettings& settings) {
         settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
     });
 
@@ -483,15 +495,16 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
         const std::vector<BlockedAppEntry> expected{
             BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
             BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
-        EXPECT_EQ(delegate->settings().blockedApps, expected);
-        EXPECT_EQ(SettingsStore(defaults).load().blockedApps, expected);
+        EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().blockedApps, expected);
+        EXPECT_EQ(SettingsStore(defaults).load<ClipboardCaptureSettings>().blockedApps, expected);
         EXPECT_TRUE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
     }
 
     // The user takes the password manager off the list; the next launches leave it off.
-    store([](AppSettings& settings) { settings.blockedApps.pop_back(); });
+    storeRecord<ClipboardCaptureSettings>(
+        [](ClipboardCaptureSettings& settings) { settings.blockedApps.pop_back(); });
     auto again = launch();
-    EXPECT_EQ(again->settings().blockedApps,
+    EXPECT_EQ(again->settingsService().current<ClipboardCaptureSettings>().blockedApps,
               (std::vector<BlockedAppEntry>{BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}}));
 }
 
@@ -513,7 +526,7 @@ TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
     }
-    store([](AppSettings& settings) { settings.historyLimit = 100; });
+    storeRecord<HistorySettings>([](HistorySettings& settings) { settings.limit = 100; });
 
     auto delegate = launch();
     delegate->applicationWillTerminate(); // waits for the pruning
@@ -551,14 +564,16 @@ TEST_F(AppDelegateTest, TheSettingsServiceStartsFromTheStoredSettingsAndFollowsT
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
-    store([](AppSettings& settings) { settings.historyLimit = 2000; });
+    storeRecord<HistorySettings>([](HistorySettings& settings) { settings.limit = 2000; });
     auto delegate = launch();
     awaitDefaultExclusions();
     const AppSettings& live = delegate->settingsService().current();
-    EXPECT_EQ(live.historyLimit, 2000);
-    ASSERT_EQ(live.blockedApps.size(), 1u);
-    EXPECT_EQ(live.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
+    EXPECT_EQ(delegate->settingsService().current<HistorySettings>().limit, 2000);
+    const ClipboardCaptureSettings& capture = delegate->settingsService().current<ClipboardCaptureSettings>();
+    ASSERT_EQ(capture.blockedApps.size(), 1u);
+    EXPECT_EQ(capture.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
     EXPECT_EQ(live, SettingsStore(defaults).load());
+    EXPECT_EQ(capture, SettingsStore(defaults).load<ClipboardCaptureSettings>());
 }
 
 TEST_F(AppDelegateTest, WithoutGivenDefaultsItOpensTheUsersOwn)
@@ -682,10 +697,9 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
     EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
     EXPECT_EQ(panelChanges, 0);
 
-    settings.update(SettingsGroup::history, [](AppSettings& s) { s.historyLimit = 321; });
-    EXPECT_EQ(delegate->settings().historyLimit, 321);
-    EXPECT_EQ(model->settings().historyLimit, 321);
-    EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
+    settings.set(&HistorySettings::limit, 321);
+    EXPECT_EQ(settings.current<HistorySettings>().limit, 321);
+    EXPECT_EQ(SettingsStore(defaults).load<HistorySettings>().limit, 321);
 
     // A new language reaches the texts and the panel.
     settings.update<LanguageSettings>([](LanguageSettings& s) { s.language = AppLanguage::de; });

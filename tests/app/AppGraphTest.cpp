@@ -5,6 +5,7 @@
 #include "AppGraphFixture.h"
 
 #include "capture/CaptureCardController.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "presentation/PresentationController.h"
 #include "presentationview/PresentationModule.h"
 #include "screencapture/ScreenCaptureModule.h"
@@ -389,42 +390,44 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
 
     // Fifteen minutes: saved, shown, and copies are not recorded meanwhile.
     ASSERT_TRUE(commands.trigger(u"tray.pauseFor15Minutes"));
-    EXPECT_TRUE(delegate->settings().paused);
-    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 15 * 60);
-    EXPECT_EQ(SettingsStore(defaults).load().pausedUntil, clock->now() + 15 * 60);
+    EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
+    EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil,
+              clock->now() + 15 * 60);
+    EXPECT_EQ(SettingsStore(defaults).load<ClipboardCaptureSettings>().pausedUntil, clock->now() + 15 * 60);
     EXPECT_TRUE(tray.showsPause());
     EXPECT_TRUE(tray.toolTip().contains(u"15 min"_qs)) << tray.toolTip().toStdString();
     EXPECT_FALSE(copyIsRecorded(u"during the pause"_qs));
 
     // The pause ends on the clock: copies are recorded again.
     clock->advance(14 * 60);
-    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     clock->advance(61);
-    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_FALSE(tray.showsPause());
     EXPECT_TRUE(copyIsRecorded(u"after the pause"_qs));
 
     // Until resumed; a typed duration that is not a number changes nothing.
     ASSERT_TRUE(commands.trigger(tray_command::pauseIndefinitely));
-    EXPECT_TRUE(delegate->settings().paused);
-    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
+    EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
     delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
     // Pausing again while paused is not offered: resuming is.
     EXPECT_FALSE(commands.trigger(tray_command::pauseCustom));
-    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
     EXPECT_FALSE(copyIsRecorded(u"paused until resumed"_qs));
     ASSERT_TRUE(commands.trigger(tray_command::resume));
-    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_FALSE(tray.showsPause());
-    EXPECT_FALSE(SettingsStore(defaults).load().paused);
+    EXPECT_FALSE(SettingsStore(defaults).load<ClipboardCaptureSettings>().paused);
     EXPECT_TRUE(copyIsRecorded(u"resumed"_qs));
 
     // A typed number of minutes.
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
-    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
-    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 30 * 60);
+    EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil,
+              clock->now() + 30 * 60);
 }
 
 TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
@@ -449,30 +452,30 @@ TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
 {
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
+        ClipboardCaptureSettings settings = settingsStore.load<ClipboardCaptureSettings>();
         settings.paused = true;
         settings.pausedUntil = clock->now() - 1;
         settingsStore.save(settings);
     }
     launch();
-    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_FALSE(delegate->shell()->showsPause());
     EXPECT_TRUE(copyIsRecorded(u"after an old pause"_qs));
 
     delegate.reset();
     {
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
+        ClipboardCaptureSettings settings = settingsStore.load<ClipboardCaptureSettings>();
         settings.paused = true;
         settings.pausedUntil = clock->now() + 60;
         settingsStore.save(settings);
     }
     launch();
-    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_TRUE(delegate->shell()->showsPause());
     EXPECT_FALSE(copyIsRecorded(u"paused at launch"_qs));
     clock->advance(61);
-    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_TRUE(copyIsRecorded(u"after the saved pause"_qs));
 }
 

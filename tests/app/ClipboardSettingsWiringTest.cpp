@@ -5,6 +5,7 @@
 #include "archivesettings/HistoryExportSheet.h"
 #include "archivesettings/HistoryImportSheet.h"
 #include "fakes/ShippedLocalization.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "historysettings/ExcludedApplicationsSection.h"
 #include "historysettings/HistoryCleanupSheet.h"
 #include "historysettings/HistorySettingsPage.h"
@@ -266,12 +267,14 @@ TEST_F(ClipboardSettingsWiringTest, TheApplicationInFrontBeforeTheWindowIsExclud
     excluded->show();
     ASSERT_TRUE(excluded->addFrontmostButton()->isEnabled());
     QTest::mouseClick(excluded->addFrontmostButton(), Qt::LeftButton);
-    ASSERT_EQ(delegate->viewModel()->settings().blockedApps.size(), 1u);
-    EXPECT_EQ(delegate->viewModel()->settings().blockedApps.front().bundleID, *platform->editor.bundleID);
+    ASSERT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().blockedApps.size(), 1u);
+    EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().blockedApps.front().bundleID,
+              *platform->editor.bundleID);
 
     EXPECT_FALSE(editorCopyIsRecorded(u"while excluded"_qs));
     // Removed again, its copies are recorded once more.
-    const BlockedAppEntry listed = delegate->viewModel()->settings().blockedApps.front();
+    const BlockedAppEntry listed =
+        delegate->settingsService().current<ClipboardCaptureSettings>().blockedApps.front();
     excluded->remove(listed);
     EXPECT_TRUE(editorCopyIsRecorded(u"after the exclusion"_qs));
 }

@@ -3,6 +3,7 @@
 // and neither is sent back to the cloud.
 
 #include "AppGraphFixture.h"
+#include "history/HistorySettings.h"
 #include "sync/RecordingSyncEngine.h"
 #include "sync/SyncEngine.h"
 
@@ -60,12 +61,13 @@ TEST_F(CloudSyncWiringTest, AReceivedPolicyReachesTheHistoryAndIsNotSentBack)
 
     engine->onPolicy(SyncedPolicy{u"30"_qs, u"500"_qs, 0});
     ASSERT_TRUE(driveUntil([&] {
-        return delegate->settings().historyLimit == 500 && delegate->settings().retentionDays == 30;
+        const HistorySettings& history = delegate->settingsService().current<HistorySettings>();
+        return history.limit == 500 && history.retentionDays == 30;
     }));
 
     // A change made here afterwards is published; the received one, had it gone back, would have
     // been published before it.
-    delegate->settingsService().set(setting::historyLimit, 2000);
+    delegate->settingsService().set(&HistorySettings::limit, 2000);
     ASSERT_TRUE(driveUntil([&] { return engine->policyPublishes > publishesBefore; }));
     EXPECT_EQ(engine->policyPublishes, publishesBefore + 1);
     ASSERT_TRUE(engine->cloudPolicy.has_value());

@@ -27,6 +27,7 @@
 #include "fakes/FakeHttpServer.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/TemporaryHome.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
@@ -816,14 +817,15 @@ protected:
     static Check pauses(std::optional<std::int64_t> minutes)
     {
         return [minutes](CommandWiringTest& test, const Command& command) {
-            ASSERT_FALSE(test.delegate->settings().paused);
+            ASSERT_FALSE(test.delegate->settingsService().current<ClipboardCaptureSettings>().paused);
             test.trigger(command);
-            EXPECT_TRUE(test.delegate->settings().paused);
+            EXPECT_TRUE(test.delegate->settingsService().current<ClipboardCaptureSettings>().paused);
             EXPECT_TRUE(test.delegate->shell()->showsPause());
             const std::optional<double> until =
                 minutes ? std::optional<double>(test.clock->now() + double(*minutes) * 60) : std::nullopt;
-            EXPECT_EQ(test.delegate->settings().pausedUntil, until);
-            EXPECT_EQ(SettingsStore(test.defaults).load().pausedUntil, until);
+            EXPECT_EQ(test.delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil,
+                      until);
+            EXPECT_EQ(SettingsStore(test.defaults).load<ClipboardCaptureSettings>().pausedUntil, until);
             test.delegate->capturePause()->resume();
         };
     }
@@ -1830,7 +1832,8 @@ protected:
                      test.delegate->capturePause()->pause(std::nullopt);
                      ASSERT_FALSE(test.copyIsRecorded(u"paused"_qs));
                      test.trigger(command);
-                     EXPECT_FALSE(test.delegate->settings().paused);
+                     EXPECT_FALSE(
+                         test.delegate->settingsService().current<ClipboardCaptureSettings>().paused);
                      EXPECT_FALSE(test.delegate->shell()->showsPause());
                      EXPECT_TRUE(test.copyIsRecorded(u"resumed"_qs));
                  }},

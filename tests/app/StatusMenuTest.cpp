@@ -8,6 +8,7 @@
 #include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "history/CapturePause.h"
+#include "history/ClipboardCaptureSettings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -265,6 +266,7 @@ TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
 class StatusMenuPauseTest : public ::testing::Test {
 protected:
     AppSettings saved() { return settings.reloaded(); }
+    ClipboardCaptureSettings savedCapture() { return settings.reloaded<ClipboardCaptureSettings>(); }
 
     settings_testing::SettingsRig settings;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -285,11 +287,11 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
         const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
         return StatusMenu::entries(state, commands, *texts).front();
     };
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
+    EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts), std::nullopt);
     pause.pauseForMinutes(15);
     EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
     EXPECT_EQ(pauseEntry().command, tray_command::resume.toString());
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+    EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts),
               u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
     clock->advance(14 * 60 + 30);
     EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (1 min left)"_qs);
@@ -300,7 +302,7 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     EXPECT_EQ(pauseEntry().submenu.size(), 12u);
     pause.pause(std::nullopt);
     EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+    EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts),
               u"Tulvo: copies are not recorded (paused)"_qs);
 }
 

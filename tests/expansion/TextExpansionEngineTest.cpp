@@ -174,9 +174,8 @@ TEST_F(TextExpansionEngineTest, ABrokenTypingContextForgetsTheHalfTypedAbbreviat
 
 TEST_F(TextExpansionEngineTest, ExcludedApplicationsNeverExpand)
 {
-    AppSettings settings = AppSettings::defaults();
-    settings.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
-    auto engine = startedEngine(settings);
+    auto engine = startedEngine();
+    engine->setExcludedApplications({BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}});
 
     applications.setFrontmost(200);
     monitor.typeText(u";si"_qs);

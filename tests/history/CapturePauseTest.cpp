@@ -5,7 +5,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
-#include "settings/AppSettings.h"
+#include "history/ClipboardCaptureSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -18,7 +18,7 @@ namespace tulvo::capture_pause_testing {
 
 class CapturePauseTest : public ::testing::Test {
 protected:
-    AppSettings saved() { return store.load(); }
+    ClipboardCaptureSettings saved() { return store.load<ClipboardCaptureSettings>(); }
     double remainingSeconds() { return *saved().pausedUntil - clock->now(); }
 
     QTemporaryDir folder;
@@ -26,27 +26,27 @@ protected:
     SettingsStore store{defaults};
     SettingsService service{store};
     // What the capture group's subscribers (the clipboard monitor) are told.
-    Subscription followed =
-        service.subscribe(SettingsGroup::capture, [this](const AppSettings&, const AppSettings& current) {
+    Subscription followed = service.subscribe<ClipboardCaptureSettings>(
+        [this](const ClipboardCaptureSettings&, const ClipboardCaptureSettings& current) {
             applied.push_back(current);
         });
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     CapturePause pause{service, clock, mainQueue};
-    std::vector<AppSettings> applied;
+    std::vector<ClipboardCaptureSettings> applied;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
 };
 
 TEST_F(CapturePauseTest, ATimedPauseEndsOnTheClockAndCaptureResumes)
 {
     pause.pauseForMinutes(15);
-    AppSettings settings = saved();
+    ClipboardCaptureSettings settings = saved();
     ASSERT_TRUE(settings.paused);
     ASSERT_TRUE(settings.pausedUntil);
     EXPECT_DOUBLE_EQ(*settings.pausedUntil, clock->now() + 900);
     // The monitor is given a config that stops recording.
     ASSERT_EQ(applied.size(), 1u);
-    EXPECT_TRUE(applied.back().captureConfig().isPaused);
+    EXPECT_TRUE(applied.back().captureConfig(RetentionPolicy{}).isPaused);
     EXPECT_TRUE(pause.hasPendingExpiry());
 
     clock->advance(899);
@@ -57,7 +57,7 @@ TEST_F(CapturePauseTest, ATimedPauseEndsOnTheClockAndCaptureResumes)
     EXPECT_FALSE(saved().paused);
     EXPECT_FALSE(saved().pausedUntil);
     ASSERT_EQ(applied.size(), 2u);
-    EXPECT_FALSE(applied.back().captureConfig().isPaused);
+    EXPECT_FALSE(applied.back().captureConfig(RetentionPolicy{}).isPaused);
     EXPECT_FALSE(pause.hasPendingExpiry());
 }
 
@@ -83,17 +83,17 @@ TEST_F(CapturePauseTest, AnIndefinitePauseHasNoEndAndResumingByHandCancelsATimed
 
 TEST_F(CapturePauseTest, ASavedPauseIsReArmedAtLaunchAndAPassedOneResumesAtOnce)
 {
-    AppSettings settings = saved();
+    ClipboardCaptureSettings settings = saved();
     settings.paused = true;
     settings.pausedUntil = clock->now() + 120;
-    service.update(SettingsGroup::capture, [&](AppSettings& s) { s = settings; });
+    service.update<ClipboardCaptureSettings>([&](ClipboardCaptureSettings& s) { s = settings; });
     pause.scheduleExpiry(settings);
     EXPECT_TRUE(pause.hasPendingExpiry());
     clock->advance(120);
     EXPECT_FALSE(saved().paused);
 
     settings.pausedUntil = clock->now() - 1;
-    service.update(SettingsGroup::capture, [&](AppSettings& s) { s = settings; });
+    service.update<ClipboardCaptureSettings>([&](ClipboardCaptureSettings& s) { s = settings; });
     pause.scheduleExpiry(settings);
     EXPECT_FALSE(saved().paused);
     EXPECT_FALSE(pause.hasPendingExpiry());

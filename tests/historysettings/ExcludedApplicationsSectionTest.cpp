@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include "fakes/FakeHistorySettingsRequests.h"
+#include "history/ClipboardCaptureSettings.h"
 
 #include "historysettings/ExcludedApplicationsSection.h"
 
@@ -83,12 +84,13 @@ protected:
         section->show();
         return section;
     }
+    const ClipboardCaptureSettings& capture() const { return settings.current<ClipboardCaptureSettings>(); }
     void storeList(std::vector<BlockedAppEntry> list,
                    CaptureConfig::Mode mode = CaptureConfig::Mode::blacklist)
     {
-        settings.update(SettingsGroup::capture, [&](AppSettings& s) {
+        settings.update<ClipboardCaptureSettings>([&](ClipboardCaptureSettings& s) {
             s.blockedApps = std::move(list);
-            s.captureMode = mode;
+            s.mode = mode;
         });
     }
     FakeHistorySettingsRequests requests{FakeHistorySettingsRequests::allParts()};
@@ -103,7 +105,7 @@ TEST_F(ExcludedApplicationsSectionTest, ListsAddsByEitherButtonOnceAndRemovesByC
     requests.pickedApp = app("org.keepassxc.KeePassXC", u"KeePassXC"_s);
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
     EXPECT_EQ(requests.pickerParents.size(), 1u);
-    EXPECT_EQ(ids(settings.current().blockedApps), QStringList{u"org.keepassxc.KeePassXC"_s});
+    EXPECT_EQ(ids(capture().blockedApps), QStringList{u"org.keepassxc.KeePassXC"_s});
     EXPECT_FALSE(section->emptyLabel()->isVisible());
     EXPECT_TRUE(section->list()->isVisible());
     EXPECT_EQ(section->list()->model()->rowCount(), 1);
@@ -111,7 +113,7 @@ TEST_F(ExcludedApplicationsSectionTest, ListsAddsByEitherButtonOnceAndRemovesByC
     // The picker cancelled: nothing.
     requests.pickedApp.reset();
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
-    EXPECT_EQ(settings.current().blockedApps.size(), 1u);
+    EXPECT_EQ(capture().blockedApps.size(), 1u);
 
     requests.frontmost = app("bitwarden", u"Bitwarden"_s);
     section->addFrontmost();
@@ -120,18 +122,17 @@ TEST_F(ExcludedApplicationsSectionTest, ListsAddsByEitherButtonOnceAndRemovesByC
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
     requests.frontmost = app("bitwarden");
     QTest::mouseClick(section->addFrontmostButton(), Qt::LeftButton);
-    EXPECT_EQ(ids(settings.current().blockedApps),
-              (QStringList{u"org.keepassxc.KeePassXC"_s, u"bitwarden"_s}));
-    EXPECT_EQ(settings.current().blockedApps.front().name, u"KeePassXC"_s);
+    EXPECT_EQ(ids(capture().blockedApps), (QStringList{u"org.keepassxc.KeePassXC"_s, u"bitwarden"_s}));
+    EXPECT_EQ(capture().blockedApps.front().name, u"KeePassXC"_s);
 
     // The remove button of the first row.
     QTest::mouseClick(section->list()->viewport(), Qt::LeftButton, {}, section->removeButtonRect(0).center());
-    EXPECT_EQ(ids(settings.current().blockedApps), QStringList{u"bitwarden"_s});
+    EXPECT_EQ(ids(capture().blockedApps), QStringList{u"bitwarden"_s});
     // Delete on the selected row.
     section->list()->setFocus();
     section->list()->setCurrentIndex(section->list()->model()->index(0, 0));
     QTest::keyClick(section->list(), Qt::Key_Delete);
-    EXPECT_TRUE(settings.current().blockedApps.empty());
+    EXPECT_TRUE(capture().blockedApps.empty());
     EXPECT_TRUE(section->emptyLabel()->isVisible());
 }
 
@@ -139,20 +140,20 @@ TEST_F(ExcludedApplicationsSectionTest, ShowingTheSectionLeavesAnOnlyTheseModeAs
 {
     storeList({app("org.gnome.Terminal", u"Terminal"_s)}, CaptureConfig::Mode::whitelist);
     int captureWrites = 0;
-    const Subscription counting = settings.subscribe(
-        SettingsGroup::capture, [&](const AppSettings&, const AppSettings&) { ++captureWrites; });
+    const Subscription counting = settings.subscribe<ClipboardCaptureSettings>(
+        [&](const ClipboardCaptureSettings&, const ClipboardCaptureSettings&) { ++captureWrites; });
     auto section = makeSection();
     section->hide();
     section->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(settings.current().captureMode, CaptureConfig::Mode::whitelist);
+    EXPECT_EQ(capture().mode, CaptureConfig::Mode::whitelist);
     EXPECT_EQ(captureWrites, 0);
     // The description says which mode is in effect.
     EXPECT_EQ(section->modeLabel()->text(), texts->string(QStringLiteral("appfilter.mode.whitelist.desc")));
     // An edit of the list keeps the mode too.
     section->insert(app("org.gnome.gedit"));
-    EXPECT_EQ(settings.current().captureMode, CaptureConfig::Mode::whitelist);
-    storeList(settings.current().blockedApps, CaptureConfig::Mode::blacklist);
+    EXPECT_EQ(capture().mode, CaptureConfig::Mode::whitelist);
+    storeList(capture().blockedApps, CaptureConfig::Mode::blacklist);
     EXPECT_EQ(section->modeLabel()->text(), texts->string(QStringLiteral("appfilter.mode.blacklist.desc")));
 }
 
@@ -175,7 +176,7 @@ TEST_F(ExcludedApplicationsSectionTest, TheFrontButtonIsOffWhileNoOtherApplicati
     // Gone by the time it is pressed: nothing is added.
     requests.frontmost.reset();
     section->addFrontmost();
-    EXPECT_TRUE(settings.current().blockedApps.empty());
+    EXPECT_TRUE(capture().blockedApps.empty());
     EXPECT_FALSE(section->addFrontmostButton()->isEnabled());
 }
 

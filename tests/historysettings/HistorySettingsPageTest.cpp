@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include "fakes/FakeHistorySettingsRequests.h"
+#include "history/HistorySettings.h"
 
 #include "historysettings/HistorySettingsPage.h"
 
@@ -27,8 +28,8 @@ protected:
     }
     void storeRetention(std::int64_t limit, std::int64_t days)
     {
-        settings.update(SettingsGroup::history, [&](AppSettings& s) {
-            s.historyLimit = limit;
+        settings.update<HistorySettings>([&](HistorySettings& s) {
+            s.limit = limit;
             s.retentionDays = days;
         });
     }
@@ -78,9 +79,9 @@ TEST_F(HistorySettingsPageTest, PickersShowTheStoredRetentionAndWriteAChoiceAtOn
     }
 
     Q_EMIT limit->activated(0);
-    EXPECT_EQ(settings.current().historyLimit, 100);
+    EXPECT_EQ(settings.current<HistorySettings>().limit, 100);
     Q_EMIT days->activated(1);
-    EXPECT_EQ(settings.current().retentionDays, 30);
+    EXPECT_EQ(settings.current<HistorySettings>().retentionDays, 30);
 }
 
 TEST_F(HistorySettingsPageTest, EachSheetButtonOpensOnlyItsSheetAndGoesWhenNoSheetIsGiven)
@@ -102,7 +103,7 @@ TEST_F(HistorySettingsPageTest, EachSheetButtonOpensOnlyItsSheetAndGoesWhenNoShe
     EXPECT_EQ(opened(),
               (QStringList{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("cleanup")}));
     // Opening a sheet deletes nothing and writes nothing.
-    EXPECT_EQ(settings.current().historyLimit, 0);
+    EXPECT_EQ(settings.current<HistorySettings>().limit, 0);
     for (const auto& [name, parent] : withSheets.opened)
         EXPECT_EQ(parent, page.get());
     EXPECT_TRUE(withoutSheets.opened.empty());

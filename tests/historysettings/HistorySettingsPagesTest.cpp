@@ -2,6 +2,7 @@
 
 #include "fakes/FakeClipboardSettingsRequests.h"
 #include "fakes/FakeHistorySettingsRequests.h"
+#include "history/ClipboardCaptureSettings.h"
 
 #include "historysettings/ExcludedApplicationsSection.h"
 #include "historysettings/HistorySettingsPage.h"
@@ -99,7 +100,7 @@ TEST_F(HistorySettingsPagesTest, SearchOffersOnlyTheGroupsThePageShows)
 
 TEST_F(HistorySettingsPagesTest, ClipboardSectionIsDrawnInBothAppearances)
 {
-    settings.update(SettingsGroup::capture, [](AppSettings& s) {
+    settings.update<ClipboardCaptureSettings>([](ClipboardCaptureSettings& s) {
         s.blockedApps = {
             {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")},
             {QStringLiteral("bitwarden"), std::nullopt},

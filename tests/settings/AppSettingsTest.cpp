@@ -16,10 +16,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.windowOriginX, std::nullopt);
     EXPECT_EQ(d.windowOriginY, std::nullopt);
     EXPECT_TRUE(d.returnToTopAfterPaste);
-    EXPECT_EQ(d.historyLimit, 0);
-    EXPECT_EQ(d.retentionDays, 0);
-    EXPECT_FALSE(d.paused);
-    EXPECT_EQ(d.pausedUntil, std::nullopt);
     EXPECT_EQ(d.windowWidth, 960);
     EXPECT_EQ(d.windowHeight, 640);
     EXPECT_EQ(d.listWidth, 340);
@@ -74,8 +70,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.textExpansionPrefix, u";"_qs);
     EXPECT_FALSE(d.textExpansionCaseSensitive);
     EXPECT_EQ(d.textExpansionDirectTextLimit, 512);
-    EXPECT_TRUE(d.blockedApps.empty());
-    EXPECT_EQ(d.captureMode, CaptureConfig::Mode::blacklist);
     EXPECT_EQ(d.categories, FilterCategory::builtinDefaults());
     EXPECT_TRUE(d.previewVisible);
     EXPECT_TRUE(d.resetSearchOnPanelHide);
@@ -108,99 +102,6 @@ TEST(AppSettingsTest, Clamps)
     EXPECT_EQ(AppSettings::clampedWindowSize(960, 640), (AppSettings::WindowSize{960, 640}));
 }
 
-TEST(AppSettingsTest, PauseRemainingComponents)
-{
-    struct Case {
-        double seconds;
-        std::int64_t hours;
-        std::int64_t minutes;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::int64_t maxMinutes = std::numeric_limits<std::int64_t>::max();
-    const Case cases[] = {
-        {0, 0, 1},
-        {-100, 0, 1},
-        {30, 0, 1},
-        {60, 0, 1},
-        {61, 0, 2},
-        {3600, 1, 0},
-        {3601, 1, 1},
-        {7260, 2, 1},
-        {std::nan(""), 0, 1},
-        {-inf, 0, 1},
-        {inf, maxMinutes / 60, maxMinutes % 60},
-        {1e300, maxMinutes / 60, maxMinutes % 60},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(AppSettings::pauseRemainingComponents(c.seconds),
-                  (AppSettings::PauseRemaining{c.hours, c.minutes}))
-            << c.seconds;
-}
-
-TEST(AppSettingsTest, RetentionPolicyFromLimits)
-{
-    struct Case {
-        std::int64_t historyLimit;
-        std::int64_t retentionDays;
-        RetentionPolicy::Count count;
-        RetentionPolicy::Age age;
-    };
-    using C = RetentionPolicy::Count;
-    using A = RetentionPolicy::Age;
-    const Case cases[] = {
-        {100, 7, C::n100, A::d7},
-        {500, 30, C::n500, A::d30},
-        {2000, 90, C::n2000, A::d90},
-        {0, 0, C::unlimited, A::forever},
-        {1000, 1, C::unlimited, A::forever},
-        {-100, -7, C::unlimited, A::forever},
-    };
-    for (const Case& c : cases) {
-        AppSettings settings = AppSettings::defaults();
-        settings.historyLimit = c.historyLimit;
-        settings.retentionDays = c.retentionDays;
-        EXPECT_EQ(settings.retentionPolicy(),
-                  (RetentionPolicy{c.count, c.age, RetentionPolicy::kDefaultAttachmentByteCap}))
-            << c.historyLimit << " " << c.retentionDays;
-    }
-}
-
-TEST(AppSettingsTest, CaptureConfigPutsTheFilterInTheListOfTheMode)
-{
-    AppSettings settings = AppSettings::defaults();
-    settings.blockedApps = {{u"a"_qs, std::nullopt}, {u"b"_qs, u"B"_qs}, {u"a"_qs, u"again"_qs}};
-    settings.historyLimit = 500;
-    settings.paused = true;
-
-    CaptureConfig blacklist = settings.captureConfig();
-    EXPECT_EQ(blacklist.mode, CaptureConfig::Mode::blacklist);
-    EXPECT_EQ(blacklist.blacklist, (QSet<QString>{u"a"_qs, u"b"_qs}));
-    EXPECT_TRUE(blacklist.whitelist.isEmpty());
-    EXPECT_TRUE(blacklist.isPaused);
-    EXPECT_EQ(blacklist.activeInterval, 0.2);
-    EXPECT_EQ(blacklist.idleInterval, 1.0);
-    EXPECT_EQ(blacklist.idleAfter, 20.0);
-    EXPECT_EQ(blacklist.retentionPolicy, settings.retentionPolicy());
-
-    settings.captureMode = CaptureConfig::Mode::whitelist;
-    const CaptureConfig whitelist = settings.captureConfig();
-    EXPECT_TRUE(whitelist.blacklist.isEmpty());
-    EXPECT_EQ(whitelist.whitelist, (QSet<QString>{u"a"_qs, u"b"_qs}));
-
-    // An empty filter gives two empty lists in either mode.
-    settings.blockedApps.clear();
-    EXPECT_TRUE(settings.captureConfig().whitelist.isEmpty());
-    EXPECT_TRUE(settings.captureConfig().blacklist.isEmpty());
-}
-
-TEST(AppSettingsTest, APauseEndAloneDoesNotPause)
-{
-    AppSettings settings = AppSettings::defaults();
-    settings.paused = false;
-    settings.pausedUntil = 4'000'000'000.0;
-    EXPECT_FALSE(settings.captureConfig().isPaused);
-}
-
 TEST(AppSettingsTest, DoubleTapModifiersAreOffInTheAppStoreChannel)
 {
     AppSettings settings = AppSettings::defaults();
@@ -222,11 +123,6 @@ TEST(AppSettingsTest, EqualityIsFieldByFieldAndOrderMatters)
     AppSettings b = a;
     EXPECT_EQ(a, b);
 
-    a.blockedApps = {{u"x"_qs, std::nullopt}, {u"y"_qs, std::nullopt}};
-    b.blockedApps = {{u"y"_qs, std::nullopt}, {u"x"_qs, std::nullopt}};
-    EXPECT_NE(a, b);
-
-    b = a;
     std::reverse(b.categories.begin(), b.categories.end());
     EXPECT_NE(a, b);
 

@@ -36,10 +36,6 @@ inline AppSettings changedRecord()
     s.windowOriginX = 12.5;
     s.windowOriginY = -30;
     s.returnToTopAfterPaste = false;
-    s.historyLimit = 500;
-    s.retentionDays = 30;
-    s.paused = true;
-    s.pausedUntil = 1'700'000'000.25;
     s.windowWidth = 5000; // not clamped
     s.windowHeight = 100;
     s.listWidth = 280.5;
@@ -96,9 +92,6 @@ inline AppSettings changedRecord()
     s.textSnippetExpansionEnabled = false;
     s.textExpansionPrefix = u"::"_qs;
     s.textExpansionCaseSensitive = true;
-    s.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs},
-                     BlockedAppEntry{u"bitwarden"_qs, std::nullopt}};
-    s.captureMode = CaptureConfig::Mode::whitelist;
     s.categories = {
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
         *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
@@ -117,7 +110,6 @@ inline AppSettings changedRecord()
     s.captureSaveFolderBookmark = QByteArray("bookmark");
     s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
     s.captureDeleteSkipsConfirmation = true;
-    s.blockedAppsSeeded = true;
     s.syncPublishedCategories = QByteArray(R"([{"id":"c1","published":true}])");
     s.presentationScope = u"allScreens"_qs;
     s.presentationMagnifier = true;

@@ -57,10 +57,12 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
     // In the record's order, as differingFields() names them.
     const SetCase cases[] = {
         toChanged(setting::panelDisplayMode),
-        toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
-        toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
-        toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
-        toChanged(setting::screenshotLoupeZoom), toChanged(setting::annotationStyleDefaults),
+        toChanged(setting::windowWidth),
+        toChanged(setting::openPanelHotkey),
+        toChanged(setting::recordingCameraDeviceID),
+        toChanged(setting::textExpansionPrefix),
+        toChanged(setting::screenshotLoupeZoom),
+        toChanged(setting::annotationStyleDefaults),
     };
     std::vector<std::string> written;
     for (const SetCase& c : cases) {
@@ -78,7 +80,7 @@ TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
 
     // The same value again changes nothing and tells nobody.
     heard.clear();
-    service->set(setting::historyLimit, changed.historyLimit);
+    service->set(setting::panelDisplayMode, changed.panelDisplayMode);
     EXPECT_TRUE(heard.empty());
 }
 
@@ -115,7 +117,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
 {
     const QString filePath = folder.filePath(u"old.json"_qs);
     const std::map<QString, UserDefaults::Value> oldValues{
-        {u"blockedAppsSeededDefaultsV1"_qs, UserDefaults::Value(true)},
         {u"syncPublishedCategories"_qs, UserDefaults::Value(QByteArray(R"([{"id":"a","published":true}])"))},
     };
     {
@@ -128,7 +129,6 @@ TEST_F(SettingFieldsTest, KeysAreasKeptThemselvesLoadFromAnOldFileAndKeepTheirFo
     SettingsStore oldStore(file);
     SettingsService loaded(oldStore);
     const AppSettings& record = loaded.current();
-    EXPECT_TRUE(record.blockedAppsSeeded);
     EXPECT_EQ(record.syncPublishedCategories, QByteArray(R"([{"id":"a","published":true}])"));
 
     // A change of another field saves the record whole: the old values stay as they were stored.

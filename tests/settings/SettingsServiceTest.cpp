@@ -96,15 +96,14 @@ TEST_F(SettingsServiceTest, AnEditOfAnotherGroupsFieldIsRefused)
     followEveryGroup();
     const auto crossing = [](AppSettings& settings) {
         settings.listWidth = 300;    // the panel's
-        settings.historyLimit = 500; // the history's
+        settings.syncEnabled = true; // sync's
     };
-    EXPECT_DEBUG_DEATH(
-        service->update(SettingsGroup::panel, crossing),
-        "refused an edit of the group panel that changes fields of other groups: historyLimit");
+    EXPECT_DEBUG_DEATH(service->update(SettingsGroup::panel, crossing),
+                       "refused an edit of the group panel that changes fields of other groups: syncEnabled");
     // Release builds go on without it: nothing is kept, saved or told.
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(service->current().listWidth, AppSettings::defaults().listWidth);
-    EXPECT_EQ(reloaded().historyLimit, AppSettings::defaults().historyLimit);
+    EXPECT_EQ(reloaded().syncEnabled, AppSettings::defaults().syncEnabled);
 }
 
 TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThem)

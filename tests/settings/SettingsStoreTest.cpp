@@ -95,9 +95,6 @@ TEST_F(SettingsStoreTest, RegistersTheDefaultsOfTheRecordWithTheUserDefaults)
         {u"barHeight"_qs, 340.0},
         {u"openWindowPosition"_qs, u"activeScreenCenter"_qs},
         {u"returnToTopAfterPaste"_qs, true},
-        {u"historyLimit"_qs, V(std::int64_t{0})},
-        {u"retentionDays"_qs, V(std::int64_t{0})},
-        {u"paused"_qs, false},
         {u"windowWidth"_qs, 960.0},
         {u"windowHeight"_qs, 640.0},
         {u"listWidth"_qs, 340.0},
@@ -156,10 +153,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"windowOriginX"_qs,
                          u"windowOriginY"_qs,
                          u"returnToTopAfterPaste"_qs,
-                         u"historyLimit"_qs,
-                         u"retentionDays"_qs,
-                         u"paused"_qs,
-                         u"pausedUntil"_qs,
                          u"windowWidth"_qs,
                          u"windowHeight"_qs,
                          u"listWidth"_qs,
@@ -246,8 +239,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"textExpansionPrefix"_qs,
                          u"textExpansionCaseSensitive"_qs,
                          u"textExpansionDirectTextLimit"_qs,
-                         u"blockedApps"_qs,
-                         u"captureMode"_qs,
                          u"filterCategories"_qs,
                          u"previewVisible"_qs,
                          u"resetSearchOnPanelHide"_qs,
@@ -267,7 +258,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"capture.saveFolderBookmark"_qs,
                          u"capture.saveFolder"_qs,
                          u"capture.delete.skipConfirmation"_qs,
-                         u"blockedAppsSeededDefaultsV1"_qs,
                          u"syncPublishedCategories"_qs,
                          u"presentation.scope"_qs,
                          u"presentation.magnifier"_qs,
@@ -362,16 +352,11 @@ TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
     const AppSettings changed = changedRecord();
     store.save(changed);
     EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
-    EXPECT_EQ(stored("captureMode"), V(u"whitelist"_qs));
     EXPECT_EQ(stored("barHeight"), V(400.0));
-    EXPECT_EQ(stored("historyLimit"), V(std::int64_t{500}));
     EXPECT_EQ(stored("screenshotHotkeyEnabled"), V(true));
     EXPECT_EQ(stored("screenshotHotkeyKeyCode"), V(std::int64_t{20}));
     EXPECT_EQ(stored("screenshotHotkeyModifiers"), V(std::int64_t{2560}));
     EXPECT_EQ(stored("delayedScreenshotHotkeyKeyCode"), V(std::int64_t{0xFFFFFFFF}));
-    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps"),
-              nlohmann::json::parse(R"([{"bundleID": "org.keepassxc.KeePassXC", "name": "KeePassXC"},
-                                        {"bundleID": "bitwarden"}])"));
 }
 
 // One stored value under one key, and how the loaded record differs from a fresh one.
@@ -395,7 +380,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
         {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
         {"unknown double-tap modifier", "doubleTapModifier", u"fn"_qs, same},
-        {"unknown capture mode", "captureMode", u"greylist"_qs, same},
         {"unknown camera shape", "recordingCameraShape", u"hexagon"_qs, same},
         {"unknown corner", "captureCardCorner", u"middle"_qs, same},
         {"known corner", "captureCardCorner", u"topLeft"_qs,
@@ -432,13 +416,11 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
         {"prefix as a number", "textExpansionPrefix", V(std::int64_t{5}),
          [](AppSettings& s) { s.textExpansionPrefix = u"5"_qs; }},
         {"direct text limit", "textExpansionDirectTextLimit", V(std::int64_t{100}), same},
-        {"history limit as text", "historyLimit", u"500"_qs, [](AppSettings& s) { s.historyLimit = 500; }},
         {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
         {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
         {"empty device identifier", "recordingCameraDeviceID", QString(),
          [](AppSettings& s) { s.recordingCameraDeviceID = QString(); }},
         {"device identifier as data", "audioRecordingInputDeviceID", QByteArray("mic"), same},
-        {"pause end", "pausedUntil", V(std::int64_t{5}), [](AppSettings& s) { s.pausedUntil = 5.0; }},
     };
     const AppSettings fresh = freshRecord();
     for (const StoredValueCase& c : cases) {
@@ -556,7 +538,6 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     settings.barHeight = 1000;
     settings.windowOriginX = 99;
     settings.windowOriginY = std::nullopt;
-    settings.pausedUntil = std::nullopt;
     settings.recordingCameraDeviceID = std::nullopt;
     settings.textExpansionPrefix = QString();
     settings.textExpansionDirectTextLimit = 100;
@@ -566,13 +547,11 @@ TEST_F(SettingsStoreTest, SaveWriteRules)
     // Half an origin leaves the last whole one.
     EXPECT_EQ(stored("windowOriginX"), V(12.5));
     EXPECT_EQ(stored("windowOriginY"), V(-30.0));
-    EXPECT_EQ(stored("pausedUntil"), std::nullopt);
     EXPECT_EQ(stored("recordingCameraDeviceID"), std::nullopt);
     EXPECT_EQ(stored("textExpansionPrefix"), V(u";"_qs));
     EXPECT_EQ(stored("textExpansionDirectTextLimit"), V(std::int64_t{512}));
 
     const AppSettings loaded = store.load();
-    EXPECT_EQ(loaded.pausedUntil, std::nullopt);
     EXPECT_EQ(loaded.windowOriginX, 12.5);
     EXPECT_EQ(loaded.textExpansionPrefix, u";"_qs);
     EXPECT_EQ(loaded.textExpansionDirectTextLimit, 512);
@@ -685,74 +664,6 @@ TEST_F(SettingsStoreTest, AnUnreadableCategoryValueIsKeptAsideBeforeSeedingWrite
     EXPECT_EQ(stored("filterCategories.unreadable"), UserDefaults::Value(QByteArray("{not json")));
     EXPECT_EQ(settings_store_test::storedArray(defaults, "filterCategories").size(),
               FilterCategory::builtinDefaults().size());
-}
-
-TEST_F(SettingsStoreTest, AnUnreadableApplicationIsSkippedAndKeptForLaterVersions)
-{
-    stash("blockedApps", settings_store_test::jsonData(R"([
-        {"bundleID": "a"},
-        {"name": "no identifier"},
-        {"bundleID": "b", "name": "B"},
-        {"bundleID": 5},
-        {"bundleID": "c", "name": null}
-    ])"));
-    AppSettings settings = store.load();
-    EXPECT_EQ(
-        settings.blockedApps,
-        (std::vector<BlockedAppEntry>{{u"a"_qs, std::nullopt}, {u"b"_qs, u"B"_qs}, {u"c"_qs, std::nullopt}}));
-
-    settings.blockedApps.erase(settings.blockedApps.begin());
-    settings.blockedApps.push_back({u"d"_qs, u"D"_qs});
-    store.save(settings);
-    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps"), nlohmann::json::parse(R"([
-        {"bundleID": "b", "name": "B"},
-        {"bundleID": "c"},
-        {"bundleID": "d", "name": "D"},
-        {"name": "no identifier"},
-        {"bundleID": 5}
-    ])"));
-    // A second save does not duplicate them.
-    store.save(store.load());
-    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps").size(), 5u);
-}
-
-TEST_F(SettingsStoreTest, AnUnreadableApplicationListIsKeptAsideBeforeASave)
-{
-    struct Case {
-        const char* name;
-        UserDefaults::Value value;
-    };
-    const Case cases[] = {
-        {"not JSON", QByteArray("[{\"bundleID\":")},
-        {"not an array", settings_store_test::jsonData(R"({"bundleID": "a"})")},
-        {"not data", u"[{\"bundleID\": \"a\"}]"_qs},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseFolder;
-        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
-        SettingsStore caseStore(caseDefaults);
-        caseDefaults.setObject(u"blockedApps"_qs, c.value);
-
-        AppSettings settings = caseStore.load();
-        EXPECT_TRUE(settings.blockedApps.empty());
-        settings.blockedApps = {{u"x"_qs, std::nullopt}};
-        caseStore.save(settings);
-        EXPECT_EQ(caseDefaults.persistentObjectForKey(u"blockedApps.unreadable"_qs), c.value);
-        EXPECT_EQ(caseStore.load().blockedApps, settings.blockedApps);
-    }
-}
-
-TEST_F(SettingsStoreTest, AnEarlierBackupIsNotReplaced)
-{
-    stash("blockedApps.unreadable", QByteArray("first"));
-    stash("blockedApps", QByteArray("second"));
-    store.save(store.load());
-    EXPECT_EQ(stored("blockedApps.unreadable"), UserDefaults::Value(QByteArray("first")));
-    EXPECT_EQ(stored("blockedApps.unreadable.2"), UserDefaults::Value(QByteArray("second")));
-    // Once the list is readable again nothing more is set aside.
-    store.save(store.load());
-    EXPECT_EQ(stored("blockedApps.unreadable.3"), std::nullopt);
 }
 
 TEST_F(SettingsStoreTest, StoresOverTheSameDefaultsAgree)

@@ -2,7 +2,7 @@
 
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "interfacesettings/LookSettings.h"
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
 #include "settingswindow/SettingsKit.h"

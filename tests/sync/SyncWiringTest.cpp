@@ -22,18 +22,18 @@ protected:
     SyncWiringTest()
     {
         edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = true; });
-        // The settings service as the application has it: each change of the history group
+        // The settings service as the application has it: each change of the history record
         // republishes the policy. Counted: the changes the wiring writes.
-        followed.push_back(
-            service.subscribe(SettingsGroup::history, [this](const AppSettings&, const AppSettings& current) {
+        followed.push_back(service.subscribe<HistorySettings>(
+            [this](const HistorySettings&, const HistorySettings& current) {
                 ++assignments;
-                writtenGroups.push_back(SettingsGroup::history);
+                writtenGroups.emplace_back("history");
                 if (wiring) wiring->publishRetentionPolicyIfNeeded(current);
             }));
         followed.push_back(
             service.subscribe(SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) {
                 ++assignments;
-                writtenGroups.push_back(SettingsGroup::panel);
+                writtenGroups.emplace_back("panel");
             }));
     }
 
@@ -47,12 +47,22 @@ protected:
 
     const AppSettings& settings() const { return service.current(); }
 
+    const HistorySettings& history() const { return service.current<HistorySettings>(); }
+
     // A change the test makes, which is not counted among the wiring's.
     void edit(SettingsGroup group, const std::function<void(AppSettings&)>& change)
     {
+        uncounted([&] { service.update(group, change); });
+    }
+    void editHistory(const std::function<void(HistorySettings&)>& change)
+    {
+        uncounted([&] { service.update<HistorySettings>(change); });
+    }
+    void uncounted(const std::function<void()>& change)
+    {
         const int counted = assignments;
-        const std::vector<SettingsGroup> groups = writtenGroups;
-        service.update(group, change);
+        const std::vector<std::string> groups = writtenGroups;
+        change();
         assignments = counted;
         writtenGroups = groups;
     }
@@ -79,7 +89,8 @@ protected:
 
     SyncStatusModel status;
     int assignments = 0;
-    std::vector<SettingsGroup> writtenGroups;
+    // The records the wiring wrote, by name.
+    std::vector<std::string> writtenGroups;
     int remoteAssignments = 0;
     std::optional<bool> syncStatusEnabled;
     int situationRefreshes = 0;
@@ -214,7 +225,7 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
     EXPECT_EQ(changed.tint, u"#2F7BFF"_qs);
     EXPECT_EQ(remoteAssignments, 1);
     ASSERT_FALSE(writtenGroups.empty());
-    EXPECT_EQ(writtenGroups.back(), SettingsGroup::panel);
+    EXPECT_EQ(writtenGroups.back(), "panel");
 
     // A new one is appended as a manual category over its own id.
     wiring->applyRemoteCategory(SyncedCategory{u"NEW-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 200});
@@ -266,21 +277,21 @@ TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
 
     wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"+500"_qs, 0});
     mainQueue->runPending();
-    EXPECT_EQ(settings().historyLimit, 500);
-    EXPECT_EQ(settings().retentionDays, 30);
+    EXPECT_EQ(history().limit, 500);
+    EXPECT_EQ(history().retentionDays, 30);
     EXPECT_EQ(assignments, 2);
-    // A synced policy is the history group's to hold.
-    EXPECT_EQ(writtenGroups, (std::vector{SettingsGroup::history, SettingsGroup::history}));
+    // A synced policy is the history record's to hold.
+    EXPECT_EQ(writtenGroups, (std::vector<std::string>{"history", "history"}));
     EXPECT_EQ(engine->policyPublishes, 0); // not sent back
     wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"500"_qs, 0});
     EXPECT_EQ(assignments, 2);
 
     // A local edit is published once; editing back to the cloud's values publishes nothing.
-    // The change itself reaches the wiring through the history group's subscription.
-    edit(SettingsGroup::history, [](AppSettings& settings) { settings.retentionDays = 7; });
+    // The change itself reaches the wiring through the history record's subscription.
+    editHistory([](HistorySettings& settings) { settings.retentionDays = 7; });
     mainQueue->runPending();
     EXPECT_EQ(engine->policyPublishes, 1);
-    wiring->publishRetentionPolicyIfNeeded(settings());
+    wiring->publishRetentionPolicyIfNeeded(history());
     mainQueue->runPending();
     EXPECT_EQ(engine->policyPublishes, 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Whether a copy that reached the history plays the copy sound (CopySound.h). Kept under
+// Whether a copy that reached the history plays the copy sound (multimedia/CopySound.h). Kept under
 // "playSoundOnCopy", a registered Boolean.
 
 #include "settings/SettingsRecord.h"

@@ -1,4 +1,4 @@
-#include "multimedia/SoundSettings.h"
+#include "settingswindow/SoundSettings.h"
 
 #include "settings/StoredFieldKinds.h"
 
