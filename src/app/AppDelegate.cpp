@@ -30,6 +30,8 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "hotkeys/HotkeysModule.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
 #include "livetext/ImageAnalysis.h"
@@ -155,9 +157,9 @@ PasteServices::Clipboard pasteClipboard(const CaptureServices& capture)
 // Text in images is also read in the interface's language: it joins the recognition languages.
 void recognizeAppLanguage(SettingsService& settings)
 {
-    const AppSettings& current = settings.current();
     if (auto languages = OCRLanguagePreference::addingAppLanguage(
-            settings.current<OCRSettings>().recognitionLanguages, current.appLanguage.ocrLanguage()))
+            settings.current<OCRSettings>().recognitionLanguages,
+            settings.current<LanguageSettings>().language.ocrLanguage()))
         settings.set(&OCRSettings::recognitionLanguages, std::move(languages));
 }
 
@@ -194,7 +196,7 @@ void AppDelegate::applicationDidFinishLaunching()
         ScrollbarStyle::applyOverride(*m_settings, std::nullopt);
         m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
         m_qtTexts = std::make_unique<QtStandardTexts>(*m_services.localization);
-        m_services.localization->apply(settings().appLanguage);
+        m_services.localization->apply(m_settings->current<LanguageSettings>().language);
         recognizeAppLanguage(*m_settings);
         followSettings();
     });
@@ -398,12 +400,13 @@ QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
     const auto& capture = service.current<ClipboardCaptureSettings>();
     const auto& shortcuts = service.current<HotkeySettings>();
     const auto& sync = service.current<SyncSettings>();
+    const auto& language = service.current<LanguageSettings>();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
         return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
     };
     const QStringList general{
-        QStringLiteral("language=") + settings.appLanguage.id(),
+        QStringLiteral("language=") + language.language.id(),
         QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
         QStringLiteral("showPanelAtStartup=") + flag(launch.showPanelAtStartup),
         QStringLiteral("paused=") + flag(capture.paused),
@@ -1316,23 +1319,18 @@ const AppSettings& AppDelegate::settings() const
 
 PanelTheme AppDelegate::theme() const
 {
-    const AppSettings& current = settings();
-    return PanelTheme::forSettings(current.appearanceMode, current.accentColor, systemIsDark());
+    const LookSettings look = m_settings ? m_settings->current<LookSettings>() : LookSettings{};
+    return PanelTheme::forSettings(look.appearanceMode, look.accentColor, systemIsDark());
 }
 
 void AppDelegate::followSettings()
 {
-    using enum SettingsGroup;
     // Each service is reached once it exists; until then it reads the settings when it is made.
-    const auto follow = [this](std::initializer_list<SettingsGroup> groups,
-                               std::function<void(const AppSettings&, const AppSettings&)> observer) {
-        for (const SettingsGroup group : groups)
-            m_settingsSubscriptions.push_back(m_settings->subscribe(group, observer));
-    };
-    follow({language}, [this](const AppSettings&, const AppSettings& current) {
-        m_services.localization->apply(current.appLanguage);
-        recognizeAppLanguage(*m_settings);
-    });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings& current) {
+            m_services.localization->apply(current.language);
+            recognizeAppLanguage(*m_settings);
+        }));
     // The capture config carries the filter, the pause and the retention.
     const auto applyCaptureConfig = [this] {
         if (m_capture && m_capture->monitor())
@@ -1369,11 +1367,13 @@ void AppDelegate::followSettings()
             LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
         }));
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
-    follow({language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
     m_settingsSubscriptions.push_back(m_settings->subscribe<HotkeySettings>(
         [this](const HotkeySettings&, const HotkeySettings&) { rebuildTray(); }));
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings&) { rebuildTray(); }));
     // The open translation cards take the chosen look and accent.
-    follow({appearance}, [this](const AppSettings&, const AppSettings&) { applyCardTheme(); });
+    m_settingsSubscriptions.push_back(m_settings->subscribe<LookSettings>(
+        [this](const LookSettings&, const LookSettings&) { applyCardTheme(); }));
 }
 
 } // namespace tulvo

@@ -81,6 +81,7 @@ class ModuleResolver;
 class ModuleSettings;
 class OCRCoordinator;
 struct GeneralSettings;
+struct LanguageSettings;
 struct OCRSettings;
 class PanelWindowController;
 class PasteQueueModule;

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "interfacesettings/LookSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
@@ -44,17 +45,19 @@ bool holds(const QRectF& rect, QPointF point)
            point.y() < rect.bottom();
 }
 
-CaptureCardTheme themeFor(const AppSettings& settings, const DesktopAppearance* appearance)
+CaptureCardTheme themeFor(const LookSettings& look, const DesktopAppearance* appearance)
 {
     const bool desktopIsDark =
-        settings.appearanceMode == AppearanceMode::system && appearance ? appearance->systemIsDark() : false;
-    return {resolvedIsDark(settings.appearanceMode, desktopIsDark), settings.accentColor};
+        look.appearanceMode == AppearanceMode::system && appearance ? appearance->systemIsDark() : false;
+    return {resolvedIsDark(look.appearanceMode, desktopIsDark), look.accentColor};
 }
 
 struct ControllerState : std::enable_shared_from_this<ControllerState> {
     std::shared_ptr<CaptureCardDesktop> desktop;
     std::shared_ptr<MainQueue> mainQueue;
     const DesktopAppearance* appearance = nullptr;
+    // The look in effect, which every card is drawn in.
+    const LookSettings* look = nullptr;
     // Oldest first.
     std::vector<std::shared_ptr<Card>> cards;
     Subscription settingsObservation;
@@ -82,7 +85,7 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
         };
     }
 
-    void render(const CaptureCardItem& item, const std::shared_ptr<Card>& card, const AppSettings& settings)
+    void render(const CaptureCardItem& item, const std::shared_ptr<Card>& card)
     {
         card->item = item;
         CaptureCardHost host;
@@ -100,7 +103,7 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
         host.onSwipeCancel = forCard(
             card, [](ControllerState& state, const std::shared_ptr<Card>& held) { state.springBack(held); });
         host.corner = currentCorner;
-        host.theme = themeFor(settings, appearance);
+        host.theme = themeFor(*look, appearance);
         card->panel->setContent(std::move(host));
     }
 
@@ -228,12 +231,12 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
                              }));
     }
 
-    void applySettings(const AppSettings& settings)
+    void applyLook()
     {
         const auto copy = cards;
         for (const auto& card : copy) {
-            card->panel->setColorScheme(preferredColorScheme(settings.appearanceMode));
-            if (card->item) render(*card->item, card, settings);
+            card->panel->setColorScheme(preferredColorScheme(look->appearanceMode));
+            if (card->item) render(*card->item, card);
         }
     }
 };
@@ -248,12 +251,12 @@ CaptureCardHandle::CaptureCardHandle(std::weak_ptr<ControllerState> controller, 
 {
 }
 
-void CaptureCardHandle::update(const CaptureCardItem& item, const AppSettings& settings) const
+void CaptureCardHandle::update(const CaptureCardItem& item) const
 {
     const auto controller = m_controller.lock();
     const auto card = m_card.lock();
     if (!controller || !card || !controller->holdsCard(*card)) return;
-    controller->render(item, card, settings);
+    controller->render(item, card);
 }
 
 void CaptureCardHandle::dismiss() const
@@ -269,16 +272,14 @@ CaptureCardController::CaptureCardController(Deps deps) : m_state(std::make_shar
     m_state->desktop = std::move(deps.desktop);
     m_state->mainQueue = std::move(deps.mainQueue);
     m_state->appearance = deps.appearance;
+    m_state->look = &deps.settings.current<LookSettings>();
     // Only the look of the cards follows the settings; a new corner or delay applies to the next card.
-    m_state->settingsObservation = deps.settings.subscribe(
-        SettingsGroup::appearance, [weak = std::weak_ptr<ControllerState>(m_state)](
-                                       const AppSettings& previous, const AppSettings& current) {
+    m_state->settingsObservation =
+        deps.settings.subscribe<LookSettings>([weak = std::weak_ptr<ControllerState>(m_state)](
+                                                  const LookSettings& previous, const LookSettings& current) {
             const auto state = weak.lock();
-            if (!state) return;
-            if (previous.appearanceMode == current.appearanceMode &&
-                previous.accentColor == current.accentColor)
-                return;
-            state->applySettings(current);
+            if (!state || previous == current) return;
+            state->applyLook();
         });
 }
 
@@ -288,7 +289,6 @@ CaptureCardController::~CaptureCardController()
 }
 
 std::optional<CaptureCardHandle> CaptureCardController::show(const CaptureCardItem& item,
-                                                             const AppSettings& settings,
                                                              const ScreenCaptureSettings& cardSettings,
                                                              const std::optional<CaptureCardScreen>& screen)
 {
@@ -314,10 +314,10 @@ std::optional<CaptureCardHandle> CaptureCardController::show(const CaptureCardIt
     auto card = std::make_shared<Card>();
     card->panel = state.desktop->makePanel();
     state.cards.push_back(card);
-    card->panel->setColorScheme(preferredColorScheme(settings.appearanceMode));
+    card->panel->setColorScheme(preferredColorScheme(state.look->appearanceMode));
     state.currentCorner = cardSettings.cardCorner;
     state.currentScreen = target ? std::optional(target->name) : std::nullopt;
-    state.render(item, card, settings);
+    state.render(item, card);
 
     const int count = int(state.cards.size());
     card->restingOrigin = stackedOrigin(count - 1, count, state.currentCorner, visibleFrame);

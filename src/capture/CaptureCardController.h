@@ -42,8 +42,8 @@ class CaptureCardHandle {
 public:
     CaptureCardHandle() = default;
 
-    // Draws `item` into the same card, in place, in the colours of `settings`.
-    void update(const CaptureCardItem& item, const AppSettings& settings) const;
+    // Draws `item` into the same card, in place, in the colours of the look in effect.
+    void update(const CaptureCardItem& item) const;
     // Takes the card away with its fade.
     void dismiss() const;
 
@@ -64,7 +64,7 @@ public:
     struct Deps {
         std::shared_ptr<CaptureCardDesktop> desktop;
         std::shared_ptr<MainQueue> mainQueue;
-        // Followed for appearance changes, which redraw every card; must outlive the controller.
+        // Its look is followed: a change redraws every card. Must outlive the controller.
         SettingsService& settings;
         // Whether the desktop looks dark now; none: it is light. Must outlive the controller.
         const DesktopAppearance* appearance = nullptr;
@@ -76,10 +76,9 @@ public:
     CaptureCardController& operator=(const CaptureCardController&) = delete;
 
     // Shows a card for `item` on `screen` (none: the screen under the pointer, else the primary one),
-    // in the colours of `settings`, in the corner and for the time `card` gives. None when `card`
-    // turns cards off.
-    std::optional<CaptureCardHandle> show(const CaptureCardItem& item, const AppSettings& settings,
-                                          const ScreenCaptureSettings& card,
+    // in the look in effect, in the corner and for the time `card` gives. None when `card` turns
+    // cards off.
+    std::optional<CaptureCardHandle> show(const CaptureCardItem& item, const ScreenCaptureSettings& card,
                                           const std::optional<CaptureCardScreen>& screen = std::nullopt);
     // Takes every card away.
     void dismiss(bool animated);

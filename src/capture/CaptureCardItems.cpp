@@ -83,7 +83,6 @@ std::optional<CaptureCardScreen> CaptureCardItems::screenForCard(const CaptureDe
 
 void CaptureCardItems::presentCaptureCard(const CaptureDelivery& delivery)
 {
-    const AppSettings settings = m_deps.settings.current();
     const ScreenCaptureSettings cardSettings = m_deps.settings.current<ScreenCaptureSettings>();
     if (!cardSettings.cardEnabled) return;
     auto box = std::make_shared<CaptureCardHandleBox>();
@@ -91,10 +90,10 @@ void CaptureCardItems::presentCaptureCard(const CaptureDelivery& delivery)
         if (box->handle) box->handle->dismiss();
     });
     if (!item) return;
-    box->handle = m_deps.cards.show(*item, settings, cardSettings, screenForCard(delivery));
+    box->handle = m_deps.cards.show(*item, cardSettings, screenForCard(delivery));
     if (!box->handle) return;
     const auto png = delivery.imageData();
-    if (png && isWorthRecognizing(item->image)) recognizeTextForCard(*png, *item, *box->handle, settings);
+    if (png && isWorthRecognizing(item->image)) recognizeTextForCard(*png, *item, *box->handle);
 }
 
 std::optional<CaptureCardItem> CaptureCardItems::makeCardItem(const CaptureDelivery& delivery,
@@ -208,12 +207,12 @@ CaptureCardItem CaptureCardItems::makeAudioCardItem(const QUrl& url, std::functi
 }
 
 void CaptureCardItems::recognizeTextForCard(const QByteArray& png, const CaptureCardItem& item,
-                                            const CaptureCardHandle& handle, const AppSettings& settings)
+                                            const CaptureCardHandle& handle)
 {
     // The recognition holds what it reads; only the way back needs this object.
     m_deps.executor.post(
         [recognizer = m_deps.recognizer, png, mainQueue = m_deps.mainQueue,
-         apply = m_lifetime.bind([this, item, handle, settings](const OCROutcome& outcome) {
+         apply = m_lifetime.bind([this, item, handle](const OCROutcome& outcome) {
              if (outcome.kind != OCROutcome::Kind::recognized) return;
              const QString text = outcome.text.trimmed();
              if (text.isEmpty()) return;
@@ -229,7 +228,7 @@ void CaptureCardItems::recognizeTextForCard(const QByteArray& png, const Capture
                                                                m_deps.pasteboard, &m_deps.ownWrites);
                  confirmCopy(wrote, QStringLiteral("card.toast.textCopied"));
              });
-             handle.update(item.addingCopyText(std::move(copyText), std::move(translate)), settings);
+             handle.update(item.addingCopyText(std::move(copyText), std::move(translate)));
          })]() mutable {
             const OCROutcome outcome = recognizer ? recognizer->recognizeText(png) : OCROutcome::failed();
             mainQueue->async([apply = std::move(apply), outcome]() mutable { apply(outcome); });

@@ -144,7 +144,7 @@ public:
 
 private:
     void recognizeTextForCard(const QByteArray& png, const CaptureCardItem& item,
-                              const CaptureCardHandle& handle, const AppSettings& settings);
+                              const CaptureCardHandle& handle);
     void pinFromCard(const QImage& image, const std::optional<QByteArray>& png,
                      const std::optional<QUrl>& fileURL, bool isVideo, const std::optional<QRectF>& rect);
     // The confirmation of a copy: only a write that went through counts as copied.

@@ -9,6 +9,8 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/PasteServices.h"
 #include "history/CaptureServices.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -79,8 +81,8 @@ void ClipboardPanelModule::start()
         [this]() -> QWindow* { return m_windowRequests ? m_windowRequests->dialogParent() : nullptr; },
         [this] {
             if (!m_viewModel) return PanelTheme();
-            const AppSettings& settings = m_viewModel->settings();
-            return PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, systemIsDark());
+            const LookSettings& look = m_viewModel->look();
+            return PanelTheme::forSettings(look.appearanceMode, look.accentColor, systemIsDark());
         });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
     if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
@@ -244,9 +246,17 @@ void ClipboardPanelModule::stop()
 std::vector<Subscription> ClipboardPanelModule::followSettings(SettingsService& settings)
 {
     std::vector<Subscription> subscriptions;
-    for (const SettingsGroup group : {SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language})
+    for (const SettingsGroup group : {SettingsGroup::panel})
         subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
             if (m_window) m_window->settingsChanged(current);
+        }));
+    subscriptions.push_back(
+        settings.subscribe<LookSettings>([this](const LookSettings& previous, const LookSettings& current) {
+            if (m_window) m_window->lookChanged(previous, current);
+        }));
+    subscriptions.push_back(
+        settings.subscribe<LanguageSettings>([this](const LanguageSettings&, const LanguageSettings&) {
+            if (m_window) m_window->languageChanged();
         }));
     return subscriptions;
 }
@@ -293,7 +303,7 @@ void ClipboardPanelModule::systemAppearanceChanged(bool dark)
     if (PanelWindow* panel = m_window->panel())
         if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView())) view->setSystemDark(dark);
     // An explicit light or dark choice ignores the desktop.
-    if (!m_viewModel || m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
+    if (!m_viewModel || m_viewModel->look().appearanceMode != AppearanceMode::system) return;
     m_window->systemAppearanceChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "editorview/EditorCommands.h"
 #include "editorview/EditorTranslation.h"
 #include "editorview/ToolbarContext.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "settings/Appearance.h"
 #include "settings/DesktopAppearance.h"
@@ -104,7 +105,8 @@ Subscription AnnotationEditorServices::editorOpened()
 bool AnnotationEditorServices::looksDark() const
 {
     // The program's appearance setting decides; "system" follows the desktop.
-    return resolvedIsDark(m_deps.settings.current().appearanceMode, m_deps.appearance.systemIsDark());
+    return resolvedIsDark(m_deps.settings.current<LookSettings>().appearanceMode,
+                          m_deps.appearance.systemIsDark());
 }
 
 } // namespace tulvo

@@ -209,6 +209,10 @@ void ClipboardPanelViewModel::followSettings()
         }));
     m_settingsSubscriptions.push_back(m_services.settings->subscribe<HotkeySettings>(
         [this](const HotkeySettings&, const HotkeySettings&) { publish(PanelTopic::settings); }));
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe<LookSettings>(
+        [this](const LookSettings&, const LookSettings&) { publish(PanelTopic::settings); }));
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings&) { publish(PanelTopic::settings); }));
 }
 
 const AppSettings& ClipboardPanelViewModel::settings() const
@@ -231,9 +235,19 @@ void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)
     m_services.settings->update(SettingsGroup::panel, std::move(edit));
 }
 
-void ClipboardPanelViewModel::editAppearance(std::function<void(AppSettings&)> edit)
+const LookSettings& ClipboardPanelViewModel::look() const
 {
-    m_services.settings->update(SettingsGroup::appearance, std::move(edit));
+    return m_services.settings->current<LookSettings>();
+}
+
+const LanguageSettings& ClipboardPanelViewModel::language() const
+{
+    return m_services.settings->current<LanguageSettings>();
+}
+
+void ClipboardPanelViewModel::editLook(std::function<void(LookSettings&)> edit)
+{
+    m_services.settings->update<LookSettings>(std::move(edit));
 }
 
 void ClipboardPanelViewModel::rememberBarDisplayMode()

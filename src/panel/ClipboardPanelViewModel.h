@@ -37,6 +37,8 @@
 #include "core/Subscription.h"
 #include "expansion/TextExpansionSettings.h"
 #include "hotkeys/HotkeySettings.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/CategoryEditing.h"
 #include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
@@ -157,15 +159,18 @@ public:
     // Applies `edit` to the panel's settings group (display, placement, sizes, categories); an edit
     // of another group's fields is refused (see SettingsService).
     void editPanelSettings(std::function<void(AppSettings&)> edit);
-    // Applies `edit` to the appearance group (light or dark, the accent colour).
-    void editAppearance(std::function<void(AppSettings&)> edit);
+    // The look in effect (light or dark, the accent colour) and the interface language; a change of
+    // either is announced as settingsChanged() too.
+    const LookSettings& look() const;
+    const LanguageSettings& language() const;
+    // Applies `edit` to the look.
+    void editLook(std::function<void(LookSettings&)> edit);
     // The text expansion settings and the shortcuts in effect (the settings service's records).
     const TextExpansionSettings& expansionSettings() const;
     const HotkeySettings& hotkeySettings() const;
-    // The groups the panel shows; a change of any of them, of the text expansion settings or of the
-    // shortcuts is announced as settingsChanged().
-    static constexpr SettingsGroup kShownSettingsGroups[] = {SettingsGroup::panel, SettingsGroup::appearance,
-                                                             SettingsGroup::language};
+    // The groups the panel shows; a change of any of them, of the look, of the language, of the text
+    // expansion settings or of the shortcuts is announced as settingsChanged().
+    static constexpr SettingsGroup kShownSettingsGroups[] = {SettingsGroup::panel};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }

@@ -1,6 +1,7 @@
 #include "panelview/ClipboardPanelView.h"
 #include "panelview/ClipTranslationPane.h"
 
+#include "interfacesettings/LookSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarCategoryTabs.h"
 #include "panelview/BarPanelView.h"
@@ -80,7 +81,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     // Cards get the list rows' menu, drag-out and application icons.
     m_bar->strip()->setCardSetUp([this, appIcons](ClipCardView& card) {
         // Ages read in the interface language.
-        card.languageCode = [this] { return AppLanguage::code(m_model.settings().appLanguage.resolved()); };
+        card.languageCode = [this] { return AppLanguage::code(m_model.language().language.resolved()); };
         card.onContextMenu = [this, &card](const ClipItem& clip, const QPoint& globalPos) {
             ClipRowContextMenu::popup(m_model, clip, globalPos, &card, m_theme);
         };
@@ -197,9 +198,8 @@ void ClipboardPanelView::applySettings()
 
 void ClipboardPanelView::updateTheme()
 {
-    const AppSettings& settings = m_model.settings();
-    const PanelTheme theme =
-        PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, m_systemDark);
+    const LookSettings& look = m_model.look();
+    const PanelTheme theme = PanelTheme::forSettings(look.appearanceMode, look.accentColor, m_systemDark);
     if (theme == m_theme && m_themeApplied) return;
     m_theme = theme;
     m_themeApplied = true;

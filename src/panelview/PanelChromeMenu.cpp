@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCommands.h"
 #include "panel/PanelTexts.h"
@@ -102,12 +103,12 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
 
     QMenu* appearance =
         menu.addMenu(appearanceIcon(theme.fgPrimary()), chromeText(model, "panel.menu.appearance"));
-    addChoices(*appearance, model, settings.appearanceMode, &applyAppearance,
+    addChoices(*appearance, model, model.look().appearanceMode, &applyAppearance,
                [](AppearanceMode) { return QIcon(); });
 
     QMenu* accent =
         menu.addMenu(chromeSymbol(QStringLiteral("paintpalette")), chromeText(model, "panel.menu.accent"));
-    addChoices(*accent, model, settings.accentColor, &applyAccent, &accentDot);
+    addChoices(*accent, model, model.look().accentColor, &applyAccent, &accentDot);
 
     // The commands of the layout, where registered: the preview switch (window layout only) and the
     // way into the category settings.
@@ -157,14 +158,14 @@ void applyAppearance(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto appearance = fromRaw<AppearanceMode>(raw.toString());
     if (!appearance) return;
-    model.editAppearance([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
+    model.editLook([mode = *appearance](LookSettings& look) { look.appearanceMode = mode; });
 }
 
 void applyAccent(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto accent = fromRaw<AccentColor>(raw.toString());
     if (!accent) return;
-    model.editAppearance([color = *accent](AppSettings& settings) { settings.accentColor = color; });
+    model.editLook([color = *accent](LookSettings& look) { look.accentColor = color; });
 }
 
 bool isChromeSurface(const QWidget* root, const QWidget* hit)

@@ -185,7 +185,7 @@ QString PreviewBottomBar::metaText() const
 {
     if (!m_clip || !m_model) return {};
     // Dates in the interface language, like the rest of the panel.
-    const QLocale locale(AppLanguage::code(m_model->settings().appLanguage.resolved()));
+    const QLocale locale(AppLanguage::code(m_model->language().language.resolved()));
     return metaLine(*m_clip, displayByteSize(*m_clip, m_fileByteSize), m_model->texts(), locale);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
@@ -68,7 +69,7 @@ void ScreenRecordingModule::start()
     drawing.tooltip = m_deps.editors.toolbarContext().tooltip;
     drawing.compositing = compositing;
     drawing.theme = [&settings = m_deps.settings, &appearance = m_deps.appearance] {
-        const AppSettings& current = settings.current();
+        const LookSettings& current = settings.current<LookSettings>();
         return PanelTheme::forSettings(current.appearanceMode, current.accentColor,
                                        appearance.systemIsDark());
     };

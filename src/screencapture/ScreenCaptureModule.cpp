@@ -32,6 +32,7 @@
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/EditorModule.h"
 #include "history/CaptureServices.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -273,8 +274,8 @@ void ScreenCaptureModule::start()
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
     running->saveDialog =
         std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")), [this] {
-            const AppSettings& settings = m_deps.settings.current();
-            return PanelTheme::forSettings(settings.appearanceMode, settings.accentColor,
+            const LookSettings& look = m_deps.settings.current<LookSettings>();
+            return PanelTheme::forSettings(look.appearanceMode, look.accentColor,
                                            m_deps.appearance.systemIsDark());
         });
     // The pins go beneath the dialog while it asks, so they cannot cover it.

@@ -48,9 +48,6 @@ struct AppSettings {
     std::optional<double> windowOriginY;
     // The list scrolls back to the newest clip after a paste.
     bool returnToTopAfterPaste = true;
-    AppearanceMode appearanceMode = AppearanceMode::system;
-    AccentColor accentColor = AccentColor::graphite;
-    AppLanguage appLanguage = AppLanguage::system;
     // Size of the panel window; meaningful within the window ranges.
     double windowWidth = 960;
     double windowHeight = 640;

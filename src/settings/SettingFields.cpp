@@ -13,12 +13,6 @@ constexpr Setting<std::optional<double>> windowOriginY{{"windowOriginY", Setting
                                                        &AppSettings::windowOriginY};
 constexpr Setting<bool> returnToTopAfterPaste{{"returnToTopAfterPaste", SettingsGroup::panel},
                                               &AppSettings::returnToTopAfterPaste};
-constexpr Setting<AppearanceMode> appearanceMode{{"appearanceMode", SettingsGroup::appearance},
-                                                 &AppSettings::appearanceMode};
-constexpr Setting<AccentColor> accentColor{{"accentColor", SettingsGroup::appearance},
-                                           &AppSettings::accentColor};
-constexpr Setting<AppLanguage> appLanguage{{"appLanguage", SettingsGroup::language},
-                                           &AppSettings::appLanguage};
 constexpr Setting<double> windowWidth{{"windowWidth", SettingsGroup::panel}, &AppSettings::windowWidth};
 constexpr Setting<double> windowHeight{{"windowHeight", SettingsGroup::panel}, &AppSettings::windowHeight};
 constexpr Setting<double> listWidth{{"listWidth", SettingsGroup::panel}, &AppSettings::listWidth};

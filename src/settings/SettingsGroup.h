@@ -9,18 +9,12 @@
 namespace tulvo {
 
 enum class SettingsGroup {
-    // The interface language.
-    language,
     // The panel's display, placement, sizes, categories and list behaviour.
     panel,
-    // The look every window shares: light, dark or the desktop's, and the accent colour.
-    appearance,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
-    {SettingsGroup::language, u"language"},
     {SettingsGroup::panel, u"panel"},
-    {SettingsGroup::appearance, u"appearance"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

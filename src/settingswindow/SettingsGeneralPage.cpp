@@ -1,3 +1,5 @@
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "settingswindow/SoundSettings.h"
 #include "settings/SettingsService.h"
@@ -64,7 +66,7 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
                                              SettingsAnchor::generalAppearance, &navigator(), column());
     m_appearance = new AppearanceLegendPicker(texts);
     connect(m_appearance, &AppearanceLegendPicker::picked, this,
-            [&deps](AppearanceMode mode) { deps.settings.set(setting::appearanceMode, mode); });
+            [&deps](AppearanceMode mode) { deps.settings.set(&LookSettings::appearanceMode, mode); });
     appearance->addRow(SettingsRow::stacked(L(u"general.theme"), m_appearance,
                                             {L(u"general.appearance.desc"), false, {}, {}}));
 
@@ -74,13 +76,13 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
         // Only the languages whose tables ship are offered (and the one stored, whatever it is).
         const bool ships = language == AppLanguage::system || language == AppLanguage::en ||
                            deps.localization.tableFilePath(language.resolved()).has_value();
-        if (ships || language == deps.settings.current().appLanguage)
+        if (ships || language == deps.settings.current<LanguageSettings>().language)
             m_language->addItem(language.displayName(texts), int(AppLanguage::Value(language)));
     }
     connect(m_language, &QComboBox::activated, this, [this, &deps](int index) {
         const AppLanguage language(AppLanguage::Value(m_language->itemData(index).toInt()));
-        if (language == deps.settings.current().appLanguage) return;
-        deps.settings.set(setting::appLanguage, language);
+        if (language == deps.settings.current<LanguageSettings>().language) return;
+        deps.settings.set(&LanguageSettings::language, language);
     });
     appearance->addRow(
         SettingsRow::make(L(u"general.language"), m_language, {L(u"general.language.desc"), false, {}, {}}));
@@ -88,16 +90,17 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     if (tulvo && deps.target.accentColorSettingEnabled()) {
         m_accent = new AccentColorPicker(texts);
         connect(m_accent, &AccentColorPicker::picked, this,
-                [&deps](AccentColor color) { deps.settings.set(setting::accentColor, color); });
+                [&deps](AccentColor color) { deps.settings.set(&LookSettings::accentColor, color); });
         appearance->addRow(
             SettingsRow::stacked(L(u"general.accent"), m_accent, {L(u"general.accent.desc"), false, {}, {}}));
     }
     addGroup(appearance);
     addStretch();
 
-    for (SettingsGroup group : {SettingsGroup::appearance, SettingsGroup::language})
-        m_subscriptions->all.push_back(
-            deps.settings.subscribe(group, [this](const AppSettings&, const AppSettings&) { refresh(); }));
+    m_subscriptions->all.push_back(deps.settings.subscribe<LookSettings>(
+        [this](const LookSettings&, const LookSettings&) { refresh(); }));
+    m_subscriptions->all.push_back(deps.settings.subscribe<LanguageSettings>(
+        [this](const LanguageSettings&, const LanguageSettings&) { refresh(); }));
     refresh();
 }
 
@@ -105,10 +108,12 @@ SettingsGeneralPage::~SettingsGeneralPage() = default;
 
 void SettingsGeneralPage::refresh()
 {
-    const AppSettings& settings = m_root.deps().settings.current();
-    m_appearance->setSelection(settings.appearanceMode);
-    m_language->setCurrentIndex(m_language->findData(int(AppLanguage::Value(settings.appLanguage))));
-    if (m_accent) m_accent->setSelection(settings.accentColor);
+    SettingsService& settings = m_root.deps().settings;
+    const LookSettings& look = settings.current<LookSettings>();
+    m_appearance->setSelection(look.appearanceMode);
+    m_language->setCurrentIndex(
+        m_language->findData(int(AppLanguage::Value(settings.current<LanguageSettings>().language))));
+    if (m_accent) m_accent->setSelection(look.accentColor);
 }
 
 } // namespace tulvo

@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsWindowController.h"
 
 #include "core/MainQueue.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
@@ -218,8 +219,8 @@ void SettingsWindowController::create(QScreen* screen)
     else if (chosen)
         m_window->setGeometry(centred(QRect(0, 0, kWidth, kHeight), chosen->availableGeometry()));
     applyTheme();
-    m_appearance = m_deps.settings.subscribe(
-        SettingsGroup::appearance, [this](const AppSettings&, const AppSettings&) { applyTheme(); });
+    m_appearance = m_deps.settings.subscribe<LookSettings>(
+        [this](const LookSettings&, const LookSettings&) { applyTheme(); });
     m_tabCycler = new TabCycler(*this);
     qApp->installEventFilter(m_tabCycler);
 }
@@ -227,9 +228,9 @@ void SettingsWindowController::create(QScreen* screen)
 void SettingsWindowController::applyTheme()
 {
     if (!m_window) return;
-    const AppSettings& settings = m_deps.settings.current();
-    const PanelTheme theme = PanelTheme::forSettings(settings.appearanceMode, settings.accentColor,
-                                                     m_deps.appearance.systemIsDark());
+    const LookSettings& look = m_deps.settings.current<LookSettings>();
+    const PanelTheme theme =
+        PanelTheme::forSettings(look.appearanceMode, look.accentColor, m_deps.appearance.systemIsDark());
     m_window->setPalette(themedWindowPalette(theme, m_window->palette()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/SyntheticEvents.h"
@@ -35,9 +36,9 @@ void titlePanel(PanelWindow& panel, const ClipboardPanelViewModel& model)
         panel.setWindowTitle(texts->text(QStringLiteral("panel.window.title")));
 }
 
-bool isDark(const AppSettings& settings, const PanelWindowHost& host)
+bool isDark(AppearanceMode mode, const PanelWindowHost& host)
 {
-    switch (settings.appearanceMode) {
+    switch (mode) {
     case AppearanceMode::dark: return true;
     case AppearanceMode::light: return false;
     case AppearanceMode::system: return host.systemIsDark();
@@ -169,7 +170,7 @@ PanelWindow* PanelWindowController::makePanel()
         panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
         panel->resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
     }
-    panel->applyAppearance(isDark(settings, m_deps.host));
+    panel->applyAppearance(isDark(model.look().appearanceMode, m_deps.host));
     m_deps.host.breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
     panel->setRootView(m_deps.host.makeRootView(model));
     connect(panel, &PanelWindow::resignedKey, this, &PanelWindowController::onResignedKey);
@@ -529,16 +530,23 @@ void PanelWindowController::settingsChanged(const AppSettings& current)
         if (wasVisible) showPanel();
         return;
     }
-    if (m_panel && previous.appearanceMode != current.appearanceMode) {
-        m_panel->applyAppearance(isDark(current, m_deps.host));
-    }
-    if (m_panel && previous.appLanguage != current.appLanguage) titlePanel(*m_panel, m_deps.viewModel);
     if (previous.previewVisible != current.previewVisible) resizePanelForPreviewToggle(current);
+}
+
+void PanelWindowController::lookChanged(const LookSettings& previous, const LookSettings& current)
+{
+    if (m_panel && previous.appearanceMode != current.appearanceMode)
+        m_panel->applyAppearance(isDark(current.appearanceMode, m_deps.host));
+}
+
+void PanelWindowController::languageChanged()
+{
+    if (m_panel) titlePanel(*m_panel, m_deps.viewModel);
 }
 
 void PanelWindowController::systemAppearanceChanged()
 {
-    if (m_panel) m_panel->applyAppearance(isDark(m_deps.viewModel.settings(), m_deps.host));
+    if (m_panel) m_panel->applyAppearance(isDark(m_deps.viewModel.look().appearanceMode, m_deps.host));
 }
 
 void PanelWindowController::screensChanged()

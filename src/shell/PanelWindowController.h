@@ -14,8 +14,8 @@
 //
 // Entry points for the rest of the application: openPanel() (remember the paste target and show),
 // togglePanel() (the hotkey and the tray: hide a visible panel, else open it), showPanel() (show
-// without touching the paste target), hide(), settingsChanged() (appearance, preview size, display
-// mode), prepareForTermination().
+// without touching the paste target), hide(), settingsChanged() (preview size, display mode),
+// lookChanged() and languageChanged(), prepareForTermination().
 //
 // Main thread only. Deferred work (the second half of a hide, the check after the panel lost the
 // keyboard) is tied to this object's lifetime.
@@ -38,6 +38,8 @@
 class QWidget;
 
 namespace tulvo {
+
+struct LookSettings;
 
 class ApplicationControl;
 class ClipboardPanelViewModel;
@@ -100,10 +102,14 @@ public:
     const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
 
     // The panel's settings group changed (the application subscribes this): a new display mode makes a
-    // new window (shown again when the old one was), the appearance follows, a preview switched on or
-    // off resizes the window. Compared with the settings of the previous call (at first, those the
-    // view model had when this controller was made).
+    // new window (shown again when the old one was), a preview switched on or off resizes the window.
+    // Compared with the settings of the previous call (at first, those the view model had when this
+    // controller was made).
     void settingsChanged(const AppSettings& current);
+    // The look changed: the window follows a new light, dark or desktop choice.
+    void lookChanged(const LookSettings& previous, const LookSettings& current);
+    // The interface language changed: the window's title follows.
+    void languageChanged();
     // The desktop switched between dark and light.
     void systemAppearanceChanged();
     // Screens came, went or changed size: a visible bar is laid again along the edge of the screen

@@ -1,6 +1,7 @@
 #include "snippetsettings/SnippetSettingsModule.h"
 
 #include "core/FileURLPathDecoder.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
@@ -170,7 +171,7 @@ QWidget* SnippetSettingsModule::makeFilePathsView(QWidget* parent, const std::ve
 {
     if (!m_deps.panel) return nullptr;
     auto* view = new LocalFilePathsPreview(m_deps.panel->previewServices(), parent);
-    const AppSettings& current = m_deps.settings.current();
+    const LookSettings& current = m_deps.settings.current<LookSettings>();
     view->setTheme(PanelTheme::forSettings(current.appearanceMode, current.accentColor,
                                            m_deps.appearance.systemIsDark()));
     view->update(LocalFilePathsPreviewInput{paths, LocalFilePathsStyle::list, std::move(copyPath), {}});

@@ -4,6 +4,7 @@
 #include "core/Features.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "network/QtHttpClient.h"
 #include "ocr/RecognitionLanguages.h"
@@ -205,7 +206,7 @@ void TranslationModule::stop()
 
 PanelTheme TranslationModule::theme() const
 {
-    const AppSettings& current = m_deps.settings.current();
+    const LookSettings& current = m_deps.settings.current<LookSettings>();
     return PanelTheme::forSettings(current.appearanceMode, current.accentColor,
                                    m_deps.appearance.systemIsDark());
 }

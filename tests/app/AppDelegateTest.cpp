@@ -22,6 +22,8 @@
 #include "history/HistorySettings.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
 #include "settingswindow/SoundSettings.h"
@@ -393,7 +395,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
 {
     settings_testing::SettingsRig rig;
     SettingsService& settings = *rig.service;
-    settings.update(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; });
+    settings.set(&LanguageSettings::language, AppLanguage::de);
     settings.update(SettingsGroup::panel, [](AppSettings& s) {
         s.panelDisplayMode = PanelDisplayMode::bottomBar;
         s.categories.resize(2);
@@ -456,7 +458,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
     EXPECT_TRUE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     switchTo(light);
     switchTo(dark);
     EXPECT_FALSE(panel->isDark());
@@ -534,7 +536,7 @@ TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 
 TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
 {
-    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    storeRecord<LanguageSettings>([](LanguageSettings& settings) { settings.language = AppLanguage::de; });
     auto delegate = launch();
     EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
 
@@ -550,7 +552,7 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
 
 TEST_F(AppDelegateTest, TheLaunchInventoryNamesTheLanguageTablesInUse)
 {
-    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    storeRecord<LanguageSettings>([](LanguageSettings& settings) { settings.language = AppLanguage::de; });
     auto delegate = launch();
     const QStringList lines = delegate->serviceInventory()();
     const QString table = delegate->localization().diagnosticDescription();
@@ -701,7 +703,7 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
     EXPECT_EQ(SettingsStore(defaults).load<HistorySettings>().limit, 321);
 
     // A new language reaches the texts and the panel.
-    settings.update(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; });
+    settings.update<LanguageSettings>([](LanguageSettings& s) { s.language = AppLanguage::de; });
     EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
     EXPECT_EQ(panelChanges, 1);
 }
@@ -921,7 +923,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     EXPECT_FALSE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     platform->colorScheme->set(ColorSchemePreference::preferDark);
     EXPECT_FALSE(panel->isDark());
 

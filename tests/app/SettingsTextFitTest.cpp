@@ -7,6 +7,7 @@
 // the window scrolls to), for a look by eye.
 
 #include "AppGraphFixture.h"
+#include "interfacesettings/LanguageSettings.h"
 #include "localization/Localization.h"
 #include "settings/SettingsStore.h"
 #include "settingswindow/SettingsKit.h"
@@ -166,9 +167,7 @@ protected:
     {
         AppGraphTest::SetUp();
         SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.appLanguage = GetParam();
-        settingsStore.save(settings);
+        settingsStore.save(LanguageSettings{.language = GetParam()});
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_EQ(delegate->localization().language(), AppLanguage(GetParam()));

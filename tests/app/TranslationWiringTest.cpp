@@ -2,6 +2,7 @@
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
+#include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
 #include "pins/PinsModule.h"
@@ -256,16 +257,15 @@ TEST_F(TranslationWiringTest, OpenCardsTakeTheChosenLookAndAccent)
     ASSERT_FALSE(card->view()->theme().isDark());
     ASSERT_NE(card->view()->theme().accentColor(), AccentColor::amber);
 
-    delegate->settingsService().update(SettingsGroup::appearance, [](AppSettings& settings) {
+    delegate->settingsService().update<LookSettings>([](LookSettings& settings) {
         settings.appearanceMode = AppearanceMode::dark;
         settings.accentColor = AccentColor::amber;
     });
     EXPECT_TRUE(card->view()->theme().isDark());
     EXPECT_EQ(card->view()->theme().accentColor(), AccentColor::amber);
 
-    delegate->settingsService().update(SettingsGroup::appearance, [](AppSettings& settings) {
-        settings.appearanceMode = AppearanceMode::light;
-    });
+    delegate->settingsService().update<LookSettings>(
+        [](LookSettings& settings) { settings.appearanceMode = AppearanceMode::light; });
     EXPECT_FALSE(card->view()->theme().isDark());
     EXPECT_EQ(card->view()->theme().accentColor(), AccentColor::amber);
 }

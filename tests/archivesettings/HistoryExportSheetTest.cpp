@@ -2,6 +2,7 @@
 // filter) as tables, and the sheet over a fake owner check, save dialog and export run that the test
 // answers by hand.
 
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
@@ -522,7 +523,7 @@ TEST_F(HistoryExportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
 {
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

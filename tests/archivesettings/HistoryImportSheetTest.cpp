@@ -5,6 +5,7 @@
 
 #include "fakes/FakePanelRequests.h"
 #include "fakes/ManualExecutor.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
 #include "portability/HistoryArchiveFixture.h"
 #include "settingswindow/SettingsWindowFixture.h"
@@ -250,7 +251,7 @@ TEST_F(HistoryImportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
 {
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

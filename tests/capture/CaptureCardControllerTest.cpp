@@ -7,7 +7,7 @@
 #include "fakes/FakeDesktopAppearance.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "settings/AppSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -46,7 +46,7 @@ protected:
 
     std::optional<CaptureCardHandle> show(const std::optional<CaptureCardScreen>& screen = std::nullopt)
     {
-        return controller.show(item(), cardSettings, card, screen);
+        return controller.show(item(), card, screen);
     }
 
     // Lets every running animation end.
@@ -65,7 +65,6 @@ protected:
     std::shared_ptr<FakeCaptureCardDesktop> desktop = std::make_shared<FakeCaptureCardDesktop>(clock);
     FakeDesktopAppearance appearance;
     CaptureCardController controller{{desktop, mainQueue, settings, &appearance}};
-    AppSettings cardSettings;
     ScreenCaptureSettings card;
 };
 
@@ -277,7 +276,7 @@ TEST_F(CaptureCardControllerTest, AHandleUpdatesItsCardInPlaceAndDoesNothingOnce
 {
     const auto handle = show();
     ASSERT_TRUE(handle);
-    handle->update(item(QStringLiteral("with text")), cardSettings);
+    handle->update(item(QStringLiteral("with text")));
     EXPECT_EQ(window(0).renders, 2);
     EXPECT_EQ(host(0).item.title, QStringLiteral("with text"));
 
@@ -288,7 +287,7 @@ TEST_F(CaptureCardControllerTest, AHandleUpdatesItsCardInPlaceAndDoesNothingOnce
     settle();
     EXPECT_EQ(window(0).orderedOut, 1);
     EXPECT_EQ(window(0).animations.back().alpha, 0.0);
-    handle->update(item(), cardSettings);
+    handle->update(item());
     EXPECT_EQ(window(0).renders, 2);
     EXPECT_FALSE(window(0).host);
 
@@ -318,7 +317,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
     EXPECT_EQ(host(0).theme, (CaptureCardTheme{false, AccentColor::graphite}));
     EXPECT_EQ(window(0).scheme, std::nullopt);
 
-    settings.update(SettingsGroup::appearance, [](AppSettings& s) {
+    settings.update<LookSettings>([](LookSettings& s) {
         s.appearanceMode = AppearanceMode::dark;
         s.accentColor = AccentColor::amber;
     });
@@ -330,8 +329,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
 
     // Following the desktop: its darkness is asked when the card is drawn.
     appearance.dark = true;
-    settings.update(SettingsGroup::appearance,
-                    [](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    settings.update<LookSettings>([](LookSettings& s) { s.appearanceMode = AppearanceMode::system; });
     EXPECT_TRUE(host(0).theme.isDark);
     EXPECT_EQ(window(0).scheme, std::nullopt);
 

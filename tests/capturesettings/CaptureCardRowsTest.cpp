@@ -3,6 +3,7 @@
 #include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/CaptureSaveFolderRow.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
 #include "settings/SettingFields.h"
 #include "settingswindow/SettingsKit.h"
@@ -179,7 +180,7 @@ TEST_F(CaptureCardRowsTest, SharedRowsDrawInTheLightAndTheDarkLook)
         PermissionObstacle::waylandSession;
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         mainQueue->runPending();
         controller.show();
         QWidget page;

@@ -3,6 +3,7 @@
 // the size tab, answers that arrive out of order, and a failed clear.
 
 #include "HistoryCleanupFixture.h"
+#include "interfacesettings/LookSettings.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include "core/ByteCount.h"
@@ -509,7 +510,7 @@ TEST_F(HistoryCleanupSheetTest, TheSheetAndItsPreviewAreDrawnInTheWindowsLook)
         EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     };
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        host.settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        host.settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");

@@ -7,6 +7,7 @@
 #include "historysettings/ExcludedApplicationsSection.h"
 #include "historysettings/HistorySettingsPage.h"
 #include "historysettings/HistorySettingsPages.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/DisplayModeCards.h"
 #include "panelsettings/PanelSettingsPages.h"
 #include "panelsettings/SettingsClipboardPage.h"
@@ -113,7 +114,7 @@ TEST_F(HistorySettingsPagesTest, ClipboardSectionIsDrawnInBothAppearances)
     SettingsWindowController controller(windowDeps);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         const bool dark = mode == AppearanceMode::dark;
-        settings.update(SettingsGroup::appearance, [mode, dark](AppSettings& s) {
+        settings.update<LookSettings>([mode, dark](LookSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = dark ? AccentColor::indigo : AccentColor::blue;
         });

@@ -1,5 +1,7 @@
 #include "PanelFixture.h"
 #include "pin/PinSettings.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "platform/desktop/PressureStallMemoryPressure.h"
 
 #include <unistd.h>
@@ -47,14 +49,9 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
         std::function<void(SettingsService&)> change;
         bool announced;
     };
-    const auto editing = [](SettingsGroup group, std::function<void(AppSettings&)> edit) {
-        return [group, edit](SettingsService& service) { service.update(group, edit); };
-    };
     const Case cases[] = {
         {"expansion prefix", [](SettingsService& s) { s.set(&TextExpansionSettings::prefix, u"::"_qs); },
          true},
-        {"language",
-         editing(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }), true},
         {"pin shortcut", [](SettingsService& s) { s.set(&HotkeySettings::pinFirstItem, std::nullopt); },
          true},
     };
@@ -68,7 +65,15 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
     const int beforePin = signals["settings"];
     settings->set(&PinSettings::showsShadow, false);
     EXPECT_EQ(signals["settings"], beforePin);
-    EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);
+    // The interface language and the look are records of their own, which the panel shows too.
+    const int before = signals["settings"];
+    settings->set(&LanguageSettings::language, AppLanguage::de);
+    EXPECT_EQ(signals["settings"], before + 1);
+    model->editLook([](LookSettings& look) { look.accentColor = AccentColor::amber; });
+    EXPECT_EQ(signals["settings"], before + 2);
+    EXPECT_EQ(model->language().language, AppLanguage::de);
+    EXPECT_EQ(model->look().accentColor, AccentColor::amber);
+    EXPECT_EQ(SettingsStore(*defaults).load<LookSettings>().accentColor, AccentColor::amber);
 }
 
 TEST(HistorySnapshotTest, SnapshotsAreEqualFieldByField)

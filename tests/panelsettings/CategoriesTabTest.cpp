@@ -1,5 +1,6 @@
 #include "panelsettings/CategoriesTab.h"
 #include "RenderedLook.h"
+#include "interfacesettings/LookSettings.h"
 
 #include "core/ByteCount.h"
 #include "fakes/FakePanelRequests.h"
@@ -373,7 +374,7 @@ TEST_F(CategoriesTabTest, TabAndEditorAreDrawnLightAndDark)
     mainQueue->runPending();
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) {
+        settings.update<LookSettings>([mode](LookSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = mode == AppearanceMode::dark ? AccentColor::indigo : AccentColor::blue;
         });

@@ -2,6 +2,7 @@
 
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/ContentTypeMenu.h"
 #include "panelsettings/RuleEditor.h"
 #include "settingswindow/MenuPill.h"
@@ -330,7 +331,7 @@ TEST_F(RuleEditorRenderTest, DrawsEveryKindOfConditionInBothAppearances)
                    P::isSnippet(), P::sizeAtLeastKB(250)});
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const QPalette palette = controller.window()->palette();
         for (const CategoryRule& drawn : {shown, CategoryRule::matchAll()}) {

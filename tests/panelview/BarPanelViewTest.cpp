@@ -1,5 +1,6 @@
 #include "panelview/BarPanelView.h"
 #include "ChromeFixture.h"
+#include "interfacesettings/LanguageSettings.h"
 #include "panelview/BarStripScrolling.h"
 #include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
@@ -138,8 +139,7 @@ TEST_F(BarPanelViewTest, CardAgesReadInTheInterfaceLanguage)
     makeBar();
     ASSERT_NE(strip().cardAt(0), nullptr);
     const QString english = strip().cardAt(0)->timeText();
-    changeSettings([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; },
-                   SettingsGroup::language);
+    changeRecord<LanguageSettings>([](LanguageSettings& settings) { settings.language = AppLanguage::de; });
     ASSERT_NE(strip().cardAt(0), nullptr);
     const QString german = strip().cardAt(0)->timeText();
     EXPECT_NE(german, english);

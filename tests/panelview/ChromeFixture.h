@@ -11,6 +11,8 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
+#include "interfacesettings/LanguageSettings.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipboardPanelView.h"
 #include "settings/SettingsService.h"
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo::chrome_testing {
 
@@ -45,7 +48,8 @@ protected:
         mainQueue->runPending();
     }
 
-    // The view model (settings changed first by `adjust`) and its first page.
+    // The view model (settings changed first by `adjust`, the look stored first when `storedLook`
+    // holds one) and its first page.
     void makeModel(const std::function<void(AppSettings&)>& adjust = {})
     {
         if (adjust) {
@@ -53,6 +57,7 @@ protected:
             adjust(settings);
             settingsStore->save(settings);
         }
+        if (storedLook) settingsStore->save(*storedLook);
         // The settings as stored by now.
         settingsService = std::make_unique<SettingsService>(*settingsStore);
         PanelServices services;
@@ -86,6 +91,13 @@ protected:
         settle();
     }
 
+    // A change of an area's settings record, as its area makes it.
+    template <typename R> void changeRecord(const std::function<void(R&)>& change)
+    {
+        settingsService->update<R>(change);
+        settle();
+    }
+
     void settle()
     {
         for (int round = 0; round < 20; ++round) {
@@ -101,6 +113,8 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
     std::unique_ptr<SettingsService> settingsService;
+    // The look makeModel() stores before it makes the model; none: what the store holds.
+    std::optional<LookSettings> storedLook;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);

@@ -1,5 +1,6 @@
 #include "ChromeFixture.h"
 #include "core/CommandRegistry.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/CategoryEditing.h"
 #include "panel/DragOut.h"
 #include "panel/PanelCategories.h"
@@ -570,20 +571,16 @@ TEST_F(ClipboardPanelViewTest, SearchKeepsTheFocusUnlessAnInlineEditorIsOpen)
 
 TEST_F(ClipboardPanelViewTest, ThemeFollowsAppearanceAccentAndDesktop)
 {
-    makeView([](AppSettings& s) {
-        s.appearanceMode = AppearanceMode::light;
-        s.accentColor = AccentColor::amber;
-    });
+    storedLook = LookSettings{.appearanceMode = AppearanceMode::light, .accentColor = AccentColor::amber};
+    makeView();
     view->setSystemDark(true);
     EXPECT_FALSE(view->theme().isDark());
     EXPECT_EQ(view->theme().accentColor(), AccentColor::amber);
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; },
-                   SettingsGroup::appearance);
+    changeRecord<LookSettings>([](LookSettings& s) { s.appearanceMode = AppearanceMode::system; });
     EXPECT_TRUE(view->theme().isDark());
     view->setSystemDark(false);
     EXPECT_FALSE(view->theme().isDark());
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; },
-                   SettingsGroup::appearance);
+    changeRecord<LookSettings>([](LookSettings& s) { s.appearanceMode = AppearanceMode::dark; });
     EXPECT_TRUE(view->theme().isDark());
     // The panel's background is the theme's.
     const QImage image = view->grab().toImage();

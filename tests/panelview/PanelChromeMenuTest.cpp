@@ -3,6 +3,7 @@
 
 #include "ChromeFixture.h"
 #include "core/CommandRegistry.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/PanelCommands.h"
 
 #include "panelview/BarCategoryTabs.h"
@@ -135,10 +136,8 @@ TEST_F(PanelChromeMenuTest, ChoosingALayoutAppliesItAfterTheMenuClosesAndTheChec
 
 TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnce)
 {
-    makeModel([](AppSettings& s) {
-        s.appearanceMode = AppearanceMode::system;
-        s.accentColor = AccentColor::graphite;
-    });
+    storedLook = LookSettings{.appearanceMode = AppearanceMode::system, .accentColor = AccentColor::graphite};
+    makeModel();
     countSettingsWrites();
     auto menu = freshMenu();
     EXPECT_EQ(checked(*submenu(*menu, 1)), QStringList{"system"});
@@ -149,9 +148,9 @@ TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnce)
     choice(*submenu(*menu, 1), "system")->trigger();
     EXPECT_EQ(writes, 0);
     choice(*submenu(*menu, 1), "dark")->trigger();
-    EXPECT_EQ(model->settings().appearanceMode, AppearanceMode::dark);
+    EXPECT_EQ(model->look().appearanceMode, AppearanceMode::dark);
     choice(*submenu(*menu, 2), "indigo")->trigger();
-    EXPECT_EQ(model->settings().accentColor, AccentColor::indigo);
+    EXPECT_EQ(model->look().accentColor, AccentColor::indigo);
     EXPECT_EQ(writes, 2);
     auto reopened = freshMenu();
     EXPECT_EQ(checked(*submenu(*reopened, 1)), QStringList{"dark"});

@@ -4,6 +4,7 @@
 // the build folder (tests/panel-renders/) for review.
 
 #include "ChromeFixture.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelview/AbbreviationChip.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/ClipCardRules.h"
@@ -78,13 +79,9 @@ protected:
     // The bar mode in a window that asks to be translucent, as the panel's window does for bars.
     void makeBar(bool dark, AccentColor accent = AccentColor::graphite)
     {
-        makeView(
-            [dark, accent](AppSettings& s) {
-                s.panelDisplayMode = PanelDisplayMode::bottomBar;
-                s.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light;
-                s.accentColor = accent;
-            },
-            {1200, 340});
+        storedLook = LookSettings{.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light,
+                                  .accentColor = accent};
+        makeView([](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }, {1200, 340});
         view->hide();
         view->setAttribute(Qt::WA_TranslucentBackground);
         view->show();

@@ -3,6 +3,7 @@
 
 #include "ChromeFixture.h"
 
+#include "interfacesettings/LookSettings.h"
 #include "panelview/CategoryTabBar.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/PanelMenuStyle.h"
@@ -83,7 +84,8 @@ TEST_F(PanelMenuStyleTest, TheRowTheMoreAndTheSurfaceMenusLookAlikeInTheThemesCo
     for (const AppearanceMode appearance : {AppearanceMode::light, AppearanceMode::dark}) {
         SCOPED_TRACE(rawName(appearance).toStdString());
         view.reset();
-        makeView([&](AppSettings& settings) { settings.appearanceMode = appearance; });
+        storedLook = LookSettings{.appearanceMode = appearance};
+        makeView();
         const PanelTheme& theme = view->theme();
         ASSERT_EQ(theme.isDark(), appearance == AppearanceMode::dark);
         const MenuLook expected{theme.isDark() ? theme.card() : theme.background(), theme.fgPrimary(),

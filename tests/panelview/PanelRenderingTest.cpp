@@ -3,6 +3,7 @@
 // (tests/panel-renders/) for review.
 
 #include "ChromeFixture.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
 
@@ -81,7 +82,8 @@ TEST_F(PanelRenderingTest, LightAndDark)
 {
     for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         const bool dark = mode == AppearanceMode::dark;
-        makeView([mode](AppSettings& s) { s.appearanceMode = mode; }, {760, 480});
+        storedLook = LookSettings{.appearanceMode = mode};
+        makeView({}, {760, 480});
         ASSERT_EQ(model->items().size(), fixedHistory().size());
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 

@@ -3,6 +3,7 @@
 #include "fakes/FakeMediaPlayer.h"
 #include "fakes/PreviewClips.h"
 #include "fakes/TestMedia.h"
+#include "interfacesettings/LookSettings.h"
 #include "panelview/PreviewBody.h"
 #include "panelview/PreviewColumn.h"
 #include "previews/PreviewServices.h"
@@ -28,9 +29,8 @@ protected:
     void makePanel(bool dark)
     {
         view.reset();
-        makeModel([dark](AppSettings& settings) {
-            settings.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light;
-        });
+        storedLook = LookSettings{.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light};
+        makeModel();
         PreviewServices services;
         services.mainQueue = mainQueue;
         services.executor = executor;

@@ -16,9 +16,6 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.windowOriginX, std::nullopt);
     EXPECT_EQ(d.windowOriginY, std::nullopt);
     EXPECT_TRUE(d.returnToTopAfterPaste);
-    EXPECT_EQ(d.appearanceMode, AppearanceMode::system);
-    EXPECT_EQ(d.accentColor, AccentColor::graphite);
-    EXPECT_EQ(d.appLanguage, AppLanguage::system);
     EXPECT_EQ(d.windowWidth, 960);
     EXPECT_EQ(d.windowHeight, 640);
     EXPECT_EQ(d.listWidth, 340);

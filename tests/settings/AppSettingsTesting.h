@@ -36,9 +36,6 @@ inline AppSettings changedRecord()
     s.windowOriginX = 12.5;
     s.windowOriginY = -30;
     s.returnToTopAfterPaste = false;
-    s.appearanceMode = AppearanceMode::dark;
-    s.accentColor = AccentColor::amber;
-    s.appLanguage = AppLanguage::zhHant;
     s.windowWidth = 5000; // not clamped
     s.windowHeight = 100;
     s.listWidth = 280.5;

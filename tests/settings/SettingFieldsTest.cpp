@@ -86,22 +86,6 @@ TEST_F(SettingFieldsTest, SetKeepsTheValueWithinRange)
     EXPECT_EQ(differingFields(reloaded(), service->current()), kNoDifferences);
 }
 
-TEST_F(SettingFieldsTest, AnEditOnBehalfOfADescriptorsGroupCannotReachAnotherGroup)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    followEveryGroup();
-    EXPECT_DEBUG_DEATH(
-        service->update(setting::previewVisible.group,
-                        [](AppSettings& s) {
-                            s.previewVisible = false;
-                            s.appLanguage = AppLanguage::de;
-                        }),
-        "refused an edit of the group panel that changes fields of other groups: appLanguage");
-    EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(service->current(), AppSettings::defaults());
-    EXPECT_EQ(reloaded().previewVisible, AppSettings::defaults().previewVisible);
-}
-
 // Values that areas once kept under keys of their own, written as the versions before the record
 // wrote them, load into their fields, survive a save untouched, and are written back under the same
 // keys in the same form when they change.

@@ -90,33 +90,6 @@ TEST_F(SettingsServiceTest, EachGroupListsItsDescriptorsAndEveryFieldHasOneGroup
         EXPECT_EQ(count, 1) << name;
 }
 
-TEST_F(SettingsServiceTest, TheLookIsItsOwnGroupThatPanelFollowersDoNotHear)
-{
-    for (const SettingDescriptor* setting :
-         std::initializer_list<const SettingDescriptor*>{&setting::appearanceMode, &setting::accentColor})
-        EXPECT_EQ(SettingsStore::field(*setting).group, SettingsGroup::appearance) << setting->name;
-    followEveryGroup();
-    service->update(SettingsGroup::appearance, [](AppSettings& s) { s.accentColor = AccentColor::amber; });
-    EXPECT_EQ(heard, std::vector{SettingsGroup::appearance});
-    EXPECT_EQ(reloaded().accentColor, AccentColor::amber);
-}
-
-TEST_F(SettingsServiceTest, AnEditOfAnotherGroupsFieldIsRefused)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    followEveryGroup();
-    const auto crossing = [](AppSettings& settings) {
-        settings.listWidth = 300;    // the panel's
-        settings.appLanguage = AppLanguage::de; // the language's
-    };
-    EXPECT_DEBUG_DEATH(service->update(SettingsGroup::panel, crossing),
-                       "refused an edit of the group panel that changes fields of other groups: appLanguage");
-    // Release builds go on without it: nothing is kept, saved or told.
-    EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(service->current().listWidth, AppSettings::defaults().listWidth);
-    EXPECT_EQ(reloaded().appLanguage, AppSettings::defaults().appLanguage);
-}
-
 TEST_F(SettingsServiceTest, ChangesAreKeptWithinRangeAsASaveAndALoadWouldKeepThem)
 {
     struct Case {
@@ -225,7 +198,7 @@ TEST_F(SettingsServiceTest, StartsFromTheStoredRecord)
 {
     AppSettings stored = AppSettings::defaults();
     stored.listWidth = 301;
-    stored.appLanguage = AppLanguage::de;
+    stored.previewVisible = false;
     store.save(stored);
     SettingsService loaded(store);
     EXPECT_EQ(differingFields(loaded.current(), stored), kNoDifferences);

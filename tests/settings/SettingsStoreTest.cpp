@@ -123,9 +123,6 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"windowOriginX"_qs,
                          u"windowOriginY"_qs,
                          u"returnToTopAfterPaste"_qs,
-                         u"appearanceMode"_qs,
-                         u"accentColor"_qs,
-                         u"appLanguage"_qs,
                          u"windowWidth"_qs,
                          u"windowHeight"_qs,
                          u"listWidth"_qs,
@@ -167,7 +164,6 @@ TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
     const AppSettings changed = changedRecord();
     store.save(changed);
     EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
-    EXPECT_EQ(stored("appLanguage"), V(u"zh-Hant"_qs));
     EXPECT_EQ(stored("barHeight"), V(400.0));
 }
 
@@ -189,8 +185,6 @@ TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
          [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }},
         {"unknown display mode", "panelDisplayMode", u"diagonal"_qs, same},
         {"display mode as a number", "panelDisplayMode", V(std::int64_t{1}), same},
-        {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
-        {"unknown language", "appLanguage", u"xx"_qs, same},
         {"low bar height", "barHeight", 100.0, [](AppSettings& s) { s.barHeight = 240; }},
         {"high bar height", "barHeight", 900.0, [](AppSettings& s) { s.barHeight = 560; }},
         {"zero bar height", "barHeight", 0.0, same},

@@ -3,6 +3,7 @@
 // A settings page as the settings window builds it: over the fixture's settings and a build target,
 // with the requests it makes answered by `pageRequests` (a test double of the test's choosing).
 
+#include "interfacesettings/LookSettings.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowFixture.h"
@@ -64,7 +65,7 @@ protected:
     Page& openInLook(SettingsWindowController& controller, AppearanceMode mode, QSize size,
                      BuildTarget target = BuildTarget::tulvoDirect)
     {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         mainQueue->runPending();
         controller.show();
         Page& shown = open(target);

@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "hotkeys/HotkeyRecorderWidget.h"
+#include "interfacesettings/LookSettings.h"
 #include "settingswindow/SoundSettings.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsAppearancePickers.h"
@@ -49,14 +50,13 @@ TEST_F(SettingsPagesTest, GeneralControlsWriteTheirSettingsAndFollowChangesElsew
     EXPECT_EQ(settings.current<GeneralSettings>().launchAtLogin, !before);
 
     page->accentPicker()->button(AccentColor::amber)->click();
-    EXPECT_EQ(settings.current().accentColor, AccentColor::amber);
+    EXPECT_EQ(settings.current<LookSettings>().accentColor, AccentColor::amber);
     page->appearancePicker()->button(AppearanceMode::dark)->click();
-    EXPECT_EQ(settings.current().appearanceMode, AppearanceMode::dark);
+    EXPECT_EQ(settings.current<LookSettings>().appearanceMode, AppearanceMode::dark);
 
     settings.set(&SoundSettings::playSoundOnCopy, true);
     EXPECT_TRUE(page->playSoundSwitch()->isChecked());
-    settings.update(SettingsGroup::appearance,
-                    [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    settings.update<LookSettings>([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     EXPECT_EQ(page->appearancePicker()->selection(), AppearanceMode::light);
     EXPECT_TRUE(page->appearancePicker()->button(AppearanceMode::light)->isChecked());
     EXPECT_FALSE(page->appearancePicker()->button(AppearanceMode::dark)->isChecked());

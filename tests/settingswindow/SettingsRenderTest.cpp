@@ -1,5 +1,6 @@
 #include "SettingsWindowFixture.h"
 
+#include "interfacesettings/LookSettings.h"
 #include "settingswindow/SettingsPermissionsSheet.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ TEST_F(SettingsRenderTest, EveryPageIsDrawnInTheChosenAppearance)
     permissionPlatform->microphone = true;
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) {
+        settings.update<LookSettings>([mode](LookSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = mode == AppearanceMode::dark ? AccentColor::indigo : AccentColor::blue;
         });

@@ -7,6 +7,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/X11SuiteApplication.h"
 #include "fakes/XvfbSession.h"
+#include "interfacesettings/LookSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/BarPanelView.h"
@@ -628,7 +629,10 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
         controller->settingsChanged(current);
     };
     const Subscription followed = settingsService->subscribe(SettingsGroup::panel, follow);
-    const Subscription followedLook = settingsService->subscribe(SettingsGroup::appearance, follow);
+    const Subscription followedLook = settingsService->subscribe<LookSettings>(
+        [&](const LookSettings& previous, const LookSettings& current) {
+            controller->lookChanged(previous, current);
+        });
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
     writePanelSettings(settings);
@@ -653,7 +657,7 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
 
     // Dark appearance follows at once.
-    model->editAppearance([](AppSettings& current) { current.appearanceMode = AppearanceMode::dark; });
+    model->editLook([](LookSettings& current) { current.appearanceMode = AppearanceMode::dark; });
     EXPECT_TRUE(controller->panel()->isDark());
 }
 

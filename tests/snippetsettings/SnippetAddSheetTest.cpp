@@ -1,6 +1,7 @@
 // The snippet add sheet: the form's rules (what follows what, what Save stores) and the sheet over a
 // fake clipboard and a fake snippet library that record what was asked.
 
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
@@ -337,7 +338,7 @@ TEST_F(SnippetAddSheetTest, IsDrawnInTheChosenAppearance)
     SettingsWindowController controller(deps());
     snippetRequests.clipboard = clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Kind regards,}\\par Anna}"}});
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

@@ -2,6 +2,7 @@
 // and the sheet over fake store reads that answer when the test says and fake snippet operations that
 // record what was asked.
 
+#include "interfacesettings/LookSettings.h"
 #include "settingswindow/SettingsWindowFixture.h"
 
 #include "fakes/FakeSnippetSettingsRequests.h"
@@ -444,7 +445,7 @@ TEST_F(SnippetEditViewTest, IsDrawnInTheChosenAppearance)
 {
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

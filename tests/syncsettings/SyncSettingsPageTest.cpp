@@ -1,5 +1,6 @@
 #include "SyncSettingsFixture.h"
 
+#include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
 #include "settingswindow/SettingsKit.h"
 #include "syncsettings/SyncDetailsSheet.h"
@@ -469,7 +470,7 @@ TEST_F(SyncSettingsPageTest, ThePageIsDrawnInTheChosenAppearance)
     requests.offered = {SyncSettingsPart::copyRecoveryCode};
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update<LookSettings>([mode](LookSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         status.setAvailability(SyncStatusModel::Availability::buildUnsupported);
