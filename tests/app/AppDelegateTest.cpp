@@ -370,10 +370,7 @@ protected:
     // Changes an area's record in the stored settings.
     template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& change)
     {
-        SettingsStore settingsStore(defaults);
-        R settings = settingsStore.load<R>();
-        change(settings);
-        settingsStore.save(settings);
+        settings_testing::storeRecord(defaults, change);
     }
 
     QTemporaryDir folder;

@@ -133,14 +133,10 @@ TEST_F(ScreenRecordingEndToEndTest, ARegionRecordedWithAPauseIsAMovieOfBothColou
     colour.start(u"python3"_qs, {u"-c"_qs, colourScript()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return colour.readAll().contains("ready"); }, 20000))
         << "the coloured window did not show";
-    {
-        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
-        SettingsStore settingsStore(defaults);
-        RecordingSettings recording = settingsStore.load<RecordingSettings>();
+    storeRecord<RecordingSettings>([](RecordingSettings& recording) {
         recording.countdown = 0;
         recording.capturesSystemAudio = true;
-        settingsStore.save(recording);
-    }
+    });
     storeRecord<CaptureFileSettings>(
         [this](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saveFolder(); });
     ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.recordingPause = kPauseShortcut; }))

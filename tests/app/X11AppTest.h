@@ -8,6 +8,7 @@
 #include "AppTestApplication.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeySettings.h"
@@ -222,10 +223,7 @@ protected:
     template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& adjust) const
     {
         UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
-        SettingsStore settingsStore(defaults);
-        R record = settingsStore.load<R>();
-        adjust(record);
-        settingsStore.save(record);
+        settings_testing::storeRecord(defaults, adjust);
     }
 
     // Starts the application (its settings changed first by `adjust`, its shortcuts by `shortcuts`) and

@@ -11,9 +11,19 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tulvo::settings_testing {
+
+// Changes an area's record as it is kept in `defaults`, the way an earlier run would have left it.
+template <SettingsRecord R> void storeRecord(UserDefaults& defaults, const std::function<void(R&)>& change)
+{
+    SettingsStore store(defaults);
+    R record = store.load<R>();
+    change(record);
+    store.save(record);
+}
 
 struct SettingsRig {
     // Over the file at `filePath`, or over one in a temporary folder.
