@@ -8,7 +8,9 @@
 //   - no cookie is sent or kept, nothing is cached;
 //   - a redirect (3xx) is never followed: it is the answer, so a credential header never reaches a
 //     host the caller did not name;
-//   - a stop token aborts the exchange at once (the result is then `cancelled`).
+//   - a stop token aborts the exchange at once (the result is then `cancelled`);
+//   - no more of a reply's body is read than the request's `bodyLimit` (the result is then
+//     `tooLarge`), so a service cannot fill the program's memory.
 // Which hosts may receive credentials over cleartext is the caller's rule (HttpEndpoint.h).
 
 #include <QByteArray>
@@ -31,9 +33,15 @@ struct HttpRequest {
     // Sent as given, in order.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The most bytes of the reply's body the caller takes, whole or streamed: a reply that announces a
+    // longer body, or sends one, ends the exchange as `tooLarge` once it passes this, without reading
+    // the rest. Each use sets what fits it; the default is a bound for replies of a few pages of text.
+    qint64 bodyLimit = kDefaultBodyLimit;
     // With a line handler: a reply whose status is outside 200-299 is not streamed; its body is kept
     // in the response, at most this many bytes (the rest is not read and the transfer ends there).
     qint64 errorBodyLimit = std::numeric_limits<qint64>::max();
+
+    static constexpr qint64 kDefaultBodyLimit = 1 << 20;
 
     bool operator==(const HttpRequest&) const = default;
 };
@@ -56,6 +64,8 @@ struct HttpError {
         cancelled,
         // No data for the idle time-out, or the whole exchange took longer than its limit.
         timedOut,
+        // The reply's body is longer than the request's bodyLimit.
+        tooLarge,
         // Anything else: no network, host not found, refused, TLS failure, a dropped connection, a
         // URL the client cannot use.
         transport,

@@ -92,6 +92,7 @@ HttpRequest jsonPost(const QUrl& url, const Json& body)
     request.url = url;
     request.headers = {{"Content-Type", "application/json"}};
     request.body = written(body);
+    request.bodyLimit = CloudWireFormat::kReplyBodyBytes;
     return request;
 }
 

@@ -33,6 +33,9 @@ inline constexpr auto kMessagesAPIVersion = "2023-06-01";
 inline constexpr qsizetype kStatusDetailBytes = 300;
 // How much of a failed streamed reply's body is read.
 inline constexpr qint64 kStreamErrorBodyBytes = 2048;
+// The most a translation's reply may hold, whole or streamed (a streamed one sends an event of a few
+// hundred bytes per word): far beyond any text a capture or a clip holds.
+inline constexpr qint64 kReplyBodyBytes = 4 << 20;
 // The messages API's answer length: four tokens per character, within these bounds.
 inline constexpr int kMinimumMaxTokens = 1024;
 inline constexpr int kMaximumMaxTokens = 8192;

@@ -7,7 +7,7 @@
 #include "fakes/FakeHttpServer.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
-#include "network/QtHttpClient.h"
+#include "network/CurlHttpClient.h"
 #include "translation/CloudWireFormat.h"
 #include "translation/TranslationDiagnosticRuns.h"
 #include "translation/TranslationProviderConfiguration.h"
@@ -135,7 +135,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<const Localizer> texts = std::make_shared<KeyLocalizer>();
     FakeHttpServer server;
-    std::shared_ptr<HttpClient> http = std::make_shared<QtHttpClient>(clock);
+    std::shared_ptr<HttpClient> http = std::make_shared<CurlHttpClient>(clock);
 };
 
 TEST_F(CloudTranslationProviderTest, IdentityAndNamesFollowTheBackend)

@@ -2,7 +2,7 @@
 // bodies, streamed lines, any status as an answer, a redirect never followed), and how an exchange
 // ends early (cancelled, idle, too long in all, a dropped connection).
 
-#include "network/QtHttpClient.h"
+#include "network/CurlHttpClient.h"
 
 #include "fakes/FakeHttpServer.h"
 #include "fakes/ManualClock.h"
@@ -53,14 +53,14 @@ struct Lines {
     }
 };
 
-class QtHttpClientTest : public ::testing::Test {
+class CurlHttpClientTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     FakeHttpServer server;
-    QtHttpClient client{clock};
+    CurlHttpClient client{clock};
 };
 
-TEST_F(QtHttpClientTest, SendsTheRequestAsGivenAndReturnsTheWholeReply)
+TEST_F(CurlHttpClientTest, SendsTheRequestAsGivenAndReturnsTheWholeReply)
 {
     server.route("/v1/chat",
                  FakeHttpServer::Reply{200, {{"X-Reply", "yes"}}, R"({"ok":true})", {}, false, false});
@@ -81,7 +81,7 @@ TEST_F(QtHttpClientTest, SendsTheRequestAsGivenAndReturnsTheWholeReply)
     EXPECT_FALSE(requests[0].hasHeader("Cookie"));
 }
 
-TEST_F(QtHttpClientTest, AnyStatusIsAnAnswerAndCookiesAreNeitherKeptNorSent)
+TEST_F(CurlHttpClientTest, AnyStatusIsAnAnswerAndCookiesAreNeitherKeptNorSent)
 {
     server.route("/fail",
                  FakeHttpServer::Reply{503, {{"Set-Cookie", "session=abc"}}, "down", {}, false, false});
@@ -96,7 +96,7 @@ TEST_F(QtHttpClientTest, AnyStatusIsAnAnswerAndCookiesAreNeitherKeptNorSent)
         EXPECT_FALSE(request.hasHeader("Cookie"));
 }
 
-TEST_F(QtHttpClientTest, ARedirectIsTheAnswerAndTheKeyNeverFollowsIt)
+TEST_F(CurlHttpClientTest, ARedirectIsTheAnswerAndTheKeyNeverFollowsIt)
 {
     server.route("/moved", FakeHttpServer::Reply{307, {{"Location", "/elsewhere"}}, {}, {}, false, false});
     server.route("/elsewhere", FakeHttpServer::Reply{200, {}, "reached", {}, false, false});
@@ -110,7 +110,7 @@ TEST_F(QtHttpClientTest, ARedirectIsTheAnswerAndTheKeyNeverFollowsIt)
     EXPECT_EQ(server.requests()[0].path, "/moved");
 }
 
-TEST_F(QtHttpClientTest, StreamsLinesAsTheyArriveWhateverTheLineEnds)
+TEST_F(CurlHttpClientTest, StreamsLinesAsTheyArriveWhateverTheLineEnds)
 {
     FakeHttpServer::Reply reply;
     reply.headers = {{"Content-Type", "text/event-stream"}};
@@ -137,7 +137,7 @@ TEST_F(QtHttpClientTest, StreamsLinesAsTheyArriveWhateverTheLineEnds)
               (std::vector<QByteArray>{"data: one", "data: two", "", "data: three", "data: four"}));
 }
 
-TEST_F(QtHttpClientTest, AFailedStreamIsNotStreamedAndItsBodyIsReadOnlyUpToTheLimit)
+TEST_F(CurlHttpClientTest, AFailedStreamIsNotStreamedAndItsBodyIsReadOnlyUpToTheLimit)
 {
     FakeHttpServer::Reply reply;
     reply.status = 500;
@@ -156,7 +156,67 @@ TEST_F(QtHttpClientTest, AFailedStreamIsNotStreamedAndItsBodyIsReadOnlyUpToTheLi
     EXPECT_TRUE(lines.taken().empty());
 }
 
-TEST_F(QtHttpClientTest, TheStopTokenEndsAnExchangeAtOnce)
+// A reply's body counts against the request's limit however it comes: announced whole, chunked, or
+// streamed line by line. A body of exactly the limit is taken; one byte more is refused and the
+// pieces after the limit are never waited for (the last piece is held back and never released).
+TEST_F(CurlHttpClientTest, NoMoreOfAReplyIsReadThanTheRequestsLimit)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    struct Case {
+        const char* name;
+        qint64 bodyBytes;
+        bool chunked;
+        bool streamed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"announced, at the limit", kLimit, false, false, true},
+        {"announced, past the limit", kLimit + 1, false, false, false},
+        {"announced, far past the limit", 8 * kLimit, false, false, false},
+        {"chunked, at the limit", kLimit, true, false, true},
+        {"chunked, past the limit", kLimit + 1, true, false, false},
+        {"streamed, at the limit", kLimit, true, true, true},
+        {"streamed, past the limit", 4 * kLimit, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/big/" + QByteArray::number(&c - cases);
+        // Lines of 1 KiB (1023 bytes and an end), the last one cut to make the size.
+        QByteArray body;
+        while (body.size() < c.bodyBytes)
+            body += QByteArray(1023, 'x') + "\n";
+        body.truncate(c.bodyBytes);
+        FakeHttpServer::Reply reply;
+        if (c.chunked) {
+            // The body in pieces of 16 KiB and, held back for good, more than the limit leaves room for.
+            for (qint64 at = 0; at < body.size(); at += 16 * 1024)
+                reply.pieces.push_back({body.mid(at, 16 * 1024), false});
+            if (!c.taken) reply.pieces.push_back({QByteArray(1024, 'y'), true});
+        } else {
+            reply.body = body;
+        }
+        server.route(path, reply);
+        HttpRequest request = post(server.url(QString::fromLatin1(path)));
+        request.bodyLimit = kLimit;
+        Lines lines;
+
+        const auto response = client.send(request, c.streamed ? lines.handler() : HttpLineHandler(), {});
+
+        if (c.taken) {
+            ASSERT_TRUE(response.has_value()) << response.error().description.toStdString();
+            EXPECT_EQ(c.streamed ? qint64(lines.taken().size()) : response->body.size(),
+                      c.streamed ? kLimit / 1024 : kLimit);
+        } else {
+            ASSERT_FALSE(response.has_value());
+            EXPECT_EQ(response.error().kind, HttpError::Kind::tooLarge);
+            EXPECT_EQ(response.error().description,
+                      QStringLiteral("The service sent a reply larger than 64 KB; the rest was not read."));
+            EXPECT_LT(qint64(lines.taken().size()), kLimit / 1024 + 1);
+        }
+    }
+}
+
+TEST_F(CurlHttpClientTest, TheStopTokenEndsAnExchangeAtOnce)
 {
     server.route("/slow", FakeHttpServer::Reply{200, {}, "late", {}, true, false});
     std::stop_source stop;
@@ -173,7 +233,7 @@ TEST_F(QtHttpClientTest, TheStopTokenEndsAnExchangeAtOnce)
     server.releaseReply();
 }
 
-TEST_F(QtHttpClientTest, AStopRequestedBeforehandSendsNothing)
+TEST_F(CurlHttpClientTest, AStopRequestedBeforehandSendsNothing)
 {
     std::stop_source stop;
     stop.request_stop();
@@ -185,7 +245,7 @@ TEST_F(QtHttpClientTest, AStopRequestedBeforehandSendsNothing)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
-TEST_F(QtHttpClientTest, AnExchangeEndsWhenItsTotalTimeHasPassedOnTheClock)
+TEST_F(CurlHttpClientTest, AnExchangeEndsWhenItsTotalTimeHasPassedOnTheClock)
 {
     FakeHttpServer::Reply reply;
     reply.pieces = {{"data: a\n", false}, {"data: b\n", true}, {"data: c\n", true}};
@@ -207,9 +267,9 @@ TEST_F(QtHttpClientTest, AnExchangeEndsWhenItsTotalTimeHasPassedOnTheClock)
     server.releasePiece();
 }
 
-TEST_F(QtHttpClientTest, AServiceThatSendsNothingForTheIdleTimeIsGivenUp)
+TEST_F(CurlHttpClientTest, AServiceThatSendsNothingForTheIdleTimeIsGivenUp)
 {
-    QtHttpClient impatient(clock, QtHttpClient::Options{std::chrono::milliseconds(50), 120.0});
+    CurlHttpClient impatient(clock, CurlHttpClient::Options{std::chrono::milliseconds(50), 120.0});
     server.route("/silent", FakeHttpServer::Reply{200, {}, "late", {}, true, false});
 
     const auto response = impatient.send(post(server.url("/silent")), nullptr, {});
@@ -219,7 +279,7 @@ TEST_F(QtHttpClientTest, AServiceThatSendsNothingForTheIdleTimeIsGivenUp)
     server.releaseReply();
 }
 
-TEST_F(QtHttpClientTest, ADroppedConnectionIsATransportFailureEvenAfterLines)
+TEST_F(CurlHttpClientTest, ADroppedConnectionIsATransportFailureEvenAfterLines)
 {
     FakeHttpServer::Reply reply;
     reply.pieces = {{"data: a\n", false}};
@@ -234,7 +294,7 @@ TEST_F(QtHttpClientTest, ADroppedConnectionIsATransportFailureEvenAfterLines)
     EXPECT_FALSE(response.error().description.isEmpty());
 }
 
-TEST_F(QtHttpClientTest, ANetworkFailureIsATransportError)
+TEST_F(CurlHttpClientTest, ANetworkFailureIsATransportError)
 {
     // A port that nothing listens on: this server's, once it is gone.
     QUrl closed;
@@ -249,7 +309,7 @@ TEST_F(QtHttpClientTest, ANetworkFailureIsATransportError)
     EXPECT_EQ(response.error().kind, HttpError::Kind::transport);
 }
 
-TEST_F(QtHttpClientTest, ExchangesRunSideBySide)
+TEST_F(CurlHttpClientTest, ExchangesRunSideBySide)
 {
     server.route("/held", FakeHttpServer::Reply{200, {}, "done", {}, true, false});
     std::vector<std::future<std::expected<HttpResponse, HttpError>>> sends;
