@@ -8,6 +8,23 @@
 
 namespace tulvo {
 
+namespace qt_standard_texts_detail {
+
+// Qt's catalog, but for the names of keys: shortcuts show the Linux key names (Ctrl, Shift, Alt,
+// Backspace) in every language, as the program's own texts write them, rather than each catalog's
+// own (German "Strg", and a Japanese catalog that misspells Backspace).
+class KeyNameKeepingTranslator final : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QShortcut") == 0) return QString::fromUtf8(sourceText);
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+};
+
+} // namespace qt_standard_texts_detail
+
 QString QtStandardTexts::defaultFolder()
 {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -50,7 +67,7 @@ void QtStandardTexts::follow(AppLanguage::Resolved language)
     }
     const std::optional<QString> catalog = catalogName(language);
     if (!catalog) return;
-    auto translator = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> translator = std::make_unique<qt_standard_texts_detail::KeyNameKeepingTranslator>();
     if (!translator->load(*catalog, m_folder)) return;
     QCoreApplication::installTranslator(translator.get());
     m_translator = std::move(translator);

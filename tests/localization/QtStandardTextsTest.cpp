@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,22 @@ TEST_F(QtStandardTextsTest, QtsOwnTextsFollowTheInterfaceLanguageUntilTheyAreGon
     }
     // Gone with its owner.
     EXPECT_EQ(qtCancel(), u"Cancel"_qs);
+}
+
+// Qt's catalogs name keys their own way (German "Strg+Rücktaste", Japanese "Ctrl+Backspae"); shortcuts
+// keep the Linux key names in every language while the rest of Qt's texts follow the language.
+TEST_F(QtStandardTextsTest, ShortcutsKeepTheLinuxKeyNamesInEveryLanguage)
+{
+    QtStandardTexts texts(manager);
+    const QKeySequence shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace);
+    for (const AppLanguage language : AppLanguage::allCases()) {
+        SCOPED_TRACE(language.id().toStdString());
+        manager.apply(language);
+        EXPECT_EQ(shortcut.toString(QKeySequence::NativeText).toStdString(), "Ctrl+Shift+Backspace");
+        EXPECT_EQ(QKeySequence(Qt::ALT | Qt::Key_Delete).toString(QKeySequence::NativeText).toStdString(), "Alt+Del");
+    }
+    manager.apply(AppLanguage::de);
+    EXPECT_EQ(qtCancel(), u"Abbrechen"_qs);
 }
 
 TEST_F(QtStandardTextsTest, WithoutQtsTranslationsTheTextsStayInEnglish)
