@@ -210,7 +210,7 @@ public:
     // A screen recording's elapsed recorded seconds (the tray shows its clock).
     Observers<double> recordingTicked;
 
-    // The session captures run through; lasting captures (scrolling, recording) drive it too.
+    // The session every capture runs through: still, scrolling and recording.
     CaptureSessionDriver& session() { return m_session; }
 
     // Whether an image is small enough to be searched for text.
