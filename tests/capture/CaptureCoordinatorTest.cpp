@@ -1245,6 +1245,23 @@ TEST_F(CaptureCoordinatorScrollTest, TheScrollingEntryOpensTheOverlayInScrolling
     sessions.requests[0].onResult(AnnotationResult::cancelled(), std::nullopt);
     EXPECT_FALSE(scrolling().session().session().isRunning());
     EXPECT_TRUE(scroller.starts.empty());
+
+    // The region picked in the overlay runs in the same scrolling session, the chrome back on screen.
+    scrolling().captureScrolling(0);
+    mainQueue->runPending();
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    const CaptureSession& session = scrolling().session().session();
+    EXPECT_EQ(session.kind(), CaptureSession::Kind::scrolling);
+    EXPECT_EQ(session.state(), CaptureSession::State::selecting);
+    sessions.outcomes->scrollRegionPicked(QRectF(5, 5, 50, 60), std::nullopt);
+    ASSERT_EQ(scroller.starts.size(), 1u);
+    EXPECT_EQ(scroller.starts[0].region, QRectF(5, 5, 50, 60));
+    EXPECT_EQ(session.state(), CaptureSession::State::capturing);
+    EXPECT_EQ(session.source(), CaptureSession::Source::region);
+    EXPECT_FALSE(session.isChromeHidden());
+    scroller.starts[0].onResult({std::nullopt, 2.0, true, std::nullopt});
+    mainQueue->runPending();
+    EXPECT_FALSE(session.isRunning());
 }
 
 TEST_F(CaptureCoordinatorScrollTest,
@@ -1268,8 +1285,6 @@ TEST_F(CaptureCoordinatorScrollTest, AnOutcomeArrivingAfterTheCoordinatorIsGoneD
     EXPECT_TRUE(sink.deliveries.empty());
     EXPECT_TRUE(feedback.toasts.empty());
 }
-
-// --- Audio-only recording ---
 
 // --- Screen recording, kept apart from sound recording ---
 
