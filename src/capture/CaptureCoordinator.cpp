@@ -112,13 +112,15 @@ void CaptureCoordinator::start()
 CaptureSession::State CaptureCoordinator::RecordingSteps::recordingState() const
 {
     const CaptureSession& session = m_coordinator.m_session.session();
-    if (session.kind() != CaptureSession::Kind::recording || !session.isRunning()) return CaptureSession::State::idle;
+    if (session.kind() != CaptureSession::Kind::recording || !session.isRunning())
+        return CaptureSession::State::idle;
     return session.state();
 }
 
 bool CaptureCoordinator::RecordingSteps::step(bool (CaptureSessionDriver::*operation)())
 {
-    const bool taken = recordingState() != CaptureSession::State::idle && (m_coordinator.m_session.*operation)();
+    const bool taken =
+        recordingState() != CaptureSession::State::idle && (m_coordinator.m_session.*operation)();
     m_coordinator.recordingChanged.notify();
     return taken;
 }
@@ -230,7 +232,8 @@ void CaptureCoordinator::toggleRecordingPause()
 void CaptureCoordinator::recordFullScreen()
 {
     ScreenRecorder* recorder = m_deps.screenRecorder;
-    if (!recorder || !m_session.start(CaptureSession::Kind::recording, CaptureSession::Source::display)) return;
+    if (!recorder || !m_session.start(CaptureSession::Kind::recording, CaptureSession::Source::display))
+        return;
     recorder->armFullScreen(m_recordingSteps);
 }
 
@@ -513,7 +516,8 @@ void CaptureCoordinator::captureScrolling(double extraDelay)
 void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
     const CaptureSession& session = m_session.session();
-    if (session.kind() == CaptureSession::Kind::scrolling && session.state() == CaptureSession::State::selecting) {
+    if (session.kind() == CaptureSession::Kind::scrolling &&
+        session.state() == CaptureSession::State::selecting) {
         // The scrolling session's own overlay picked its target: it runs from here, with the chrome
         // on screen.
         m_session.record();

@@ -17,10 +17,10 @@
 // recording sessions and pause and stop them, their finished files go to the sink and a pinned GIF
 // to the pins. A sound recorder of the program's own area joins it (ScreenRecordingActivity): the two
 // recorders are kept apart, neither starting while the other records, and the audio card of its
-// files gets their levels from it. Region translation where the application gives the translation cards and an engine check
-// (CaptureTranslation): the translate entry opens the overlay in translate mode and the picked region
-// opens a card; a screenshot card with text offers translate while an engine can be used. Without
-// them nothing offers translate, and the translate entry only says why.
+// files gets their levels from it. Region translation where the application gives the translation
+// cards and an engine check (CaptureTranslation): the translate entry opens the overlay in translate
+// mode and the picked region opens a card; a screenshot card with text offers translate while an
+// engine can be used. Without them nothing offers translate, and the translate entry only says why.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 

@@ -82,7 +82,8 @@ CaptureSession::Step CaptureSession::endGrab()
 
 CaptureSession::Step CaptureSession::record()
 {
-    const bool picked = m_kind == Kind::scrolling && (m_state == State::preparing || m_state == State::selecting);
+    const bool picked =
+        m_kind == Kind::scrolling && (m_state == State::preparing || m_state == State::selecting);
     const bool started = m_kind == Kind::recording && m_state == State::starting;
     if (!picked && !started) return {};
     m_grabbing = false;

@@ -270,7 +270,8 @@ void RecordingController::abortCountdown()
 void RecordingController::cancelRecording()
 {
     const CaptureSession::State current = state();
-    if (!m_engine || (current != CaptureSession::State::capturing && current != CaptureSession::State::paused))
+    if (!m_engine ||
+        (current != CaptureSession::State::capturing && current != CaptureSession::State::paused))
         return;
     if (!m_capture->stop()) return;
     std::shared_ptr<ScreenRecordingEngine> engine = std::exchange(m_engine, nullptr);
@@ -287,8 +288,9 @@ void RecordingController::cancelRecording()
 void RecordingController::stopAndDeliver()
 {
     const CaptureSession::State current = state();
-    if (!m_engine || (current != CaptureSession::State::starting && current != CaptureSession::State::capturing &&
-                      current != CaptureSession::State::paused))
+    if (!m_engine ||
+        (current != CaptureSession::State::starting && current != CaptureSession::State::capturing &&
+         current != CaptureSession::State::paused))
         return;
     if (!m_capture->stop()) return;
     std::shared_ptr<ScreenRecordingEngine> engine = std::exchange(m_engine, nullptr);

@@ -118,7 +118,8 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
             m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
                                      QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
                                      TulvoLog::boolText(request.pinRect.has_value()));
-        if (request.pinRect && m_capture) m_capture->pinCapture(QUrl::fromLocalFile(outcome.file), *request.pinRect);
+        if (request.pinRect && m_capture)
+            m_capture->pinCapture(QUrl::fromLocalFile(outcome.file), *request.pinRect);
         break;
     case RecordingDeliveryOutcome::Result::keptMovieAfterFailedGIF:
         m_deps.feedback.beep();

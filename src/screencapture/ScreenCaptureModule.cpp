@@ -2,6 +2,7 @@
 
 #include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationFileSaver.h"
+#include "audiorecording/AudioRecordingSession.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/CaptureChrome.h"
@@ -40,7 +41,6 @@
 #include "platform/GeneralPasteboard.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
-#include "audiorecording/AudioRecordingSession.h"
 #include "recordingsession/RecordingController.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"

@@ -236,9 +236,9 @@ TEST_F(AudioRecordingSessionTest, AFailureIsLoggedClosesThePanelAndSaysSo)
     EXPECT_EQ(logged,
               std::vector<QString>{QStringLiteral("[Tulvo] audio recording failed: No audio was captured")});
     EXPECT_FALSE(display.visible);
-    EXPECT_EQ(feedback.toasts, (std::vector<FakeCaptureFeedback::Toast>{
-                                   {QStringLiteral("audio.recordingFailed"),
-                                    AudioRecordingSession::kFailedToastSeconds}}));
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{
+                  {QStringLiteral("audio.recordingFailed"), AudioRecordingSession::kFailedToastSeconds}}));
 }
 
 TEST_F(AudioRecordingSessionTest, AStartThatFailsBeforeReturningShowsNoPanel)

@@ -137,10 +137,11 @@ protected:
     }
 
     // A coordinator with the given host, started.
-    std::unique_ptr<CaptureCoordinator>
-    make(std::weak_ptr<CaptureHost> withHost = {}, ScrollCaptureStarting* scrolling = nullptr,
-         ScreenRecorder* screenRecorder = nullptr, CapturePinning* pinning = nullptr,
-         CaptureTranslation translation = {})
+    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
+                                             ScrollCaptureStarting* scrolling = nullptr,
+                                             ScreenRecorder* screenRecorder = nullptr,
+                                             CapturePinning* pinning = nullptr,
+                                             CaptureTranslation translation = {})
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -1396,8 +1397,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureCoordinatorRecordToggleTest,
     ::testing::Values(
         RecordToggleCase{"idleAlone", ScreenState::idle, false, RecordToggleCase::Reached::overlay},
-        RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, true, RecordToggleCase::Reached::nothing},
-        RecordToggleCase{"countingDownAlone", ScreenState::countingDown, false, RecordToggleCase::Reached::abort},
+        RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, true,
+                         RecordToggleCase::Reached::nothing},
+        RecordToggleCase{"countingDownAlone", ScreenState::countingDown, false,
+                         RecordToggleCase::Reached::abort},
         RecordToggleCase{"startingAlone", ScreenState::starting, false, RecordToggleCase::Reached::nothing},
         RecordToggleCase{"recordingWhileSoundRecords", ScreenState::capturing, true,
                          RecordToggleCase::Reached::stop},
@@ -1457,7 +1460,8 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, ACancelledRecordOverlayEndsTheSess
     EXPECT_EQ(both().recordingState(), ScreenState::idle);
 }
 
-TEST_F(CaptureCoordinatorScreenRecordingTest, PauseReachesOnlyAnActiveRecordingAndFullScreenOnlyAnIdleCoordinator)
+TEST_F(CaptureCoordinatorScreenRecordingTest,
+       PauseReachesOnlyAnActiveRecordingAndFullScreenOnlyAnIdleCoordinator)
 {
     both().toggleRecordingPause();
     EXPECT_EQ(screen.pauseToggles, 0);
@@ -1480,7 +1484,8 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, PauseReachesOnlyAnActiveRecordingA
     EXPECT_EQ(both().session().session().source(), CaptureSession::Source::display);
 }
 
-TEST_F(CaptureCoordinatorScreenRecordingTest, ClockAndFilesOfTheScreenRecorderAreRelayedUntilTheCoordinatorGoes)
+TEST_F(CaptureCoordinatorScreenRecordingTest,
+       ClockAndFilesOfTheScreenRecorderAreRelayedUntilTheCoordinatorGoes)
 {
     recordingIn(ScreenState::capturing);
     screen.session->ticked(2.5);

@@ -13,7 +13,19 @@ using State = CaptureSession::State;
 using Chrome = CaptureSession::Chrome;
 using Step = CaptureSession::Step;
 
-enum class Op { beginGrab, endGrab, record, countDown, launch, pause, resume, finish, stop, complete, cancel };
+enum class Op {
+    beginGrab,
+    endGrab,
+    record,
+    countDown,
+    launch,
+    pause,
+    resume,
+    finish,
+    stop,
+    complete,
+    cancel
+};
 
 Step perform(CaptureSession& session, Op op)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-// An audio-only recorder and its panel in memory, and a listener that keeps what a recorder reports. The recorder follows the recorder's rules (a start
-// only from idle, pause and stop ignored while idle, each change of state told once) and keeps the
-// question of a discard for the test to answer; the panel keeps what it was told.
+// An audio-only recorder and its panel in memory, and a listener that keeps what a recorder
+// reports. The recorder follows the recorder's rules (a start only from idle, pause and stop ignored
+// while idle, each change of state told once) and keeps the question of a discard for the test to
+// answer; the panel keeps what it was told.
 
 #include "audiorecording/AudioRecorder.h"
 
