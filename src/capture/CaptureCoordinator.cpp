@@ -15,7 +15,6 @@
 #include "core/RegularFile.h"
 #include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
-#include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
 #include "media/VideoThumbnailMaker.h"
 #include "ocr/TranslationDiagnostics.h"

@@ -8,7 +8,6 @@
 #include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
-#include "diagnostics/TulvoLog.h"
 #include "fakes/FakeAnnotationEditorOpening.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/FakeCaptureCardDesktop.h"
