@@ -273,13 +273,13 @@ void AppDelegate::applicationDidFinishLaunching()
                     if (self->m_shell)
                         self->m_shell->showRecording(coordinator->isRecording(),
                                                      coordinator->recordingState() ==
-                                                         ScreenRecorder::State::paused);
+                                                         CaptureSession::State::paused);
                 }));
             m_registrations.push_back(coordinator->recordingTicked.subscribe(
                 [self = QPointer<AppDelegate>(this), coordinator](double elapsed) {
                     if (self && self->m_shell && coordinator->isRecording())
                         self->m_shell->showRecording(
-                            true, coordinator->recordingState() == ScreenRecorder::State::paused, elapsed);
+                            true, coordinator->recordingState() == CaptureSession::State::paused, elapsed);
                 }));
         }
     });

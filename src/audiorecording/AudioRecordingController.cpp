@@ -52,7 +52,7 @@ void AudioRecordingController::setState(State state)
 {
     if (m_state == state) return;
     m_state = state;
-    if (onStateChange) onStateChange(state);
+    if (m_listener) m_listener->recorderChanged(state);
 }
 
 double AudioRecordingController::elapsed() const
@@ -71,7 +71,7 @@ void AudioRecordingController::startRecording()
     std::shared_ptr<AudioRecordingEngine> engine = m_deps.makeEngine();
     engine->onAudioLevel = onMainThread<float>(m_deps.mainQueue, m_lifetime, [this](float level) {
         m_waveform.add(level);
-        if (onAudioLevel) onAudioLevel(level);
+        if (m_listener) m_listener->recorderHeard(level);
     });
     m_engine = engine;
     m_run = std::make_shared<Run>();
@@ -107,7 +107,7 @@ void AudioRecordingController::didFailToStart(std::uint64_t recording, const Rec
         releaseEngine();
         setState(State::idle);
     }
-    if (onFailure) onFailure(error.description());
+    if (m_listener) m_listener->recorderFailed(error.description());
 }
 
 void AudioRecordingController::releaseEngine()
@@ -121,7 +121,7 @@ void AudioRecordingController::startTicker()
     stopTicker();
     m_ticking = true;
     m_nextTick = m_deps.mainQueue->after(tickInterval, m_lifetime, [this] { tick(); });
-    if (onTick) onTick(elapsed());
+    if (m_listener) m_listener->recorderTicked(elapsed());
 }
 
 void AudioRecordingController::stopTicker()
@@ -136,7 +136,7 @@ void AudioRecordingController::tick()
     if (!m_ticking) return;
     m_nextTick = m_deps.mainQueue->after(tickInterval, m_lifetime, [this] { tick(); });
     const double seconds = elapsed();
-    if (onTick) onTick(seconds);
+    if (m_listener) m_listener->recorderTicked(seconds);
     // Judged on written sound, so a recording may run up to one interval past its limit.
     if (m_ticking && m_maxSeconds > 0 && seconds >= m_maxSeconds) stop(Ending::keep);
 }
@@ -229,12 +229,12 @@ void AudioRecordingController::didDeliver(const std::expected<QString, QString>&
                                           const std::vector<float>& waveform, double duration)
 {
     if (!delivered) {
-        if (onFailure) onFailure(delivered.error());
+        if (m_listener) m_listener->recorderFailed(delivered.error());
         return;
     }
     const QUrl url = QUrl::fromLocalFile(*delivered);
     m_lastFinished = CaptureCardFinishedAudio{url, waveform, duration};
-    if (onFinished) onFinished(url);
+    if (m_listener) m_listener->recorderFinished(url);
 }
 
 void AudioRecordingController::confirmDiscard(std::function<void(bool discarded)> answered)

@@ -18,8 +18,8 @@
 // file: the finalizer takes the next numbered name when that one is taken. A failed delivery keeps
 // the raw recording and reports its error.
 
+#include "audiorecording/AudioRecorder.h"
 #include "audiorecording/AudioRecordingEngine.h"
-#include "capture/AudioRecorder.h"
 #include "capture/CaptureSaveFolder.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
@@ -78,13 +78,14 @@ public:
     AudioRecordingController(const AudioRecordingController&) = delete;
     AudioRecordingController& operator=(const AudioRecordingController&) = delete;
 
+    void setListener(Listener* listener) override { m_listener = listener; }
     State state() const override { return m_state; }
     // Starts a recording with the quality, system audio, input device and maximum length the
     // AudioRecordingSettings hold at this moment. The state is `recording` and the clock has reported 0 on
     // return, while the engine is still opening its devices; a failed start ends the recording and reports
-    // through onFailure. Ignored unless idle.
+    // through the listener. Ignored unless idle.
     void startRecording() override;
-    // Ends the recording: `keep` finishes and delivers the file (onFinished or onFailure follow),
+    // Ends the recording: `keep` finishes and delivers the file (its delivery or its failure is reported),
     // `discard` deletes it and reports nothing. The controller is idle, ready for the next recording,
     // on return. Ignored while idle.
     void stop(Ending ending) override;
@@ -113,6 +114,7 @@ private:
     void releaseEngine();
 
     Deps m_deps;
+    Listener* m_listener = nullptr;
     State m_state = State::idle;
     // The current recording's engine, from start until stop or a failed start.
     std::shared_ptr<AudioRecordingEngine> m_engine;

@@ -15,7 +15,6 @@
 #include "core/RegularFile.h"
 #include "core/UTI.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
-#include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
 #include "media/VideoThumbnailMaker.h"
 #include "ocr/TranslationDiagnostics.h"
@@ -34,11 +33,9 @@ namespace tulvo {
 namespace {
 
 const QString kSaveFailedKey = QStringLiteral("screenshot.save.failed");
-const QString kScrollBusyKey = QStringLiteral("screenshot.busy");
 const QString kScrollSavedKey = QStringLiteral("scroll.toast.saved");
 const QString kScrollEmptyKey = QStringLiteral("scroll.toast.empty");
 const QString kScrollStreamFailedKey = QStringLiteral("scroll.toast.streamFailed");
-const QString kAudioFailedKey = QStringLiteral("audio.recordingFailed");
 
 // The first frame of a pinned movie is made at most this many pixels on its longer side.
 constexpr int kPinnedMovieFrameMaxPixel = 4096;
@@ -87,22 +84,8 @@ CaptureCoordinator::~CaptureCoordinator()
     if (m_delayCountdown) m_delayCountdown->cancel();
     if (!m_started) return;
     m_deps.sessions.setOutcomes(nullptr);
-    if (ScreenRecorder* recorder = m_deps.screenRecorder) {
-        recorder->onStateChange = nullptr;
-        recorder->onTick = nullptr;
-        recorder->onPinCapture = nullptr;
-        recorder->onDeliverFile = nullptr;
-    }
-    if (AudioRecorder* recorder = m_deps.audioRecorder) {
-        // The recorder outlives the coordinator: it tells nobody from now on, and the panel, whose
-        // buttons reach the coordinator, goes.
-        recorder->onStateChange = nullptr;
-        recorder->onTick = nullptr;
-        recorder->onAudioLevel = nullptr;
-        recorder->onFinished = nullptr;
-        recorder->onFailure = nullptr;
-        if (m_deps.audioDisplay) m_deps.audioDisplay->close();
-    }
+    // The recorder outlives the coordinator: a recording under way goes with its session.
+    if (m_deps.screenRecorder) m_deps.screenRecorder->release(m_recordingSteps);
 }
 
 void CaptureCoordinator::start()
@@ -111,8 +94,6 @@ void CaptureCoordinator::start()
     m_deps.sessions.setOutcomes(this);
     m_deps.sink.onDelivered = m_lifetime.bind(
         [this](const CaptureDelivery& delivery) { m_cardItems.presentCaptureCard(delivery); });
-    relayAudioRecorder();
-    relayScreenRecorder();
     if (RegionTranslationCards* cards = m_deps.translation.cards) {
         // Cards opened elsewhere ask for the actions; once the coordinator is gone there are none.
         auto fill = m_lifetime.bind([this](std::optional<RegionTranslationCards::Actions>& actions) {
@@ -127,114 +108,98 @@ void CaptureCoordinator::start()
     }
 }
 
-void CaptureCoordinator::relayAudioRecorder()
+CaptureSession::State CaptureCoordinator::RecordingSteps::recordingState() const
 {
-    AudioRecorder* recorder = m_deps.audioRecorder;
-    AudioRecordingDisplay* display = m_deps.audioDisplay;
-    if (!recorder || !display) return;
-    // The callbacks are taken back when the coordinator goes; `this` is alive whenever they run.
-    recorder->onStateChange = [this, display](AudioRecorder::State state) {
-        display->setPaused(state == AudioRecorder::State::paused);
-        if (state == AudioRecorder::State::idle) display->close();
-        recordingChanged.notify();
-    };
-    recorder->onTick = [this, display](double seconds) {
-        display->update(seconds);
-        recordingTicked.notify(seconds);
-    };
-    recorder->onAudioLevel = [display](float level) { display->report(level); };
-    recorder->onFinished = [this](const QUrl& file) { m_deps.sink.deliver(file); };
-    recorder->onFailure = [this](const QString& description) { audioRecordingFailed(description); };
+    const CaptureSession& session = m_coordinator.m_session.session();
+    if (session.kind() != CaptureSession::Kind::recording || !session.isRunning())
+        return CaptureSession::State::idle;
+    return session.state();
 }
 
-void CaptureCoordinator::audioRecordingFailed(const QString& description)
+bool CaptureCoordinator::RecordingSteps::step(bool (CaptureSessionDriver::*operation)())
 {
-    TulvoLog::plain(QStringLiteral("[Tulvo] audio recording failed: ") + description);
-    m_deps.audioDisplay->close();
-    // The panel is gone: say why, or the recording would seem to vanish.
-    m_deps.feedback.showToast(m_deps.texts.text(kAudioFailedKey), kAudioFailedToastSeconds);
+    const bool taken =
+        recordingState() != CaptureSession::State::idle && (m_coordinator.m_session.*operation)();
+    m_coordinator.recordingChanged.notify();
+    return taken;
 }
 
-void CaptureCoordinator::toggleAudioRecording()
+bool CaptureCoordinator::RecordingSteps::countDown()
 {
-    AudioRecorder* recorder = m_deps.audioRecorder;
-    AudioRecordingDisplay* display = m_deps.audioDisplay;
-    if (!recorder || !display) return;
-    // No sound recording begins while the screen is recorded.
-    if (recorder->state() == AudioRecorder::State::idle && isRecording()) return;
-    if (recorder->state() != AudioRecorder::State::idle) {
-        recorder->stop(AudioRecorder::Ending::keep);
-        display->close();
-        return;
-    }
-    recorder->startRecording();
-    // A start that failed at once has reported and left the recorder idle: no panel then.
-    if (recorder->state() == AudioRecorder::State::idle) return;
-    display->show(m_lifetime.bind([recorder] { recorder->togglePause(); }),
-                  m_lifetime.bind([this] { toggleAudioRecording(); }),
-                  m_lifetime.bind([this] { discardAudioRecording(); }));
+    return step(&CaptureSessionDriver::countDown);
 }
 
-void CaptureCoordinator::toggleAudioRecordingPause()
+bool CaptureCoordinator::RecordingSteps::launch()
 {
-    AudioRecorder* recorder = m_deps.audioRecorder;
-    if (!recorder || !m_deps.audioDisplay || recorder->state() == AudioRecorder::State::idle) return;
-    recorder->togglePause();
-    m_deps.audioDisplay->setPaused(recorder->state() == AudioRecorder::State::paused);
+    return step(&CaptureSessionDriver::launch);
 }
 
-void CaptureCoordinator::discardAudioRecording()
+bool CaptureCoordinator::RecordingSteps::record()
 {
-    AudioRecorder* recorder = m_deps.audioRecorder;
-    AudioRecordingDisplay* display = m_deps.audioDisplay;
-    if (!recorder || !display || recorder->state() == AudioRecorder::State::idle) return;
-    display->setPaused(true);
-    recorder->confirmDiscard(m_lifetime.bind([recorder, display](bool discarded) {
-        if (discarded) {
-            display->close();
-            return;
-        }
-        display->setPaused(recorder->state() == AudioRecorder::State::paused);
-    }));
-    // While the question is up the recording is paused; once answered, the recorder says so.
-    display->setPaused(recorder->state() == AudioRecorder::State::paused);
+    return step(&CaptureSessionDriver::record);
 }
 
-AudioRecorder::State CaptureCoordinator::audioRecordingState() const
+bool CaptureCoordinator::RecordingSteps::pause()
 {
-    return m_deps.audioRecorder ? m_deps.audioRecorder->state() : AudioRecorder::State::idle;
+    return step(&CaptureSessionDriver::pause);
 }
 
-void CaptureCoordinator::relayScreenRecorder()
+bool CaptureCoordinator::RecordingSteps::resume()
 {
-    ScreenRecorder* recorder = m_deps.screenRecorder;
-    if (!recorder) return;
-    // The callbacks are taken back when the coordinator goes; `this` is alive whenever they run.
-    recorder->onStateChange = [this] { recordingChanged.notify(); };
-    recorder->onTick = [this](double seconds) { recordingTicked.notify(seconds); };
-    recorder->onPinCapture = [this](const QUrl& file, const QRectF& rect) { pinRecordedCapture(file, rect); };
-    recorder->onDeliverFile = [this](const QUrl& file) { m_deps.sink.deliver(file); };
+    return step(&CaptureSessionDriver::resume);
+}
+
+bool CaptureCoordinator::RecordingSteps::stop()
+{
+    return step(&CaptureSessionDriver::stop);
+}
+
+bool CaptureCoordinator::RecordingSteps::complete()
+{
+    return step(&CaptureSessionDriver::complete);
+}
+
+bool CaptureCoordinator::RecordingSteps::cancel()
+{
+    return step(&CaptureSessionDriver::cancel);
+}
+
+void CaptureCoordinator::RecordingSteps::ticked(double seconds)
+{
+    m_coordinator.recordingTicked.notify(seconds);
+}
+
+void CaptureCoordinator::RecordingSteps::deliverFile(const QUrl& file)
+{
+    m_coordinator.m_deps.sink.deliver(file);
+}
+
+void CaptureCoordinator::RecordingSteps::pinCapture(const QUrl& file, const QRectF& rect)
+{
+    m_coordinator.pinRecordedCapture(file, rect);
 }
 
 void CaptureCoordinator::recordRegionPicked(const ScreenRecorder::Pick& pick)
 {
-    // The overlay's still session has ended with the pick; the recorder decides (it arms only when
-    // idle).
+    // The overlay's still session has ended with the pick; the recording session follows it.
     completeStillSession();
-    if (m_deps.screenRecorder) m_deps.screenRecorder->startFromPicker(pick);
+    ScreenRecorder* recorder = m_deps.screenRecorder;
+    if (!recorder) return;
+    const auto source = pick.windowID ? CaptureSession::Source::window : CaptureSession::Source::region;
+    if (!m_session.start(CaptureSession::Kind::recording, source)) return;
+    recorder->arm(m_recordingSteps, pick);
 }
 
-void CaptureCoordinator::pickRecordingTarget(std::function<void(const ScreenRecorder::Pick& pick)> onStart)
+void CaptureCoordinator::pickRecordingTarget()
 {
-    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
-    grabAfterPreparing(0, [this, onStart = std::move(onStart)] {
+    grabAfterPreparing(0, [this] {
         m_deps.sessions.captureRecord(
             m_lifetime.bind([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
                 if (endStillSession(result)) applyAnnotationResult(result, rect, true, std::nullopt);
             }),
-            m_lifetime.bind([this, onStart](const ScreenRecorder::Pick& pick) {
-                completeStillSession();
-                onStart(pick);
+            m_lifetime.bind([this](const ScreenRecorder::Pick& pick) {
+                // The overlays are gone; the recording session goes on in the recorder.
+                if (m_deps.screenRecorder) m_deps.screenRecorder->arm(m_recordingSteps, pick);
             }));
     });
 }
@@ -243,39 +208,60 @@ void CaptureCoordinator::toggleRecording()
 {
     ScreenRecorder* recorder = m_deps.screenRecorder;
     if (!recorder) return;
+    switch (recordingState()) {
+    case CaptureSession::State::countingDown: recorder->abortCountdown(); return;
+    case CaptureSession::State::capturing:
+    case CaptureSession::State::paused: recorder->stop(); return;
+    case CaptureSession::State::starting:
+    case CaptureSession::State::finishing: return;
+    default: break;
+    }
     // A sound recording keeps the screen recorder from starting, but never from stopping.
-    if (!ScreenRecorder::isActive(recorder->state()) && audioRecordingState() != AudioRecorder::State::idle)
-        return;
-    recorder->toggle();
+    if (isRecordingSound()) return;
+    // An X11 desktop asks no permission to read the screen: the overlay opens at once.
+    if (!m_session.start(CaptureSession::Kind::recording, CaptureSession::Source::region)) return;
+    pickRecordingTarget();
 }
 
 void CaptureCoordinator::toggleRecordingPause()
 {
-    ScreenRecorder* recorder = m_deps.screenRecorder;
-    if (!recorder || !ScreenRecorder::isActive(recorder->state())) return;
-    recorder->togglePause();
+    if (ScreenRecorder* recorder = m_deps.screenRecorder; recorder && isRecording()) recorder->togglePause();
 }
 
 void CaptureCoordinator::recordFullScreen()
 {
     ScreenRecorder* recorder = m_deps.screenRecorder;
-    if (!recorder || recorder->state() != ScreenRecorder::State::idle) return;
-    recorder->beginFullScreen();
+    if (!recorder || !m_session.start(CaptureSession::Kind::recording, CaptureSession::Source::display))
+        return;
+    recorder->armFullScreen(m_recordingSteps);
 }
 
-ScreenRecorder::State CaptureCoordinator::recordingState() const
+CaptureSession::State CaptureCoordinator::recordingState() const
 {
-    return m_deps.screenRecorder ? m_deps.screenRecorder->state() : ScreenRecorder::State::idle;
+    return m_recordingSteps.recordingState();
 }
 
 bool CaptureCoordinator::isRecording() const
 {
-    return ScreenRecorder::isActive(recordingState());
+    return m_session.session().isRecording();
+}
+
+bool CaptureCoordinator::isRecordingSound() const
+{
+    return m_sound && m_sound->isRecordingSound();
 }
 
 bool CaptureCoordinator::isRecordingAnything() const
 {
-    return isRecording() || audioRecordingState() != AudioRecorder::State::idle;
+    return isRecording() || isRecordingSound();
+}
+
+Subscription CaptureCoordinator::addSoundRecording(SoundRecording& sound)
+{
+    m_sound = &sound;
+    return Subscription(m_lifetime.bind([this, added = &sound] {
+        if (m_sound == added) m_sound = nullptr;
+    }));
 }
 
 void CaptureCoordinator::pinRecordedCapture(const QUrl& file, const QRectF& frame)
@@ -516,7 +502,7 @@ void CaptureCoordinator::captureFullScreen(double extraDelay)
 void CaptureCoordinator::captureScrolling(double extraDelay)
 {
     if (!m_deps.scrollCapture) return;
-    if (!m_session.start(CaptureSession::Kind::still, CaptureSession::Source::region)) return;
+    if (!m_session.start(CaptureSession::Kind::scrolling, CaptureSession::Source::region)) return;
     grabAfterPreparing(extraDelay, [this] {
         // The user may switch the overlay to another mode and finish there.
         m_deps.sessions.captureScroll(
@@ -528,7 +514,17 @@ void CaptureCoordinator::captureScrolling(double extraDelay)
 
 void CaptureCoordinator::scrollRegionPicked(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
-    // The overlay's still session has ended with the pick; the scrolling session follows it.
+    const CaptureSession& session = m_session.session();
+    if (session.kind() == CaptureSession::Kind::scrolling &&
+        session.state() == CaptureSession::State::selecting) {
+        // The scrolling session's own overlay picked its target: it runs from here, with the chrome
+        // on screen.
+        m_session.record();
+        runScrollSession(rect, windowID);
+        return;
+    }
+    // A still session the user switched to scrolling has ended with the pick; a scrolling session
+    // follows it.
     completeStillSession();
     beginScrollSession(rect, windowID);
 }
@@ -539,18 +535,20 @@ void CaptureCoordinator::beginScrollSession(const QRectF& rect, std::optional<st
     const auto source = windowID ? CaptureSession::Source::window : CaptureSession::Source::region;
     if (!m_session.start(CaptureSession::Kind::scrolling, source)) return;
     // The region is picked already: the session runs from here, with the chrome on screen.
-    m_session.grab({});
-    m_session.grabbed();
     m_session.record();
+    runScrollSession(rect, windowID);
+}
+
+void CaptureCoordinator::runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
     auto onResult = m_lifetime.bind([this](const ScrollCaptureOutcome& outcome) {
         // Delivered from the main queue, once the session has finished unwinding.
         m_deps.mainQueue->async(m_lifetime, [this, outcome] { deliverScrollCapture(outcome); });
     });
     if (m_deps.scrollCapture->start(rect, windowID, std::move(onResult))) return;
-    // A scrolling session still runs (one that outlived its capture session): say so.
+    // A scrolling session still runs (one that outlived its capture session): busy, as any capture.
     m_session.cancel();
-    m_deps.diagnostics.write(QStringLiteral("scrolling capture refused: a session is running"));
-    m_deps.feedback.showToast(m_deps.texts.text(kScrollBusyKey), kToastSeconds);
+    m_session.answerBusy(QStringLiteral("scrolling capture"));
 }
 
 void CaptureCoordinator::deliverScrollCapture(const ScrollCaptureOutcome& outcome)
@@ -834,7 +832,7 @@ bool CaptureCoordinator::isTranslationAvailable() const
 
 std::optional<CaptureCardFinishedAudio> CaptureCoordinator::lastFinishedAudio() const
 {
-    return m_deps.audioRecorder ? m_deps.audioRecorder->lastFinished() : std::nullopt;
+    return m_sound ? m_sound->lastFinishedSound() : std::nullopt;
 }
 
 std::optional<QByteArray> CaptureCoordinator::videoFirstFramePNG(const QString& path, int maxPixel)

@@ -13,20 +13,18 @@
 //
 // Offered here: copy and save of a capture, scrolling capture where the application gives a session
 // to run it (ScrollCaptureStarting), pins of captures where it gives pins (CapturePinning), and
-// audio-only recording where it gives a recorder and its panel (AudioRecorder): the coordinator starts
-// and ends recordings, keeps the panel in step with the recorder, and hands each finished file to the
-// sink, whose delivery brings the audio card; screen recording where it gives a screen recorder
-// (ScreenRecorder): the coordinator's commands start, pause and stop it, its finished files go to the
-// sink and a pinned GIF to the pins. The two recorders are kept apart: neither starts while the other
-// records. Region translation where the application gives the translation cards and an engine check
-// (CaptureTranslation): the translate entry opens the overlay in translate mode and the picked region
-// opens a card; a screenshot card with text offers translate while an engine can be used. Without
-// them nothing offers translate, and the translate entry only says why.
+// screen recording where it gives a screen recorder (ScreenRecorder): the coordinator's commands open
+// recording sessions and pause and stop them, their finished files go to the sink and a pinned GIF
+// to the pins. A sound recorder of the program's own area joins it (ScreenRecordingActivity): the two
+// recorders are kept apart, neither starting while the other records, and the audio card of its
+// files gets their levels from it. Region translation where the application gives the translation
+// cards and an engine check (CaptureTranslation): the translate entry opens the overlay in translate
+// mode and the picked region opens a card; a screenshot card with text offers translate while an
+// engine can be used. Without them nothing offers translate, and the translate entry only says why.
 //
 // Main thread only; a picture is encoded, and the drop shadow drawn, on the background executor.
 
 #include "annotation/AnnotationAction.h"
-#include "capture/AudioRecorder.h"
 #include "capture/CaptureCardItems.h"
 #include "capture/CaptureDeletion.h"
 #include "capture/CaptureSessionDriver.h"
@@ -34,6 +32,7 @@
 #include "capture/RegionTextReader.h"
 #include "capture/ScreenRecorder.h"
 #include "capture/ScrollCaptureStarting.h"
+#include "capture/SoundRecording.h"
 #include "core/Lifetime.h"
 #include "core/Observers.h"
 #include "pin/CapturePinning.h"
@@ -68,7 +67,9 @@ class ScreenListing;
 class ScreenshotDiagnostics;
 class SettingsService;
 
-class CaptureCoordinator final : public CaptureCardRequests, public RegionScreenshotOutcomes {
+class CaptureCoordinator final : public CaptureCardRequests,
+                                 public RegionScreenshotOutcomes,
+                                 public ScreenRecordingActivity {
 public:
     // How long the short confirmations show.
     static constexpr double kToastSeconds = 1.6;
@@ -76,8 +77,6 @@ public:
     static constexpr double kTranslationUnavailableToastSeconds = 2.4;
     // The reason shown when this build has no translation at all.
     static constexpr auto kNoTranslationReasonKey = u"translate.unavailable.needsOS15";
-    // How long the reason a recording failed shows: long enough to read a sentence.
-    static constexpr double kAudioFailedToastSeconds = 2.4;
     // How many decorated screenshots keep their undecorated original for the cards.
     static constexpr std::size_t kMaxUndecoratedCaptures = 4;
 
@@ -123,10 +122,6 @@ public:
         // Opens the pins of the cards and of the overlay's pin; none: no card offers a pin, and an
         // overlay's pin keeps the capture in the history only.
         CapturePinning* pinning = nullptr;
-        // Records sound alone, and its floating panel: both or neither. None: audio recording is not
-        // in this build and nothing offers it.
-        AudioRecorder* audioRecorder = nullptr;
-        AudioRecordingDisplay* audioDisplay = nullptr;
         // Records the screen; none: screen recording is not in this build and nothing offers it.
         ScreenRecorder* screenRecorder = nullptr;
         // Region translation; none: translation is not offered.
@@ -187,45 +182,35 @@ public:
     void applyAnnotationResult(const AnnotationResult& result, const std::optional<QRectF>& pinFrame,
                                bool freshCapture, std::optional<double> captureScale);
 
-    // Audio-only recording; each does nothing without a recorder.
-    // Starts a recording with the settings of this moment and shows its panel, or ends the recording
-    // that runs or is paused, keeping its file (which reaches the sink once it is written).
-    void toggleAudioRecording();
-    // Pauses or resumes the recording; nothing while idle.
-    void toggleAudioRecordingPause();
-    // Asks whether to throw the recording away (pausing it meanwhile); on a yes it is discarded and
-    // the panel closes, on a no it resumes. Nothing while idle.
-    void discardAudioRecording();
-    // Idle without a recorder.
-    AudioRecorder::State audioRecordingState() const;
-
-    // Screen recording; each does nothing without a screen recorder.
-    // The one-button control: opens the selection overlay in record mode when idle (unless a sound
-    // recording exists), aborts a countdown, stops and delivers a recording; nothing while starting
-    // or stopping.
+    // Screen recording; each does nothing without a screen recorder. A recording is a capture
+    // session of kind recording, which the screen recorder runs from its arming on.
+    // The one-button control: opens a recording session, whose selection overlay opens in record
+    // mode (unless a sound recording exists; answered busy while another capture runs); aborts a
+    // countdown; stops and delivers a recording; nothing while starting or stopping. The region or
+    // window armed and started in the overlay goes to the recorder once the overlays are gone; a
+    // switch to another mode finishes as that mode's capture.
     void toggleRecording();
-    // Pauses or resumes an active screen recording.
+    // Pauses or resumes a running screen recording.
     void toggleRecordingPause();
-    // Records the whole display under the pointer with the stored format and pin option; nothing
-    // unless the screen recorder is idle.
+    // Opens a recording session of the whole display under the pointer, with the stored format and
+    // pin option; answered busy while another capture runs.
     void recordFullScreen();
-    // Opens the selection overlay in record mode (the screen recorder's target picker): the region or
-    // window armed and started there goes to `onStart` once the overlays are gone; a switch to
-    // another mode finishes as that mode's capture. Nothing while another capture runs.
-    void pickRecordingTarget(std::function<void(const ScreenRecorder::Pick& pick)> onStart);
-    // Idle without a screen recorder.
-    ScreenRecorder::State recordingState() const;
-    // The screen recorder is counting down, starting, recording or paused.
-    bool isRecording() const;
-    // The screen recorder is active or a sound recording exists (running or paused).
+    // The recording session's state; idle without one (and without a screen recorder).
+    CaptureSession::State recordingState() const;
+    // The screen recording is active or a sound recording exists (running or paused).
     bool isRecordingAnything() const;
+
+    // ScreenRecordingActivity
+    bool isRecording() const override;
+    Subscription addSoundRecording(SoundRecording& sound) override;
+    void soundRecordingChanged() override { recordingChanged.notify(); }
 
     // A recorder changed its state (the tray says whether a recording runs).
     Observers<> recordingChanged;
-    // A recorder's elapsed recorded seconds (the tray shows the clock of a screen recording).
+    // A screen recording's elapsed recorded seconds (the tray shows its clock).
     Observers<double> recordingTicked;
 
-    // The session captures run through; lasting captures (scrolling, recording) drive it too.
+    // The session every capture runs through: still, scrolling and recording.
     CaptureSessionDriver& session() { return m_session; }
 
     // Whether an image is small enough to be searched for text.
@@ -280,20 +265,49 @@ private:
     void pinCapture(const QByteArray& png, const QImage& picture, const std::optional<QRectF>& frame);
     void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
     void saveToFile(const QByteArray& png);
-    // The recorder's callbacks: the panel follows it, finished files go to the sink.
-    void relayAudioRecorder();
-    void audioRecordingFailed(const QString& description);
-    // The screen recorder's callbacks: state and clock to the application, files to the sink and
-    // the pins.
-    void relayScreenRecorder();
+    // A sound recording exists.
+    bool isRecordingSound() const;
+    // The recording session as the screen recorder steps it: each step through the capture
+    // session, the state and clock to the application, files to the sink and the pins.
+    class RecordingSteps final : public ScreenRecorder::Session {
+    public:
+        explicit RecordingSteps(CaptureCoordinator& coordinator) : m_coordinator(coordinator) {}
+
+        CaptureSession::State recordingState() const override;
+        bool countDown() override;
+        bool launch() override;
+        bool record() override;
+        bool pause() override;
+        bool resume() override;
+        bool stop() override;
+        bool complete() override;
+        bool cancel() override;
+        void ticked(double seconds) override;
+        void deliverFile(const QUrl& file) override;
+        void pinCapture(const QUrl& file, const QRectF& rect) override;
+
+    private:
+        // Steps the session; the application hears of every step asked.
+        bool step(bool (CaptureSessionDriver::*operation)());
+
+        CaptureCoordinator& m_coordinator;
+    };
+
+    // Runs the scrolling session over its picked target.
+    void runScrollSession(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // Opens the overlay of the recording session just started in record mode.
+    void pickRecordingTarget();
     // A finished recording opens as a pin over `frame` (global): a GIF as its picture, a movie as
     // a video pin that shows its first frame. The file is read on the background executor.
     void pinRecordedCapture(const QUrl& file, const QRectF& frame);
 
     Deps m_deps;
     CaptureSessionDriver m_session;
+    RecordingSteps m_recordingSteps{*this};
     CaptureCardItems m_cardItems;
     std::shared_ptr<CaptureCountdown> m_delayCountdown;
+    // The sound recorder kept apart from screen recordings, while it runs.
+    SoundRecording* m_sound = nullptr;
     // Oldest first.
     std::deque<UndecoratedCapture> m_undecoratedCaptures;
     bool m_started = false;

@@ -12,6 +12,18 @@ bool CaptureSession::isRunning() const
     }
 }
 
+bool CaptureSession::isRecording() const
+{
+    if (m_kind != Kind::recording) return false;
+    switch (m_state) {
+    case State::countingDown:
+    case State::starting:
+    case State::capturing:
+    case State::paused: return true;
+    default: return false;
+    }
+}
+
 CaptureSession::Step CaptureSession::moveTo(State state, Chrome chrome)
 {
     m_state = state;
@@ -70,8 +82,32 @@ CaptureSession::Step CaptureSession::endGrab()
 
 CaptureSession::Step CaptureSession::record()
 {
-    if (m_state != State::selecting || !isLasting() || m_grabbing) return {};
+    const bool picked =
+        m_kind == Kind::scrolling && (m_state == State::preparing || m_state == State::selecting);
+    const bool started = m_kind == Kind::recording && m_state == State::starting;
+    if (!picked && !started) return {};
+    m_grabbing = false;
     return moveTo(State::capturing, Chrome::show);
+}
+
+CaptureSession::Step CaptureSession::arm(State state)
+{
+    m_grabbing = false;
+    return moveTo(state, Chrome::show);
+}
+
+CaptureSession::Step CaptureSession::countDown()
+{
+    if (m_kind != Kind::recording || (m_state != State::preparing && m_state != State::selecting)) return {};
+    return arm(State::countingDown);
+}
+
+CaptureSession::Step CaptureSession::launch()
+{
+    if (m_kind != Kind::recording ||
+        (m_state != State::preparing && m_state != State::selecting && m_state != State::countingDown))
+        return {};
+    return arm(State::starting);
 }
 
 CaptureSession::Step CaptureSession::pause()
@@ -88,14 +124,17 @@ CaptureSession::Step CaptureSession::resume()
 
 CaptureSession::Step CaptureSession::finish()
 {
-    if (isLasting() || (m_state != State::selecting && m_state != State::capturing)) return {};
+    const bool still = !isLasting() && (m_state == State::selecting || m_state == State::capturing);
+    if (!still && !(isLasting() && m_state == State::selecting)) return {};
     m_grabbing = false;
     return moveTo(State::finishing, Chrome::show);
 }
 
 CaptureSession::Step CaptureSession::stop()
 {
-    if (!isLasting() || (m_state != State::capturing && m_state != State::paused)) return {};
+    const bool running = m_state == State::capturing || m_state == State::paused;
+    const bool starting = m_kind == Kind::recording && m_state == State::starting;
+    if (!isLasting() || (!running && !starting)) return {};
     m_grabbing = false;
     return moveTo(State::finishing, Chrome::show);
 }

@@ -37,9 +37,14 @@ bool CaptureSessionDriver::apply(const CaptureSession::Step& step)
 bool CaptureSessionDriver::start(CaptureSession::Kind kind, CaptureSession::Source source)
 {
     if (m_session.start(kind, source).taken) return true;
-    m_deps.diagnostics.write(QStringLiteral("capture refused: a session is running"));
-    m_deps.feedback.showToast(m_deps.texts.text(kBusyKey), kBusyToastSeconds);
+    answerBusy(QStringLiteral("capture"));
     return false;
+}
+
+void CaptureSessionDriver::answerBusy(const QString& what)
+{
+    m_deps.diagnostics.write(what + QStringLiteral(" refused: a session is running"));
+    m_deps.feedback.showToast(m_deps.texts.text(kBusyKey), kBusyToastSeconds);
 }
 
 bool CaptureSessionDriver::grab(std::function<void()> grab)
@@ -71,6 +76,16 @@ bool CaptureSessionDriver::grabbed()
 bool CaptureSessionDriver::record()
 {
     return take(&CaptureSession::record);
+}
+
+bool CaptureSessionDriver::countDown()
+{
+    return take(&CaptureSession::countDown);
+}
+
+bool CaptureSessionDriver::launch()
+{
+    return take(&CaptureSession::launch);
 }
 
 bool CaptureSessionDriver::pause()

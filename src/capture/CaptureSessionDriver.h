@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the capture session (CaptureSession) of the program: one at a time, with the program's own
-// chrome off the screen around every grab. The capture coordinator drives still captures through
-// it; scrolling capture and recording take the same steps for their lasting sessions.
+// chrome off the screen around every grab. The capture coordinator drives every capture through it:
+// still captures, scrolling captures and recordings.
 //
 // A start while a session runs is answered, never dropped: the user hears "busy" in a toast, the
 // capture log says so, and the caller gets false. A step that does not fit the session's state
@@ -12,6 +12,8 @@
 
 #include "capture/CaptureSession.h"
 #include "core/Lifetime.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -49,6 +51,8 @@ public:
 
     // Opens a session; while one runs, answers busy and returns false.
     bool start(CaptureSession::Kind kind, CaptureSession::Source source);
+    // The busy answer of a refused start, for a capture refused by what runs it.
+    void answerBusy(const QString& what);
     // Takes the chrome off the screen, then runs `grab`: before returning when none was on screen,
     // kChromeSettleSeconds later otherwise (never once the driver is gone). False, and `grab` never
     // runs, when the session cannot grab now.
@@ -56,6 +60,8 @@ public:
     // The grab has ended (a lasting capture's frame: its chrome comes back).
     bool grabbed();
     bool record();
+    bool countDown();
+    bool launch();
     bool pause();
     bool resume();
     bool finish();

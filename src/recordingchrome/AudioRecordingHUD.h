@@ -18,7 +18,7 @@
 //
 // Points are Qt's global coordinates (logical pixels, y down). Main thread.
 
-#include "capture/AudioRecorder.h"
+#include "audiorecording/AudioRecorder.h"
 #include "recordingchrome/AudioHUDModel.h"
 
 #include <QPoint>

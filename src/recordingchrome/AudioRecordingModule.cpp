@@ -37,22 +37,6 @@ AudioRecordingModule::AudioRecordingModule(Deps deps, AudioRecordingPlatform pla
         .settings = deps.settings,
         .discardAsker = *m_discardDialog,
     });
-    // The controller reports to whoever drives this module, as it reports them.
-    m_controller->onStateChange = [this](State state) {
-        if (onStateChange) onStateChange(state);
-    };
-    m_controller->onTick = [this](double seconds) {
-        if (onTick) onTick(seconds);
-    };
-    m_controller->onAudioLevel = [this](float level) {
-        if (onAudioLevel) onAudioLevel(level);
-    };
-    m_controller->onFinished = [this](const QUrl& file) {
-        if (onFinished) onFinished(file);
-    };
-    m_controller->onFailure = [this](const QString& description) {
-        if (onFailure) onFailure(description);
-    };
 }
 
 AudioRecordingModule::~AudioRecordingModule()
@@ -62,6 +46,11 @@ AudioRecordingModule::~AudioRecordingModule()
     m_controller.reset();
     m_hud.reset();
     m_discardDialog.reset();
+}
+
+void AudioRecordingModule::setListener(Listener* listener)
+{
+    m_controller->setListener(listener);
 }
 
 AudioRecorder::State AudioRecordingModule::state() const

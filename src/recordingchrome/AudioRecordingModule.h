@@ -3,20 +3,20 @@
 // Audio-only recording as the application runs it: the recorder (a fresh capture engine over the
 // desktop's sound sources for each recording, the finished file written through the audio media
 // module into the capture save folder), the question before a recording is thrown away, and the
-// recording's floating panel. The module is the recorder and the panel that screen capture's
-// coordinator drives (it relays to the parts it made), and it shares the desktop's sound sources,
+// recording's floating panel. The module is the recorder and the panel that screen capture's sound
+// recording session drives (it relays to the parts it made), and it shares the desktop's sound sources,
 // which screen recordings record too. It outlives the screen capture module.
 //
 // Registered only where the desktop offers audio recording (open()); elsewhere it is not offered
 // (no tray row, no shortcut). Everything is made with the module; nothing opens a sound device
 // before a recording starts: a missing microphone or sound server fails that recording, and the
-// coordinator says so.
+// session that drives it says so.
 //
 // Main thread.
 
 #include "audiorecording/AudioInputsAccess.h"
+#include "audiorecording/AudioRecorder.h"
 #include "audiorecording/AudioRecordingDesktop.h"
-#include "capture/AudioRecorder.h"
 #include "core/Module.h"
 
 #include <QString>
@@ -73,12 +73,13 @@ public:
     AudioRecordingModule(const AudioRecordingModule&) = delete;
     AudioRecordingModule& operator=(const AudioRecordingModule&) = delete;
 
-    // Module: everything is made with the module and goes with it; the coordinator drives it from
+    // Module: everything is made with the module and goes with it; screen capture drives it from
     // its own start.
     void start() override {}
     void stop() override {}
 
-    // AudioRecorder: the controller's, whose reports reach the callbacks set here.
+    // AudioRecorder: the controller's, whose reports reach the listener set here.
+    void setListener(Listener* listener) override;
     State state() const override;
     void startRecording() override;
     void stop(Ending ending) override;

@@ -46,62 +46,66 @@ RecordingController::~RecordingController()
     }
 }
 
-void RecordingController::setState(State state)
-{
-    m_state = state;
-    if (onStateChange) onStateChange();
-}
-
 double RecordingController::now() const
 {
     return m_deps.clock->now();
 }
 
-void RecordingController::toggle()
+CaptureSession::State RecordingController::state() const
 {
-    switch (m_state) {
-    case State::idle: beginInteractive(); return;
-    case State::countingDown: abortCountdown(); return;
-    case State::starting: return;
-    case State::recording:
-    case State::paused: stopAndDeliver(); return;
-    case State::stopping: return;
-    }
+    return m_capture ? m_capture->recordingState() : CaptureSession::State::idle;
 }
 
-void RecordingController::beginInteractive()
+bool RecordingController::take(Session& session, const std::optional<RecordingTarget>& target)
 {
-    // An X11 desktop asks no permission to read the screen: the overlay opens at once.
-    m_deps.picker.pickRecordingTarget(m_lifetime.bind([this](const Pick& pick) { startFromPicker(pick); }));
-}
-
-void RecordingController::startFromPicker(const Pick& pick)
-{
-    if (m_state != State::idle) {
+    if (m_capture || !target) {
         if (m_deps.camera) m_deps.camera->endArmedPreview(true);
-        return;
+        if (!m_capture) m_deps.feedback.beep();
+        session.cancel();
+        return false;
     }
+    m_capture = &session;
+    return true;
+}
+
+void RecordingController::arm(Session& session, const Pick& pick)
+{
     const std::optional<RecordingTarget> target =
         pick.windowID ? RecordingTarget::window(*pick.windowID, pick.screenRect, m_deps.displays)
                       : RecordingTarget::region(pick.screenRect, m_deps.displays);
-    if (!target) {
-        if (m_deps.camera) m_deps.camera->endArmedPreview(true);
-        m_deps.feedback.beep();
-        return;
-    }
+    if (!take(session, target)) return;
     arm(*target, pick.gif ? RecordingFormat::gif : RecordingFormat::mp4, pick.pinAfterGIF);
 }
 
-void RecordingController::beginFullScreen()
+void RecordingController::armFullScreen(Session& session)
 {
-    if (m_state != State::idle) return;
     const std::optional<RecordingTarget> target = RecordingTarget::displayUnderCursor(m_deps.displays);
-    if (!target) {
-        m_deps.feedback.beep();
-        return;
-    }
+    if (!take(session, target)) return;
     const RecordingSettings& settings = m_deps.settings.current<RecordingSettings>();
     arm(*target, RecordingFormats::loadPreferred(settings), settings.pinAfterGIF);
+}
+
+void RecordingController::release(Session& session)
+{
+    if (m_capture != &session) return;
+    m_capture = nullptr;
+    if (m_countdown) {
+        m_countdown->cancel();
+        m_countdown.reset();
+    }
+    teardownRecordingUI();
+    // A recording under way is thrown away with its engine, on the engine's queue.
+    if (m_engine) m_control.async([engine = std::exchange(m_engine, nullptr)] { engine->cancel(); });
+}
+
+void RecordingController::endSession(bool delivered)
+{
+    Session* session = std::exchange(m_capture, nullptr);
+    if (!session) return;
+    if (delivered)
+        session->complete();
+    else
+        session->cancel();
 }
 
 void RecordingController::arm(RecordingTarget target, RecordingFormat format, bool pinAfterGIF)
@@ -114,26 +118,30 @@ void RecordingController::arm(RecordingTarget target, RecordingFormat format, bo
     if (m_sessionSettings.scale == 1) target = target.overridingScale(1.0);
     m_sessionStopShortcut = m_deps.settings.current<HotkeySettings>().recording;
 
+    const bool counting = m_sessionSettings.countdown > 0;
+    if (!(counting ? m_capture->countDown() : m_capture->launch())) {
+        if (m_deps.camera) m_deps.camera->endArmedPreview(true);
+        m_capture = nullptr;
+        return;
+    }
     setUpCameraBubble(target.screenRect());
 
-    if (m_sessionSettings.countdown <= 0) {
+    if (!counting) {
         startEngine(target);
         return;
     }
-    setState(State::countingDown);
     m_chromeWindow = m_deps.windows.makeBorderWindow(target.screenRect());
     m_countdown = m_deps.windows.makeCountdown();
     const int seconds = int(std::max<std::int64_t>(1, m_sessionSettings.countdown));
     m_countdown->run(seconds, target.screenRect(), m_lifetime.bind([this, target] {
-        if (m_state != State::countingDown) return;
+        if (state() != CaptureSession::State::countingDown) return;
         m_countdown.reset();
-        startEngine(target);
+        if (m_capture->launch()) startEngine(target);
     }));
 }
 
 void RecordingController::startEngine(const RecordingTarget& target)
 {
-    setState(State::starting);
     m_sessionTarget = target;
 
     CaptureEngine::Settings settings;
@@ -170,12 +178,12 @@ void RecordingController::didStartEngine(std::uint64_t session, const RecordingT
     // Only the answer for the session still starting counts: a session stopped meanwhile is already
     // on its way to delivery (its stop runs after this start on the engine's queue), and its chrome
     // must not come back.
-    const bool current = session == m_session && m_state == State::starting;
+    const bool current = session == m_session && state() == CaptureSession::State::starting;
     if (!started) {
         TulvoLog::plain(QStringLiteral("[Tulvo] recording start failed: ") + started.error().description());
         if (!current) return;
         m_engine.reset();
-        setState(State::idle);
+        endSession(false);
         if (m_cameraController) {
             m_cameraController->hideBubble();
             m_cameraController = nullptr;
@@ -191,27 +199,26 @@ void RecordingController::didStartEngine(std::uint64_t session, const RecordingT
     }
     if (!current) return;
     m_recordingStartedAt = now();
-    setState(State::recording);
+    m_capture->record();
     presentRecordingUI(target.screenRect());
 }
 
 void RecordingController::togglePause()
 {
-    if (m_state == State::recording) {
+    const CaptureSession::State current = state();
+    if (current == CaptureSession::State::capturing && m_capture->pause()) {
         postToEngine([](ScreenRecordingEngine& engine) { engine.pause(); });
         m_pauseBegan = now();
-        setState(State::paused);
-    } else if (m_state == State::paused) {
+    } else if (current == CaptureSession::State::paused && m_capture->resume()) {
         postToEngine([](ScreenRecordingEngine& engine) { engine.resume(); });
         if (m_pauseBegan) {
             m_pausedAccumulated += now() - *m_pauseBegan;
             m_pauseBegan.reset();
         }
-        setState(State::recording);
     } else {
         return;
     }
-    const bool paused = m_state == State::paused;
+    const bool paused = state() == CaptureSession::State::paused;
     if (m_hudModel) m_hudModel->setPaused(paused);
     if (m_chromeWindow) m_chromeWindow->setPaused(paused);
     if (m_effectsController) m_effectsController->setPaused(paused);
@@ -239,11 +246,12 @@ void RecordingController::tick()
     scheduleTick();
     const double elapsed = currentElapsed();
     if (m_hudModel) m_hudModel->setElapsed(elapsed);
-    if (onTick) onTick(elapsed);
+    if (m_capture) m_capture->ticked(elapsed);
 }
 
 void RecordingController::abortCountdown()
 {
+    if (state() != CaptureSession::State::countingDown) return;
     if (m_countdown) {
         m_countdown->cancel();
         m_countdown.reset();
@@ -256,17 +264,20 @@ void RecordingController::abortCountdown()
         m_cameraController->hideBubble();
         m_cameraController = nullptr;
     }
-    setState(State::idle);
+    endSession(false);
 }
 
 void RecordingController::cancelRecording()
 {
-    if (!m_engine || (m_state != State::recording && m_state != State::paused)) return;
-    setState(State::stopping);
+    const CaptureSession::State current = state();
+    if (!m_engine ||
+        (current != CaptureSession::State::capturing && current != CaptureSession::State::paused))
+        return;
+    if (!m_capture->stop()) return;
     std::shared_ptr<ScreenRecordingEngine> engine = std::exchange(m_engine, nullptr);
     teardownRecordingUI();
     auto cancelled = m_lifetime.bind([this] {
-        if (m_state == State::stopping) setState(State::idle);
+        if (state() == CaptureSession::State::finishing) endSession(false);
     });
     m_control.async([engine, cancelled, mainQueue = m_deps.mainQueue] {
         engine->cancel();
@@ -276,15 +287,18 @@ void RecordingController::cancelRecording()
 
 void RecordingController::stopAndDeliver()
 {
-    if (!m_engine || (m_state != State::starting && m_state != State::recording && m_state != State::paused))
+    const CaptureSession::State current = state();
+    if (!m_engine ||
+        (current != CaptureSession::State::starting && current != CaptureSession::State::capturing &&
+         current != CaptureSession::State::paused))
         return;
-    setState(State::stopping);
+    if (!m_capture->stop()) return;
     std::shared_ptr<ScreenRecordingEngine> engine = std::exchange(m_engine, nullptr);
     DeliveryRequest request = deliveryRequest();
     m_deps.diagnostics.write(QStringLiteral("gifPin stop: sessionPinGIF=") +
                              TulvoLog::boolText(m_sessionPinGIF) + QStringLiteral(" target=") +
                              TulvoLog::boolText(m_sessionTarget.has_value()) +
-                             QStringLiteral(" onPinCapture=") + TulvoLog::boolText(bool(onPinCapture)));
+                             QStringLiteral(" onPinCapture=") + TulvoLog::boolText(m_capture != nullptr));
     teardownRecordingUI();
     deliver(std::move(engine), std::move(request));
 }

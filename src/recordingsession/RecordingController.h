@@ -1,11 +1,13 @@
 #pragma once
 
-// The one screen-recording session of the program (made once by the application): it arms a
-// recording of a region, a window or a whole display with its format and pin option, runs the
-// countdown, starts the engine, keeps the elapsed time with pauses left out, pauses and resumes,
-// cancels, stops, and delivers the finished movie as an MP4 or a GIF into the capture save folder.
-// While a recording runs it owns the session's chrome (border, heads-up display, camera bubble,
-// effects, live drawing), which it sets up, moves and takes down.
+// The program's one screen recorder (made once by the application): for the capture session the
+// coordinator hands it (ScreenRecorder), it arms a recording of a region, a window or a whole
+// display with its format and pin option, runs the countdown, starts the engine, keeps the elapsed
+// time with pauses left out, pauses and resumes, cancels, stops, and delivers the finished movie as
+// an MP4 or a GIF into the capture save folder. Where the recording stands is the capture session's
+// state, never one of its own: each step is asked of the session first. While a recording runs it
+// owns the recording's windows (border, heads-up display, camera bubble, effects, live drawing),
+// which it sets up, moves and takes down.
 //
 // Threads: every call and every callback on the main thread. The engine's blocking work (start,
 // stop, cancel) and its pause, resume and source moves run in posting order on one serial queue of
@@ -75,21 +77,6 @@ class ScreenshotDiagnostics;
 class SettingsService;
 class WindowListing;
 
-// Opens the selection overlay in record mode (the armed bar over the picked region or window).
-// `onStart` runs, on the main thread, when the user presses start on the armed bar, with what was
-// picked and chosen.
-class RecordingTargetPicker {
-public:
-    using OnStart = std::function<void(const ScreenRecorder::Pick& pick)>;
-    virtual ~RecordingTargetPicker() = default;
-    virtual void pickRecordingTarget(OnStart onStart) = 0;
-
-protected:
-    RecordingTargetPicker() = default;
-    RecordingTargetPicker(const RecordingTargetPicker&) = default;
-    RecordingTargetPicker& operator=(const RecordingTargetPicker&) = default;
-};
-
 class RecordingController final : public ScreenRecorder {
 public:
     struct Deps {
@@ -115,8 +102,6 @@ public:
         FileWorkspace& workspace;
         // Countdown, border, heads-up display and export progress windows.
         RecordingWindowFactory& windows;
-        // The selection overlay in record mode.
-        RecordingTargetPicker& picker;
         // Displays (targets, the display of a moved region) and the window list (followed windows).
         DisplayCapturing& displays;
         WindowListing& windowList;
@@ -151,36 +136,33 @@ public:
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
 
-    // ---- Session entry and state machine (RecordingController.cpp)
+    // ---- Session entry and steps (RecordingController.cpp)
 
-    // The callbacks (onStateChange, onTick, onPinCapture, onDeliverFile) are ScreenRecorder's.
-    State state() const override { return m_state; }
-    // Counting down, starting, recording or paused.
-    bool isRecording() const { return isActive(m_state); }
+    // The state of the recording under way: idle without one.
+    CaptureSession::State state() const;
 
-    // Idle: pick a target in the overlay; counting down: abort; recording or paused: stop and
-    // deliver; starting and stopping: nothing.
-    void toggle() override;
-    // Pauses a recording or resumes a paused one; nothing in any other state.
+    // ScreenRecorder. A recording is armed only without one under way (otherwise the armed camera
+    // preview is ended and the session is given up).
+    void arm(Session& session, const Pick& pick) override;
+    void armFullScreen(Session& session) override;
+    void abortCountdown() override;
+    void stop() override { stopAndDeliver(); }
     void togglePause() override;
-    // Records the whole display under the pointer with the stored format and pin option; only idle.
-    void beginFullScreen() override;
-    // Records the region, or the window, picked in the overlay; only idle (otherwise the armed camera
-    // preview is ended).
-    void startFromPicker(const Pick& pick) override;
+    void release(Session& session) override;
 
     // The recorded seconds with pauses left out; 0 before the engine has started.
     double currentElapsed() const;
 
 private:
-    // ---- Session entry and state machine (RecordingController.cpp)
-    void setState(State state);
-    void beginInteractive();
+    // ---- Session entry and steps (RecordingController.cpp)
+    // Takes `session` for a recording of `target`, unless one is under way.
+    bool take(Session& session, const std::optional<RecordingTarget>& target);
     void arm(RecordingTarget target, RecordingFormat format, bool pinAfterGIF);
+    // The recording is over: the session completes (delivered) or is given up, and is let go.
+    void endSession(bool delivered);
     void startEngine(const RecordingTarget& target);
     void didStartEngine(std::uint64_t session, const RecordingTarget& target,
                         const std::expected<void, RecordingError>& started);
-    void abortCountdown();
     void cancelRecording();
     // The entry of the stop: guards, state, what delivery needs, teardown, then the delivery.
     void stopAndDeliver();
@@ -208,7 +190,7 @@ private:
                         const DeliveryRequest& request);
     void didDeliver(const RecordingDeliveryOutcome& outcome, double duration, const DeliveryRequest& request,
                     const std::optional<QByteArray>& openedBookmark);
-    // Hands one delivered file on: onDeliverFile, the saved toast with the duration, the file manager.
+    // Hands one delivered file on: to the session, the saved toast with the duration, the file manager.
     void finalizeDelivery(const QString& file, double duration, bool mixFailed);
     void revealFile(const QString& file);
 
@@ -240,7 +222,8 @@ private:
 
     Deps m_deps;
 
-    State m_state = State::idle;
+    // The capture session of the recording under way; none between recordings.
+    Session* m_capture = nullptr;
     // The session's engine, from the engine start to the stop or cancel.
     std::shared_ptr<ScreenRecordingEngine> m_engine;
     std::shared_ptr<CaptureCountdown> m_countdown;

@@ -57,7 +57,7 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
         TulvoLog::plain(QStringLiteral("[Tulvo] recording finish failed: ") + movie.error().description());
         m_deps.feedback.beep();
         m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
-        setState(State::idle);
+        endSession(false);
         return;
     }
 
@@ -118,8 +118,8 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
             m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
                                      QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
                                      TulvoLog::boolText(request.pinRect.has_value()));
-        if (request.pinRect && onPinCapture)
-            onPinCapture(QUrl::fromLocalFile(outcome.file), *request.pinRect);
+        if (request.pinRect && m_capture)
+            m_capture->pinCapture(QUrl::fromLocalFile(outcome.file), *request.pinRect);
         break;
     case RecordingDeliveryOutcome::Result::keptMovieAfterFailedGIF:
         m_deps.feedback.beep();
@@ -130,14 +130,15 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
     case RecordingDeliveryOutcome::Result::failed:
         m_deps.feedback.beep();
         m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
-        break;
+        endSession(false);
+        return;
     }
-    setState(State::idle);
+    endSession(true);
 }
 
 void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed)
 {
-    if (onDeliverFile) onDeliverFile(QUrl::fromLocalFile(file));
+    if (m_capture) m_capture->deliverFile(QUrl::fromLocalFile(file));
     const QString saved = m_deps.texts.string(mixFailed ? QStringLiteral("record.toast.savedUnmixed")
                                                         : QStringLiteral("record.toast.saved"));
     m_deps.feedback.showToast(saved + QString::fromUtf16(kToastSeparator) +

@@ -2,6 +2,7 @@
 
 #include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationFileSaver.h"
+#include "audiorecording/AudioRecordingSession.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/CaptureChrome.h"
@@ -161,23 +162,6 @@ private:
     Lifetime m_lifetime; // last: ends first
 };
 
-// The screen recorder's target picker: the coordinator's overlay in record mode. The coordinator is
-// made after the recorder it drives, so it is looked up when a pick is asked for.
-class OverlayRecordingPicker final : public RecordingTargetPicker {
-public:
-    explicit OverlayRecordingPicker(const std::unique_ptr<CaptureCoordinator>& coordinator)
-        : m_coordinator(coordinator)
-    {
-    }
-    void pickRecordingTarget(OnStart onStart) override
-    {
-        if (m_coordinator) m_coordinator->pickRecordingTarget(std::move(onStart));
-    }
-
-private:
-    const std::unique_ptr<CaptureCoordinator>& m_coordinator;
-};
-
 } // namespace screen_capture_module_detail
 
 struct ScreenCaptureModule::Running {
@@ -209,11 +193,13 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
     std::shared_ptr<screen_capture_module_detail::ObstructionCaptureHost> host;
     std::vector<Subscription> chromeParts;
-    // The screen recording session, where one is given its parts; it picks its target through the
-    // coordinator's overlay, which is made after it.
-    std::unique_ptr<screen_capture_module_detail::OverlayRecordingPicker> recordingPicker;
+    // The screen recorder, where one is given its parts: it runs the recording sessions the
+    // coordinator (made after it) hands it.
     std::unique_ptr<RecordingController> recorder;
     std::unique_ptr<CaptureCoordinator> coordinator;
+    // Sound recording, where a recorder and its panel are given: kept apart from the coordinator's
+    // screen recordings.
+    std::unique_ptr<AudioRecordingSession> audio;
 };
 
 ScreenCaptureModule::ScreenCaptureModule(Deps deps) : m_deps(deps) {}
@@ -369,8 +355,6 @@ void ScreenCaptureModule::start()
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
     if (ScreenRecordingParts* recording = m_deps.screenRecording) {
-        running->recordingPicker =
-            std::make_unique<screen_capture_module_detail::OverlayRecordingPicker>(running->coordinator);
         running->recorder = std::make_unique<RecordingController>(RecordingController::Deps{
             .makeEngine = recording->makeEngine,
             .media = *recording->media,
@@ -384,7 +368,6 @@ void ScreenCaptureModule::start()
             .diagnostics = *diagnostics,
             .workspace = *m_deps.files,
             .windows = *recording->windows,
-            .picker = *running->recordingPicker,
             .displays = *running->platform.displays,
             .windowList = *running->platform.windows,
             .presentation = recording->presentation,
@@ -417,12 +400,19 @@ void ScreenCaptureModule::start()
                                          *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
         .scrollCapture = capturesScrolling() ? m_deps.scrollCapture : nullptr,
         .pinning = m_deps.pinning,
-        .audioRecorder = recordsAudio() ? m_deps.audioRecorder : nullptr,
-        .audioDisplay = recordsAudio() ? m_deps.audioDisplay : nullptr,
         .screenRecorder = running->recorder.get(),
         .translation = translation,
     });
     running->coordinator->start();
+    if (recordsAudio())
+        running->audio = std::make_unique<AudioRecordingSession>(AudioRecordingSession::Deps{
+            .recorder = *m_deps.audioRecorder,
+            .display = *m_deps.audioDisplay,
+            .screen = *running->coordinator,
+            .sink = *sink,
+            .feedback = *running->feedback,
+            .texts = texts,
+        });
     m_running = std::move(running);
 }
 
@@ -433,6 +423,11 @@ void ScreenCaptureModule::stop()
     m_running.reset();
     // It waits for the captures it is storing, whose reports then go nowhere.
     m_sink.reset();
+}
+
+AudioRecordingSession* ScreenCaptureModule::audioRecording() const
+{
+    return m_running ? m_running->audio.get() : nullptr;
 }
 
 CaptureCoordinator* ScreenCaptureModule::coordinator() const
@@ -505,12 +500,17 @@ void ScreenCaptureModule::captureScrolling(double extraDelay)
 
 void ScreenCaptureModule::toggleAudioRecording()
 {
-    if (CaptureCoordinator* coordinator = available()) coordinator->toggleAudioRecording();
+    if (AudioRecordingSession* audio = soundRecording()) audio->toggle();
 }
 
 void ScreenCaptureModule::toggleAudioRecordingPause()
 {
-    if (CaptureCoordinator* coordinator = available()) coordinator->toggleAudioRecordingPause();
+    if (AudioRecordingSession* audio = soundRecording()) audio->togglePause();
+}
+
+AudioRecordingSession* ScreenCaptureModule::soundRecording()
+{
+    return available() && m_running ? m_running->audio.get() : nullptr;
 }
 
 void ScreenCaptureModule::toggleRecording()

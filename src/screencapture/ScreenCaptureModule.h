@@ -11,7 +11,7 @@
 //
 // Main thread.
 
-#include "capture/AudioRecorder.h"
+#include "audiorecording/AudioRecorder.h"
 #include "capture/CaptureHost.h"
 #include "capture/CapturedImageDelivering.h"
 #include "capture/ImageAnnotating.h"
@@ -30,6 +30,7 @@
 namespace tulvo {
 
 class AnnotationEditorServices;
+class AudioRecordingSession;
 class BackgroundExecutor;
 class CaptureCardController;
 class CaptureChrome;
@@ -165,6 +166,8 @@ public:
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;
+    // The sound recording session: null like the coordinator, and without a recorder.
+    AudioRecordingSession* audioRecording() const;
     // Null before the sink is opened and after stop.
     ClipboardCaptureSink* captureSink() const { return m_sink.get(); }
     // The capture cards on screen; null like the coordinator.
@@ -176,6 +179,8 @@ private:
     struct Running;
     // The coordinator, or the toast that tells why there is none.
     CaptureCoordinator* available();
+    // The sound recording session, or the toast that tells why there is no coordinator.
+    AudioRecordingSession* soundRecording();
     // The capture shortcuts and the tray's capture rows.
     std::vector<Command> commands();
     // Whether the program reads text in images, so text capture is offered.

@@ -165,10 +165,10 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
 
     CaptureCoordinator& coordinator = *delegate->screenCapture()->coordinator();
     coordinator.recordFullScreen();
-    ASSERT_TRUE(driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::recording; }));
+    ASSERT_TRUE(driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
     EXPECT_EQ(recordingBadge(), u"GIF"_qs);
     coordinator.toggleRecording();
-    EXPECT_TRUE(driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
+    EXPECT_TRUE(driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::idle; }));
 }
 
 // The spotlight radius moved on the recording page reaches a running presentation at once: presentation

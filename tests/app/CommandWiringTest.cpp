@@ -15,6 +15,7 @@
 #include "annotation/AnnotationTool.h"
 #include "app/StatusMenu.h"
 #include "audiorecording/AudioRecordingController.h"
+#include "audiorecording/AudioRecordingSession.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/CommandRegistry.h"
@@ -680,18 +681,18 @@ protected:
     // ends it, and the panel and the row follow.
     static void togglesAnAudioRecording(CommandWiringTest& test, const Command& command)
     {
-        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        const AudioRecordingSession& audio = *test.delegate->screenCapture()->audioRecording();
         const AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
         const Command& row = *test.delegate->commands().find(tray_command::toggleAudioRecording);
         const LocalizationManager& texts = test.delegate->localization();
-        ASSERT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::idle);
+        ASSERT_EQ(audio.state(), AudioRecorder::State::idle);
         EXPECT_EQ(row.title(), texts.text(u"menu.recordAudio"_qs));
         test.trigger(command);
-        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
+        EXPECT_EQ(audio.state(), AudioRecorder::State::recording);
         EXPECT_TRUE(panel.isVisible());
         EXPECT_EQ(row.title(), texts.text(u"menu.recordAudioStop"_qs));
         test.trigger(command);
-        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::idle);
+        EXPECT_EQ(audio.state(), AudioRecorder::State::idle);
         EXPECT_FALSE(panel.isVisible());
         EXPECT_EQ(row.title(), texts.text(u"menu.recordAudio"_qs));
         // The fake desktop makes no audio file: the kept recording's end is told in a toast.
@@ -705,14 +706,14 @@ protected:
     // The running recording pauses, its panel with it, and resumes on the next press.
     static void pausesTheAudioRecording(CommandWiringTest& test, const Command& command)
     {
-        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        AudioRecordingSession& audio = *test.delegate->screenCapture()->audioRecording();
         AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
-        coordinator.toggleAudioRecording();
+        audio.toggle();
         test.trigger(command);
-        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::paused);
+        EXPECT_EQ(audio.state(), AudioRecorder::State::paused);
         EXPECT_TRUE(panel.model().isPaused());
         test.trigger(command);
-        EXPECT_EQ(coordinator.audioRecordingState(), AudioRecorder::State::recording);
+        EXPECT_EQ(audio.state(), AudioRecorder::State::recording);
         EXPECT_FALSE(panel.model().isPaused());
         test.delegate->audioRecording()->controller().stop(AudioRecorder::Ending::discard);
         EXPECT_FALSE(panel.isVisible());
@@ -725,7 +726,7 @@ protected:
         test.putAway(Surface::panel);
         CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
         const Command& row = *test.delegate->commands().find(tray_command::toggleRecording);
-        ASSERT_EQ(coordinator.recordingState(), ScreenRecorder::State::idle);
+        ASSERT_EQ(coordinator.recordingState(), CaptureSession::State::idle);
         EXPECT_EQ(row.title(), test.text("menu.record"));
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] {
@@ -739,11 +740,11 @@ protected:
         overlay.released(QPointF(50, 34), false);
         EXPECT_TRUE(overlay.keyPressed(Qt::Key_Return));
         ASSERT_TRUE(test.driveUntil(
-            [&] { return coordinator.recordingState() == ScreenRecorder::State::recording; }));
+            [&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
         EXPECT_EQ(row.title(), test.text("menu.recordStop"));
         test.trigger(command);
         ASSERT_TRUE(
-            test.driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
+            test.driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::idle; }));
         EXPECT_EQ(row.title(), test.text("menu.record"));
         restartCapture(test);
     }
@@ -754,14 +755,14 @@ protected:
         CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
         coordinator.recordFullScreen();
         ASSERT_TRUE(test.driveUntil(
-            [&] { return coordinator.recordingState() == ScreenRecorder::State::recording; }));
+            [&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
         test.trigger(command);
-        EXPECT_EQ(coordinator.recordingState(), ScreenRecorder::State::paused);
+        EXPECT_EQ(coordinator.recordingState(), CaptureSession::State::paused);
         test.trigger(command);
-        EXPECT_EQ(coordinator.recordingState(), ScreenRecorder::State::recording);
+        EXPECT_EQ(coordinator.recordingState(), CaptureSession::State::capturing);
         coordinator.toggleRecording();
         EXPECT_TRUE(
-            test.driveUntil([&] { return coordinator.recordingState() == ScreenRecorder::State::idle; }));
+            test.driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::idle; }));
     }
 
     // The overlay comes up in scrolling mode; the region picked in it is streamed, and what was

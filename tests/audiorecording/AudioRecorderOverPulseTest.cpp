@@ -75,8 +75,24 @@ TEST(AudioRecorderOverPulseTest, ThreeSecondsOfASineBecomeAnAudioFileBesideAnEar
             *rig.service,
             asker,
         });
-        controller.onFinished = [&](const QUrl& file) { finished = file; };
-        controller.onFailure = [&](const QString& description) { failure = description; };
+        // What the recorder reports: its file, or why there is none.
+        class Reports final : public AudioRecorder::Listener {
+        public:
+            Reports(std::optional<QUrl>& finished, std::optional<QString>& failure)
+                : m_finished(finished), m_failure(failure)
+            {
+            }
+            void recorderChanged(AudioRecorder::State) override {}
+            void recorderTicked(double) override {}
+            void recorderHeard(float) override {}
+            void recorderFinished(const QUrl& file) override { m_finished = file; }
+            void recorderFailed(const QString& description) override { m_failure = description; }
+
+        private:
+            std::optional<QUrl>& m_finished;
+            std::optional<QString>& m_failure;
+        } reports(finished, failure);
+        controller.setListener(&reports);
 
         rig.service->set(&AudioRecordingSettings::quality, AudioRecordingQuality::voice);
         controller.startRecording();

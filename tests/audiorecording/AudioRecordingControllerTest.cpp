@@ -3,6 +3,7 @@
 #include "audiorecording/AudioRecordingSettings.h"
 #include "recordingtargets/RecordingDestination.h"
 
+#include "fakes/FakeAudioRecorder.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -123,11 +124,7 @@ protected:
             *rig.service,
             asker,
         });
-        controller->onStateChange = [this](AudioRecorder::State state) { states.push_back(state); };
-        controller->onTick = [this](double seconds) { ticks.push_back(seconds); };
-        controller->onAudioLevel = [this](float level) { levels.push_back(level); };
-        controller->onFinished = [this](const QUrl& file) { finished.push_back(file); };
-        controller->onFailure = [this](const QString& description) { failures.push_back(description); };
+        controller->setListener(&reports);
     }
 
     // Runs the background work and then the main-thread hops it posted, until nothing is left.
@@ -167,11 +164,12 @@ protected:
 
     std::vector<std::shared_ptr<EngineLog>> engines;
     std::vector<Finalized> finalized;
-    std::vector<AudioRecorder::State> states;
-    std::vector<double> ticks;
-    std::vector<float> levels;
-    std::vector<QUrl> finished;
-    std::vector<QString> failures;
+    AudioRecorderReports reports;
+    std::vector<AudioRecorder::State>& states = reports.states;
+    std::vector<double>& ticks = reports.ticks;
+    std::vector<float>& levels = reports.levels;
+    std::vector<QUrl>& finished = reports.finished;
+    std::vector<QString>& failures = reports.failures;
     std::unique_ptr<AudioRecordingController> controller;
 };
 

@@ -8,10 +8,8 @@
 #include "capture/ScreenCaptureSettings.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
-#include "diagnostics/TulvoLog.h"
 #include "fakes/FakeAnnotationEditorOpening.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
-#include "fakes/FakeAudioRecorder.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeCaptureChrome.h"
 #include "fakes/FakeCaptureCountdowns.h"
@@ -138,11 +136,11 @@ protected:
     }
 
     // A coordinator with the given host, started.
-    std::unique_ptr<CaptureCoordinator>
-    make(std::weak_ptr<CaptureHost> withHost = {}, ScrollCaptureStarting* scrolling = nullptr,
-         AudioRecorder* audioRecorder = nullptr, AudioRecordingDisplay* audioDisplay = nullptr,
-         ScreenRecorder* screenRecorder = nullptr, CapturePinning* pinning = nullptr,
-         CaptureTranslation translation = {})
+    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {},
+                                             ScrollCaptureStarting* scrolling = nullptr,
+                                             ScreenRecorder* screenRecorder = nullptr,
+                                             CapturePinning* pinning = nullptr,
+                                             CaptureTranslation translation = {})
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink,
@@ -166,8 +164,6 @@ protected:
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer},
             scrolling,
             pinning,
-            audioRecorder,
-            audioDisplay,
             screenRecorder,
             std::move(translation)});
         made->start();
@@ -1249,6 +1245,23 @@ TEST_F(CaptureCoordinatorScrollTest, TheScrollingEntryOpensTheOverlayInScrolling
     sessions.requests[0].onResult(AnnotationResult::cancelled(), std::nullopt);
     EXPECT_FALSE(scrolling().session().session().isRunning());
     EXPECT_TRUE(scroller.starts.empty());
+
+    // The region picked in the overlay runs in the same scrolling session, the chrome back on screen.
+    scrolling().captureScrolling(0);
+    mainQueue->runPending();
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    const CaptureSession& session = scrolling().session().session();
+    EXPECT_EQ(session.kind(), CaptureSession::Kind::scrolling);
+    EXPECT_EQ(session.state(), CaptureSession::State::selecting);
+    sessions.outcomes->scrollRegionPicked(QRectF(5, 5, 50, 60), std::nullopt);
+    ASSERT_EQ(scroller.starts.size(), 1u);
+    EXPECT_EQ(scroller.starts[0].region, QRectF(5, 5, 50, 60));
+    EXPECT_EQ(session.state(), CaptureSession::State::capturing);
+    EXPECT_EQ(session.source(), CaptureSession::Source::region);
+    EXPECT_FALSE(session.isChromeHidden());
+    scroller.starts[0].onResult({std::nullopt, 2.0, true, std::nullopt});
+    mainQueue->runPending();
+    EXPECT_FALSE(session.isRunning());
 }
 
 TEST_F(CaptureCoordinatorScrollTest,
@@ -1273,223 +1286,7 @@ TEST_F(CaptureCoordinatorScrollTest, AnOutcomeArrivingAfterTheCoordinatorIsGoneD
     EXPECT_TRUE(feedback.toasts.empty());
 }
 
-// --- Audio-only recording ---
-
-class CaptureCoordinatorAudioTest : public CaptureCoordinatorTest {
-protected:
-    CaptureCoordinatorAudioTest()
-    {
-        TulvoLog::setSink([this](const QString& line) { logged.push_back(line); });
-    }
-    ~CaptureCoordinatorAudioTest() override
-    {
-        coordinator.reset();
-        TulvoLog::setSink({});
-    }
-    CaptureCoordinator& recording()
-    {
-        if (!coordinator) {
-            coordinator = make({}, nullptr, &recorder, &display);
-            stateChangesHeard = coordinator->recordingChanged.subscribe([this] { ++stateChanges; });
-        }
-        return *coordinator;
-    }
-
-    FakeAudioRecorder recorder;
-    FakeAudioRecordingDisplay display;
-    std::vector<QString> logged;
-    int stateChanges = 0;
-    Subscription stateChangesHeard;
-};
-
-using AudioState = AudioRecorder::State;
-using Ending = AudioRecorder::Ending;
-
-TEST_F(CaptureCoordinatorAudioTest, TheToggleStartsWithThePanelThenEndsKeepingTheFileAndClosesIt)
-{
-    recording().toggleAudioRecording();
-    EXPECT_EQ(recorder.state(), AudioState::recording);
-    EXPECT_EQ(display.shows, 1);
-    EXPECT_TRUE(display.visible);
-    EXPECT_TRUE(recording().isRecordingAnything());
-    EXPECT_EQ(stateChanges, 1);
-
-    recording().toggleAudioRecording();
-    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
-    EXPECT_FALSE(display.visible);
-    EXPECT_FALSE(recording().isRecordingAnything());
-    EXPECT_EQ(stateChanges, 2);
-    EXPECT_EQ(recorder.starts, 1);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, ThePanelsButtonsPauseStopAndAskToDiscard)
-{
-    recording().toggleAudioRecording();
-    display.onPause();
-    EXPECT_EQ(recorder.state(), AudioState::paused);
-    EXPECT_TRUE(display.paused);
-    display.onPause();
-    EXPECT_EQ(recorder.state(), AudioState::recording);
-    EXPECT_FALSE(display.paused);
-
-    display.onDiscard();
-    EXPECT_EQ(recorder.questions.size(), 1u);
-    EXPECT_EQ(recorder.state(), AudioState::paused);
-
-    recorder.answer(false);
-    display.onStop();
-    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
-    EXPECT_FALSE(display.visible);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, WhilePausedTheToggleFinishesAndKeepsTheFile)
-{
-    recording().toggleAudioRecording();
-    recording().toggleAudioRecordingPause();
-    EXPECT_EQ(recording().audioRecordingState(), AudioState::paused);
-    EXPECT_TRUE(recording().isRecordingAnything());
-    recording().toggleAudioRecording();
-    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
-    EXPECT_EQ(recorder.starts, 1);
-    EXPECT_FALSE(display.visible);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, WhileIdlePauseAndDiscardDoNothingAndShowNothing)
-{
-    recording().toggleAudioRecordingPause();
-    recording().discardAudioRecording();
-    EXPECT_EQ(recorder.pauseToggles, 0);
-    EXPECT_TRUE(recorder.questions.empty());
-    EXPECT_EQ(display.shows, 0);
-    EXPECT_TRUE(display.pausedHistory.empty());
-    EXPECT_EQ(stateChanges, 0);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, ADiscardPausesWhileAskingThenFollowsTheAnswer)
-{
-    struct Case {
-        const char* name;
-        bool pausedBefore;
-        bool discard;
-        AudioState after;
-        bool panelVisible;
-    };
-    const Case cases[] = {
-        {"running, confirmed", false, true, AudioState::idle, false},
-        {"running, declined", false, false, AudioState::recording, true},
-        // A recording the user had paused resumes too when the discard is declined.
-        {"paused, declined", true, false, AudioState::recording, true},
-        {"paused, confirmed", true, true, AudioState::idle, false},
-    };
-    for (const Case& example : cases) {
-        SCOPED_TRACE(example.name);
-        recorder.setState(AudioState::idle);
-        display = FakeAudioRecordingDisplay();
-        recorder.stops.clear();
-        recording().toggleAudioRecording();
-        if (example.pausedBefore) recording().toggleAudioRecordingPause();
-
-        recording().discardAudioRecording();
-        ASSERT_EQ(recorder.questions.size(), 1u);
-        EXPECT_EQ(recorder.state(), AudioState::paused);
-        EXPECT_TRUE(display.paused);
-        EXPECT_TRUE(display.visible);
-
-        recorder.answer(example.discard);
-        EXPECT_EQ(recorder.state(), example.after);
-        EXPECT_EQ(display.visible, example.panelVisible);
-        EXPECT_EQ(display.paused, false);
-        EXPECT_EQ(recorder.stops,
-                  example.discard ? std::vector<Ending>{Ending::discard} : std::vector<Ending>{});
-    }
-}
-
-TEST_F(CaptureCoordinatorAudioTest, TheRecordersReportsReachThePanelAndTheApplication)
-{
-    recording().toggleAudioRecording();
-    recorder.onTick(2.0);
-    recorder.onAudioLevel(0.4f);
-    EXPECT_EQ(display.elapsed, 2.0);
-    EXPECT_FLOAT_EQ(display.level, 0.4f);
-
-    // The recorder pausing by itself (the discard question, a pause key) shows on the panel.
-    recorder.setState(AudioState::paused);
-    EXPECT_TRUE(display.paused);
-    // A recording that ends by itself (its length limit) closes the panel.
-    recorder.setState(AudioState::idle);
-    EXPECT_FALSE(display.visible);
-    EXPECT_EQ(stateChanges, 3);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, AFinishedFileGoesToTheSinkAndItsCardShowsTheRecordedLevels)
-{
-    recording().toggleAudioRecording();
-    recording().toggleAudioRecording();
-    const QUrl file =
-        QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Audio 2026-12-17 at 23.59.00.m4a")));
-    recorder.lastFinishedValue = CaptureCardFinishedAudio{file, {0.1f, 0.9f}, 3.2};
-    recorder.onFinished(file);
-    ASSERT_EQ(sink.media, std::vector<QUrl>{file});
-
-    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{file}, file, false, std::nullopt});
-    ASSERT_FALSE(desktop->windows.empty());
-    const CaptureCardItem& card = desktop->windows.back()->host->item;
-    EXPECT_EQ(card.kind, CaptureCardItem::Kind::audio);
-    EXPECT_EQ(card.waveform, (std::vector<float>{0.1f, 0.9f}));
-    EXPECT_EQ(card.duration, 3.2);
-    // Another file's card has no levels of the last recording.
-    const QUrl other = QUrl::fromLocalFile(folder.filePath(QStringLiteral("other.m4a")));
-    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{other}, other, false, std::nullopt});
-    EXPECT_TRUE(desktop->windows.back()->host->item.waveform.empty());
-}
-
-TEST_F(CaptureCoordinatorAudioTest, AFailureIsLoggedClosesThePanelAndSaysSo)
-{
-    recording().toggleAudioRecording();
-    recorder.onFailure(QStringLiteral("No audio was captured"));
-    EXPECT_EQ(logged,
-              std::vector<QString>{QStringLiteral("[Tulvo] audio recording failed: No audio was captured")});
-    EXPECT_FALSE(display.visible);
-    ASSERT_EQ(feedback.toasts.size(), 1u);
-    EXPECT_EQ(feedback.toasts[0].text, text("audio.recordingFailed"));
-}
-
-TEST_F(CaptureCoordinatorAudioTest, AStartThatFailsBeforeReturningShowsNoPanel)
-{
-    recorder.failStartAtOnce = QStringLiteral("No audio was captured");
-    recording().toggleAudioRecording();
-    EXPECT_EQ(display.shows, 0);
-    EXPECT_EQ(logged.size(), 1u);
-    EXPECT_EQ(feedback.toasts.size(), 1u);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, WithoutARecorderEveryOperationIsIdleAndTheCardHasNoLevels)
-{
-    coordinate().toggleAudioRecording();
-    coordinate().toggleAudioRecordingPause();
-    coordinate().discardAudioRecording();
-    EXPECT_EQ(coordinate().audioRecordingState(), AudioState::idle);
-    EXPECT_FALSE(coordinate().isRecordingAnything());
-    EXPECT_FALSE(coordinate().lastFinishedAudio());
-    EXPECT_EQ(recorder.starts, 0);
-    EXPECT_FALSE(recorder.onStateChange);
-}
-
-TEST_F(CaptureCoordinatorAudioTest, OnceTheCoordinatorIsGoneTheRecorderTellsNobodyAndThePanelCloses)
-{
-    recording().toggleAudioRecording();
-    const std::function<void()> stopButton = display.onStop;
-    coordinator.reset();
-    EXPECT_FALSE(display.visible);
-    EXPECT_FALSE(recorder.onStateChange);
-    EXPECT_FALSE(recorder.onFinished);
-    EXPECT_FALSE(recorder.onFailure);
-    // A button pressed on the way out reaches nothing.
-    stopButton();
-    EXPECT_TRUE(recorder.stops.empty());
-}
-
-// --- Screen recording ---
+// --- Screen recording, kept apart from sound recording ---
 
 class KeptPins final : public CapturePinning {
 public:
@@ -1498,17 +1295,41 @@ public:
     std::vector<CaptureCardPin> pins;
 };
 
-class CaptureCoordinatorScreenRecordingTest : public CaptureCoordinatorAudioTest {
+// The sound recorder as the coordinator sees it.
+class SoundRecorderSide final : public SoundRecording {
+public:
+    bool isRecordingSound() const override { return recording; }
+    std::optional<CaptureCardFinishedAudio> lastFinishedSound() const override { return finished; }
+
+    bool recording = false;
+    std::optional<CaptureCardFinishedAudio> finished;
+};
+
+class CaptureCoordinatorScreenRecordingTest : public CaptureCoordinatorTest {
 protected:
+    ~CaptureCoordinatorScreenRecordingTest() override
+    {
+        soundJoined = Subscription();
+        coordinator.reset();
+    }
     CaptureCoordinator& both()
     {
         if (!coordinator) {
-            coordinator = make({}, nullptr, &recorder, &display, &screen, &pins);
+            coordinator = make({}, nullptr, &screen, &pins);
+            soundJoined = coordinator->addSoundRecording(sound);
             stateChangesHeard = coordinator->recordingChanged.subscribe([this] { ++stateChanges; });
             ticksHeard =
                 coordinator->recordingTicked.subscribe([this](double seconds) { ticks.push_back(seconds); });
         }
         return *coordinator;
+    }
+    // A recording session of the whole display, handed to the recorder and stepped to `state`.
+    void recordingIn(CaptureSession::State state)
+    {
+        both().recordFullScreen();
+        ASSERT_NE(screen.session, nullptr);
+        screen.run(state);
+        ASSERT_EQ(both().recordingState(), state);
     }
     // Brings the pin's file work back from the background.
     void finishPinning()
@@ -1527,123 +1348,201 @@ protected:
 
     FakeScreenRecorder screen;
     KeptPins pins;
+    SoundRecorderSide sound;
+    Subscription soundJoined;
+    int stateChanges = 0;
+    Subscription stateChangesHeard;
     std::vector<double> ticks;
     Subscription ticksHeard;
 };
 
-using ScreenState = ScreenRecorder::State;
+using ScreenState = CaptureSession::State;
 
 struct RecordToggleCase {
     const char* name;
+    // Where the recording stands; idle: none runs.
     ScreenState screen;
-    // Whether a sound recording runs (paused counts as running).
-    std::optional<AudioState> audio;
-    // Whether the screen recorder's toggle is reached.
-    bool toggled;
+    bool soundRecords;
+    // What the record command reached.
+    enum class Reached { nothing, overlay, abort, stop } reached;
 };
 
 class CaptureCoordinatorRecordToggleTest : public CaptureCoordinatorScreenRecordingTest,
                                            public ::testing::WithParamInterface<RecordToggleCase> {};
 
-TEST_P(CaptureCoordinatorRecordToggleTest, TheRecordCommandKeepsTheTwoRecordersApart)
+TEST_P(CaptureCoordinatorRecordToggleTest, TheRecordCommandFollowsTheSessionAndKeepsTheTwoRecordersApart)
 {
+    using Reached = RecordToggleCase::Reached;
     const RecordToggleCase& c = GetParam();
-    both();
-    if (c.audio) {
-        recorder.setState(*c.audio);
-    }
-    screen.setState(c.screen);
+    if (c.screen != ScreenState::idle) recordingIn(c.screen);
+    sound.recording = c.soundRecords;
+    const std::size_t requestsBefore = sessions.requests.size();
+
     both().toggleRecording();
-    EXPECT_EQ(screen.toggles, c.toggled ? 1 : 0);
+    mainQueue->runPending();
+
+    const bool overlay = sessions.requests.size() > requestsBefore;
+    EXPECT_EQ(overlay, c.reached == Reached::overlay);
+    if (overlay) {
+        EXPECT_EQ(sessions.requests.back().kind, Kind::captureRecord);
+        EXPECT_EQ(both().session().session().kind(), CaptureSession::Kind::recording);
+        EXPECT_EQ(both().session().session().state(), CaptureSession::State::selecting);
+    }
+    EXPECT_EQ(screen.aborts, c.reached == Reached::abort ? 1 : 0);
+    EXPECT_EQ(screen.stops, c.reached == Reached::stop ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureCoordinatorRecordToggleTest,
     ::testing::Values(
-        RecordToggleCase{"idleAlone", ScreenState::idle, std::nullopt, true},
-        RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, AudioState::recording, false},
-        RecordToggleCase{"idleWhileSoundIsPaused", ScreenState::idle, AudioState::paused, false},
-        RecordToggleCase{"stoppingWhileSoundRecords", ScreenState::stopping, AudioState::recording, false},
-        RecordToggleCase{"countingDownAlone", ScreenState::countingDown, std::nullopt, true},
-        RecordToggleCase{"recordingWhileSoundRecords", ScreenState::recording, AudioState::recording, true},
-        RecordToggleCase{"pausedAlone", ScreenState::paused, std::nullopt, true}),
+        RecordToggleCase{"idleAlone", ScreenState::idle, false, RecordToggleCase::Reached::overlay},
+        RecordToggleCase{"idleWhileSoundRecords", ScreenState::idle, true,
+                         RecordToggleCase::Reached::nothing},
+        RecordToggleCase{"countingDownAlone", ScreenState::countingDown, false,
+                         RecordToggleCase::Reached::abort},
+        RecordToggleCase{"startingAlone", ScreenState::starting, false, RecordToggleCase::Reached::nothing},
+        RecordToggleCase{"recordingWhileSoundRecords", ScreenState::capturing, true,
+                         RecordToggleCase::Reached::stop},
+        RecordToggleCase{"pausedAlone", ScreenState::paused, false, RecordToggleCase::Reached::stop},
+        RecordToggleCase{"stoppingAlone", ScreenState::finishing, false, RecordToggleCase::Reached::nothing}),
     [](const ::testing::TestParamInfo<RecordToggleCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CaptureCoordinatorScreenRecordingTest, PauseReachesOnlyAnActiveRecorderAndFullScreenOnlyAnIdleOne)
+TEST_F(CaptureCoordinatorScreenRecordingTest, TheRecordingIsOneCaptureSessionFromTheOverlaysPickToItsEnd)
 {
-    both();
-    for (ScreenState state : {ScreenState::idle, ScreenState::stopping}) {
-        screen.setState(state);
-        both().toggleRecordingPause();
-    }
-    EXPECT_EQ(screen.pauseToggles, 0);
-    for (ScreenState state : {ScreenState::countingDown, ScreenState::starting, ScreenState::recording}) {
-        screen.setState(state);
-        both().toggleRecordingPause();
-    }
-    EXPECT_EQ(screen.pauseToggles, 3);
+    both().toggleRecording();
+    // The overlay's grab hides the chrome as any capture's does.
+    mainQueue->runPending();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_TRUE(both().session().session().isChromeHidden());
+    EXPECT_FALSE(both().isRecording()) << "picking is not recording yet";
 
-    for (ScreenState state : {ScreenState::countingDown, ScreenState::recording, ScreenState::stopping}) {
-        screen.setState(state);
-        both().recordFullScreen();
-    }
+    const ScreenRecorder::Pick pick{QRectF(10, 20, 300, 200), 7u, true, true};
+    ASSERT_TRUE(sessions.requests[0].onRecordStart);
+    sessions.requests[0].onRecordStart(pick);
+    EXPECT_EQ(screen.picks, std::vector<ScreenRecorder::Pick>{pick});
+
+    // The recorder steps the same session: the chrome is back once the target is armed.
+    const int before = stateChanges;
+    screen.run(ScreenState::paused);
+    EXPECT_FALSE(both().session().session().isChromeHidden());
+    EXPECT_TRUE(both().isRecording());
+    EXPECT_TRUE(both().isRecordingAnything());
+    EXPECT_EQ(both().recordingState(), ScreenState::paused);
+    EXPECT_EQ(stateChanges, before + 4) << "each step is told to the application";
+
+    // Any capture asked for meanwhile is answered busy by the session.
+    both().captureRegion(0);
+    both().recordFullScreen();
+    EXPECT_EQ(feedback.toasts.size(), 2u);
     EXPECT_EQ(screen.fullScreenStarts, 0);
-    // A sound recording does not keep a full-screen recording from arming.
-    recorder.setState(AudioState::recording);
-    screen.setState(ScreenState::idle);
+
+    ASSERT_TRUE(screen.session->stop());
+    ASSERT_TRUE(screen.session->complete());
+    EXPECT_EQ(both().recordingState(), ScreenState::idle);
+    EXPECT_FALSE(both().isRecording());
+    // A step that does not fit the session changes nothing.
+    EXPECT_FALSE(screen.session->record());
     both().recordFullScreen();
     EXPECT_EQ(screen.fullScreenStarts, 1);
 }
 
-TEST_F(CaptureCoordinatorScreenRecordingTest, NoSoundRecordingStartsWhileTheScreenIsRecordedButOneRunningEnds)
+TEST_F(CaptureCoordinatorScreenRecordingTest, ACancelledRecordOverlayEndsTheSessionAndArmsNothing)
 {
-    both();
-    screen.setState(ScreenState::countingDown);
-    both().toggleAudioRecording();
-    EXPECT_EQ(recorder.starts, 0);
-    EXPECT_EQ(recorder.state(), AudioState::idle);
-
-    recorder.setState(AudioState::recording);
-    both().toggleAudioRecording();
-    EXPECT_EQ(recorder.state(), AudioState::idle);
-    EXPECT_EQ(recorder.stops, std::vector<Ending>{Ending::keep});
+    both().toggleRecording();
+    mainQueue->runPending();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    ASSERT_TRUE(sessions.requests[0].onResult);
+    sessions.requests[0].onResult(AnnotationResult::cancelled(), std::nullopt);
+    EXPECT_FALSE(both().session().session().isRunning());
+    EXPECT_FALSE(both().session().session().isChromeHidden());
+    EXPECT_TRUE(screen.picks.empty());
+    EXPECT_EQ(both().recordingState(), ScreenState::idle);
 }
 
-TEST_F(CaptureCoordinatorScreenRecordingTest, StateClockAndFilesOfTheScreenRecorderAreRelayed)
+TEST_F(CaptureCoordinatorScreenRecordingTest,
+       PauseReachesOnlyAnActiveRecordingAndFullScreenOnlyAnIdleCoordinator)
 {
-    both();
-    EXPECT_FALSE(both().isRecordingAnything());
-    const int before = stateChanges;
-    screen.setState(ScreenState::recording);
-    EXPECT_EQ(stateChanges, before + 1);
-    EXPECT_TRUE(both().isRecording());
-    EXPECT_TRUE(both().isRecordingAnything());
-    EXPECT_EQ(both().recordingState(), ScreenState::recording);
+    both().toggleRecordingPause();
+    EXPECT_EQ(screen.pauseToggles, 0);
+    for (ScreenState state : {ScreenState::countingDown, ScreenState::starting, ScreenState::capturing}) {
+        recordingIn(state);
+        both().toggleRecordingPause();
+        screen.session->cancel();
+    }
+    EXPECT_EQ(screen.pauseToggles, 3);
+    recordingIn(ScreenState::finishing);
+    both().toggleRecordingPause();
+    EXPECT_EQ(screen.pauseToggles, 3);
+    screen.session->complete();
 
-    ASSERT_TRUE(screen.onTick);
-    screen.onTick(2.5);
+    // A sound recording does not keep a full-screen recording from arming.
+    sound.recording = true;
+    const int starts = screen.fullScreenStarts;
+    both().recordFullScreen();
+    EXPECT_EQ(screen.fullScreenStarts, starts + 1);
+    EXPECT_EQ(both().session().session().source(), CaptureSession::Source::display);
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest,
+       ClockAndFilesOfTheScreenRecorderAreRelayedUntilTheCoordinatorGoes)
+{
+    recordingIn(ScreenState::capturing);
+    screen.session->ticked(2.5);
     EXPECT_EQ(ticks, std::vector<double>{2.5});
 
     const QUrl movie = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Recording.mp4")));
-    ASSERT_TRUE(screen.onDeliverFile);
-    screen.onDeliverFile(movie);
+    screen.session->deliverFile(movie);
     EXPECT_EQ(sink.media, std::vector<QUrl>{movie});
 
-    // Gone, the coordinator takes its callbacks back: the recorder outlives it.
+    // Gone, the coordinator takes its session back: the recorder outlives it.
+    soundJoined = Subscription();
     coordinator.reset();
-    EXPECT_FALSE(screen.onStateChange);
-    EXPECT_FALSE(screen.onTick);
-    EXPECT_FALSE(screen.onPinCapture);
-    EXPECT_FALSE(screen.onDeliverFile);
+    EXPECT_EQ(screen.releases, 1);
+    EXPECT_EQ(screen.session, nullptr);
 }
 
 TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingStartedInAnOverlayOfAnotherModeReachesTheRecorder)
 {
     both();
     ASSERT_EQ(sessions.outcomes, coordinator.get());
+    both().captureRegion(0);
+    mainQueue->runPending();
     const ScreenRecorder::Pick pick{QRectF(10, 20, 300, 200), 7u, false, false};
     sessions.outcomes->recordRegionPicked(pick);
     EXPECT_EQ(screen.picks, std::vector<ScreenRecorder::Pick>{pick});
+    // The still session gave way to a recording session of the picked window.
+    EXPECT_EQ(both().session().session().kind(), CaptureSession::Kind::recording);
+    EXPECT_EQ(both().session().session().source(), CaptureSession::Source::window);
+    EXPECT_EQ(both().session().session().state(), CaptureSession::State::preparing);
+    EXPECT_TRUE(screen.session->launch());
+}
+
+TEST_F(CaptureCoordinatorScreenRecordingTest, AnAudioCardShowsTheLevelsOfTheSoundRecordersLastFile)
+{
+    both();
+    EXPECT_FALSE(both().lastFinishedAudio());
+    EXPECT_FALSE(both().isRecordingAnything());
+    const QUrl file =
+        QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Audio 2026-12-17 at 23.59.00.m4a")));
+    sound.finished = CaptureCardFinishedAudio{file, {0.1f, 0.9f}, 3.2};
+    sound.recording = true;
+    EXPECT_TRUE(both().isRecordingAnything());
+
+    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{file}, file, false, std::nullopt});
+    ASSERT_FALSE(desktop->windows.empty());
+    const CaptureCardItem& card = desktop->windows.back()->host->item;
+    EXPECT_EQ(card.kind, CaptureCardItem::Kind::audio);
+    EXPECT_EQ(card.waveform, (std::vector<float>{0.1f, 0.9f}));
+    EXPECT_EQ(card.duration, 3.2);
+    // Another file's card has no levels of the last recording.
+    const QUrl other = QUrl::fromLocalFile(folder.filePath(QStringLiteral("other.m4a")));
+    sink.onDelivered(CaptureDelivery{CaptureDelivery::Media{other}, other, false, std::nullopt});
+    EXPECT_TRUE(desktop->windows.back()->host->item.waveform.empty());
+
+    // Once the sound recorder has gone, nothing is asked of it.
+    soundJoined = Subscription();
+    EXPECT_FALSE(both().lastFinishedAudio());
+    EXPECT_FALSE(both().isRecordingAnything());
 }
 
 TEST_F(CaptureCoordinatorScreenRecordingTest, APinnedGIFOpensOverItsRegionOnceReadInTheBackground)
@@ -1654,8 +1553,8 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, APinnedGIFOpensOverItsRegionOnceRe
         QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000"
                             "010001000002024401003b");
     const QString path = writeFile(QStringLiteral("Tulvo Recording.gif"), gif);
-    ASSERT_TRUE(screen.onPinCapture);
-    screen.onPinCapture(QUrl::fromLocalFile(path), QRectF(100, 20.5, 300, 200));
+    recordingIn(ScreenState::finishing);
+    screen.session->pinCapture(QUrl::fromLocalFile(path), QRectF(100, 20.5, 300, 200));
     EXPECT_TRUE(pins.pins.empty());
     finishPinning();
 
@@ -1681,9 +1580,10 @@ TEST_F(CaptureCoordinatorScreenRecordingTest, ARecordingThatCannotBeReadOpensNoP
 {
     both();
     const QString broken = writeFile(QStringLiteral("broken.gif"), QByteArray("not a picture"));
-    screen.onPinCapture(QUrl::fromLocalFile(broken), QRectF(0, 0, 10, 10));
-    screen.onPinCapture(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.mp4"))),
-                        QRectF(0, 0, 10, 10));
+    recordingIn(ScreenState::finishing);
+    screen.session->pinCapture(QUrl::fromLocalFile(broken), QRectF(0, 0, 10, 10));
+    screen.session->pinCapture(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.mp4"))),
+                               QRectF(0, 0, 10, 10));
     finishPinning();
     EXPECT_TRUE(pins.pins.empty());
     const std::vector<QString> lines = logLines();
@@ -1699,7 +1599,7 @@ protected:
     void makeTranslating(std::weak_ptr<CaptureHost> host = {})
     {
         coordinator = make(
-            std::move(host), nullptr, nullptr, nullptr, nullptr, nullptr,
+            std::move(host), nullptr, nullptr, nullptr,
             CaptureTranslation{.cards = &translationCards,
                                .availability = &availability,
                                .editor = &translatingEditor,

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(CaptureSessionDriverTest, ALastingSessionHidesItsChromeAroundEachFrameAndAnswersBusyWhileItRuns)
 {
-    ASSERT_TRUE(driver->start(Kind::recording, Source::region));
+    ASSERT_TRUE(driver->start(Kind::scrolling, Source::region));
     // The picture the user selects in: the chrome leaves first and the grab waits for it to be gone.
     ASSERT_TRUE(driver->grab(grabbing("selection")));
     EXPECT_EQ(log, (Log{"hide card", "hide hud"}));
@@ -72,7 +72,7 @@ TEST_F(CaptureSessionDriverTest, ALastingSessionHidesItsChromeAroundEachFrameAnd
     EXPECT_TRUE(driver->grabbed());
     EXPECT_FALSE(card.onScreen);
 
-    // Recording: the chrome is back while it runs, and away for each frame.
+    // Scrolling: the chrome is back while it runs, and away for each frame.
     ASSERT_TRUE(driver->record());
     EXPECT_TRUE(card.onScreen);
     EXPECT_TRUE(hud.onScreen);
@@ -94,7 +94,7 @@ TEST_F(CaptureSessionDriverTest, ALastingSessionHidesItsChromeAroundEachFrameAnd
                                    {busyText(), CaptureSessionDriver::kBusyToastSeconds}}));
     EXPECT_NE(feedback.toasts[0].text, QStringLiteral("screenshot.busy"));
     EXPECT_EQ(echoed.size(), 1u);
-    EXPECT_EQ(driver->session().kind(), Kind::recording);
+    EXPECT_EQ(driver->session().kind(), Kind::scrolling);
 
     // Paused, no frame is taken; resumed, frames come again.
     log.clear();

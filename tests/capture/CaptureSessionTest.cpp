@@ -13,7 +13,19 @@ using State = CaptureSession::State;
 using Chrome = CaptureSession::Chrome;
 using Step = CaptureSession::Step;
 
-enum class Op { beginGrab, endGrab, record, pause, resume, finish, stop, complete, cancel };
+enum class Op {
+    beginGrab,
+    endGrab,
+    record,
+    countDown,
+    launch,
+    pause,
+    resume,
+    finish,
+    stop,
+    complete,
+    cancel
+};
 
 Step perform(CaptureSession& session, Op op)
 {
@@ -21,6 +33,8 @@ Step perform(CaptureSession& session, Op op)
     case Op::beginGrab: return session.beginGrab();
     case Op::endGrab: return session.endGrab();
     case Op::record: return session.record();
+    case Op::countDown: return session.countDown();
+    case Op::launch: return session.launch();
     case Op::pause: return session.pause();
     case Op::resume: return session.resume();
     case Op::finish: return session.finish();
@@ -105,25 +119,70 @@ INSTANTIATE_TEST_SUITE_P(
                     Source::region,
                     {{Op::complete, kRefused, State::preparing}, {Op::cancel, kKeep, State::cancelled}},
                     0},
-        // A recording stays on screen with its chrome and hides it around each frame only.
+        // A recording hides the chrome while its target is picked, then stays on screen with it
+        // through the countdown, the engine's start and the recording.
         SessionCase{"recording",
                     Kind::recording,
                     Source::region,
                     {{Op::beginGrab, kHide, State::selecting},
-                     {Op::endGrab, kKeep, State::selecting},
-                     {Op::finish, kRefused, State::selecting},
-                     {Op::record, kShow, State::capturing},
+                     {Op::record, kRefused, State::selecting},
+                     {Op::countDown, kShow, State::countingDown},
+                     {Op::stop, kRefused, State::countingDown},
+                     {Op::pause, kRefused, State::countingDown},
+                     {Op::launch, kKeep, State::starting},
+                     {Op::beginGrab, kRefused, State::starting},
+                     {Op::pause, kRefused, State::starting},
+                     {Op::record, kKeep, State::capturing},
+                     {Op::countDown, kRefused, State::capturing},
+                     {Op::launch, kRefused, State::capturing},
                      {Op::beginGrab, kHide, State::capturing},
                      {Op::endGrab, kShow, State::capturing},
                      {Op::pause, kKeep, State::paused},
                      {Op::beginGrab, kRefused, State::paused},
                      {Op::resume, kKeep, State::capturing},
                      {Op::resume, kRefused, State::capturing},
-                     {Op::beginGrab, kHide, State::capturing},
-                     {Op::endGrab, kShow, State::capturing},
                      {Op::stop, kKeep, State::finishing},
                      {Op::complete, kKeep, State::done}},
-                    2},
+                    1},
+        // A whole display is recorded without an overlay: nothing was hidden. Stopped while its
+        // engine starts, it finishes.
+        SessionCase{"recordingOfADisplayStoppedWhileStarting",
+                    Kind::recording,
+                    Source::display,
+                    {{Op::launch, kKeep, State::starting},
+                     {Op::launch, kRefused, State::starting},
+                     {Op::stop, kKeep, State::finishing},
+                     {Op::complete, kKeep, State::done}},
+                    0},
+        // The user switched the record overlay to a still mode and finished there.
+        SessionCase{"recordingOverlayFinishedAsAStill",
+                    Kind::recording,
+                    Source::region,
+                    {{Op::beginGrab, kHide, State::selecting},
+                     {Op::finish, kShow, State::finishing},
+                     {Op::complete, kKeep, State::done}},
+                    0},
+        SessionCase{"countdownAborted",
+                    Kind::recording,
+                    Source::display,
+                    {{Op::countDown, kKeep, State::countingDown}, {Op::cancel, kKeep, State::cancelled}},
+                    0},
+        // Scrolling runs once its target is picked: in its overlay, or before the session opened.
+        SessionCase{"scrollingPickedInItsOverlay",
+                    Kind::scrolling,
+                    Source::region,
+                    {{Op::beginGrab, kHide, State::selecting},
+                     {Op::countDown, kRefused, State::selecting},
+                     {Op::launch, kRefused, State::selecting},
+                     {Op::record, kShow, State::capturing},
+                     {Op::stop, kKeep, State::finishing},
+                     {Op::complete, kKeep, State::done}},
+                    0},
+        SessionCase{"scrollingPickedBeforeItOpened",
+                    Kind::scrolling,
+                    Source::window,
+                    {{Op::record, kKeep, State::capturing}, {Op::cancel, kKeep, State::cancelled}},
+                    0},
         // A frame in flight when the user pauses is kept; one in flight at the stop is not.
         SessionCase{"scrollingPausedAndStoppedMidFrame",
                     Kind::scrolling,
@@ -141,9 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::recording,
                     Source::window,
                     {{Op::beginGrab, kHide, State::selecting},
-                     {Op::record, kRefused, State::selecting},
-                     {Op::endGrab, kKeep, State::selecting},
-                     {Op::record, kShow, State::capturing},
+                     {Op::launch, kShow, State::starting},
+                     {Op::record, kKeep, State::capturing},
                      {Op::pause, kKeep, State::paused},
                      {Op::cancel, kKeep, State::cancelled},
                      {Op::cancel, kRefused, State::cancelled}},
@@ -155,7 +213,7 @@ TEST(CaptureSessionTest, AStartWhileASessionRunsIsRefusedAndChangesNothing)
     CaptureSession session;
     ASSERT_TRUE(session.start(Kind::recording, Source::region).taken);
     session.beginGrab();
-    session.endGrab();
+    session.launch();
     session.record();
     for (const auto& [kind, source] :
          {std::pair{Kind::still, Source::display}, {Kind::recording, Source::region}})
@@ -176,8 +234,8 @@ TEST(CaptureSessionTest, AStartWhileASessionRunsIsRefusedAndChangesNothing)
 TEST(CaptureSessionTest, NothingButAStartMovesASessionThatIsNotRunning)
 {
     CaptureSession session;
-    for (Op op : {Op::beginGrab, Op::endGrab, Op::record, Op::pause, Op::resume, Op::finish, Op::stop,
-                  Op::complete, Op::cancel}) {
+    for (Op op : {Op::beginGrab, Op::endGrab, Op::record, Op::countDown, Op::launch, Op::pause, Op::resume,
+                  Op::finish, Op::stop, Op::complete, Op::cancel}) {
         EXPECT_EQ(perform(session, op), kRefused);
         EXPECT_EQ(session.state(), State::idle);
     }

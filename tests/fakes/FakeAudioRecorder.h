@@ -1,10 +1,11 @@
 #pragma once
 
-// An audio-only recorder and its panel in memory. The recorder follows the recorder's rules (a start
-// only from idle, pause and stop ignored while idle, each change of state told once) and keeps the
-// question of a discard for the test to answer; the panel keeps what it was told.
+// An audio-only recorder and its panel in memory, and a listener that keeps what a recorder
+// reports. The recorder follows the recorder's rules (a start only from idle, pause and stop ignored
+// while idle, each change of state told once) and keeps the question of a discard for the test to
+// answer; the panel keeps what it was told.
 
-#include "capture/AudioRecorder.h"
+#include "audiorecording/AudioRecorder.h"
 
 #include <functional>
 #include <optional>
@@ -14,13 +15,14 @@ namespace tulvo {
 
 class FakeAudioRecorder final : public AudioRecorder {
 public:
+    void setListener(Listener* value) override { listener = value; }
     State state() const override { return m_state; }
     void startRecording() override
     {
         ++starts;
         if (m_state != State::idle) return;
         if (failStartAtOnce) {
-            if (onFailure) onFailure(*failStartAtOnce);
+            if (listener) listener->recorderFailed(*failStartAtOnce);
             return;
         }
         lastFinishedValue.reset();
@@ -62,9 +64,10 @@ public:
     {
         if (state == m_state) return;
         m_state = state;
-        if (onStateChange) onStateChange(state);
+        if (listener) listener->recorderChanged(state);
     }
 
+    Listener* listener = nullptr;
     int starts = 0;
     int pauseToggles = 0;
     std::vector<Ending> stops;
@@ -75,6 +78,21 @@ public:
 
 private:
     State m_state = State::idle;
+};
+
+class AudioRecorderReports final : public AudioRecorder::Listener {
+public:
+    void recorderChanged(AudioRecorder::State state) override { states.push_back(state); }
+    void recorderTicked(double seconds) override { ticks.push_back(seconds); }
+    void recorderHeard(float level) override { levels.push_back(level); }
+    void recorderFinished(const QUrl& file) override { finished.push_back(file); }
+    void recorderFailed(const QString& description) override { failures.push_back(description); }
+
+    std::vector<AudioRecorder::State> states;
+    std::vector<double> ticks;
+    std::vector<float> levels;
+    std::vector<QUrl> finished;
+    std::vector<QString> failures;
 };
 
 class FakeAudioRecordingDisplay final : public AudioRecordingDisplay {

@@ -1,8 +1,8 @@
 #pragma once
 
-// A screen recorder in memory: it counts what it is asked and follows the recorder's one-button
-// rules (idle toggles to counting down, counting down back to idle, recording or paused to stopping);
-// the test sets any state it needs with setState, which tells onStateChange.
+// A screen recorder in memory: it counts what it is asked and keeps the session it was handed, which
+// the test steps as the recorder would (run() takes it through the countdown, the engine's start
+// and on to the state asked for); stop() and abortCountdown() step it as the recorder does.
 
 #include "capture/ScreenRecorder.h"
 
@@ -12,43 +12,55 @@ namespace tulvo {
 
 class FakeScreenRecorder final : public ScreenRecorder {
 public:
-    State state() const override { return m_state; }
-    void toggle() override
-    {
-        ++toggles;
-        switch (m_state) {
-        case State::idle: setState(State::countingDown); break;
-        case State::countingDown: setState(State::idle); break;
-        case State::recording:
-        case State::paused: setState(State::stopping); break;
-        case State::starting:
-        case State::stopping: break;
-        }
-    }
-    void togglePause() override
-    {
-        ++pauseToggles;
-        if (m_state == State::recording)
-            setState(State::paused);
-        else if (m_state == State::paused)
-            setState(State::recording);
-    }
-    void beginFullScreen() override { ++fullScreenStarts; }
-    void startFromPicker(const Pick& pick) override { picks.push_back(pick); }
+    using State = CaptureSession::State;
 
-    void setState(State state)
+    void arm(Session& on, const Pick& pick) override
     {
-        m_state = state;
-        if (onStateChange) onStateChange();
+        picks.push_back(pick);
+        session = &on;
+    }
+    void armFullScreen(Session& on) override
+    {
+        ++fullScreenStarts;
+        session = &on;
+    }
+    void abortCountdown() override
+    {
+        ++aborts;
+        if (session) session->cancel();
+    }
+    void stop() override
+    {
+        ++stops;
+        if (session) session->stop();
+    }
+    void togglePause() override { ++pauseToggles; }
+    void release(Session& on) override
+    {
+        ++releases;
+        if (session == &on) session = nullptr;
     }
 
-    int toggles = 0;
-    int pauseToggles = 0;
-    int fullScreenStarts = 0;
+    // Steps the armed session to `state` (countingDown, starting, capturing, paused or finishing).
+    void run(State state)
+    {
+        if (!session) return;
+        session->countDown();
+        if (state == State::countingDown) return;
+        session->launch();
+        if (state == State::starting) return;
+        session->record();
+        if (state == State::paused) session->pause();
+        if (state == State::finishing) session->stop();
+    }
+
+    Session* session = nullptr;
     std::vector<Pick> picks;
-
-private:
-    State m_state = State::idle;
+    int fullScreenStarts = 0;
+    int aborts = 0;
+    int stops = 0;
+    int pauseToggles = 0;
+    int releases = 0;
 };
 
 } // namespace tulvo

@@ -10,6 +10,7 @@
 #include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
+#include "fakes/FakeRecordingSession.h"
 #include "fakes/FakeRecordingWindows.h"
 #include "fakes/FakeToasts.h"
 #include "fakes/FakeWindowListing.h"
@@ -86,11 +87,6 @@ public:
     {
         return std::unexpected(GIFExporter::Failure{});
     }
-};
-
-class ChromePickerStub final : public RecordingTargetPicker {
-public:
-    void pickRecordingTarget(OnStart) override {}
 };
 
 // The effects overlay: whether it is there and where.
@@ -261,7 +257,6 @@ public:
             .diagnostics = diagnostics,
             .workspace = workspace,
             .windows = windows,
-            .picker = picker,
             .displays = displays,
             .windowList = windowList,
             .presentation = Later<PresentationControllerAccess>(&presentationAccess),
@@ -291,7 +286,6 @@ public:
             .camera = camera.get(),
             .target = BuildTarget::tulvoDirect,
         });
-        made->onTick = [this](double) { ++ticks; };
         return made;
     }
 
@@ -304,16 +298,18 @@ public:
 
     void startRegion(const QRectF& rect = kChromeRegion)
     {
-        controller->startFromPicker({rect, std::nullopt, false, false});
+        ASSERT_TRUE(session.open());
+        controller->arm(session, {rect, std::nullopt, false, false});
         mainQueue->runPending();
-        ASSERT_EQ(controller->state(), ScreenRecorder::State::recording);
+        ASSERT_EQ(controller->state(), CaptureSession::State::capturing);
     }
     void startWindow(std::uint32_t id, const QRectF& bounds)
     {
         placeWindow(id, bounds);
-        controller->startFromPicker({bounds, id, false, false});
+        ASSERT_TRUE(session.open(CaptureSession::Source::window));
+        controller->arm(session, {bounds, id, false, false});
         mainQueue->runPending();
-        ASSERT_EQ(controller->state(), ScreenRecorder::State::recording);
+        ASSERT_EQ(controller->state(), CaptureSession::State::capturing);
     }
     void placeWindow(std::uint32_t id, std::optional<QRectF> bounds)
     {
@@ -356,7 +352,6 @@ public:
     FakeCaptureFeedback feedback;
     FakeFileWorkspace workspace;
     FakeRecordingWindowFactory windows;
-    ChromePickerStub picker;
     FakeDisplayCapturer displays;
     FakeWindowListing windowList;
     editor::AnnotationElementClipboard elementClipboard;
@@ -372,8 +367,8 @@ public:
     ChromeCameraDesktop cameraDesktop;
     std::unique_ptr<RecordingCameraController> camera;
     ChromePresentationAccess presentationAccess;
+    FakeRecordingSession session;
     std::unique_ptr<RecordingController> controller;
-    int ticks = 0;
 };
 
 TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOutlivesItsEnd)
@@ -382,7 +377,7 @@ TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOu
         const char* ending;
         std::function<void(RecordingControllerChromeTest&)> end;
     } cases[] = {
-        {"stop", [](RecordingControllerChromeTest& test) { test.controller->toggle(); }},
+        {"stop", [](RecordingControllerChromeTest& test) { test.controller->stop(); }},
         {"stop button", [](RecordingControllerChromeTest& test) { test.hud().actions.onStop(); }},
         {"cancel button", [](RecordingControllerChromeTest& test) { test.hud().actions.onCancel(); }},
     };
@@ -406,22 +401,22 @@ TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOu
         EXPECT_TRUE(QRectF(100, 1080 - 400, 400, 300).contains(cameraDesktop.bubble.frame));
 
         // The elapsed time reaches the tray every half second.
-        const int before = ticks;
+        const std::size_t before = session.ticks.size();
         wait(0.5);
-        EXPECT_EQ(ticks, before + 1);
+        EXPECT_EQ(session.ticks.size(), before + 1);
 
         row.end(*this);
         settle();
-        EXPECT_EQ(controller->state(), ScreenRecorder::State::idle);
+        EXPECT_EQ(controller->state(), CaptureSession::State::idle);
         EXPECT_FALSE(border().onScreen);
         EXPECT_FALSE(hud().onScreen);
         EXPECT_EQ(drawingWindows.liveWindows, 0);
         EXPECT_FALSE(effectsWindows.state.alive);
         EXPECT_EQ(cameraDesktop.bubble.live, 0);
         // Sentinel: two seconds on, no tick has reached the tray.
-        const int after = ticks;
+        const std::size_t after = session.ticks.size();
         wait(2);
-        EXPECT_EQ(ticks, after);
+        EXPECT_EQ(session.ticks.size(), after);
     }
 }
 
@@ -462,13 +457,14 @@ TEST_F(RecordingControllerChromeTest, OnlyARegionOffersTheMoveGrip)
 {
     startWindow(42, QRectF(200, 150, 640, 480));
     EXPECT_FALSE(hud().actions.onMove);
-    controller->toggle();
+    controller->stop();
     settle();
 
     displays.setPointer(QPoint(10, 10));
-    controller->beginFullScreen();
+    ASSERT_TRUE(session.open(CaptureSession::Source::display));
+    controller->armFullScreen(session);
     mainQueue->runPending();
-    ASSERT_EQ(controller->state(), ScreenRecorder::State::recording);
+    ASSERT_EQ(controller->state(), CaptureSession::State::capturing);
     EXPECT_FALSE(hud().actions.onMove);
 }
 
@@ -501,19 +497,19 @@ TEST_F(RecordingControllerChromeTest, VanishedWindowEndsTheRecordingOnlyOnTheSec
 
     placeWindow(42, std::nullopt);
     wait(RecordingController::kWindowFollowInterval);
-    EXPECT_EQ(controller->state(), ScreenRecorder::State::recording);
+    EXPECT_EQ(controller->state(), CaptureSession::State::capturing);
     // Back on the next tick: the count starts again.
     placeWindow(42, QRectF(200, 150, 640, 480));
     wait(RecordingController::kWindowFollowInterval);
     placeWindow(42, std::nullopt);
     wait(RecordingController::kWindowFollowInterval);
-    EXPECT_EQ(controller->state(), ScreenRecorder::State::recording);
+    EXPECT_EQ(controller->state(), CaptureSession::State::capturing);
 
     EXPECT_EQ(engine.stops, 0);
 
     wait(RecordingController::kWindowFollowInterval);
     settle();
-    EXPECT_EQ(controller->state(), ScreenRecorder::State::idle);
+    EXPECT_EQ(controller->state(), CaptureSession::State::idle);
     EXPECT_EQ(engine.stops, 1);
     EXPECT_FALSE(border().onScreen);
 }
@@ -521,12 +517,13 @@ TEST_F(RecordingControllerChromeTest, VanishedWindowEndsTheRecordingOnlyOnTheSec
 TEST_F(RecordingControllerChromeTest, WindowGoneAtTheStartIsNotFollowed)
 {
     placeWindow(42, QRectF(200, 150, 640, 480));
-    controller->startFromPicker({QRectF(200, 150, 640, 480), 42, false, false});
+    ASSERT_TRUE(session.open(CaptureSession::Source::window));
+    controller->arm(session, {QRectF(200, 150, 640, 480), 42, false, false});
     placeWindow(42, std::nullopt);
     mainQueue->runPending();
-    ASSERT_EQ(controller->state(), ScreenRecorder::State::recording);
+    ASSERT_EQ(controller->state(), CaptureSession::State::capturing);
     wait(5 * RecordingController::kWindowFollowInterval);
-    EXPECT_EQ(controller->state(), ScreenRecorder::State::recording);
+    EXPECT_EQ(controller->state(), CaptureSession::State::capturing);
 }
 
 TEST_F(RecordingControllerChromeTest, DrawingMenuDrivesTheEffects)
@@ -624,7 +621,7 @@ TEST_F(RecordingControllerPresentingTest, PresentationModeHoldsTheDrawingWhileIt
 
     // After the recording the mode's changes reach no drawing (the sanitizer build would see one
     // that is gone) and bring none back.
-    controller->toggle();
+    controller->stop();
     settle();
     presentation->start(false);
     presentation->stop();

@@ -9,6 +9,7 @@
 #include "fakes/FakeCaptureFeedback.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeFileWorkspace.h"
+#include "fakes/FakeRecordingSession.h"
 #include "fakes/FakeRecordingWindows.h"
 #include "fakes/FakeWindowListing.h"
 #include "fakes/KeyLocalizer.h"
@@ -31,7 +32,7 @@ namespace tulvo {
 
 namespace recording_controller_test {
 
-using State = ScreenRecorder::State;
+using State = CaptureSession::State;
 
 // What one fake engine was asked to do, and what it answers.
 struct EngineLog {
@@ -108,12 +109,6 @@ public:
     bool failExport = false;
 };
 
-class FakePicker final : public RecordingTargetPicker {
-public:
-    void pickRecordingTarget(OnStart onStart) override { picks.push_back(std::move(onStart)); }
-    std::vector<OnStart> picks;
-};
-
 } // namespace recording_controller_test
 
 using namespace recording_controller_test;
@@ -149,7 +144,6 @@ protected:
             .diagnostics = diagnostics,
             .workspace = workspace,
             .windows = windows,
-            .picker = picker,
             .displays = displays,
             .windowList = windowList,
             .presentation = {},
@@ -157,11 +151,6 @@ protected:
             .makeEffectsController = {},
             .camera = nullptr,
         });
-        controller->onStateChange = [this] { states.push_back(controller->state()); };
-        controller->onDeliverFile = [this](const QUrl& file) { delivered.push_back(file); };
-        controller->onPinCapture = [this](const QUrl& file, const QRectF& rect) {
-            pins.push_back({file, rect});
-        };
     }
 
     void TearDown() override
@@ -180,11 +169,17 @@ protected:
         } while (executor.pending() > 0);
     }
 
+    // The recording session's overlay picked the region and its armed bar started it.
     void pick(bool gif = false, bool pin = false)
     {
-        controller->toggle();
-        ASSERT_EQ(picker.picks.size(), 1u);
-        picker.picks.back()(ScreenRecorder::Pick{region, std::nullopt, gif, pin});
+        ASSERT_TRUE(session.open());
+        controller->arm(session, ScreenRecorder::Pick{region, std::nullopt, gif, pin});
+    }
+
+    void recordFullScreen(FakeRecordingSession& on)
+    {
+        ASSERT_TRUE(on.open(CaptureSession::Source::display));
+        controller->armFullScreen(on);
     }
 
     // A region recording whose engine has started.
@@ -192,8 +187,8 @@ protected:
     {
         pick(gif, pin);
         settle();
-        ASSERT_EQ(controller->state(), State::recording);
-        states.clear();
+        ASSERT_EQ(controller->state(), State::capturing);
+        session.states.clear();
     }
 
     QStringList savedFiles() const
@@ -215,15 +210,16 @@ protected:
     ScreenshotDiagnostics diagnostics{temporary.path(), clock, [](const QByteArray&) {}};
     FakeFileWorkspace workspace;
     FakeRecordingWindowFactory windows;
-    FakePicker picker;
     FakeDisplayCapturer displays;
     FakeWindowListing windowList;
     std::expected<void, RecordingError> nextStartResult;
     std::vector<std::shared_ptr<EngineLog>> engines;
     std::unique_ptr<RecordingController> controller;
-    std::vector<State> states;
-    std::vector<QUrl> delivered;
-    std::vector<std::pair<QUrl, QRectF>> pins;
+    FakeRecordingSession session;
+    // What the session was told.
+    const std::vector<State>& states = session.states;
+    const std::vector<QUrl>& delivered = session.delivered;
+    const std::vector<std::pair<QUrl, QRectF>>& pins = session.pins;
 };
 
 TEST_F(RecordingControllerTest, ACountdownRunsUnderTheBorderBeforeTheEngineStarts)
@@ -244,7 +240,7 @@ TEST_F(RecordingControllerTest, ACountdownRunsUnderTheBorderBeforeTheEngineStart
     windows.countdowns[0]->finish();
     settle();
 
-    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::recording}));
+    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::capturing}));
     ASSERT_EQ(engines.size(), 1u);
     ASSERT_TRUE(engines[0]->started.has_value());
     EXPECT_EQ(engines[0]->started->screenRect(), region);
@@ -255,9 +251,10 @@ TEST_F(RecordingControllerTest, TogglingWhileCountingDownAbortsAndTakesTheBorder
     rig.service->set(&RecordingSettings::countdown, 3);
     pick();
 
-    controller->toggle();
+    controller->abortCountdown();
 
     EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(states, (std::vector{State::countingDown, State::cancelled}));
     EXPECT_EQ(windows.countdowns[0]->cancels, 1);
     EXPECT_FALSE(windows.borders[0]->onScreen);
     windows.countdowns[0]->finish();
@@ -265,33 +262,35 @@ TEST_F(RecordingControllerTest, TogglingWhileCountingDownAbortsAndTakesTheBorder
     EXPECT_TRUE(engines.empty());
 }
 
-TEST_F(RecordingControllerTest, EveryAssignmentOfTheStateIsTold)
+TEST_F(RecordingControllerTest, EveryStepIsTakenThroughTheCaptureSession)
 {
     pick();
     settle();
     controller->togglePause();
     controller->togglePause();
-    controller->toggle();
+    controller->stop();
     settle();
 
-    EXPECT_EQ(states, (std::vector{State::starting, State::recording, State::paused, State::recording,
-                                   State::stopping, State::idle}));
+    EXPECT_EQ(states, (std::vector{State::starting, State::capturing, State::paused, State::capturing,
+                                   State::finishing, State::done}));
+    EXPECT_FALSE(session.session.isRunning());
+    EXPECT_FALSE(session.session.isChromeHidden()) << "the chrome the overlay hid is back";
 }
 
-TEST_F(RecordingControllerTest, TogglingWhileStartingOrStoppingDoesNothing)
+TEST_F(RecordingControllerTest, PausingWhileStartingAndStoppingWhileStoppingDoNothing)
 {
     pick();
     ASSERT_EQ(controller->state(), State::starting);
-    controller->toggle();
     controller->togglePause();
+    controller->abortCountdown();
     EXPECT_EQ(controller->state(), State::starting);
     settle();
     EXPECT_EQ(engines[0]->calls, std::vector<QString>{QStringLiteral("start")}) << "the start is not stopped";
 
-    controller->toggle();
-    ASSERT_EQ(controller->state(), State::stopping);
+    controller->stop();
+    ASSERT_EQ(controller->state(), State::finishing);
     const std::size_t told = states.size();
-    controller->toggle();
+    controller->stop();
     controller->togglePause();
     EXPECT_EQ(states.size(), told);
     settle();
@@ -330,7 +329,7 @@ TEST_F(RecordingControllerTest, AFailedStartReturnsToIdleWithAToastAndNoChromeLe
     settle();
 
     EXPECT_EQ(controller->state(), State::idle);
-    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::idle}));
+    EXPECT_EQ(states, (std::vector{State::countingDown, State::starting, State::cancelled}));
     EXPECT_FALSE(windows.borders[0]->onScreen);
     EXPECT_TRUE(windows.panels.empty());
     EXPECT_EQ(feedback.beeps, 1);
@@ -348,11 +347,11 @@ TEST_F(RecordingControllerTest, AStopWhileStartingDeliversWithoutEverShowingTheR
     executor.runNext();
     ASSERT_TRUE(engines[0]->runtimeError);
     engines[0]->runtimeError(QStringLiteral("gone"));
-    ASSERT_EQ(controller->state(), State::stopping);
+    ASSERT_EQ(controller->state(), State::finishing);
 
     settle();
 
-    EXPECT_EQ(states, (std::vector{State::starting, State::stopping, State::idle}))
+    EXPECT_EQ(states, (std::vector{State::starting, State::finishing, State::done}))
         << "the late start answer did not bring the session back";
     EXPECT_TRUE(windows.panels.empty()) << "no heads-up display over a stopping session";
     EXPECT_EQ(delivered.size(), 1u) << "what was captured is delivered";
@@ -362,7 +361,7 @@ TEST_F(RecordingControllerTest, AStopDeliversAnMP4IntoTheSaveFolder)
 {
     startRecording();
 
-    controller->toggle();
+    controller->stop();
     settle();
 
     ASSERT_EQ(delivered.size(), 1u);
@@ -383,7 +382,7 @@ TEST_F(RecordingControllerTest, AGIFWithThePinOptionIsExportedWithProgressThenPi
 {
     startRecording(/*gif=*/true, /*pin=*/true);
 
-    controller->toggle();
+    controller->stop();
     settle();
 
     ASSERT_EQ(windows.progressHUDs.size(), 1u);
@@ -401,7 +400,7 @@ TEST_F(RecordingControllerTest, AFailedFinishIsToldAndDeliversNothing)
     startRecording();
     engines[0]->moviePath.reset();
 
-    controller->toggle();
+    controller->stop();
     settle();
 
     EXPECT_EQ(controller->state(), State::idle);
@@ -410,14 +409,17 @@ TEST_F(RecordingControllerTest, AFailedFinishIsToldAndDeliversNothing)
     EXPECT_EQ(feedback.toasts.back().text, QStringLiteral("record.toast.failed"));
 }
 
-TEST_F(RecordingControllerTest, AnUnusablePickBeepsAndStaysIdle)
+TEST_F(RecordingControllerTest, AnUnusablePickBeepsAndGivesTheSessionUp)
 {
-    controller->toggle();
-    picker.picks.back()(ScreenRecorder::Pick{QRectF(5000, 5000, 10, 10), std::nullopt, false, false});
+    ASSERT_TRUE(session.open());
+    controller->arm(session, ScreenRecorder::Pick{QRectF(5000, 5000, 10, 10), std::nullopt, false, false});
 
     EXPECT_EQ(controller->state(), State::idle);
     EXPECT_EQ(feedback.beeps, 1);
-    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(states, std::vector{State::cancelled});
+    EXPECT_FALSE(session.session.isChromeHidden());
+    settle();
+    EXPECT_TRUE(engines.empty());
 }
 
 TEST_F(RecordingControllerTest, FullScreenTakesTheStoredFormat)
@@ -431,13 +433,15 @@ TEST_F(RecordingControllerTest, FullScreenTakesTheStoredFormat)
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("(none)")).toStdString());
         rig.service->set(&RecordingSettings::format, c.stored);
         windows.progressHUDs.clear();
-        controller->beginFullScreen();
+        recordFullScreen(session);
         settle();
-        ASSERT_EQ(controller->state(), State::recording);
+        ASSERT_EQ(controller->state(), State::capturing);
         EXPECT_EQ(engines.back()->started->screenRect(), QRectF(0, 0, 1440, 900));
-        controller->beginFullScreen();
-        EXPECT_EQ(controller->state(), State::recording) << "only from idle";
-        controller->toggle();
+        FakeRecordingSession other;
+        recordFullScreen(other);
+        EXPECT_EQ(controller->state(), State::capturing) << "one recording at a time";
+        EXPECT_EQ(other.states, std::vector{State::cancelled});
+        controller->stop();
         settle();
         EXPECT_EQ(windows.progressHUDs.size(), c.gif ? 1u : 0u);
     }
@@ -450,11 +454,11 @@ TEST_F(RecordingControllerTest, TheHUDsCancelThrowsTheRecordingAwaySilently)
     ASSERT_TRUE(windows.panels[0]->actions.onCancel);
 
     windows.panels[0]->actions.onCancel();
-    EXPECT_EQ(controller->state(), State::stopping);
+    EXPECT_EQ(controller->state(), State::finishing);
     EXPECT_FALSE(windows.panels[0]->onScreen);
     settle();
 
-    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(states, (std::vector{State::finishing, State::cancelled}));
     EXPECT_EQ(engines[0]->calls, (std::vector<QString>{QStringLiteral("start"), QStringLiteral("cancel")}));
     EXPECT_TRUE(delivered.empty());
     EXPECT_TRUE(feedback.toasts.empty());
@@ -463,8 +467,7 @@ TEST_F(RecordingControllerTest, TheHUDsCancelThrowsTheRecordingAwaySilently)
 
 TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)
 {
-    std::vector<double> ticks;
-    controller->onTick = [&ticks](double seconds) { ticks.push_back(seconds); };
+    const std::vector<double>& ticks = session.ticks;
     startRecording();
 
     clock->advance(0.5);
@@ -473,7 +476,7 @@ TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)
     clock->advance(0.5);
 
     EXPECT_EQ(ticks, (std::vector{0.5, 1.0, 1.0}));
-    controller->toggle();
+    controller->stop();
     clock->advance(0.5);
     settle();
     EXPECT_EQ(ticks.size(), 3u) << "no tick once the recording has stopped";
@@ -483,11 +486,11 @@ TEST_F(RecordingControllerTest, ScaleOneRecordsAtOnePixelPerPoint)
 {
     for (const std::int64_t scale : {1, 2}) {
         rig.service->set(&RecordingSettings::scale, scale);
-        controller->beginFullScreen();
+        recordFullScreen(session);
         settle();
-        ASSERT_EQ(controller->state(), State::recording);
+        ASSERT_EQ(controller->state(), State::capturing);
         EXPECT_EQ(engines.back()->started->scale(), scale == 1 ? 1.0 : 2.0);
-        controller->toggle();
+        controller->stop();
         settle();
     }
 }
@@ -499,7 +502,7 @@ TEST_F(RecordingControllerTest, AStreamThatDiesDeliversWhatWasRecorded)
     engines[0]->runtimeError(QStringLiteral("gone"));
     settle();
 
-    EXPECT_EQ(states, (std::vector{State::stopping, State::idle}));
+    EXPECT_EQ(states, (std::vector{State::finishing, State::done}));
     EXPECT_EQ(delivered.size(), 1u);
 }
 
@@ -508,7 +511,7 @@ TEST_F(RecordingControllerTest, AFailedGIFKeepsTheMovieButNeitherHandsItOnNorPin
     media.failExport = true;
     startRecording(/*gif=*/true, /*pin=*/true);
 
-    controller->toggle();
+    controller->stop();
     settle();
 
     EXPECT_TRUE(delivered.empty());

@@ -1,10 +1,9 @@
 #pragma once
 
-// The audio-only recorder and its floating panel as the capture coordinator drives them: the
-// coordinator starts and ends recordings from the program's commands, keeps them apart from screen
-// recordings, and relays the recorder's state, clock, levels, finished files and failures to the
-// panel, the capture sink and the card. Declared here so that the capture coordinator needs nothing
-// of the areas that answer them. Main thread only: every call and every callback.
+// The audio-only recorder and its floating panel as the sound recording session drives them
+// (AudioRecordingSession): it starts and ends recordings from the program's commands and relays the
+// recorder's state, clock, levels, finished files and failures to the panel and the capture sink.
+// Main thread only: every call and every report.
 
 #include "capture/CaptureCardItems.h"
 
@@ -26,17 +25,32 @@ public:
         discard,
     };
 
+    // What the recorder reports, to whoever drives it.
+    class Listener {
+    public:
+        // Each change of state, once.
+        virtual void recorderChanged(State state) = 0;
+        // The elapsed seconds of written sound, once a second while recording.
+        virtual void recorderTicked(double seconds) = 0;
+        // Each level report (0...1).
+        virtual void recorderHeard(float level) = 0;
+        // The delivered file.
+        virtual void recorderFinished(const QUrl& file) = 0;
+        // A failed start, stop or delivery, with its description.
+        virtual void recorderFailed(const QString& description) = 0;
+
+    protected:
+        Listener() = default;
+        Listener(const Listener&) = default;
+        Listener& operator=(const Listener&) = default;
+        ~Listener() = default;
+    };
+
     virtual ~AudioRecorder() = default;
 
-    // Set by the driver. Each change of state, once; the elapsed seconds of written sound once a
-    // second while recording; each level report (0...1); the delivered file; a failed start, stop or
-    // delivery, with its description.
-    std::function<void(State state)> onStateChange;
-    std::function<void(double seconds)> onTick;
-    std::function<void(float level)> onAudioLevel;
-    std::function<void(const QUrl& file)> onFinished;
-    std::function<void(const QString& description)> onFailure;
-
+    // Who hears the reports from now on; none: nobody does. The listener must stay until it is
+    // replaced.
+    virtual void setListener(Listener* listener) = 0;
     virtual State state() const = 0;
     // Starts a recording with the recorder's settings of this moment; ignored unless idle.
     virtual void startRecording() = 0;
