@@ -611,7 +611,7 @@ bool AppDelegate::makeModules()
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
     // Translation where the desktop offers what it needs, and the parts every editor shares over it.
-    auto translationPlatform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
+    auto translationPlatform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation(m_services.clock);
     if (translationPlatform) {
         m_modules->add<TranslationModule>(
             [this, platform = std::move(*translationPlatform)](const Resolved&) {

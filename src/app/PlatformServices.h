@@ -130,7 +130,7 @@ public:
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override { return nullptr; }
     // What translation needs of the desktop (the keyring, language detection, the dictionary), or why
     // translation is not offered. Asks the keyring nothing yet.
-    std::expected<TranslationPlatform, QString> openTranslation() override
+    std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock>) override
     {
         return std::unexpected(QStringLiteral("translation is not offered on this desktop"));
     }

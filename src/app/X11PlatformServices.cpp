@@ -10,6 +10,7 @@
 #include "platform/ModuleOCREngine.h"
 #include "platform/OptionalModules.h"
 #include "platform/SpeechSynth.h"
+#include "network/HttpClientModule.h"
 #include "platform/atspi/AtspiElementDetector.h"
 #include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
@@ -321,10 +322,12 @@ std::shared_ptr<ScreenFrameSource> X11PlatformServices::makeScreenFrameSource()
     return std::make_shared<X11FrameGrabber>(m_display);
 }
 
-std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation()
+std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation(std::shared_ptr<const Clock> clock)
 {
     return TranslationPlatform{
         .secrets = std::make_shared<LibsecretStore>(),
+        // libcurl is a module: it maps the LDAP and SASL libraries, which most sessions never need.
+        .http = std::make_shared<ModuleHttpClient>(m_modules, std::move(clock)),
         .languages = std::make_shared<Cld2LanguageRecognizer>(),
         .dictionary = std::make_shared<WordNetDictionarySource>(),
         // eSpeak is a module: it maps the sound libraries, which most sessions never need.

@@ -91,7 +91,7 @@ public:
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override;
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
     // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
-    std::expected<TranslationPlatform, QString> openTranslation() override;
+    std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) override;
     std::shared_ptr<SecretStore> syncSecrets() override;
     // One libpq connection attempt to the server, then a look for its sync schema, through the
     // PostgreSQL client module (loaded by the first check or cloud).

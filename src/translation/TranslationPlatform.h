@@ -1,7 +1,7 @@
 #pragma once
 
-// What translation needs of the desktop: the keyring for the engines' API keys, language detection,
-// the offline dictionary and the word speaker. The application's platform services answer it; a
+// What translation needs of the desktop: the keyring for the engines' API keys, the engines' web
+// services, language detection, the offline dictionary and the word speaker. The application's platform services answer it; a
 // desktop that cannot says why, and translation is then not offered at all.
 //
 // Main thread.
@@ -14,7 +14,9 @@
 
 namespace tulvo {
 
+class Clock;
 class DictionarySource;
+class HttpClient;
 class LanguageRecognizing;
 class SecretStore;
 class SpeechSynth;
@@ -22,6 +24,8 @@ class SpeechSynth;
 struct TranslationPlatform {
     // Where the engines' API keys are kept (never a plain file).
     std::shared_ptr<SecretStore> secrets;
+    // Reaches the cloud engines, measuring its time limits on the clock it was opened with.
+    std::shared_ptr<HttpClient> http;
     // Tells the language of a text.
     std::shared_ptr<LanguageRecognizing> languages;
     // Entries of single words, offline.
@@ -35,7 +39,7 @@ public:
     virtual ~TranslationDesktop() = default;
     // What translation needs of the desktop, or why translation is not offered. Asks the keyring
     // nothing yet.
-    virtual std::expected<TranslationPlatform, QString> openTranslation() = 0;
+    virtual std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) = 0;
 };
 
 } // namespace tulvo

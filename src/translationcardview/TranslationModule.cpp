@@ -6,7 +6,6 @@
 #include "editor/ServiceEditorTranslationHost.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
-#include "network/CurlHttpClient.h"
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizing.h"
 #include "ocr/TranslationDiagnostics.h"
@@ -112,7 +111,7 @@ private:
 } // namespace translation_module_detail
 
 TranslationModule::TranslationModule(Deps deps)
-    : m_deps(std::move(deps)), m_http(std::make_shared<CurlHttpClient>(m_deps.clock)),
+    : m_deps(std::move(deps)), m_http(m_deps.platform.http),
       m_history(std::make_unique<TranslationHistoryStore>(TranslationHistoryStore::Deps{
           m_deps.executor, *m_deps.clock, m_deps.dataFolder, m_deps.logFolder})),
       m_preferences(std::make_unique<TranslationPreferences>(

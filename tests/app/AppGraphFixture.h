@@ -9,6 +9,7 @@
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
 #include "app/TrayShell.h"
+#include "network/CurlHttpClient.h"
 #include "audiorecording/AudioInputs.h"
 #include "core/CommandRegistry.h"
 #include "core/UTI.h"
@@ -330,11 +331,12 @@ public:
         return made;
     }
     // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech.
-    std::expected<TranslationPlatform, QString> openTranslation() override
+    std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) override
     {
         ++opened["translation"];
         return TranslationPlatform{
             .secrets = secrets,
+            .http = std::make_shared<CurlHttpClient>(std::move(clock)),
             .languages = std::make_shared<FakeLanguageRecognizer>(),
             .dictionary = std::make_shared<FakeDictionarySource>(),
             .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); },

@@ -4,6 +4,7 @@
 // they exist and the clipboard write of a translation.
 
 #include "translationcardview/PanelClipTranslationHost.h"
+#include "network/CurlHttpClient.h"
 #include "translationcardview/TranslationModule.h"
 
 #include "core/CommandRegistry.h"
@@ -69,6 +70,7 @@ protected:
             .settings = *settings.service,
             .commands = commands,
             .platform = {.secrets = secrets,
+                         .http = std::make_shared<CurlHttpClient>(clock),
                          .languages = std::make_shared<FakeLanguageRecognizer>(),
                          .dictionary = dictionary,
                          .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); }},
