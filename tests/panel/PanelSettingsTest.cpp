@@ -1,6 +1,7 @@
 #include "panel/PanelSettings.h"
 
 #include "fakes/SettingsRig.h"
+#include "fakes/StoredValueCases.h"
 #include "fakes/WrittenSettingsFile.h"
 #include "settings/SettingsStore.h"
 
@@ -158,14 +159,8 @@ TEST(PanelSettingsTest, AChangedRecordIsSavedAsItsKindsAndLoadedAsItWas)
 TEST(PanelSettingsTest, StoredValuesLoadWithTheirFallbacks)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        const char* name;
-        const char* key;
-        V value;
-        std::function<void(PanelSettings&)> expect;
-    };
     const auto same = [](PanelSettings&) {};
-    const Case cases[] = {
+    const settings_testing::StoredValueCase<PanelSettings> cases[] = {
         {"known display mode", "panelDisplayMode", u"bottomBar"_qs,
          [](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }},
         {"unknown display mode", "panelDisplayMode", u"diagonal"_qs, same},
@@ -184,17 +179,7 @@ TEST(PanelSettingsTest, StoredValuesLoadWithTheirFallbacks)
         {"preview as an integer", "previewVisible", V(std::int64_t{0}),
          [](PanelSettings& s) { s.previewVisible = false; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SettingsRig rig;
-        // Past the first load, which seeds the categories.
-        (void)rig.service->current<PanelSettings>();
-        PanelSettings expected = rig.service->current<PanelSettings>();
-        rig.defaults->setObject(QString::fromLatin1(c.key), c.value);
-        rig.reopen();
-        c.expect(expected);
-        EXPECT_EQ(rig.service->current<PanelSettings>(), expected);
-    }
+    settings_testing::expectStoredValuesLoad<PanelSettings>(cases);
 }
 
 TEST(PanelSettingsTest, ChangesKeepTheBarWithinRangeAndTheOriginWhole)
