@@ -53,7 +53,7 @@ std::span<const StoredField<PanelSettings>> PanelSettings::storedFields()
         field<Real, registered>(&S::windowWidth, "windowWidth"),
         field<Real, registered>(&S::windowHeight, "windowHeight"),
         field<Real, registered>(&S::listWidth, "listWidth"),
-        field<Categories>(&S::categories, kFilterCategoriesKey),
+        field<Categories>(&S::categories, "filterCategories"),
         field<Flag, registered>(&S::previewVisible, "previewVisible"),
         field<Flag, registered>(&S::resetSearchOnPanelHide, "resetSearchOnPanelHide"),
     };

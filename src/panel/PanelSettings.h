@@ -31,8 +31,6 @@ struct PanelSettings {
     static constexpr ClosedRange windowHeightRange{300, 900};
     static constexpr ClosedRange barHeightRange{240, 560};
 
-    static constexpr auto kFilterCategoriesKey = "filterCategories";
-
     PanelDisplayMode panelDisplayMode = PanelDisplayMode::window;
     // Height of the panel in bar mode; meaningful within the bar-height range.
     double barHeight = 340;

@@ -47,7 +47,6 @@ public:
     // The user defaults the records are kept in.
     UserDefaults& userDefaults() const { return m_defaults; }
 
-    static constexpr auto kBlockedAppsKey = "blockedApps";
     // Set once the newer built-in categories "link" and "color" have been added to a stored list of
     // category tabs (StoredFieldKinds.h).
     static constexpr auto kCategoriesSeededKey = "categoriesSeededLinkColor";
