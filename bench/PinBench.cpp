@@ -18,13 +18,13 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/PlainXvfb.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "pin/PinSettings.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinwindow/PinnedImagePanel.h"
 #include "pinwindow/PinnedImageWindowFactory.h"
 #include "pinwindow/PinnedWindowLevels.h"
-#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -88,7 +88,7 @@ bool startApplication(benchmark::State& state)
 // What a pin window needs of the application.
 struct PinServices {
     tulvo::KeyLocalizer texts;
-    tulvo::AppSettings settings;
+    tulvo::PinSettings settings;
     tulvo::PinnedWindowLevels levels;
     tulvo::FakePasteboard pasteboard;
     tulvo::OwnPasteboardLedger ledger;

@@ -49,6 +49,7 @@
 #include "ocr/RecognitionLanguages.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelSettings.h"
 #include "panelsettings/PanelSettingsModule.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueModule.h"
@@ -393,7 +394,7 @@ void AppDelegate::scheduleOrphanReclaim()
 
 QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
 {
-    const AppSettings& settings = service.current();
+    const PanelSettings& settings = service.current<PanelSettings>();
     const auto& launch = service.current<GeneralSettings>();
     const auto& ocr = service.current<OCRSettings>();
     const auto& history = service.current<HistorySettings>();
@@ -1305,16 +1306,11 @@ std::vector<Command> AppDelegate::ownCommands()
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    const StatusMenuState state{settings(), BuildTarget::current(), recordIn<HotkeySettings>(m_settings),
+    const StatusMenuState state{BuildTarget::current(), recordIn<HotkeySettings>(m_settings),
                                 recordIn<CaptureSharingSettings>(m_settings)};
     m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
     m_shell->showPauseState(StatusMenu::pauseSummary(recordIn<ClipboardCaptureSettings>(m_settings),
                                                      m_services.clock->now(), *m_services.localization));
-}
-
-const AppSettings& AppDelegate::settings() const
-{
-    return m_settings ? m_settings->current() : AppSettings::defaults();
 }
 
 PanelTheme AppDelegate::theme() const

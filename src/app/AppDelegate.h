@@ -38,7 +38,6 @@
 #include "history/CaptureServices.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
-#include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/FrontmostApplicationAsking.h"
 #include "settings/SettingsOpening.h"
@@ -209,8 +208,6 @@ public:
     // choices, then the labels of the main shortcuts ("-" for none).
     static QStringList settingsSnapshot(const SettingsService& settings);
 
-    // The settings in effect: the service's record once launching has loaded it, the defaults before.
-    const AppSettings& settings() const;
     // The program's look now: the settings' appearance and accent over the desktop's.
     PanelTheme theme() const;
     // ThemeReading: the same.

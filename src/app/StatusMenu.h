@@ -11,7 +11,6 @@
 #include "history/ClipboardCaptureSettings.h"
 #include "hotkeys/HotkeySettings.h"
 #include "product/BuildTarget.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
 #include "system/CaptureSharingSettings.h"
 
@@ -28,7 +27,6 @@ class Localizer;
 
 // What the layout depends on besides the commands.
 struct StatusMenuState {
-    AppSettings settings;
     BuildTarget target;
     // The shortcuts shown beside the rows.
     HotkeySettings shortcuts;

@@ -3,6 +3,7 @@
 #include "localization/Localizer.h"
 #include "panel/HistoryArchiveRuns.h"
 #include "panel/PanelCategories.h"
+#include "panel/PanelSettings.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "ui/SymbolRegistry.h"
@@ -162,7 +163,7 @@ HistoryExportSheet::HistoryExportSheet(HistoryExportSheetDeps deps, QWidget* par
     setObjectName(QStringLiteral("historyExportSheet"));
     setFixedSize(kWidth, kHeight);
     const Localizer& texts = m_deps.texts;
-    m_buckets = HistoryExportForm::typeBuckets(m_deps.settings.current().categories, &texts);
+    m_buckets = HistoryExportForm::typeBuckets(m_deps.settings.current<PanelSettings>().categories, &texts);
 
     m_pages = new QStackedWidget(this);
     auto* form = new QWidget(m_pages);

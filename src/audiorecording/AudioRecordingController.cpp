@@ -7,7 +7,6 @@
 #include "core/MainQueue.h"
 #include "recordingtargets/RecordingDestination.h"
 #include "recordingtypes/RecordingFiles.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QDateTime>

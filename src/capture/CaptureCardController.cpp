@@ -7,7 +7,6 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "interfacesettings/LookSettings.h"
-#include "settings/AppSettings.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 

@@ -33,7 +33,6 @@ struct ControllerState;
 struct Card;
 } // namespace capture_card_detail
 class SettingsService;
-struct AppSettings;
 struct ScreenCaptureSettings;
 
 // One shown card, for updating or closing it later. Does nothing once the card or the controller is

@@ -10,7 +10,6 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/FileWorkspace.h"
 #include "platform/GeneralPasteboard.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QBuffer>

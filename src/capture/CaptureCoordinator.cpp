@@ -19,7 +19,6 @@
 #include "media/VideoThumbnailMaker.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "pasteboard/OwnPasteboard.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QFileInfo>

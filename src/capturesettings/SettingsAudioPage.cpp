@@ -8,7 +8,6 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsRootView.h"

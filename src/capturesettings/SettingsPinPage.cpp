@@ -4,7 +4,6 @@
 #include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
 #include "pin/PinSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"

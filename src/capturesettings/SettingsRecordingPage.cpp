@@ -11,7 +11,6 @@
 #include "presentationsettings/PresentationSettingsPage.h"
 #include "recordingsession/RecordingCameraOptions.h"
 #include "recordingtargets/RecordingSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"

@@ -44,7 +44,6 @@ class SettingsRootView;
 class SettingsRow;
 class SettingsSegmentedTabs;
 class SettingsSwitch;
-struct AppSettings;
 struct RecordingSettings;
 
 class SettingsRecordingPage final : public SettingsPageScroll {

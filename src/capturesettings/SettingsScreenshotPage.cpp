@@ -10,7 +10,6 @@
 #include "localization/Localization.h"
 #include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"

@@ -246,8 +246,8 @@ void ClipboardPanelModule::stop()
 std::vector<Subscription> ClipboardPanelModule::followSettings(SettingsService& settings)
 {
     std::vector<Subscription> subscriptions;
-    for (const SettingsGroup group : {SettingsGroup::panel})
-        subscriptions.push_back(settings.subscribe(group, [this](const AppSettings&, const AppSettings& current) {
+    subscriptions.push_back(
+        settings.subscribe<PanelSettings>([this](const PanelSettings&, const PanelSettings& current) {
             if (m_window) m_window->settingsChanged(current);
         }));
     subscriptions.push_back(
@@ -311,8 +311,8 @@ void ClipboardPanelModule::assignRemoteCategories(const std::vector<FilterCatego
 {
     // Not reported back to the sync for publishing: they came from it.
     if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(true);
-    m_deps.settings.update(SettingsGroup::panel,
-                           [&categories](AppSettings& settings) { settings.categories = categories; });
+    m_deps.settings.update<PanelSettings>(
+        [&categories](PanelSettings& settings) { settings.categories = categories; });
     if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(false);
 }
 

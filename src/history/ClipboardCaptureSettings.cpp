@@ -1,6 +1,5 @@
 #include "history/ClipboardCaptureSettings.h"
 
-#include "settings/SettingsStore.h"
 #include "settings/StoredFieldKinds.h"
 
 #include <QSet>
@@ -49,7 +48,7 @@ std::span<const StoredField<ClipboardCaptureSettings>> ClipboardCaptureSettings:
     static const std::vector<StoredField<R>> fields{
         field<Flag, registered>(&R::paused, "paused"),
         field<OptionalReal>(&R::pausedUntil, "pausedUntil"),
-        field<List<BlockedAppEntry>>(&R::blockedApps, SettingsStore::kBlockedAppsKey),
+        field<List<BlockedAppEntry>>(&R::blockedApps, "blockedApps"),
         field<Choice>(&R::mode, "captureMode"),
         kept<Flag>(&R::blockedAppsSeeded, "blockedAppsSeededDefaultsV1"),
     };

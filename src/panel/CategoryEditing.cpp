@@ -52,7 +52,7 @@ std::vector<FilterCategory> CategoryEditing::manualCategories() const
 
 void CategoryEditing::writeCategories(std::vector<FilterCategory> categories)
 {
-    m_services.editSettings([categories = std::move(categories)](AppSettings& settings) mutable {
+    m_services.editSettings([categories = std::move(categories)](PanelSettings& settings) mutable {
         settings.categories = std::move(categories);
     });
 }
@@ -159,7 +159,7 @@ void CategoryEditing::restoreMissingBuiltins()
 void CategoryEditing::setDisplayMode(PanelDisplayMode mode)
 {
     if (mode == m_list.settings().panelDisplayMode) return;
-    m_services.editSettings([mode](AppSettings& settings) { settings.panelDisplayMode = mode; });
+    m_services.editSettings([mode](PanelSettings& settings) { settings.panelDisplayMode = mode; });
 }
 
 QString CategoryEditing::localizedName(const FilterCategory& category) const
@@ -296,19 +296,19 @@ void CategoryEditing::setBarHeight(double height)
 {
     const double clamped = std::clamp(height, kMinBarHeight, kMaxBarHeight);
     if (clamped == m_list.settings().barHeight) return;
-    m_services.editSettings([clamped](AppSettings& settings) { settings.barHeight = clamped; });
+    m_services.editSettings([clamped](PanelSettings& settings) { settings.barHeight = clamped; });
 }
 
 void CategoryEditing::setListWidth(double width)
 {
     const double clamped = std::clamp(width, kMinListWidth, kMaxListWidth);
-    m_services.editSettings([clamped](AppSettings& settings) { settings.listWidth = clamped; });
+    m_services.editSettings([clamped](PanelSettings& settings) { settings.listWidth = clamped; });
 }
 
 void CategoryEditing::togglePreviewVisible()
 {
     m_services.editSettings(
-        [](AppSettings& settings) { settings.previewVisible = !settings.previewVisible; });
+        [](PanelSettings& settings) { settings.previewVisible = !settings.previewVisible; });
 }
 
 } // namespace tulvo

@@ -14,6 +14,7 @@
 #include "core/Lifetime.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelRequests.h"
+#include "panel/PanelSettings.h"
 #include "panel/PanelState.h"
 #include "panel/PanelTexts.h"
 
@@ -37,7 +38,7 @@ struct CategoryEditingServices {
     std::shared_ptr<BackgroundExecutor> executor;
     const Localizer* texts = nullptr;
     // Applies an edit to the panel's settings group.
-    std::function<void(std::function<void(AppSettings&)>)> editSettings;
+    std::function<void(std::function<void(PanelSettings&)>)> editSettings;
     ShowToast showToast;
 };
 

@@ -7,8 +7,8 @@
 #include "localization/Localizer.h"
 #include "panel/ClipTranslationHost.h"
 #include "panel/OffMainThread.h"
+#include "panel/PanelSettings.h"
 #include "panel/PanelTexts.h"
-#include "settings/AppSettings.h"
 #include "translation/TranslationSettings.h"
 #include "translation/WordLookup.h"
 

@@ -41,7 +41,7 @@ class ClipStore;
 class ClipTranslationHost;
 class Localizer;
 class MainQueue;
-struct AppSettings;
+struct PanelSettings;
 struct TranslationSettings;
 
 // A finished translation of one clip by one engine.
@@ -136,7 +136,7 @@ public:
         std::shared_ptr<BackgroundExecutor> executor;
         // The texts of the states and toasts; none: the keys.
         const Localizer* texts = nullptr;
-        std::function<const AppSettings&()> settings;
+        std::function<const PanelSettings&()> settings;
         std::function<const TranslationSettings&()> translationSettings;
         std::function<std::optional<ClipItem>()> selected;
         std::function<void(std::int64_t, std::function<void(std::optional<QImage>)>)> fullResolutionImage;

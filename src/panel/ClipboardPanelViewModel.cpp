@@ -47,7 +47,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
       m_requests(checked(std::move(requests))), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
-              &m_services.settings->current()},
+              &m_services.settings->current<PanelSettings>()},
              m_lifetime),
       m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_services.setPointerHidden),
       m_toasts(m_state, *this, m_services.mainQueue, m_services.localization, m_lifetime),
@@ -74,7 +74,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
       m_categoryEditing(
           m_state, *this, m_list, m_requests,
           {m_services.store, m_services.mainQueue, m_services.executor, texts(),
-           [this](std::function<void(AppSettings&)> edit) { editPanelSettings(std::move(edit)); },
+           [this](std::function<void(PanelSettings&)> edit) { editPanelSettings(std::move(edit)); },
            [this](const QString& text) { m_toasts.showToast(text); }},
           m_lifetime),
       m_clipEditing(m_state, *this, m_selectionRules, m_list, m_requests,
@@ -111,7 +111,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
                          showFileDialog()},
                         m_lifetime),
       m_clipTranslations({m_services.translation, m_services.store, m_services.mainQueue, m_services.executor,
-                          texts(), [this]() -> const AppSettings& { return settings(); },
+                          texts(), [this]() -> const PanelSettings& { return settings(); },
                           [this]() -> const TranslationSettings& {
                               return m_services.settings->current<TranslationSettings>();
                           },
@@ -195,14 +195,12 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
 
 void ClipboardPanelViewModel::followSettings()
 {
-    m_settingsSubscriptions.push_back(m_services.settings->subscribe(
-        SettingsGroup::panel, [this](const AppSettings& previous, const AppSettings& current) {
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe<PanelSettings>(
+        [this](const PanelSettings& previous, const PanelSettings& current) {
             rememberBarDisplayMode();
             m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
+            publish(PanelTopic::settings);
         }));
-    for (const SettingsGroup group : kShownSettingsGroups)
-        m_settingsSubscriptions.push_back(m_services.settings->subscribe(
-            group, [this](const AppSettings&, const AppSettings&) { publish(PanelTopic::settings); }));
     m_settingsSubscriptions.push_back(m_services.settings->subscribe<TextExpansionSettings>(
         [this](const TextExpansionSettings&, const TextExpansionSettings&) {
             publish(PanelTopic::settings);
@@ -215,9 +213,9 @@ void ClipboardPanelViewModel::followSettings()
         [this](const LanguageSettings&, const LanguageSettings&) { publish(PanelTopic::settings); }));
 }
 
-const AppSettings& ClipboardPanelViewModel::settings() const
+const PanelSettings& ClipboardPanelViewModel::settings() const
 {
-    return m_services.settings->current();
+    return m_services.settings->current<PanelSettings>();
 }
 
 const TextExpansionSettings& ClipboardPanelViewModel::expansionSettings() const
@@ -230,9 +228,9 @@ const HotkeySettings& ClipboardPanelViewModel::hotkeySettings() const
     return m_services.settings->current<HotkeySettings>();
 }
 
-void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)> edit)
+void ClipboardPanelViewModel::editPanelSettings(std::function<void(PanelSettings&)> edit)
 {
-    m_services.settings->update(SettingsGroup::panel, std::move(edit));
+    m_services.settings->update<PanelSettings>(std::move(edit));
 }
 
 const LookSettings& ClipboardPanelViewModel::look() const

@@ -19,9 +19,9 @@
 // they need, own their own group of fields, and plug in through the extension points below (memory
 // relief, preview warming) and the requests they make of the application.
 //
-// Settings. The record is the settings service's: the panel reads it as it is and writes only the
-// panel's group (editPanelSettings); it follows the groups it shows and announces each change of
-// them as settingsChanged().
+// Settings. The records are the settings service's: the panel reads them as they are and writes only
+// its own (PanelSettings, through editPanelSettings); it follows the records it shows and announces
+// each change of them as settingsChanged().
 //
 // Publishing. A component announces a change of its group through PanelPublisher; this object
 // turns each topic into one Qt signal, emitted at once, after the state has changed.
@@ -57,6 +57,7 @@
 #include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelRequests.h"
+#include "panel/PanelSettings.h"
 #include "panel/PanelState.h"
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
@@ -65,7 +66,6 @@
 #include "panel/SnippetLibrary.h"
 #include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
-#include "settings/SettingsGroup.h"
 
 #include <QObject>
 #include <QString>
@@ -155,10 +155,9 @@ public:
     PanelCommands& commands() { return *m_commands; }
 
     // The settings in effect (read-only: the settings service's record).
-    const AppSettings& settings() const;
-    // Applies `edit` to the panel's settings group (display, placement, sizes, categories); an edit
-    // of another group's fields is refused (see SettingsService).
-    void editPanelSettings(std::function<void(AppSettings&)> edit);
+    const PanelSettings& settings() const;
+    // Applies `edit` to the panel's settings (display, placement, sizes, categories).
+    void editPanelSettings(std::function<void(PanelSettings&)> edit);
     // The look in effect (light or dark, the accent colour) and the interface language; a change of
     // either is announced as settingsChanged() too.
     const LookSettings& look() const;
@@ -168,9 +167,8 @@ public:
     // The text expansion settings and the shortcuts in effect (the settings service's records).
     const TextExpansionSettings& expansionSettings() const;
     const HotkeySettings& hotkeySettings() const;
-    // The groups the panel shows; a change of any of them, of the look, of the language, of the text
-    // expansion settings or of the shortcuts is announced as settingsChanged().
-    static constexpr SettingsGroup kShownSettingsGroups[] = {SettingsGroup::panel};
+    // A change of the panel's settings, of the look, of the language, of the text expansion settings or
+    // of the shortcuts is announced as settingsChanged().
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }

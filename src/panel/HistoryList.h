@@ -17,6 +17,7 @@
 #include "core/SearchQuery.h"
 #include "core/Subscription.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelSettings.h"
 #include "panel/PanelState.h"
 #include "panel/SelectionRules.h"
 
@@ -39,7 +40,7 @@ struct PanelServicesForList {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     // The settings service's record, which stays current (only the list and its readers need it).
-    const AppSettings* settings = nullptr;
+    const PanelSettings* settings = nullptr;
 };
 
 class HistoryList {
@@ -64,7 +65,7 @@ public:
     HistoryList& operator=(const HistoryList&) = delete;
 
     // The settings in effect (the settings service's record).
-    const AppSettings& settings() const { return *m_services.settings; }
+    const PanelSettings& settings() const { return *m_services.settings; }
 
     // The store's arguments for the current query text and category.
     SearchQuery currentQuery() const;

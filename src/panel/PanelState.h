@@ -11,7 +11,7 @@
 #include "core/SnippetFolder.h"
 #include "core/TextExpansion.h"
 #include "panel/DragOutContents.h"
-#include "settings/AppSettings.h"
+#include "settings/Appearance.h"
 
 #include <QImage>
 #include <QRectF>

@@ -75,10 +75,10 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
                                          &this->navigator(), column());
     m_displayMode = new PanelDisplayModeLegendPicker(texts);
     connect(m_displayMode, &PanelDisplayModeLegendPicker::picked, this, [this](DisplayKind kind) {
-        const PanelDisplayMode current = m_settings.current().panelDisplayMode;
+        const PanelDisplayMode current = m_settings.current<PanelSettings>().panelDisplayMode;
         const PanelDisplayMode next = modeChoosingKind(current, kind);
         // A bar chosen again keeps its edge: nothing to write.
-        if (next != current) m_settings.set(setting::panelDisplayMode, next);
+        if (next != current) m_settings.set(&PanelSettings::panelDisplayMode, next);
         refresh();
     });
     window->addRow(SettingsRow::stacked(L(u"panel.displayMode"), m_displayMode,
@@ -97,7 +97,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_edge->setAccessibleName(L(u"panel.edge"));
     connect(m_edge, &SettingsSegmentedTabs::picked, this, [this](int index) {
         const PanelDisplayMode next = modeChoosingEdge(index == 1 ? BarEdge::top : BarEdge::bottom);
-        m_settings.set(setting::panelDisplayMode, next);
+        m_settings.set(&PanelSettings::panelDisplayMode, next);
         refresh();
     });
     m_edgeRow = SettingsRow::make(L(u"panel.edge"), m_edge, {L(u"panel.edge.desc"), false, {}, {}});
@@ -111,7 +111,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
         m_openPosition->addItem(label(position, texts), int(position));
     connect(m_openPosition, &QComboBox::activated, this, [this](int index) {
         const auto position = OpenWindowPosition(m_openPosition->itemData(index).toInt());
-        m_settings.set(setting::openWindowPosition, position);
+        m_settings.set(&PanelSettings::openWindowPosition, position);
     });
     m_openPositionRow = SettingsRow::make(L(u"window.openPosition"), m_openPosition,
                                           {L(u"window.openPosition.desc"), false, {}, {}});
@@ -121,7 +121,7 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_preview->setObjectName(QStringLiteral("previewSwitch"));
     m_preview->setAccessibleName(L(u"general.showPreview"));
     connect(m_preview, &QAbstractButton::clicked, this,
-            [this](bool on) { m_settings.set(setting::previewVisible, on); });
+            [this](bool on) { m_settings.set(&PanelSettings::previewVisible, on); });
     m_previewRow = SettingsRow::make(L(u"general.showPreview"), m_preview,
                                      withDescription(hint(kPreviewKey), L(u"general.showPreview.desc")));
     m_windowRows.emplace_back(addDependentRow(m_previewRow), m_previewRow);
@@ -133,14 +133,14 @@ SettingsClipboardPanelSubPage::SettingsClipboardPanelSubPage(SettingsService& se
     m_returnToTop->setObjectName(QStringLiteral("returnToTopSwitch"));
     m_returnToTop->setAccessibleName(L(u"general.returnToTop"));
     connect(m_returnToTop, &QAbstractButton::clicked, this,
-            [this](bool on) { m_settings.set(setting::returnToTopAfterPaste, on); });
+            [this](bool on) { m_settings.set(&PanelSettings::returnToTopAfterPaste, on); });
     pasting->addRow(SettingsRow::make(L(u"general.returnToTop"), m_returnToTop,
                                       {L(u"general.returnToTop.desc"), false, {}, {}}));
     addGroup(pasting);
     addStretch();
 
-    m_subscriptions->all.push_back(settings.subscribe(
-        SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { refresh(); }));
+    m_subscriptions->all.push_back(
+        settings.subscribe<PanelSettings>([this](const PanelSettings&, const PanelSettings&) { refresh(); }));
     m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
         [this](const HotkeySettings&, const HotkeySettings&) { rebuildShortcutRow(); }));
     refresh();
@@ -175,7 +175,7 @@ void SettingsClipboardPanelSubPage::rebuildShortcutRow()
 
 void SettingsClipboardPanelSubPage::refresh()
 {
-    const AppSettings& settings = m_settings.current();
+    const PanelSettings& settings = m_settings.current<PanelSettings>();
     const PanelDisplayMode mode = settings.panelDisplayMode;
     const bool bar = isBar(mode);
     m_displayMode->setSelection(displayKind(mode));

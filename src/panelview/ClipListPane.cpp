@@ -252,7 +252,7 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         last = std::min(count - 1, last + 1);
     }
     const bool expansion = m_model.textExpansionEnabled();
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     const double listWidth = settings.listWidth;
     const auto paintRow = [&](int index) {
         const ClipItem& clip = items[static_cast<std::size_t>(index)];

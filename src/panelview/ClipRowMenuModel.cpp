@@ -117,7 +117,7 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     facts.inMultiSelection = selected.size() >= 2 && selected.contains(clip.id);
     if (const PinRequesting* pinning = model.requests().pinning)
         facts.hasPinnedView = pinning->hasPinnedView(clip);
-    const AppSettings& settings = model.settings();
+    const PanelSettings& settings = model.settings();
     facts.pinHotkey = model.hotkeySettings().pinFirstItem;
     for (const FilterCategory& category : settings.categories)
         if (category.isManual()) facts.manualCategories.push_back(category);

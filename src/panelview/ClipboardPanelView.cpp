@@ -181,7 +181,7 @@ void ClipboardPanelView::setSystemDark(bool dark)
 
 void ClipboardPanelView::applySettings()
 {
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     const bool bar = isBar(settings.panelDisplayMode);
     // A bar's height is the bar's own (its handle keeps it within the bar limits).
     const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
@@ -215,7 +215,7 @@ void ClipboardPanelView::updateTheme()
 
 QSize ClipboardPanelView::minimumSizeHint() const
 {
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
     // A bar's height is the bar's own.
     return {qRound(minimum.width), isBar(settings.panelDisplayMode) ? 0 : qRound(minimum.height)};
@@ -223,7 +223,7 @@ QSize ClipboardPanelView::minimumSizeHint() const
 
 QSize ClipboardPanelView::sizeHint() const
 {
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     return {qRound(settings.windowWidth), qRound(settings.windowHeight)};
 }
 
@@ -260,7 +260,7 @@ void ClipboardPanelView::resizeEvent(QResizeEvent*)
 
 void ClipboardPanelView::layoutColumns()
 {
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     m_bar->setGeometry(rect());
     const int barHeight = m_topBar->preferredHeight();
     m_topBar->setGeometry(0, 0, width(), barHeight);

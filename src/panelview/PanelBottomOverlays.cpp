@@ -214,7 +214,7 @@ std::pair<double, double> PanelBottomOverlays::barSpan() const
 
 void PanelBottomOverlays::place()
 {
-    const AppSettings& settings = m_model.settings();
+    const PanelSettings& settings = m_model.settings();
     const PanelDisplayMode mode = settings.panelDisplayMode;
     const bool preview = settings.previewVisible;
     const int hostWidth = m_host.width();

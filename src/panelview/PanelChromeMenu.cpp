@@ -85,7 +85,7 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
     const auto chromeSymbol = [&theme](const QString& name) {
         return panel_menu_style::symbolIcon(name, theme);
     };
-    const AppSettings& settings = model.settings();
+    const PanelSettings& settings = model.settings();
     const PanelDisplayMode mode = settings.panelDisplayMode;
     const bool windowLayout = mode == PanelDisplayMode::window;
 

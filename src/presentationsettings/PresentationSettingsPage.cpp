@@ -6,7 +6,6 @@
 #include "presentation/PresentationPreferences.h"
 #include "presentation/PresentationSettings.h"
 #include "presentationsettings/LiveSpotlightRadiusSlider.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"

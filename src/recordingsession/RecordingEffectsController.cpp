@@ -4,9 +4,8 @@
 #include "presentation/EffectEventSources.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationPreferences.h"
-#include "recordingtargets/RecordingSettings.h"
 #include "presentation/PresentationSettings.h"
-#include "settings/AppSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>

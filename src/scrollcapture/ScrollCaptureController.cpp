@@ -9,7 +9,6 @@
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
 #include "scrollcapture/ScrollFrameGrabber.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 
 #include <QImage>

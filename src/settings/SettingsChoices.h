@@ -1,6 +1,6 @@
 #pragma once
 
-// The small value types of the settings record that other areas define the meaning of: global
+// The small value types of the settings records that other areas define the meaning of: global
 // shortcuts, modifier double-taps, the capture card's corner and the recording presets. Every
 // enumeration is stored by its raw name; a raw name that names no case gives nothing.
 

@@ -407,10 +407,10 @@ template <typename T> struct List {
     }
 };
 
-// The category tabs: a list whose read also repairs it and, once, seeds the newer built-ins.
-inline std::vector<FilterCategory> loadCategories(UserDefaults& defaults)
+// The category tabs under `key`: a list whose read also repairs it and, once, seeds the newer built-ins
+// (marked by SettingsStore::kCategoriesSeededKey).
+inline std::vector<FilterCategory> loadCategories(UserDefaults& defaults, const QString& key)
 {
-    const QString key = keyName(SettingsStore::kFilterCategoriesKey);
     const StoredList stored = storedList(defaults, key);
     std::optional<std::vector<FilterCategory>> decoded;
     if (stored.state == StoredList::State::readable) {
@@ -431,10 +431,10 @@ inline std::vector<FilterCategory> loadCategories(UserDefaults& defaults)
 
 struct Categories {
     static constexpr SettingsStore::Type type = StoredFieldType::list;
-    static std::vector<FilterCategory> read(UserDefaults& defaults, const QString&,
+    static std::vector<FilterCategory> read(UserDefaults& defaults, const QString& key,
                                             const std::vector<FilterCategory>&)
     {
-        return loadCategories(defaults);
+        return loadCategories(defaults, key);
     }
     // The seeding marker is the read's business; a save leaves it alone.
     static void write(UserDefaults& defaults, const QString& key, const std::vector<FilterCategory>& value)

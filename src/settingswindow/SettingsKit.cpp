@@ -844,15 +844,4 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
     return SettingsRow::make(title, control, {description, false, {}, {}}, parent);
 }
 
-Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings, const Setting<bool>& setting)
-{
-    toggle.setChecked(setting.of(settings.current()));
-    QObject::connect(&toggle, &QAbstractButton::clicked, &toggle,
-                     [&settings, &setting](bool on) { settings.set(setting, on); });
-    return settings.subscribe(setting.group,
-                              [&toggle, &setting](const AppSettings&, const AppSettings& current) {
-                                  toggle.setChecked(setting.of(current));
-                              });
-}
-
 } // namespace tulvo

@@ -12,7 +12,6 @@
 
 #include "core/Subscription.h"
 #include "product/BuildTarget.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPlaces.h"
 #include "settings/SettingsService.h"
@@ -315,12 +314,8 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
 // `row` names the fresh one; without a layout nothing changes and `fresh` is deleted.
 void replaceSettingsRow(SettingsRow*& row, SettingsRow* fresh);
 
-// Binds `toggle` to the flag `setting` describes: it shows the stored value now, writes what the user
+// Binds `toggle` to a flag of an area's record: it shows the stored value now, writes what the user
 // flips it to, and follows changes made elsewhere while the returned subscription lives.
-[[nodiscard]] Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings,
-                                      const Setting<bool>& setting);
-
-// The same for a flag of an area's own record.
 template <SettingsRecord R>
 [[nodiscard]] Subscription bindSwitch(QAbstractButton& toggle, SettingsService& settings, bool R::*member)
 {

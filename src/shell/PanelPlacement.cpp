@@ -122,7 +122,7 @@ bool frameIsGrabbable(const ScreenLayout& layout, const PanelRect& frame)
     });
 }
 
-std::optional<PanelPoint> lastPositionOrigin(const ScreenLayout& layout, const AppSettings& settings,
+std::optional<PanelPoint> lastPositionOrigin(const ScreenLayout& layout, const PanelSettings& settings,
                                              PanelSize size)
 {
     if (settings.windowOriginX && settings.windowOriginY) {
@@ -148,7 +148,7 @@ std::optional<PanelPoint> lastPositionOrigin(const ScreenLayout& layout, const A
     return centredOn(*screen, size);
 }
 
-std::optional<PanelPoint> windowOrigin(const ScreenLayout& layout, const AppSettings& settings,
+std::optional<PanelPoint> windowOrigin(const ScreenLayout& layout, const PanelSettings& settings,
                                        PanelSize size)
 {
     std::optional<std::size_t> index;
@@ -169,13 +169,13 @@ PanelSize minimumSize(bool previewVisible)
     return previewVisible ? kMinimumSizePreviewShown : kMinimumSizePreviewHidden;
 }
 
-PanelSize raisedSize(const AppSettings& settings)
+PanelSize raisedSize(const PanelSettings& settings)
 {
     const PanelSize minimum = minimumSize(settings.previewVisible);
     return {std::max(settings.windowWidth, minimum.width), std::max(settings.windowHeight, minimum.height)};
 }
 
-PanelSize openingSize(const AppSettings& settings)
+PanelSize openingSize(const PanelSettings& settings)
 {
     const PanelSize raised = raisedSize(settings);
     return {roundPoint(raised.width), roundPoint(raised.height)};
@@ -189,7 +189,7 @@ std::optional<PanelSize> savedSize(PanelSize contentSize)
         std::clamp(roundPoint(contentSize.height), kSavedHeightRange.lower, kSavedHeightRange.upper)};
 }
 
-PanelSize previewToggleSize(const AppSettings& settings)
+PanelSize previewToggleSize(const PanelSettings& settings)
 {
     const double width =
         settings.previewVisible ? kPreviewWidthFactor * settings.listWidth : settings.listWidth;

@@ -9,7 +9,7 @@
 //
 // Every rounding is to the nearest whole point, halves away from zero.
 
-#include "settings/AppSettings.h"
+#include "panel/PanelSettings.h"
 
 #include <cstddef>
 #include <optional>
@@ -70,9 +70,9 @@ namespace panel_placement {
 
 inline constexpr PanelSize kMinimumSizePreviewShown{560, 360};
 inline constexpr PanelSize kMinimumSizePreviewHidden{200, 300};
-inline constexpr AppSettings::ClosedRange kSavedWidthRange = AppSettings::windowWidthRange;
-inline constexpr AppSettings::ClosedRange kSavedHeightRange = AppSettings::windowHeightRange;
-inline constexpr AppSettings::ClosedRange kBarHeightRange = AppSettings::barHeightRange;
+inline constexpr PanelSettings::ClosedRange kSavedWidthRange = PanelSettings::windowWidthRange;
+inline constexpr PanelSettings::ClosedRange kSavedHeightRange = PanelSettings::windowHeightRange;
+inline constexpr PanelSettings::ClosedRange kBarHeightRange = PanelSettings::barHeightRange;
 // Kept between a bar and the screen's edges (and below the top of the safe area).
 inline constexpr double kBarMargin = 8;
 // Kept free above a bar, besides the margin.
@@ -105,13 +105,13 @@ PanelRect barTargetFrame(const ScreenLayout& layout, std::optional<std::size_t> 
 // is no screen to put it on (the panel then stays where it is). The result always lies on a
 // connected screen: a remembered origin keeps the panel on the screen that holds most of it, and
 // one whose screen is gone is replaced by the centred placement.
-std::optional<PanelPoint> windowOrigin(const ScreenLayout& layout, const AppSettings& settings,
+std::optional<PanelPoint> windowOrigin(const ScreenLayout& layout, const PanelSettings& settings,
                                        PanelSize size);
 
 // The rules behind windowOrigin().
 PanelPoint centredOrigin(const PanelScreen& screen, PanelSize size);
 std::optional<PanelPoint> nearPointerOrigin(const ScreenLayout& layout, PanelSize size);
-std::optional<PanelPoint> lastPositionOrigin(const ScreenLayout& layout, const AppSettings& settings,
+std::optional<PanelPoint> lastPositionOrigin(const ScreenLayout& layout, const PanelSettings& settings,
                                              PanelSize size);
 // Whether at least kGrabbableSide × kGrabbableSide of the frame lies on one screen's visible frame.
 bool frameIsGrabbable(const ScreenLayout& layout, const PanelRect& frame);
@@ -122,14 +122,14 @@ PanelPoint clampedToVisibleFrame(PanelPoint origin, PanelSize size, const PanelR
 // The minimum window size for the preview state.
 PanelSize minimumSize(bool previewVisible);
 // The stored window size raised to the minimum, unrounded.
-PanelSize raisedSize(const AppSettings& settings);
+PanelSize raisedSize(const PanelSettings& settings);
 // The size a window-mode panel opens with: the raised size, rounded.
-PanelSize openingSize(const AppSettings& settings);
+PanelSize openingSize(const PanelSettings& settings);
 // What a live resize to `contentSize` saves: rounded and clamped to the saved ranges; none for an
 // empty size.
 std::optional<PanelSize> savedSize(PanelSize contentSize);
 // The window size after the preview was switched on or off (unrounded).
-PanelSize previewToggleSize(const AppSettings& settings);
+PanelSize previewToggleSize(const PanelSettings& settings);
 // After a resize the window is pulled back horizontally onto the visible frame; y stays.
 double pulledBackX(const PanelRect& frame, const PanelRect& visibleFrame);
 // Whether two sizes differ by more than the tolerance in either dimension.

@@ -158,7 +158,7 @@ PanelWindow* PanelWindowController::makePanel()
 {
     m_deps.host.breadcrumb(QStringLiteral("makePanel"));
     ClipboardPanelViewModel& model = m_deps.viewModel;
-    const AppSettings& settings = model.settings();
+    const PanelSettings& settings = model.settings();
     auto* panel = new PanelWindow(settings.panelDisplayMode);
     titlePanel(*panel, model);
     if (panel->isBar()) {
@@ -197,7 +197,7 @@ void PanelWindowController::destroyPanel()
 
 PanelRect PanelWindowController::barFrame(std::optional<std::size_t> preferred) const
 {
-    const AppSettings& settings = m_deps.viewModel.settings();
+    const PanelSettings& settings = m_deps.viewModel.settings();
     const ScreenLayout screens = layout();
     if (screens.screens.empty()) return {};
     return panel_placement::barTargetFrame(screens, preferred, settings.barHeight,
@@ -227,7 +227,7 @@ void PanelWindowController::positionPanel()
     m_panel->move(topLeft.toPoint());
 }
 
-void PanelWindowController::writeSettings(const std::function<void(AppSettings&)>& change)
+void PanelWindowController::writeSettings(const std::function<void(PanelSettings&)>& change)
 {
     m_deps.viewModel.editPanelSettings(change);
 }
@@ -235,13 +235,13 @@ void PanelWindowController::writeSettings(const std::function<void(AppSettings&)
 void PanelWindowController::enforcePanelMinimumSize()
 {
     if (!m_panel || m_panel->isBar()) return;
-    const AppSettings& settings = m_deps.viewModel.settings();
+    const PanelSettings& settings = m_deps.viewModel.settings();
     const PanelSize minimum = panel_placement::minimumSize(settings.previewVisible);
     m_panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
     const PanelSize raised = panel_placement::raisedSize(settings);
     if (raised == PanelSize{settings.windowWidth, settings.windowHeight}) return;
     m_deps.mainQueue->async(m_lifetime, [this, raised] {
-        writeSettings([&](AppSettings& s) {
+        writeSettings([&](PanelSettings& s) {
             s.windowWidth = raised.width;
             s.windowHeight = raised.height;
         });
@@ -251,13 +251,13 @@ void PanelWindowController::enforcePanelMinimumSize()
 void PanelWindowController::persistPanelOrigin()
 {
     if (!m_panel || m_panel->isBar()) return;
-    const AppSettings& settings = m_deps.viewModel.settings();
+    const PanelSettings& settings = m_deps.viewModel.settings();
     if (settings.openWindowPosition != OpenWindowPosition::lastPosition) return;
     const PanelPoint origin = panelFrame().origin();
     const double x = panel_placement::roundPoint(origin.x);
     const double y = panel_placement::roundPoint(origin.y);
     if (settings.windowOriginX == x && settings.windowOriginY == y) return;
-    writeSettings([&](AppSettings& s) {
+    writeSettings([&](PanelSettings& s) {
         s.windowOriginX = x;
         s.windowOriginY = y;
     });
@@ -268,15 +268,15 @@ void PanelWindowController::persistPanelSize()
     if (!m_panel || m_panel->isBar()) return;
     const auto size = panel_placement::savedSize({double(m_panel->width()), double(m_panel->height())});
     if (!size) return;
-    const AppSettings& settings = m_deps.viewModel.settings();
+    const PanelSettings& settings = m_deps.viewModel.settings();
     if (*size == PanelSize{settings.windowWidth, settings.windowHeight}) return;
-    writeSettings([&](AppSettings& s) {
+    writeSettings([&](PanelSettings& s) {
         s.windowWidth = size->width;
         s.windowHeight = size->height;
     });
 }
 
-void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& settings)
+void PanelWindowController::resizePanelForPreviewToggle(const PanelSettings& settings)
 {
     const PanelSize size = panel_placement::previewToggleSize(settings);
     if (m_panel && !m_panel->isBar()) {
@@ -298,9 +298,9 @@ void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& setti
         }
     }
     m_deps.mainQueue->async(m_lifetime, [this, size] {
-        const AppSettings& current = m_deps.viewModel.settings();
+        const PanelSettings& current = m_deps.viewModel.settings();
         if (current.windowWidth == size.width && current.windowHeight == size.height) return;
-        writeSettings([&](AppSettings& s) {
+        writeSettings([&](PanelSettings& s) {
             s.windowWidth = size.width;
             s.windowHeight = size.height;
         });
@@ -521,9 +521,9 @@ void PanelWindowController::onClickSomewhere()
     hide();
 }
 
-void PanelWindowController::settingsChanged(const AppSettings& current)
+void PanelWindowController::settingsChanged(const PanelSettings& current)
 {
-    const AppSettings previous = std::exchange(m_appliedSettings, current);
+    const PanelSettings previous = std::exchange(m_appliedSettings, current);
     if (previous.panelDisplayMode != current.panelDisplayMode) {
         const bool wasVisible = isPanelVisible();
         destroyPanel();

@@ -22,8 +22,8 @@
 
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/PanelSettings.h"
 #include "platform/Workspace.h"
-#include "settings/AppSettings.h"
 #include "shell/PanelPlacement.h"
 #include "shell/PanelWindowHost.h"
 
@@ -105,7 +105,7 @@ public:
     // new window (shown again when the old one was), a preview switched on or off resizes the window.
     // Compared with the settings of the previous call (at first, those the view model had when this
     // controller was made).
-    void settingsChanged(const AppSettings& current);
+    void settingsChanged(const PanelSettings& current);
     // The look changed: the window follows a new light, dark or desktop choice.
     void lookChanged(const LookSettings& previous, const LookSettings& current);
     // The interface language changed: the window's title follows.
@@ -132,7 +132,7 @@ public:
     void enforcePanelMinimumSize();
     void persistPanelOrigin();
     void persistPanelSize();
-    void resizePanelForPreviewToggle(const AppSettings& settings);
+    void resizePanelForPreviewToggle(const PanelSettings& settings);
     void prepareForPanelDismissal();
     bool shouldKeepPanelVisibleAfterResigningKey() const;
     // Whether a point in Qt's screen coordinates lies on a visible window of this application.
@@ -156,7 +156,7 @@ private:
     void onResignedKey();
     void onClickSomewhere();
     void slideOutBar(double seconds, std::function<void()> done);
-    void writeSettings(const std::function<void(AppSettings&)>& change);
+    void writeSettings(const std::function<void(PanelSettings&)>& change);
     // Escape, Ctrl+Q and Ctrl+L of the panel: commands of the window, registered while it lives.
     void registerWindowCommands();
 
@@ -171,7 +171,7 @@ private:
     // Non-zero while a show waits for the history; each wait has its own number.
     int m_openingGeneration = 0;
     int m_lastOpeningGeneration = 0;
-    AppSettings m_appliedSettings;
+    PanelSettings m_appliedSettings;
     Subscription m_windowCommands;
     // Last: ends first, so no deferred work reaches a half-destroyed controller.
     Lifetime m_lifetime;

@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "history/HistoryRetentionSetting.h"
 #include "localization/Localizer.h"
+#include "panel/PanelSettings.h"
 #include "settings/SettingsService.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncPanelShowing.h"
@@ -155,7 +156,7 @@ void SyncWiring::reevaluate()
         registerCallbacks();
     }
     const SyncSettings sync = m_settings.current<SyncSettings>();
-    const std::vector<FilterCategory> categories = m_settings.current().categories;
+    const std::vector<FilterCategory> categories = m_settings.current<PanelSettings>().categories;
     m_enabled = sync.enabled;
     if (m_panel) m_panel->setSyncStatusEnabled(m_enabled);
     if (!m_enabled && m_panel) m_panel->refreshSyncSituations();
@@ -207,7 +208,7 @@ void SyncWiring::applySyncedPolicy(const SyncedPolicy& policy)
 void SyncWiring::applyRemoteCategory(const SyncedCategory& received)
 {
     if (received.id.isEmpty()) return;
-    AppSettings settings = m_settings.current();
+    PanelSettings settings = m_settings.current<PanelSettings>();
     const auto found = std::ranges::find(settings.categories, received.id, &FilterCategory::id);
     if (found != settings.categories.end() && found->isBuiltin) return;
     const bool symbolOffered = std::ranges::find(offeredSymbols(), received.symbol) != offeredSymbols().end();
@@ -238,7 +239,7 @@ void SyncWiring::applyRemoteCategory(const SyncedCategory& received)
 
 void SyncWiring::applyRemoteCategoryDeletion(const QString& id)
 {
-    AppSettings settings = m_settings.current();
+    PanelSettings settings = m_settings.current<PanelSettings>();
     const auto isTarget = [&](const FilterCategory& c) { return c.id == id && c.isManual(); };
     if (std::ranges::none_of(settings.categories, isTarget)) return;
     std::erase_if(settings.categories, isTarget);
@@ -269,7 +270,7 @@ void SyncWiring::manualCategoriesChanged(const std::vector<FilterCategory>& upse
         entry->published = false;
     }
     saveLedger(ledger);
-    if (m_engineReady && m_enabled) publishPendingCategories(m_settings.current().categories);
+    if (m_engineReady && m_enabled) publishPendingCategories(m_settings.current<PanelSettings>().categories);
 }
 
 void SyncWiring::manualCategoryDeleted(const QString& id)

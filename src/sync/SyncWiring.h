@@ -20,7 +20,6 @@
 #include "core/FilterCategory.h"
 #include "core/Lifetime.h"
 #include "history/HistorySettings.h"
-#include "settings/AppSettings.h"
 #include "sync/SyncEngine.h"
 #include "syncdata/ClipSyncStoring.h"
 

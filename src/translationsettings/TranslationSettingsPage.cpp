@@ -4,7 +4,6 @@
 #include "hotkeys/HotkeySettings.h"
 #include "localization/LanguageDisplayName.h"
 #include "localization/Localization.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"

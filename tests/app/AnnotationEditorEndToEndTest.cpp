@@ -10,7 +10,6 @@
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
-#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>

@@ -360,13 +360,6 @@ protected:
         ASSERT_TRUE(defaults.boolForKey(u"blockedAppsSeededDefaultsV1"_qs));
     }
 
-    void store(const std::function<void(AppSettings&)>& change)
-    {
-        SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        change(settings);
-        settingsStore.save(settings);
-    }
     // Changes an area's record in the stored settings.
     template <SettingsRecord R> void storeRecord(const std::function<void(R&)>& change)
     {
@@ -393,7 +386,7 @@ TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
     settings_testing::SettingsRig rig;
     SettingsService& settings = *rig.service;
     settings.set(&LanguageSettings::language, AppLanguage::de);
-    settings.update(SettingsGroup::panel, [](AppSettings& s) {
+    settings.update<PanelSettings>([](PanelSettings& s) {
         s.panelDisplayMode = PanelDisplayMode::bottomBar;
         s.categories.resize(2);
     });
@@ -565,12 +558,12 @@ TEST_F(AppDelegateTest, TheSettingsServiceStartsFromTheStoredSettingsAndFollowsT
     storeRecord<HistorySettings>([](HistorySettings& settings) { settings.limit = 2000; });
     auto delegate = launch();
     awaitDefaultExclusions();
-    const AppSettings& live = delegate->settingsService().current();
+    const PanelSettings& live = delegate->settingsService().current<PanelSettings>();
     EXPECT_EQ(delegate->settingsService().current<HistorySettings>().limit, 2000);
     const ClipboardCaptureSettings& capture = delegate->settingsService().current<ClipboardCaptureSettings>();
     ASSERT_EQ(capture.blockedApps.size(), 1u);
     EXPECT_EQ(capture.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
-    EXPECT_EQ(live, SettingsStore(defaults).load());
+    EXPECT_EQ(live, SettingsStore(defaults).load<PanelSettings>());
     EXPECT_EQ(capture, SettingsStore(defaults).load<ClipboardCaptureSettings>());
 }
 
@@ -989,7 +982,7 @@ TEST_F(AppDelegateTest, UnreferencedFilesAreReclaimedThreeSecondsAfterLaunch)
 
 TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplicationLast)
 {
-    store([](AppSettings& settings) {
+    storeRecord<PanelSettings>([](PanelSettings& settings) {
         settings.panelDisplayMode = PanelDisplayMode::window;
         settings.openWindowPosition = OpenWindowPosition::lastPosition;
     });
@@ -1009,7 +1002,7 @@ TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplica
     std::optional<double> savedY;
     platform->onActiveWindowStop = [&] {
         cleanExitLogged = launchLog().contains(u"applicationWillTerminate — clean exit"_qs);
-        const AppSettings saved = SettingsStore(defaults).load();
+        const PanelSettings saved = SettingsStore(defaults).load<PanelSettings>();
         savedX = saved.windowOriginX;
         savedY = saved.windowOriginY;
     };

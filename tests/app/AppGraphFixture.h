@@ -37,6 +37,7 @@
 #include "fakes/FakeWindowListing.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -455,10 +456,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         platform->installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
         // The panel stays closed at launch; the tests open it.
-        SettingsStore settingsStore(defaults);
-        GeneralSettings launch = settingsStore.load<GeneralSettings>();
-        launch.showPanelAtStartup = false;
-        settingsStore.save(launch);
+        settings_testing::storeRecord<GeneralSettings>(
+            defaults, [](GeneralSettings& launch) { launch.showPanelAtStartup = false; });
     }
 
     void TearDown() override

@@ -115,12 +115,8 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
 TEST_F(AppGraphTest, ThePasswordProbeIsOpenOnlyWhilePresentationShowsTheKeysTyped)
 {
     showOneDisplay();
-    {
-        SettingsStore settingsStore(defaults);
-        PresentationSettings settings = settingsStore.load<PresentationSettings>();
-        settings.effectKeyDisplay = true;
-        settingsStore.save(settings);
-    }
+    settings_testing::storeRecord<PresentationSettings>(
+        defaults, [](PresentationSettings& settings) { settings.effectKeyDisplay = true; });
     launch();
     ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     EXPECT_EQ(platform->opened.count("passwordProbe"), 0u);
@@ -452,26 +448,20 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
 
 TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
 {
-    {
-        SettingsStore settingsStore(defaults);
-        ClipboardCaptureSettings settings = settingsStore.load<ClipboardCaptureSettings>();
+    settings_testing::storeRecord<ClipboardCaptureSettings>(defaults, [&](auto& settings) {
         settings.paused = true;
         settings.pausedUntil = clock->now() - 1;
-        settingsStore.save(settings);
-    }
+    });
     launch();
     EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_FALSE(delegate->shell()->showsPause());
     EXPECT_TRUE(copyIsRecorded(u"after an old pause"_qs));
 
     delegate.reset();
-    {
-        SettingsStore settingsStore(defaults);
-        ClipboardCaptureSettings settings = settingsStore.load<ClipboardCaptureSettings>();
+    settings_testing::storeRecord<ClipboardCaptureSettings>(defaults, [&](auto& settings) {
         settings.paused = true;
         settings.pausedUntil = clock->now() + 60;
-        settingsStore.save(settings);
-    }
+    });
     launch();
     EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_TRUE(delegate->shell()->showsPause());

@@ -8,7 +8,6 @@
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"

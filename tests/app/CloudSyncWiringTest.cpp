@@ -4,6 +4,7 @@
 
 #include "AppGraphFixture.h"
 #include "history/HistorySettings.h"
+#include "panel/PanelSettings.h"
 #include "sync/RecordingSyncEngine.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncSettings.h"
@@ -17,10 +18,8 @@ protected:
     // Launches with sync on over `engine`.
     void launchSyncing()
     {
-        SettingsStore settingsStore(defaults);
-        SyncSettings settings = settingsStore.load<SyncSettings>();
-        settings.enabled = true;
-        settingsStore.save(settings);
+        settings_testing::storeRecord<SyncSettings>(defaults,
+                                                    [](SyncSettings& settings) { settings.enabled = true; });
         syncEngine = engine;
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
@@ -31,7 +30,7 @@ protected:
 
     bool hasCategory(const QString& id) const
     {
-        return std::ranges::any_of(delegate->settings().categories,
+        return std::ranges::any_of(delegate->settingsService().current<PanelSettings>().categories,
                                    [&id](const FilterCategory& category) { return category.id == id; });
     }
 
@@ -47,8 +46,8 @@ TEST_F(CloudSyncWiringTest, AReceivedCategoryReachesThePanelAndIsNotSentBack)
 
     engine->onCategory(SyncedCategory{u"REMOTE-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 100});
     ASSERT_TRUE(driveUntil([&] { return hasCategory(u"REMOTE-ID"_qs); }));
-    const auto received =
-        std::ranges::find(delegate->settings().categories, u"REMOTE-ID"_qs, &FilterCategory::id);
+    const auto received = std::ranges::find(delegate->settingsService().current<PanelSettings>().categories,
+                                            u"REMOTE-ID"_qs, &FilterCategory::id);
     EXPECT_EQ(received->name, u"Recipes"_qs);
     EXPECT_TRUE(received->isManual());
     // The panel would report a change it made itself at once, and the sync publish it at once.

@@ -172,31 +172,28 @@ protected:
         AppGraphTest::SetUp();
         showOneDisplay();
         recognizeTextEverywhere();
-        SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
         // A category clips are filed under by hand.
         const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
         manualCategory = folder.id;
-        settings.categories.push_back(folder);
-        settingsStore.save(settings);
+        settings_testing::storeRecord<PanelSettings>(
+            defaults, [&](PanelSettings& settings) { settings.categories.push_back(folder); });
         // Every global shortcut on a key of its own, so each command's row can be pressed.
-        HotkeySettings shortcuts = settingsStore.load<HotkeySettings>();
-        shortcuts.openPanel = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
-        shortcuts.screenshot = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
-        shortcuts.pasteQueue = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
-        shortcuts.captureText = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
-        shortcuts.delayedScreenshot = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
-        shortcuts.audioRecording = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
-        shortcuts.audioRecordingPause = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
-        shortcuts.presentation = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
-        shortcuts.presentationAnnotate = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
-        shortcuts.recording = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
-        shortcuts.recordingPause = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
-        settingsStore.save(shortcuts);
+        settings_testing::storeRecord<HotkeySettings>(defaults, [](HotkeySettings& shortcuts) {
+            shortcuts.openPanel = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
+            shortcuts.screenshot = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
+            shortcuts.pasteQueue = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
+            shortcuts.captureText = GlobalHotkeyBinding{104, GlobalHotkeyBinding::kCommand};
+            shortcuts.delayedScreenshot = GlobalHotkeyBinding{113, GlobalHotkeyBinding::kCommand};
+            shortcuts.audioRecording = GlobalHotkeyBinding{109, GlobalHotkeyBinding::kCommand};
+            shortcuts.audioRecordingPause = GlobalHotkeyBinding{111, GlobalHotkeyBinding::kCommand};
+            shortcuts.presentation = GlobalHotkeyBinding{114, GlobalHotkeyBinding::kCommand};
+            shortcuts.presentationAnnotate = GlobalHotkeyBinding{115, GlobalHotkeyBinding::kCommand};
+            shortcuts.recording = GlobalHotkeyBinding{116, GlobalHotkeyBinding::kCommand};
+            shortcuts.recordingPause = GlobalHotkeyBinding{117, GlobalHotkeyBinding::kCommand};
+        });
         // Recordings start at once, without their countdown.
-        RecordingSettings recording = settingsStore.load<RecordingSettings>();
-        recording.countdown = 0;
-        settingsStore.save(recording);
+        settings_testing::storeRecord<RecordingSettings>(
+            defaults, [](RecordingSettings& recording) { recording.countdown = 0; });
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }
@@ -495,7 +492,7 @@ protected:
     // The tray menu's action that triggers `id` (submenus included).
     QAction* trayRow(const QString& id)
     {
-        const StatusMenuState state{delegate->settings(), BuildTarget::current(),
+        const StatusMenuState state{BuildTarget::current(),
                                     delegate->settingsService().current<HotkeySettings>(),
                                     delegate->settingsService().current<CaptureSharingSettings>()};
         std::vector<StatusMenuEntry> entries =
@@ -1132,7 +1129,7 @@ protected:
         const bool before = test.model().settings().previewVisible;
         test.trigger(command);
         EXPECT_EQ(test.model().settings().previewVisible, !before);
-        EXPECT_EQ(SettingsStore(test.defaults).load().previewVisible, !before);
+        EXPECT_EQ(SettingsStore(test.defaults).load<PanelSettings>().previewVisible, !before);
         test.model().togglePreviewVisible();
     }
 
@@ -1151,7 +1148,7 @@ protected:
         ASSERT_EQ(test.model().settings().panelDisplayMode, PanelDisplayMode::window);
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return isBar(test.model().settings().panelDisplayMode); }));
-        EXPECT_TRUE(isBar(SettingsStore(test.defaults).load().panelDisplayMode));
+        EXPECT_TRUE(isBar(SettingsStore(test.defaults).load<PanelSettings>().panelDisplayMode));
         test.model().setDisplayMode(PanelDisplayMode::window);
         test.putAway(Surface::panel);
     }

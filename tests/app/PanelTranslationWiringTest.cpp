@@ -205,9 +205,8 @@ TEST_F(PanelTranslationWiringTest, InABarTheTranslationOpensInAFloatingCard)
 {
     server.route("/v1/chat/completions", &panel_translation_wiring_test::translates);
     keyAnEngine();
-    delegate->settingsService().update(SettingsGroup::panel, [](AppSettings& settings) {
-        settings.panelDisplayMode = PanelDisplayMode::bottomBar;
-    });
+    delegate->settingsService().update<PanelSettings>(
+        [](PanelSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::bottomBar; });
     const auto cards = [] {
         std::vector<TranslationCardPanel*> open;
         for (QWidget* widget : QApplication::topLevelWidgets())

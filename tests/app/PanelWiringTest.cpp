@@ -333,8 +333,7 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
 
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
 {
-    const StatusMenuState state{delegate->settings(), BuildTarget::current(),
-                                delegate->settingsService().current<HotkeySettings>(),
+    const StatusMenuState state{BuildTarget::current(), delegate->settingsService().current<HotkeySettings>(),
                                 delegate->settingsService().current<CaptureSharingSettings>()};
     std::vector<StatusMenuEntry> rows =
         StatusMenu::entries(state, delegate->commands(), delegate->localization());

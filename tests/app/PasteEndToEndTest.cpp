@@ -16,7 +16,6 @@
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/SyntheticEvents.h"
 #include "platform/x11/X11Connection.h"
-#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>

@@ -14,7 +14,6 @@
 #include "pastequeueui/PasteQueueController.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "platform/SyntheticEvents.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"

@@ -121,7 +121,7 @@ protected:
     // The tray's row that hides and shows every pin, as the menu is built now.
     std::optional<StatusMenuEntry> pinsRow()
     {
-        const StatusMenuState state{delegate->settings(), BuildTarget::current(),
+        const StatusMenuState state{BuildTarget::current(),
                                     delegate->settingsService().current<HotkeySettings>(),
                                     delegate->settingsService().current<CaptureSharingSettings>()};
         for (const StatusMenuEntry& entry :

@@ -15,7 +15,6 @@
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "screenshotoverlay/AnnotatingRegion.h"
-#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QImage>

@@ -11,7 +11,6 @@
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
-#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>

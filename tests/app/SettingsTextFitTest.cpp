@@ -166,8 +166,8 @@ protected:
     void SetUp() override
     {
         AppGraphTest::SetUp();
-        SettingsStore settingsStore(defaults);
-        settingsStore.save(LanguageSettings{.language = GetParam()});
+        settings_testing::storeRecord<LanguageSettings>(
+            defaults, [this](LanguageSettings& settings) { settings.language = GetParam(); });
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_EQ(delegate->localization().language(), AppLanguage(GetParam()));

@@ -85,7 +85,7 @@ protected:
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     CommandRegistry commands;
-    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect, HotkeySettings{}, {}};
+    StatusMenuState state{BuildTarget::tulvoDirect, HotkeySettings{}, {}};
     QStringList ran;
     bool paused = false;
 };
@@ -265,7 +265,6 @@ TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
 // The tray's pause rows over a real pause: the settings it writes and the clock its end follows.
 class StatusMenuPauseTest : public ::testing::Test {
 protected:
-    AppSettings saved() { return settings.reloaded(); }
     ClipboardCaptureSettings savedCapture() { return settings.reloaded<ClipboardCaptureSettings>(); }
 
     settings_testing::SettingsRig settings;
@@ -284,7 +283,7 @@ TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     pause.offerCommands(commands, *texts, cancelling);
     // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
-        const StatusMenuState state{saved(), BuildTarget::tulvoDirect, HotkeySettings{}, {}};
+        const StatusMenuState state{BuildTarget::tulvoDirect, HotkeySettings{}, {}};
         return StatusMenu::entries(state, commands, *texts).front();
     };
     EXPECT_EQ(StatusMenu::pauseSummary(savedCapture(), clock->now(), *texts), std::nullopt);

@@ -15,8 +15,8 @@
 #include "fakes/PrivateSessionBus.h"
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
+#include "panel/PanelSettings.h"
 #include "platform/secret/LibsecretStore.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
@@ -307,8 +307,6 @@ protected:
         GeneralSettings launch = settingsStore.load<GeneralSettings>();
         launch.showPanelAtStartup = false;
         settingsStore.save(launch);
-        AppSettings appSettings = settingsStore.load();
-        settingsStore.save(appSettings);
         SyncSettings syncSettings = settingsStore.load<SyncSettings>();
         syncSettings.enabled = true;
         syncSettings.serverHost = settings.host;

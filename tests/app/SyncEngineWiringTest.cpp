@@ -115,8 +115,6 @@ protected:
         GeneralSettings launch = settingsStore.load<GeneralSettings>();
         launch.showPanelAtStartup = false;
         settingsStore.save(launch);
-        AppSettings settings = settingsStore.load();
-        settingsStore.save(settings);
         SyncSettings sync = settingsStore.load<SyncSettings>();
         sync.enabled = enabled;
         if (database) {
@@ -332,12 +330,8 @@ TEST_F(SyncEngineWiringTest, ThePanelsUploadCommandSendsTheSelectedImagesOrigina
 {
     // Originals go up only when asked: none is small enough to go by itself.
     prepare(defaults, *platform->syncKeyring, QStringLiteral("tulvo"));
-    {
-        SettingsStore settingsStore(defaults);
-        SyncSettings settings = settingsStore.load<SyncSettings>();
-        settings.imageAssetLimitMB = 0;
-        settingsStore.save(settings);
-    }
+    settings_testing::storeRecord<SyncSettings>(
+        defaults, [](SyncSettings& settings) { settings.imageAssetLimitMB = 0; });
     launch();
     ASSERT_TRUE(runs(engine()));
     platform->pasteboard->setItems({{Representation{UTI::png, pngOf(Qt::darkCyan)}}});

@@ -12,7 +12,7 @@
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeySettings.h"
-#include "settings/AppSettings.h"
+#include "panel/PanelSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
@@ -228,22 +228,12 @@ protected:
 
     // Starts the application (its settings changed first by `adjust`, its shortcuts by `shortcuts`) and
     // waits until it has finished launching. The panel does not open at launch.
-    bool startApplication(const std::function<void(AppSettings&)>& adjust = {},
+    bool startApplication(const std::function<void(PanelSettings&)>& adjust = {},
                           const std::function<void(HotkeySettings&)>& shortcuts = {})
     {
-        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
-        SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        if (adjust) adjust(settings);
-        settingsStore.save(settings);
-        GeneralSettings launch = settingsStore.load<GeneralSettings>();
-        launch.showPanelAtStartup = false;
-        settingsStore.save(launch);
-        if (shortcuts) {
-            HotkeySettings bindings = settingsStore.load<HotkeySettings>();
-            shortcuts(bindings);
-            settingsStore.save(bindings);
-        }
+        if (adjust) storeRecord(adjust);
+        storeRecord<GeneralSettings>([](GeneralSettings& launch) { launch.showPanelAtStartup = false; });
+        if (shortcuts) storeRecord(shortcuts);
         application.setProcessEnvironment(environment());
         application.setProcessChannelMode(QProcess::MergedChannels);
         // One reader, also when a test starts the application again.

@@ -1,6 +1,7 @@
 #include "audiorecording/AudioRecordingSettings.h"
 
 #include "fakes/SettingsRig.h"
+#include "fakes/StoredValueCases.h"
 #include "fakes/WrittenSettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -86,14 +87,8 @@ TEST_F(AudioRecordingSettingsTest, ReadsTheFileTheProgramWroteBefore)
 
 TEST_F(AudioRecordingSettingsTest, StoredValuesLoadWithTheirFallbacks)
 {
-    struct Case {
-        const char* name;
-        const char* key;
-        V value;
-        std::function<void(AudioRecordingSettings&)> expect;
-    };
     const auto same = [](AudioRecordingSettings&) {};
-    const Case cases[] = {
+    const settings_testing::StoredValueCase<AudioRecordingSettings> cases[] = {
         {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
         {"known audio quality", "audioRecordingQuality", u"voice"_qs,
          [](AudioRecordingSettings& s) { s.quality = AudioRecordingQuality::voice; }},
@@ -101,14 +96,7 @@ TEST_F(AudioRecordingSettingsTest, StoredValuesLoadWithTheirFallbacks)
         {"device identifier", "audioRecordingInputDeviceID", u"alsa:usb"_qs,
          [](AudioRecordingSettings& s) { s.inputDeviceID = u"alsa:usb"_qs; }},
     };
-    for (const Case& c : cases) {
-        QTemporaryDir caseFolder;
-        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
-        caseDefaults.setObject(QString::fromLatin1(c.key), c.value);
-        AudioRecordingSettings expected;
-        c.expect(expected);
-        EXPECT_EQ(SettingsStore(caseDefaults).load<AudioRecordingSettings>(), expected) << c.name;
-    }
+    settings_testing::expectStoredValuesLoad<AudioRecordingSettings>(cases);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"

@@ -31,7 +31,6 @@
 #include "livetext/ScreenshotTextRecognition.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/GeneralPasteboard.h"
-#include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"

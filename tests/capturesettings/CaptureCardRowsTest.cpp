@@ -5,7 +5,6 @@
 #include "fakes/FakeCaptureSettingsRequests.h"
 #include "interfacesettings/LookSettings.h"
 #include "panelsettings/RenderedLook.h"
-#include "settings/SettingFields.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsPermissionBanner.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -49,7 +48,6 @@ protected:
     SettingsSwitch* toggle() { return named<SettingsSwitch>(*group, capture_card_rows::kSwitchName); }
     // Whether the corner and dismiss rows are there for the user.
     bool extrasShown() { return !corner()->isHidden() && corner()->isVisibleTo(group.get()); }
-    const AppSettings& record() const { return settings.current(); }
 
     std::unique_ptr<SettingsWindowDeps> windowDeps;
     std::unique_ptr<SettingsRootView> root;

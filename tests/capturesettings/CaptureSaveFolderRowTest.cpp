@@ -4,7 +4,6 @@
 #include "capture/CaptureSaveFolder.h"
 #include "fakes/FakeBookmarkPlatform.h"
 #include "fakes/FakeCaptureSettingsRequests.h"
-#include "settings/SettingFields.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowFixture.h"
 

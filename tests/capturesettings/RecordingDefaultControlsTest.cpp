@@ -26,7 +26,6 @@ class RecordingDefaultControlsTest : public ::testing::Test {
 protected:
     RecordingDefaultControlsTest() { testing::widgetApplication(); }
 
-    const AppSettings& record() const { return settings.current(); }
     const RecordingSettings& recording() const { return settings.current<RecordingSettings>(); }
 
     QTemporaryDir folder;

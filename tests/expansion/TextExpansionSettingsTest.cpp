@@ -1,6 +1,7 @@
 #include "expansion/TextExpansionSettings.h"
 
 #include "fakes/SettingsRig.h"
+#include "fakes/StoredValueCases.h"
 #include "fakes/WrittenSettingsFile.h"
 #include "settings/SettingsStore.h"
 
@@ -90,14 +91,8 @@ TEST(TextExpansionSettingsFileTest, ReadsTheFileTheProgramWroteBefore)
 
 TEST_F(TextExpansionSettingsTest, StoredValuesLoadWithTheirFallbacks)
 {
-    struct Case {
-        const char* name;
-        const char* key;
-        V value;
-        std::function<void(TextExpansionSettings&)> expect;
-    };
     auto same = [](TextExpansionSettings&) {};
-    const Case cases[] = {
+    const settings_testing::StoredValueCase<TextExpansionSettings> cases[] = {
         {"empty prefix", "textExpansionPrefix", QString(), same},
         {"prefix", "textExpansionPrefix", u"::"_qs, [](TextExpansionSettings& s) { s.prefix = u"::"_qs; }},
         {"prefix as a number", "textExpansionPrefix", V(std::int64_t{5}),
@@ -109,15 +104,7 @@ TEST_F(TextExpansionSettingsTest, StoredValuesLoadWithTheirFallbacks)
         {"case sensitive as integer", "textExpansionCaseSensitive", V(std::int64_t{1}),
          [](TextExpansionSettings& s) { s.caseSensitive = true; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseFolder;
-        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
-        caseDefaults.setObject(QString::fromLatin1(c.key), c.value);
-        TextExpansionSettings expected;
-        c.expect(expected);
-        EXPECT_EQ(SettingsStore(caseDefaults).load<TextExpansionSettings>(), expected);
-    }
+    settings_testing::expectStoredValuesLoad<TextExpansionSettings>(cases);
 }
 
 TEST_F(TextExpansionSettingsTest, ASaveKeepsThePrefixAndWritesTheFixedLimit)

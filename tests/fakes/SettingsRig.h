@@ -45,8 +45,6 @@ struct SettingsRig {
 
     // The file's values as a new process reads them.
     UserDefaults reread() const { return UserDefaults(defaults->filePath()); }
-    // The record a load of the user defaults gives now.
-    AppSettings reloaded() const { return SettingsStore(*defaults).load(); }
     // An area's record as a load of the user defaults gives it now.
     template <SettingsRecord R> R reloaded() const { return SettingsStore(*defaults).load<R>(); }
 

@@ -195,7 +195,7 @@ protected:
 
 TEST_F(HistoryCleanupSheetTest, OpeningShowsTheCategoryTabLoadingThenOneRowPerCategory)
 {
-    model->editPanelSettings([](AppSettings& s) {
+    model->editPanelSettings([](PanelSettings& s) {
         for (FilterCategory& category : s.categories)
             if (category.id == FilterCategory::BuiltinID::link) category.isHidden = true;
     });

@@ -118,8 +118,8 @@ TEST_F(HistorySettingsPagesTest, ClipboardSectionIsDrawnInBothAppearances)
             s.appearanceMode = mode;
             s.accentColor = dark ? AccentColor::indigo : AccentColor::blue;
         });
-        settings.update(SettingsGroup::panel,
-                        [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
+        settings.update<PanelSettings>(
+            [](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
         controller.show();
         const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         auto grab = [&](const QString& name) {
@@ -134,8 +134,8 @@ TEST_F(HistorySettingsPagesTest, ClipboardSectionIsDrawnInBothAppearances)
         auto* page = qobject_cast<SettingsClipboardPage*>(controller.root()->currentPage());
         ASSERT_NE(page, nullptr);
         grab(QStringLiteral("clipboard-panel-window"));
-        settings.update(SettingsGroup::panel,
-                        [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::topBar; });
+        settings.update<PanelSettings>(
+            [](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::topBar; });
         grab(QStringLiteral("clipboard-panel-bar"));
         controller.navigator()->setClipboardSubTab(ClipboardSubTab::history);
         grab(QStringLiteral("clipboard-history"));

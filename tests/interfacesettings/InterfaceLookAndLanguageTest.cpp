@@ -1,10 +1,8 @@
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 
-#include "core/NameTable.h"
 #include "fakes/SettingsRig.h"
 #include "fakes/WrittenSettingsFile.h"
-#include "settings/SettingsGroup.h"
 #include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -98,18 +96,12 @@ TEST(InterfaceLookAndLanguageTest, ASavedRecordLoadsAgainAndEachChoiceIsStoredBy
     EXPECT_EQ(file.objectForKey(u"appLanguage"_qs), V(u"zh-Hant"_qs));
 }
 
-// A change of the look reaches the look's followers alone: not the language's, nor any legacy
-// group's (the panel's among them).
+// A change of the look reaches the look's followers alone, and a change of the language the language's.
 TEST(InterfaceLookAndLanguageTest, EachRecordIsHeardOnlyByItsOwnFollowers)
 {
     SettingsRig rig;
     std::vector<QString> heard;
     std::vector<Subscription> subscriptions;
-    for (const SettingsGroup group : allCases<SettingsGroup>())
-        subscriptions.push_back(
-            rig.service->subscribe(group, [&heard, group](const AppSettings&, const AppSettings&) {
-                heard.push_back(rawName(group));
-            }));
     subscriptions.push_back(rig.service->subscribe<LookSettings>(
         [&heard](const LookSettings&, const LookSettings&) { heard.push_back(u"look"_qs); }));
     subscriptions.push_back(rig.service->subscribe<LanguageSettings>(

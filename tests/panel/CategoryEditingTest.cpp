@@ -141,8 +141,8 @@ protected:
     {
         store->addTextClips(1, 3);
         makeModel();
-        panelWrites = settings->subscribe(
-            SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { ++settingsWrites; });
+        panelWrites = settings->subscribe<PanelSettings>(
+            [this](const PanelSettings&, const PanelSettings&) { ++settingsWrites; });
     }
     CategoryEditing& categories() { return model->categoryEditing(); }
     const FilterCategory* find(const QString& id) const
@@ -250,7 +250,7 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
         categories().createManualCategory(QStringLiteral("Mine"), std::nullopt, QStringLiteral("folder"));
     requests.upsertedCategories.clear();
     categories().setApplyingRemoteCategories(true);
-    settings->update(SettingsGroup::panel, [](AppSettings& remote) {
+    settings->update<PanelSettings>([](PanelSettings& remote) {
         remote.categories.pop_back();
         remote.categories.push_back(
             FilterCategory::newManual(QStringLiteral("Theirs"), QStringLiteral("folder"), {}));
@@ -405,14 +405,13 @@ TEST_F(CategoryEditingTest, TheBarUsedLastIsRememberedAndTheSameModeWritesNothin
     EXPECT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::topBar);
     model->setDisplayMode(PanelDisplayMode::window);
     EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::topBar);
-    EXPECT_EQ(settingsStore->load().panelDisplayMode, PanelDisplayMode::window);
+    EXPECT_EQ(settingsStore->load<PanelSettings>().panelDisplayMode, PanelDisplayMode::window);
     EXPECT_EQ(settingsWrites, 2);
 
     // A bar chosen through the settings counts as well.
-    settings->update(SettingsGroup::panel,
-                     [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; });
-    settings->update(SettingsGroup::panel,
-                     [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
+    settings->update<PanelSettings>(
+        [](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; });
+    settings->update<PanelSettings>([](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
     EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar);
 }
 

@@ -77,7 +77,7 @@ protected:
 
         // The tabs: the built-ins with "link" hidden and "all" given a rule it must not use, and one
         // manual category holding the link and the first text.
-        AppSettings settings = AppSettings::defaults();
+        PanelSettings settings = recordDefaults<PanelSettings>();
         work = FilterCategory::newManual(QStringLiteral("Work"), QStringLiteral("folder"), std::nullopt);
         for (FilterCategory& category : settings.categories) {
             if (category.id == FilterCategory::BuiltinID::link) category.isHidden = true;
@@ -162,7 +162,7 @@ TEST_F(CleanupStatisticsTest, ACategoryWhoseStatisticsFailCountsNothingAndTheOth
 
 TEST_F(CleanupStatisticsTest, NoCategoriesGiveNoEntries)
 {
-    model->editPanelSettings([](AppSettings& s) { s.categories.clear(); });
+    model->editPanelSettings([](PanelSettings& s) { s.categories.clear(); });
     EXPECT_TRUE(statistics().empty());
 }
 

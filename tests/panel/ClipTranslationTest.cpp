@@ -7,7 +7,6 @@
 #include "panel/PanelCommands.h"
 #include "panel/PreviewLoad.h"
 #include "panel/PreviewSnapshotCache.h"
-#include "settings/SettingsGroup.h"
 #include "translation/TranslationSettings.h"
 
 #include <gtest/gtest.h>

@@ -352,7 +352,7 @@ TEST_F(ListNavigationTest, CyclingTabsFollowsTheVisibleCategories)
         categories.push_back(*FilterCategory::builtinDefault(id));
     for (FilterCategory& category : categories)
         category.isHidden = category.id == u"image";
-    model->editPanelSettings([&](AppSettings& s) { s.categories = categories; });
+    model->editPanelSettings([&](PanelSettings& s) { s.categories = categories; });
 
     struct Step {
         bool reverse;

@@ -220,13 +220,13 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
 {
     store->addTextClips(1, 5);
     settle();
-    model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = false; });
+    model->editPanelSettings([](PanelSettings& s) { s.returnToTopAfterPaste = false; });
     model->promoteAfterPaste(2);
     settle();
     EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(itemIDs().front(), 5);
 
-    model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = true; });
+    model->editPanelSettings([](PanelSettings& s) { s.returnToTopAfterPaste = true; });
     model->navigation().selectFromPointer(clipAt(3));
     clock->advance(10); // the touch makes the clip the newest
     model->promoteAfterPaste(2);

@@ -14,7 +14,7 @@ class PanelViewModelTest : public PanelFixture {};
 
 TEST_F(PanelViewModelTest, ConstructionLoadsTheStoredSettingsAndFollowsTheHistory)
 {
-    AppSettings stored = AppSettings::defaults();
+    PanelSettings stored = recordDefaults<PanelSettings>();
     stored.listWidth = 411;
     settingsStore->save(stored);
     store->addTextClips(1, 3);
@@ -32,17 +32,17 @@ TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
 {
     makeModel();
     std::vector<std::pair<double, double>> panelChanges;
-    const Subscription panelGroup = settings->subscribe(
-        SettingsGroup::panel, [&](const AppSettings& previous, const AppSettings& current) {
+    const Subscription panelGroup =
+        settings->subscribe<PanelSettings>([&](const PanelSettings& previous, const PanelSettings& current) {
             panelChanges.emplace_back(previous.listWidth, current.listWidth);
         });
 
-    model->editPanelSettings([](AppSettings& s) { s.listWidth = 300; });
-    model->editPanelSettings([](AppSettings& s) { s.listWidth = 300; });
+    model->editPanelSettings([](PanelSettings& s) { s.listWidth = 300; });
+    model->editPanelSettings([](PanelSettings& s) { s.listWidth = 300; });
     EXPECT_EQ(panelChanges, (std::vector<std::pair<double, double>>{{340, 300}}));
     EXPECT_EQ(signals["settings"], 1);
     EXPECT_EQ(model->settings().listWidth, 300);
-    EXPECT_EQ(SettingsStore(*defaults).load().listWidth, 300);
+    EXPECT_EQ(SettingsStore(*defaults).load<PanelSettings>().listWidth, 300);
 
     struct Case {
         const char* name;
@@ -187,7 +187,7 @@ TEST_F(PanelViewModelTest, DismissalStartsSearchAndCategoryAfreshUnlessSwitchedO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString() + (c.resetOnHide ? " reset on" : " reset off"));
         makeModel();
-        model->editPanelSettings([&](AppSettings& s) { s.resetSearchOnPanelHide = c.resetOnHide; });
+        model->editPanelSettings([&](PanelSettings& s) { s.resetSearchOnPanelHide = c.resetOnHide; });
         model->setQuery(c.query);
         model->setSelectedCategoryID(QStringLiteral("image"));
         clock->advance(1);

@@ -137,7 +137,7 @@ TEST_F(CategoriesTabTest, StatisticsShowAfterEachLoadOfAChangedList)
     EXPECT_TRUE(shownStats(added));
     // A change elsewhere in the settings loads nothing.
     const int statsCalls = store->callCount(InMemoryClipStore::Operation::stats);
-    model->editPanelSettings([](AppSettings& s) { s.listWidth = 400; });
+    model->editPanelSettings([](PanelSettings& s) { s.listWidth = 400; });
     settle();
     EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::stats), statsCalls);
 }

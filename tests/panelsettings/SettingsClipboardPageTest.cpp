@@ -42,7 +42,7 @@ protected:
     }
     void store(PanelDisplayMode mode)
     {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.panelDisplayMode = mode; });
+        settings.update<PanelSettings>([mode](PanelSettings& s) { s.panelDisplayMode = mode; });
     }
     // Counts the saved changes of the panel's settings: a sentinel for "nothing was written".
     int panelWrites() const { return *m_panelWrites; }
@@ -53,8 +53,8 @@ protected:
 
 private:
     std::shared_ptr<int> m_panelWrites = std::make_shared<int>(0);
-    Subscription m_counting = settings.subscribe(
-        SettingsGroup::panel, [count = m_panelWrites](const AppSettings&, const AppSettings&) { ++*count; });
+    Subscription m_counting = settings.subscribe<PanelSettings>(
+        [count = m_panelWrites](const PanelSettings&, const PanelSettings&) { ++*count; });
 };
 
 TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrder)
@@ -128,17 +128,17 @@ TEST_F(SettingsClipboardPageTest, DisplayCardsBindToTheStoredModeAndKeepABarsEdg
     EXPECT_EQ(cards->selection(), DisplayKind::bar);
     const int before = panelWrites();
     QTest::mouseClick(cards->card(DisplayKind::bar), Qt::LeftButton);
-    EXPECT_EQ(settings.current().panelDisplayMode, PanelDisplayMode::topBar);
+    EXPECT_EQ(settings.current<PanelSettings>().panelDisplayMode, PanelDisplayMode::topBar);
     EXPECT_EQ(panelWrites(), before);
     EXPECT_TRUE(cards->card(DisplayKind::bar)->isChecked());
 
     // The window card, then the bar card: the bar starts at the bottom.
     QTest::mouseClick(cards->card(DisplayKind::window), Qt::LeftButton);
-    EXPECT_EQ(settings.current().panelDisplayMode, PanelDisplayMode::window);
+    EXPECT_EQ(settings.current<PanelSettings>().panelDisplayMode, PanelDisplayMode::window);
     EXPECT_TRUE(cards->card(DisplayKind::window)->isChecked());
     EXPECT_FALSE(cards->card(DisplayKind::bar)->isChecked());
     QTest::mouseClick(cards->card(DisplayKind::bar), Qt::LeftButton);
-    EXPECT_EQ(settings.current().panelDisplayMode, PanelDisplayMode::bottomBar);
+    EXPECT_EQ(settings.current<PanelSettings>().panelDisplayMode, PanelDisplayMode::bottomBar);
 }
 
 TEST_F(SettingsClipboardPageTest, EdgeAndWindowRowsFollowTheModeFromWhereverItChanges)
@@ -160,22 +160,22 @@ TEST_F(SettingsClipboardPageTest, EdgeAndWindowRowsFollowTheModeFromWhereverItCh
     EXPECT_EQ(panel->edgePicker()->selection(), 1);
 
     QTest::mouseClick(panel->edgePicker()->segment(0), Qt::LeftButton);
-    EXPECT_EQ(settings.current().panelDisplayMode, PanelDisplayMode::bottomBar);
+    EXPECT_EQ(settings.current<PanelSettings>().panelDisplayMode, PanelDisplayMode::bottomBar);
     EXPECT_EQ(panel->edgePicker()->selection(), 0);
     QTest::mouseClick(panel->edgePicker()->segment(1), Qt::LeftButton);
-    EXPECT_EQ(settings.current().panelDisplayMode, PanelDisplayMode::topBar);
+    EXPECT_EQ(settings.current<PanelSettings>().panelDisplayMode, PanelDisplayMode::topBar);
 
     // The window's own rows write their fields.
     store(PanelDisplayMode::window);
     panel->openPositionPicker()->setCurrentIndex(2);
     Q_EMIT panel->openPositionPicker()->activated(2);
-    EXPECT_EQ(settings.current().openWindowPosition, OpenWindowPosition::nearMouse);
-    const bool preview = settings.current().previewVisible;
+    EXPECT_EQ(settings.current<PanelSettings>().openWindowPosition, OpenWindowPosition::nearMouse);
+    const bool preview = settings.current<PanelSettings>().previewVisible;
     QTest::mouseClick(panel->previewSwitch(), Qt::LeftButton);
-    EXPECT_EQ(settings.current().previewVisible, !preview);
-    const bool top = settings.current().returnToTopAfterPaste;
+    EXPECT_EQ(settings.current<PanelSettings>().previewVisible, !preview);
+    const bool top = settings.current<PanelSettings>().returnToTopAfterPaste;
     QTest::mouseClick(panel->returnToTopSwitch(), Qt::LeftButton);
-    EXPECT_EQ(settings.current().returnToTopAfterPaste, !top);
+    EXPECT_EQ(settings.current<PanelSettings>().returnToTopAfterPaste, !top);
 }
 
 TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTheShortcutsPage)

@@ -45,7 +45,7 @@ class BarPanelViewTest : public ChromeFixture {
 protected:
     void makeBar(PanelDisplayMode mode = PanelDisplayMode::bottomBar, QSize size = {1200, 340})
     {
-        makeView([mode](AppSettings& settings) { settings.panelDisplayMode = mode; }, size);
+        makeView([mode](PanelSettings& settings) { settings.panelDisplayMode = mode; }, size);
     }
     BarPanelView& bar() { return *view->barPanel(); }
     BarCardStrip& strip() { return *bar().strip(); }
@@ -61,12 +61,12 @@ TEST_F(BarPanelViewTest, BarModesShowTheBarInsteadOfTheWindowLayout)
     EXPECT_EQ(bar().geometry(), view->rect());
     EXPECT_TRUE(bar().searchField()->lineEdit()->hasFocus());
 
-    changeSettings([](AppSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::window; });
+    changeSettings([](PanelSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::window; });
     EXPECT_FALSE(bar().isVisible());
     EXPECT_TRUE(view->topBar()->isVisible());
     EXPECT_TRUE(view->listPane()->isVisible());
 
-    changeSettings([](AppSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::topBar; });
+    changeSettings([](PanelSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::topBar; });
     EXPECT_TRUE(bar().isVisible());
     EXPECT_EQ(bar().edge(), BarEdge::top);
 }
@@ -190,7 +190,7 @@ TEST_F(BarPanelViewTest, WheelOverTheStripScrollsSideways)
     EXPECT_DOUBLE_EQ(offset(), 400);
 
     // Once the bar is gone the monitor is too.
-    changeSettings([](AppSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::window; });
+    changeSettings([](PanelSettings& settings) { settings.panelDisplayMode = PanelDisplayMode::window; });
     EXPECT_FALSE(strip().scroller().wheelMonitorInstalled());
 }
 

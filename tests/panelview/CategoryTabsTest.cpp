@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         store->addTextClips(1, 3);
-        makeModel([](AppSettings& settings) {
+        makeModel([](PanelSettings& settings) {
             // Five visible tabs with "today" hidden between them.
             std::vector<FilterCategory> kept;
             for (const FilterCategory& category : settings.categories) {
@@ -250,7 +250,7 @@ TEST_F(CategoryTabsTest, BarRowHighlightFollowsTheAccent)
 
 TEST_F(CategoryTabsTest, CreatorStartsWithTheFirstFreeColourAndCommitsTrimmedName)
 {
-    changeSettings([](AppSettings& settings) {
+    changeSettings([](PanelSettings& settings) {
         settings.categories[0].tint = QStringLiteral("#f04a55");
         settings.categories[1].tint = QStringLiteral("#FF9F0A");
     });
@@ -339,7 +339,7 @@ TEST_F(CategoryTabsTest, MenuOffersDeleteOnlyForDeletableCategoriesAndListsVisib
 
 TEST_F(CategoryTabsTest, PickerMarksTheCurrentColourIgnoringCaseAndStoresThePaletteForm)
 {
-    changeSettings([](AppSettings& settings) { settings.categories[3].tint = QStringLiteral("#2f7bff"); });
+    changeSettings([](PanelSettings& settings) { settings.categories[3].tint = QStringLiteral("#2f7bff"); });
     int dismissed = 0;
     CategoryAttributePicker picker(*model, QStringLiteral("text"), CategoryTabMenu::AttributeStyle::colors,
                                    [&] { ++dismissed; });
@@ -387,7 +387,7 @@ TEST_F(CategoryTabsTest, DeleteAsksWithTheWordingOfTheCategorysKindAndCancelKeep
 TEST_F(CategoryTabsTest, RendersBothRowsForReview)
 {
     const QString manualID = startDraggingClips();
-    changeSettings([](AppSettings& settings) { settings.categories[3].tint = QStringLiteral("#32D74B"); });
+    changeSettings([](PanelSettings& settings) { settings.categories[3].tint = QStringLiteral("#32D74B"); });
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/panel-renders");
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {

@@ -50,10 +50,10 @@ protected:
 
     // The view model (settings changed first by `adjust`, the look stored first when `storedLook`
     // holds one) and its first page.
-    void makeModel(const std::function<void(AppSettings&)>& adjust = {})
+    void makeModel(const std::function<void(PanelSettings&)>& adjust = {})
     {
         if (adjust) {
-            AppSettings settings = AppSettings::defaults();
+            PanelSettings settings = recordDefaults<PanelSettings>();
             adjust(settings);
             settingsStore->save(settings);
         }
@@ -73,7 +73,7 @@ protected:
     }
 
     // The model and the root view over it, sized and shown.
-    void makeView(const std::function<void(AppSettings&)>& adjust = {}, QSize size = {760, 480})
+    void makeView(const std::function<void(PanelSettings&)>& adjust = {}, QSize size = {760, 480})
     {
         makeModel(adjust);
         view = std::make_unique<ClipboardPanelView>(*model);
@@ -83,11 +83,10 @@ protected:
         settle();
     }
 
-    // A change of one settings group (the panel's unless another is named), as its area makes it.
-    void changeSettings(const std::function<void(AppSettings&)>& change,
-                        SettingsGroup group = SettingsGroup::panel)
+    // A change of the panel's settings, as the panel makes it.
+    void changeSettings(const std::function<void(PanelSettings&)>& change)
     {
-        settingsService->update(group, change);
+        settingsService->update<PanelSettings>(change);
         settle();
     }
 

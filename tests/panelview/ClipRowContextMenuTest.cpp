@@ -356,7 +356,7 @@ protected:
 TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
 {
     model->selectionRules().setMultiSelectionOrder({2, 4, 1});
-    model->editPanelSettings([&](AppSettings& settings) {
+    model->editPanelSettings([&](PanelSettings& settings) {
         settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
     });
 
@@ -391,7 +391,7 @@ TEST_F(ClipRowContextMenuTest, TitlesAndStatesAreThoseOfTheClipTheMenuIsFor)
 
 TEST_F(ClipRowContextMenuTest, TheMenuShowsTextsShortcutsAndChecks)
 {
-    model->editPanelSettings([&](AppSettings& settings) {
+    model->editPanelSettings([&](PanelSettings& settings) {
         settings.categories.push_back(
             manualCategory(QStringLiteral("M"), QStringLiteral("Mine"), QStringLiteral("#336699")));
     });
@@ -490,7 +490,7 @@ TEST_F(ClipRowContextMenuTest, RenameOpensTheFieldOnTheClipAndClosesTheAbbreviat
 
 TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
 {
-    model->editPanelSettings([&](AppSettings& settings) {
+    model->editPanelSettings([&](PanelSettings& settings) {
         settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
     });
     trigger(3, QStringLiteral("Mine"));
@@ -511,7 +511,7 @@ TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
 
 TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCategory)
 {
-    model->editPanelSettings([&](AppSettings& settings) {
+    model->editPanelSettings([&](PanelSettings& settings) {
         settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
     });
     model->selectionRules().setMultiSelectionOrder({2, 4});
@@ -530,7 +530,7 @@ TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCa
 
 TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
 {
-    model->editPanelSettings([&](AppSettings& settings) {
+    model->editPanelSettings([&](PanelSettings& settings) {
         settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
     });
     ClipItem filed = listed(3);

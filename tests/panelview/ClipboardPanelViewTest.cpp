@@ -94,7 +94,7 @@ TEST_F(ClipboardPanelViewTest, TopBarIsOneRowWithThePreviewAndTwoWithout)
     EXPECT_EQ(tabs().geometry().left(), field.right() + 1 + 12);
     EXPECT_EQ(bar().settingsButton()->geometry().right(), 800 - 10 - 1);
 
-    changeSettings([](AppSettings& s) { s.previewVisible = false; });
+    changeSettings([](PanelSettings& s) { s.previewVisible = false; });
     EXPECT_EQ(bar().arrangement(), panel_layout::TopBarArrangement::twoRows);
     const QRect wide = view->searchField()->geometry();
     EXPECT_EQ(wide.width(), 800 - 20);
@@ -195,7 +195,7 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
             for (Feature removed : build.removed)
                 features.remove(removed);
             const bool present = features.has(c.feature);
-            makeView([&](AppSettings& settings) {
+            makeView([&](PanelSettings& settings) {
                 settings.panelDisplayMode =
                     c.surface == Surface::barGear ? PanelDisplayMode::bottomBar : PanelDisplayMode::window;
             });
@@ -659,7 +659,7 @@ TEST_F(ClipboardPanelViewTest, ToastSitsAboveTheBarWhileItShows)
     EXPECT_DOUBLE_EQ(toastInset(), 104);
     EXPECT_DOUBLE_EQ(barInset(), 64);
 
-    changeSettings([](AppSettings& s) { s.previewVisible = false; });
+    changeSettings([](PanelSettings& s) { s.previewVisible = false; });
     waitForOverlays();
     EXPECT_DOUBLE_EQ(toastInset(), 58);
     EXPECT_DOUBLE_EQ(barInset(), 18);

@@ -62,7 +62,7 @@ TEST_F(MultiSelectionRoomTest, BarStandsOverTheListWhichMakesRoomBelowItsLastRow
     store->addTextClips(1, 40);
     for (const bool preview : {true, false}) {
         SCOPED_TRACE(preview ? "with the preview" : "without the preview");
-        makeView([preview](AppSettings& s) { s.previewVisible = preview; }, {760, 480});
+        makeView([preview](PanelSettings& s) { s.previewVisible = preview; }, {760, 480});
         const int count = static_cast<int>(model->items().size());
         scrollToEnd();
         const int scrolledBefore = list().verticalScrollBar()->value();
@@ -113,7 +113,7 @@ TEST_F(MultiSelectionRoomTest, AListShownToItsEndKeepsItsLastRowInSightWhenTheBa
     store->addTextClips(1, 40);
     for (const bool preview : {true, false}) {
         SCOPED_TRACE(preview ? "with the preview" : "without the preview");
-        makeView([preview](AppSettings& s) { s.previewVisible = preview; }, {760, 480});
+        makeView([preview](PanelSettings& s) { s.previewVisible = preview; }, {760, 480});
         const int count = static_cast<int>(model->items().size());
         // As End leaves it: the last row's bottom at the bottom of the list, the end's margin below.
         list().scrollController().scrollTo(ClipListPane::rowTop(count - 1) + cliprow::kRowHeight -
@@ -134,7 +134,7 @@ TEST_F(MultiSelectionRoomTest, AListShownToItsEndKeepsItsLastRowInSightWhenTheBa
 TEST_F(MultiSelectionRoomTest, BarModesLeaveTheHiddenListAlone)
 {
     store->addTextClips(1, 10);
-    makeView([](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }, {1200, 340});
+    makeView([](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }, {1200, 340});
     ctrlClickRow(0);
     ctrlClickRow(1);
     ASSERT_TRUE(view->overlays()->barShown());

@@ -83,7 +83,7 @@ TEST_F(PanelChromeMenuTest, ItemsFollowTheLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        makeModel([&](AppSettings& s) { s.panelDisplayMode = c.leftBar.value_or(c.mode); });
+        makeModel([&](PanelSettings& s) { s.panelDisplayMode = c.leftBar.value_or(c.mode); });
         if (c.leftBar) {
             model->setDisplayMode(c.mode);
             settle();
@@ -173,7 +173,7 @@ TEST_F(PanelChromeMenuTest, UnknownValuesAreIgnored)
 
 TEST_F(PanelChromeMenuTest, PreviewItemTogglesThePaneAndManageOpensTheCategorySettings)
 {
-    makeModel([](AppSettings& s) { s.previewVisible = true; });
+    makeModel([](PanelSettings& s) { s.previewVisible = true; });
     auto menu = freshMenu();
     menu->actions()[4]->trigger();
     settle();
@@ -275,7 +275,7 @@ TEST_F(PanelChromeMenuTest, RightClicksOnTheEmptyPartsOfTheBarsAndTabStripsOpenT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view.reset();
-        makeView([&](AppSettings& settings) { settings.panelDisplayMode = c.layout; }, {900, 480});
+        makeView([&](PanelSettings& settings) { settings.panelDisplayMode = c.layout; }, {900, 480});
         const QPoint point = c.point(*view);
         QWidget* hit = view->childAt(point);
         ASSERT_NE(hit, nullptr);

@@ -81,7 +81,7 @@ protected:
     {
         storedLook = LookSettings{.appearanceMode = dark ? AppearanceMode::dark : AppearanceMode::light,
                                   .accentColor = accent};
-        makeView([](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }, {1200, 340});
+        makeView([](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }, {1200, 340});
         view->hide();
         view->setAttribute(Qt::WA_TranslucentBackground);
         view->show();
@@ -147,7 +147,7 @@ TEST_F(PanelContrastTest, CardFootersReadOnTheCard)
             EXPECT_GE(strongestContrast(image, footer, theme().card()), kReadableTextContrast);
 
             // The same snippet's chip on a list row, for review.
-            changeSettings([](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
+            changeSettings([](PanelSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
             EXPECT_TRUE(view->grab().toImage().save(
                 contrastRendersFolder() +
                 QString(name).replace(QStringLiteral("bar-cards"), QStringLiteral("window-chip"))));

@@ -110,7 +110,7 @@ TEST_F(PanelRenderingTest, LightAndDark)
         EXPECT_NE(busy, plain);
 
         model->selectionRules().clearMultiSelection();
-        changeSettings([](AppSettings& s) { s.previewVisible = false; });
+        changeSettings([](PanelSettings& s) { s.previewVisible = false; });
         view->resize(380, 520);
         settle();
         render(QStringLiteral("panel-") + suffix + QStringLiteral("-narrow"));

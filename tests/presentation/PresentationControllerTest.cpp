@@ -1,7 +1,6 @@
 #include "PresentationControllerFixture.h"
 
 #include "presentation/PresentationPreferences.h"
-#include "settings/AppSettings.h"
 
 namespace tulvo::presentation_testing {
 

@@ -5,7 +5,6 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "recordingtargets/RecordingSettings.h"
-#include "settings/SettingFields.h"
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
 #include "widgets/BarButton.h"

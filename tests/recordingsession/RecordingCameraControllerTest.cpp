@@ -10,7 +10,6 @@
 #include "recordingsession/RecordingCameraOptions.h"
 #include "recordingsession/RecordingCameraPreferences.h"
 #include "recordingtargets/RecordingSettings.h"
-#include "settings/SettingFields.h"
 
 #include <QTemporaryDir>
 

@@ -32,7 +32,6 @@
 #include "recordingsession/RecordingEffectsController.h"
 #include "recordingsession/RecordingHUDModel.h"
 #include "recordingsession/RecordingMedia.h"
-#include "settings/SettingFields.h"
 
 #include <QTemporaryDir>
 

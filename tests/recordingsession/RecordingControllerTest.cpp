@@ -3,7 +3,6 @@
 #include "moviewriter/FFmpegMovieWriter.h"
 #include "recordingsession/RecordingMedia.h"
 #include "recordingtypes/RecordingFiles.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 
 #include "fakes/FakeCaptureFeedback.h"

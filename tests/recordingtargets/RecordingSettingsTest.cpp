@@ -1,6 +1,7 @@
 #include "recordingtargets/RecordingSettings.h"
 
 #include "fakes/SettingsRig.h"
+#include "fakes/StoredValueCases.h"
 #include "fakes/WrittenSettingsFile.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -185,14 +186,8 @@ TEST_F(RecordingSettingsTest, ReadsTheFileTheProgramWroteBefore)
 
 TEST_F(RecordingSettingsTest, StoredValuesLoadWithTheirFallbacks)
 {
-    struct Case {
-        const char* name;
-        const char* key;
-        V value;
-        std::function<void(RecordingSettings&)> expect;
-    };
     const auto same = [](RecordingSettings&) {};
-    const Case cases[] = {
+    const settings_testing::StoredValueCase<RecordingSettings> cases[] = {
         {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
         {"known annotation modifier", "annotationDrawModifier", u"option"_qs,
          [](RecordingSettings& s) { s.drawModifier = DoubleTapModifier::option; }},
@@ -206,14 +201,7 @@ TEST_F(RecordingSettingsTest, StoredValuesLoadWithTheirFallbacks)
         {"empty device identifier", "recordingCameraDeviceID", QString(),
          [](RecordingSettings& s) { s.cameraDeviceID = QString(); }},
     };
-    for (const Case& c : cases) {
-        QTemporaryDir caseFolder;
-        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
-        caseDefaults.setObject(QString::fromLatin1(c.key), c.value);
-        RecordingSettings expected;
-        c.expect(expected);
-        EXPECT_EQ(SettingsStore(caseDefaults).load<RecordingSettings>(), expected) << c.name;
-    }
+    settings_testing::expectStoredValuesLoad<RecordingSettings>(cases);
 }
 
 TEST_F(RecordingSettingsTest, ACameraSizeSetBelowTheSmallestBubbleIsKeptAt72)

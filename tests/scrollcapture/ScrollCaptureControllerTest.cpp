@@ -11,7 +11,6 @@
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
-#include "settings/SettingFields.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"

@@ -80,6 +80,14 @@ TEST_F(SettingsRecordServiceTest, ARecordIsLoadedFromTheStoreWhenFirstAskedFor)
     EXPECT_FALSE(defaults.persistentObjectForKey(u"test.list.preview"_qs));
 }
 
+TEST_F(SettingsRecordServiceTest, StoresOverTheSameDefaultsAgree)
+{
+    const ListSettings first = store.load<ListSettings>();
+    SettingsStore(defaults).save(ListSettings{.width = 250, .previewVisible = false});
+    EXPECT_NE(first, store.load<ListSettings>()) << "a store keeps nothing of its own";
+    EXPECT_EQ(store.load<ListSettings>(), (ListSettings{.width = 250, .previewVisible = false}));
+}
+
 TEST_F(SettingsRecordServiceTest, AChangeIsKeptWithinRangeSavedAndToldToTheRecordsSubscribersOnly)
 {
     std::vector<std::string> heard;

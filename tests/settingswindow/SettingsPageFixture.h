@@ -92,7 +92,6 @@ protected:
         }
     }
 
-    const AppSettings& record() const { return settings.current(); }
     QString text(const char* key) const { return texts->string(QString::fromLatin1(key)); }
 
     // The user picks the entry labelled `label`.

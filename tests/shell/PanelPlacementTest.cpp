@@ -22,9 +22,9 @@ ScreenLayout layoutOf(std::vector<PanelScreen> screens, PanelPoint pointer,
     return {std::move(screens), pointer, main};
 }
 
-AppSettings settingsWith(OpenWindowPosition rule, std::optional<PanelPoint> origin = std::nullopt)
+PanelSettings settingsWith(OpenWindowPosition rule, std::optional<PanelPoint> origin = std::nullopt)
 {
-    AppSettings settings = AppSettings::defaults();
+    PanelSettings settings = recordDefaults<PanelSettings>();
     settings.openWindowPosition = rule;
     if (origin) {
         settings.windowOriginX = origin->x;
@@ -102,7 +102,7 @@ TEST(PanelPlacementTest, WindowOrigins)
     struct Case {
         std::string name;
         ScreenLayout layout;
-        AppSettings settings;
+        PanelSettings settings;
         PanelSize size;
         std::optional<PanelPoint> expected;
     };
@@ -181,7 +181,7 @@ TEST(PanelPlacementTest, GrabbableFrames)
 
 TEST(PanelPlacementTest, Sizes)
 {
-    AppSettings settings = AppSettings::defaults();
+    PanelSettings settings = recordDefaults<PanelSettings>();
     settings.windowWidth = 400;
     settings.windowHeight = 300;
     settings.previewVisible = true;

@@ -157,9 +157,9 @@ protected:
     }
 
     // The panel's settings as `settings` has them (the tests change only the panel's group).
-    void writePanelSettings(const AppSettings& settings)
+    void writePanelSettings(const PanelSettings& settings)
     {
-        model->editPanelSettings([&](AppSettings& current) { current = settings; });
+        model->editPanelSettings([&](PanelSettings& current) { current = settings; });
     }
 
     // What the fixture answers for the application: the content it is given, the log it keeps and
@@ -434,7 +434,7 @@ TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
 {
     const QString targetID = startTarget();
     ASSERT_FALSE(targetID.isEmpty());
-    AppSettings settings = model->settings();
+    PanelSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.barHeight = 300;
     writePanelSettings(settings);
@@ -474,7 +474,7 @@ TEST_F(PanelWindowX11Test, ABarsHeightHandleResizesItWithinTheLimitsKeepingItsSc
         {PanelDisplayMode::topBar, 900, 560},    {PanelDisplayMode::topBar, -900, 240},
     };
     for (const BarDrag& drag : drags) {
-        AppSettings settings = model->settings();
+        PanelSettings settings = model->settings();
         settings.panelDisplayMode = drag.mode;
         settings.barHeight = 300;
         writePanelSettings(settings);
@@ -511,7 +511,7 @@ TEST_F(PanelWindowX11Test, ABarsHeightHandleResizesItWithinTheLimitsKeepingItsSc
 
 TEST_F(PanelWindowX11Test, AVisibleBarFollowsItsScreenWhenTheScreensChange)
 {
-    AppSettings settings = model->settings();
+    PanelSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.barHeight = 300;
     writePanelSettings(settings);
@@ -577,7 +577,7 @@ TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTa
 {
     const QString targetID = startTarget();
     ASSERT_FALSE(targetID.isEmpty());
-    AppSettings settings = model->settings();
+    PanelSettings settings = model->settings();
     settings.openWindowPosition = OpenWindowPosition::lastPosition;
     settings.previewVisible = false;
     settings.windowWidth = 400;
@@ -625,15 +625,15 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     makeController();
     std::vector<PanelDisplayMode> requested;
     // As the application wires it: the key writes the mode, the settings change reaches the window.
-    const auto follow = [&](const AppSettings&, const AppSettings& current) {
+    const auto follow = [&](const PanelSettings&, const PanelSettings& current) {
         controller->settingsChanged(current);
     };
-    const Subscription followed = settingsService->subscribe(SettingsGroup::panel, follow);
+    const Subscription followed = settingsService->subscribe<PanelSettings>(follow);
     const Subscription followedLook = settingsService->subscribe<LookSettings>(
         [&](const LookSettings& previous, const LookSettings& current) {
             controller->lookChanged(previous, current);
         });
-    AppSettings settings = model->settings();
+    PanelSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
     writePanelSettings(settings);
     pump();
@@ -668,7 +668,7 @@ TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
         label->setAlignment(Qt::AlignCenter);
         return label;
     });
-    AppSettings settings = model->settings();
+    PanelSettings settings = model->settings();
     settings.openWindowPosition = OpenWindowPosition::nearMouse;
     settings.previewVisible = false;
     settings.windowWidth = 400;

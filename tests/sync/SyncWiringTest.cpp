@@ -2,6 +2,7 @@
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncStatusModel.h"
 
+#include "panel/PanelSettings.h"
 #include "storage/StoreFixture.h"
 #include "sync/SyncPanelShowing.h"
 #include "sync/SyncSettings.h"
@@ -32,7 +33,7 @@ protected:
                 if (wiring) wiring->publishRetentionPolicyIfNeeded(current);
             }));
         followed.push_back(
-            service.subscribe(SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) {
+            service.subscribe<PanelSettings>([this](const PanelSettings&, const PanelSettings&) {
                 ++assignments;
                 writtenGroups.emplace_back("panel");
             }));
@@ -46,14 +47,14 @@ protected:
                                             mainQueue, *texts, service, this, store);
     }
 
-    const AppSettings& settings() const { return service.current(); }
+    const PanelSettings& settings() const { return service.current<PanelSettings>(); }
 
     const HistorySettings& history() const { return service.current<HistorySettings>(); }
 
     // A change the test makes, which is not counted among the wiring's.
-    void edit(SettingsGroup group, const std::function<void(AppSettings&)>& change)
+    void edit(const std::function<void(PanelSettings&)>& change)
     {
-        uncounted([&] { service.update(group, change); });
+        uncounted([&] { service.update<PanelSettings>(change); });
     }
     void editHistory(const std::function<void(HistorySettings&)>& change)
     {
@@ -71,18 +72,17 @@ protected:
     FilterCategory manual(const QString& name)
     {
         FilterCategory category = FilterCategory::newManual(name, u"folder"_qs, std::nullopt);
-        edit(SettingsGroup::panel,
-             [&category](AppSettings& settings) { settings.categories.push_back(category); });
+        edit([&category](PanelSettings& settings) { settings.categories.push_back(category); });
         return category;
     }
 
     // SyncPanelShowing
-    // As the panel does: its own group, written by itself.
+    // As the panel does: its own record, written by itself.
     void assignRemoteCategories(const std::vector<FilterCategory>& categories) override
     {
         ++remoteAssignments;
-        service.update(SettingsGroup::panel,
-                       [&categories](AppSettings& settings) { settings.categories = categories; });
+        service.update<PanelSettings>(
+            [&categories](PanelSettings& settings) { settings.categories = categories; });
     }
     void setSyncStatusEnabled(bool on) override { syncStatusEnabled = on; }
     void refreshSyncSituations() override { ++situationRefreshes; }
@@ -176,7 +176,7 @@ TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
     // A rename publishes that category alone, with the time of the rename.
     clock->advance(60);
     const double renamedAt = clock->now();
-    edit(SettingsGroup::panel, [](AppSettings& settings) { settings.categories.back().name = u"House"_qs; });
+    edit([](PanelSettings& settings) { settings.categories.back().name = u"House"_qs; });
     wiring->manualCategoriesChanged({settings().categories.back()});
     ASSERT_EQ(engine->published.size(), 2u);
     ASSERT_EQ(engine->published[1].size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(SyncWiringTest, ACategoryChangedWhileSyncWasOffIsPublishedWithItsTimeWhen
     wiring = makeWiring(engine);
     wiring->reevaluate();
     const double changedAt = clock->now();
-    edit(SettingsGroup::panel, [](AppSettings& settings) { settings.categories.back().name = u"Office"_qs; });
+    edit([](PanelSettings& settings) { settings.categories.back().name = u"Office"_qs; });
     wiring->manualCategoriesChanged({settings().categories.back()});
     EXPECT_TRUE(engine->published.empty());
 
@@ -237,7 +237,7 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
     EXPECT_EQ(added.rule.predicates, std::vector{CategoryPredicate::manualCategory(u"NEW-ID"_qs)});
 
     // Built-ins never change from the cloud.
-    const AppSettings before = settings();
+    const PanelSettings before = settings();
     wiring->applyRemoteCategory(SyncedCategory{u"text"_qs, u"Hacked"_qs, u"star"_qs, std::nullopt, 300});
     EXPECT_EQ(settings(), before);
 

@@ -25,7 +25,10 @@ TEST(CaptureSharingSettingsTest, ARecordWithEveryFieldChangedIsSavedAndLoadedAsI
     EXPECT_EQ(rig.reread().persistentObjectForKey(u"captureProcessVisibleToOtherApps"_qs),
               UserDefaults::Value(true));
     // Neither is registered.
-    EXPECT_EQ(SettingsStore::registeredDefaults().count(u"captureHandledBySiblingApp"_qs), 0u);
+    UserDefaults::Dictionary registered;
+    for (const StoredField<CaptureSharingSettings>& field : CaptureSharingSettings::storedFields())
+        field.registerDefaults(registered);
+    EXPECT_TRUE(registered.empty());
 }
 
 TEST(CaptureSharingSettingsTest, TheVisibilityFollowsTheStoredChoice)

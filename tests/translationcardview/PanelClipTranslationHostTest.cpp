@@ -27,7 +27,6 @@
 #include "localization/Localization.h"
 #include "ocr/RecognitionLanguages.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "settings/SettingsGroup.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "translation/TranslationSettings.h"
 #include "translationcardview/DictionaryEntryView.h"

@@ -1,35 +1,27 @@
 #pragma once
 
-// The one record of every user setting: panel behaviour and geometry, history limits, capture pause,
-// appearance and language, every global shortcut, the screenshot, recording, audio, presentation and
-// translation options, text expansion, the application filter and the category tabs.
+// The panel's settings: how it is shown (a window or a bar), where the window opens and where it was
+// left, its sizes, the category tabs and how the list and the search behave. Kept under one key per
+// field ("panelDisplayMode", "barHeight", "openWindowPosition", "windowOriginX", "windowOriginY",
+// "returnToTopAfterPaste", "windowWidth", "windowHeight", "listWidth", "previewVisible",
+// "resetSearchOnPanelHide", all registered but the origin), the tabs as a JSON array under
+// "filterCategories" (read entry by entry and repaired against the built-ins; see StoredFieldKinds.h).
 //
-// A plain value: copying copies every field and two records are equal when every field is equal.
-// Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
-// of defaults and the only source of them; a value-initialised record is a blank whose fields the
-// caller fills (it leaves launch-at-login false).
+// A stored bar height that is not above zero gives the default, others are kept within the bar-height
+// range. The origin is a pair: a record with half of one leaves the stored origin as it was. The window
+// size is kept as it is stored; the placement keeps it within the window ranges where it is used.
 
-#include "core/CaptureConfig.h"
 #include "core/FilterCategory.h"
-#include "core/RetentionPolicy.h"
-#include "localization/AppLanguage.h"
-#include "product/BuildTarget.h"
 #include "settings/Appearance.h"
-#include "settings/BlockedAppEntry.h"
-#include "settings/SettingsChoices.h"
+#include "settings/SettingsRecord.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-
-#include <cstdint>
-#include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tulvo {
 
-struct AppSettings {
+struct PanelSettings {
     // A closed range of points, both ends included.
     struct ClosedRange {
         double lower;
@@ -60,13 +52,6 @@ struct AppSettings {
     // The search text is cleared when the panel hides.
     bool resetSearchOnPanelHide = true;
 
-    bool operator==(const AppSettings&) const = default;
-
-    // The record of defaults for this build, made once per process.
-    static const AppSettings& defaults();
-    // The record of defaults for another build target.
-    static AppSettings defaults(const BuildTarget& target);
-
     struct WindowSize {
         double width = 0;
         double height = 0;
@@ -77,6 +62,9 @@ struct AppSettings {
     static double clampedBarHeight(double height);
     // Width within windowWidthRange, height within windowHeightRange.
     static WindowSize clampedWindowSize(double width, double height);
+
+    bool operator==(const PanelSettings&) const = default;
+    static std::span<const StoredField<PanelSettings>> storedFields();
 };
 
 } // namespace tulvo
