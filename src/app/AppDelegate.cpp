@@ -480,7 +480,7 @@ void AppDelegate::applicationWillTerminate()
     // lets the history go.
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
-    m_pinches.reset();
+    m_services.pinches.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
     m_updater.reset();
@@ -599,395 +599,89 @@ bool AppDelegate::makeModules()
         return CaptureProcessVisibility::settledChromeSharingType(recordIn<CaptureSharingSettings>(m_settings));
     });
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_modules = std::make_unique<ModuleResolver>();
-    m_modules->setObserver(m_moduleSettings.get());
-    using Resolved = ModuleResolver::Resolved;
-    m_modules->add<SharedScreenCapture>([this](const Resolved&) {
-        return std::make_unique<SharedScreenCapture>(
-            m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
-                                                                 : SharedScreenCapture::qtScreenScales);
-    });
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
-    m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
-    // Translation where the desktop offers what it needs, and the parts every editor shares over it.
-    auto translationPlatform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation();
-    if (translationPlatform) {
-        m_modules->add<TranslationModule>(
-            [this, platform = std::move(*translationPlatform)](const Resolved&) {
-                return std::make_unique<TranslationModule>(TranslationModule::Deps{
-                    .mainQueue = m_services.mainQueue,
-                    .clock = m_services.clock,
-                    .executor = *m_services.executor,
-                    .texts = m_services.localization,
-                    .settings = *m_settings,
-                    .commands = commands(),
-                    .platform = platform,
-                    .recognizer = m_services.textRecognizer,
-                    .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-                    .pasteboard = m_capture->pasteboard(),
-                    .ownWrites = m_services.ownPasteboardWrites,
-                    .dataFolder = m_environment.dataFolder,
-                    .logFolder = LaunchDiagnostics::directory().toLocalFile(),
-                    .product = BuildTarget::current().product,
-                    .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
-                    .appearance = *this,
-                });
-            });
-    } else {
-        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translationPlatform.error());
-    }
-    m_modules->add<EditorServicesModule>([this](const Resolved& resolved) {
-        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .settings = *m_settings,
-            .pasteboard = m_capture->pasteboard(),
-            .appearance = *this,
-            .commands = commands(),
-            .textRecognition = m_services.screenshotText,
-            .translation = resolved.want<EditorTranslation>(),
-        });
-    });
-    // The capture log sits beside the launch log.
-    m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
-                                                           m_services.clock);
-    // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
-    m_services.ocrEngine = m_services.platform->makeOCREngine();
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it.
-    m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
-    m_modules->provide<SyncPlatform>(*m_services.platform);
-    m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
-    m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
-    m_modules->provide<ThemeReading>(*this);
-    m_modules->add<CloudSyncModule>([this](const Resolved& resolved) {
-        return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .commands = commands(),
-            .settings = *m_settings,
-            .platform = resolved.need<SyncPlatform>(),
-            .store = m_capture->store(),
-            .engine = m_environment.syncEngine,
-            .network = m_environment.syncNetwork,
-        });
-    });
-    m_modules->add<PasteQueueModule>([this](const Resolved&) {
-        return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = m_services.localization,
-            .ownWrites = m_services.ownPasteboardWrites,
-            .platform = *m_services.platform,
-            .sources = *this,
-            .history = *m_capture,
-            .paste = *m_paste,
-            .commands = commands(),
-            .settings = *m_settings,
-            .toast = *m_floatingToast,
-            .appearance = *this,
-        });
-    });
-    m_modules->add<PinsModule>([this](const Resolved& resolved) {
-        PreviewServices linkPreviews;
-        linkPreviews.mainQueue = m_services.mainQueue;
-        linkPreviews.executor = m_services.executor;
-        linkPreviews.clock = m_services.clock;
-        linkPreviews.texts = m_services.localization.get();
-        linkPreviews.workspace = m_services.files.get();
-        linkPreviews.linkTitles = m_linkTitles.get();
-        linkPreviews.linkIcons = m_linkIcons.get();
-        return std::make_unique<PinsModule>(PinsModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = commands(),
-            .pasteboard = m_capture->pasteboard(),
-            .ledger = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .toast = *m_floatingToast,
-            .compositing = m_services.platform.get(),
-            .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
-            .liveText = m_services.liveText,
-            .textRecognizer = m_services.textRecognizer,
-            .screenshotText = m_services.screenshotText,
-            .editorServices = resolved.want<AnnotationEditorServices>(),
-            .players = m_services.players,
-            .files = m_services.files,
-            .appearance = this,
-            .webPages = m_services.platform->webPages(),
-            .linkPreviews = std::move(linkPreviews),
-            .pinches = m_pinches,
-            .translation = resolved.want<PinnedImageTranslating>(),
-            .panel = resolved.later<ClipboardPanelPresence>(),
-        });
-    });
-    m_modules->provide<ScrollCaptureDesktop>(*m_services.platform);
-    m_modules->add<ScrollCaptureModule>([this](const Resolved& resolved) {
-        return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .executor = *m_services.executor,
-            .clock = m_services.clock,
-            .platform = resolved.need<ScrollCaptureDesktop>(),
-            .screen = resolved.need<SharedScreenCapture>(),
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .appearance = *this,
-            .compositing = m_services.platform,
-        });
-    });
-    if (translationPlatform) {
-        // The translation cards over translation's engine room, pinning through the pins.
-        m_modules->add<TranslationCardsModule>([this](const Resolved& resolved) {
-            return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
-                .translation = resolved.need<TranslationModule>(),
-                .pins = resolved.want<PinRequesting>(),
-                .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-                .compositing = m_services.platform.get(),
-            });
-        });
+    m_services.pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
+    // The capture log sits beside the launch log.
+    m_services.captureLog = std::make_shared<ScreenshotDiagnostics>(
+        LaunchDiagnostics::directory().toLocalFile(), m_services.clock);
+    // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
+    m_services.ocrEngine = m_services.platform->makeOCREngine();
+
+    m_modules = std::make_unique<ModuleResolver>();
+    m_modules->setObserver(m_moduleSettings.get());
+    // What the application made and the desktop's services, as the modules declare them.
+    ModuleResolver& modules = *m_modules;
+    PlatformServices& platform = *m_services.platform;
+    modules.provide<SharedServices>(m_services);
+    modules.provide<SettingsService>(*m_settings);
+    modules.provide<CaptureServices>(*m_capture);
+    modules.provide<PasteServices>(*m_paste);
+    modules.provide<FloatingToast>(*m_floatingToast);
+    modules.provide<FloatingToastChrome>(*m_floatingToastChrome);
+    modules.provide<LinkTitleSource>(*m_linkTitles);
+    modules.provide<LinkIconSource>(*m_linkIcons);
+    modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
+    modules.provide<DesktopAppearance>(*this);
+    modules.provide<ThemeReading>(*this);
+    modules.provide<ApplicationQuitting>(*this);
+    modules.provide<SettingsOpening>(*this);
+    modules.provide<PanelScreenAsking>(*this);
+    modules.provide<PasteQueueSources>(*this);
+    modules.provide<FrontmostApplicationAsking>(*this);
+    modules.provide<PasteQueuePlatform>(platform);
+    modules.provide<GlobalShortcutPlatform>(platform);
+    modules.provide<PanelClickWatching>(platform);
+    modules.provide<ScrollCaptureDesktop>(platform);
+    modules.provide<ScreenRecordingDesktop>(platform);
+    modules.provide<SyncPlatform>(platform);
+    modules.provide<PointerEffectsPlatform>(platform);
+    modules.provide<PresentationFramesPlatform>(platform);
+    modules.provide<PinsDesktop>(platform);
+
+    modules.add<SharedScreenCapture>(SharedScreenCapture::factory(
+        m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
+                                                             : SharedScreenCapture::qtScreenScales));
+    // Translation where the desktop offers what it needs, and the parts every editor shares over it.
+    auto translation = static_cast<TranslationDesktop&>(platform).openTranslation();
+    if (translation) {
+        modules.add<TranslationModule>(TranslationModule::factory(
+            std::move(*translation), m_environment.dataFolder, LaunchDiagnostics::directory().toLocalFile()));
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translation.error());
     }
+    modules.add<EditorServicesModule>(&EditorServicesModule::make);
+    modules.add<CloudSyncModule>(
+        CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
+    modules.add<PasteQueueModule>(&PasteQueueModule::make);
+    modules.add<PinsModule>(&PinsModule::make);
+    modules.add<ScrollCaptureModule>(&ScrollCaptureModule::make);
+    // The translation cards over translation's engine room, pinning through the pins.
+    if (translation) modules.add<TranslationCardsModule>(&TranslationCardsModule::make);
     // Before screen capture, whose recording sessions show its effects.
-    m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
-        return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
-            .platform = resolved.need<PointerEffectsPlatform>(),
-            .screenCapture = resolved.need<SharedScreenCapture>(),
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .texts = *m_services.localization,
-        });
-    });
+    modules.add<PointerEffectsDesktop>(&PointerEffectsDesktop::make);
     // Audio-only recording and screen recording, where the desktop offers them.
-    if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
-        m_modules->add<AudioRecordingModule>(
-            [this, platform = std::move(*audioRecording)](const Resolved& resolved) {
-                return std::make_unique<AudioRecordingModule>(
-                    AudioRecordingModule::Deps{
-                        .mainQueue = m_services.mainQueue,
-                        .executor = *m_services.executor,
-                        .clock = m_services.clock,
-                        .settings = *m_settings,
-                        .texts = *m_services.localization,
-                        .appearance = this,
-                        .compositing = m_services.platform,
-                        .editors = resolved.want<AnnotationEditorServices>(),
-                    },
-                    platform);
-            });
-    } else {
+    if (auto audioRecording = AudioRecordingModule::open(platform))
+        modules.add<AudioRecordingModule>(AudioRecordingModule::factory(std::move(*audioRecording)));
+    else
         LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
-    }
-    if (auto frames = ScreenRecordingModule::openFrames(*m_services.platform)) {
-        m_modules->add<ScreenRecordingModule>([this, frames = *frames](const Resolved& resolved) {
-            PointerEffectsDesktop& effects = resolved.need<PointerEffectsDesktop>();
-            return std::make_unique<ScreenRecordingModule>(
-                ScreenRecordingModule::Deps{
-                    .mainQueue = m_services.mainQueue,
-                    .clock = m_services.clock,
-                    .executor = *m_services.executor,
-                    .texts = *m_services.localization,
-                    .settings = *m_settings,
-                    .desktop = *m_services.platform,
-                    .compositing = m_services.platform,
-                    .screenCapture = resolved.need<SharedScreenCapture>(),
-                    .editors = resolved.need<AnnotationEditorServices>(),
-                    .diagnostics = *m_captureLog,
-                    .toasts = *m_floatingToast,
-                    .effects = {effects.desktop(), effects.keys(), effects.menus()},
-                    .appearance = *this,
-                    .soundInputs = resolved.want<AudioInputsAccess>(),
-                    .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-                    .presentation = resolved.later<PresentationControllerAccess>(),
-                    .hotkeys = resolved.want<HotkeysModule>(),
-                },
-                frames);
-        });
-    } else {
+    if (auto frames = ScreenRecordingModule::openFrames(platform))
+        modules.add<ScreenRecordingModule>(ScreenRecordingModule::factory(*frames));
+    else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + frames.error());
-    }
-    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
-        return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = *m_services.commands,
-            .desktop = resolved.need<SharedScreenCapture>(),
-            .compositing = m_services.platform,
-            .permissions = m_services.permissions,
-            .textRecognizer = m_services.textRecognizer,
-            .textRecognition = m_services.screenshotText,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .files = m_services.files,
-            .history = *m_capture,
-            .toast = *m_floatingToast,
-            .toastChrome = *m_floatingToastChrome,
-            .appearance = *this,
-            .editorServices = resolved.need<AnnotationEditorServices>(),
-            .scrollCapture = resolved.want<ScrollCaptureStarting>(),
-            .pinning = resolved.want<CapturePinning>(),
-            .audioRecorder = resolved.want<AudioRecorder>(),
-            .audioDisplay = resolved.want<AudioRecordingDisplay>(),
-            .diagnostics = m_captureLog,
-            .screenRecording = resolved.want<ScreenRecordingParts>(),
-            .translation = resolved.want<RegionTranslation>(),
-        });
-    });
-    m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
-        return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = m_services.localization,
-            .commands = *m_services.commands,
-            .settings = *m_settings,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .thumbnails = m_services.thumbnails,
-            .files = m_services.files,
-            .players = m_services.players,
-            .linkTitles = *m_linkTitles,
-            .linkIcons = *m_linkIcons,
-            .liveText = m_services.liveText,
-            .quickLook = m_services.quickLookWindow,
-            .clickWatching = *m_services.platform,
-            .installedApplications = m_services.platform->installedApplications(),
-            .compositing = *m_services.platform,
-            .capture = *m_capture,
-            .paste = *m_paste,
-            .floatingToast = *m_floatingToast,
-            .appearance = *this,
-            .quitting = *this,
-            .settingsWindow = *this,
-            .pasteQueue = resolved.want<PasteQueueModule>(),
-            .annotating = resolved.want<ImageAnnotating>(),
-            .captures = resolved.want<CaptureObstructions>(),
-            .pinning = resolved.want<PinRequesting>(),
-            .previewDerivativesFolder = m_environment.previewDerivativesFolder,
-            .translation = resolved.want<ClipboardPanelTranslation>(),
-            .sync = resolved.want<ClipSyncing>(),
-        });
-    });
-    m_modules->add<HotkeysModule>([this](const Resolved&) {
-        return std::make_unique<HotkeysModule>(HotkeysModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .platform = *m_services.platform,
-            .commands = commands(),
-            .settings = *m_settings,
-        });
-    });
-    m_modules->add<SyncModule>([this](const Resolved& resolved) {
-        return std::make_unique<SyncModule>(SyncModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .localization = *m_services.localization,
-            .settings = *m_settings,
-            .engine = resolved.need<SyncEngineAccess>().syncEngine(),
-            .panel = resolved.want<SyncPanel>(),
-            .store = m_capture->store().get(),
-        });
-    });
-    m_modules->add<PanelSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
-            .commands = commands(),
-            .texts = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .settings = *m_settings,
-            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .frontmostApp = this,
-        });
-    });
-    m_modules->add<SyncSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<SyncSettingsModule>(SyncSettingsModule::Deps{
-            .texts = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .settings = *m_settings,
-            .platform = resolved.need<SyncPlatform>(),
-            .executor = m_services.executor,
-            .clock = m_services.clock,
-            .sync = resolved.want<SyncModule>(),
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .syncStore = m_capture->store(),
-        });
-    });
-    m_modules->add<HistorySettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<HistorySettingsModule>(HistorySettingsModule::Deps{
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .frontmostApp = this,
-        });
-    });
-    m_modules->add<SnippetSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<SnippetSettingsModule>(SnippetSettingsModule::Deps{
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .appearance = *this,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-        });
-    });
-    m_modules->add<CaptureSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .multimedia = m_services.multimedia,
-            .recognition = m_services.ocrEngine,
-            .files = m_services.files,
-            .saveFolder = CaptureSaveFolder::captures(),
-            .presentation = resolved.want<PresentationSettingsRequests>(),
-        });
-    });
-    m_modules->add<PresentationModule>([this](const Resolved& resolved) {
-        return std::make_unique<PresentationModule>(PresentationModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = commands(),
-            .toasts = *m_floatingToast,
-            .compositing = *m_services.platform,
-            .frames = resolved.need<PresentationFramesPlatform>(),
-            .hotkeys = resolved.need<HotkeysModule>(),
-            .effects = resolved.need<PointerEffectsDesktop>(),
-            .screenCapture = resolved.need<SharedScreenCapture>(),
-            .editors = resolved.need<AnnotationEditorServices>(),
-            .theme = resolved.need<ThemeReading>(),
-            .snapshots = resolved.want<CapturedImageDelivering>(),
-        });
-    });
-    m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
-        // Every area's pages.
-        std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
-        return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
-            .commands = commands(),
-            .localization = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .permissions = m_services.permissions,
-            .settings = *m_settings,
-            .hotkeys = resolved.need<HotkeysModule>(),
-            .appearance = *this,
-            .quitting = *this,
-            .keyCodeFor = &keyCodeOfEvent,
-            .pages = std::move(pages),
-            .panel = this,
-        });
-    });
+    modules.add<ScreenCaptureModule>(&ScreenCaptureModule::make);
+    modules.add<ClipboardPanelModule>(ClipboardPanelModule::factory(m_environment.previewDerivativesFolder));
+    modules.add<HotkeysModule>(&HotkeysModule::make);
+    modules.add<SyncModule>(&SyncModule::make);
+    modules.add<PanelSettingsModule>(&PanelSettingsModule::make);
+    modules.add<SyncSettingsModule>(&SyncSettingsModule::make);
+    modules.add<HistorySettingsModule>(&HistorySettingsModule::make);
+    modules.add<SnippetSettingsModule>(&SnippetSettingsModule::make);
+    modules.add<CaptureSettingsModule>(&CaptureSettingsModule::make);
+    modules.add<PresentationModule>(&PresentationModule::make);
+    modules.add<SettingsWindowModule>(SettingsWindowModule::factory(&keyCodeOfEvent));
     if (auto made = m_modules->make(); !made) {
         presentFatalError(made.error());
         return false;

@@ -367,15 +367,10 @@ private:
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // The capture log, which screen capture and screen recording write.
-    std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;
     std::unique_ptr<LinkIconCache> m_linkIcons;
-    // Where pinches over the program's floating windows go (the pins, the camera bubble, the
-    // translation cards); it outlives the modules.
-    std::shared_ptr<PinnedStickerMagnifyEventRouter> m_pinches;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.
