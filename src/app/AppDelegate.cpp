@@ -246,7 +246,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(pasteClipboard(*m_capture)); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
-        if (ScreenCaptureModule* capture = screenCapture()) capture->openCaptureSink();
+        if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
                             [&] { pruneHistory(recordIn<HistorySettings>(m_settings)); });
@@ -265,7 +265,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
-        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr) {
+        ScreenCaptureModule* capture = module<ScreenCaptureModule>();
+        if (CaptureCoordinator* coordinator = capture ? capture->coordinator() : nullptr) {
             m_registrations.push_back(
                 coordinator->recordingChanged.subscribe([self = QPointer<AppDelegate>(this), coordinator] {
                     if (!self) return;
@@ -341,7 +342,7 @@ void AppDelegate::setupStatusItem()
         if (self) self->rebuildTray();
     }));
     // The paste queue's row says how many clips are left.
-    if (PasteQueueModule* queue = pasteQueue()) {
+    if (PasteQueueModule* queue = module<PasteQueueModule>()) {
         m_registrations.push_back(queue->changed.subscribe([self] {
             if (self) self->rebuildTray();
         }));
@@ -454,11 +455,11 @@ void AppDelegate::applicationWillTerminate()
     m_registrations.clear();
     // The settings window's pages show the panel's model: the window goes before the panel,
     // although it started first.
-    if (SettingsWindowModule* window = settingsWindow()) window->stop();
+    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->stop();
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
     if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
     // No surface stays on the screen and no key is watched for presentation mode.
-    if (PresentationModule* presentation = this->presentation()) presentation->stop();
+    if (PresentationModule* presentation = module<PresentationModule>()) presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -595,9 +596,7 @@ void AppDelegate::pruneHistory(const HistorySettings& history)
 bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
-    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
-        return CaptureProcessVisibility::settledChromeSharingType(recordIn<CaptureSharingSettings>(m_settings));
-    });
+    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, *m_settings);
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
@@ -697,7 +696,7 @@ void AppDelegate::startPresentation()
 {
     m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
-    PresentationModule* presentation = this->presentation();
+    PresentationModule* presentation = module<PresentationModule>();
     if (PresentationController* controller =
             presentation ? presentation->presentationController() : nullptr) {
         m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
@@ -711,16 +710,6 @@ template <class M> M* AppDelegate::module() const
     return m_modules ? m_modules->module<M>() : nullptr;
 }
 
-ClipboardPanelModule* AppDelegate::panelModule() const
-{
-    return module<ClipboardPanelModule>();
-}
-
-PasteQueueModule* AppDelegate::pasteQueue() const
-{
-    return module<PasteQueueModule>();
-}
-
 std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const
 {
     return m_capture ? m_capture->store() : nullptr;
@@ -731,34 +720,9 @@ GeneralPasteboard* AppDelegate::queuePasteboard() const
     return m_capture ? m_capture->pasteboard().get() : nullptr;
 }
 
-SettingsWindowModule* AppDelegate::settingsWindow() const
-{
-    return module<SettingsWindowModule>();
-}
-
-ScreenCaptureModule* AppDelegate::screenCapture() const
-{
-    return module<ScreenCaptureModule>();
-}
-
-ScrollCaptureModule* AppDelegate::scrollCapture() const
-{
-    return module<ScrollCaptureModule>();
-}
-
-AudioRecordingModule* AppDelegate::audioRecording() const
-{
-    return module<AudioRecordingModule>();
-}
-
-PresentationModule* AppDelegate::presentation() const
-{
-    return module<PresentationModule>();
-}
-
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
-    ClipboardPanelModule* panel = panelModule();
+    ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     if (!panel) return nullptr;
     // The sync's engine first: the settings window and the panel offer sync where it is available.
     // Then the settings window, its clipboard section before it: the panel offers its gear and
@@ -773,51 +737,10 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     return panel->viewModel();
 }
 
-ClipboardPanelViewModel* AppDelegate::viewModel() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->viewModel() : nullptr;
-}
-
-PasteRoad* AppDelegate::pasteRoad() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->pasteRoad() : nullptr;
-}
-
 PanelWindowController* AppDelegate::panelWindow() const
 {
-    ClipboardPanelModule* panel = panelModule();
+    ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     return panel ? panel->window() : nullptr;
-}
-
-PinsModule* AppDelegate::pins() const
-{
-    return module<PinsModule>();
-}
-
-std::optional<RunningApplication> AppDelegate::capturedApp() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->capturedApp() : std::nullopt;
-}
-
-GlobalHotkeys* AppDelegate::hotkeys() const
-{
-    HotkeysModule* hotkeys = module<HotkeysModule>();
-    return hotkeys ? hotkeys->hotkeys() : nullptr;
-}
-
-SyncWiring* AppDelegate::sync() const
-{
-    SyncModule* sync = module<SyncModule>();
-    return sync ? sync->wiring() : nullptr;
-}
-
-SyncEngine* AppDelegate::syncEngine() const
-{
-    CloudSyncModule* sync = module<CloudSyncModule>();
-    return sync ? sync->syncEngine().get() : nullptr;
 }
 
 void AppDelegate::quit()
@@ -827,7 +750,7 @@ void AppDelegate::quit()
 
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
-    if (SettingsWindowModule* window = settingsWindow()) window->openSettings(target);
+    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->openSettings(target);
 }
 
 QScreen* AppDelegate::panelScreen() const
@@ -841,7 +764,7 @@ QScreen* AppDelegate::panelScreen() const
 
 bool AppDelegate::settingsHaveKeyboard() const
 {
-    SettingsWindowModule* window = settingsWindow();
+    SettingsWindowModule* window = module<SettingsWindowModule>();
     return window && window->isActive();
 }
 
@@ -887,7 +810,7 @@ void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& a
                                         : static_cast<std::int32_t>(QCoreApplication::applicationPid());
     if (app->processID == ownProcess) return;
     m_lastExternalApp = app;
-    if (ClipboardPanelModule* panel = panelModule()) panel->rememberExternalApp(app);
+    if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->rememberExternalApp(app);
 }
 
 void AppDelegate::setupAppearanceTracking()
@@ -910,7 +833,8 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
-    if (ClipboardPanelModule* panel = panelModule()) panel->systemAppearanceChanged(systemIsDark());
+    if (ClipboardPanelModule* panel = module<ClipboardPanelModule>())
+        panel->systemAppearanceChanged(systemIsDark());
     applyCardTheme();
 }
 
@@ -933,10 +857,10 @@ void AppDelegate::setupScreenParamsTracking()
     if (!application) return;
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     });
     connect(application, &QGuiApplication::screenRemoved, this, [this] {
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     });
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -945,7 +869,7 @@ void AppDelegate::setupScreenParamsTracking()
 void AppDelegate::watchScreen(QScreen* screen)
 {
     auto changed = [this] {
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     };
     connect(screen, &QScreen::geometryChanged, this, changed);
     connect(screen, &QScreen::availableGeometryChanged, this, changed);

@@ -231,42 +231,16 @@ public:
     // The panel's model, built and wired once (at the launch step "makeViewModel"); null without a
     // history to show.
     ClipboardPanelViewModel* makeViewModel();
-    ClipboardPanelViewModel* viewModel() const;
-    // The road from a chosen clip to a paste; null without a history or a paste engine.
-    PasteRoad* pasteRoad() const;
-    // The paste target: the application in front when the panel opened (the panel window captures
-    // it on every open). Every paste goes to it.
-    std::optional<RunningApplication> capturedApp() const;
     // The toast shown while the panel may be closed; null until the history is open.
     FloatingToast* floatingToast() const { return m_floatingToast.get(); }
-    // The panel's window, built with the panel's model; null without one.
-    PanelWindowController* panelWindow() const;
-    // The global shortcuts, registered at launch and after every change of their settings.
-    GlobalHotkeys* hotkeys() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
     // The sound after each stored copy; null until the history is open.
     CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
-    SyncWiring* sync() const;
-    // The sync engine the sync module runs; null before the modules are made.
-    SyncEngine* syncEngine() const;
     // The feature modules, made once the history is open; null before and without one.
-    ClipboardPanelModule* panelModule() const;
-    PasteQueueModule* pasteQueue() const;
-    SettingsWindowModule* settingsWindow() const;
-    ScreenCaptureModule* screenCapture() const;
-    // Scrolling capture's session; null before the modules are made (it runs only where the desktop
-    // offers scrolling capture: ScrollCaptureModule::isOffered()).
-    ScrollCaptureModule* scrollCapture() const;
-    // Audio-only recording, which screen capture drives; null before the modules are made and where
-    // it is not offered.
-    AudioRecordingModule* audioRecording() const;
-    // Presentation mode; null before the modules are made.
-    PresentationModule* presentation() const;
-    // The pins, made with the modules; they run from the launch step "setupPins" on.
-    PinsModule* pins() const;
+    const ModuleResolver* modules() const { return m_modules.get(); }
 
     // Starts presentation mode once the global shortcuts run; the tray's row follows it.
     void startPresentation();
@@ -305,6 +279,8 @@ private:
     // fatal alert names the modules).
     bool makeModules();
     template <class M> M* module() const;
+    // The panel's window; null without one.
+    PanelWindowController* panelWindow() const;
     // PasteQueueSources: the history and the clipboard of the capture services.
     std::shared_ptr<HistoryReading> queueHistory() const override;
     GeneralPasteboard* queuePasteboard() const override;
