@@ -1,12 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
-#include "capture/CaptureSaveFolder.h"
-#include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
@@ -14,7 +11,6 @@
 #include "cloudsync/CloudSyncModule.h"
 #include "core/CommandRegistry.h"
 #include "core/ModuleResolver.h"
-#include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
@@ -25,7 +21,9 @@
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
+#include "history/DefaultExclusionOffer.h"
 #include "history/HistorySettings.h"
+#include "history/HistoryUpkeep.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
@@ -41,7 +39,6 @@
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
-#include "settingswindow/SoundSettings.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
@@ -62,7 +59,6 @@
 #include "presentationview/PointerEffectsPlatform.h"
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationModule.h"
-#include "previews/PreviewServices.h"
 #include "product/BuildTarget.h"
 #include "recordingchrome/AudioRecordingModule.h"
 #include "recordingchrome/ScreenRecordingModule.h"
@@ -70,22 +66,22 @@
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
 #include "settings/ExcludedApplications.h"
+#include "settings/ModuleSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "settingswindow/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "snippetsettings/SnippetSettingsModule.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
-#include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "sync/SyncSettings.h"
 #include "syncsettings/SyncSettingsModule.h"
-#include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
@@ -212,6 +208,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     m_registrations.push_back(commands().provide(Feature::history));
+    m_upkeep = std::make_unique<HistoryUpkeep>(m_capture->store(), m_services.fileAccess, m_services.executor,
+                                               m_services.clock);
 
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"), [&] {
@@ -248,9 +246,11 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
         if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
-                            [&] { pruneHistory(recordIn<HistorySettings>(m_settings)); });
-    scheduleOrphanReclaim();
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] {
+        m_upkeep->prune(recordIn<HistorySettings>(m_settings).retentionPolicy());
+    });
+    // Disk upkeep waits until the program is up.
+    m_upkeep->scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
@@ -302,7 +302,12 @@ void AppDelegate::applicationDidFinishLaunching()
             expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
-    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
+    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] {
+        m_exclusionOffer =
+            std::make_unique<DefaultExclusionOffer>(*m_settings, m_services.platform->installedApplications(),
+                                                    *m_services.executor, m_services.mainQueue);
+        m_exclusionOffer->start();
+    });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
@@ -376,22 +381,6 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
     return started;
 }
 
-void AppDelegate::scheduleOrphanReclaim()
-{
-    // Disk upkeep waits until the program is up, and runs beside the main thread; what it finds is
-    // not this launch's business, nor is an error. The waiting work does not keep the history (which
-    // keeps the clock that holds the work).
-    std::weak_ptr<ClipStoreSQLite> history = m_capture->store();
-    if (history.expired()) return;
-    m_orphanReclaim =
-        m_services.clock->schedule(kOrphanReclaimDelaySeconds, [history, executor = m_services.executor] {
-            executor->post([history] {
-                if (const std::shared_ptr<ClipStoreSQLite> store = history.lock())
-                    (void)store->reclaimOrphans();
-            });
-        });
-}
-
 QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
 {
     const AppSettings& settings = service.current();
@@ -450,6 +439,7 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
+    m_exclusionOffer.reset();
     LaunchDiagnostics::willTerminate();
     // The tray stops following the registry, and the delegate's own commands go.
     m_registrations.clear();
@@ -473,7 +463,6 @@ void AppDelegate::applicationWillTerminate()
 
     // Then the rest goes: the modules before the services they use; pasting and reading images
     // before the history they use; the capture services store what they read.
-    m_orphanReclaim.cancel();
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
@@ -491,7 +480,7 @@ void AppDelegate::applicationWillTerminate()
     m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
-    m_pruning.reset();
+    m_upkeep.reset();
     m_ingestStateShown.cancel();
     if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
@@ -543,54 +532,6 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
                            QStringLiteral("fileBookmarks = ") +
                                (bookmarks ? QString::number(*bookmarks) : QStringLiteral("n/a"))};
     };
-}
-
-void AppDelegate::seedDefaultExclusions()
-{
-    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
-    // Which password managers are installed is read from the desktop entries beside the main thread;
-    // they are offered when the answer is back (a launch that ends before offers them at the next).
-    const std::shared_ptr<InstalledApplications> installed = m_services.platform->installedApplications();
-    if (!installed) return;
-    m_services.executor->post(
-        [installed, self = QPointer<AppDelegate>(this), mainQueue = m_services.mainQueue] {
-            std::vector<BlockedAppEntry> entries = DefaultAppExclusions::installedEntries(*installed);
-            mainQueue->async([self, entries = std::move(entries)]() mutable {
-                if (self && !self->m_terminated) self->offerDefaultExclusions(std::move(entries));
-            });
-        });
-}
-
-void AppDelegate::offerDefaultExclusions(std::vector<BlockedAppEntry> entries)
-{
-    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
-    // Offered once per user, whatever happens next: a user's removal sticks.
-    m_settings->set(&ClipboardCaptureSettings::blockedAppsSeeded, true);
-    if (entries.empty()) return;
-    // The service saves the list and tells the capture record's followers.
-    m_settings->update<ClipboardCaptureSettings>([&entries](ClipboardCaptureSettings& settings) {
-        for (auto& entry : entries) {
-            const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
-                return kept.bundleID == entry.bundleID;
-            });
-            if (!listed) settings.blockedApps.push_back(std::move(entry));
-        }
-    });
-}
-
-void AppDelegate::pruneHistory(const HistorySettings& history)
-{
-    const RetentionPolicy policy = history.retentionPolicy();
-    // The history has already been pruned to this retention in this process.
-    if (m_lastPrunedRetentionPolicy == policy) return;
-    m_lastPrunedRetentionPolicy = policy;
-    std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
-    // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_services.executor, "app.tulvo.prune");
-    m_pruning->async([store, policy, fileAccess = m_services.fileAccess] {
-        if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
-        fileAccess->pruneUnreferenced();
-    });
 }
 
 bool AppDelegate::makeModules()
@@ -966,7 +907,7 @@ void AppDelegate::followSettings()
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
         [this, applyCaptureConfig](const HistorySettings&, const HistorySettings& current) {
             applyCaptureConfig();
-            pruneHistory(current);
+            if (m_upkeep) m_upkeep->prune(current.retentionPolicy());
         }));
     m_settingsSubscriptions.push_back(
         m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {

@@ -30,7 +30,6 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Features.h"
-#include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
@@ -61,50 +60,34 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
-class AudioRecordingModule;
 class PanelTheme;
-class PresentationModule;
-class ScreenshotDiagnostics;
 class CommandRegistry;
-class ClipboardPanelModule;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
 class CopySound;
 class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
-class GlobalHotkeys;
-struct HistorySettings;
-struct ClipboardCaptureSettings;
+class DefaultExclusionOffer;
+class HistoryUpkeep;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
 class OCRCoordinator;
-struct GeneralSettings;
-struct LanguageSettings;
-struct OCRSettings;
 class PanelWindowController;
-class PasteQueueModule;
 class QtStandardTexts;
-class PasteRoad;
 class PasteServices;
 class LinkIconCache;
 class LinkPreviewProvider;
-class PinnedStickerMagnifyEventRouter;
-class PinsModule;
 class PlatformServices;
-class ScreenCaptureModule;
-class SerialQueue;
 class SettingsService;
 class SettingsStore;
 class SyncEngine;
 class NetworkReachability;
 class SettingsWindowModule;
-class SyncWiring;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
-class ScrollCaptureModule;
 class BackgroundExecutor;
 class Clock;
 class MainQueue;
@@ -171,9 +154,6 @@ public:
 
     // The storage's log lines go to the launch log (once per process, from any thread on).
     static void installStorageDiagnostics();
-
-    // The history's unreferenced files are reclaimed this long after launching.
-    static constexpr double kOrphanReclaimDelaySeconds = 3.0;
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
@@ -260,20 +240,15 @@ private:
     void followSettings();
     void setupStatusItem();
     std::expected<void, StartupFailure> setupCapture();
-    void scheduleOrphanReclaim();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
-    void seedDefaultExclusions();
-    // The installed password managers, as read beside the main thread, join the excluded list.
-    void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
     // A stored copy plays the copy sound when the settings ask for it.
     void setupCopySound();
-    void pruneHistory(const HistorySettings& history);
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
@@ -320,17 +295,16 @@ private:
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    // Destroying it waits for the pruning.
-    std::unique_ptr<SerialQueue> m_pruning;
-    // The retention last pruned to in this process: an unchanged policy is not pruned again.
-    std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
+    // Pruning and reclaiming; destroying it waits for the pruning.
+    std::unique_ptr<HistoryUpkeep> m_upkeep;
+    // The installed password managers join the excluded list once per user.
+    std::unique_ptr<DefaultExclusionOffer> m_exclusionOffer;
     std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
-    Cancellable m_orphanReclaim;
     bool m_terminated = false;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
     // following of the registry.

@@ -21,6 +21,7 @@
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "history/HistorySettings.h"
+#include "history/HistoryUpkeep.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "interfacesettings/LanguageSettings.h"
@@ -981,7 +982,7 @@ TEST_F(AppDelegateTest, UnreferencedFilesAreReclaimedThreeSecondsAfterLaunch)
     auto manual = std::make_shared<ManualClock>(1'700'000'000.0);
     clock = manual;
     auto delegate = launch();
-    manual->advance(AppDelegate::kOrphanReclaimDelaySeconds - 0.1);
+    manual->advance(HistoryUpkeep::kOrphanReclaimDelaySeconds - 0.1);
     // Nothing was handed to the background yet.
     EXPECT_TRUE(QFileInfo::exists(stray));
     manual->advance(0.1);
