@@ -88,19 +88,17 @@
 #include "system/UpdaterController.h"
 #include "translationcardview/TranslationCardsModule.h"
 #include "translationcardview/TranslationModule.h"
+#include "ui/ApplicationPrompts.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <mutex>
@@ -111,7 +109,7 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 {
     Environment environment;
     environment.dataFolder = CaptureServices::defaultDataFolder();
-    environment.trayAvailability = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    environment.prompts = std::make_shared<DesktopPrompts>(true);
     return environment;
 }
 
@@ -170,6 +168,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
       m_services(makeServices(m_environment))
 {
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
+    if (!m_environment.prompts) m_environment.prompts = std::make_shared<DesktopPrompts>(false);
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     // A change of settings costs the main thread no file write.
@@ -339,8 +338,8 @@ void AppDelegate::setupStatusItem()
     m_registrations.push_back(commands().add(ownCommands()));
     const QPointer<AppDelegate> self(this);
     // The tray is looked for once launching is done: the icon comes then, showing what it has been told.
-    m_services.mainQueue->async([self, ask = m_environment.trayAvailability] {
-        if (self && self->m_shell) self->m_shell->setTrayAvailable(ask && ask());
+    m_services.mainQueue->async([self, prompts = m_environment.prompts] {
+        if (self && self->m_shell) self->m_shell->setTrayAvailable(prompts->trayAvailable());
     });
     // The tray shows the commands that are registered now.
     m_registrations.push_back(commands().observe([self] {
@@ -424,14 +423,7 @@ void AppDelegate::presentFatalError(const QString& reason)
     LaunchDiagnostics::log(QStringLiteral("LAUNCH FAILED: ") + reason);
     const QString message = m_services.localization->text(QStringLiteral("alert.couldNotStart"));
     const QString details = reason + QStringLiteral("\n\n") + LaunchDiagnostics::logURL().toLocalFile();
-    if (m_environment.fatalAlert) {
-        m_environment.fatalAlert(message, details);
-    } else {
-        QMessageBox alert(QMessageBox::Critical, BuildTarget::current().displayName(), message,
-                          QMessageBox::Ok);
-        alert.setInformativeText(details);
-        alert.exec();
-    }
+    m_environment.prompts->alertFatal(BuildTarget::current().displayName(), message, details);
     Q_EMIT quitRequested();
 }
 
@@ -491,10 +483,11 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setupCopySound()
 {
-    std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
-    if (!makeSound && m_services.multimedia) {
+    std::function<std::unique_ptr<CopySound>()> makeSound;
+    if (m_environment.copySounds)
+        makeSound = [sounds = m_environment.copySounds] { return sounds->makeCopySound(); };
+    else if (m_services.multimedia)
         makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
-    }
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
     m_copySound->setEnabled(m_settings->current<SoundSettings>().playSoundOnCopy);
     m_copySound->follow(*m_capture);
@@ -828,21 +821,9 @@ std::optional<QString> AppDelegate::askPauseMinutes()
 {
     // The pins go beneath the dialog while it asks, so they cannot cover it.
     if (PinsModule* pins = module<PinsModule>())
-        return pins->withPinsLowered([this] { return askPauseMinutesNow(); });
-    return askPauseMinutesNow();
-}
-
-std::optional<QString> AppDelegate::askPauseMinutesNow()
-{
-    if (askCustomPauseMinutes) return askCustomPauseMinutes();
-    const LocalizationManager& texts = *m_services.localization;
-    QInputDialog dialog;
-    dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
-    dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
-    dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
-    dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+        return pins->withPinsLowered(
+            [this] { return m_environment.prompts->askPauseMinutes(*m_services.localization); });
+    return m_environment.prompts->askPauseMinutes(*m_services.localization);
 }
 
 std::vector<Command> AppDelegate::ownCommands()

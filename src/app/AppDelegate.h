@@ -24,7 +24,6 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "app/StatusMenu.h"
 #include "capture/SharedScreenCapture.h"
 #include "core/ApplicationQuitting.h"
 #include "core/Clock.h"
@@ -43,6 +42,7 @@
 #include "settings/SettingsOpening.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/ThemeReading.h"
 
 #include <QObject>
@@ -64,7 +64,9 @@ class PanelTheme;
 class CommandRegistry;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
+class ApplicationPrompts;
 class CopySound;
+class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
@@ -131,15 +133,13 @@ public:
         // The folders the language tables are read from, in order; empty: where the program's own
         // tables are (LocalizationManager::defaultTableFolders()).
         QStringList localizationFolders;
-        // Whether the desktop shows a system tray. Asked once launching is done (the first ask costs Qt
-        // trips to the session bus), and the tray icon appears then; no tray when empty.
-        std::function<bool()> trayAvailability;
-        // Tells that the application cannot start, and why, before it quits; a critical message box
-        // when empty.
-        std::function<void(const QString& message, const QString& details)> fatalAlert;
+        // Whether the desktop shows a system tray (asked once launching is done, and the tray icon
+        // appears then), the alert that the application cannot start, and the custom pause's
+        // question; when null, no tray, a critical message box and a dialog.
+        std::shared_ptr<ApplicationPrompts> prompts;
         // Makes the sound played after a copy is stored (when the settings ask for one); the
-        // application's own sound through Qt Multimedia when empty.
-        std::function<std::unique_ptr<CopySound>()> makeCopySound;
+        // application's own sound through Qt Multimedia when null.
+        std::shared_ptr<CopySoundMaking> copySounds;
         // The sync engine; when null, the cloud's where the platform has a sync keyring, else the
         // engine of a build without sync.
         std::shared_ptr<SyncEngine> syncEngine;
@@ -226,9 +226,6 @@ public:
     void startPresentation();
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
-    // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
-    // this.
-    std::function<std::optional<QString>()> askCustomPauseMinutes;
 
 Q_SIGNALS:
     void quitRequested();
@@ -267,7 +264,6 @@ private:
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;
-    std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
     void setupActivationTracking();

@@ -2,6 +2,7 @@
 
 #include "AppModules.h"
 #include "AppTestApplication.h"
+#include "TestPrompts.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
@@ -341,10 +342,12 @@ protected:
         environment.syncEngine = syncEngine;
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
-        environment.fatalAlert = [this](const QString& message, const QString& details) {
+        auto prompts = std::make_shared<TestPrompts>();
+        prompts->alert = [this](const QString& message, const QString& details) {
             alerts << message + u'|' + details;
         };
-        environment.makeCopySound = [this] { return std::make_unique<FakeCopySound>(copySoundPlays); };
+        environment.prompts = prompts;
+        environment.copySounds = copySounds;
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
         quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
@@ -388,6 +391,12 @@ protected:
     QStringList alerts;
     std::unique_ptr<QSignalSpy> quits;
     std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
+    struct CopySounds final : CopySoundMaking {
+        explicit CopySounds(std::shared_ptr<FakeCopySound::Plays> plays) : plays(std::move(plays)) {}
+        std::unique_ptr<CopySound> makeCopySound() override { return std::make_unique<FakeCopySound>(plays); }
+        std::shared_ptr<FakeCopySound::Plays> plays;
+    };
+    std::shared_ptr<CopySounds> copySounds = std::make_shared<CopySounds>(copySoundPlays);
 };
 
 TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)

@@ -414,7 +414,7 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     ASSERT_TRUE(commands.trigger(tray_command::pauseIndefinitely));
     EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
     // Pausing again while paused is not offered: resuming is.
     EXPECT_FALSE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
@@ -428,7 +428,7 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     // A typed number of minutes.
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
     EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil,
               clock->now() + 30 * 60);

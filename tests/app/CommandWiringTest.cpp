@@ -14,7 +14,6 @@
 #include "presentationview/PresentationModule.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/StatusMenu.h"
 #include "audiorecording/AudioRecordingController.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCoordinator.h"
@@ -56,6 +55,7 @@
 #include "system/CaptureSharingSettings.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "translation/TranslationSettings.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -1838,7 +1838,7 @@ protected:
                 {u"tray.pauseFor8Hours"_qs, pauses(480)},
                 {u"tray.pauseCustom"_qs,
                  [](CommandWiringTest& test, const Command& command) {
-                     test.delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
+                     test.prompts->pauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
                      pauses(7)(test, command);
                  }},
                 {u"tray.resume"_qs,

@@ -11,7 +11,6 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 
-#include "app/StatusMenu.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -29,6 +28,7 @@
 #include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"
 #include "system/CaptureSharingSettings.h"
+#include "traymenu/StatusMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "AppGraphFixture.h"
 #include "AppModules.h"
-#include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
@@ -26,6 +25,7 @@
 #include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
 #include "system/CaptureSharingSettings.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -414,7 +414,7 @@ TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
     PinnedWindowLevels& levels = moduleOf<PinsModule>(*delegate)->levels();
     ASSERT_EQ(levels.level(pin), pinnedStickerWindowLevel);
     std::optional<int> levelWhileAsking;
-    delegate->askCustomPauseMinutes = [&]() -> std::optional<QString> {
+    prompts->pauseMinutes = [&]() -> std::optional<QString> {
         levelWhileAsking = levels.level(pin);
         return std::nullopt;
     };
@@ -549,7 +549,7 @@ TEST_F(PinWiringTest, PinsGoBeneathCapturesSaveDialogUntilItIsAnswered)
     EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel) << "a pin covers the dialog";
 
     // Another of our dialogs comes and goes meanwhile: the pin stays beneath the save dialog.
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(); };
     ASSERT_TRUE(delegate->commands().trigger(u"tray.pauseCustom"));
     EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel);
 
