@@ -1,12 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/ModuleSettings.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureCoordinator.h"
-#include "capture/CaptureSaveFolder.h"
-#include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
 #include "capturesettings/CaptureSettingsModule.h"
 #include "captureview/FloatingToastChrome.h"
@@ -14,7 +11,6 @@
 #include "cloudsync/CloudSyncModule.h"
 #include "core/CommandRegistry.h"
 #include "core/ModuleResolver.h"
-#include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/AnnotationEditorServices.h"
@@ -25,7 +21,9 @@
 #include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
+#include "history/DefaultExclusionOffer.h"
 #include "history/HistorySettings.h"
+#include "history/HistoryUpkeep.h"
 #include "historysettings/HistorySettingsModule.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
@@ -41,7 +39,6 @@
 #include "localization/QtStandardTexts.h"
 #include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
-#include "settingswindow/SoundSettings.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/OCRSettings.h"
@@ -63,7 +60,6 @@
 #include "presentationview/PointerEffectsPlatform.h"
 #include "presentationview/PresentationFramesPlatform.h"
 #include "presentationview/PresentationModule.h"
-#include "previews/PreviewServices.h"
 #include "product/BuildTarget.h"
 #include "recordingchrome/AudioRecordingModule.h"
 #include "recordingchrome/ScreenRecordingModule.h"
@@ -71,41 +67,39 @@
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
 #include "settings/ExcludedApplications.h"
+#include "settings/ModuleSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "settingswindow/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "snippetsettings/SnippetSettingsModule.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
-#include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "sync/SyncSettings.h"
 #include "syncsettings/SyncSettingsModule.h"
-#include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "system/UpdaterController.h"
 #include "translationcardview/TranslationCardsModule.h"
 #include "translationcardview/TranslationModule.h"
+#include "ui/ApplicationPrompts.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 #include "ui/PinnedStickerMagnifyEventRouter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <mutex>
@@ -116,7 +110,7 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 {
     Environment environment;
     environment.dataFolder = CaptureServices::defaultDataFolder();
-    environment.trayAvailability = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    environment.prompts = std::make_shared<DesktopPrompts>(true);
     return environment;
 }
 
@@ -175,6 +169,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
       m_services(makeServices(m_environment))
 {
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
+    if (!m_environment.prompts) m_environment.prompts = std::make_shared<DesktopPrompts>(false);
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     // A change of settings costs the main thread no file write.
@@ -213,6 +208,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     m_registrations.push_back(commands().provide(Feature::history));
+    m_upkeep = std::make_unique<HistoryUpkeep>(m_capture->store(), m_services.fileAccess, m_services.executor,
+                                               m_services.clock);
 
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"), [&] {
@@ -247,11 +244,13 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(pasteClipboard(*m_capture)); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
-        if (ScreenCaptureModule* capture = screenCapture()) capture->openCaptureSink();
+        if (ScreenCaptureModule* capture = module<ScreenCaptureModule>()) capture->openCaptureSink();
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"),
-                            [&] { pruneHistory(recordIn<HistorySettings>(m_settings)); });
-    scheduleOrphanReclaim();
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] {
+        m_upkeep->prune(recordIn<HistorySettings>(m_settings).retentionPolicy());
+    });
+    // Disk upkeep waits until the program is up.
+    m_upkeep->scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     // Before the modules that open pins start, so they offer them.
     LaunchDiagnostics::step(QStringLiteral("setupPins"), [&] {
@@ -266,7 +265,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_modules->start<ScreenCaptureModule>();
         // The tray's recording rows say whether a recording runs, and its icon shows a screen
         // recording's time.
-        if (CaptureCoordinator* coordinator = screenCapture() ? screenCapture()->coordinator() : nullptr) {
+        ScreenCaptureModule* capture = module<ScreenCaptureModule>();
+        if (CaptureCoordinator* coordinator = capture ? capture->coordinator() : nullptr) {
             m_registrations.push_back(
                 coordinator->recordingChanged.subscribe([self = QPointer<AppDelegate>(this), coordinator] {
                     if (!self) return;
@@ -302,7 +302,12 @@ void AppDelegate::applicationDidFinishLaunching()
             expansion->setExcludedApplications(recordIn<ClipboardCaptureSettings>(m_settings).blockedApps);
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
-    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
+    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] {
+        m_exclusionOffer =
+            std::make_unique<DefaultExclusionOffer>(*m_settings, m_services.platform->installedApplications(),
+                                                    *m_services.executor, m_services.mainQueue);
+        m_exclusionOffer->start();
+    });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
     if (m_settings->current<GeneralSettings>().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
@@ -334,15 +339,15 @@ void AppDelegate::setupStatusItem()
     m_registrations.push_back(commands().add(ownCommands()));
     const QPointer<AppDelegate> self(this);
     // The tray is looked for once launching is done: the icon comes then, showing what it has been told.
-    m_services.mainQueue->async([self, ask = m_environment.trayAvailability] {
-        if (self && self->m_shell) self->m_shell->setTrayAvailable(ask && ask());
+    m_services.mainQueue->async([self, prompts = m_environment.prompts] {
+        if (self && self->m_shell) self->m_shell->setTrayAvailable(prompts->trayAvailable());
     });
     // The tray shows the commands that are registered now.
     m_registrations.push_back(commands().observe([self] {
         if (self) self->rebuildTray();
     }));
     // The paste queue's row says how many clips are left.
-    if (PasteQueueModule* queue = pasteQueue()) {
+    if (PasteQueueModule* queue = module<PasteQueueModule>()) {
         m_registrations.push_back(queue->changed.subscribe([self] {
             if (self) self->rebuildTray();
         }));
@@ -374,22 +379,6 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
     // A timed pause saved by the last run ends on time.
     m_pause->scheduleExpiry(capture);
     return started;
-}
-
-void AppDelegate::scheduleOrphanReclaim()
-{
-    // Disk upkeep waits until the program is up, and runs beside the main thread; what it finds is
-    // not this launch's business, nor is an error. The waiting work does not keep the history (which
-    // keeps the clock that holds the work).
-    std::weak_ptr<ClipStoreSQLite> history = m_capture->store();
-    if (history.expired()) return;
-    m_orphanReclaim =
-        m_services.clock->schedule(kOrphanReclaimDelaySeconds, [history, executor = m_services.executor] {
-            executor->post([history] {
-                if (const std::shared_ptr<ClipStoreSQLite> store = history.lock())
-                    (void)store->reclaimOrphans();
-            });
-        });
 }
 
 QStringList AppDelegate::settingsSnapshot(const SettingsService& service)
@@ -435,14 +424,7 @@ void AppDelegate::presentFatalError(const QString& reason)
     LaunchDiagnostics::log(QStringLiteral("LAUNCH FAILED: ") + reason);
     const QString message = m_services.localization->text(QStringLiteral("alert.couldNotStart"));
     const QString details = reason + QStringLiteral("\n\n") + LaunchDiagnostics::logURL().toLocalFile();
-    if (m_environment.fatalAlert) {
-        m_environment.fatalAlert(message, details);
-    } else {
-        QMessageBox alert(QMessageBox::Critical, BuildTarget::current().displayName(), message,
-                          QMessageBox::Ok);
-        alert.setInformativeText(details);
-        alert.exec();
-    }
+    m_environment.prompts->alertFatal(BuildTarget::current().displayName(), message, details);
     Q_EMIT quitRequested();
 }
 
@@ -450,16 +432,17 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
+    m_exclusionOffer.reset();
     LaunchDiagnostics::willTerminate();
     // The tray stops following the registry, and the delegate's own commands go.
     m_registrations.clear();
     // The settings window's pages show the panel's model: the window goes before the panel,
     // although it started first.
-    if (SettingsWindowModule* window = settingsWindow()) window->stop();
+    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->stop();
     if (PanelSettingsModule* pages = module<PanelSettingsModule>()) pages->stop();
     if (HistorySettingsModule* history = module<HistorySettingsModule>()) history->stop();
     // No surface stays on the screen and no key is watched for presentation mode.
-    if (PresentationModule* presentation = this->presentation()) presentation->stop();
+    if (PresentationModule* presentation = module<PresentationModule>()) presentation->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -473,7 +456,6 @@ void AppDelegate::applicationWillTerminate()
 
     // Then the rest goes: the modules before the services they use; pasting and reading images
     // before the history they use; the capture services store what they read.
-    m_orphanReclaim.cancel();
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
     // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
@@ -481,7 +463,7 @@ void AppDelegate::applicationWillTerminate()
     // lets the history go.
     m_modules.reset();
     // Nothing zooms with pinches any more (the pins' windows still going keep the router).
-    m_pinches.reset();
+    m_services.pinches.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
     m_updater.reset();
@@ -491,7 +473,7 @@ void AppDelegate::applicationWillTerminate()
     m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
-    m_pruning.reset();
+    m_upkeep.reset();
     m_ingestStateShown.cancel();
     if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
@@ -502,10 +484,11 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setupCopySound()
 {
-    std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
-    if (!makeSound && m_services.multimedia) {
+    std::function<std::unique_ptr<CopySound>()> makeSound;
+    if (m_environment.copySounds)
+        makeSound = [sounds = m_environment.copySounds] { return sounds->makeCopySound(); };
+    else if (m_services.multimedia)
         makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
-    }
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
     m_copySound->setEnabled(m_settings->current<SoundSettings>().playSoundOnCopy);
     m_copySound->follow(*m_capture);
@@ -545,450 +528,94 @@ LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
     };
 }
 
-void AppDelegate::seedDefaultExclusions()
-{
-    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
-    // Which password managers are installed is read from the desktop entries beside the main thread;
-    // they are offered when the answer is back (a launch that ends before offers them at the next).
-    const std::shared_ptr<InstalledApplications> installed = m_services.platform->installedApplications();
-    if (!installed) return;
-    m_services.executor->post(
-        [installed, self = QPointer<AppDelegate>(this), mainQueue = m_services.mainQueue] {
-            std::vector<BlockedAppEntry> entries = DefaultAppExclusions::installedEntries(*installed);
-            mainQueue->async([self, entries = std::move(entries)]() mutable {
-                if (self && !self->m_terminated) self->offerDefaultExclusions(std::move(entries));
-            });
-        });
-}
-
-void AppDelegate::offerDefaultExclusions(std::vector<BlockedAppEntry> entries)
-{
-    if (recordIn<ClipboardCaptureSettings>(m_settings).blockedAppsSeeded) return;
-    // Offered once per user, whatever happens next: a user's removal sticks.
-    m_settings->set(&ClipboardCaptureSettings::blockedAppsSeeded, true);
-    if (entries.empty()) return;
-    // The service saves the list and tells the capture record's followers.
-    m_settings->update<ClipboardCaptureSettings>([&entries](ClipboardCaptureSettings& settings) {
-        for (auto& entry : entries) {
-            const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
-                return kept.bundleID == entry.bundleID;
-            });
-            if (!listed) settings.blockedApps.push_back(std::move(entry));
-        }
-    });
-}
-
-void AppDelegate::pruneHistory(const HistorySettings& history)
-{
-    const RetentionPolicy policy = history.retentionPolicy();
-    // The history has already been pruned to this retention in this process.
-    if (m_lastPrunedRetentionPolicy == policy) return;
-    m_lastPrunedRetentionPolicy = policy;
-    std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
-    // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_services.executor, "app.tulvo.prune");
-    m_pruning->async([store, policy, fileAccess = m_services.fileAccess] {
-        if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
-        fileAccess->pruneUnreferenced();
-    });
-}
-
 bool AppDelegate::makeModules()
 {
     if (m_modules || !m_capture || !m_paste) return true;
-    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
-        return CaptureProcessVisibility::settledChromeSharingType(recordIn<CaptureSharingSettings>(m_settings));
-    });
+    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, *m_settings);
     m_floatingToastChrome = std::make_unique<FloatingToastChrome>(*m_floatingToast);
-    m_modules = std::make_unique<ModuleResolver>();
-    m_modules->setObserver(m_moduleSettings.get());
-    using Resolved = ModuleResolver::Resolved;
-    m_modules->add<SharedScreenCapture>([this](const Resolved&) {
-        return std::make_unique<SharedScreenCapture>(
-            m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
-                                                                 : SharedScreenCapture::qtScreenScales);
-    });
     m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
-    m_pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
-    // Translation where the desktop offers what it needs, and the parts every editor shares over it.
-    auto translationPlatform = static_cast<TranslationDesktop&>(*m_services.platform).openTranslation(m_services.clock);
-    if (translationPlatform) {
-        m_modules->add<TranslationModule>(
-            [this, platform = std::move(*translationPlatform)](const Resolved&) {
-                return std::make_unique<TranslationModule>(TranslationModule::Deps{
-                    .mainQueue = m_services.mainQueue,
-                    .clock = m_services.clock,
-                    .executor = *m_services.executor,
-                    .texts = m_services.localization,
-                    .settings = *m_settings,
-                    .commands = commands(),
-                    .platform = platform,
-                    .recognizer = m_services.textRecognizer,
-                    .recognitionLanguages = std::make_shared<RecognitionLanguages>(*m_settings),
-                    .pasteboard = m_capture->pasteboard(),
-                    .ownWrites = m_services.ownPasteboardWrites,
-                    .dataFolder = m_environment.dataFolder,
-                    .logFolder = LaunchDiagnostics::directory().toLocalFile(),
-                    .product = BuildTarget::current().product,
-                    .preferredLanguages = [] { return QLocale::system().uiLanguages(); },
-                    .appearance = *this,
-                });
-            });
-    } else {
-        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translationPlatform.error());
-    }
-    m_modules->add<EditorServicesModule>([this](const Resolved& resolved) {
-        return std::make_unique<EditorServicesModule>(AnnotationEditorServices::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .settings = *m_settings,
-            .pasteboard = m_capture->pasteboard(),
-            .appearance = *this,
-            .commands = commands(),
-            .textRecognition = m_services.screenshotText,
-            .translation = resolved.want<EditorTranslation>(),
-        });
-    });
-    // The capture log sits beside the launch log.
-    m_captureLog = std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(),
-                                                           m_services.clock);
-    // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
-    m_services.ocrEngine = m_services.platform->makeOCREngine();
     // The pinch router is the application's: the pins, the camera bubble and the translation cards
     // zoom with it.
-    m_modules->provide<PinnedStickerMagnifyEventRouter>(*m_pinches);
-    m_modules->provide<SyncPlatform>(*m_services.platform);
-    m_modules->provide<PointerEffectsPlatform>(*m_services.platform);
-    m_modules->provide<PresentationFramesPlatform>(*m_services.platform);
-    m_modules->provide<ThemeReading>(*this);
-    m_modules->add<CloudSyncModule>([this](const Resolved& resolved) {
-        return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .commands = commands(),
-            .settings = *m_settings,
-            .platform = resolved.need<SyncPlatform>(),
-            .store = m_capture->store(),
-            .engine = m_environment.syncEngine,
-            .network = m_environment.syncNetwork,
-        });
-    });
-    m_modules->add<PasteQueueModule>([this](const Resolved&) {
-        return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = m_services.localization,
-            .ownWrites = m_services.ownPasteboardWrites,
-            .platform = *m_services.platform,
-            .sources = *this,
-            .history = *m_capture,
-            .paste = *m_paste,
-            .commands = commands(),
-            .settings = *m_settings,
-            .toast = *m_floatingToast,
-            .appearance = *this,
-        });
-    });
-    m_modules->add<PinsModule>([this](const Resolved& resolved) {
-        PreviewServices linkPreviews;
-        linkPreviews.mainQueue = m_services.mainQueue;
-        linkPreviews.executor = m_services.executor;
-        linkPreviews.clock = m_services.clock;
-        linkPreviews.texts = m_services.localization.get();
-        linkPreviews.workspace = m_services.files.get();
-        linkPreviews.linkTitles = m_linkTitles.get();
-        linkPreviews.linkIcons = m_linkIcons.get();
-        return std::make_unique<PinsModule>(PinsModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = commands(),
-            .pasteboard = m_capture->pasteboard(),
-            .ledger = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .toast = *m_floatingToast,
-            .compositing = m_services.platform.get(),
-            .revealInput = m_services.platform->makePinRevealInput(m_services.mainQueue),
-            .liveText = m_services.liveText,
-            .textRecognizer = m_services.textRecognizer,
-            .screenshotText = m_services.screenshotText,
-            .editorServices = resolved.want<AnnotationEditorServices>(),
-            .players = m_services.players,
-            .files = m_services.files,
-            .appearance = this,
-            .webPages = m_services.platform->webPages(),
-            .linkPreviews = std::move(linkPreviews),
-            .pinches = m_pinches,
-            .translation = resolved.want<PinnedImageTranslating>(),
-            .panel = resolved.later<ClipboardPanelPresence>(),
-        });
-    });
-    m_modules->provide<ScrollCaptureDesktop>(*m_services.platform);
-    m_modules->add<ScrollCaptureModule>([this](const Resolved& resolved) {
-        return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .executor = *m_services.executor,
-            .clock = m_services.clock,
-            .platform = resolved.need<ScrollCaptureDesktop>(),
-            .screen = resolved.need<SharedScreenCapture>(),
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .appearance = *this,
-            .compositing = m_services.platform,
-        });
-    });
-    if (translationPlatform) {
-        // The translation cards over translation's engine room, pinning through the pins.
-        m_modules->add<TranslationCardsModule>([this](const Resolved& resolved) {
-            return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
-                .translation = resolved.need<TranslationModule>(),
-                .pins = resolved.want<PinRequesting>(),
-                .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-                .compositing = m_services.platform.get(),
-            });
-        });
+    m_services.pinches = std::make_shared<PinnedStickerMagnifyEventRouter>();
+    // The capture log sits beside the launch log.
+    m_services.captureLog = std::make_shared<ScreenshotDiagnostics>(
+        LaunchDiagnostics::directory().toLocalFile(), m_services.clock);
+    // Mapped on first use; text recognition reads with it, the settings ask it what is installed.
+    m_services.ocrEngine = m_services.platform->makeOCREngine();
+
+    m_modules = std::make_unique<ModuleResolver>();
+    m_modules->setObserver(m_moduleSettings.get());
+    // What the application made and the desktop's services, as the modules declare them.
+    ModuleResolver& modules = *m_modules;
+    PlatformServices& platform = *m_services.platform;
+    modules.provide<SharedServices>(m_services);
+    modules.provide<SettingsService>(*m_settings);
+    modules.provide<CaptureServices>(*m_capture);
+    modules.provide<PasteServices>(*m_paste);
+    modules.provide<FloatingToast>(*m_floatingToast);
+    modules.provide<FloatingToastChrome>(*m_floatingToastChrome);
+    modules.provide<LinkTitleSource>(*m_linkTitles);
+    modules.provide<LinkIconSource>(*m_linkIcons);
+    modules.provide<PinnedStickerMagnifyEventRouter>(*m_services.pinches);
+    modules.provide<DesktopAppearance>(*this);
+    modules.provide<ThemeReading>(*this);
+    modules.provide<ApplicationQuitting>(*this);
+    modules.provide<SettingsOpening>(*this);
+    modules.provide<PanelScreenAsking>(*this);
+    modules.provide<PasteQueueSources>(*this);
+    modules.provide<FrontmostApplicationAsking>(*this);
+    modules.provide<PasteQueuePlatform>(platform);
+    modules.provide<GlobalShortcutPlatform>(platform);
+    modules.provide<PanelClickWatching>(platform);
+    modules.provide<ScrollCaptureDesktop>(platform);
+    modules.provide<ScreenRecordingDesktop>(platform);
+    modules.provide<SyncPlatform>(platform);
+    modules.provide<PointerEffectsPlatform>(platform);
+    modules.provide<PresentationFramesPlatform>(platform);
+    modules.provide<PinsDesktop>(platform);
+
+    modules.add<SharedScreenCapture>(SharedScreenCapture::factory(
+        m_services.platform, m_environment.readDisplayScales ? m_environment.readDisplayScales
+                                                             : SharedScreenCapture::qtScreenScales));
+    // Translation where the desktop offers what it needs, and the parts every editor shares over it.
+    auto translation = static_cast<TranslationDesktop&>(platform).openTranslation(m_services.clock);
+    if (translation) {
+        modules.add<TranslationModule>(TranslationModule::factory(
+            std::move(*translation), m_environment.dataFolder, LaunchDiagnostics::directory().toLocalFile()));
+    } else {
+        LaunchDiagnostics::log(QStringLiteral("translation unavailable: ") + translation.error());
     }
+    modules.add<EditorServicesModule>(&EditorServicesModule::make);
+    modules.add<CloudSyncModule>(
+        CloudSyncModule::factory(m_environment.syncEngine, m_environment.syncNetwork));
+    modules.add<PasteQueueModule>(&PasteQueueModule::make);
+    modules.add<PinsModule>(&PinsModule::make);
+    modules.add<ScrollCaptureModule>(&ScrollCaptureModule::make);
+    // The translation cards over translation's engine room, pinning through the pins.
+    if (translation) modules.add<TranslationCardsModule>(&TranslationCardsModule::make);
     // Before screen capture, whose recording sessions show its effects.
-    m_modules->add<PointerEffectsDesktop>([this](const Resolved& resolved) {
-        return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
-            .platform = resolved.need<PointerEffectsPlatform>(),
-            .screenCapture = resolved.need<SharedScreenCapture>(),
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .texts = *m_services.localization,
-        });
-    });
+    modules.add<PointerEffectsDesktop>(&PointerEffectsDesktop::make);
     // Audio-only recording and screen recording, where the desktop offers them.
-    if (auto audioRecording = AudioRecordingModule::open(*m_services.platform)) {
-        m_modules->add<AudioRecordingModule>(
-            [this, platform = std::move(*audioRecording)](const Resolved& resolved) {
-                return std::make_unique<AudioRecordingModule>(
-                    AudioRecordingModule::Deps{
-                        .mainQueue = m_services.mainQueue,
-                        .executor = *m_services.executor,
-                        .clock = m_services.clock,
-                        .settings = *m_settings,
-                        .texts = *m_services.localization,
-                        .appearance = this,
-                        .compositing = m_services.platform,
-                        .editors = resolved.want<AnnotationEditorServices>(),
-                    },
-                    platform);
-            });
-    } else {
+    if (auto audioRecording = AudioRecordingModule::open(platform))
+        modules.add<AudioRecordingModule>(AudioRecordingModule::factory(std::move(*audioRecording)));
+    else
         LaunchDiagnostics::log(QStringLiteral("audio recording unavailable: ") + audioRecording.error());
-    }
-    if (auto frames = ScreenRecordingModule::openFrames(*m_services.platform)) {
-        m_modules->add<ScreenRecordingModule>([this, frames = *frames](const Resolved& resolved) {
-            PointerEffectsDesktop& effects = resolved.need<PointerEffectsDesktop>();
-            return std::make_unique<ScreenRecordingModule>(
-                ScreenRecordingModule::Deps{
-                    .mainQueue = m_services.mainQueue,
-                    .clock = m_services.clock,
-                    .executor = *m_services.executor,
-                    .texts = *m_services.localization,
-                    .settings = *m_settings,
-                    .desktop = *m_services.platform,
-                    .compositing = m_services.platform,
-                    .screenCapture = resolved.need<SharedScreenCapture>(),
-                    .editors = resolved.need<AnnotationEditorServices>(),
-                    .diagnostics = *m_captureLog,
-                    .toasts = *m_floatingToast,
-                    .effects = {effects.desktop(), effects.keys(), effects.menus()},
-                    .appearance = *this,
-                    .soundInputs = resolved.want<AudioInputsAccess>(),
-                    .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
-                    .presentation = resolved.later<PresentationControllerAccess>(),
-                    .hotkeys = resolved.want<HotkeysModule>(),
-                },
-                frames);
-        });
-    } else {
+    if (auto frames = ScreenRecordingModule::openFrames(platform))
+        modules.add<ScreenRecordingModule>(ScreenRecordingModule::factory(*frames));
+    else
         LaunchDiagnostics::log(QStringLiteral("screen recording unavailable: ") + frames.error());
-    }
-    m_modules->add<ScreenCaptureModule>([this](const Resolved& resolved) {
-        return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = *m_services.commands,
-            .desktop = resolved.need<SharedScreenCapture>(),
-            .compositing = m_services.platform,
-            .permissions = m_services.permissions,
-            .textRecognizer = m_services.textRecognizer,
-            .textRecognition = m_services.screenshotText,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .files = m_services.files,
-            .history = *m_capture,
-            .toast = *m_floatingToast,
-            .toastChrome = *m_floatingToastChrome,
-            .appearance = *this,
-            .editorServices = resolved.need<AnnotationEditorServices>(),
-            .scrollCapture = resolved.want<ScrollCaptureStarting>(),
-            .pinning = resolved.want<CapturePinning>(),
-            .audioRecorder = resolved.want<AudioRecorder>(),
-            .audioDisplay = resolved.want<AudioRecordingDisplay>(),
-            .diagnostics = m_captureLog,
-            .screenRecording = resolved.want<ScreenRecordingParts>(),
-            .translation = resolved.want<RegionTranslation>(),
-        });
-    });
-    m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
-        return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = m_services.localization,
-            .commands = *m_services.commands,
-            .settings = *m_settings,
-            .ownPasteboardWrites = m_services.ownPasteboardWrites,
-            .fileAccess = m_services.fileAccess,
-            .thumbnails = m_services.thumbnails,
-            .files = m_services.files,
-            .players = m_services.players,
-            .linkTitles = *m_linkTitles,
-            .linkIcons = *m_linkIcons,
-            .liveText = m_services.liveText,
-            .quickLook = m_services.quickLookWindow,
-            .clickWatching = *m_services.platform,
-            .installedApplications = m_services.platform->installedApplications(),
-            .compositing = *m_services.platform,
-            .capture = *m_capture,
-            .paste = *m_paste,
-            .floatingToast = *m_floatingToast,
-            .appearance = *this,
-            .quitting = *this,
-            .settingsWindow = *this,
-            .pasteQueue = resolved.want<PasteQueueModule>(),
-            .annotating = resolved.want<ImageAnnotating>(),
-            .captures = resolved.want<CaptureObstructions>(),
-            .pinning = resolved.want<PinRequesting>(),
-            .previewDerivativesFolder = m_environment.previewDerivativesFolder,
-            .translation = resolved.want<ClipboardPanelTranslation>(),
-            .sync = resolved.want<ClipSyncing>(),
-        });
-    });
-    m_modules->add<HotkeysModule>([this](const Resolved&) {
-        return std::make_unique<HotkeysModule>(HotkeysModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .platform = *m_services.platform,
-            .commands = commands(),
-            .settings = *m_settings,
-        });
-    });
-    m_modules->add<SyncModule>([this](const Resolved& resolved) {
-        return std::make_unique<SyncModule>(SyncModule::Deps{
-            .clock = m_services.clock,
-            .mainQueue = m_services.mainQueue,
-            .localization = *m_services.localization,
-            .settings = *m_settings,
-            .engine = resolved.need<SyncEngineAccess>().syncEngine(),
-            .panel = resolved.want<SyncPanel>(),
-            .store = m_capture->store().get(),
-        });
-    });
-    m_modules->add<PanelSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
-            .commands = commands(),
-            .texts = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .settings = *m_settings,
-            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .frontmostApp = this,
-        });
-    });
-    m_modules->add<SyncSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<SyncSettingsModule>(SyncSettingsModule::Deps{
-            .texts = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .settings = *m_settings,
-            .platform = resolved.need<SyncPlatform>(),
-            .executor = m_services.executor,
-            .clock = m_services.clock,
-            .sync = resolved.want<SyncModule>(),
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .syncStore = m_capture->store(),
-        });
-    });
-    m_modules->add<HistorySettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<HistorySettingsModule>(HistorySettingsModule::Deps{
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .installed = m_services.platform ? m_services.platform->installedApplications() : nullptr,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-            .frontmostApp = this,
-        });
-    });
-    m_modules->add<SnippetSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<SnippetSettingsModule>(SnippetSettingsModule::Deps{
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .appearance = *this,
-            .panel = resolved.want<ClipboardPanelAccess>(),
-        });
-    });
-    m_modules->add<CaptureSettingsModule>([this](const Resolved& resolved) {
-        return std::make_unique<CaptureSettingsModule>(CaptureSettingsModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .executor = m_services.executor,
-            .texts = *m_services.localization,
-            .multimedia = m_services.multimedia,
-            .recognition = m_services.ocrEngine,
-            .files = m_services.files,
-            .saveFolder = CaptureSaveFolder::captures(),
-            .presentation = resolved.want<PresentationSettingsRequests>(),
-        });
-    });
-    m_modules->add<PresentationModule>([this](const Resolved& resolved) {
-        return std::make_unique<PresentationModule>(PresentationModule::Deps{
-            .mainQueue = m_services.mainQueue,
-            .clock = m_services.clock,
-            .executor = *m_services.executor,
-            .texts = *m_services.localization,
-            .settings = *m_settings,
-            .commands = commands(),
-            .toasts = *m_floatingToast,
-            .compositing = *m_services.platform,
-            .frames = resolved.need<PresentationFramesPlatform>(),
-            .hotkeys = resolved.need<HotkeysModule>(),
-            .effects = resolved.need<PointerEffectsDesktop>(),
-            .screenCapture = resolved.need<SharedScreenCapture>(),
-            .editors = resolved.need<AnnotationEditorServices>(),
-            .theme = resolved.need<ThemeReading>(),
-            .snapshots = resolved.want<CapturedImageDelivering>(),
-        });
-    });
-    m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
-        // Every area's pages.
-        std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
-        return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
-            .commands = commands(),
-            .localization = *m_services.localization,
-            .mainQueue = m_services.mainQueue,
-            .permissions = m_services.permissions,
-            .settings = *m_settings,
-            .hotkeys = resolved.need<HotkeysModule>(),
-            .appearance = *this,
-            .quitting = *this,
-            .keyCodeFor = &keyCodeOfEvent,
-            .pages = std::move(pages),
-            .panel = this,
-        });
-    });
+    modules.add<ScreenCaptureModule>(&ScreenCaptureModule::make);
+    modules.add<ClipboardPanelModule>(ClipboardPanelModule::factory(m_environment.previewDerivativesFolder));
+    modules.add<HotkeysModule>(&HotkeysModule::make);
+    modules.add<SyncModule>(&SyncModule::make);
+    modules.add<PanelSettingsModule>(&PanelSettingsModule::make);
+    modules.add<SyncSettingsModule>(&SyncSettingsModule::make);
+    modules.add<HistorySettingsModule>(&HistorySettingsModule::make);
+    modules.add<SnippetSettingsModule>(&SnippetSettingsModule::make);
+    modules.add<CaptureSettingsModule>(&CaptureSettingsModule::make);
+    modules.add<PresentationModule>(&PresentationModule::make);
+    modules.add<SettingsWindowModule>(SettingsWindowModule::factory(&keyCodeOfEvent));
     if (auto made = m_modules->make(); !made) {
         presentFatalError(made.error());
         return false;
@@ -1004,7 +631,7 @@ void AppDelegate::startPresentation()
 {
     m_modules->start<PresentationModule>();
     // The tray's presentation row says whether presentation runs.
-    PresentationModule* presentation = this->presentation();
+    PresentationModule* presentation = module<PresentationModule>();
     if (PresentationController* controller =
             presentation ? presentation->presentationController() : nullptr) {
         m_registrations.push_back(controller->didChange.subscribe([self = QPointer<AppDelegate>(this)] {
@@ -1018,16 +645,6 @@ template <class M> M* AppDelegate::module() const
     return m_modules ? m_modules->module<M>() : nullptr;
 }
 
-ClipboardPanelModule* AppDelegate::panelModule() const
-{
-    return module<ClipboardPanelModule>();
-}
-
-PasteQueueModule* AppDelegate::pasteQueue() const
-{
-    return module<PasteQueueModule>();
-}
-
 std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const
 {
     return m_capture ? m_capture->store() : nullptr;
@@ -1038,34 +655,9 @@ GeneralPasteboard* AppDelegate::queuePasteboard() const
     return m_capture ? m_capture->pasteboard().get() : nullptr;
 }
 
-SettingsWindowModule* AppDelegate::settingsWindow() const
-{
-    return module<SettingsWindowModule>();
-}
-
-ScreenCaptureModule* AppDelegate::screenCapture() const
-{
-    return module<ScreenCaptureModule>();
-}
-
-ScrollCaptureModule* AppDelegate::scrollCapture() const
-{
-    return module<ScrollCaptureModule>();
-}
-
-AudioRecordingModule* AppDelegate::audioRecording() const
-{
-    return module<AudioRecordingModule>();
-}
-
-PresentationModule* AppDelegate::presentation() const
-{
-    return module<PresentationModule>();
-}
-
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
-    ClipboardPanelModule* panel = panelModule();
+    ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     if (!panel) return nullptr;
     // The sync's engine first: the settings window and the panel offer sync where it is available.
     // Then the settings window, its clipboard section before it: the panel offers its gear and
@@ -1080,51 +672,10 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     return panel->viewModel();
 }
 
-ClipboardPanelViewModel* AppDelegate::viewModel() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->viewModel() : nullptr;
-}
-
-PasteRoad* AppDelegate::pasteRoad() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->pasteRoad() : nullptr;
-}
-
 PanelWindowController* AppDelegate::panelWindow() const
 {
-    ClipboardPanelModule* panel = panelModule();
+    ClipboardPanelModule* panel = module<ClipboardPanelModule>();
     return panel ? panel->window() : nullptr;
-}
-
-PinsModule* AppDelegate::pins() const
-{
-    return module<PinsModule>();
-}
-
-std::optional<RunningApplication> AppDelegate::capturedApp() const
-{
-    ClipboardPanelModule* panel = panelModule();
-    return panel ? panel->capturedApp() : std::nullopt;
-}
-
-GlobalHotkeys* AppDelegate::hotkeys() const
-{
-    HotkeysModule* hotkeys = module<HotkeysModule>();
-    return hotkeys ? hotkeys->hotkeys() : nullptr;
-}
-
-SyncWiring* AppDelegate::sync() const
-{
-    SyncModule* sync = module<SyncModule>();
-    return sync ? sync->wiring() : nullptr;
-}
-
-SyncEngine* AppDelegate::syncEngine() const
-{
-    CloudSyncModule* sync = module<CloudSyncModule>();
-    return sync ? sync->syncEngine().get() : nullptr;
 }
 
 void AppDelegate::quit()
@@ -1134,7 +685,7 @@ void AppDelegate::quit()
 
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
-    if (SettingsWindowModule* window = settingsWindow()) window->openSettings(target);
+    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->openSettings(target);
 }
 
 QScreen* AppDelegate::panelScreen() const
@@ -1148,7 +699,7 @@ QScreen* AppDelegate::panelScreen() const
 
 bool AppDelegate::settingsHaveKeyboard() const
 {
-    SettingsWindowModule* window = settingsWindow();
+    SettingsWindowModule* window = module<SettingsWindowModule>();
     return window && window->isActive();
 }
 
@@ -1194,7 +745,7 @@ void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& a
                                         : static_cast<std::int32_t>(QCoreApplication::applicationPid());
     if (app->processID == ownProcess) return;
     m_lastExternalApp = app;
-    if (ClipboardPanelModule* panel = panelModule()) panel->rememberExternalApp(app);
+    if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->rememberExternalApp(app);
 }
 
 void AppDelegate::setupAppearanceTracking()
@@ -1217,7 +768,8 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
-    if (ClipboardPanelModule* panel = panelModule()) panel->systemAppearanceChanged(systemIsDark());
+    if (ClipboardPanelModule* panel = module<ClipboardPanelModule>())
+        panel->systemAppearanceChanged(systemIsDark());
     applyCardTheme();
 }
 
@@ -1240,10 +792,10 @@ void AppDelegate::setupScreenParamsTracking()
     if (!application) return;
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     });
     connect(application, &QGuiApplication::screenRemoved, this, [this] {
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     });
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -1252,7 +804,7 @@ void AppDelegate::setupScreenParamsTracking()
 void AppDelegate::watchScreen(QScreen* screen)
 {
     auto changed = [this] {
-        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
+        if (ClipboardPanelModule* panel = module<ClipboardPanelModule>()) panel->screensChanged();
     };
     connect(screen, &QScreen::geometryChanged, this, changed);
     connect(screen, &QScreen::availableGeometryChanged, this, changed);
@@ -1270,21 +822,9 @@ std::optional<QString> AppDelegate::askPauseMinutes()
 {
     // The pins go beneath the dialog while it asks, so they cannot cover it.
     if (PinsModule* pins = module<PinsModule>())
-        return pins->withPinsLowered([this] { return askPauseMinutesNow(); });
-    return askPauseMinutesNow();
-}
-
-std::optional<QString> AppDelegate::askPauseMinutesNow()
-{
-    if (askCustomPauseMinutes) return askCustomPauseMinutes();
-    const LocalizationManager& texts = *m_services.localization;
-    QInputDialog dialog;
-    dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
-    dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
-    dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
-    dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+        return pins->withPinsLowered(
+            [this] { return m_environment.prompts->askPauseMinutes(*m_services.localization); });
+    return m_environment.prompts->askPauseMinutes(*m_services.localization);
 }
 
 std::vector<Command> AppDelegate::ownCommands()
@@ -1344,7 +884,7 @@ void AppDelegate::followSettings()
     m_settingsSubscriptions.push_back(m_settings->subscribe<HistorySettings>(
         [this, applyCaptureConfig](const HistorySettings&, const HistorySettings& current) {
             applyCaptureConfig();
-            pruneHistory(current);
+            if (m_upkeep) m_upkeep->prune(current.retentionPolicy());
         }));
     m_settingsSubscriptions.push_back(
         m_settings->subscribe<SoundSettings>([this](const SoundSettings&, const SoundSettings& current) {

@@ -11,12 +11,13 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one settings service, and registers the feature modules' factories (the paste
-// queue, the shared screen grabbing, screen capture, scrolling capture, screen and audio-only
-// recording, the pins, translation and its cards, the editors' shared parts, the pointer effects,
-// presentation mode, the clipboard panel, the global shortcuts, the cloud sync and the sync, the
-// settings window and the areas' settings pages) with a resolver, which makes them in the order their
-// declared needs and wants give (core/ModuleResolver.h).
+// localization and the one settings service. It provides them (and the desktop's parts) to a
+// resolver and adds each area's factory (the paste queue, the shared screen grabbing, screen
+// capture, scrolling capture, screen and audio-only recording, the pins, translation and its cards,
+// the editors' shared parts, the pointer effects, presentation mode, the clipboard panel, the global
+// shortcuts, the cloud sync and the sync, the settings window and the areas' settings pages); the
+// resolver makes them in the order their declared needs and wants give (core/ModuleResolver.h), each
+// from what it declares.
 // The modules start at their launch steps, follow their settings groups while they run and stop in
 // the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
 // follows settings for itself.
@@ -24,13 +25,11 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "app/StatusMenu.h"
 #include "capture/SharedScreenCapture.h"
 #include "core/ApplicationQuitting.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Features.h"
-#include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
@@ -43,6 +42,7 @@
 #include "settings/SettingsOpening.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/ThemeReading.h"
 
 #include <QObject>
@@ -60,50 +60,36 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
-class AudioRecordingModule;
 class PanelTheme;
-class PresentationModule;
-class ScreenshotDiagnostics;
 class CommandRegistry;
-class ClipboardPanelModule;
 class ClipboardPanelViewModel;
 class ColorSchemeWatching;
+class ApplicationPrompts;
 class CopySound;
+class CopySoundMaking;
 class CopySoundPlayer;
 class FloatingToast;
 class FloatingToastChrome;
-class GlobalHotkeys;
-struct HistorySettings;
-struct ClipboardCaptureSettings;
+class DefaultExclusionOffer;
+class HistoryUpkeep;
 class LocalizationManager;
 class ModuleResolver;
 class ModuleSettings;
 class OCRCoordinator;
-struct GeneralSettings;
-struct LanguageSettings;
-struct OCRSettings;
 class PanelWindowController;
-class PasteQueueModule;
 class QtStandardTexts;
-class PasteRoad;
 class PasteServices;
 class LinkIconCache;
 class LinkPreviewProvider;
-class PinnedStickerMagnifyEventRouter;
-class PinsModule;
 class PlatformServices;
-class ScreenCaptureModule;
-class SerialQueue;
 class SettingsService;
 class SettingsStore;
 class SyncEngine;
 class NetworkReachability;
 class SettingsWindowModule;
-class SyncWiring;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
-class ScrollCaptureModule;
 class BackgroundExecutor;
 class Clock;
 class MainQueue;
@@ -147,15 +133,13 @@ public:
         // The folders the language tables are read from, in order; empty: where the program's own
         // tables are (LocalizationManager::defaultTableFolders()).
         QStringList localizationFolders;
-        // Whether the desktop shows a system tray. Asked once launching is done (the first ask costs Qt
-        // trips to the session bus), and the tray icon appears then; no tray when empty.
-        std::function<bool()> trayAvailability;
-        // Tells that the application cannot start, and why, before it quits; a critical message box
-        // when empty.
-        std::function<void(const QString& message, const QString& details)> fatalAlert;
+        // Whether the desktop shows a system tray (asked once launching is done, and the tray icon
+        // appears then), the alert that the application cannot start, and the custom pause's
+        // question; when null, no tray, a critical message box and a dialog.
+        std::shared_ptr<ApplicationPrompts> prompts;
         // Makes the sound played after a copy is stored (when the settings ask for one); the
-        // application's own sound through Qt Multimedia when empty.
-        std::function<std::unique_ptr<CopySound>()> makeCopySound;
+        // application's own sound through Qt Multimedia when null.
+        std::shared_ptr<CopySoundMaking> copySounds;
         // The sync engine; when null, the cloud's where the platform has a sync keyring, else the
         // engine of a build without sync.
         std::shared_ptr<SyncEngine> syncEngine;
@@ -170,9 +154,6 @@ public:
 
     // The storage's log lines go to the launch log (once per process, from any thread on).
     static void installStorageDiagnostics();
-
-    // The history's unreferenced files are reclaimed this long after launching.
-    static constexpr double kOrphanReclaimDelaySeconds = 3.0;
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
@@ -228,50 +209,21 @@ public:
     // The panel's model, built and wired once (at the launch step "makeViewModel"); null without a
     // history to show.
     ClipboardPanelViewModel* makeViewModel();
-    ClipboardPanelViewModel* viewModel() const;
-    // The road from a chosen clip to a paste; null without a history or a paste engine.
-    PasteRoad* pasteRoad() const;
-    // The paste target: the application in front when the panel opened (the panel window captures
-    // it on every open). Every paste goes to it.
-    std::optional<RunningApplication> capturedApp() const;
     // The toast shown while the panel may be closed; null until the history is open.
     FloatingToast* floatingToast() const { return m_floatingToast.get(); }
-    // The panel's window, built with the panel's model; null without one.
-    PanelWindowController* panelWindow() const;
-    // The global shortcuts, registered at launch and after every change of their settings.
-    GlobalHotkeys* hotkeys() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
     // The sound after each stored copy; null until the history is open.
     CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
-    SyncWiring* sync() const;
-    // The sync engine the sync module runs; null before the modules are made.
-    SyncEngine* syncEngine() const;
     // The feature modules, made once the history is open; null before and without one.
-    ClipboardPanelModule* panelModule() const;
-    PasteQueueModule* pasteQueue() const;
-    SettingsWindowModule* settingsWindow() const;
-    ScreenCaptureModule* screenCapture() const;
-    // Scrolling capture's session; null before the modules are made (it runs only where the desktop
-    // offers scrolling capture: ScrollCaptureModule::isOffered()).
-    ScrollCaptureModule* scrollCapture() const;
-    // Audio-only recording, which screen capture drives; null before the modules are made and where
-    // it is not offered.
-    AudioRecordingModule* audioRecording() const;
-    // Presentation mode; null before the modules are made.
-    PresentationModule* presentation() const;
-    // The pins, made with the modules; they run from the launch step "setupPins" on.
-    PinsModule* pins() const;
+    const ModuleResolver* modules() const { return m_modules.get(); }
 
     // Starts presentation mode once the global shortcuts run; the tray's row follows it.
     void startPresentation();
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
-    // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
-    // this.
-    std::function<std::optional<QString>()> askCustomPauseMinutes;
 
 Q_SIGNALS:
     void quitRequested();
@@ -283,25 +235,22 @@ private:
     void followSettings();
     void setupStatusItem();
     std::expected<void, StartupFailure> setupCapture();
-    void scheduleOrphanReclaim();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
     // The open translation cards take the look in effect (the setting and the desktop's).
     void applyCardTheme();
-    void seedDefaultExclusions();
-    // The installed password managers, as read beside the main thread, join the excluded list.
-    void offerDefaultExclusions(std::vector<BlockedAppEntry> entries);
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
     // A stored copy plays the copy sound when the settings ask for it.
     void setupCopySound();
-    void pruneHistory(const HistorySettings& history);
     // The feature modules over the open history and the paste services, made in the order their
     // declarations give; each starts at its step. False when the declarations do not resolve (the
     // fatal alert names the modules).
     bool makeModules();
     template <class M> M* module() const;
+    // The panel's window; null without one.
+    PanelWindowController* panelWindow() const;
     // PasteQueueSources: the history and the clipboard of the capture services.
     std::shared_ptr<HistoryReading> queueHistory() const override;
     GeneralPasteboard* queuePasteboard() const override;
@@ -313,7 +262,6 @@ private:
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;
-    std::optional<QString> askPauseMinutesNow();
     // FrontmostApplicationAsking: for the excluded list.
     std::optional<BlockedAppEntry> frontmostOtherApplication() override;
     void setupActivationTracking();
@@ -341,17 +289,16 @@ private:
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    // Destroying it waits for the pruning.
-    std::unique_ptr<SerialQueue> m_pruning;
-    // The retention last pruned to in this process: an unchanged policy is not pruned again.
-    std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
+    // Pruning and reclaiming; destroying it waits for the pruning.
+    std::unique_ptr<HistoryUpkeep> m_upkeep;
+    // The installed password managers join the excluded list once per user.
+    std::unique_ptr<DefaultExclusionOffer> m_exclusionOffer;
     std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;
     // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
-    Cancellable m_orphanReclaim;
     bool m_terminated = false;
     // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
     // following of the registry.
@@ -364,15 +311,10 @@ private:
     std::unique_ptr<ModuleSettings> m_moduleSettings;
     // Qt's own texts (file dialogs, standard buttons) in the interface language.
     std::unique_ptr<QtStandardTexts> m_qtTexts;
-    // The capture log, which screen capture and screen recording write.
-    std::shared_ptr<ScreenshotDiagnostics> m_captureLog;
     // The titles of linked pages and the icons of their sites, for the panel's previews and the link
     // pins' cards.
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;
     std::unique_ptr<LinkIconCache> m_linkIcons;
-    // Where pinches over the program's floating windows go (the pins, the camera bubble, the
-    // translation cards); it outlives the modules.
-    std::shared_ptr<PinnedStickerMagnifyEventRouter> m_pinches;
     // The feature modules, made in the order their declarations give, started at their launch steps.
     std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.

@@ -49,6 +49,8 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
                                                      : watchClipboard(services.platform->openPasteboard());
         services.multimedia = services.platform->multimedia();
         services.files = services.platform->makeFileWorkspace();
+        services.compositing = services.platform;
+        services.installedApplications = services.platform->installedApplications();
     } else {
         services.files = std::make_shared<DesktopFileWorkspace>();
     }

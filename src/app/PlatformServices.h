@@ -19,6 +19,7 @@
 #include "hotkeys/GlobalShortcutPlatform.h"
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
+#include "pins/PinsDesktop.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "presentationview/PointerEffectsPlatform.h"
 #include "presentationview/PresentationFramesPlatform.h"
@@ -51,10 +52,8 @@ class KeyEventMonitoring;
 class PasswordEntryProbing;
 class ScreenFrameSource;
 class LoadedMultimedia;
-class LoadedWebPages;
 class MainQueue;
 class OCREngine;
-class PinRevealInputWatching;
 class SystemPermissionPlatform;
 class SecretStore;
 
@@ -68,7 +67,8 @@ class SecretStore;
 // recordings (ScreenRecordingDesktop), and audio-only recording (AudioRecordingDesktop). The watchers
 // and the password probe of the pointer and keystroke effects (PointerEffectsPlatform; its watchers
 // are the panel's and the shortcuts' too). The displays' frames of presentation mode's magnifier
-// (PresentationFramesPlatform).
+// (PresentationFramesPlatform). The pins' watcher of the keys that find a transparent pin and the link
+// pins' live pages (PinsDesktop).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
@@ -82,7 +82,8 @@ class PlatformServices : public PasteboardOpening,
                          public ScreenRecordingDesktop,
                          public AudioRecordingDesktop,
                          public PointerEffectsPlatform,
-                         public PresentationFramesPlatform {
+                         public PresentationFramesPlatform,
+                         public PinsDesktop {
 public:
     virtual ~PlatformServices() = default;
 
@@ -95,14 +96,6 @@ public:
     // DesktopCompositing: none without a display.
     bool desktopComposites() override { return false; }
 
-    // Ctrl and the pointer's motion whoever has the focus, which finds a fully transparent pin again;
-    // reports come back through `mainQueue`. None where the desktop cannot tell them.
-    virtual std::shared_ptr<PinRevealInputWatching> makePinRevealInput(std::shared_ptr<MainQueue> mainQueue)
-    {
-        (void)mainQueue;
-        return nullptr;
-    }
-
     // The desktop's dark or light preference, followed while the application runs.
     virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;
 
@@ -114,8 +107,6 @@ public:
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).
     std::shared_ptr<LoadedMultimedia> multimedia() override { return nullptr; }
-    // The live pages of link pins, loaded on first use; none: link pins show cards.
-    virtual std::shared_ptr<LoadedWebPages> webPages() { return nullptr; }
     // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
     // Opening files with their default application and showing them in the file manager.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StatusMenu.h"
 #include "pasteboard/IngestState.h"
+#include "traymenu/StatusMenu.h"
 
 #include "recordingsession/RecordingStatusItemStyle.h"
 

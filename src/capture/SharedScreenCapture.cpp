@@ -1,4 +1,7 @@
 #include "capture/SharedScreenCapture.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "localization/Localization.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -122,6 +125,14 @@ std::optional<QImage> grabDesktopInside(DisplayCapturing& displays, const QRect&
         return picture;
     }
     return std::nullopt;
+}
+
+ModuleResolver::Factory<SharedScreenCapture>
+SharedScreenCapture::factory(std::shared_ptr<ScreenCaptureDesktop> desktop, ScaleReader readScales)
+{
+    return [desktop, readScales](const ModuleResolver::Resolved&) {
+        return std::make_unique<SharedScreenCapture>(desktop, readScales);
+    };
 }
 
 } // namespace tulvo

@@ -11,6 +11,7 @@
 
 #include "capture/ScreenCaptureDesktop.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 
 #include <QImage>
 #include <QRect>
@@ -32,6 +33,10 @@ public:
     // Reads the displays' scales now, on the main thread: the answer for each display by its name, and
     // for an empty name the desktop's as a whole. The answer is called from any thread.
     using ScaleReader = std::function<ScaleOf()>;
+
+    // Its factory: over the desktop's screen grabbing, with this reader of the displays' scales.
+    static ModuleResolver::Factory<SharedScreenCapture> factory(std::shared_ptr<ScreenCaptureDesktop> desktop,
+                                                                ScaleReader readScales);
 
     explicit SharedScreenCapture(std::shared_ptr<ScreenCaptureDesktop> desktop,
                                  ScaleReader readScales = qtScreenScales);

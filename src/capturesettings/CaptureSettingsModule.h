@@ -10,18 +10,23 @@
 #include "capturesettings/CaptureSettingsPages.h"
 #include "capturesettings/CaptureSettingsService.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "settingswindow/SettingsPageContribution.h"
 
 namespace tulvo {
+
+struct SharedServices;
 
 class PresentationSettingsRequests;
 
 class CaptureSettingsModule final : public Module, public SettingsPageSource {
 public:
     using Offers = ModuleTypes<CaptureSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<SharedServices>;
     // Presentation mode, told when its preferences change on the pages.
     using Wants = ModuleTypes<PresentationSettingsRequests>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<CaptureSettingsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     using Deps = CaptureSettingsService::Deps;

@@ -3,7 +3,9 @@
 #include "capture/ImageAnnotating.h"
 #include "clipboardpanel/PanelRequestAnswers.h"
 #include "core/ApplicationQuitting.h"
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -11,6 +13,7 @@
 #include "history/CaptureServices.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
+#include "linkpreview/LinkSources.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -31,6 +34,7 @@
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/FloatingToast.h"
 #include "ui/IconThemeLookup.h"
 #include "ui/SourceAppIcon.h"
 
@@ -444,6 +448,46 @@ std::vector<Command> ClipboardPanelModule::commands()
 void ClipboardPanelModule::hidePanel()
 {
     if (m_window) m_window->hide();
+}
+
+ModuleResolver::Factory<ClipboardPanelModule> ClipboardPanelModule::factory(QString previewDerivativesFolder)
+{
+    return [previewDerivativesFolder](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
+            .clock = services.clock,
+            .mainQueue = services.mainQueue,
+            .executor = services.executor,
+            .texts = services.localization,
+            .commands = *services.commands,
+            .settings = resolved.need<SettingsService>(),
+            .ownPasteboardWrites = services.ownPasteboardWrites,
+            .fileAccess = services.fileAccess,
+            .thumbnails = services.thumbnails,
+            .files = services.files,
+            .players = services.players,
+            .linkTitles = resolved.need<LinkTitleSource>(),
+            .linkIcons = resolved.need<LinkIconSource>(),
+            .liveText = services.liveText,
+            .quickLook = services.quickLookWindow,
+            .clickWatching = resolved.need<PanelClickWatching>(),
+            .installedApplications = services.installedApplications,
+            .compositing = *services.compositing,
+            .capture = resolved.need<CaptureServices>(),
+            .paste = resolved.need<PasteServices>(),
+            .floatingToast = resolved.need<FloatingToast>(),
+            .appearance = resolved.need<DesktopAppearance>(),
+            .quitting = resolved.need<ApplicationQuitting>(),
+            .settingsWindow = resolved.need<SettingsOpening>(),
+            .pasteQueue = resolved.want<PasteQueueModule>(),
+            .annotating = resolved.want<ImageAnnotating>(),
+            .captures = resolved.want<CaptureObstructions>(),
+            .pinning = resolved.want<PinRequesting>(),
+            .previewDerivativesFolder = previewDerivativesFolder,
+            .translation = resolved.want<ClipboardPanelTranslation>(),
+            .sync = resolved.want<ClipSyncing>(),
+        });
+    };
 }
 
 } // namespace tulvo

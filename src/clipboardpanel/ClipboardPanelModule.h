@@ -19,6 +19,7 @@
 #include "core/Command.h"
 #include "core/Features.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
@@ -35,6 +36,9 @@
 #include <optional>
 
 namespace tulvo {
+
+class FloatingToast;
+struct SharedServices;
 
 class AppPanelClipboard;
 class AppPanelWindow;
@@ -89,9 +93,14 @@ class ClipboardPanelModule final : public Module,
                                    private PanelWindowHost {
 public:
     using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<ApplicationQuitting, CaptureServices, DesktopAppearance, FloatingToast,
+                              LinkIconSource, LinkTitleSource, PanelClickWatching, PasteServices,
+                              SettingsOpening, SettingsService, SharedServices>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
                               ClipboardPanelTranslation, ClipSyncing>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<ClipboardPanelModule> factory(QString previewDerivativesFolder);
 
     // Each reference must outlive the module.
     struct Deps {

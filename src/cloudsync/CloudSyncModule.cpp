@@ -3,10 +3,15 @@
 #include "cloudsync/CloudSync.h"
 #include "cloudsync/EngineClipSyncing.h"
 #include "cloudsync/SyncSmokeTest.h"
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/SecretStore.h"
+#include "core/SharedServices.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "history/CaptureServices.h"
+#include "localization/Localization.h"
 #include "product/AppVersion.h"
+#include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
 #include "sync/QtNetworkReachability.h"
 #include "sync/SyncEngine.h"
@@ -113,6 +118,26 @@ void CloudSyncModule::resolveRemoteByteSize(ClipID id, std::function<void(std::o
 {
     if (!m_clipSyncing) return done(std::nullopt);
     m_clipSyncing->resolveRemoteByteSize(id, std::move(done));
+}
+
+ModuleResolver::Factory<CloudSyncModule>
+CloudSyncModule::factory(std::shared_ptr<SyncEngine> engine, std::shared_ptr<NetworkReachability> network)
+{
+    return [engine, network](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        return std::make_unique<CloudSyncModule>(CloudSyncModule::Deps{
+            .clock = services.clock,
+            .mainQueue = services.mainQueue,
+            .executor = services.executor,
+            .texts = *services.localization,
+            .commands = *services.commands,
+            .settings = resolved.need<SettingsService>(),
+            .platform = resolved.need<SyncPlatform>(),
+            .store = resolved.need<CaptureServices>().store(),
+            .engine = engine,
+            .network = network,
+        });
+    };
 }
 
 } // namespace tulvo

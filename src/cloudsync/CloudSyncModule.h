@@ -12,6 +12,7 @@
 // Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "panel/ClipSyncing.h"
 #include "sync/SyncEngineAccess.h"
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace tulvo {
+
+class CaptureServices;
+struct SharedServices;
 
 class BackgroundExecutor;
 class ClipStoreSQLite;
@@ -38,7 +42,11 @@ class CloudSyncModule final : public Module, public SyncEngineAccess, public Cli
 public:
     using Offers = ModuleTypes<CloudSyncModule, SyncEngineAccess, ClipSyncing>;
     // The desktop's keyring and its ways to a sync server.
-    using Needs = ModuleTypes<SyncPlatform>;
+    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, SharedServices>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<CloudSyncModule> factory(std::shared_ptr<SyncEngine> engine,
+                                                            std::shared_ptr<NetworkReachability> network);
 
     // Each reference must outlive the module, and `platform` the engine too.
     struct Deps {

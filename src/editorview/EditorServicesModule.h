@@ -7,18 +7,26 @@
 // Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "editorview/AnnotationEditorServices.h"
 
 namespace tulvo {
+
+class CaptureServices;
+class DesktopAppearance;
+class SettingsService;
+struct SharedServices;
 
 class EditorTranslation;
 
 class EditorServicesModule final : public Module, public AnnotationEditorServices {
 public:
     using Offers = ModuleTypes<AnnotationEditorServices>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, SharedServices>;
     // The editors' translate mode and dictionary entries.
     using Wants = ModuleTypes<EditorTranslation>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<EditorServicesModule> make(const ModuleResolver::Resolved& resolved);
 
     explicit EditorServicesModule(Deps deps);
     ~EditorServicesModule() override;

@@ -1,6 +1,9 @@
 #include "historysettings/HistorySettingsModule.h"
 
 #include "archivesettings/HistoryImportSheet.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "historysettings/CleanupHoverPreview.h"
 #include "historysettings/HistoryCleanupSheet.h"
 #include "historysettings/HistorySettingsPages.h"
@@ -124,6 +127,18 @@ void HistorySettingsModule::openImport(QWidget* parent)
 void HistorySettingsModule::authenticateOwner(const QString& reason, std::function<void(OwnerCheck)> done)
 {
     m_ownerAuthentication->check(reason, std::move(done));
+}
+
+std::unique_ptr<HistorySettingsModule> HistorySettingsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<HistorySettingsModule>(HistorySettingsModule::Deps{
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .installed = services.installedApplications,
+        .panel = resolved.want<ClipboardPanelAccess>(),
+        .frontmostApp = &resolved.need<FrontmostApplicationAsking>(),
+    });
 }
 
 } // namespace tulvo

@@ -8,12 +8,15 @@
 
 #include "archivesettings/HistoryExportSheet.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "historysettings/HistorySettingsRequests.h"
 #include "settingswindow/SettingsPageContribution.h"
 
 #include <memory>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class CleanupPreviewController;
 class ClipboardPanelAccess;
@@ -30,9 +33,11 @@ class HistorySettingsModule final : public Module,
                                     private ExportOwnerAuthentication {
 public:
     using Offers = ModuleTypes<HistorySettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
     // Its sheets reach the panel's model when they are opened, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<HistorySettingsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -1,8 +1,12 @@
 #include "hotkeys/HotkeysModule.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "hotkeys/GlobalShortcutPlatform.h"
+#include "localization/Localization.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
 #include "system/CaptureSharingSettings.h"
@@ -51,6 +55,18 @@ std::vector<Subscription> HotkeysModule::followSettings(SettingsService& setting
             if (m_hotkeys) m_hotkeys->setCaptureSharing(current);
         }));
     return subscriptions;
+}
+
+std::unique_ptr<HotkeysModule> HotkeysModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<HotkeysModule>(HotkeysModule::Deps{
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .platform = resolved.need<GlobalShortcutPlatform>(),
+        .commands = *services.commands,
+        .settings = resolved.need<SettingsService>(),
+    });
 }
 
 } // namespace tulvo

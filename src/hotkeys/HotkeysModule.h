@@ -9,12 +9,15 @@
 // Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "settings/SettingsFollowing.h"
 
 #include <memory>
 #include <vector>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class Clock;
 class CommandRegistry;
@@ -28,7 +31,9 @@ class SettingsService;
 class HotkeysModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<HotkeysModule>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<GlobalShortcutPlatform, SettingsService, SharedServices>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<HotkeysModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -26,6 +26,14 @@ public:
     virtual void play() = 0;
 };
 
+// Makes the sound played after a copy is stored (tests make their own).
+class CopySoundMaking {
+public:
+    virtual ~CopySoundMaking() = default;
+    // None: no sound.
+    virtual std::unique_ptr<CopySound> makeCopySound() = 0;
+};
+
 // The application's copy sound, from its resources, played by the multimedia module
 // (multimedia/LoadedMultimedia.h), which is loaded only when the first sound is due. The sound is
 // loaded on the first play, so a program that never plays it never opens an audio device.

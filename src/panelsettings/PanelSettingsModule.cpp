@@ -1,7 +1,9 @@
 #include "panelsettings/PanelSettingsModule.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
@@ -88,6 +90,20 @@ QWidget* PanelSettingsModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
 SourceAppIcon* PanelSettingsModule::appIcons() const
 {
     return m_deps.panel ? m_deps.panel->appIcons() : nullptr;
+}
+
+std::unique_ptr<PanelSettingsModule> PanelSettingsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<PanelSettingsModule>(PanelSettingsModule::Deps{
+        .commands = *services.commands,
+        .texts = *services.localization,
+        .mainQueue = services.mainQueue,
+        .settings = resolved.need<SettingsService>(),
+        .installed = services.installedApplications,
+        .panel = resolved.want<ClipboardPanelAccess>(),
+        .frontmostApp = &resolved.need<FrontmostApplicationAsking>(),
+    });
 }
 
 } // namespace tulvo

@@ -10,6 +10,7 @@
 
 #include "core/Lifetime.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "panelsettings/ClipboardSettingsRequests.h"
 #include "settingswindow/SettingsPageContribution.h"
@@ -19,6 +20,8 @@
 #include <optional>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
@@ -34,9 +37,11 @@ class PanelSettingsModule final : public Module,
                                   private ClipboardSettingsRequests {
 public:
     using Offers = ModuleTypes<PanelSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<FrontmostApplicationAsking, SettingsService, SharedServices>;
     // Its pages reach the panel's model when they are first shown, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<PanelSettingsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

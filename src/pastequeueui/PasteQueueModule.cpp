@@ -1,18 +1,25 @@
 #include "pastequeueui/PasteQueueModule.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/HistoryReading.h"
 #include "core/SerialQueue.h"
+#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "expansion/PasteServices.h"
+#include "history/CaptureServices.h"
+#include "localization/Localization.h"
 #include "localization/Localizer.h"
 #include "pasteboard/HistoryEvents.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "pastequeueui/PasteQueueSettings.h"
+#include "pastequeueui/PasteQueueSources.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
+#include "ui/FloatingToast.h"
 
 namespace tulvo {
 
@@ -149,6 +156,26 @@ std::vector<Command> PasteQueueModule::commands()
         command.run = [this] { toggleCollecting(); };
     }
     return list;
+}
+
+std::unique_ptr<PasteQueueModule> PasteQueueModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
+        .clock = services.clock,
+        .mainQueue = services.mainQueue,
+        .executor = services.executor,
+        .texts = services.localization,
+        .ownWrites = services.ownPasteboardWrites,
+        .platform = resolved.need<PasteQueuePlatform>(),
+        .sources = resolved.need<PasteQueueSources>(),
+        .history = resolved.need<CaptureServices>(),
+        .paste = resolved.need<PasteServices>(),
+        .commands = *services.commands,
+        .settings = resolved.need<SettingsService>(),
+        .toast = resolved.need<FloatingToast>(),
+        .appearance = resolved.need<DesktopAppearance>(),
+    });
 }
 
 } // namespace tulvo

@@ -11,6 +11,7 @@
 
 #include "core/Command.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Observers.h"
 #include "core/Subscription.h"
 #include "pastequeueui/PasteQueueController.h"
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace tulvo {
+
+class CaptureServices;
+class FloatingToast;
+class PasteQueueSources;
+struct SharedServices;
 
 class BackgroundExecutor;
 class Clock;
@@ -40,7 +46,10 @@ class ToastShowing;
 class PasteQueueModule final : public Module, private PasteQueueKeyPosting {
 public:
     using Offers = ModuleTypes<PasteQueueModule>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, PasteQueuePlatform,
+                              PasteQueueSources, PasteServices, SettingsService, SharedServices>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<PasteQueueModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

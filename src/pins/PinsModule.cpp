@@ -5,26 +5,33 @@
 #include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
+#include "history/CaptureServices.h"
+#include "linkpreview/LinkSources.h"
 #include "livetext/LiveTextImageSupport.h"
+#include "localization/Localization.h"
 #include "localization/Localizer.h"
 #include "pin/PinSettings.h"
-#include "settings/SettingsService.h"
 #include "pin/PinnedContentPayloadResolver.h"
 #include "pin/PinnedContentViews.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/QtPinnedVideoSaveDialog.h"
 #include "pins/PinnedLinkContent.h"
+#include "pins/PinsDesktop.h"
 #include "pinsession/PinnedStickerVisibilityMenuState.h"
 #include "pinwindow/PinnedImageInPlaceEditing.h"
 #include "platform/GeneralPasteboard.h"
 #include "platform/PinRevealInputWatching.h"
 #include "product/BuildTarget.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/DesktopCompositing.h"
+#include "ui/FloatingToast.h"
 #include "ui/QtAnnotationSaveDialog.h"
 
 #include <algorithm>
@@ -281,6 +288,45 @@ void PinsModule::pinCapture(const CaptureCardPin& pin)
     options.allowsInitialKey = true;
     options.preferredFrame = pin.preferredFrame;
     m_manager->pin(PinnedContentPayload(std::move(image)), options);
+}
+
+std::unique_ptr<PinsModule> PinsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    PreviewServices linkPreviews;
+    linkPreviews.mainQueue = services.mainQueue;
+    linkPreviews.executor = services.executor;
+    linkPreviews.clock = services.clock;
+    linkPreviews.texts = services.localization.get();
+    linkPreviews.workspace = services.files.get();
+    linkPreviews.linkTitles = &resolved.need<LinkTitleSource>();
+    linkPreviews.linkIcons = &resolved.need<LinkIconSource>();
+    return std::make_unique<PinsModule>(PinsModule::Deps{
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .executor = *services.executor,
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .commands = *services.commands,
+        .pasteboard = resolved.need<CaptureServices>().pasteboard(),
+        .ledger = services.ownPasteboardWrites,
+        .fileAccess = services.fileAccess,
+        .toast = resolved.need<FloatingToast>(),
+        .compositing = services.compositing.get(),
+        .revealInput = resolved.need<PinsDesktop>().makePinRevealInput(services.mainQueue),
+        .liveText = services.liveText,
+        .textRecognizer = services.textRecognizer,
+        .screenshotText = services.screenshotText,
+        .editorServices = resolved.want<AnnotationEditorServices>(),
+        .players = services.players,
+        .files = services.files,
+        .appearance = &resolved.need<DesktopAppearance>(),
+        .webPages = resolved.need<PinsDesktop>().webPages(),
+        .linkPreviews = std::move(linkPreviews),
+        .pinches = services.pinches,
+        .translation = resolved.want<PinnedImageTranslating>(),
+        .panel = resolved.later<ClipboardPanelPresence>(),
+    });
 }
 
 } // namespace tulvo

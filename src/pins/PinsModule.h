@@ -24,6 +24,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "panelview/ClipboardPanelPresence.h"
 #include "pin/CapturePinning.h"
@@ -44,6 +45,14 @@
 #include <vector>
 
 namespace tulvo {
+
+class LinkIconSource;
+class LinkTitleSource;
+
+class CaptureServices;
+class FloatingToast;
+class PinsDesktop;
+struct SharedServices;
 
 class AnnotationEditorServices;
 class AnnotationFileSaver;
@@ -74,10 +83,13 @@ class ToastShowing;
 class PinsModule final : public Module, public PinRequesting, public CapturePinning {
 public:
     using Offers = ModuleTypes<PinRequesting, CapturePinning>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, FloatingToast, LinkIconSource,
+                              LinkTitleSource, PinsDesktop, SettingsService, SharedServices>;
     // The panel is reached when a pin opens (the panel wants the pins for its Pin).
     using Wants =
         ModuleTypes<PinnedImageTranslating, Later<ClipboardPanelPresence>, AnnotationEditorServices>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<PinsModule> make(const ModuleResolver::Resolved& resolved);
 
     // How far each further pin of one request opens right of and below the one before.
     static constexpr double kCascadeStep = 28.0;

@@ -1,6 +1,10 @@
 #include "presentationview/PointerEffectsDesktop.h"
 
 #include "capture/SharedScreenCapture.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
+#include "localization/Localization.h"
 #include "platform/PasswordEntryProbing.h"
 #include "platform/SyntheticEvents.h"
 #include "presentationview/PointerEffectsPlatform.h"
@@ -66,6 +70,18 @@ PresentationMenus& PointerEffectsDesktop::menus()
 PresentationKeyDisplaySource& PointerEffectsDesktop::keys()
 {
     return *m_keys;
+}
+
+std::unique_ptr<PointerEffectsDesktop> PointerEffectsDesktop::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<PointerEffectsDesktop>(PointerEffectsDesktop::Deps{
+        .platform = resolved.need<PointerEffectsPlatform>(),
+        .screenCapture = resolved.need<SharedScreenCapture>(),
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .texts = *services.localization,
+    });
 }
 
 } // namespace tulvo

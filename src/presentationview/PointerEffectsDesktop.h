@@ -11,10 +11,14 @@
 // runs at once, let go when the last one ends). Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
+#include "presentation/PointerEffectParts.h"
 
 #include <memory>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class Clock;
 class Localizer;
@@ -33,10 +37,12 @@ class QtPresentationMenus;
 
 class PresentationKeyDisplayWatch;
 
-class PointerEffectsDesktop final : public Module {
+class PointerEffectsDesktop final : public Module, public PointerEffectParts {
 public:
-    using Offers = ModuleTypes<PointerEffectsDesktop>;
-    using Needs = ModuleTypes<PointerEffectsPlatform, SharedScreenCapture>;
+    using Offers = ModuleTypes<PointerEffectsDesktop, PointerEffectParts>;
+    using Needs = ModuleTypes<PointerEffectsPlatform, SharedScreenCapture, SharedServices>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<PointerEffectsDesktop> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {
@@ -56,9 +62,9 @@ public:
     void start() override {}
     void stop() override {}
 
-    PresentationDesktop& desktop();
-    PresentationMenus& menus();
-    PresentationKeyDisplaySource& keys();
+    PresentationDesktop& desktop() override;
+    PresentationMenus& menus() override;
+    PresentationKeyDisplaySource& keys() override;
 
 private:
     Deps m_deps;

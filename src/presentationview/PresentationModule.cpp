@@ -2,7 +2,9 @@
 
 #include "capture/CapturedImageDelivering.h"
 #include "capture/SharedScreenCapture.h"
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "core/TrayCommands.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
@@ -23,6 +25,7 @@
 #include "settings/SettingsService.h"
 #include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
+#include "ui/FloatingToast.h"
 #include "ui/ThemeReading.h"
 
 namespace tulvo {
@@ -203,6 +206,28 @@ void PresentationModule::setBackdrop(LiveAnnotationBackdrop backdrop)
 void PresentationModule::settingsDidChange()
 {
     if (PresentationController* running = presentationController()) running->settingsDidChange();
+}
+
+std::unique_ptr<PresentationModule> PresentationModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<PresentationModule>(PresentationModule::Deps{
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .executor = *services.executor,
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .commands = *services.commands,
+        .toasts = resolved.need<FloatingToast>(),
+        .compositing = *services.compositing,
+        .frames = resolved.need<PresentationFramesPlatform>(),
+        .hotkeys = resolved.need<HotkeysModule>(),
+        .effects = resolved.need<PointerEffectsDesktop>(),
+        .screenCapture = resolved.need<SharedScreenCapture>(),
+        .editors = resolved.need<AnnotationEditorServices>(),
+        .theme = resolved.need<ThemeReading>(),
+        .snapshots = resolved.want<CapturedImageDelivering>(),
+    });
 }
 
 } // namespace tulvo

@@ -9,6 +9,7 @@
 // are not offered. Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "presentation/PresentationControllerAccess.h"
 #include "presentationsettings/PresentationSettingsPage.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace tulvo {
+
+class FloatingToast;
+struct SharedServices;
 
 class AnnotationEditorServices;
 class BackgroundExecutor;
@@ -43,10 +47,13 @@ class PresentationModule final : public Module,
 public:
     using Offers = ModuleTypes<PresentationModule, PresentationControllerAccess, PresentationSettingsRequests,
                                SettingsPageSource>;
-    using Needs = ModuleTypes<HotkeysModule, PointerEffectsDesktop, SharedScreenCapture,
-                              AnnotationEditorServices, ThemeReading, PresentationFramesPlatform>;
+    using Needs =
+        ModuleTypes<HotkeysModule, PointerEffectsDesktop, SharedScreenCapture, AnnotationEditorServices,
+                    ThemeReading, PresentationFramesPlatform, FloatingToast, SettingsService, SharedServices>;
     // Where snapshots are delivered; none: a snapshot goes nowhere.
     using Wants = ModuleTypes<CapturedImageDelivering>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<PresentationModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -3,8 +3,14 @@
 #include "audiorecording/AudioCaptureEngine.h"
 #include "audiorecording/AudioRecordingController.h"
 #include "capture/CaptureSaveFolder.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
+#include "localization/Localization.h"
 #include "recordingchrome/AudioDiscardDialog.h"
 #include "recordingchrome/AudioRecordingHUD.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
 
 namespace tulvo {
 
@@ -112,6 +118,25 @@ void AudioRecordingModule::report(float level)
 std::shared_ptr<AudioInputs> AudioRecordingModule::audioInputs() const
 {
     return m_platform.inputs;
+}
+
+ModuleResolver::Factory<AudioRecordingModule> AudioRecordingModule::factory(AudioRecordingPlatform platform)
+{
+    return [platform](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        return std::make_unique<AudioRecordingModule>(
+            AudioRecordingModule::Deps{
+                .mainQueue = services.mainQueue,
+                .executor = *services.executor,
+                .clock = services.clock,
+                .settings = resolved.need<SettingsService>(),
+                .texts = *services.localization,
+                .appearance = &resolved.need<DesktopAppearance>(),
+                .compositing = services.compositing,
+                .editors = resolved.want<AnnotationEditorServices>(),
+            },
+            platform);
+    };
 }
 
 } // namespace tulvo

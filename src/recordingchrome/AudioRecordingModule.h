@@ -18,6 +18,7 @@
 #include "audiorecording/AudioRecorder.h"
 #include "audiorecording/AudioRecordingDesktop.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@
 #include <optional>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class AnnotationEditorServices;
 class AudioDiscardDialog;
@@ -46,9 +49,12 @@ class AudioRecordingModule final : public Module,
                                    public AudioInputsAccess {
 public:
     using Offers = ModuleTypes<AudioRecorder, AudioRecordingDisplay, AudioInputsAccess>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<DesktopAppearance, SettingsService, SharedServices>;
     // Whose tooltip bubble the panel's buttons use.
     using Wants = ModuleTypes<AnnotationEditorServices>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<AudioRecordingModule> factory(AudioRecordingPlatform platform);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -1,12 +1,16 @@
 #include "recordingchrome/ScreenRecordingModule.h"
 
 #include "captureview/ToastCaptureFeedback.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorServices.h"
 #include "editorview/ToolbarContext.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/LoadedMultimedia.h"
+#include "presentation/PointerEffectParts.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
 #include "recordingchrome/QtRecordingArming.h"
 #include "recordingchrome/QtRecordingCameraDesktop.h"
@@ -25,6 +29,7 @@
 #include "settings/SettingsService.h"
 #include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
+#include "ui/FloatingToast.h"
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
 
@@ -184,6 +189,36 @@ std::unique_ptr<RecordingAnnotationController> ScreenRecordingModule::newAnnotat
         .mainQueue = m_deps.mainQueue,
         .pasteboard = *m_deps.editors.editorServices().clipboard,
     });
+}
+
+ModuleResolver::Factory<ScreenRecordingModule>
+ScreenRecordingModule::factory(std::shared_ptr<ScreenFrameSource> frames)
+{
+    return [frames](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        PointerEffectParts& effects = resolved.need<PointerEffectParts>();
+        return std::make_unique<ScreenRecordingModule>(
+            ScreenRecordingModule::Deps{
+                .mainQueue = services.mainQueue,
+                .clock = services.clock,
+                .executor = *services.executor,
+                .texts = *services.localization,
+                .settings = resolved.need<SettingsService>(),
+                .desktop = resolved.need<ScreenRecordingDesktop>(),
+                .compositing = services.compositing,
+                .screenCapture = resolved.need<SharedScreenCapture>(),
+                .editors = resolved.need<AnnotationEditorServices>(),
+                .diagnostics = *services.captureLog,
+                .toasts = resolved.need<FloatingToast>(),
+                .effects = {effects.desktop(), effects.keys(), effects.menus()},
+                .appearance = resolved.need<DesktopAppearance>(),
+                .soundInputs = resolved.want<AudioInputsAccess>(),
+                .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+                .presentation = resolved.later<PresentationControllerAccess>(),
+                .hotkeys = resolved.want<HotkeysModule>(),
+            },
+            frames);
+    };
 }
 
 } // namespace tulvo

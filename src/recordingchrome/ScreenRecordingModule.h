@@ -14,6 +14,7 @@
 #include "audiorecording/AudioInputsAccess.h"
 #include "capture/SharedScreenCapture.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "hotkeys/HotkeysModule.h"
 #include "presentation/PresentationControllerAccess.h"
 #include "recordingsession/ScreenRecordingParts.h"
@@ -26,6 +27,9 @@
 
 namespace tulvo {
 
+class FloatingToast;
+struct SharedServices;
+
 class AnnotationEditorServices;
 class BackgroundExecutor;
 class CameraSource;
@@ -34,7 +38,7 @@ class DesktopAppearance;
 class DesktopCompositing;
 class LocalizationManager;
 class MainQueue;
-class PointerEffectsDesktop;
+class PointerEffectParts;
 class PresentationDesktop;
 class PresentationKeyDisplaySource;
 class PresentationMenus;
@@ -58,13 +62,18 @@ class QtRecordingWindowFactory;
 class ScreenRecordingModule final : public Module, public ScreenRecordingParts {
 public:
     using Offers = ModuleTypes<ScreenRecordingParts>;
-    using Needs = ModuleTypes<SharedScreenCapture, PointerEffectsDesktop, AnnotationEditorServices>;
+    using Needs =
+        ModuleTypes<SharedScreenCapture, PointerEffectParts, AnnotationEditorServices, DesktopAppearance,
+                    FloatingToast, ScreenRecordingDesktop, SettingsService, SharedServices>;
     // Presentation mode (kept in the movie), the one keyboard watcher (live drawing's keys), the
     // pinches over the camera bubble and the sound sources recordings record, where they are offered.
     using Wants = ModuleTypes<Later<PresentationControllerAccess>, HotkeysModule,
                               PinnedStickerMagnifyEventRouter, AudioInputsAccess>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<ScreenRecordingModule> factory(std::shared_ptr<ScreenFrameSource> frames);
 
-    // What the pointer and keystroke effects read of the desktop (PointerEffectsDesktop's parts).
+    // What the pointer and keystroke effects read of the desktop (PointerEffectParts).
     struct PointerEffects {
         PresentationDesktop& desktop;
         PresentationKeyDisplaySource& keys;

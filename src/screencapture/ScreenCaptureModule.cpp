@@ -17,20 +17,25 @@
 #include "capture/RegionTextReader.h"
 #include "capture/ScreenCaptureDesktop.h"
 #include "capture/ScreenRecordingPermission.h"
+#include "capture/SharedScreenCapture.h"
 #include "captureview/CaptureCardCommands.h"
+#include "captureview/FloatingToastChrome.h"
 #include "captureview/PanelCaptureCountdown.h"
 #include "captureview/QtCaptureCardDesktop.h"
 #include "captureview/QtCaptureDeletionConfirmation.h"
 #include "captureview/QtScreenListing.h"
 #include "captureview/ToastCaptureFeedback.h"
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "core/SharedServices.h"
 #include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/RunLoopStallProbe.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "editorview/AnnotationEditorServices.h"
 #include "editorview/EditorModule.h"
 #include "history/CaptureServices.h"
 #include "interfacesettings/LookSettings.h"
@@ -50,6 +55,7 @@
 #include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
 #include "system/SystemPermissions.h"
+#include "ui/FloatingToast.h"
 #include "ui/QtAnnotationSaveDialog.h"
 
 #include <QApplication>
@@ -635,6 +641,39 @@ std::vector<Command> ScreenCaptureModule::commands()
         list.push_back(std::move(toggle));
     }
     return list;
+}
+
+std::unique_ptr<ScreenCaptureModule> ScreenCaptureModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+        .clock = services.clock,
+        .mainQueue = services.mainQueue,
+        .executor = services.executor,
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .commands = *services.commands,
+        .desktop = resolved.need<SharedScreenCapture>(),
+        .compositing = services.compositing,
+        .permissions = services.permissions,
+        .textRecognizer = services.textRecognizer,
+        .textRecognition = services.screenshotText,
+        .ownPasteboardWrites = services.ownPasteboardWrites,
+        .fileAccess = services.fileAccess,
+        .files = services.files,
+        .history = resolved.need<CaptureServices>(),
+        .toast = resolved.need<FloatingToast>(),
+        .toastChrome = resolved.need<FloatingToastChrome>(),
+        .appearance = resolved.need<DesktopAppearance>(),
+        .editorServices = resolved.need<AnnotationEditorServices>(),
+        .scrollCapture = resolved.want<ScrollCaptureStarting>(),
+        .pinning = resolved.want<CapturePinning>(),
+        .audioRecorder = resolved.want<AudioRecorder>(),
+        .audioDisplay = resolved.want<AudioRecordingDisplay>(),
+        .diagnostics = services.captureLog,
+        .screenRecording = resolved.want<ScreenRecordingParts>(),
+        .translation = resolved.want<RegionTranslation>(),
+    });
 }
 
 } // namespace tulvo

@@ -17,6 +17,7 @@
 #include "capture/ImageAnnotating.h"
 #include "core/Command.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "recordingsession/ScreenRecordingParts.h"
 #include "translation/RegionTranslationCards.h"
@@ -28,6 +29,10 @@
 #include <optional>
 
 namespace tulvo {
+
+class FloatingToast;
+class FloatingToastChrome;
+struct SharedServices;
 
 class AnnotationEditorServices;
 class AudioRecordingSession;
@@ -64,10 +69,14 @@ class ScreenCaptureModule final : public Module,
 public:
     using Offers =
         ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions, CapturedImageDelivering>;
-    using Needs = ModuleTypes<SharedScreenCapture, AnnotationEditorServices>;
+    using Needs =
+        ModuleTypes<SharedScreenCapture, AnnotationEditorServices, CaptureServices, DesktopAppearance,
+                    FloatingToast, FloatingToastChrome, SettingsService, SharedServices>;
     // Audio-only recording with its panel, and screen recording's parts, where they are offered.
     using Wants = ModuleTypes<CapturePinning, ScrollCaptureStarting, RegionTranslation, AudioRecorder,
                               AudioRecordingDisplay, ScreenRecordingParts>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<ScreenCaptureModule> make(const ModuleResolver::Resolved& resolved);
 
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;

@@ -1,6 +1,10 @@
 #include "scrollcaptureview/ScrollCaptureModule.h"
 
 #include "capture/SharedScreenCapture.h"
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
+#include "localization/Localization.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/RegionFrameStreaming.h"
 #include "platform/ScrollWheelPosting.h"
@@ -8,6 +12,8 @@
 #include "scrollcapture/ScrollCaptureController.h"
 #include "scrollcapture/ScrollCaptureDesktop.h"
 #include "scrollcaptureview/ScrollCaptureWindows.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
 
 #include <QCoreApplication>
 
@@ -113,6 +119,22 @@ bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_
     m_streaming->current = std::move(session->streaming);
     m_wheel->current = std::move(session->wheel);
     return m_controller->start(region, windowID, std::move(onResult));
+}
+
+std::unique_ptr<ScrollCaptureModule> ScrollCaptureModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<ScrollCaptureModule>(ScrollCaptureModule::Deps{
+        .mainQueue = services.mainQueue,
+        .executor = *services.executor,
+        .clock = services.clock,
+        .platform = resolved.need<ScrollCaptureDesktop>(),
+        .screen = resolved.need<SharedScreenCapture>(),
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .appearance = resolved.need<DesktopAppearance>(),
+        .compositing = services.compositing,
+    });
 }
 
 } // namespace tulvo

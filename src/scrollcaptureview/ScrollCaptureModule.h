@@ -11,10 +11,13 @@
 
 #include "capture/ScrollCaptureStarting.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 
 #include <memory>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class BackgroundExecutor;
 class Clock;
@@ -34,7 +37,10 @@ struct ScreenCapturePlatform;
 class ScrollCaptureModule final : public Module, public ScrollCaptureStarting {
 public:
     using Offers = ModuleTypes<ScrollCaptureModule, ScrollCaptureStarting>;
-    using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop>;
+    using Needs = ModuleTypes<SharedScreenCapture, ScrollCaptureDesktop, DesktopAppearance, SettingsService,
+                              SharedServices>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<ScrollCaptureModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -1,10 +1,15 @@
 #include "settingswindow/SettingsWindowModule.h"
 
 #include "core/ApplicationQuitting.h"
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "hotkeys/HotkeysModule.h"
+#include "localization/Localization.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -108,6 +113,29 @@ std::vector<Command> SettingsWindowModule::commands()
     std::vector<Command> list;
     list.push_back(std::move(open));
     return list;
+}
+
+ModuleResolver::Factory<SettingsWindowModule>
+SettingsWindowModule::factory(HotkeyRecorderWidget::KeyCodeMapping keyCodeFor)
+{
+    return [keyCodeFor](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        // Every area's pages.
+        std::vector<SettingsPageSource*> pages = resolved.every<SettingsPageSource>();
+        return std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
+            .commands = *services.commands,
+            .localization = *services.localization,
+            .mainQueue = services.mainQueue,
+            .permissions = services.permissions,
+            .settings = resolved.need<SettingsService>(),
+            .hotkeys = resolved.need<HotkeysModule>(),
+            .appearance = resolved.need<DesktopAppearance>(),
+            .quitting = resolved.need<ApplicationQuitting>(),
+            .keyCodeFor = keyCodeFor,
+            .pages = std::move(pages),
+            .panel = &resolved.need<PanelScreenAsking>(),
+        });
+    };
 }
 
 } // namespace tulvo

@@ -9,6 +9,7 @@
 
 #include "core/Command.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "settings/SettingsPlaces.h"
@@ -21,6 +22,8 @@
 class QScreen;
 
 namespace tulvo {
+
+struct SharedServices;
 
 class ApplicationQuitting;
 class CaptureSettingsModule;
@@ -45,9 +48,14 @@ public:
 class SettingsWindowModule final : public Module, private SettingsWindowRequests {
 public:
     using Offers = ModuleTypes<SettingsWindowModule>;
-    using Needs = ModuleTypes<HotkeysModule>;
+    using Needs = ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, PanelScreenAsking,
+                              SettingsService, SharedServices>;
     // The pages of the areas beside the window's own: every area's that offers some.
     using Wants = ModuleTypes<Every<SettingsPageSource>>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<SettingsWindowModule>
+    factory(HotkeyRecorderWidget::KeyCodeMapping keyCodeFor);
 
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {

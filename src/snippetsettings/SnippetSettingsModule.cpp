@@ -1,6 +1,9 @@
 #include "snippetsettings/SnippetSettingsModule.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
+#include "core/SharedServices.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -280,6 +283,17 @@ bool SnippetSettingsModule::copyPath(const QString& path)
 void SnippetSettingsModule::showToast(const QString& text)
 {
     if (ClipboardPanelViewModel* model = panelModel()) model->showToast(text);
+}
+
+std::unique_ptr<SnippetSettingsModule> SnippetSettingsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<SnippetSettingsModule>(SnippetSettingsModule::Deps{
+        .texts = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .appearance = resolved.need<DesktopAppearance>(),
+        .panel = resolved.want<ClipboardPanelAccess>(),
+    });
 }
 
 } // namespace tulvo

@@ -8,6 +8,7 @@
 
 #include "core/Lifetime.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "snippetsettings/SnippetSettingsRequests.h"
 
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class ClipboardPanelAccess;
 class ClipboardPanelViewModel;
@@ -28,9 +31,11 @@ class SnippetSettingsModule final : public Module,
                                     private SnippetSettingsRequests {
 public:
     using Offers = ModuleTypes<SnippetSettingsModule, SettingsPageSource>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<DesktopAppearance, SettingsService, SharedServices>;
     // Its tab reaches the panel's model when it is first shown, after the panel started.
     using Wants = ModuleTypes<ClipboardPanelAccess>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<SnippetSettingsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

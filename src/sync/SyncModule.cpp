@@ -1,11 +1,17 @@
 #include "sync/SyncModule.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/Clock.h"
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "core/SharedServices.h"
+#include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncEngineAccess.h"
 #include "sync/SyncSettings.h"
 #include "sync/SyncStatusModel.h"
 #include "sync/SyncWiring.h"
@@ -74,6 +80,20 @@ void SyncModule::manualCategoriesUpserted(const std::vector<FilterCategory>& cat
 void SyncModule::manualCategoryDeleted(const QString& categoryID)
 {
     if (m_wiring) m_wiring->manualCategoryDeleted(categoryID);
+}
+
+std::unique_ptr<SyncModule> SyncModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<SyncModule>(SyncModule::Deps{
+        .clock = services.clock,
+        .mainQueue = services.mainQueue,
+        .localization = *services.localization,
+        .settings = resolved.need<SettingsService>(),
+        .engine = resolved.need<SyncEngineAccess>().syncEngine(),
+        .panel = resolved.want<SyncPanel>(),
+        .store = resolved.need<CaptureServices>().store().get(),
+    });
 }
 
 } // namespace tulvo

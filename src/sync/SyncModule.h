@@ -9,12 +9,16 @@
 
 #include "core/Lifetime.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "settings/SettingsFollowing.h"
 #include "sync/PanelSyncLink.h"
 
 #include <memory>
 
 namespace tulvo {
+
+class CaptureServices;
+struct SharedServices;
 
 class ClipSyncStoring;
 class Clock;
@@ -30,9 +34,11 @@ class SyncModule final : public Module, public SettingsFollowing, public PanelSy
 public:
     using Offers = ModuleTypes<SyncModule>;
     // The engine it runs.
-    using Needs = ModuleTypes<SyncEngineAccess>;
+    using Needs = ModuleTypes<SyncEngineAccess, CaptureServices, SettingsService, SharedServices>;
     // The panel the sync shows its state in; none: no panel.
     using Wants = ModuleTypes<SyncPanel>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<SyncModule> make(const ModuleResolver::Resolved& resolved);
 
     // A panel opened sooner than this after the last sync it started starts none.
     static constexpr double kPanelSyncKickIntervalSeconds = 60.0;

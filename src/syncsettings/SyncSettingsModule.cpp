@@ -1,10 +1,13 @@
 #include "syncsettings/SyncSettingsModule.h"
 
 #include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "core/NameTable.h"
 #include "core/SecretStore.h"
+#include "core/SharedServices.h"
 #include "core/UTI.h"
+#include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/OffMainThread.h"
@@ -13,6 +16,7 @@
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsRootView.h"
+#include "storage/ClipStoreSQLite.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncModule.h"
 #include "sync/SyncPlatform.h"
@@ -215,6 +219,22 @@ void SyncSettingsModule::copyRecoveryCode(const QString& code)
         *services.pasteboard,
         {{Representation{UTI::plainText, code.toUtf8()}, Representation{UTI::concealed, {}}}},
         OwnPasteboardWrite::transient, services.ownPasteboardWrites);
+}
+
+std::unique_ptr<SyncSettingsModule> SyncSettingsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<SyncSettingsModule>(SyncSettingsModule::Deps{
+        .texts = *services.localization,
+        .mainQueue = services.mainQueue,
+        .settings = resolved.need<SettingsService>(),
+        .platform = resolved.need<SyncPlatform>(),
+        .executor = services.executor,
+        .clock = services.clock,
+        .sync = resolved.want<SyncModule>(),
+        .panel = resolved.want<ClipboardPanelAccess>(),
+        .syncStore = resolved.need<CaptureServices>().store(),
+    });
 }
 
 } // namespace tulvo

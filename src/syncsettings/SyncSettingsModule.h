@@ -10,12 +10,16 @@
 
 #include "core/Lifetime.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "syncsettings/SyncSettingsRequests.h"
 
 #include <memory>
 
 namespace tulvo {
+
+class CaptureServices;
+struct SharedServices;
 
 class BackgroundExecutor;
 class ClipSyncStoring;
@@ -36,10 +40,12 @@ public:
     using Offers = ModuleTypes<SyncSettingsModule, SettingsPageSource>;
     // The keyring under "app.tulvo.sync" (the server's password and the sync key) and the server
     // check the sub-tab offers as "Test Connection".
-    using Needs = ModuleTypes<SyncPlatform>;
+    using Needs = ModuleTypes<SyncPlatform, CaptureServices, SettingsService, SharedServices>;
     // The sync as it runs, and the panel's model for the transfers and the clipboard; reached when
     // the sub-tab is first shown, after they started.
     using Wants = ModuleTypes<SyncModule, ClipboardPanelAccess>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<SyncSettingsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

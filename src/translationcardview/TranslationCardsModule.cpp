@@ -1,5 +1,8 @@
 #include "translationcardview/TranslationCardsModule.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/CommandRegistry.h"
+#include "core/SharedServices.h"
 #include "localization/Localization.h"
 #include "panel/PanelRequests.h"
 #include "pin/PinnedContentPayload.h"
@@ -128,6 +131,17 @@ TranslationCardActions TranslationCardsModule::cardActions()
         m_deps.pins->pinStartingAt(payload, frame);
     };
     return actions;
+}
+
+std::unique_ptr<TranslationCardsModule> TranslationCardsModule::make(const ModuleResolver::Resolved& resolved)
+{
+    const SharedServices& services = resolved.need<SharedServices>();
+    return std::make_unique<TranslationCardsModule>(TranslationCardsModule::Deps{
+        .translation = resolved.need<TranslationModule>(),
+        .pins = resolved.want<PinRequesting>(),
+        .pinches = resolved.want<PinnedStickerMagnifyEventRouter>(),
+        .compositing = services.compositing.get(),
+    });
 }
 
 } // namespace tulvo

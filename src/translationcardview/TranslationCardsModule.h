@@ -12,12 +12,15 @@
 // Main thread.
 
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "translation/RegionTranslationCards.h"
 #include "translationcardview/TranslationModule.h"
 
 #include <memory>
 
 namespace tulvo {
+
+struct SharedServices;
 
 class DesktopCompositing;
 class PinRequesting;
@@ -31,8 +34,10 @@ class TranslationCardsModule final : public Module,
                                      private TranslationCardPresenting {
 public:
     using Offers = ModuleTypes<TranslationCardsModule, RegionTranslation>;
-    using Needs = ModuleTypes<TranslationModule>;
+    using Needs = ModuleTypes<TranslationModule, SharedServices>;
     using Wants = ModuleTypes<PinRequesting, PinnedStickerMagnifyEventRouter>;
+    // Made from the services and modules it declares.
+    static std::unique_ptr<TranslationCardsModule> make(const ModuleResolver::Resolved& resolved);
 
     // Each reference must outlive the module.
     struct Deps {

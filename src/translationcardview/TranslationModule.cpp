@@ -1,9 +1,12 @@
 #include "translationcardview/TranslationModule.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/CommandRegistry.h"
 #include "core/Features.h"
+#include "core/SharedServices.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/ServiceEditorTranslationHost.h"
+#include "history/CaptureServices.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "ocr/RecognitionLanguages.h"
@@ -284,6 +287,32 @@ void TranslationModule::copyText(const QString& text)
     const std::shared_ptr<GeneralPasteboard> pasteboard = m_deps.pasteboard;
     if (pasteboard)
         OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, m_deps.ownWrites.get());
+}
+
+ModuleResolver::Factory<TranslationModule> TranslationModule::factory(TranslationPlatform platform,
+                                                                      QString dataFolder, QString logFolder)
+{
+    return [platform, dataFolder, logFolder](const ModuleResolver::Resolved& resolved) {
+        const SharedServices& services = resolved.need<SharedServices>();
+        return std::make_unique<TranslationModule>(TranslationModule::Deps{
+            .mainQueue = services.mainQueue,
+            .clock = services.clock,
+            .executor = *services.executor,
+            .texts = services.localization,
+            .settings = resolved.need<SettingsService>(),
+            .commands = *services.commands,
+            .platform = platform,
+            .recognizer = services.textRecognizer,
+            .recognitionLanguages = std::make_shared<RecognitionLanguages>(resolved.need<SettingsService>()),
+            .pasteboard = resolved.need<CaptureServices>().pasteboard(),
+            .ownWrites = services.ownPasteboardWrites,
+            .dataFolder = dataFolder,
+            .logFolder = logFolder,
+            .product = BuildTarget::current().product,
+            .preferredLanguages = &AppLanguage::systemPreferredLanguages,
+            .appearance = resolved.need<DesktopAppearance>(),
+        });
+    };
 }
 
 } // namespace tulvo

@@ -15,6 +15,7 @@
 
 #include "clipboardpanel/ClipboardPanelTranslation.h"
 #include "core/Module.h"
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "editorview/EditorTranslation.h"
 #include "pinwindow/PinnedImageTranslating.h"
@@ -39,6 +40,9 @@ class QImage;
 class QWidget;
 
 namespace tulvo {
+
+class CaptureServices;
+struct SharedServices;
 
 class BackgroundExecutor;
 class Clock;
@@ -92,7 +96,11 @@ class TranslationModule final : public Module,
 public:
     using Offers = ModuleTypes<TranslationModule, SettingsPageSource,
                                PinnedImageTranslating, EditorTranslation, ClipboardPanelTranslation>;
-    using Needs = ModuleTypes<>;
+    using Needs = ModuleTypes<CaptureServices, DesktopAppearance, SettingsService, SharedServices>;
+    // Its factory: made from the services and modules it declares, over what the application opened
+    // or chose for it.
+    static ModuleResolver::Factory<TranslationModule> factory(TranslationPlatform platform,
+                                                              QString dataFolder, QString logFolder);
 
     // Each reference must outlive the module.
     struct Deps {

@@ -1,6 +1,7 @@
 #include "ui/FloatingToast.h"
 
 #include "core/MainQueue.h"
+#include "settings/SettingsService.h"
 #include "ui/ButtonTransitions.h"
 #include "ui/CaptureChromeWindow.h"
 #include "ui/PanelFont.h"
@@ -39,9 +40,8 @@ protected:
 
 } // namespace floating_toast_detail
 
-FloatingToast::FloatingToast(std::shared_ptr<MainQueue> mainQueue,
-                             std::function<CaptureSharingType()> sharingType)
-    : m_mainQueue(std::move(mainQueue)), m_sharingType(std::move(sharingType))
+FloatingToast::FloatingToast(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings)
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings)
 {
 }
 
@@ -90,7 +90,8 @@ void FloatingToast::show(const QString& text, double seconds)
     (void)m_label->winId();
     if (QWindow* window = m_label->windowHandle()) {
         CaptureChromeWindow::mark(*window);
-        CaptureChromeWindow::applySharingType(*window, m_sharingType());
+        CaptureChromeWindow::applySharingType(*window, CaptureProcessVisibility::settledChromeSharingType(
+                                                           m_settings.current<CaptureSharingSettings>()));
     }
     m_label->setWindowOpacity(0);
     m_label->show();

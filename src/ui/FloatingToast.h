@@ -18,7 +18,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -27,6 +26,7 @@ class QVariantAnimation;
 namespace tulvo {
 
 class MainQueue;
+class SettingsService;
 
 class FloatingToast final : public ToastShowing {
 public:
@@ -41,8 +41,8 @@ public:
     static constexpr double kFadeInSeconds = 0.15;
     static constexpr double kFadeOutSeconds = 0.3;
 
-    // `sharingType`: the sharing type a toast is shown with, asked each time one is shown.
-    FloatingToast(std::shared_ptr<MainQueue> mainQueue, std::function<CaptureSharingType()> sharingType);
+    // A toast is shown with the sharing type `settings` give when it is shown; they must outlive it.
+    FloatingToast(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings);
     ~FloatingToast() override;
 
     FloatingToast(const FloatingToast&) = delete;
@@ -66,7 +66,7 @@ private:
     void fadeEnded();
 
     std::shared_ptr<MainQueue> m_mainQueue;
-    std::function<CaptureSharingType()> m_sharingType;
+    const SettingsService& m_settings;
     std::unique_ptr<QLabel> m_label;
     QVariantAnimation* m_fade = nullptr;
     // Counts the messages, so the dismissal and fade-out of a replaced one hide nothing.

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "AppModules.h"
 #include "AppTestApplication.h"
+#include "TestPrompts.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
@@ -20,13 +22,13 @@
 #include "history/CaptureServices.h"
 #include "history/ClipboardCaptureSettings.h"
 #include "history/HistorySettings.h"
+#include "history/HistoryUpkeep.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeySettings.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "interfacesettings/LookSettings.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"
-#include "settingswindow/SoundSettings.h"
 #include "ocr/OCRSettings.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
@@ -35,6 +37,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/GeneralSettings.h"
+#include "settingswindow/SoundSettings.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
@@ -339,10 +342,12 @@ protected:
         environment.syncEngine = syncEngine;
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
-        environment.fatalAlert = [this](const QString& message, const QString& details) {
+        auto prompts = std::make_shared<TestPrompts>();
+        prompts->alert = [this](const QString& message, const QString& details) {
             alerts << message + u'|' + details;
         };
-        environment.makeCopySound = [this] { return std::make_unique<FakeCopySound>(copySoundPlays); };
+        environment.prompts = prompts;
+        environment.copySounds = copySounds;
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
         quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
@@ -379,6 +384,12 @@ protected:
     QStringList alerts;
     std::unique_ptr<QSignalSpy> quits;
     std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
+    struct CopySounds final : CopySoundMaking {
+        explicit CopySounds(std::shared_ptr<FakeCopySound::Plays> plays) : plays(std::move(plays)) {}
+        std::unique_ptr<CopySound> makeCopySound() override { return std::make_unique<FakeCopySound>(plays); }
+        std::shared_ptr<FakeCopySound::Plays> plays;
+    };
+    std::shared_ptr<CopySounds> copySounds = std::make_shared<CopySounds>(copySoundPlays);
 };
 
 TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
@@ -424,9 +435,9 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
 {
     const QPalette original = QApplication::palette();
     auto delegate = launch();
-    ASSERT_NE(delegate->panelWindow(), nullptr);
-    delegate->panelWindow()->showPanel();
-    PanelWindow* panel = delegate->panelWindow()->panel();
+    ASSERT_NE(panelWindowOf(*delegate), nullptr);
+    panelWindowOf(*delegate)->showPanel();
+    PanelWindow* panel = panelWindowOf(*delegate)->panel();
     ASSERT_NE(panel, nullptr);
 
     QPalette dark = original;
@@ -448,7 +459,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
     EXPECT_TRUE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    viewModelOf(*delegate)->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     switchTo(light);
     switchTo(dark);
     EXPECT_FALSE(panel->isDark());
@@ -657,9 +668,9 @@ TEST_F(AppDelegateTest, AHistoryThatCannotBeOpenedIsAFatalAlertAndTheApplication
     EXPECT_FALSE(parts.value(1).startsWith(u"\n"_qs)) << "the reason comes first";
     EXPECT_EQ(quits->count(), 1);
     // Nothing after the history is started.
-    EXPECT_EQ(delegate->viewModel(), nullptr);
-    EXPECT_EQ(delegate->panelWindow(), nullptr);
-    EXPECT_EQ(delegate->hotkeys(), nullptr);
+    EXPECT_EQ(viewModelOf(*delegate), nullptr);
+    EXPECT_EQ(panelWindowOf(*delegate), nullptr);
+    EXPECT_EQ(hotkeysOf(*delegate), nullptr);
     EXPECT_EQ(delegate->paste(), nullptr);
 }
 
@@ -668,14 +679,14 @@ TEST_F(AppDelegateTest, AnOpenHistoryLaunchesWithoutAnAlert)
     auto delegate = launch();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
     EXPECT_EQ(quits->count(), 0);
-    EXPECT_NE(delegate->viewModel(), nullptr);
-    EXPECT_NE(delegate->hotkeys(), nullptr);
+    EXPECT_NE(viewModelOf(*delegate), nullptr);
+    EXPECT_NE(hotkeysOf(*delegate), nullptr);
 }
 
 TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServicesOfTheirGroup)
 {
     auto delegate = launch();
-    ClipboardPanelViewModel* model = delegate->viewModel();
+    ClipboardPanelViewModel* model = viewModelOf(*delegate);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(delegate->makeViewModel(), model);
     ASSERT_TRUE(QFileInfo::exists(autostartEntry()));
@@ -701,9 +712,9 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServic
 TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
 {
     auto delegate = launch();
-    ClipboardPanelViewModel* model = delegate->viewModel();
+    ClipboardPanelViewModel* model = viewModelOf(*delegate);
     ASSERT_NE(model, nullptr);
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     PanelWindowRequests& requests = *model->requests().window;
 
@@ -780,10 +791,10 @@ TEST_F(AppDelegateTest, TheStartUpPanelIsFirstShownWithItsRows)
     };
     qApp->installEventFilter(&witness);
     auto delegate = launch();
-    model = delegate->viewModel();
+    model = viewModelOf(*delegate);
     ASSERT_NE(model, nullptr);
-    ASSERT_NE(delegate->panelWindow(), nullptr);
-    const bool shown = app_delegate_test::comesOnScreen(*delegate->panelWindow());
+    ASSERT_NE(panelWindowOf(*delegate), nullptr);
+    const bool shown = app_delegate_test::comesOnScreen(*panelWindowOf(*delegate));
     qApp->removeEventFilter(&witness);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(witness.atFirstShow.has_value());
@@ -815,13 +826,13 @@ TEST_F(AppDelegateTest, TheStartUpPanelOpensUnlessSwitchedOffOrInSafeMode)
             [&](GeneralSettings& settings) { settings.showPanelAtStartup = c.showPanelAtStartup; });
 
         auto delegate = launch();
-        ASSERT_NE(delegate->panelWindow(), nullptr);
+        ASSERT_NE(panelWindowOf(*delegate), nullptr);
         if (c.opens) {
-            EXPECT_TRUE(app_delegate_test::comesOnScreen(*delegate->panelWindow()));
+            EXPECT_TRUE(app_delegate_test::comesOnScreen(*panelWindowOf(*delegate)));
         } else {
             // Neither shown nor waiting to be.
-            EXPECT_FALSE(delegate->panelWindow()->isPanelVisible());
-            EXPECT_FALSE(delegate->panelWindow()->panelIsOpening());
+            EXPECT_FALSE(panelWindowOf(*delegate)->isPanelVisible());
+            EXPECT_FALSE(panelWindowOf(*delegate)->panelIsOpening());
         }
         const QStringList steps = launchSteps();
         EXPECT_EQ(steps.contains(u"openPanel"_qs), c.opens) << steps.join(u' ').toStdString();
@@ -859,8 +870,8 @@ TEST_F(AppDelegateTest, TheLastOtherApplicationInFrontIsRememberedAndHandedToThe
     ASSERT_NE(platform->applications, nullptr);
     // The editor was in front at launch.
     EXPECT_EQ(delegate->lastExternalApp(), platform->editor);
-    ASSERT_NE(delegate->panelWindow(), nullptr);
-    EXPECT_EQ(delegate->panelWindow()->lastExternalApp(), platform->editor);
+    ASSERT_NE(panelWindowOf(*delegate), nullptr);
+    EXPECT_EQ(panelWindowOf(*delegate)->lastExternalApp(), platform->editor);
     ASSERT_TRUE(platform->activeWindowChanged);
 
     // This application coming to the front changes nothing; another one is remembered.
@@ -870,7 +881,7 @@ TEST_F(AppDelegateTest, TheLastOtherApplicationInFrontIsRememberedAndHandedToThe
     platform->applications->bringToFront(platform->terminal.processID);
     platform->activeWindowChanged();
     EXPECT_EQ(delegate->lastExternalApp(), platform->terminal);
-    EXPECT_EQ(delegate->panelWindow()->lastExternalApp(), platform->terminal);
+    EXPECT_EQ(panelWindowOf(*delegate)->lastExternalApp(), platform->terminal);
 
     // One that has ended, or none, is not remembered.
     platform->applications->setTerminated(platform->editor.processID, true);
@@ -880,8 +891,8 @@ TEST_F(AppDelegateTest, TheLastOtherApplicationInFrontIsRememberedAndHandedToThe
 
     // Opened over this application, the panel pastes into the last other one.
     platform->applications->bringToFront(app_delegate_test::LaunchPlatform::kOwnPid);
-    delegate->panelWindow()->openPanel();
-    EXPECT_EQ(delegate->capturedApp(), platform->terminal);
+    panelWindowOf(*delegate)->openPanel();
+    EXPECT_EQ(capturedAppOf(*delegate), platform->terminal);
 }
 
 TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSystem)
@@ -897,8 +908,8 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     auto delegate = launch();
     EXPECT_EQ(platform->colorScheme->starts, 1);
     EXPECT_TRUE(delegate->systemIsDark());
-    delegate->panelWindow()->showPanel();
-    PanelWindow* panel = delegate->panelWindow()->panel();
+    panelWindowOf(*delegate)->showPanel();
+    PanelWindow* panel = panelWindowOf(*delegate)->panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isDark());
 
@@ -913,7 +924,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     EXPECT_FALSE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    viewModelOf(*delegate)->editLook([](LookSettings& s) { s.appearanceMode = AppearanceMode::light; });
     platform->colorScheme->set(ColorSchemePreference::preferDark);
     EXPECT_FALSE(panel->isDark());
 
@@ -929,7 +940,7 @@ TEST_F(AppDelegateTest, OpeningThePanelStartsASyncRunAtMostOnceAMinute)
     auto engine = std::make_shared<app_delegate_test::CountingSyncEngine>();
     syncEngine = engine;
     auto delegate = launch();
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
 
     // Each opening checks; the run itself comes on the main queue, after the opening.
@@ -973,7 +984,7 @@ TEST_F(AppDelegateTest, UnreferencedFilesAreReclaimedThreeSecondsAfterLaunch)
     auto manual = std::make_shared<ManualClock>(1'700'000'000.0);
     clock = manual;
     auto delegate = launch();
-    manual->advance(AppDelegate::kOrphanReclaimDelaySeconds - 0.1);
+    manual->advance(HistoryUpkeep::kOrphanReclaimDelaySeconds - 0.1);
     // Nothing was handed to the background yet.
     EXPECT_TRUE(QFileInfo::exists(stray));
     manual->advance(0.1);
@@ -987,7 +998,7 @@ TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplica
         settings.openWindowPosition = OpenWindowPosition::lastPosition;
     });
     auto delegate = launch();
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     window->openPanel();
     ASSERT_TRUE(app_delegate_test::comesOnScreen(*window));
@@ -1012,7 +1023,7 @@ TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplica
     ASSERT_TRUE(savedX.has_value());
     EXPECT_NEAR(*savedX, moved.x, 1.0);
     EXPECT_NEAR(savedY.value_or(-1), moved.y, 1.0);
-    EXPECT_EQ(delegate->panelWindow(), nullptr);
+    EXPECT_EQ(panelWindowOf(*delegate), nullptr);
     // Once only: the destructor's call does nothing more.
     delegate.reset();
     EXPECT_EQ(launchLog().count(u"clean exit"_qs), 1);

@@ -6,8 +6,8 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
+#include "TestPrompts.h"
 #include "app/PlatformServices.h"
-#include "app/StatusMenu.h"
 #include "app/TrayShell.h"
 #include "network/CurlHttpClient.h"
 #include "audiorecording/AudioInputs.h"
@@ -62,6 +62,7 @@
 #include "sync/CloudSyncEngineTestRig.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
+#include "traymenu/StatusMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -486,7 +487,8 @@ protected:
         environment.platform = platform;
         environment.clock = clock;
         environment.mainQueue = queue;
-        environment.trayAvailability = trayAvailability;
+        prompts->tray = trayAvailability;
+        environment.prompts = prompts;
         environment.readDisplayScales = [this] {
             return [scale = displayScale](const QString&) { return scale; };
         };
@@ -599,6 +601,8 @@ protected:
     QStringList localizationFolders;
     // Whether the desktop has a tray, as the delegate asks; none: no tray.
     std::function<bool()> trayAvailability;
+    // The application's questions and alerts, answered here.
+    std::shared_ptr<TestPrompts> prompts = std::make_shared<TestPrompts>();
     // The sync engine of the launch; none: the application's own over the platform's sync server.
     std::shared_ptr<SyncEngine> syncEngine;
     // The network the application's own sync engine follows.

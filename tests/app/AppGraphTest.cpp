@@ -3,6 +3,7 @@
 // the one instance of each shared service.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 
 #include "capture/CaptureCardController.h"
 #include "history/ClipboardCaptureSettings.h"
@@ -10,6 +11,7 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSettings.h"
 #include "presentationview/PresentationModule.h"
+#include "recordingchrome/AudioRecordingModule.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "scrollcapture/ScrollCaptureController.h"
 #include "scrollcaptureview/ScrollCaptureModule.h"
@@ -120,7 +122,7 @@ TEST_F(AppGraphTest, ThePasswordProbeIsOpenOnlyWhilePresentationShowsTheKeysType
     launch();
     ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     EXPECT_EQ(platform->opened.count("passwordProbe"), 0u);
-    PresentationModule* module = delegate->presentation();
+    PresentationModule* module = moduleOf<PresentationModule>(*delegate);
     ASSERT_NE(module, nullptr);
     PresentationController* presentation = module->presentationController();
     ASSERT_NE(presentation, nullptr);
@@ -180,8 +182,8 @@ TEST_F(AppGraphTest, ScrollingCaptureIsOfferedOnlyWhereTheDesktopCanStreamARegio
         if (!streams) platform->scrollCaptureError = u"no shared memory"_qs;
         launch();
         EXPECT_EQ(platform->opened["scrollCapture"], 1);
-        ASSERT_NE(delegate->scrollCapture(), nullptr);
-        EXPECT_EQ(delegate->scrollCapture()->isOffered(), streams);
+        ASSERT_NE(moduleOf<ScrollCaptureModule>(*delegate), nullptr);
+        EXPECT_EQ(moduleOf<ScrollCaptureModule>(*delegate)->isOffered(), streams);
         EXPECT_EQ(delegate->commands().features().has(Feature::scrollingCapture), streams);
         EXPECT_EQ(delegate->commands().find(u"tray.scrollCapture") != nullptr, streams);
     }
@@ -213,7 +215,7 @@ TEST_F(AppGraphTest, EachRecordingIsOfferedOnlyWhereTheDesktopOpensWhatItNeeds)
         const bool recordsSound = c.audioError.isEmpty();
         const FeatureSet features = delegate->commands().features();
         EXPECT_EQ(platform->opened["audioRecording"], 1);
-        EXPECT_EQ(delegate->audioRecording() != nullptr, recordsSound);
+        EXPECT_EQ(moduleOf<AudioRecordingModule>(*delegate) != nullptr, recordsSound);
         EXPECT_EQ(features.has(Feature::audioRecording), recordsSound);
         EXPECT_EQ(delegate->commands().find(u"audioRecording.toggle") != nullptr, recordsSound);
         EXPECT_EQ(features.has(Feature::screenRecording), c.streamsFrames);
@@ -227,8 +229,8 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
 {
     platform->displays->setScreens({app_graph_test::oneDisplay()});
     launch();
-    ASSERT_NE(delegate->scrollCapture(), nullptr);
-    ASSERT_TRUE(delegate->scrollCapture()->isOffered());
+    ASSERT_NE(moduleOf<ScrollCaptureModule>(*delegate), nullptr);
+    ASSERT_TRUE(moduleOf<ScrollCaptureModule>(*delegate)->isOffered());
     // One opening of the screen grabbing serves screenshots and scrolling capture.
     EXPECT_EQ(platform->opened["screenCapture"], 1);
     ASSERT_NE(platform->elements, nullptr);
@@ -248,7 +250,7 @@ TEST_F(AppGraphTest, ScrollingCaptureSharesTheScreenGrabbingAndOpensItsOwnServic
         {"the displays' scale changed after launch", 2.0, {}, true},
         {"the session's services cannot be opened", 1.5, u"no shared memory"_qs, false},
     };
-    ScrollCaptureModule& scrolling = *delegate->scrollCapture();
+    ScrollCaptureModule& scrolling = *moduleOf<ScrollCaptureModule>(*delegate);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         displayScale = c.scale;
@@ -326,20 +328,20 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
 {
     launch();
     ASSERT_NE(platform->hotKeys, nullptr);
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     const auto openPanel = static_cast<std::uint32_t>(HotkeyAction::openPanel);
     const GlobalHotkeyBinding standard = HotkeySettings::kDefaultOpenPanelHotkey;
     ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
     EXPECT_EQ(platform->hotKeys->held().at(openPanel),
               (FakeGlobalHotKeyGrabbing::Combination{standard.keyCode, standard.carbonModifiers}));
-    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeysOf(*delegate)->status(HotkeyAction::openPanel), HotkeyStatus::registered);
 
     // Pressed over the editor: the panel opens with the editor as the paste target.
     platform->applications->bringToFront(platform->editor.processID);
     ASSERT_TRUE(platform->hotKeys->press(openPanel));
     EXPECT_TRUE(comesOnScreen(*window));
-    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+    EXPECT_EQ(capturedAppOf(*delegate), platform->editor);
 
     // Pressed again: the panel hides and hands the keyboard back to the editor.
     platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
@@ -408,7 +410,7 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     ASSERT_TRUE(commands.trigger(tray_command::pauseIndefinitely));
     EXPECT_TRUE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
     // Pausing again while paused is not offered: resuming is.
     EXPECT_FALSE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil, std::nullopt);
@@ -422,7 +424,7 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     // A typed number of minutes.
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
     EXPECT_FALSE(delegate->settingsService().current<ClipboardCaptureSettings>().paused);
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
     ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settingsService().current<ClipboardCaptureSettings>().pausedUntil,
               clock->now() + 30 * 60);
@@ -432,7 +434,7 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
 {
     launch();
     TrayShell& tray = *delegate->shell();
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     tray.activate();
     EXPECT_TRUE(comesOnScreen(*window));
@@ -475,7 +477,7 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
 {
     launch();
     ASSERT_NE(platform->activeWindow, nullptr);
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     const RunningApplication viewer{200, u"org.example.viewer"_qs, u"Viewer"_qs, 0};
     platform->applications->addApplication(viewer);
@@ -488,7 +490,7 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
     EXPECT_EQ(window->lastExternalApp(), platform->editor);
 
     window->openPanel();
-    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+    EXPECT_EQ(capturedAppOf(*delegate), platform->editor);
     window->hide(0.0);
     ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
 
@@ -496,7 +498,7 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
     platform->applications->bringToFront(viewer.processID);
     platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
     window->openPanel();
-    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+    EXPECT_EQ(capturedAppOf(*delegate), platform->editor);
 }
 
 TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndShowsItsCard)
@@ -510,7 +512,7 @@ TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndSh
     platform->displays->setImage(screen.displayID, picture);
     launch();
     ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-    ScreenCaptureModule* capture = delegate->screenCapture();
+    ScreenCaptureModule* capture = moduleOf<ScreenCaptureModule>(*delegate);
     ASSERT_NE(capture, nullptr);
     ASSERT_NE(capture->coordinator(), nullptr);
 
@@ -548,7 +550,7 @@ TEST_F(AppGraphTest, ACaptureWaitsForTheOpenPanelToLeaveTheScreen)
     platform->displays->setScreens({screen});
     platform->displays->setImage(screen.displayID, picture);
     launch();
-    PanelWindowController* window = delegate->panelWindow();
+    PanelWindowController* window = panelWindowOf(*delegate);
     ASSERT_NE(window, nullptr);
     window->openPanel();
     ASSERT_TRUE(comesOnScreen(*window));
@@ -573,7 +575,7 @@ TEST_F(AppGraphTest, TheScreenshotShortcutStartsASessionOverTheDisplays)
     launch();
     const auto screenshot = static_cast<std::uint32_t>(HotkeyAction::screenshot);
     ASSERT_TRUE(platform->hotKeys->held().contains(screenshot));
-    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::screenshot), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeysOf(*delegate)->status(HotkeyAction::screenshot), HotkeyStatus::registered);
 
     // The session freezes the display: its grab is the sentinel that the shortcut reached it.
     const int grabsBefore = platform->displays->grabCalls();

@@ -2,6 +2,7 @@
 // page, and what a page's controls choose is what the feature reads the next time it runs.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/ScreenCaptureSettings.h"
 #include "capturesettings/OCRLanguagePicker.h"
@@ -44,7 +45,7 @@ protected:
         platform->displays->setImage(screen.displayID, picture);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        settingsWindow = delegate->settingsWindow()->controller();
+        settingsWindow = moduleOf<SettingsWindowModule>(*delegate)->controller();
         ASSERT_NE(settingsWindow, nullptr);
     }
 
@@ -128,12 +129,12 @@ TEST_F(CaptureSettingsWiringTest, TheLanguagePickerAsksTheApplicationsRecognitio
 // The opacity chosen on the pin page is the next pin's; a pin already open keeps its own.
 TEST_F(CaptureSettingsWiringTest, ThePinOpacityChosenOnThePageIsTheNextPinsOpacity)
 {
-    PinnedImageManager& pins = *delegate->pins()->manager();
+    PinnedImageManager& pins = *moduleOf<PinsModule>(*delegate)->manager();
     const auto pinPicture = [&] {
         PinnedImagePayload picture;
         picture.image = QImage(40, 30, QImage::Format_RGB32);
         picture.image.fill(Qt::darkCyan);
-        delegate->pins()->pinToDesktop({PinnedContentPayload(picture)});
+        moduleOf<PinsModule>(*delegate)->pinToDesktop({PinnedContentPayload(picture)});
     };
     pinPicture();
     ASSERT_TRUE(driveUntil([&] { return pins.stickerCount() == 1; }));
@@ -163,7 +164,7 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
     QTest::mouseClick(gif, Qt::LeftButton);
     EXPECT_EQ(delegate->settingsService().current<RecordingSettings>().format, u"gif"_qs);
 
-    CaptureCoordinator& coordinator = *delegate->screenCapture()->coordinator();
+    CaptureCoordinator& coordinator = *moduleOf<ScreenCaptureModule>(*delegate)->coordinator();
     coordinator.recordFullScreen();
     ASSERT_TRUE(driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
     EXPECT_EQ(recordingBadge(), u"GIF"_qs);
@@ -175,7 +176,7 @@ TEST_F(CaptureSettingsWiringTest, TheFormatChosenOnThePageIsTheNextRecordingsFor
 // mode reads its radius only when it is told its preferences changed, and the capture pages tell it.
 TEST_F(CaptureSettingsWiringTest, TheSpotlightRadiusMovedOnThePageReachesARunningPresentation)
 {
-    PresentationController* presentation = delegate->presentation()->presentationController();
+    PresentationController* presentation = moduleOf<PresentationModule>(*delegate)->presentationController();
     ASSERT_NE(presentation, nullptr);
     presentation->start(false);
     ASSERT_TRUE(presentation->isActive());

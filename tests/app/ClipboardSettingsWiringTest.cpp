@@ -2,6 +2,7 @@
 // the running panel and the clipboard capture.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "archivesettings/HistoryExportSheet.h"
 #include "archivesettings/HistoryImportSheet.h"
 #include "fakes/ShippedLocalization.h"
@@ -43,7 +44,7 @@ protected:
         AppGraphTest::SetUp();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        settingsWindow = delegate->settingsWindow()->controller();
+        settingsWindow = moduleOf<SettingsWindowModule>(*delegate)->controller();
         ASSERT_NE(settingsWindow, nullptr);
     }
 
@@ -103,7 +104,7 @@ protected:
     {
         std::optional<ClipItem> found;
         driveUntil([&] {
-            for (const ClipItem& item : delegate->viewModel()->managedSnippets())
+            for (const ClipItem& item : viewModelOf(*delegate)->managedSnippets())
                 if (matches(item)) found = item;
             return found.has_value();
         });
@@ -223,7 +224,7 @@ TEST_F(ClipboardSettingsWiringTest, ASnippetEditedFromTheSnippetsTabIsStoredAndR
     });
     ASSERT_TRUE(edited);
     // The text is stored without its outer blank lines, under the same snippet.
-    const auto text = delegate->viewModel()->services().store->plainText(added->id, 1000);
+    const auto text = viewModelOf(*delegate)->services().store->plainText(added->id, 1000);
     ASSERT_TRUE(text && *text);
     EXPECT_EQ((*text)->text, u"Warm regards,\nAna"_qs);
     // The tab lists what was saved.
@@ -242,11 +243,11 @@ TEST_F(ClipboardSettingsWiringTest, TheDisplayCardsSwitchTheRunningPanel)
     auto* panel = qobject_cast<SettingsClipboardPanelSubPage*>(page->content(ClipboardSubTab::panel));
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(panel->displayModePicker()->card(DisplayKind::bar), Qt::LeftButton);
-    EXPECT_EQ(delegate->viewModel()->settings().panelDisplayMode, PanelDisplayMode::bottomBar);
+    EXPECT_EQ(viewModelOf(*delegate)->settings().panelDisplayMode, PanelDisplayMode::bottomBar);
     settingsWindow->hide();
-    delegate->panelWindow()->openPanel();
-    ASSERT_TRUE(driveUntil([this] { return delegate->panelWindow()->isPanelVisible(); }));
-    EXPECT_EQ(delegate->panelWindow()->panel()->displayMode(), PanelDisplayMode::bottomBar);
+    panelWindowOf(*delegate)->openPanel();
+    ASSERT_TRUE(driveUntil([this] { return panelWindowOf(*delegate)->isPanelVisible(); }));
+    EXPECT_EQ(panelWindowOf(*delegate)->panel()->displayMode(), PanelDisplayMode::bottomBar);
 }
 
 TEST_F(ClipboardSettingsWiringTest, TheApplicationInFrontBeforeTheWindowIsExcludedFromTheHistory)

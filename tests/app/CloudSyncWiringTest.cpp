@@ -3,6 +3,7 @@
 // and neither is sent back to the cloud.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "history/HistorySettings.h"
 #include "panel/PanelSettings.h"
 #include "sync/RecordingSyncEngine.h"
@@ -23,7 +24,7 @@ protected:
         syncEngine = engine;
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_EQ(delegate->syncEngine(), engine.get());
+        ASSERT_EQ(syncEngineOf(*delegate), engine.get());
         ASSERT_TRUE(engine->onCategory);
         ASSERT_TRUE(engine->onPolicy);
     }
@@ -41,7 +42,7 @@ protected:
 TEST_F(CloudSyncWiringTest, AReceivedCategoryReachesThePanelAndIsNotSentBack)
 {
     launchSyncing();
-    ASSERT_NE(delegate->viewModel(), nullptr);
+    ASSERT_NE(viewModelOf(*delegate), nullptr);
     engine->published.clear();
 
     engine->onCategory(SyncedCategory{u"REMOTE-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 100});

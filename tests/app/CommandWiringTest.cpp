@@ -8,12 +8,12 @@
 // row too.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "capture/ScreenCaptureSettings.h"
 #include "presentation/PresentationController.h"
 #include "presentationview/PresentationModule.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/StatusMenu.h"
 #include "audiorecording/AudioRecordingController.h"
 #include "audiorecording/AudioRecordingSession.h"
 #include "capture/CaptureCardController.h"
@@ -56,6 +56,7 @@
 #include "system/CaptureSharingSettings.h"
 #include "translation/TranslationProviderConfiguration.h"
 #include "translation/TranslationSettings.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -227,7 +228,8 @@ protected:
             if (window().isPanelVisible()) window().hide();
             return;
         case Surface::card:
-            if (CaptureCardController* cards = delegate->screenCapture()->cards()) cards->dismiss(false);
+            if (CaptureCardController* cards = moduleOf<ScreenCaptureModule>(*delegate)->cards())
+                cards->dismiss(false);
             return;
         case Surface::editor:
             while (editorview::AnnotationEditorWindow* editor = editorWindow()) {
@@ -246,8 +248,8 @@ protected:
         }
     }
 
-    ClipboardPanelViewModel& model() { return *delegate->viewModel(); }
-    PanelWindowController& window() { return *delegate->panelWindow(); }
+    ClipboardPanelViewModel& model() { return *viewModelOf(*delegate); }
+    PanelWindowController& window() { return *panelWindowOf(*delegate); }
 
     // The panel on screen over the editor application, listing at least kListedClips clips of text
     // and one picture, one of them selected.
@@ -314,7 +316,7 @@ protected:
     // A capture's card on screen, offering the text read in it.
     void cardUp()
     {
-        ScreenCaptureModule& capture = *delegate->screenCapture();
+        ScreenCaptureModule& capture = *moduleOf<ScreenCaptureModule>(*delegate);
         if (!capture.cards() || capture.cards()->visibleCount() == 0) {
             putAway(Surface::panel);
             ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
@@ -339,7 +341,7 @@ protected:
     void editorUp()
     {
         if (editorWindow()) return;
-        delegate->screenCapture()->annotateImage(clipPicture());
+        moduleOf<ScreenCaptureModule>(*delegate)->annotateImage(clipPicture());
         ASSERT_TRUE(driveUntil([&] { return editorWindow() != nullptr; }));
     }
 
@@ -584,7 +586,7 @@ protected:
     // key, so the queue does not run and the toast says what it needs.
     static void togglesThePasteQueue(CommandWiringTest& test, const Command& command)
     {
-        PasteQueueModule& queue = *test.delegate->pasteQueue();
+        PasteQueueModule& queue = *moduleOf<PasteQueueModule>(*test.delegate);
         FloatingToast& toast = *test.delegate->floatingToast();
         // A sentinel on screen: the command's toast takes its place.
         toast.show(u"sentinel"_qs, 60);
@@ -612,8 +614,8 @@ protected:
     static void restartCapture(CommandWiringTest& test)
     {
         FakeGlobalHotKeyGrabbing* shortcuts = test.platform->hotKeys;
-        test.delegate->screenCapture()->stop();
-        test.delegate->screenCapture()->start();
+        moduleOf<ScreenCaptureModule>(*test.delegate)->stop();
+        moduleOf<ScreenCaptureModule>(*test.delegate)->start();
         // The module's own Escape grab is not the global shortcuts' grab.
         test.platform->hotKeys = shortcuts;
     }
@@ -678,8 +680,8 @@ protected:
     // ends it, and the panel and the row follow.
     static void togglesAnAudioRecording(CommandWiringTest& test, const Command& command)
     {
-        const AudioRecordingSession& audio = *test.delegate->screenCapture()->audioRecording();
-        const AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
+        const AudioRecordingSession& audio = *moduleOf<ScreenCaptureModule>(*test.delegate)->audioRecording();
+        const AudioRecordingHUD& panel = moduleOf<AudioRecordingModule>(*test.delegate)->hud();
         const Command& row = *test.delegate->commands().find(tray_command::toggleAudioRecording);
         const LocalizationManager& texts = test.delegate->localization();
         ASSERT_EQ(audio.state(), AudioRecorder::State::idle);
@@ -703,8 +705,8 @@ protected:
     // The running recording pauses, its panel with it, and resumes on the next press.
     static void pausesTheAudioRecording(CommandWiringTest& test, const Command& command)
     {
-        AudioRecordingSession& audio = *test.delegate->screenCapture()->audioRecording();
-        AudioRecordingHUD& panel = test.delegate->audioRecording()->hud();
+        AudioRecordingSession& audio = *moduleOf<ScreenCaptureModule>(*test.delegate)->audioRecording();
+        AudioRecordingHUD& panel = moduleOf<AudioRecordingModule>(*test.delegate)->hud();
         audio.toggle();
         test.trigger(command);
         EXPECT_EQ(audio.state(), AudioRecorder::State::paused);
@@ -712,7 +714,7 @@ protected:
         test.trigger(command);
         EXPECT_EQ(audio.state(), AudioRecorder::State::recording);
         EXPECT_FALSE(panel.model().isPaused());
-        test.delegate->audioRecording()->controller().stop(AudioRecorder::Ending::discard);
+        moduleOf<AudioRecordingModule>(*test.delegate)->controller().stop(AudioRecorder::Ending::discard);
         EXPECT_FALSE(panel.isVisible());
     }
 
@@ -721,7 +723,7 @@ protected:
     static void togglesAScreenRecording(CommandWiringTest& test, const Command& command)
     {
         test.putAway(Surface::panel);
-        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        CaptureCoordinator& coordinator = *moduleOf<ScreenCaptureModule>(*test.delegate)->coordinator();
         const Command& row = *test.delegate->commands().find(tray_command::toggleRecording);
         ASSERT_EQ(coordinator.recordingState(), CaptureSession::State::idle);
         EXPECT_EQ(row.title(), test.text("menu.record"));
@@ -749,7 +751,7 @@ protected:
     // The running screen recording pauses and resumes on the next press.
     static void pausesTheScreenRecording(CommandWiringTest& test, const Command& command)
     {
-        CaptureCoordinator& coordinator = *test.delegate->screenCapture()->coordinator();
+        CaptureCoordinator& coordinator = *moduleOf<ScreenCaptureModule>(*test.delegate)->coordinator();
         coordinator.recordFullScreen();
         ASSERT_TRUE(test.driveUntil(
             [&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
@@ -780,7 +782,7 @@ protected:
         overlay.released(QPointF(50, 34), false);
         ASSERT_TRUE(test.driveUntil([&] { return !test.platform->streaming->requests().empty(); }));
         EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
-        ScrollCaptureController& session = test.delegate->scrollCapture()->controller();
+        ScrollCaptureController& session = moduleOf<ScrollCaptureModule>(*test.delegate)->controller();
         ASSERT_TRUE(session.isActive());
 
         const QRect pixels = test.platform->streaming->requests().back().pixels;
@@ -809,7 +811,8 @@ protected:
     static Check opensSettingsOn(NavLocation place)
     {
         return [place](CommandWiringTest& test, const Command& command) {
-            SettingsWindowController& settings = *test.delegate->settingsWindow()->controller();
+            SettingsWindowController& settings =
+                *moduleOf<SettingsWindowModule>(*test.delegate)->controller();
             settings.hide();
             test.bringUp(command_wiring_test::surfaceOf(command.scope));
             test.trigger(command);
@@ -1155,7 +1158,7 @@ protected:
 
     // ---- Checks: the pins
 
-    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
 
     // The picture the first open pin shows.
     QImage firstPinnedPicture()
@@ -1205,7 +1208,7 @@ protected:
         PinnedImagePayload picture;
         picture.image = clipPicture();
         picture.pasteboardType = UTI::png;
-        test.delegate->pins()->pinToDesktop({PinnedContentPayload(picture)});
+        moduleOf<PinsModule>(*test.delegate)->pinToDesktop({PinnedContentPayload(picture)});
         ASSERT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::someVisible);
         test.trigger(command);
         EXPECT_EQ(test.pins().visibilityState(), PinnedStickerVisibilityState::allHidden);
@@ -1221,8 +1224,8 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.pins().stickerCount() == 1; }));
         EXPECT_EQ(test.firstPinnedPicture(), test.displayPicture);
-        EXPECT_TRUE(
-            test.driveUntil([&] { return test.delegate->screenCapture()->cards()->visibleCount() == 0; }));
+        EXPECT_TRUE(test.driveUntil(
+            [&] { return moduleOf<ScreenCaptureModule>(*test.delegate)->cards()->visibleCount() == 0; }));
         test.closeEveryPin();
     }
 
@@ -1278,7 +1281,7 @@ protected:
             s.keyFlags[engine.keychainAccount] = true;
         });
         // A new capture's card, now that an engine is ready.
-        test.delegate->screenCapture()->cards()->dismiss(false);
+        moduleOf<ScreenCaptureModule>(*test.delegate)->cards()->dismiss(false);
         test.cardUp();
         ASSERT_TRUE(test.driveUntil([&] { return command.isEnabled(); }));
         test.trigger(command);
@@ -1299,8 +1302,8 @@ protected:
         test.trigger(command);
         ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
         EXPECT_EQ(test.editorController().document->base.size(), test.displayPicture.size());
-        EXPECT_TRUE(
-            test.driveUntil([&] { return test.delegate->screenCapture()->cards()->visibleCount() == 0; }));
+        EXPECT_TRUE(test.driveUntil(
+            [&] { return moduleOf<ScreenCaptureModule>(*test.delegate)->cards()->visibleCount() == 0; }));
         test.putAway(Surface::editor);
     }
 
@@ -1757,7 +1760,8 @@ protected:
     // Presentation mode covers the displays, and the same command ends it.
     static void togglesPresentation(CommandWiringTest& test, const Command& command)
     {
-        PresentationController* presentation = test.delegate->presentation()->presentationController();
+        PresentationController* presentation =
+            moduleOf<PresentationModule>(*test.delegate)->presentationController();
         ASSERT_NE(presentation, nullptr);
         ASSERT_FALSE(presentation->isActive());
         test.trigger(command);
@@ -1771,7 +1775,8 @@ protected:
     // Drawing starts presentation mode drawing, and the same command lets clicks through again.
     static void drawsInPresentation(CommandWiringTest& test, const Command& command)
     {
-        PresentationController* presentation = test.delegate->presentation()->presentationController();
+        PresentationController* presentation =
+            moduleOf<PresentationModule>(*test.delegate)->presentationController();
         ASSERT_NE(presentation, nullptr);
         test.trigger(command);
         ASSERT_TRUE(presentation->isActive());
@@ -1831,7 +1836,7 @@ protected:
                 {u"tray.pauseFor8Hours"_qs, pauses(480)},
                 {u"tray.pauseCustom"_qs,
                  [](CommandWiringTest& test, const Command& command) {
-                     test.delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
+                     test.prompts->pauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
                      pauses(7)(test, command);
                  }},
                 {u"tray.resume"_qs,

@@ -5,6 +5,7 @@
 // behind a mark. A text on screen that is still an English text after the switch was not re-read.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "app/TrayShell.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
@@ -109,7 +110,7 @@ protected:
 
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        settingsWindow = delegate->settingsWindow()->controller();
+        settingsWindow = moduleOf<SettingsWindowModule>(*delegate)->controller();
         ASSERT_NE(settingsWindow, nullptr);
     }
 
@@ -148,7 +149,7 @@ protected:
     {
         std::vector<language_switch_test::Shown> texts;
         language_switch_test::collect(*settingsWindow->window(), texts);
-        if (PanelWindow* panel = delegate->panelWindow()->panel())
+        if (PanelWindow* panel = panelWindowOf(*delegate)->panel())
             language_switch_test::collect(*panel, texts);
         language_switch_test::collect(*delegate->shell()->menu(), texts);
         texts.push_back({u"tray tooltip"_qs, delegate->shell()->toolTip()});
@@ -181,7 +182,7 @@ protected:
 TEST_F(LanguageSwitchWiringTest, PickingALanguageRetextsEverythingOpenAtOnce)
 {
     openSettings(SettingsSection::general);
-    PanelWindowController& panel = *delegate->panelWindow();
+    PanelWindowController& panel = *panelWindowOf(*delegate);
     panel.openPanel();
     ASSERT_TRUE(comesOnScreen(panel));
     // The walk sees the English texts before the switch, so it would see them after it.
@@ -204,7 +205,7 @@ TEST_F(LanguageSwitchWiringTest, WindowsOpenedAfterTheSwitchComeInTheNewLanguage
     settingsWindow->hide();
     // A page not built before the switch, and the panel opened for the first time.
     openSettings(SettingsSection::about);
-    PanelWindowController& panel = *delegate->panelWindow();
+    PanelWindowController& panel = *panelWindowOf(*delegate);
     panel.openPanel();
     ASSERT_TRUE(comesOnScreen(panel));
     const QStringList after = stale();

@@ -4,6 +4,7 @@
 // failure; without an engine nothing of translation is offered.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 
 #include "fakes/FakeHttpServer.h"
 #include "localization/Localization.h"
@@ -65,8 +66,8 @@ protected:
         AppGraphTest::SetUp();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        model = delegate->viewModel();
-        window = delegate->panelWindow();
+        model = viewModelOf(*delegate);
+        window = panelWindowOf(*delegate);
         ASSERT_NE(model, nullptr);
         ASSERT_NE(window, nullptr);
     }

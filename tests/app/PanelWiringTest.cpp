@@ -3,6 +3,7 @@
 // keys and global shortcuts stay with other applications).
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "panelsettings/CategoriesTab.h"
 #include "panelsettings/SettingsClipboardPage.h"
 #include "settingswindow/SettingsNavigator.h"
@@ -10,7 +11,6 @@
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
 
-#include "app/StatusMenu.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -28,6 +28,7 @@
 #include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"
 #include "system/CaptureSharingSettings.h"
+#include "traymenu/StatusMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,9 +79,9 @@ protected:
         AppGraphTest::SetUp();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        model = delegate->viewModel();
+        model = viewModelOf(*delegate);
         ASSERT_NE(model, nullptr);
-        window = delegate->panelWindow();
+        window = panelWindowOf(*delegate);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(copyIsRecorded(u"first copied text"_qs));
         ASSERT_TRUE(copyIsRecorded(u"second copied text"_qs));
@@ -158,7 +159,7 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(features.has(Feature::settingsWindow));
     // The settings window's clipboard section offers the categories page Manage… leads to.
     EXPECT_TRUE(features.has(Feature::clipboardSettings));
-    EXPECT_TRUE(delegate->settingsWindow()->controller()->offers(SettingsSection::clipboard));
+    EXPECT_TRUE(moduleOf<SettingsWindowModule>(*delegate)->controller()->offers(SettingsSection::clipboard));
 }
 
 TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
@@ -194,7 +195,7 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
          [&] { return model->state().categories.categoryCreatePrompt.has_value(); }},
         {panel_command::pin, "pin",
          [&] {
-             const PinnedImageManager* pins = delegate->pins()->manager();
+             const PinnedImageManager* pins = moduleOf<PinsModule>(*delegate)->manager();
              return pins && pins->stickerCount() == 1;
          }},
     };
@@ -350,15 +351,15 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
     // Translation and pins run: their shortcuts are taken.
     const auto translate = static_cast<std::uint32_t>(HotkeyAction::translateRegion);
     EXPECT_TRUE(platform->hotKeys->held().contains(translate)) << "the region translation's shortcut";
-    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeysOf(*delegate)->status(HotkeyAction::translateRegion), HotkeyStatus::registered);
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
     EXPECT_TRUE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P pins";
-    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeysOf(*delegate)->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
 }
 
 TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage)
 {
-    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    SettingsWindowController* settings = moduleOf<SettingsWindowModule>(*delegate)->controller();
     ASSERT_NE(settings, nullptr);
     ASSERT_FALSE(settings->isVisible());
     EXPECT_TRUE(press(Qt::Key_Comma, Qt::ControlModifier));
@@ -377,7 +378,7 @@ TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage
 // history; Manage… still goes to its place.
 TEST_F(PanelWiringTest, TheSettingsWindowComesBackAsItWasLeft)
 {
-    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    SettingsWindowController* settings = moduleOf<SettingsWindowModule>(*delegate)->controller();
     ASSERT_NE(settings, nullptr);
     model->openSettings();
     ASSERT_TRUE(driveUntil([&] { return settings->isVisible(); }));
@@ -399,7 +400,7 @@ TEST_F(PanelWiringTest, TheSettingsWindowComesBackAsItWasLeft)
 // window shows the clipboard section's categories, also when it was already up on another page.
 TEST_F(PanelWiringTest, ManageOpensTheSettingsWindowOnTheCategories)
 {
-    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    SettingsWindowController* settings = moduleOf<SettingsWindowModule>(*delegate)->controller();
     ASSERT_NE(settings, nullptr);
     QWidget host;
     struct Case {

@@ -1,4 +1,5 @@
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "panel/PanelCommands.h"
 #include "pinchrome/PinnedCardInteraction.h"
 #include "pincolor/PinnedColorView.h"
@@ -26,11 +27,11 @@ protected:
         platform->displays->setScreens({app_graph_test::oneDisplay()});
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_NE(delegate->pins(), nullptr);
-        ASSERT_NE(delegate->pins()->manager(), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate)->manager(), nullptr);
     }
 
-    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
     // The snapshot of the pin opened last, kept by the fixture so its payload outlives the call.
     const PinnedStickerSnapshot& lastPinned()
     {
@@ -56,10 +57,10 @@ protected:
         platform->pasteboard->setItems({representations});
         pollClipboard();
         EXPECT_EQ(clipCount(), before + 1);
-        PanelWindowController& window = *delegate->panelWindow();
+        PanelWindowController& window = *panelWindowOf(*delegate);
         window.openPanel();
         EXPECT_TRUE(comesOnScreen(window));
-        ClipboardPanelViewModel& model = *delegate->viewModel();
+        ClipboardPanelViewModel& model = *viewModelOf(*delegate);
         EXPECT_TRUE(driveUntil([&] { return model.items().size() == std::size_t(before + 1); }));
         if (model.items().empty()) return nullptr;
         const ClipItem clip = model.items().front();

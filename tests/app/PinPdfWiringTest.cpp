@@ -1,4 +1,5 @@
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "fakes/PdfFixtures.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "panel/PanelCommands.h"
@@ -25,11 +26,11 @@ protected:
         AppGraphTest::SetUp();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_NE(delegate->pins(), nullptr);
-        ASSERT_NE(delegate->pins()->manager(), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate)->manager(), nullptr);
     }
 
-    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
 
     // The PDF view of the pin on screen; null without one.
     static PinnedPdfView* pdfPinView()
@@ -49,11 +50,11 @@ protected:
         platform->pasteboard->setItems(
             {{Representation{UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()}}});
         pollClipboard();
-        PanelWindowController& window = *delegate->panelWindow();
+        PanelWindowController& window = *panelWindowOf(*delegate);
         platform->applications->bringToFront(platform->editor.processID);
         window.openPanel();
         EXPECT_TRUE(comesOnScreen(window));
-        ClipboardPanelViewModel& model = *delegate->viewModel();
+        ClipboardPanelViewModel& model = *viewModelOf(*delegate);
         EXPECT_TRUE(driveUntil([&] { return model.items().size() == 2; }));
         const auto file = std::ranges::find(model.items(), ClipKind::fileURL, &ClipItem::kind);
         EXPECT_NE(file, model.items().end());
@@ -71,7 +72,7 @@ TEST_F(PinPdfWiringTest, ThePanelsPinOpensAPdfFileAsAPdfPinShowingItsPages)
     const ClipItem file = panelWithFileClip(path);
     ASSERT_EQ(file.kind, ClipKind::fileURL);
 
-    ClipboardPanelViewModel& model = *delegate->viewModel();
+    ClipboardPanelViewModel& model = *viewModelOf(*delegate);
     {
         const PanelCommands::Subject scope(model.commands(), file);
         bool offered = false;

@@ -1,5 +1,5 @@
 #include "AppGraphFixture.h"
-#include "app/StatusMenu.h"
+#include "AppModules.h"
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
 #include "core/TrayCommands.h"
@@ -25,6 +25,7 @@
 #include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
 #include "system/CaptureSharingSettings.h"
+#include "traymenu/StatusMenu.h"
 #include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
@@ -69,11 +70,11 @@ protected:
         showOneDisplay();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_NE(delegate->pins(), nullptr);
-        ASSERT_NE(delegate->pins()->manager(), nullptr) << "pins run from launch on";
+        ASSERT_NE(moduleOf<PinsModule>(*delegate), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate)->manager(), nullptr) << "pins run from launch on";
     }
 
-    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
 
     // The picture the pin `index` (in the order they were opened) shows.
     QImage pinnedPicture(std::size_t index)
@@ -94,11 +95,11 @@ protected:
         EXPECT_TRUE(copyIsRecorded(u"https://example.com/before-the-picture"_qs));
         platform->pasteboard->setItems({{Representation{UTI::png, png}}});
         pollClipboard();
-        PanelWindowController& window = *delegate->panelWindow();
+        PanelWindowController& window = *panelWindowOf(*delegate);
         platform->applications->bringToFront(platform->editor.processID);
         window.openPanel();
         EXPECT_TRUE(comesOnScreen(window));
-        ClipboardPanelViewModel& model = *delegate->viewModel();
+        ClipboardPanelViewModel& model = *viewModelOf(*delegate);
         EXPECT_TRUE(driveUntil([&] { return model.items().size() == 2; }));
         const auto image = std::ranges::find(model.items(), ClipKind::image, &ClipItem::kind);
         EXPECT_NE(image, model.items().end());
@@ -134,7 +135,7 @@ protected:
     void cardUp()
     {
         ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
-        ScreenCaptureModule& capture = *delegate->screenCapture();
+        ScreenCaptureModule& capture = *moduleOf<ScreenCaptureModule>(*delegate);
         ASSERT_TRUE(driveUntil([&] { return capture.cards() && capture.cards()->visibleCount() == 1; }));
     }
 
@@ -209,7 +210,8 @@ TEST_F(PinWiringTest, TheCapturesCardPinsTheCaptureAndLeaves)
     ASSERT_TRUE(delegate->commands().trigger(u"captureCard.pin"));
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1 && pinWindows().size() == 1; }));
     EXPECT_EQ(pinnedPicture(0), displayPicture);
-    EXPECT_TRUE(driveUntil([&] { return delegate->screenCapture()->cards()->visibleCount() == 0; }));
+    EXPECT_TRUE(
+        driveUntil([&] { return moduleOf<ScreenCaptureModule>(*delegate)->cards()->visibleCount() == 0; }));
 }
 
 TEST_F(PinWiringTest, TheOverlaysPinOpensThePickedRegionWhereItWas)
@@ -248,7 +250,7 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
     picture.fill(QColor(200, 40, 90));
     const ClipItem image = panelWithPictureClip(picture);
     ASSERT_EQ(image.kind, ClipKind::image);
-    ClipboardPanelViewModel& model = *delegate->viewModel();
+    ClipboardPanelViewModel& model = *viewModelOf(*delegate);
     const auto rowOffersPin = [&](const ClipItem& clip) {
         const PanelCommands::Subject scope(model.commands(), clip);
         for (const ClipMenuEntry& entry :
@@ -272,18 +274,18 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
               QSizeF(std::min(560.0, 0.9 * free.width()), std::min(720.0, 0.9 * free.height())));
     pins().closeAll();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0; }));
-    delegate->panelWindow()->openPanel();
-    ASSERT_TRUE(comesOnScreen(*delegate->panelWindow()));
+    panelWindowOf(*delegate)->openPanel();
+    ASSERT_TRUE(comesOnScreen(*panelWindowOf(*delegate)));
     model.selectionRules().setSelectedID(image.id);
     pressPinShortcut();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_EQ(pinnedPicture(0), picture);
     // The pin takes the panel's place.
-    EXPECT_TRUE(driveUntil([&] { return !delegate->panelWindow()->isPanelVisible(); }));
+    EXPECT_TRUE(driveUntil([&] { return !panelWindowOf(*delegate)->isPanelVisible(); }));
 
     // The row menu's Pin pins the clip again.
-    delegate->panelWindow()->openPanel();
-    ASSERT_TRUE(comesOnScreen(*delegate->panelWindow()));
+    panelWindowOf(*delegate)->openPanel();
+    ASSERT_TRUE(comesOnScreen(*panelWindowOf(*delegate)));
     model.selectionRules().setSelectedID(image.id);
     {
         const PanelCommands::Subject scope(model.commands(), image);
@@ -296,8 +298,8 @@ TEST_F(PinWiringTest, ThePanelsPinAndItsShortcutPinOnlyWhatAPinCanShow)
 TEST_F(PinWiringTest, APinAskedForAtAPlaceOpensThereAndTakesThePanelsPlace)
 {
     // As a translation card pins its text where the card stands.
-    PinRequesting& pinning = *delegate->pins();
-    PanelWindowController& window = *delegate->panelWindow();
+    PinRequesting& pinning = *moduleOf<PinsModule>(*delegate);
+    PanelWindowController& window = *panelWindowOf(*delegate);
     window.openPanel();
     ASSERT_TRUE(comesOnScreen(window));
     const QRectF card(140, 110, 320, 180);
@@ -319,7 +321,7 @@ TEST_F(PinWiringTest, ThePinShortcutPinsTheClipboardWhileThePanelIsClosed)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
     platform->pasteboard->setItems({{Representation{UTI::png, png}}});
-    ASSERT_FALSE(delegate->panelWindow()->isPanelVisible());
+    ASSERT_FALSE(panelWindowOf(*delegate)->isPanelVisible());
     pressPinShortcut();
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
     EXPECT_EQ(pinnedPicture(0), picture);
@@ -354,7 +356,7 @@ TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
     cardUp();
     ASSERT_TRUE(delegate->commands().trigger(u"captureCard.pin"));
     ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 1; }));
-    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"second"_qs)});
+    moduleOf<PinsModule>(*delegate)->pinToDesktop({picturePayload(displayPicture, u"second"_qs)});
     ASSERT_EQ(pins().stickerCount(), 2);
 
     row = pinsRow();
@@ -376,14 +378,14 @@ TEST_F(PinWiringTest, TheTrayHidesAndShowsEveryPinAndItsCheckFollows)
     EXPECT_FALSE(pinsRow()->checked);
 
     // The panel's Super+H does the same.
-    ASSERT_TRUE(delegate->viewModel());
-    ASSERT_TRUE(delegate->viewModel()->commands().registry().trigger(panel_command::toggleAllPins));
+    ASSERT_TRUE(viewModelOf(*delegate));
+    ASSERT_TRUE(viewModelOf(*delegate)->commands().registry().trigger(panel_command::toggleAllPins));
     EXPECT_EQ(pins().visibilityState(), PinnedStickerVisibilityState::allHidden);
 }
 
 TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
 {
-    delegate->pins()->pinToDesktop(
+    moduleOf<PinsModule>(*delegate)->pinToDesktop(
         {picturePayload(displayPicture, u"one"_qs), picturePayload(displayPicture, u"two"_qs)});
     ASSERT_EQ(pins().stickerCount(), 2);
     ASSERT_EQ(pinWindows().size(), 2u);
@@ -406,13 +408,13 @@ TEST_F(PinWiringTest, EscapeClosesAPinAndQuittingClosesTheRest)
 
 TEST_F(PinWiringTest, PinsGoBeneathOurModalDialogWhileItAsks)
 {
-    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
+    moduleOf<PinsModule>(*delegate)->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
     ASSERT_EQ(pinWindows().size(), 1u);
     QWidget* pin = pinWindows().front();
-    PinnedWindowLevels& levels = delegate->pins()->levels();
+    PinnedWindowLevels& levels = moduleOf<PinsModule>(*delegate)->levels();
     ASSERT_EQ(levels.level(pin), pinnedStickerWindowLevel);
     std::optional<int> levelWhileAsking;
-    delegate->askCustomPauseMinutes = [&]() -> std::optional<QString> {
+    prompts->pauseMinutes = [&]() -> std::optional<QString> {
         levelWhileAsking = levels.level(pin);
         return std::nullopt;
     };
@@ -442,7 +444,8 @@ TEST_F(PinWiringTest, ReturnTheMenusEditAndTheChromesButtonMarkAPinUpWhereItStan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delegate->pins()->pinToDesktop({picturePayload(displayPicture, QString::fromLatin1(c.name))});
+        moduleOf<PinsModule>(*delegate)->pinToDesktop(
+            {picturePayload(displayPicture, QString::fromLatin1(c.name))});
         ASSERT_EQ(pinWindows().size(), 1u);
         PinnedImagePanel* pin = pinWindows().front();
         ASSERT_EQ(editingCanvas(*pin), nullptr);
@@ -467,7 +470,7 @@ TEST_F(PinWiringTest, APinMarkedUpAndCopiedShowsTheResultAndPutsItsPNGOnTheClipb
 {
     QImage picture(120, 90, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    delegate->pins()->pinToDesktop({picturePayload(picture, u"marked"_qs)});
+    moduleOf<PinsModule>(*delegate)->pinToDesktop({picturePayload(picture, u"marked"_qs)});
     ASSERT_EQ(pinWindows().size(), 1u);
     PinnedImagePanel* pin = pinWindows().front();
     press(pin, Qt::Key_Return);
@@ -506,7 +509,7 @@ TEST_F(PinWiringTest, APinMarkedUpAndCopiedShowsTheResultAndPutsItsPNGOnTheClipb
 
 TEST_F(PinWiringTest, QuittingWhileAPinIsMarkedUpLeavesNothingBehind)
 {
-    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"editing"_qs)});
+    moduleOf<PinsModule>(*delegate)->pinToDesktop({picturePayload(displayPicture, u"editing"_qs)});
     ASSERT_EQ(pinWindows().size(), 1u);
     PinnedImagePanel* pin = pinWindows().front();
     press(pin, Qt::Key_Return);
@@ -524,14 +527,14 @@ TEST_F(PinWiringTest, QuittingWhileAPinIsMarkedUpLeavesNothingBehind)
 
 TEST_F(PinWiringTest, PinsGoBeneathCapturesSaveDialogUntilItIsAnswered)
 {
-    delegate->pins()->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
+    moduleOf<PinsModule>(*delegate)->pinToDesktop({picturePayload(displayPicture, u"one"_qs)});
     ASSERT_EQ(pinWindows().size(), 1u);
     QWidget* pin = pinWindows().front();
-    PinnedWindowLevels& levels = delegate->pins()->levels();
+    PinnedWindowLevels& levels = moduleOf<PinsModule>(*delegate)->levels();
     ASSERT_EQ(levels.level(pin), pinnedStickerWindowLevel);
 
     // The editor of a capture saves: its dialog asks where.
-    delegate->screenCapture()->annotateImage(displayPicture);
+    moduleOf<ScreenCaptureModule>(*delegate)->annotateImage(displayPicture);
     ASSERT_TRUE(driveUntil([&] {
         return delegate->commands().find(editorview::EditorCommandIds::save) &&
                delegate->commands().trigger(editorview::EditorCommandIds::save);
@@ -546,7 +549,7 @@ TEST_F(PinWiringTest, PinsGoBeneathCapturesSaveDialogUntilItIsAnswered)
     EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel) << "a pin covers the dialog";
 
     // Another of our dialogs comes and goes meanwhile: the pin stays beneath the save dialog.
-    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(); };
+    prompts->pauseMinutes = [] { return std::optional<QString>(); };
     ASSERT_TRUE(delegate->commands().trigger(u"tray.pauseCustom"));
     EXPECT_EQ(levels.level(pin), pinnedStickerLoweredWindowLevel);
 

@@ -7,6 +7,7 @@
 // the window scrolls to), for a look by eye.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "interfacesettings/LanguageSettings.h"
 #include "localization/Localization.h"
 #include "settings/SettingsStore.h"
@@ -171,7 +172,7 @@ protected:
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_EQ(delegate->localization().language(), AppLanguage(GetParam()));
-        settingsWindow = delegate->settingsWindow()->controller();
+        settingsWindow = moduleOf<SettingsWindowModule>(*delegate)->controller();
         ASSERT_NE(settingsWindow, nullptr);
     }
 

@@ -1,4 +1,3 @@
-#include "app/StatusMenu.h"
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
@@ -9,6 +8,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "history/CapturePause.h"
 #include "history/ClipboardCaptureSettings.h"
+#include "traymenu/StatusMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,6 +4,7 @@
 // the panel's download, and the launch-time smoke test answers its one line.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "cloudsync/SyncSmokeTest.h"
 #include "fakes/InMemoryCloudDatabase.h"
 #include "panel/ClipSyncing.h"
@@ -130,7 +131,7 @@ protected:
         ASSERT_TRUE(keyring.write(server.keyAccount(), SyncKeySetup::encodedKey(accountKey)));
     }
 
-    SyncEngine& engine() { return *delegate->syncEngine(); }
+    SyncEngine& engine() { return *syncEngineOf(*delegate); }
 
     // Until the engine runs (idle or at work); a failure says why it stopped.
     ::testing::AssertionResult runs(SyncEngine& syncEngine)
@@ -224,14 +225,14 @@ TEST_F(SyncEngineWiringTest, ACopyReachesTheOtherComputerSealedAndEditsOnEitherS
     launch();
     OtherComputer& desk = launchOther();
     ASSERT_TRUE(runs(engine()));
-    ASSERT_TRUE(runs(*desk.delegate->syncEngine()));
+    ASSERT_TRUE(runs(*syncEngineOf(*desk.delegate)));
 
     const QString secret = QStringLiteral("the launch code is 0000");
     ASSERT_TRUE(copyIsRecorded(secret));
     ASSERT_TRUE(copyIsRecorded(QStringLiteral("to be deleted on the desk")));
     // Sent two seconds after the last change; the desk fetches when its panel opens.
     ASSERT_TRUE(driveUntil([&] { return clipRecordCount(*cloud) >= 2; }));
-    desk.delegate->syncEngine()->syncNow();
+    syncEngineOf(*desk.delegate)->syncNow();
     ASSERT_TRUE(driveUntil([&] { return contains(previews(desk.store()), secret); }));
 
     // The server holds no clear text of the clip.
@@ -267,7 +268,7 @@ TEST_F(SyncEngineWiringTest, ACopyReachesTheOtherComputerSealedAndEditsOnEitherS
     };
     ASSERT_TRUE(driveUntil([&] {
         engine().syncNow();
-        desk.delegate->syncEngine()->syncNow();
+        syncEngineOf(*desk.delegate)->syncNow();
         return titleOn(desk.store()) == u"Launch" &&
                !contains(previews(store()), u"to be deleted on the desk"_qs);
     }));
@@ -291,7 +292,7 @@ TEST_F(SyncEngineWiringTest, ARemoteImagesDownloadButtonBringsItsOriginalThrough
     std::optional<ClipID> remote;
     int turns = 0;
     ASSERT_TRUE(driveUntil([&] {
-        if (turns++ % 50 == 0) desk.delegate->syncEngine()->syncNow();
+        if (turns++ % 50 == 0) syncEngineOf(*desk.delegate)->syncNow();
         for (const ClipItem& item : newestClips(desk.store()))
             if (item.kind == ClipKind::image) remote = item.id;
         if (!remote) return false;

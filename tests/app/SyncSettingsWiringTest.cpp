@@ -3,6 +3,7 @@
 // code's copy stays out of the history.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "core/ByteCount.h"
 #include "fakes/ShippedLocalization.h"
 #include "panelsettings/SettingsClipboardPage.h"
@@ -111,7 +112,7 @@ protected:
 
     ClipboardSyncSubPage* openSyncPage()
     {
-        SettingsWindowController* window = delegate->settingsWindow()->controller();
+        SettingsWindowController* window = moduleOf<SettingsWindowModule>(*delegate)->controller();
         if (!window) return nullptr;
         window->open(
             {SettingsSection::clipboard, ClipboardSubTab::sync, std::nullopt, std::nullopt, std::nullopt},

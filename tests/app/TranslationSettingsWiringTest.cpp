@@ -3,6 +3,7 @@
 // service, and the history sub-page opens over the application's history store.
 
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -33,8 +34,8 @@ protected:
         AppGraphTest::SetUp();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_NE(delegate->settingsWindow(), nullptr);
-        settingsWindow = delegate->settingsWindow()->controller();
+        ASSERT_NE(moduleOf<SettingsWindowModule>(*delegate), nullptr);
+        settingsWindow = moduleOf<SettingsWindowModule>(*delegate)->controller();
         ASSERT_NE(settingsWindow, nullptr);
     }
 

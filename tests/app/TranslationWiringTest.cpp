@@ -1,4 +1,5 @@
 #include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
@@ -41,8 +42,8 @@ protected:
         recognizeTextEverywhere();
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
-        ASSERT_NE(delegate->pins(), nullptr);
-        ASSERT_NE(delegate->pins()->manager(), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate), nullptr);
+        ASSERT_NE(moduleOf<PinsModule>(*delegate)->manager(), nullptr);
     }
 
     // A cloud engine whose key is stored: translation can be offered. It answers on the loopback
@@ -60,7 +61,7 @@ protected:
         });
     }
 
-    PinnedImageManager& pins() { return *delegate->pins()->manager(); }
+    PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
 
     // A still image pin of `picture`, on screen.
     PinnedImagePanel* pinPicture(const QImage& picture)
@@ -69,7 +70,7 @@ protected:
         payload.image = picture;
         payload.pasteboardType = UTI::png;
         payload.title = u"picture"_qs;
-        delegate->pins()->pinToDesktop({PinnedContentPayload(payload)});
+        moduleOf<PinsModule>(*delegate)->pinToDesktop({PinnedContentPayload(payload)});
         const std::vector<PinnedImagePanel*> windows = pinWindows();
         return windows.size() == 1 ? windows.front() : nullptr;
     }

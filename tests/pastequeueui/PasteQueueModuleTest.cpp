@@ -148,7 +148,7 @@ protected:
                         {}};
     CommandRegistry commands;
     settings_testing::SettingsRig settings;
-    FloatingToast toast{mainQueue, [] { return CaptureSharingType::none; }};
+    FloatingToast toast{mainQueue, *settings.service};
     FakeDesktopAppearance appearance;
     PasteQueueModule module{PasteQueueModule::Deps{
         .clock = clock,

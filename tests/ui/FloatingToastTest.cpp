@@ -2,8 +2,10 @@
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/SpinUntil.h"
 #include "fakes/WidgetTestApplication.h"
+#include "settings/SettingsService.h"
 #include "ui/CaptureChromeWindow.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +29,8 @@ protected:
 
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
-    CaptureSharingType sharing = CaptureSharingType::none;
-    FloatingToast toast{queue, [this] { return sharing; }};
+    settings_testing::SettingsRig settings;
+    FloatingToast toast{queue, *settings.service};
 };
 
 TEST_F(FloatingToastTest, ANewMessageReplacesTheOldOneAndStaysItsFullTime)
@@ -78,7 +80,7 @@ TEST_F(FloatingToastTest, ADismissedMessageGoesAtOnceAndItsTimeUpLeavesTheNextAl
 
 TEST_F(FloatingToastTest, TheToastNeverTakesInputAndIsNeverOfferedForCapture)
 {
-    sharing = CaptureSharingType::readOnly;
+    settings.service->set(&CaptureSharingSettings::visibleToOtherApps, true);
     toast.show(QStringLiteral("Copied"), 1.6);
     QLabel* window = toast.window();
     ASSERT_NE(window, nullptr);
@@ -91,7 +93,7 @@ TEST_F(FloatingToastTest, TheToastNeverTakesInputAndIsNeverOfferedForCapture)
     EXPECT_NE(QGuiApplication::focusWindow(), window->windowHandle());
 
     // The setting in effect when a toast is shown decides.
-    sharing = CaptureSharingType::none;
+    settings.service->set(&CaptureSharingSettings::visibleToOtherApps, false);
     toast.show(QStringLiteral("Saved"), 1.6);
     EXPECT_EQ(CaptureChromeWindow::sharingType(*toast.window()->windowHandle()), CaptureSharingType::none);
 }

@@ -1,4 +1,4 @@
-#include "app/ModuleSettings.h"
+#include "settings/ModuleSettings.h"
 
 #include "core/ModuleResolver.h"
 #include "settings/SettingsService.h"
@@ -65,8 +65,8 @@ public:
                     m_journal.push_back(m_name + ": limit " + std::to_string(current.limit));
                 }));
             if (each == Follows::switchToo)
-                subscriptions.push_back(
-                    settings.subscribe<SwitchSettings>([this](const SwitchSettings&, const SwitchSettings& current) {
+                subscriptions.push_back(settings.subscribe<SwitchSettings>(
+                    [this](const SwitchSettings&, const SwitchSettings& current) {
                         m_journal.push_back(m_name + ": switch " + (current.on ? "on" : "off"));
                     }));
         }

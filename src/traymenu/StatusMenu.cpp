@@ -1,4 +1,4 @@
-#include "StatusMenu.h"
+#include "traymenu/StatusMenu.h"
 
 #include "core/CommandRegistry.h"
 #include "history/CapturePause.h"

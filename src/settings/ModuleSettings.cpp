@@ -1,4 +1,4 @@
-#include "app/ModuleSettings.h"
+#include "settings/ModuleSettings.h"
 
 #include "settings/SettingsService.h"
 
