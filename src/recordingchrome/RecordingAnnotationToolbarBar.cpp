@@ -81,7 +81,7 @@ void RecordingAnnotationSwatch::paintEvent(QPaintEvent*)
 }
 
 RecordingAnnotationToolbarBar::RecordingAnnotationToolbarBar(LiveAnnotationToolbarModel& model,
-                                                             RecordingAnnotationToolbarActions actions,
+                                                             LiveDrawingToolbarActions actions,
                                                              const Localizer* texts,
                                                              widgets::AnnotationTooltip* tooltip,
                                                              QWidget* parent)

@@ -63,9 +63,9 @@ public:
     static constexpr double kButtonSide = 26;
     static constexpr int kDividerHeight = 16;
 
-    RecordingAnnotationToolbarBar(LiveAnnotationToolbarModel& model,
-                                  RecordingAnnotationToolbarActions actions, const Localizer* texts,
-                                  widgets::AnnotationTooltip* tooltip, QWidget* parent = nullptr);
+    RecordingAnnotationToolbarBar(LiveAnnotationToolbarModel& model, LiveDrawingToolbarActions actions,
+                                  const Localizer* texts, widgets::AnnotationTooltip* tooltip,
+                                  QWidget* parent = nullptr);
     ~RecordingAnnotationToolbarBar() override;
 
     // The undo button's hover text.
@@ -82,7 +82,7 @@ public:
 
 private:
     LiveAnnotationToolbarModel& m_model;
-    RecordingAnnotationToolbarActions m_actions;
+    LiveDrawingToolbarActions m_actions;
     std::array<widgets::BarButton*, 6> m_tools{};
     std::vector<RecordingAnnotationSwatch*> m_swatches;
     widgets::BarButton* m_undo = nullptr;

@@ -9,7 +9,6 @@
 #include "liveoverlayview/KeyableOverlayPanel.h"
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
-#include "recordingchrome/RecordingAnnotationOverlayWindow.h"
 #include "recordingchrome/RecordingAnnotationToolbar.h"
 #include "recordingchrome/RecordingAnnotationToolbarBar.h"
 #include "recordingsession/RecordingAnnotationController.h"
@@ -104,7 +103,7 @@ public:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    recordingchrome::RecordingAnnotationViewContext context;
+    livedrawingview::LiveDrawingViewContext context;
     std::unique_ptr<recordingchrome::QtRecordingAnnotationWindows> windows;
     FakeKeyEventMonitoring* keys = nullptr;
     std::unique_ptr<GlobalKeyboardMonitor> keyboard;
@@ -173,7 +172,7 @@ class RecordingAnnotationToolbarBarTest : public ::testing::Test {
 public:
     RecordingAnnotationToolbarBarTest()
         : bar(model,
-              RecordingAnnotationToolbarActions{
+              LiveDrawingToolbarActions{
                   .selectTool = [this](LiveAnnotationTool tool) { tools.push_back(tool); },
                   .selectColor =
                       [this](const annotation::RGBAColor& color) { chosenColors.push_back(color); },
@@ -260,7 +259,7 @@ TEST_F(RecordingAnnotationToolbarBarTest, OffersTheSixRecordingToolsWithTheirKey
 
 TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
 {
-    recordingchrome::RecordingAnnotationViewContext context;
+    livedrawingview::LiveDrawingViewContext context;
     context.sharingType = [] { return CaptureSharingType::readOnly; };
     RecordingAnnotationToolbar toolbar(context);
     LiveAnnotationToolbarModel model;
@@ -349,64 +348,6 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
     }
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_GT(surfaces[0].lightness(), surfaces[1].lightness());
-}
-
-} // namespace tulvo::recording_annotation_view_testing
-
-namespace tulvo::recording_annotation_view_testing {
-
-class FixedCompositing final : public DesktopCompositing {
-public:
-    bool desktopComposites() override { return composites; }
-    bool composites = false;
-};
-
-class NoKeys final : public RecordingAnnotationKeyTaking {
-public:
-    bool handleOwnKey(int, Qt::KeyboardModifiers) override { return false; }
-};
-
-// Without a compositing manager the overlay is cut to its ink while clicks pass through, and shows
-// the region's picture behind the ink while it takes them.
-TEST(RecordingAnnotationOverlayWindowTest, WithoutCompositingItIsShapedToTheInkOrShowsTheRegionBehindIt)
-{
-    FixedCompositing compositing;
-    auto clock = std::make_shared<ManualClock>();
-    recordingchrome::RecordingAnnotationViewContext context;
-    context.compositing = &compositing;
-    context.mainQueue = std::make_shared<ManualMainQueue>(clock);
-    context.clock = clock;
-    std::vector<QRect> grabbed;
-    context.grabScreen = [&](const QRect& frame) -> std::optional<QImage> {
-        grabbed.push_back(frame);
-        QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::darkCyan);
-        return picture;
-    };
-    NoKeys keys;
-    recordingchrome::RecordingAnnotationOverlayWindow overlay(context, kRegion, keys);
-    // Nothing drawn: one corner pixel stands in for an empty shape.
-    EXPECT_EQ(overlay.shape(), QRegion(0, 0, 1, 1));
-
-    overlay.setIgnoresMouseEvents(false);
-    EXPECT_TRUE(overlay.shape().isEmpty());
-    EXPECT_EQ(grabbed, (std::vector<QRect>{kRegion}));
-    overlay.canvas().isDrawingEnabled = true;
-    overlay.canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
-    overlay.canvas().mouseDragged(LivePointerEvent{{240, 200}, {}, 1});
-    overlay.canvas().mouseUp(LivePointerEvent{{240, 200}, {}, 1});
-    overlay.canvas().isDrawingEnabled = false;
-
-    overlay.setIgnoresMouseEvents(true);
-    const QRegion shape = overlay.shape();
-    EXPECT_TRUE(shape.contains(QPoint(140, 120)));
-    EXPECT_FALSE(shape.contains(QPoint(400, 40)));
-    EXPECT_TRUE(overlay.panel()->isMouseTransparent());
-
-    // With a compositing manager the window is never shaped.
-    compositing.composites = true;
-    overlay.refreshShape();
-    EXPECT_TRUE(overlay.shape().isEmpty());
 }
 
 } // namespace tulvo::recording_annotation_view_testing

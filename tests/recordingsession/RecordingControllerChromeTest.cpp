@@ -22,7 +22,7 @@
 #include "multimedia/CameraSource.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationControllerAccess.h"
-#include "presentation/PresentationFakes.h"
+#include "presentation/PresentationControllerFixture.h"
 #include "recordingsession/RecordingAnnotationController.h"
 #include "recordingsession/RecordingCameraController.h"
 #include "recordingsession/RecordingCameraMenu.h"
@@ -563,43 +563,20 @@ class RecordingControllerPresentingTest : public RecordingControllerChromeTest {
 public:
     RecordingControllerPresentingTest()
     {
-        presentationDesktop.displays = {
+        presentationRig.desktop.displays = {
             PresentationScreen{kChromeDisplay, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1.0}};
-        presentationKeyboard = std::make_unique<GlobalKeyboardMonitor>(
-            std::make_unique<FakeKeyEventMonitoring>(), clock, BuildTarget::tulvoDirect);
-        presentation = std::make_unique<PresentationController>(PresentationController::Deps{
-            .settings = *rig.service,
-            .desktop = presentationDesktop,
-            .windows = presentationWindows,
-            .menus = presentationMenus,
-            .keyboard = *presentationKeyboard,
-            .mainQueue = mainQueue,
-            .executor = executor,
-            .displays = displays,
-            .toasts = toasts,
-            .texts = texts,
-            .pasteboard = pasteboard,
-            .makeEffects =
-                [this](PresentationEffectsControl::SurfaceSupplier surfaces) {
-                    return std::make_unique<presentation_testing::FakeEffects>(
-                        *rig.service, std::move(surfaces), BuildTarget::tulvoDirect);
-                },
-            .target = BuildTarget::tulvoDirect,
-        });
-        controller = makeController(presentation.get());
+        presentation = &presentationRig.controller();
+        controller = makeController(presentation);
     }
     ~RecordingControllerPresentingTest() override
     {
         controller.reset();
-        presentation.reset();
+        presentationRig.destroyController();
     }
 
-    presentation_testing::FakeDesktop presentationDesktop;
-    presentation_testing::FakeWindows presentationWindows{mainQueue, clock};
-    presentation_testing::FakeMenus presentationMenus;
-    FakeToasts toasts;
-    std::unique_ptr<GlobalKeyboardMonitor> presentationKeyboard;
-    std::unique_ptr<PresentationController> presentation;
+    // On the recording's settings, clock and main queue.
+    presentation_testing::PresentationRig presentationRig{rig, clock, mainQueue};
+    PresentationController* presentation = nullptr;
 };
 
 TEST_F(RecordingControllerPresentingTest, PresentationModeHoldsTheDrawingWhileItRuns)
