@@ -29,7 +29,7 @@ const ::testing::Environment* const environment = ::testing::AddGlobalTestEnviro
     new annotation_fonts::AnnotationWidgetsEnvironment("tulvo_recordingchrome_tests"));
 
 namespace colors = annotation::colors;
-using recordingchrome::RecordingAnnotationSwatch;
+using livedrawingview::LiveDrawingSwatch;
 using recordingchrome::RecordingAnnotationToolbar;
 using recordingchrome::RecordingAnnotationToolbarBar;
 
@@ -232,7 +232,7 @@ TEST_F(RecordingAnnotationToolbarBarTest, FollowsTheModelAtOnce)
 
     // A colour outside the palette rings no swatch.
     model.setColor({0.3, 0.3, 0.3, 1});
-    for (RecordingAnnotationSwatch* swatch : bar.swatches())
+    for (LiveDrawingSwatch* swatch : bar.swatches())
         EXPECT_FALSE(swatch->isSelected());
 }
 
