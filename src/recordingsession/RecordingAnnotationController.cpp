@@ -1,13 +1,12 @@
 #include "recordingsession/RecordingAnnotationController.h"
 
+#include "livedrawing/LiveDrawingCanvasKeys.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "platform/SyntheticEvents.h"
 
 namespace tulvo {
 
 namespace {
-
-constexpr std::uint16_t kForwardDeleteKeyCode = 117;
 
 bool has(std::uint64_t flags, std::uint64_t flag)
 {
@@ -224,42 +223,10 @@ bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& p
         return true;
     }
 
-    if (has(press.flags, KeyFlags::command) && live) {
-        if (chars == u"a") {
-            live->selectAllElements();
-            return true;
-        }
-        if (chars == u"d") {
-            live->duplicateSelection();
-            return true;
-        }
-        if (chars == u"c") return live->copySelection(m_deps.pasteboard);
-        if (chars == u"x") {
-            if (!live->copySelection(m_deps.pasteboard)) return false;
-            live->deleteSelection();
-            return true;
-        }
-        if (chars == u"v") return live->pasteClipboard(m_deps.pasteboard);
-        if (chars == u"]" || chars == u"}" || chars == u"[" || chars == u"{") {
-            live->changeSelectionLayer(chars == u"]" || chars == u"}", shift);
-            return true;
-        }
-    }
-
-    if (!has(press.flags, KeyFlags::command) && live && live->hasSelection()) {
-        if (press.keyCode == KeyCodes::deleteBackward || press.keyCode == kForwardDeleteKeyCode) {
-            live->deleteSelection();
-            return true;
-        }
-        const double step = shift ? kNudgeShiftStep : kNudgeStep;
-        switch (press.keyCode) {
-        case KeyCodes::leftArrow: live->nudgeSelection(-step, 0); return true;
-        case KeyCodes::rightArrow: live->nudgeSelection(step, 0); return true;
-        // The document's y grows downwards, as the screen's does.
-        case KeyCodes::downArrow: live->nudgeSelection(0, step); return true;
-        case KeyCodes::upArrow: live->nudgeSelection(0, -step); return true;
-        default: break;
-        }
+    if (live) {
+        if (const std::optional<bool> taken = LiveDrawingCanvasKeys::handle(
+                *live, press.keyCode, press.flags, press.characters, m_deps.pasteboard))
+            return *taken;
     }
 
     if (mods != 0 || chars.isEmpty()) return false;

@@ -68,9 +68,6 @@ public:
     static constexpr double kSaveToolDelay = LiveToolMemory::kDelay;
     // What the toolbar, the keys and the context menu offer, in this order.
     static constexpr const auto& tools = LiveTools::recordingTools;
-    // Arrow-key nudges: 1 pixel, 10 with Shift.
-    static constexpr double kNudgeStep = 1;
-    static constexpr double kNudgeShiftStep = 10;
 
     explicit RecordingAnnotationController(Deps deps);
     // Closes what is still open.
