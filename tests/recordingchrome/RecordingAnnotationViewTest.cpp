@@ -1,9 +1,8 @@
 #include "fakes/AnnotationWidgetsEnvironment.h"
 #include "fakes/FakeEditorClipboard.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveToolbarCaptions.h"
 #include "liveoverlayview/KeyableOverlayPanel.h"
@@ -69,23 +68,18 @@ public:
         context.mainQueue = mainQueue;
         context.clock = clock;
         windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
-        auto watcher = std::make_unique<FakeKeyEventMonitoring>();
-        keys = watcher.get();
-        keyboard =
-            std::make_unique<GlobalKeyboardMonitor>(std::move(watcher), clock, BuildTarget::tulvoDirect);
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = *windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         controller->drawModifier = KeyFlags::control;
         controller->prepare(kRegion);
         controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
     }
     ~RecordingAnnotationWindowsTest() override { controller.reset(); }
 
-    void modifiers(std::uint64_t flags)
-    {
-        clock->advance(0.01);
-        keys->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
-    }
+    void modifiers(std::uint64_t flags) { keyboard.modifiers(flags, 0.01); }
 
     liveoverlayview::LiveAnnotationCanvasView* canvasView()
     {
@@ -105,8 +99,7 @@ public:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     livedrawingview::LiveDrawingViewContext context;
     std::unique_ptr<recordingchrome::QtRecordingAnnotationWindows> windows;
-    FakeKeyEventMonitoring* keys = nullptr;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     FakeEditorClipboard pasteboard;
     std::unique_ptr<RecordingAnnotationController> controller;
 };
@@ -310,8 +303,11 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
         controller->close();
         context.theme = [dark] { return PanelTheme(dark); };
         windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = *windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         controller->prepare(kRegion);
         controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
         controller->toggleLocked();

@@ -8,7 +8,6 @@
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeEditorClipboard.h"
 #include "fakes/FakeFileWorkspace.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
 #include "fakes/FakeRecordingWindows.h"
 #include "fakes/FakeToasts.h"
@@ -18,7 +17,7 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "multimedia/CameraSource.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationControllerAccess.h"
@@ -230,8 +229,6 @@ public:
         screen.primary = true;
         displays.setScreens({screen});
         rig.service->set(&RecordingSettings::countdown, 0);
-        keyboard = std::make_unique<GlobalKeyboardMonitor>(std::make_unique<FakeKeyEventMonitoring>(), clock,
-                                                           BuildTarget::tulvoDirect);
         camera = std::make_unique<RecordingCameraController>(RecordingCameraController::Deps{
             .settings = *rig.service,
             .camera = cameraSource,
@@ -269,7 +266,7 @@ public:
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(
                         RecordingAnnotationController::Deps{.windows = drawingWindows,
-                                                            .keyboard = *keyboard,
+                                                            .keyboard = keyboard.monitor(),
                                                             .mainQueue = mainQueue,
                                                             .pasteboard = pasteboard});
                     drawing = made.get();
@@ -362,7 +359,7 @@ public:
     editor::AnnotationElementClipboard elementClipboard;
     FakeRecordingAnnotationWindows drawingWindows{LiveCanvasServices{mainQueue, clock, &elementClipboard}};
     FakeEditorClipboard pasteboard;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     RecordingAnnotationController* drawing = nullptr;
     ChromeEffectsWindows effectsWindows;
     effects_testing::DesktopStub effectsDesktop;
