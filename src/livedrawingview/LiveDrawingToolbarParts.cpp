@@ -7,12 +7,6 @@ namespace tulvo::livedrawingview {
 
 namespace {
 
-QColor qColor(const annotation::RGBAColor& color)
-{
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
 class DoubleClickFilter final : public QObject {
 public:
     DoubleClickFilter(QObject* parent, std::function<void()> action)
@@ -60,7 +54,7 @@ void LiveDrawingSwatch::paintEvent(QPaintEvent*)
                         QSizeF(m_look.diameter, m_look.diameter));
     QColor outline = palette().color(QPalette::WindowText);
     outline.setAlphaF(static_cast<float>(kOutlineOpacity));
-    painter.setBrush(qColor(m_color));
+    painter.setBrush(m_color.qColor());
     painter.setPen(QPen(outline, 1));
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     if (!m_selected) return;
