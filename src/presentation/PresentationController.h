@@ -6,8 +6,9 @@
 // hands it to whoever starts, stops or watches the mode (the tray and the global shortcuts, the
 // capture side, the recording side, the settings page).
 //
-// The windows are reached through PresentationPlatform.h; the keyboard through the one global
-// keyboard watcher (observing only); preferences through the settings service.
+// The windows are reached through PresentationPlatform.h (the surfaces are the live drawing host's,
+// src/livedrawing); the keyboard through the one global keyboard watcher (observing only), as the
+// host watches it; preferences through the settings service.
 //
 // Input modes: `passthrough` leaves the desktop alone, `annotate` draws until switched off,
 // `transient` draws while the draw modifier is held. A quick tap of the draw modifier (pressed

@@ -1,10 +1,10 @@
 #pragma once
 
-// Live drawing on the screen while a recording runs: one transparent overlay over the recorded
-// region holds a live canvas (the recording includes it, so the ink is in the movie), a small
-// toolbar offers the recording's six tools, the palette, undo and the backdrop, and the keyboard
-// controls it through the one desktop-wide keyboard watcher (observing only) and the overlay's own
-// keys.
+// Live drawing on the screen while a recording runs, a host of the live drawing host (src/livedrawing)
+// as presentation mode is: one transparent overlay over the recorded region holds a live canvas (the
+// recording includes it, so the ink is in the movie), a small toolbar offers the recording's six
+// tools, the palette, undo and the backdrop, and the keyboard controls it through the one
+// desktop-wide keyboard watcher (observing only) and the overlay's own keys.
 //
 // Modes: `off` lets every click through and hides the toolbar; `transient` draws while the draw
 // modifier is held alone (adding Shift or another modifier while drawing keeps it on) and ends on
