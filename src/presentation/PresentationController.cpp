@@ -12,7 +12,8 @@
 namespace tulvo {
 
 PresentationController::PresentationController(Deps deps)
-    : m_deps(std::move(deps)), m_self(std::make_shared<PresentationController*>(this))
+    : m_deps(std::move(deps)), m_self(std::make_shared<PresentationController*>(this)),
+      m_keyboard(m_deps.keyboard, *this)
 {
 }
 
@@ -64,7 +65,7 @@ void PresentationController::start(std::optional<bool> annotating)
     effects().refresh();
     refreshEffectsOn();
     showToolbar();
-    startMonitors();
+    m_keyboard.start();
     observeScreenChanges();
     if (PresentationPreferences::magnifierEnabled(preferences())) setMagnifier(true, true);
     applyInteractivity();

@@ -6,8 +6,9 @@
 // hands it to whoever starts, stops or watches the mode (the tray and the global shortcuts, the
 // capture side, the recording side, the settings page).
 //
-// The windows are reached through PresentationPlatform.h; the keyboard through the one global
-// keyboard watcher (observing only); preferences through the settings service.
+// The windows are reached through PresentationPlatform.h (the surfaces are the live drawing host's,
+// src/livedrawing); the keyboard through the one global keyboard watcher (observing only), as the
+// host watches it; preferences through the settings service.
 //
 // Input modes: `passthrough` leaves the desktop alone, `annotate` draws until switched off,
 // `transient` draws while the draw modifier is held. A quick tap of the draw modifier (pressed
@@ -25,6 +26,8 @@
 #include "core/Lifetime.h"
 #include "core/Observers.h"
 #include "core/Subscription.h"
+#include "livedrawing/LiveDrawingControls.h"
+#include "livedrawing/LiveDrawingKeyboard.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "liveoverlay/LiveToolMemory.h"
 #include "presentation/PresentationInputMode.h"
@@ -49,7 +52,6 @@ namespace tulvo {
 struct PresentationSettings;
 class BackgroundExecutor;
 class DisplayCapturing;
-class GlobalKeyboardMonitor;
 class Localizer;
 class MainQueue;
 class SettingsService;
@@ -59,7 +61,10 @@ namespace editor {
 class EditorClipboard;
 }
 
-class PresentationController final : public LiveContextMenuHost, public PresentationKeyTaking {
+class PresentationController final : public LiveContextMenuHost,
+                                     public LiveDrawingKeyTaking,
+                                     public LiveDrawingControls,
+                                     private LiveDrawingKeyboard::Host {
 public:
     struct Deps {
         SettingsService& settings;
@@ -155,27 +160,29 @@ public:
     void toggleAnnotate();
     // A key pressed in one of the surfaces (which hold the keyboard while drawing): true when a
     // shortcut took it, so the surface swallows it.
-    bool handleOwnKeyPress(const PresentationKeyPress& press) override;
+    bool handleOwnKey(int key, Qt::KeyboardModifiers modifiers) override;
+    // The same for a key press in the stored key-code vocabulary.
+    bool handleOwnKeyPress(const PresentationKeyPress& press);
 
     // ---- Drawing controls (PresentationDrawing.cpp)
 
     // Applies the tool and starts drawing when passing through.
-    void selectTool(LiveAnnotationTool tool);
+    void selectTool(LiveAnnotationTool tool) override;
     void applyTool(LiveAnnotationTool tool);
-    void selectColor(const annotation::RGBAColor& color);
+    void selectColor(const annotation::RGBAColor& color) override;
     void cycleColor(bool backward);
-    void setBackdrop(LiveAnnotationBackdrop backdrop);
-    void cycleBackdrop();
+    void setBackdrop(LiveAnnotationBackdrop backdrop) override;
+    void cycleBackdrop() override;
     void setMagnifier(bool on, bool persist);
     void toggleMagnifier();
     void toggleEffect(PresentationEffect effect);
     // The effects menu's rows report the effect's tag.
-    void toggleEffectItem(int tag);
+    void toggleEffectItem(int tag) override;
     // On the canvas under the pointer.
-    void undo();
+    void undo() override;
     void redo();
     // Clears every canvas and goes back from the eraser to the last drawing tool.
-    void clearAll();
+    void clearAll() override;
 
     // ---- Toolbar and menus (PresentationToolbarWiring.cpp)
 
@@ -226,10 +233,11 @@ private:
     // ---- Input modes and watchers
     void applyInteractivity();
     void applySurfaceInteractivity();
-    void startMonitors();
     void stopMonitors();
-    void handleFlagsChanged(std::uint64_t flags, double timestamp);
-    void handleGlobalKeyDown(const PresentationKeyPress& press);
+    // LiveDrawingKeyboard::Host
+    std::vector<LiveDrawingSurface*> drawingSurfaces() override;
+    void drawModifiersChanged(std::uint64_t flags, double timestamp) override;
+    void desktopKeyDown(std::uint16_t keyCode, std::uint64_t flags) override;
     // Whether the draw key counts as held with `flags` in the current mode.
     bool drawKeyCountsAsHeld(std::uint64_t flags) const;
     void applyDrawKeyHeld(bool held);
@@ -273,9 +281,7 @@ private:
     std::optional<Subscription> m_screenObserver;
 
     // ---- Input modes and watchers
-    std::optional<std::uint64_t> m_flagsMonitor;
-    std::optional<std::uint64_t> m_keyMonitor;
-    double m_lastFlagsTimestamp = -1;
+    LiveDrawingKeyboard m_keyboard;
     bool m_drawKeyHeld = false;
     std::optional<double> m_modifierDownAt;
     // The mode the press of a possible tap found: the tap toggles from it.

@@ -1,22 +1,10 @@
 #include "presentation/PresentationController.h"
 
-#include "hotkeys/GlobalKeyboardMonitor.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
-#include "liveoverlay/LiveDrawKey.h"
-#include "platform/SyntheticEvents.h"
 
 #include <algorithm>
 
 namespace tulvo {
-
-namespace {
-
-std::uint64_t deviceIndependent(std::uint64_t flags)
-{
-    return flags & PresentationKeyPress::kDeviceIndependentMask;
-}
-
-} // namespace
 
 void PresentationController::setMode(PresentationInputMode mode)
 {
@@ -49,12 +37,8 @@ void PresentationController::applySurfaceInteractivity()
             return surface->canvas().isEditingText();
         });
     for (PresentationSurface* surface : surfaces) {
-        surface->setIgnoresMouseEvents(!interactive);
-        LiveAnnotationCanvas& canvas = surface->canvas();
-        canvas.isDrawingEnabled = interactive;
-        // A half-drawn stroke is committed, not lost.
-        if (!interactive && canvas.state().dragMode != LiveAnnotationCanvas::DragMode::none())
-            canvas.finishGesture();
+        surface->setAllowsKey(interactive);
+        surface->applyInteractivity(interactive);
     }
 }
 
@@ -62,54 +46,33 @@ void PresentationController::applyInteractivity()
 {
     if (!m_isActive) return;
     applySurfaceInteractivity();
-    const std::vector<PresentationSurface*> surfaces = orderedSurfaces();
-    const bool interactive =
-        isDrawing(m_mode) || std::ranges::any_of(surfaces, [](PresentationSurface* surface) {
-            return surface->canvas().isEditingText();
-        });
     // The frames follow the mode, not the text editing.
     for (auto& [displayID, frame] : m_frames)
         frame->setVisible(isDrawing(m_mode));
-    for (PresentationSurface* surface : surfaces) {
-        surface->setAllowsKey(interactive);
-        surface->setDrawingCursor(interactive);
-        // Keystrokes go back to the application below.
-        if (!interactive && surface->isKeyWindow()) surface->resignKeyWithoutHiding();
-    }
     if (m_toolbar) m_toolbar->orderFront();
-}
-
-void PresentationController::startMonitors()
-{
-    if (m_flagsMonitor || m_keyMonitor) return;
-    m_flagsMonitor =
-        m_deps.keyboard.install(GlobalKeyboardMonitor::flagsChanged,
-                                m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
-                                    handleFlagsChanged(event.flags, event.timestamp);
-                                }));
-    m_keyMonitor = m_deps.keyboard.install(
-        GlobalKeyboardMonitor::keyDown, m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
-            handleGlobalKeyDown(PresentationKeyPress::fromKeyCode(event.keyCode, event.flags));
-        }));
 }
 
 void PresentationController::stopMonitors()
 {
-    if (m_flagsMonitor) m_deps.keyboard.remove(*m_flagsMonitor);
-    if (m_keyMonitor) m_deps.keyboard.remove(*m_keyMonitor);
-    m_flagsMonitor.reset();
-    m_keyMonitor.reset();
+    m_keyboard.stop();
     m_drawKeyHeld = false;
     endTapWatch();
 }
 
-void PresentationController::handleGlobalKeyDown(const PresentationKeyPress& press)
+std::vector<LiveDrawingSurface*> PresentationController::drawingSurfaces()
 {
-    // The desktop-wide watcher also sees the keys typed into our own surfaces; those come through
-    // handleOwnKeyPress() from the surface that has them.
-    if (std::ranges::any_of(m_surfaces, [](const auto& entry) { return entry.second->isKeyWindow(); }))
-        return;
-    handleKeyPress(press);
+    const std::vector<PresentationSurface*> surfaces = orderedSurfaces();
+    return {surfaces.begin(), surfaces.end()};
+}
+
+void PresentationController::desktopKeyDown(std::uint16_t keyCode, std::uint64_t flags)
+{
+    handleKeyPress(PresentationKeyPress::fromKeyCode(keyCode, flags));
+}
+
+bool PresentationController::handleOwnKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return handleKeyPress(PresentationKeyPress::fromQtKey(key, modifiers));
 }
 
 bool PresentationController::handleOwnKeyPress(const PresentationKeyPress& press)
@@ -119,24 +82,14 @@ bool PresentationController::handleOwnKeyPress(const PresentationKeyPress& press
 
 bool PresentationController::drawKeyCountsAsHeld(std::uint64_t flags) const
 {
-    if (!m_drawModifier) return false;
-    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *m_drawModifier,
-                                     m_mode == PresentationInputMode::transient);
+    return LiveDrawingKeyboard::drawKeyCountsAsHeld(m_drawModifier, flags,
+                                                    m_mode == PresentationInputMode::transient);
 }
 
-void PresentationController::handleFlagsChanged(std::uint64_t flags, double timestamp)
+void PresentationController::drawModifiersChanged(std::uint64_t flags, double timestamp)
 {
     if (!m_isActive) return;
-    if (timestamp == m_lastFlagsTimestamp) return;
-    m_lastFlagsTimestamp = timestamp;
-
-    const std::uint64_t held = deviceIndependent(flags);
-    for (PresentationSurface* surface : orderedSurfaces()) {
-        LiveAnnotationCanvas& canvas = surface->canvas();
-        if (canvas.state().dragMode == LiveAnnotationCanvas::DragMode::draft())
-            canvas.updateDraftModifiers((held & KeyFlags::shift) != 0, (held & KeyFlags::option) != 0);
-    }
-
+    const std::uint64_t held = LiveDrawingKeyboard::deviceIndependent(flags);
     if (!m_drawModifier || m_deps.menus.isLiveMenuTracking()) return;
     const std::uint64_t draw = *m_drawModifier;
     const bool countsAsHeld = drawKeyCountsAsHeld(flags);

@@ -10,6 +10,8 @@
 
 #include "annotation/RGBAColor.h"
 #include "core/Subscription.h"
+#include "livedrawing/LiveDrawingControls.h"
+#include "livedrawing/LiveDrawingSurface.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
 #include "liveoverlay/LiveAnnotationTool.h"
 #include "presentation/PresentationEffect.h"
@@ -31,11 +33,9 @@
 
 namespace tulvo {
 
-class LiveAnnotationCanvas;
 class LiveContextMenuAction;
 struct LiveContextMenuContext;
 class PresentationToolbarModel;
-struct PresentationKeyPress;
 
 using PresentationDisplayID = std::uint32_t;
 
@@ -128,35 +128,15 @@ protected:
 // The overlay of one presented display: a frameless, always-on-top window covering the display's
 // frame that holds, back to front, the backdrop, the spotlight, the effects and the canvas. It is
 // shown when made and lets every click through until told otherwise.
-class PresentationSurface {
+class PresentationSurface : public LiveDrawingSurface {
 public:
-    virtual ~PresentationSurface() = default;
-
     virtual PresentationDisplayID displayID() const = 0;
-    // The window's frame.
-    virtual QRect frame() const = 0;
-    // Moves and resizes the window (and every layer with it).
-    virtual void setFrame(const QRect& frame) = 0;
-    // The drawing model of the surface's canvas.
-    virtual LiveAnnotationCanvas& canvas() = 0;
-    // True: every click goes through to the windows below; false: the surface takes the mouse.
-    virtual void setIgnoresMouseEvents(bool ignores) = 0;
     // Whether the window may take the keyboard focus.
     virtual void setAllowsKey(bool allows) = 0;
-    // Whether the window holds the keyboard focus now.
-    virtual bool isKeyWindow() const = 0;
-    // Gives the keyboard focus back to the application below without hiding the window.
-    virtual void resignKeyWithoutHiding() = 0;
-    // The crosshair over the surface while drawing, else the arrow.
-    virtual void setDrawingCursor(bool drawing) = 0;
-    // The X window's id; none while it has none.
-    virtual std::optional<std::uint32_t> windowID() const = 0;
     virtual PresentationEffectsLayer& effects() = 0;
     virtual PresentationSpotlightLayer& spotlight() = 0;
     // Shows the backdrop behind the ink: clear, dimmed, whiteboard or blackboard.
     virtual void applyBackdrop(LiveAnnotationBackdrop backdrop) = 0;
-    // Hides the window and drops its content; the surface is not used again.
-    virtual void close() = 0;
 
 protected:
     PresentationSurface() = default;
@@ -187,13 +167,8 @@ protected:
 };
 
 // What the toolbar's buttons do.
-struct PresentationToolbarActions {
-    std::function<void(LiveAnnotationTool)> selectTool;
-    std::function<void(const annotation::RGBAColor&)> selectColor;
+struct PresentationToolbarActions : LiveDrawingToolbarActions {
     std::function<void()> toggleMode;
-    std::function<void()> undo;
-    std::function<void()> clear;
-    std::function<void()> cycleBackdrop;
     std::function<void()> toggleMagnifier;
     // The anchor is the button's rectangle; none when it cannot be known.
     std::function<void(std::optional<QRect> anchor)> presentEffectsMenu;
@@ -339,20 +314,6 @@ protected:
     PresentationEffectsControl& operator=(const PresentationEffectsControl&) = default;
 };
 
-// Whoever takes the keys typed into a surface, which holds the keyboard while drawing.
-class PresentationKeyTaking {
-public:
-    virtual ~PresentationKeyTaking() = default;
-
-    // True when a shortcut took the key, so the surface swallows it.
-    virtual bool handleOwnKeyPress(const PresentationKeyPress& press) = 0;
-
-protected:
-    PresentationKeyTaking() = default;
-    PresentationKeyTaking(const PresentationKeyTaking&) = default;
-    PresentationKeyTaking& operator=(const PresentationKeyTaking&) = default;
-};
-
 // Makes the windows of presentation mode.
 class PresentationWindowFactory {
 public:
@@ -360,7 +321,7 @@ public:
 
     // `keys` takes the keys typed into the surface; it outlives the surface.
     virtual std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen,
-                                                             PresentationKeyTaking& keys) = 0;
+                                                             LiveDrawingKeyTaking& keys) = 0;
     virtual std::unique_ptr<PresentationFrameIndicator>
     makeFrameIndicator(const PresentationScreen& screen) = 0;
     virtual std::unique_ptr<PresentationToolbarWindow>

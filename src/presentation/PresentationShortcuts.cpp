@@ -1,19 +1,12 @@
 #include "presentation/PresentationController.h"
 
+#include "livedrawing/LiveDrawingCanvasKeys.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "platform/SyntheticEvents.h"
 
 #include <algorithm>
 
 namespace tulvo {
-
-namespace {
-
-constexpr std::uint16_t kForwardDeleteKeyCode = 117;
-constexpr double kNudgeStep = 1;
-constexpr double kShiftNudgeStep = 10;
-
-} // namespace
 
 PresentationSurface* PresentationController::surfaceWithPointer() const
 {
@@ -82,52 +75,15 @@ bool PresentationController::handleKeyPress(const PresentationKeyPress& press)
         refreshHasInk();
         return true;
     }
-    if (command && hasChars) {
-        if (chars == u"s") {
-            saveSnapshot(!shift);
-            return true;
-        }
-        if (chars == u"a") {
-            if (canvas) canvas->selectAllElements();
-            return true;
-        }
-        if (chars == u"d") {
-            if (canvas) canvas->duplicateSelection();
-            return true;
-        }
-        if (chars == u"c") return canvas && canvas->copySelection(m_deps.pasteboard);
-        if (chars == u"x") {
-            if (!canvas || !canvas->cutSelection(m_deps.pasteboard)) return false;
-            refreshHasInk();
-            return true;
-        }
-        if (chars == u"v") {
-            if (!canvas || !canvas->pasteClipboard(m_deps.pasteboard)) return false;
-            refreshHasInk();
-            return true;
-        }
-        if (chars == u"]" || chars == u"}") {
-            if (canvas) canvas->changeSelectionLayer(true, shift);
-            return true;
-        }
-        if (chars == u"[" || chars == u"{") {
-            if (canvas) canvas->changeSelectionLayer(false, shift);
-            return true;
-        }
+    if (command && hasChars && chars == u"s") {
+        saveSnapshot(!shift);
+        return true;
     }
-    if (canvas && canvas->hasSelection() && !command) {
-        if (press.keyCode == KeyCodes::deleteBackward || press.keyCode == kForwardDeleteKeyCode) {
-            canvas->deleteSelection();
+    if (canvas) {
+        if (const std::optional<bool> taken = LiveDrawingCanvasKeys::handle(
+                *canvas, press.keyCode, flags, press.characters, m_deps.pasteboard)) {
             refreshHasInk();
-            return true;
-        }
-        const double step = shift ? kShiftNudgeStep : kNudgeStep;
-        switch (press.keyCode) {
-        case KeyCodes::leftArrow: canvas->nudgeSelection(-step, 0); return true;
-        case KeyCodes::rightArrow: canvas->nudgeSelection(step, 0); return true;
-        case KeyCodes::downArrow: canvas->nudgeSelection(0, step); return true;
-        case KeyCodes::upArrow: canvas->nudgeSelection(0, -step); return true;
-        default: break;
+            return *taken;
         }
     }
     if (flags != 0 || !hasChars) return false;

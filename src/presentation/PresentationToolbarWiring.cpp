@@ -36,19 +36,8 @@ void PresentationController::showToolbar()
 PresentationToolbarActions PresentationController::toolbarActions()
 {
     PresentationToolbarActions actions;
-    actions.selectTool = m_lifetime.bind([this](LiveAnnotationTool tool) { selectTool(tool); });
-    actions.selectColor = m_lifetime.bind([this](const annotation::RGBAColor& color) { selectColor(color); });
-    actions.toggleMode = m_lifetime.bind([this] {
-        if (!m_isActive) {
-            start(true);
-            return;
-        }
-        setMode(m_mode == PresentationInputMode::passthrough ? PresentationInputMode::annotate
-                                                             : PresentationInputMode::passthrough);
-    });
-    actions.undo = m_lifetime.bind([this] { undo(); });
-    actions.clear = m_lifetime.bind([this] { clearAll(); });
-    actions.cycleBackdrop = m_lifetime.bind([this] { cycleBackdrop(); });
+    static_cast<LiveDrawingToolbarActions&>(actions) = LiveDrawingControls::toolbarActions(m_lifetime);
+    actions.toggleMode = m_lifetime.bind([this] { toggleAnnotate(); });
     actions.toggleMagnifier = m_lifetime.bind([this] { toggleMagnifier(); });
     actions.presentEffectsMenu =
         m_lifetime.bind([this](std::optional<QRect> anchor) { presentEffectsMenu(anchor); });
@@ -106,20 +95,9 @@ PresentationController::contextMenuEnvironment(LiveAnnotationCanvas& canvas)
 void PresentationController::perform(const LiveContextMenuAction& action, LiveAnnotationCanvas& canvas)
 {
     static_cast<void>(canvas);
+    if (performPick(action)) return;
     using Kind = LiveContextMenuAction::Kind;
     switch (action.kind()) {
-    case Kind::color:
-        if (const auto color = action.pickedColor()) selectColor(*color);
-        return;
-    case Kind::tool:
-        if (const auto tool = action.pickedTool()) selectTool(*tool);
-        return;
-    case Kind::backdrop:
-        if (const auto backdrop = action.pickedBackdrop()) setBackdrop(*backdrop);
-        return;
-    case Kind::effect:
-        if (const auto id = action.effectID()) toggleEffectItem(*id);
-        return;
     case Kind::snapshot:
         if (const auto withBackground = action.withBackground()) saveSnapshot(*withBackground);
         return;
@@ -130,7 +108,11 @@ void PresentationController::perform(const LiveContextMenuAction& action, LiveAn
         if (m_toolbar) m_toolbar->resetPosition();
         return;
     case Kind::toggleScope: toggleScope(); return;
-    // The canvas carries out the editing commands itself.
+    // The picks were carried out above; the canvas carries out the editing commands itself.
+    case Kind::color:
+    case Kind::tool:
+    case Kind::backdrop:
+    case Kind::effect:
     case Kind::size:
     case Kind::undo:
     case Kind::redo:

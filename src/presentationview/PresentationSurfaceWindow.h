@@ -1,27 +1,20 @@
 #pragma once
 
-// The overlay of one presented display: a frameless window above other windows covering the whole
-// display, holding (bottom to top) the backdrop, the spotlight, the pointer effects and the live
-// canvas, each filling the window. It is shown when made and lets every click through (an empty
-// input shape) until drawing is switched on.
+// The overlay of one presented display: the live drawing host's window (LiveDrawingSurfaceWindow)
+// covering the whole display, holding (bottom to top) the backdrop, the spotlight, the pointer
+// effects and the live canvas, each filling the window. It is shown when made and lets every click
+// through until drawing is switched on.
 //
-// With a compositing manager the window is translucent and the live screen shows through wherever
-// nothing is drawn. Without one, transparent pixels would show as black: while clicks pass through,
-// the window is shaped to what its layers draw (recomputed after each repaint, at most once an
-// animation frame), so everything else is the live screen; a backdrop or a visible spotlight wash
-// covers the display and needs no shape. While drawing, the window must take every click, so it
-// cannot be shaped: it shows a picture of the display taken when drawing was switched on behind the
-// ink, until clicks pass through again.
+// Without a compositing manager the window is shaped to what its layers draw while clicks pass
+// through; a backdrop or a visible spotlight wash covers the display and needs no shape.
 //
 // Frames are Qt's global rectangles (logical pixels, y down). Main thread only.
 
+#include "livedrawingview/LiveDrawingSurfaceWindow.h"
 #include "presentation/PresentationPlatform.h"
 #include "presentationview/PresentationViewContext.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QRegion>
-#include <QTimer>
 
 #include <memory>
 
@@ -41,7 +34,7 @@ class PresentationSurfaceWindow final : public PresentationSurface {
 public:
     // `keys`, when given, takes the keys typed into the surface and outlives it.
     PresentationSurfaceWindow(const PresentationViewContext& context, const PresentationScreen& screen,
-                              PresentationKeyTaking* keys = nullptr);
+                              LiveDrawingKeyTaking* keys = nullptr);
     ~PresentationSurfaceWindow() override;
 
     PresentationDisplayID displayID() const override { return m_displayID; }
@@ -60,38 +53,31 @@ public:
     void close() override;
 
     // The window and its layers while it exists (tests and the effects look at them).
-    liveoverlayview::KeyableOverlayPanel* panel() const { return m_panel; }
-    liveoverlayview::LiveAnnotationCanvasView* canvasView() const { return m_canvasView; }
+    liveoverlayview::KeyableOverlayPanel* panel() const { return m_window.panel(); }
+    liveoverlayview::LiveAnnotationCanvasView* canvasView() const { return m_window.canvasView(); }
     RecordingEffectsView* effectsView() const { return m_effectsView; }
     liveoverlayview::LiveSpotlightView* spotlightView() const { return m_spotlightView; }
     liveoverlayview::LiveBackdropView* backdropView() const { return m_backdropView; }
-    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+    bool ignoresMouseEvents() const { return m_window.ignoresMouseEvents(); }
 
     // The shape the window has now; empty when it is not shaped.
-    QRegion shape() const;
+    QRegion shape() const { return m_window.shape(); }
     // Recomputes the shape at once (it is otherwise recomputed on the next animation frame).
-    void refreshShape();
+    void refreshShape() { m_window.refreshShape(); }
     // The area the layers draw on, in window coordinates.
-    QRegion paintedRegion() const;
+    QRegion paintedRegion() const { return m_window.paintedRegion(); }
 
 private:
     class Effects;
     class Spotlight;
-    class Container;
-    void scheduleShape();
 
-    PresentationViewContext m_context;
     PresentationDisplayID m_displayID;
-    QPointer<liveoverlayview::KeyableOverlayPanel> m_panel;
-    Container* m_container = nullptr;
+    livedrawingview::LiveDrawingSurfaceWindow m_window;
     liveoverlayview::LiveBackdropView* m_backdropView = nullptr;
     liveoverlayview::LiveSpotlightView* m_spotlightView = nullptr;
     RecordingEffectsView* m_effectsView = nullptr;
-    liveoverlayview::LiveAnnotationCanvasView* m_canvasView = nullptr;
     std::unique_ptr<Effects> m_effects;
     std::unique_ptr<Spotlight> m_spotlight;
-    bool m_ignoresMouse = true;
-    QTimer m_shapeTimer;
 };
 
 } // namespace tulvo::presentationview

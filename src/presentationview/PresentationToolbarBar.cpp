@@ -6,7 +6,6 @@
 #include "widgets/BarButton.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,31 +26,6 @@ constexpr std::array<LiveAnnotationTool, 10> kTools{
     LiveAnnotationTool::line,  LiveAnnotationTool::rectangle,   LiveAnnotationTool::ellipse,
     LiveAnnotationTool::text,  LiveAnnotationTool::step,        LiveAnnotationTool::laser,
     LiveAnnotationTool::eraser};
-
-QColor qColor(const annotation::RGBAColor& color)
-{
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
-// Runs `action` on a double click of the widget; the click itself goes on as usual.
-class DoubleClickFilter final : public QObject {
-public:
-    DoubleClickFilter(QObject* parent, std::function<void()> action)
-        : QObject(parent), m_action(std::move(action))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick && m_action) m_action();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -118,44 +92,6 @@ void PresentationModeButton::paintEvent(QPaintEvent*)
                      m_caption);
 }
 
-PresentationSwatch::PresentationSwatch(annotation::RGBAColor color, QWidget* parent)
-    : QAbstractButton(parent), m_color(color)
-{
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void PresentationSwatch::setSelected(bool selected)
-{
-    if (selected == m_selected) return;
-    m_selected = selected;
-    update();
-}
-
-QSize PresentationSwatch::sizeHint() const
-{
-    // The square reacts to clicks around the circle too, up to half the gap to the next swatch.
-    return {kDiameter + PresentationToolbarBar::kSwatchSpacing,
-            kDiameter + PresentationToolbarBar::kSwatchSpacing};
-}
-
-void PresentationSwatch::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(QPointF((width() - kDiameter) / 2.0, (height() - kDiameter) / 2.0),
-                        QSizeF(kDiameter, kDiameter));
-    QColor outline = palette().color(QPalette::WindowText);
-    outline.setAlphaF(static_cast<float>(kOutlineOpacity));
-    painter.setBrush(qColor(m_color));
-    painter.setPen(QPen(outline, 1));
-    painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-    if (!m_selected) return;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), kRingWidth));
-    painter.drawEllipse(circle.adjusted(-kRingGap + 1, -kRingGap + 1, kRingGap - 1, kRingGap - 1));
-}
-
 PresentationToolbarBar::PresentationToolbarBar(PresentationToolbarModel& model,
                                                PresentationToolbarActions actions, const Localizer* texts,
                                                widgets::AnnotationTooltip* tooltip, int effectsOffered,
@@ -180,12 +116,12 @@ PresentationToolbarBar::PresentationToolbarBar(PresentationToolbarModel& model,
             if (m_actions.selectTool) m_actions.selectTool(tool);
         });
     }
-    m_tools.back()->installEventFilter(new DoubleClickFilter(m_tools.back(), [this] {
+    livedrawingview::onDoubleClick(m_tools.back(), [this] {
         if (m_actions.clear) m_actions.clear();
-    }));
+    });
     m_paletteBox = new QWidget(this);
     for (const annotation::RGBAColor& color : PresentationToolbarModel::palette) {
-        auto* swatch = new PresentationSwatch(color, m_paletteBox);
+        auto* swatch = new livedrawingview::LiveDrawingSwatch(color, kSwatchLook, m_paletteBox);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             if (m_actions.selectColor) m_actions.selectColor(color);
         });
@@ -282,7 +218,7 @@ void PresentationToolbarBar::refresh()
     m_modeTooltip->setText(modeCaption());
     for (std::size_t i = 0; i < kTools.size(); ++i)
         m_tools[i]->setActive(m_model.tool() == kTools[i]);
-    for (PresentationSwatch* swatch : m_swatches)
+    for (livedrawingview::LiveDrawingSwatch* swatch : m_swatches)
         swatch->setSelected(swatch->color() == m_model.color());
     m_undo->setEnabled(m_model.hasInk());
     m_backdrop->setSymbol(backdropSymbol(m_model.backdrop()));

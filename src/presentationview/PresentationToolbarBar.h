@@ -14,6 +14,7 @@
 #include "presentation/PresentationToolbarModel.h"
 
 #include "core/Subscription.h"
+#include "livedrawingview/LiveDrawingToolbarParts.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -69,30 +70,6 @@ private:
     QString m_caption;
 };
 
-// A round colour button; the chosen colour wears an accent ring.
-class PresentationSwatch final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    static constexpr int kDiameter = 15;
-    static constexpr double kOutlineOpacity = 0.35;
-    static constexpr double kRingGap = 3;
-    static constexpr double kRingWidth = 2;
-
-    PresentationSwatch(annotation::RGBAColor color, QWidget* parent = nullptr);
-    const annotation::RGBAColor& color() const { return m_color; }
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    annotation::RGBAColor m_color;
-    bool m_selected = false;
-};
-
 class PresentationToolbarBar final : public QWidget {
     Q_OBJECT
 
@@ -102,6 +79,9 @@ public:
     static constexpr int kDividerLength = 20;
     static constexpr int kSwatchSpacing = 7;
     static constexpr int kPaletteMargin = 5;
+    // A 15-pixel circle whose square reacts to clicks around it too, up to half the gap to the next
+    // swatch; the accent ring's middle 2 pixels outside it.
+    static constexpr livedrawingview::LiveDrawingSwatch::Look kSwatchLook{15, 15 + kSwatchSpacing, 3 - 1};
 
     // `effectsOffered` is how many pointer effects this build offers.
     PresentationToolbarBar(PresentationToolbarModel& model, PresentationToolbarActions actions,
@@ -116,7 +96,7 @@ public:
 
     PresentationModeButton* modeButton() const { return m_mode; }
     widgets::BarButton* toolButton(LiveAnnotationTool tool) const;
-    const std::vector<PresentationSwatch*>& swatches() const { return m_swatches; }
+    const std::vector<livedrawingview::LiveDrawingSwatch*>& swatches() const { return m_swatches; }
     widgets::BarButton* undoButton() const { return m_undo; }
     widgets::BarButton* backdropButton() const { return m_backdrop; }
     widgets::BarButton* magnifierButton() const { return m_magnifier; }
@@ -145,7 +125,7 @@ private:
     PresentationModeButton* m_mode = nullptr;
     widgets::BarTooltip* m_modeTooltip = nullptr;
     std::array<widgets::BarButton*, 10> m_tools{};
-    std::vector<PresentationSwatch*> m_swatches;
+    std::vector<livedrawingview::LiveDrawingSwatch*> m_swatches;
     widgets::BarButton* m_undo = nullptr;
     widgets::BarButton* m_backdrop = nullptr;
     widgets::BarButton* m_magnifier = nullptr;

@@ -16,7 +16,7 @@ PresentationWindows::PresentationWindows(PresentationViewContext context, const 
 }
 
 std::unique_ptr<PresentationSurface> PresentationWindows::makeSurface(const PresentationScreen& screen,
-                                                                      PresentationKeyTaking& keys)
+                                                                      LiveDrawingKeyTaking& keys)
 {
     return std::make_unique<PresentationSurfaceWindow>(m_context, screen, &keys);
 }

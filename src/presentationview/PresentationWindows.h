@@ -22,7 +22,7 @@ public:
                         std::function<std::optional<QPointF>()> storedRelativeOrigin, int effectsOffered);
 
     std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen,
-                                                     PresentationKeyTaking& keys) override;
+                                                     LiveDrawingKeyTaking& keys) override;
     std::unique_ptr<PresentationFrameIndicator> makeFrameIndicator(const PresentationScreen& screen) override;
     std::unique_ptr<PresentationToolbarWindow> makeToolbar(PresentationToolbarCallbacks callbacks) override;
     std::unique_ptr<PresentationMagnifierWindow> makeMagnifier(double zoom) override;

@@ -1,22 +1,23 @@
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
 
+#include "livedrawingview/LiveDrawingSurfaceWindow.h"
 #include "liveoverlayview/LiveContextMenuPresenter.h"
-#include "recordingchrome/RecordingAnnotationOverlayWindow.h"
 #include "recordingchrome/RecordingAnnotationToolbar.h"
 
 #include <QGuiApplication>
 
 namespace tulvo::recordingchrome {
 
-QtRecordingAnnotationWindows::QtRecordingAnnotationWindows(RecordingAnnotationViewContext context)
+QtRecordingAnnotationWindows::QtRecordingAnnotationWindows(livedrawingview::LiveDrawingViewContext context)
     : m_context(std::move(context))
 {
 }
 
-std::unique_ptr<RecordingAnnotationOverlay>
-QtRecordingAnnotationWindows::makeOverlay(const QRect& region, RecordingAnnotationKeyTaking& keys)
+std::unique_ptr<LiveDrawingSurface> QtRecordingAnnotationWindows::makeOverlay(const QRect& region,
+                                                                              LiveDrawingKeyTaking& keys)
 {
-    return std::make_unique<RecordingAnnotationOverlayWindow>(m_context, region, keys);
+    return std::make_unique<livedrawingview::LiveDrawingSurfaceWindow>(
+        m_context, region, QStringLiteral("record.window.drawing"), &keys);
 }
 
 std::unique_ptr<RecordingAnnotationToolbarWindow> QtRecordingAnnotationWindows::makeToolbar()

@@ -57,7 +57,7 @@ private:
     bool m_composites;
 };
 
-RecordingAnnotationToolbar::RecordingAnnotationToolbar(const RecordingAnnotationViewContext& context)
+RecordingAnnotationToolbar::RecordingAnnotationToolbar(const livedrawingview::LiveDrawingViewContext& context)
     : m_context(context)
 {
 }
@@ -75,8 +75,8 @@ std::vector<RecordingToolbarScreen> RecordingAnnotationToolbar::screens()
     return result;
 }
 
-void RecordingAnnotationToolbar::show(LiveAnnotationToolbarModel& model,
-                                      RecordingAnnotationToolbarActions actions, const QRect& near)
+void RecordingAnnotationToolbar::show(LiveAnnotationToolbarModel& model, LiveDrawingToolbarActions actions,
+                                      const QRect& near)
 {
     if (m_panel) return;
     auto* panel = new Panel(m_context.currentTheme(), m_context.composites());

@@ -8,7 +8,7 @@
 // next to the heads-up display; where that display lies inside the region, so does the toolbar.
 // Main thread only.
 
-#include "recordingchrome/RecordingAnnotationViewContext.h"
+#include "livedrawingview/LiveDrawingViewContext.h"
 #include "recordingsession/RecordingAnnotationToolbarPlacement.h"
 #include "recordingsession/RecordingAnnotationWindows.h"
 
@@ -28,10 +28,10 @@ public:
     static constexpr int kVerticalInset = 5;
     static constexpr double kCornerRadius = 10;
 
-    explicit RecordingAnnotationToolbar(const RecordingAnnotationViewContext& context);
+    explicit RecordingAnnotationToolbar(const livedrawingview::LiveDrawingViewContext& context);
     ~RecordingAnnotationToolbar() override;
 
-    void show(LiveAnnotationToolbarModel& model, RecordingAnnotationToolbarActions actions,
+    void show(LiveAnnotationToolbarModel& model, LiveDrawingToolbarActions actions,
               const QRect& near) override;
     void reposition(const QRect& near) override;
     void setVisible(bool visible) override;
@@ -48,7 +48,7 @@ public:
 private:
     class Panel;
 
-    RecordingAnnotationViewContext m_context;
+    livedrawingview::LiveDrawingViewContext m_context;
     QPointer<QWidget> m_panel;
     RecordingAnnotationToolbarBar* m_bar = nullptr;
 };

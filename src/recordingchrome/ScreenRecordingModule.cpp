@@ -69,7 +69,7 @@ void ScreenRecordingModule::start()
                                                                 .mainQueue = m_deps.mainQueue,
                                                                 .compositing = compositing,
                                                                 .texts = &m_deps.texts});
-    recordingchrome::RecordingAnnotationViewContext drawing;
+    livedrawingview::LiveDrawingViewContext drawing;
     drawing.texts = &m_deps.texts;
     drawing.tooltip = m_deps.editors.toolbarContext().tooltip;
     drawing.compositing = compositing;

@@ -1,20 +1,12 @@
 #include "recordingsession/RecordingAnnotationController.h"
 
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingCanvasKeys.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
-#include "liveoverlay/LiveDrawKey.h"
 #include "platform/SyntheticEvents.h"
 
 namespace tulvo {
 
 namespace {
-
-constexpr std::uint16_t kForwardDeleteKeyCode = 117;
-
-std::uint64_t deviceIndependent(std::uint64_t flags)
-{
-    return flags & PresentationKeyPress::kDeviceIndependentMask;
-}
 
 bool has(std::uint64_t flags, std::uint64_t flag)
 {
@@ -23,7 +15,10 @@ bool has(std::uint64_t flags, std::uint64_t flag)
 
 } // namespace
 
-RecordingAnnotationController::RecordingAnnotationController(Deps deps) : m_deps(std::move(deps)) {}
+RecordingAnnotationController::RecordingAnnotationController(Deps deps)
+    : m_deps(std::move(deps)), m_keyboard(m_deps.keyboard, *this)
+{
+}
 
 RecordingAnnotationController::~RecordingAnnotationController()
 {
@@ -57,7 +52,7 @@ void RecordingAnnotationController::prepare(const QRect& region)
     m_overlay->setIgnoresMouseEvents(true);
     live.isDrawingEnabled = false;
     m_overlayWindowID = m_overlay->windowID();
-    startMonitors();
+    m_keyboard.start();
 }
 
 void RecordingAnnotationController::follow(const QRect& regionRect)
@@ -71,7 +66,8 @@ void RecordingAnnotationController::follow(const QRect& regionRect)
 
 void RecordingAnnotationController::close()
 {
-    stopMonitors();
+    m_keyboard.stop();
+    m_drawKeyHeld = false;
     m_toolMemory.cancel();
     if (LiveAnnotationCanvas* live = canvas()) {
         if (live->isEditingText()) live->tearDownTextField();
@@ -121,16 +117,7 @@ void RecordingAnnotationController::clearSelection()
 void RecordingAnnotationController::applyInteractivity()
 {
     if (!m_overlay) return;
-    LiveAnnotationCanvas& live = m_overlay->canvas();
-    const bool interactive = live.isEditingText() || m_mode != Mode::off;
-    m_overlay->setIgnoresMouseEvents(!interactive);
-    live.isDrawingEnabled = interactive;
-    m_overlay->setDrawingCursor(interactive);
-    if (interactive) return;
-    // A half-drawn element is committed, not lost.
-    if (live.state().dragMode != LiveAnnotationCanvas::DragMode::none()) live.finishGesture();
-    // Keystrokes go back to the application below.
-    if (m_overlay->isKeyWindow()) m_overlay->resignKeyWithoutHiding();
+    m_overlay->applyInteractivity(m_overlay->canvas().isEditingText() || m_mode != Mode::off);
 }
 
 void RecordingAnnotationController::updateToolbar()
@@ -148,16 +135,7 @@ void RecordingAnnotationController::updateToolbar()
     }
     const QRect anchor = hud ? *hud : (m_overlay ? m_overlay->frame() : QRect());
     m_toolbar = m_deps.windows.makeToolbar();
-    RecordingAnnotationToolbarActions actions{
-        .selectTool = m_lifetime.bind([this](LiveAnnotationTool tool) { selectTool(tool); }),
-        .selectColor = m_lifetime.bind([this](const annotation::RGBAColor& color) { selectColor(color); }),
-        .undo = m_lifetime.bind([this] { undo(); }),
-        .clear = m_lifetime.bind([this] { clearAll(); }),
-        .cycleBackdrop = m_lifetime.bind([this] {
-            if (onCycleBackdrop) onCycleBackdrop();
-        }),
-    };
-    m_toolbar->show(m_toolbarModel, std::move(actions), anchor);
+    m_toolbar->show(m_toolbarModel, toolbarActions(m_lifetime), anchor);
 }
 
 // ---- Hold-to-draw and the watchers
@@ -177,52 +155,25 @@ void RecordingAnnotationController::setDrawKeyHeld(bool held)
 
 bool RecordingAnnotationController::drawKeyCountsAsHeld(std::uint64_t flags) const
 {
-    if (!drawModifier) return false;
-    return LiveDrawKey::countsAsHeld(deviceIndependent(flags), *drawModifier, m_mode == Mode::transient);
+    return LiveDrawingKeyboard::drawKeyCountsAsHeld(drawModifier, flags, m_mode == Mode::transient);
 }
 
-void RecordingAnnotationController::startMonitors()
+std::vector<LiveDrawingSurface*> RecordingAnnotationController::drawingSurfaces()
 {
-    if (m_flagsMonitor || m_keyMonitor) return;
-    m_flagsMonitor =
-        m_deps.keyboard.install(GlobalKeyboardMonitor::flagsChanged,
-                                m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
-                                    handleFlagsChanged(event.flags, event.timestamp);
-                                }));
-    m_keyMonitor = m_deps.keyboard.install(
-        GlobalKeyboardMonitor::keyDown, m_lifetime.bind([this](const GlobalKeyboardMonitor::Event& event) {
-            handleGlobalKeyDown(PresentationKeyPress::fromKeyCode(event.keyCode, event.flags));
-        }));
+    if (!m_overlay) return {};
+    return {m_overlay.get()};
 }
 
-void RecordingAnnotationController::stopMonitors()
+void RecordingAnnotationController::drawModifiersChanged(std::uint64_t flags, double timestamp)
 {
-    if (m_flagsMonitor) m_deps.keyboard.remove(*m_flagsMonitor);
-    if (m_keyMonitor) m_deps.keyboard.remove(*m_keyMonitor);
-    m_flagsMonitor.reset();
-    m_keyMonitor.reset();
-    m_drawKeyHeld = false;
-}
-
-void RecordingAnnotationController::handleFlagsChanged(std::uint64_t flags, double timestamp)
-{
-    // The same change seen twice counts once.
-    if (timestamp == m_lastFlagsTimestamp) return;
-    m_lastFlagsTimestamp = timestamp;
-    const std::uint64_t held = deviceIndependent(flags);
-    if (LiveAnnotationCanvas* live = canvas();
-        live && live->state().dragMode == LiveAnnotationCanvas::DragMode::draft())
-        live->updateDraftModifiers(has(held, KeyFlags::shift), has(held, KeyFlags::option));
+    static_cast<void>(timestamp);
     if (!drawModifier || m_deps.windows.isLiveMenuTracking()) return;
     setDrawKeyHeld(drawKeyCountsAsHeld(flags));
 }
 
-void RecordingAnnotationController::handleGlobalKeyDown(const PresentationKeyPress& press)
+void RecordingAnnotationController::desktopKeyDown(std::uint16_t keyCode, std::uint64_t flags)
 {
-    // The desktop-wide watcher also sees the keys typed into the overlay; those come through
-    // handleOwnKeyPress() from the overlay itself.
-    if (m_overlay && m_overlay->isKeyWindow()) return;
-    handleKeyPress(press);
+    handleKeyPress(PresentationKeyPress::fromKeyCode(keyCode, flags));
 }
 
 bool RecordingAnnotationController::handleOwnKey(int key, Qt::KeyboardModifiers modifiers)
@@ -255,7 +206,7 @@ bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& p
     }
     if (m_mode == Mode::off) return false;
 
-    const std::uint64_t mods = deviceIndependent(press.flags);
+    const std::uint64_t mods = LiveDrawingKeyboard::deviceIndependent(press.flags);
     const QString chars = press.characters.toLower();
 
     if (chars == u"z") {
@@ -272,42 +223,10 @@ bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& p
         return true;
     }
 
-    if (has(press.flags, KeyFlags::command) && live) {
-        if (chars == u"a") {
-            live->selectAllElements();
-            return true;
-        }
-        if (chars == u"d") {
-            live->duplicateSelection();
-            return true;
-        }
-        if (chars == u"c") return live->copySelection(m_deps.pasteboard);
-        if (chars == u"x") {
-            if (!live->copySelection(m_deps.pasteboard)) return false;
-            live->deleteSelection();
-            return true;
-        }
-        if (chars == u"v") return live->pasteClipboard(m_deps.pasteboard);
-        if (chars == u"]" || chars == u"}" || chars == u"[" || chars == u"{") {
-            live->changeSelectionLayer(chars == u"]" || chars == u"}", shift);
-            return true;
-        }
-    }
-
-    if (!has(press.flags, KeyFlags::command) && live && live->hasSelection()) {
-        if (press.keyCode == KeyCodes::deleteBackward || press.keyCode == kForwardDeleteKeyCode) {
-            live->deleteSelection();
-            return true;
-        }
-        const double step = shift ? kNudgeShiftStep : kNudgeStep;
-        switch (press.keyCode) {
-        case KeyCodes::leftArrow: live->nudgeSelection(-step, 0); return true;
-        case KeyCodes::rightArrow: live->nudgeSelection(step, 0); return true;
-        // The document's y grows downwards, as the screen's does.
-        case KeyCodes::downArrow: live->nudgeSelection(0, step); return true;
-        case KeyCodes::upArrow: live->nudgeSelection(0, -step); return true;
-        default: break;
-        }
+    if (live) {
+        if (const std::optional<bool> taken = LiveDrawingCanvasKeys::handle(
+                *live, press.keyCode, press.flags, press.characters, m_deps.pasteboard))
+            return *taken;
     }
 
     if (mods != 0 || chars.isEmpty()) return false;
@@ -321,7 +240,7 @@ bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& p
         if (!row.keyEquivalent || row.keyEquivalent->key != key ||
             row.keyEquivalent->modifiers != Qt::NoModifier)
             continue;
-        if (onToggleEffect) onToggleEffect(row.id);
+        toggleEffectItem(row.id);
         return true;
     }
     return false;
@@ -370,6 +289,21 @@ void RecordingAnnotationController::clear()
     if (LiveAnnotationCanvas* live = canvas()) live->clear();
 }
 
+void RecordingAnnotationController::cycleBackdrop()
+{
+    if (onCycleBackdrop) onCycleBackdrop();
+}
+
+void RecordingAnnotationController::setBackdrop(LiveAnnotationBackdrop backdrop)
+{
+    if (onSetBackdrop) onSetBackdrop(backdrop);
+}
+
+void RecordingAnnotationController::toggleEffectItem(int id)
+{
+    if (onToggleEffect) onToggleEffect(id);
+}
+
 void RecordingAnnotationController::showBackdrop(LiveAnnotationBackdrop backdrop)
 {
     m_toolbarModel.setBackdrop(backdrop);
@@ -393,23 +327,7 @@ RecordingAnnotationController::contextMenuEnvironment(LiveAnnotationCanvas& canv
 void RecordingAnnotationController::perform(const LiveContextMenuAction& action, LiveAnnotationCanvas& canvas)
 {
     static_cast<void>(canvas);
-    using Kind = LiveContextMenuAction::Kind;
-    switch (action.kind()) {
-    case Kind::color:
-        if (const auto color = action.pickedColor()) selectColor(*color);
-        return;
-    case Kind::tool:
-        if (const auto tool = action.pickedTool()) selectTool(*tool);
-        return;
-    case Kind::backdrop:
-        if (const auto backdrop = action.pickedBackdrop(); backdrop && onSetBackdrop)
-            onSetBackdrop(*backdrop);
-        return;
-    case Kind::effect:
-        if (const auto id = action.effectID(); id && onToggleEffect) onToggleEffect(*id);
-        return;
-    default: return;
-    }
+    performPick(action);
 }
 
 void RecordingAnnotationController::contextMenuDidClose(LiveAnnotationCanvas& canvas)

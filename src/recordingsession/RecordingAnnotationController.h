@@ -1,10 +1,10 @@
 #pragma once
 
-// Live drawing on the screen while a recording runs: one transparent overlay over the recorded
-// region holds a live canvas (the recording includes it, so the ink is in the movie), a small
-// toolbar offers the recording's six tools, the palette, undo and the backdrop, and the keyboard
-// controls it through the one desktop-wide keyboard watcher (observing only) and the overlay's own
-// keys.
+// Live drawing on the screen while a recording runs, a host of the live drawing host (src/livedrawing)
+// as presentation mode is: one transparent overlay over the recorded region holds a live canvas (the
+// recording includes it, so the ink is in the movie), a small toolbar offers the recording's six
+// tools, the palette, undo and the backdrop, and the keyboard controls it through the one
+// desktop-wide keyboard watcher (observing only) and the overlay's own keys.
 //
 // Modes: `off` lets every click through and hides the toolbar; `transient` draws while the draw
 // modifier is held alone (adding Shift or another modifier while drawing keeps it on) and ends on
@@ -23,6 +23,8 @@
 #include "annotation/RGBAColor.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "livedrawing/LiveDrawingControls.h"
+#include "livedrawing/LiveDrawingKeyboard.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
 #include "liveoverlay/LiveAnnotationTool.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
@@ -41,13 +43,14 @@
 
 namespace tulvo {
 
-class GlobalKeyboardMonitor;
-
 namespace editor {
 class EditorClipboard;
 }
 
-class RecordingAnnotationController final : public LiveContextMenuHost, public RecordingAnnotationKeyTaking {
+class RecordingAnnotationController final : public LiveContextMenuHost,
+                                            public LiveDrawingKeyTaking,
+                                            public LiveDrawingControls,
+                                            private LiveDrawingKeyboard::Host {
 public:
     enum class Mode { off, transient, locked };
 
@@ -65,9 +68,6 @@ public:
     static constexpr double kSaveToolDelay = LiveToolMemory::kDelay;
     // What the toolbar, the keys and the context menu offer, in this order.
     static constexpr const auto& tools = LiveTools::recordingTools;
-    // Arrow-key nudges: 1 pixel, 10 with Shift.
-    static constexpr double kNudgeStep = 1;
-    static constexpr double kNudgeShiftStep = 10;
 
     explicit RecordingAnnotationController(Deps deps);
     // Closes what is still open.
@@ -123,14 +123,18 @@ public:
 
     // ---- Tools, colours, ink (no-ops on the canvas without one; the model still follows)
 
-    void selectTool(LiveAnnotationTool tool);
-    void selectColor(const annotation::RGBAColor& color);
+    void selectTool(LiveAnnotationTool tool) override;
+    void selectColor(const annotation::RGBAColor& color) override;
     // The next palette colour (the previous one backward); a colour not in the palette goes to red.
     void cycleColor(bool backward);
     // Clears the ink and goes back to the tool used before the eraser.
-    void clearAll();
-    void undo();
+    void clearAll() override;
+    void undo() override;
     void redo();
+    // The session's: onCycleBackdrop, onSetBackdrop, onToggleEffect.
+    void cycleBackdrop() override;
+    void setBackdrop(LiveAnnotationBackdrop backdrop) override;
+    void toggleEffectItem(int id) override;
     // Clears the ink; the tool stays.
     void clear();
     // Shows a backdrop as the current one in the toolbar.
@@ -156,28 +160,26 @@ public:
 
 private:
     void applyInteractivity();
-    void startMonitors();
-    void stopMonitors();
     void setMode(Mode mode);
     void updateToolbar();
     void setDrawKeyHeld(bool held);
     // Whether the draw modifier counts as held with `flags` in the current mode.
     bool drawKeyCountsAsHeld(std::uint64_t flags) const;
-    void handleFlagsChanged(std::uint64_t flags, double timestamp);
-    void handleGlobalKeyDown(const PresentationKeyPress& press);
+    // LiveDrawingKeyboard::Host
+    std::vector<LiveDrawingSurface*> drawingSurfaces() override;
+    void drawModifiersChanged(std::uint64_t flags, double timestamp) override;
+    void desktopKeyDown(std::uint16_t keyCode, std::uint64_t flags) override;
     bool handleKeyPress(const PresentationKeyPress& press);
     LiveAnnotationCanvas* canvas() const;
     void clearSelection();
 
     Deps m_deps;
     LiveAnnotationToolbarModel m_toolbarModel;
-    std::unique_ptr<RecordingAnnotationOverlay> m_overlay;
+    std::unique_ptr<LiveDrawingSurface> m_overlay;
     std::unique_ptr<RecordingAnnotationToolbarWindow> m_toolbar;
     Mode m_mode = Mode::off;
     bool m_isSuspended = false;
-    std::optional<std::uint64_t> m_flagsMonitor;
-    std::optional<std::uint64_t> m_keyMonitor;
-    double m_lastFlagsTimestamp = -1;
+    LiveDrawingKeyboard m_keyboard;
     bool m_drawKeyHeld = false;
     std::optional<std::uint32_t> m_overlayWindowID;
     LiveToolMemory m_toolMemory;

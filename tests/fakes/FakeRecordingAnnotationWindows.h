@@ -1,10 +1,10 @@
 #pragma once
 
-// In-memory windows of live drawing during a recording: an overlay that holds a real live canvas
-// (so strokes, undo and clearing are the canvas's own) and a toolbar that records what it was told.
+// In-memory windows of live drawing during a recording: the host's in-memory drawing surface as the
+// overlay and a toolbar that records what it was told.
 // The factory keeps a count of the windows that exist, so a test sees that none is left.
 
-#include "liveoverlay/LiveAnnotationCanvas.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
 #include "recordingsession/RecordingAnnotationWindows.h"
 
@@ -15,58 +15,19 @@ namespace tulvo {
 
 class FakeRecordingAnnotationWindows final : public RecordingAnnotationWindowFactory {
 public:
-    class Overlay final : public RecordingAnnotationOverlay {
+    class Overlay final : public livedrawing_testing::FakeDrawingSurface<> {
     public:
-        Overlay(FakeRecordingAnnotationWindows& windows, const QRect& region,
-                RecordingAnnotationKeyTaking& keys)
-            : keys(keys), m_windows(windows), m_frame(region),
-              m_canvas(
-                  annotation::Size{static_cast<double>(region.width()), static_cast<double>(region.height())},
-                  windows.services)
+        Overlay(FakeRecordingAnnotationWindows& windows, const QRect& region, LiveDrawingKeyTaking& keys)
+            : FakeDrawingSurface(region, windows.services, windows.overlayID), keys(keys), m_windows(windows)
         {
             ++m_windows.liveWindows;
         }
         ~Overlay() override { --m_windows.liveWindows; }
 
-        LiveAnnotationCanvas& canvas() override { return m_canvas; }
-        QRect frame() const override { return m_frame; }
-        void setFrame(const QRect& frame) override
-        {
-            m_frame = frame;
-            m_canvas.resizeCanvas(
-                annotation::Size{static_cast<double>(frame.width()), static_cast<double>(frame.height())});
-        }
-        void setIgnoresMouseEvents(bool ignores) override { ignoresMouse = ignores; }
-        void setDrawingCursor(bool drawing) override { drawingCursor = drawing; }
-        bool isKeyWindow() const override { return keyWindow; }
-        void resignKeyWithoutHiding() override
-        {
-            keyWindow = false;
-            ++resignations;
-        }
-        std::optional<std::uint32_t> windowID() const override { return m_windows.overlayID; }
-        void close() override { closed = true; }
-
-        // One pen stroke (or draft of the current tool) across the canvas, as the view forwards it;
-        // nothing lands while drawing is off.
-        void drawStroke(annotation::Point from = {20, 20}, annotation::Point to = {120, 90})
-        {
-            m_canvas.mouseDown(LivePointerEvent{from, {}, 1});
-            m_canvas.mouseDragged(LivePointerEvent{to, {}, 1});
-            m_canvas.mouseUp(LivePointerEvent{to, {}, 1});
-        }
-
-        RecordingAnnotationKeyTaking& keys;
-        bool ignoresMouse = false;
-        bool drawingCursor = false;
-        bool keyWindow = false;
-        int resignations = 0;
-        bool closed = false;
+        LiveDrawingKeyTaking& keys;
 
     private:
         FakeRecordingAnnotationWindows& m_windows;
-        QRect m_frame;
-        LiveAnnotationCanvas m_canvas;
     };
 
     class Toolbar final : public RecordingAnnotationToolbarWindow {
@@ -77,7 +38,7 @@ public:
         }
         ~Toolbar() override { --m_windows.liveWindows; }
 
-        void show(LiveAnnotationToolbarModel& shownModel, RecordingAnnotationToolbarActions shownActions,
+        void show(LiveAnnotationToolbarModel& shownModel, LiveDrawingToolbarActions shownActions,
                   const QRect& near) override
         {
             ++shows;
@@ -106,7 +67,7 @@ public:
         }
 
         LiveAnnotationToolbarModel* model = nullptr;
-        RecordingAnnotationToolbarActions actions;
+        LiveDrawingToolbarActions actions;
         QRect anchor;
         int shows = 0;
         int repositions = 0;
@@ -123,8 +84,7 @@ public:
     {
     }
 
-    std::unique_ptr<RecordingAnnotationOverlay> makeOverlay(const QRect& region,
-                                                            RecordingAnnotationKeyTaking& keys) override
+    std::unique_ptr<LiveDrawingSurface> makeOverlay(const QRect& region, LiveDrawingKeyTaking& keys) override
     {
         auto made = std::make_unique<Overlay>(*this, region, keys);
         overlay = made.get();

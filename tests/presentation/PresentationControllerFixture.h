@@ -1,19 +1,18 @@
 #pragma once
 
-// A presentation controller over in-memory windows, desktop, keyboard, clock, settings and screen
-// grabs, with counters of its broadcasts.
+// The presentation controller of the tests, over in-memory windows, desktop, keyboard, clock,
+// settings and screen grabs, with counters of its broadcasts.
 
 #include "PresentationFakes.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeEditorClipboard.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeToasts.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "platform/SyntheticEvents.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSettings.h"
@@ -27,9 +26,14 @@ namespace tulvo::presentation_testing {
 inline const PresentationScreen kLeftDisplay{1, QRect(0, 0, 1440, 900), QRect(0, 30, 1440, 870), 2.0};
 inline const PresentationScreen kRightDisplay{2, QRect(1440, 0, 1920, 1080), QRect(1440, 0, 1920, 1080), 1.0};
 
-class PresentationControllerFixture : public ::testing::Test {
+// A presentation controller over in-memory windows, desktop, menus, keyboard, effects and screen
+// grabs, on the settings, clock and main queue it is given (a test of another feature shares them
+// with its own), counting its broadcasts.
+class PresentationRig {
 public:
-    PresentationControllerFixture()
+    PresentationRig(settings_testing::SettingsRig& settings, std::shared_ptr<ManualClock> manualClock,
+                    std::shared_ptr<ManualMainQueue> queue)
+        : clock(std::move(manualClock)), mainQueue(std::move(queue)), rig(settings)
     {
         desktop.displays = {kLeftDisplay, kRightDisplay};
         desktop.pointer = QPoint(100, 100);
@@ -39,15 +43,12 @@ public:
     PresentationController& controller()
     {
         if (!m_controller) {
-            auto watcher = std::make_unique<FakeKeyEventMonitoring>();
-            keys = watcher.get();
-            keyboard = std::make_unique<GlobalKeyboardMonitor>(std::move(watcher), clock, target);
             m_controller = std::make_unique<PresentationController>(PresentationController::Deps{
                 .settings = *rig.service,
                 .desktop = desktop,
                 .windows = windows,
                 .menus = menus,
-                .keyboard = *keyboard,
+                .keyboard = keyboard.monitor(target),
                 .mainQueue = mainQueue,
                 .executor = executor,
                 .displays = displays,
@@ -82,16 +83,9 @@ public:
     SettingsService& service() { return *rig.service; }
 
     // A modifier change seen by the desktop-wide keyboard watcher, `after` seconds from the last.
-    void modifiers(std::uint64_t flags, double after = 0.05)
-    {
-        clock->advance(after);
-        keys->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
-    }
+    void modifiers(std::uint64_t flags, double after = 0.05) { keyboard.modifiers(flags, after); }
     // A key press seen by the desktop-wide keyboard watcher.
-    void globalKey(std::uint16_t keyCode, std::uint64_t flags = 0)
-    {
-        keys->deliver(ObservedEvent{ObservedEvent::Type::keyDown, keyCode, flags, {}, 0});
-    }
+    void globalKey(std::uint16_t keyCode, std::uint64_t flags = 0) { keyboard.key(keyCode, flags); }
     // A key press in one of the surfaces.
     bool key(std::uint16_t keyCode, std::uint64_t flags = 0)
     {
@@ -106,9 +100,9 @@ public:
     }
 
     BuildTarget target{BuildProduct::tulvo, BuildChannel::direct};
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    settings_testing::SettingsRig rig;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ManualMainQueue> mainQueue;
+    settings_testing::SettingsRig& rig;
     FakeDesktop desktop;
     FakeWindows windows{mainQueue, clock};
     FakeMenus menus;
@@ -117,8 +111,7 @@ public:
     FakeToasts toasts;
     KeyLocalizer texts;
     FakeEditorClipboard pasteboard;
-    FakeKeyEventMonitoring* keys = nullptr;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     FakeEffects* effects = nullptr;
     // What the controller handed its effects.
     PresentationEffectsControl::SurfaceSupplier surfaceSupplier;
@@ -129,6 +122,20 @@ public:
 private:
     std::unique_ptr<PresentationController> m_controller;
     Subscription m_subscription;
+};
+
+// The settings, clock and main queue of a presentation test of its own.
+struct PresentationRigServices {
+    std::shared_ptr<ManualClock> ownClock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> ownMainQueue = std::make_shared<ManualMainQueue>(ownClock);
+    settings_testing::SettingsRig ownSettings;
+};
+
+class PresentationControllerFixture : public ::testing::Test,
+                                      private PresentationRigServices,
+                                      public PresentationRig {
+public:
+    PresentationControllerFixture() : PresentationRig(ownSettings, ownClock, ownMainQueue) {}
 };
 
 } // namespace tulvo::presentation_testing

@@ -86,7 +86,7 @@ TEST_F(PresentationControllerTest, AStartWithoutDisplaysStaysInactiveAndSaysNoth
     EXPECT_EQ(windows.toolbar, nullptr);
     EXPECT_EQ(notices, 0);
     EXPECT_EQ(stateChanges, 0);
-    EXPECT_FALSE(keyboard->isWatching());
+    EXPECT_FALSE(keyboard.isWatching());
 }
 
 TEST_F(PresentationControllerTest, TheCurrentScreenFollowsThePointerAndAllScreensKeepTheInkThatStays)
@@ -187,7 +187,7 @@ TEST_F(PresentationControllerTest, StopTearsEverythingDownAndBroadcastsTwice)
     EXPECT_NE(toolbar, nullptr);
     EXPECT_EQ(windows.magnifier, nullptr);
     EXPECT_EQ(effects->stops, 1);
-    EXPECT_FALSE(keyboard->isWatching());
+    EXPECT_FALSE(keyboard.isWatching());
     EXPECT_FALSE(desktop.isWatchingPresses());
     EXPECT_EQ(controller().menuTitleKey(), u"menu.present");
     // The magnifier was turned off without forgetting that it was wanted... it was never stored.

@@ -7,6 +7,7 @@
 #include "core/MainQueue.h"
 #include "core/Observers.h"
 #include "editor/AnnotationElementClipboard.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "presentation/PresentationPlatform.h"
@@ -81,45 +82,19 @@ private:
 
 struct FakeWindows;
 
-class FakeSurface final : public PresentationSurface {
+class FakeSurface final : public livedrawing_testing::FakeDrawingSurface<PresentationSurface> {
 public:
     FakeSurface(FakeWindows& windows, const PresentationScreen& screen, LiveCanvasServices services,
                 std::uint32_t windowID);
     ~FakeSurface() override;
 
     PresentationDisplayID displayID() const override { return m_displayID; }
-    QRect frame() const override { return m_frame; }
-    void setFrame(const QRect& frame) override { m_frame = frame; }
-    LiveAnnotationCanvas& canvas() override { return m_canvas; }
-    void setIgnoresMouseEvents(bool ignores) override { ignoresMouse = ignores; }
     void setAllowsKey(bool allows) override { allowsKey = allows; }
-    bool isKeyWindow() const override { return keyWindow; }
-    void resignKeyWithoutHiding() override
-    {
-        keyWindow = false;
-        ++resignations;
-    }
-    void setDrawingCursor(bool drawing) override { drawingCursor = drawing; }
-    std::optional<std::uint32_t> windowID() const override { return m_windowID; }
     PresentationEffectsLayer& effects() override { return effectsLayer; }
     PresentationSpotlightLayer& spotlight() override { return spotlightLayer; }
     void applyBackdrop(LiveAnnotationBackdrop next) override { backdrop = next; }
-    void close() override { closed = true; }
 
-    // Draws one pen stroke across the canvas, as the canvas's view would forward it.
-    void drawStroke(annotation::Point from = {20, 20}, annotation::Point to = {120, 90})
-    {
-        m_canvas.mouseDown(LivePointerEvent{from, {}, 1});
-        m_canvas.mouseDragged(LivePointerEvent{to, {}, 1});
-        m_canvas.mouseUp(LivePointerEvent{to, {}, 1});
-    }
-
-    bool ignoresMouse = true;
     bool allowsKey = false;
-    bool keyWindow = false;
-    int resignations = 0;
-    bool drawingCursor = false;
-    bool closed = false;
     LiveAnnotationBackdrop backdrop = LiveAnnotationBackdrop::none;
     FakeEffectsLayer effectsLayer;
     FakeSpotlightLayer spotlightLayer;
@@ -127,9 +102,6 @@ public:
 private:
     FakeWindows& m_windows;
     PresentationDisplayID m_displayID;
-    QRect m_frame;
-    std::uint32_t m_windowID;
-    LiveAnnotationCanvas m_canvas;
 };
 
 class FakeFrame final : public PresentationFrameIndicator {
@@ -225,7 +197,7 @@ struct FakeWindows final : public PresentationWindowFactory {
     }
 
     std::unique_ptr<PresentationSurface> makeSurface(const PresentationScreen& screen,
-                                                     PresentationKeyTaking&) override
+                                                     LiveDrawingKeyTaking&) override
     {
         ++surfacesMade;
         return std::make_unique<FakeSurface>(
@@ -272,10 +244,8 @@ struct FakeWindows final : public PresentationWindowFactory {
 
 inline FakeSurface::FakeSurface(FakeWindows& windows, const PresentationScreen& screen,
                                 LiveCanvasServices services, std::uint32_t windowID)
-    : m_windows(windows), m_displayID(screen.displayID), m_frame(screen.frame), m_windowID(windowID),
-      m_canvas(annotation::Size{static_cast<double>(screen.frame.width()),
-                                static_cast<double>(screen.frame.height())},
-               std::move(services))
+    : FakeDrawingSurface(screen.frame, std::move(services), windowID), m_windows(windows),
+      m_displayID(screen.displayID)
 {
     m_windows.surfaces.push_back(this);
 }

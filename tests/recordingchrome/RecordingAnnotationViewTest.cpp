@@ -1,15 +1,13 @@
 #include "fakes/AnnotationWidgetsEnvironment.h"
 #include "fakes/FakeEditorClipboard.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveToolbarCaptions.h"
 #include "liveoverlayview/KeyableOverlayPanel.h"
 #include "liveoverlayview/LiveAnnotationCanvasView.h"
 #include "recordingchrome/QtRecordingAnnotationWindows.h"
-#include "recordingchrome/RecordingAnnotationOverlayWindow.h"
 #include "recordingchrome/RecordingAnnotationToolbar.h"
 #include "recordingchrome/RecordingAnnotationToolbarBar.h"
 #include "recordingsession/RecordingAnnotationController.h"
@@ -30,7 +28,7 @@ const ::testing::Environment* const environment = ::testing::AddGlobalTestEnviro
     new annotation_fonts::AnnotationWidgetsEnvironment("tulvo_recordingchrome_tests"));
 
 namespace colors = annotation::colors;
-using recordingchrome::RecordingAnnotationSwatch;
+using livedrawingview::LiveDrawingSwatch;
 using recordingchrome::RecordingAnnotationToolbar;
 using recordingchrome::RecordingAnnotationToolbarBar;
 
@@ -70,23 +68,18 @@ public:
         context.mainQueue = mainQueue;
         context.clock = clock;
         windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
-        auto watcher = std::make_unique<FakeKeyEventMonitoring>();
-        keys = watcher.get();
-        keyboard =
-            std::make_unique<GlobalKeyboardMonitor>(std::move(watcher), clock, BuildTarget::tulvoDirect);
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = *windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         controller->drawModifier = KeyFlags::control;
         controller->prepare(kRegion);
         controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
     }
     ~RecordingAnnotationWindowsTest() override { controller.reset(); }
 
-    void modifiers(std::uint64_t flags)
-    {
-        clock->advance(0.01);
-        keys->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
-    }
+    void modifiers(std::uint64_t flags) { keyboard.modifiers(flags, 0.01); }
 
     liveoverlayview::LiveAnnotationCanvasView* canvasView()
     {
@@ -104,10 +97,9 @@ public:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    recordingchrome::RecordingAnnotationViewContext context;
+    livedrawingview::LiveDrawingViewContext context;
     std::unique_ptr<recordingchrome::QtRecordingAnnotationWindows> windows;
-    FakeKeyEventMonitoring* keys = nullptr;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     FakeEditorClipboard pasteboard;
     std::unique_ptr<RecordingAnnotationController> controller;
 };
@@ -173,7 +165,7 @@ class RecordingAnnotationToolbarBarTest : public ::testing::Test {
 public:
     RecordingAnnotationToolbarBarTest()
         : bar(model,
-              RecordingAnnotationToolbarActions{
+              LiveDrawingToolbarActions{
                   .selectTool = [this](LiveAnnotationTool tool) { tools.push_back(tool); },
                   .selectColor =
                       [this](const annotation::RGBAColor& color) { chosenColors.push_back(color); },
@@ -233,7 +225,7 @@ TEST_F(RecordingAnnotationToolbarBarTest, FollowsTheModelAtOnce)
 
     // A colour outside the palette rings no swatch.
     model.setColor({0.3, 0.3, 0.3, 1});
-    for (RecordingAnnotationSwatch* swatch : bar.swatches())
+    for (LiveDrawingSwatch* swatch : bar.swatches())
         EXPECT_FALSE(swatch->isSelected());
 }
 
@@ -260,7 +252,7 @@ TEST_F(RecordingAnnotationToolbarBarTest, OffersTheSixRecordingToolsWithTheirKey
 
 TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
 {
-    recordingchrome::RecordingAnnotationViewContext context;
+    livedrawingview::LiveDrawingViewContext context;
     context.sharingType = [] { return CaptureSharingType::readOnly; };
     RecordingAnnotationToolbar toolbar(context);
     LiveAnnotationToolbarModel model;
@@ -311,8 +303,11 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
         controller->close();
         context.theme = [dark] { return PanelTheme(dark); };
         windows = std::make_unique<recordingchrome::QtRecordingAnnotationWindows>(context);
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = *windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = *windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         controller->prepare(kRegion);
         controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
         controller->toggleLocked();
@@ -349,64 +344,6 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
     }
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_GT(surfaces[0].lightness(), surfaces[1].lightness());
-}
-
-} // namespace tulvo::recording_annotation_view_testing
-
-namespace tulvo::recording_annotation_view_testing {
-
-class FixedCompositing final : public DesktopCompositing {
-public:
-    bool desktopComposites() override { return composites; }
-    bool composites = false;
-};
-
-class NoKeys final : public RecordingAnnotationKeyTaking {
-public:
-    bool handleOwnKey(int, Qt::KeyboardModifiers) override { return false; }
-};
-
-// Without a compositing manager the overlay is cut to its ink while clicks pass through, and shows
-// the region's picture behind the ink while it takes them.
-TEST(RecordingAnnotationOverlayWindowTest, WithoutCompositingItIsShapedToTheInkOrShowsTheRegionBehindIt)
-{
-    FixedCompositing compositing;
-    auto clock = std::make_shared<ManualClock>();
-    recordingchrome::RecordingAnnotationViewContext context;
-    context.compositing = &compositing;
-    context.mainQueue = std::make_shared<ManualMainQueue>(clock);
-    context.clock = clock;
-    std::vector<QRect> grabbed;
-    context.grabScreen = [&](const QRect& frame) -> std::optional<QImage> {
-        grabbed.push_back(frame);
-        QImage picture(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::darkCyan);
-        return picture;
-    };
-    NoKeys keys;
-    recordingchrome::RecordingAnnotationOverlayWindow overlay(context, kRegion, keys);
-    // Nothing drawn: one corner pixel stands in for an empty shape.
-    EXPECT_EQ(overlay.shape(), QRegion(0, 0, 1, 1));
-
-    overlay.setIgnoresMouseEvents(false);
-    EXPECT_TRUE(overlay.shape().isEmpty());
-    EXPECT_EQ(grabbed, (std::vector<QRect>{kRegion}));
-    overlay.canvas().isDrawingEnabled = true;
-    overlay.canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
-    overlay.canvas().mouseDragged(LivePointerEvent{{240, 200}, {}, 1});
-    overlay.canvas().mouseUp(LivePointerEvent{{240, 200}, {}, 1});
-    overlay.canvas().isDrawingEnabled = false;
-
-    overlay.setIgnoresMouseEvents(true);
-    const QRegion shape = overlay.shape();
-    EXPECT_TRUE(shape.contains(QPoint(140, 120)));
-    EXPECT_FALSE(shape.contains(QPoint(400, 40)));
-    EXPECT_TRUE(overlay.panel()->isMouseTransparent());
-
-    // With a compositing manager the window is never shaped.
-    compositing.composites = true;
-    overlay.refreshShape();
-    EXPECT_TRUE(overlay.shape().isEmpty());
 }
 
 } // namespace tulvo::recording_annotation_view_testing

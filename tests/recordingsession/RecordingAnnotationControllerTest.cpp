@@ -1,11 +1,10 @@
 #include "recordingsession/RecordingAnnotationController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "fakes/FakeEditorClipboard.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "platform/SyntheticEvents.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +26,11 @@ class RecordingAnnotationControllerTest : public ::testing::Test {
 public:
     RecordingAnnotationControllerTest()
     {
-        auto watcher = std::make_unique<FakeKeyEventMonitoring>();
-        watcherFake = watcher.get();
-        keyboard =
-            std::make_unique<GlobalKeyboardMonitor>(std::move(watcher), clock, BuildTarget::tulvoDirect);
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         controller->onModeChange = [this] { ++modeChanges; };
     }
 
@@ -45,20 +43,13 @@ public:
     }
 
     // A modifier change seen by the desktop-wide watcher, a moment after the last.
-    void modifiers(std::uint64_t flags)
-    {
-        clock->advance(0.01);
-        watcherFake->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
-    }
+    void modifiers(std::uint64_t flags) { keyboard.modifiers(flags, 0.01); }
     // A key press typed into the overlay; true when the controller took it.
     bool ownKey(std::uint16_t keyCode, std::uint64_t flags = 0)
     {
         return controller->handleOwnKeyPress(PresentationKeyPress::fromKeyCode(keyCode, flags));
     }
-    void globalKey(std::uint16_t keyCode, std::uint64_t flags = 0)
-    {
-        watcherFake->deliver(ObservedEvent{ObservedEvent::Type::keyDown, keyCode, flags, {}, 0});
-    }
+    void globalKey(std::uint16_t keyCode, std::uint64_t flags = 0) { keyboard.key(keyCode, flags); }
     FakeRecordingAnnotationWindows::Overlay& overlay() { return *windows.overlay; }
     LiveAnnotationCanvas& canvas() { return windows.overlay->canvas(); }
     std::size_t inkCount() { return canvas().document().elements.size(); }
@@ -68,8 +59,7 @@ public:
     editor::AnnotationElementClipboard elementClipboard;
     FakeRecordingAnnotationWindows windows{LiveCanvasServices{mainQueue, clock, &elementClipboard}};
     FakeEditorClipboard pasteboard;
-    FakeKeyEventMonitoring* watcherFake = nullptr;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     std::unique_ptr<RecordingAnnotationController> controller;
     std::optional<QRect> hud = kHUD;
     int modeChanges = 0;
@@ -87,7 +77,7 @@ TEST_F(RecordingAnnotationControllerTest, PreparesOneClickThroughOverlayOverTheR
     EXPECT_TRUE(canvas().selectionRequiresCommand);
     EXPECT_EQ(controller->overlayWindowID(), windows.overlayID);
     EXPECT_EQ(windows.toolbarsMade, 0);
-    EXPECT_TRUE(keyboard->isWatching());
+    EXPECT_TRUE(keyboard.isWatching());
     EXPECT_EQ(controller->mode(), Mode::off);
 }
 
@@ -136,22 +126,16 @@ TEST_F(RecordingAnnotationControllerTest, TheDrawModifierWithAnotherModifierOrWi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         controller->close();
-        controller = std::make_unique<RecordingAnnotationController>(RecordingAnnotationController::Deps{
-            .windows = windows, .keyboard = *keyboard, .mainQueue = mainQueue, .pasteboard = pasteboard});
+        controller = std::make_unique<RecordingAnnotationController>(
+            RecordingAnnotationController::Deps{.windows = windows,
+                                                .keyboard = keyboard.monitor(),
+                                                .mainQueue = mainQueue,
+                                                .pasteboard = pasteboard});
         prepare(c.drawModifier);
         modifiers(c.flags);
         EXPECT_EQ(controller->mode(), Mode::off);
         modifiers(0);
     }
-}
-
-TEST_F(RecordingAnnotationControllerTest, AModifierChangeSeenTwiceCountsOnce)
-{
-    prepare();
-    modifiers(KeyFlags::control);
-    // The same event again (same time stamp): a duplicate, not a release-and-press.
-    watcherFake->deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, 0, {}, 0});
-    EXPECT_EQ(controller->mode(), Mode::transient);
 }
 
 TEST_F(RecordingAnnotationControllerTest, LockedDrawingSurvivesTheModifierAndEndsWithToggleOrEscape)
@@ -242,7 +226,7 @@ TEST_F(RecordingAnnotationControllerTest, ToolbarButtonsReachTheCanvasAndTheMode
 {
     prepare();
     controller->toggleLocked();
-    const RecordingAnnotationToolbarActions& actions = windows.toolbar->actions;
+    const LiveDrawingToolbarActions& actions = windows.toolbar->actions;
     EXPECT_EQ(windows.toolbar->model, &controller->toolbarModel());
 
     actions.selectTool(LiveAnnotationTool::rectangle);
@@ -491,7 +475,7 @@ TEST_F(RecordingAnnotationControllerTest, ClosingRemovesEveryWindowAndTheInkAndS
 
     controller->close();
     EXPECT_EQ(windows.liveWindows, 0);
-    EXPECT_FALSE(keyboard->isWatching());
+    EXPECT_FALSE(keyboard.isWatching());
     EXPECT_EQ(controller->mode(), Mode::off);
     EXPECT_EQ(modeChanges, 0);
     EXPECT_EQ(controller->overlayWindowID(), std::nullopt);

@@ -8,7 +8,6 @@
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeEditorClipboard.h"
 #include "fakes/FakeFileWorkspace.h"
-#include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakeRecordingAnnotationWindows.h"
 #include "fakes/FakeRecordingSession.h"
 #include "fakes/FakeRecordingWindows.h"
@@ -19,11 +18,11 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "livedrawing/LiveDrawingHostRig.h"
 #include "multimedia/CameraSource.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationControllerAccess.h"
-#include "presentation/PresentationFakes.h"
+#include "presentation/PresentationControllerFixture.h"
 #include "recordingsession/RecordingAnnotationController.h"
 #include "recordingsession/RecordingCameraController.h"
 #include "recordingsession/RecordingCameraMenu.h"
@@ -225,8 +224,6 @@ public:
         screen.primary = true;
         displays.setScreens({screen});
         rig.service->set(&RecordingSettings::countdown, 0);
-        keyboard = std::make_unique<GlobalKeyboardMonitor>(std::make_unique<FakeKeyEventMonitoring>(), clock,
-                                                           BuildTarget::tulvoDirect);
         camera = std::make_unique<RecordingCameraController>(RecordingCameraController::Deps{
             .settings = *rig.service,
             .camera = cameraSource,
@@ -263,7 +260,7 @@ public:
                 [this] {
                     auto made = std::make_unique<RecordingAnnotationController>(
                         RecordingAnnotationController::Deps{.windows = drawingWindows,
-                                                            .keyboard = *keyboard,
+                                                            .keyboard = keyboard.monitor(),
                                                             .mainQueue = mainQueue,
                                                             .pasteboard = pasteboard});
                     drawing = made.get();
@@ -356,7 +353,7 @@ public:
     editor::AnnotationElementClipboard elementClipboard;
     FakeRecordingAnnotationWindows drawingWindows{LiveCanvasServices{mainQueue, clock, &elementClipboard}};
     FakeEditorClipboard pasteboard;
-    std::unique_ptr<GlobalKeyboardMonitor> keyboard;
+    livedrawing_testing::LiveDrawingKeyboardRig keyboard{clock};
     RecordingAnnotationController* drawing = nullptr;
     ChromeEffectsWindows effectsWindows;
     effects_testing::DesktopStub effectsDesktop;
@@ -559,43 +556,20 @@ class RecordingControllerPresentingTest : public RecordingControllerChromeTest {
 public:
     RecordingControllerPresentingTest()
     {
-        presentationDesktop.displays = {
+        presentationRig.desktop.displays = {
             PresentationScreen{kChromeDisplay, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1.0}};
-        presentationKeyboard = std::make_unique<GlobalKeyboardMonitor>(
-            std::make_unique<FakeKeyEventMonitoring>(), clock, BuildTarget::tulvoDirect);
-        presentation = std::make_unique<PresentationController>(PresentationController::Deps{
-            .settings = *rig.service,
-            .desktop = presentationDesktop,
-            .windows = presentationWindows,
-            .menus = presentationMenus,
-            .keyboard = *presentationKeyboard,
-            .mainQueue = mainQueue,
-            .executor = executor,
-            .displays = displays,
-            .toasts = toasts,
-            .texts = texts,
-            .pasteboard = pasteboard,
-            .makeEffects =
-                [this](PresentationEffectsControl::SurfaceSupplier surfaces) {
-                    return std::make_unique<presentation_testing::FakeEffects>(
-                        *rig.service, std::move(surfaces), BuildTarget::tulvoDirect);
-                },
-            .target = BuildTarget::tulvoDirect,
-        });
-        controller = makeController(presentation.get());
+        presentation = &presentationRig.controller();
+        controller = makeController(presentation);
     }
     ~RecordingControllerPresentingTest() override
     {
         controller.reset();
-        presentation.reset();
+        presentationRig.destroyController();
     }
 
-    presentation_testing::FakeDesktop presentationDesktop;
-    presentation_testing::FakeWindows presentationWindows{mainQueue, clock};
-    presentation_testing::FakeMenus presentationMenus;
-    FakeToasts toasts;
-    std::unique_ptr<GlobalKeyboardMonitor> presentationKeyboard;
-    std::unique_ptr<PresentationController> presentation;
+    // On the recording's settings, clock and main queue.
+    presentation_testing::PresentationRig presentationRig{rig, clock, mainQueue};
+    PresentationController* presentation = nullptr;
 };
 
 TEST_F(RecordingControllerPresentingTest, PresentationModeHoldsTheDrawingWhileItRuns)

@@ -1,4 +1,4 @@
-#include "recordingchrome/RecordingAnnotationOverlayWindow.h"
+#include "livedrawingview/LiveDrawingSurfaceWindow.h"
 
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlayview/KeyableOverlayPanel.h"
@@ -11,17 +11,17 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-namespace tulvo::recordingchrome {
+namespace tulvo::livedrawingview {
 
 namespace {
 
 // Reshaping follows repaints no more often than an animation frame.
 constexpr int kShapeIntervalMilliseconds = 16;
 
-// Hands the keys typed into the overlay to the drawing controller; a key it takes goes no further.
+// Hands the keys typed into the window to its key taker; a key it takes goes no further.
 class OwnKeyFilter final : public QObject {
 public:
-    OwnKeyFilter(RecordingAnnotationKeyTaking& keys, QObject* parent) : QObject(parent), m_keys(keys) {}
+    OwnKeyFilter(LiveDrawingKeyTaking& keys, QObject* parent) : QObject(parent), m_keys(keys) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -32,13 +32,13 @@ protected:
     }
 
 private:
-    RecordingAnnotationKeyTaking& m_keys;
+    LiveDrawingKeyTaking& m_keys;
 };
 
 } // namespace
 
-// Fills the window with the canvas; paints the picture of the region behind it when it has one.
-class RecordingAnnotationOverlayWindow::Container final : public QWidget {
+// Fills the window with its layers; paints the picture of the desktop behind them when it has one.
+class LiveDrawingSurfaceWindow::Container final : public QWidget {
 public:
     explicit Container(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
 
@@ -66,30 +66,31 @@ private:
     QImage m_behind;
 };
 
-RecordingAnnotationOverlayWindow::RecordingAnnotationOverlayWindow(
-    const RecordingAnnotationViewContext& context, const QRect& region, RecordingAnnotationKeyTaking& keys)
+LiveDrawingSurfaceWindow::LiveDrawingSurfaceWindow(const LiveDrawingViewContext& context, const QRect& frame,
+                                                   const QString& titleKey, LiveDrawingKeyTaking* keys)
     : m_context(context)
 {
     m_panel = new liveoverlayview::KeyableOverlayPanel();
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setAttribute(Qt::WA_NoSystemBackground);
     m_panel->setWindowFlag(Qt::WindowTransparentForInput, true);
-    if (m_context.texts)
-        m_panel->setWindowTitle(m_context.texts->text(QStringLiteral("record.window.drawing")));
+    if (m_context.texts) m_panel->setWindowTitle(m_context.texts->text(titleKey));
     m_container = new Container(m_panel);
     LiveCanvasServices services;
     services.mainQueue = m_context.mainQueue;
     services.clock = m_context.clock;
     services.elementClipboard = m_context.elementClipboard;
-    m_canvasView = new liveoverlayview::LiveAnnotationCanvasView(region.size(), services, m_container);
+    m_canvasView = new liveoverlayview::LiveAnnotationCanvasView(frame.size(), services, m_container);
     if (m_context.texts) {
         m_canvasView->onContextMenuRequest = [view = m_canvasView, texts = m_context.texts](QPoint point) {
             liveoverlayview::openCanvasContextMenu(view->canvas(), *view, point, *texts);
         };
     }
-    auto* filter = new OwnKeyFilter(keys, m_panel);
-    m_panel->installEventFilter(filter);
-    m_canvasView->installEventFilter(filter);
+    if (keys) {
+        auto* filter = new OwnKeyFilter(*keys, m_panel);
+        m_panel->installEventFilter(filter);
+        m_canvasView->installEventFilter(filter);
+    }
 
     // Reshape after the canvas repaints.
     auto repaint = std::move(m_canvasView->canvas().onNeedsDisplay);
@@ -102,29 +103,38 @@ RecordingAnnotationOverlayWindow::RecordingAnnotationOverlayWindow(
     m_shapeTimer.setInterval(kShapeIntervalMilliseconds);
     QObject::connect(&m_shapeTimer, &QTimer::timeout, [this] { refreshShape(); });
 
-    m_panel->setGeometry(region);
-    m_container->setGeometry(QRect(QPoint(0, 0), region.size()));
+    m_panel->setGeometry(frame);
+    m_container->setGeometry(QRect(QPoint(0, 0), frame.size()));
     refreshShape();
     m_panel->show();
     m_panel->raise();
 }
 
-RecordingAnnotationOverlayWindow::~RecordingAnnotationOverlayWindow()
+LiveDrawingSurfaceWindow::~LiveDrawingSurfaceWindow()
 {
     close();
 }
 
-LiveAnnotationCanvas& RecordingAnnotationOverlayWindow::canvas()
+void LiveDrawingSurfaceWindow::addLayer(QWidget* layer)
+{
+    layer->setParent(m_container);
+    layer->setGeometry(QRect(QPoint(0, 0), m_container->size()));
+    layer->stackUnder(m_canvasView);
+    layer->show();
+    scheduleShape();
+}
+
+LiveAnnotationCanvas& LiveDrawingSurfaceWindow::canvas()
 {
     return m_canvasView->canvas();
 }
 
-QRect RecordingAnnotationOverlayWindow::frame() const
+QRect LiveDrawingSurfaceWindow::frame() const
 {
     return m_panel ? m_panel->geometry() : QRect();
 }
 
-void RecordingAnnotationOverlayWindow::setFrame(const QRect& frame)
+void LiveDrawingSurfaceWindow::setFrame(const QRect& frame)
 {
     if (!m_panel) return;
     m_panel->setGeometry(frame);
@@ -132,12 +142,12 @@ void RecordingAnnotationOverlayWindow::setFrame(const QRect& frame)
     scheduleShape();
 }
 
-void RecordingAnnotationOverlayWindow::setIgnoresMouseEvents(bool ignores)
+void LiveDrawingSurfaceWindow::setIgnoresMouseEvents(bool ignores)
 {
     if (!m_panel || ignores == m_ignoresMouse) return;
     m_ignoresMouse = ignores;
     if (!ignores && !m_context.composites()) {
-        // The window is about to take every click and lose its shape: what the region shows now
+        // The window is about to take every click and lose its shape: what the desktop shows now
         // goes behind the ink, instead of the black of undrawn pixels.
         if (m_context.grabScreen) {
             if (auto picture = m_context.grabScreen(m_panel->geometry()))
@@ -150,22 +160,27 @@ void RecordingAnnotationOverlayWindow::setIgnoresMouseEvents(bool ignores)
     refreshShape();
 }
 
-void RecordingAnnotationOverlayWindow::setDrawingCursor(bool drawing)
+void LiveDrawingSurfaceWindow::setDrawingCursor(bool drawing)
 {
     if (m_panel) m_panel->setCursor(drawing ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-bool RecordingAnnotationOverlayWindow::isKeyWindow() const
+void LiveDrawingSurfaceWindow::setAllowsKey(bool allows)
+{
+    if (m_panel) m_panel->setAllowsKey(allows);
+}
+
+bool LiveDrawingSurfaceWindow::isKeyWindow() const
 {
     return m_panel && m_panel->isActiveWindow();
 }
 
-void RecordingAnnotationOverlayWindow::resignKeyWithoutHiding()
+void LiveDrawingSurfaceWindow::resignKeyWithoutHiding()
 {
     if (m_panel) m_panel->resignKeyWithoutHiding();
 }
 
-std::optional<std::uint32_t> RecordingAnnotationOverlayWindow::windowID() const
+std::optional<std::uint32_t> LiveDrawingSurfaceWindow::windowID() const
 {
     if (!m_panel) return std::nullopt;
     const auto id = static_cast<std::uint64_t>(m_panel->winId());
@@ -173,7 +188,7 @@ std::optional<std::uint32_t> RecordingAnnotationOverlayWindow::windowID() const
     return static_cast<std::uint32_t>(id);
 }
 
-void RecordingAnnotationOverlayWindow::close()
+void LiveDrawingSurfaceWindow::close()
 {
     m_shapeTimer.stop();
     if (!m_panel) return;
@@ -182,31 +197,40 @@ void RecordingAnnotationOverlayWindow::close()
     delete m_panel;
 }
 
-void RecordingAnnotationOverlayWindow::scheduleShape()
+void LiveDrawingSurfaceWindow::scheduleShape()
 {
     if (!m_panel || m_context.composites()) return;
     if (!m_shapeTimer.isActive()) m_shapeTimer.start();
 }
 
-void RecordingAnnotationOverlayWindow::refreshShape()
+QRegion LiveDrawingSurfaceWindow::paintedRegion() const
+{
+    QImage image(m_container->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // The layers above the picture of the desktop; the container's own painting is left out.
+    for (QObject* child : m_container->children())
+        if (auto* layer = qobject_cast<QWidget*>(child))
+            layer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+void LiveDrawingSurfaceWindow::refreshShape()
 {
     if (!m_panel) return;
-    if (m_context.composites() || !m_ignoresMouse) {
+    const bool covers = !m_ignoresMouse || (coversWindow && coversWindow());
+    if (m_context.composites() || covers) {
         if (!m_panel->mask().isEmpty()) m_panel->clearMask();
         return;
     }
-    QImage image(m_container->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    m_canvasView->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QRegion painted(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+    QRegion painted = paintedRegion();
     // An empty mask would mean no shape at all: one corner pixel stands in for "nothing drawn".
     if (painted.isEmpty()) painted = QRegion(0, 0, 1, 1);
     if (painted != m_panel->mask()) m_panel->setMask(painted);
 }
 
-QRegion RecordingAnnotationOverlayWindow::shape() const
+QRegion LiveDrawingSurfaceWindow::shape() const
 {
     return m_panel ? m_panel->mask() : QRegion();
 }
 
-} // namespace tulvo::recordingchrome
+} // namespace tulvo::livedrawingview
