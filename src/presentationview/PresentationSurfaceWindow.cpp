@@ -149,8 +149,10 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     }
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
+    m_effectsView->setTranslucent(m_context.composites());
+    m_effectsView->onDrawingChanged = [this] { scheduleShape(); };
 
-    // Reshape after the canvas and the effects repaint.
+    // Reshape after the canvas repaints.
     auto repaint = std::move(m_canvasView->canvas().onNeedsDisplay);
     m_canvasView->canvas().onNeedsDisplay =
         [this, repaint = std::move(repaint)](std::optional<annotation::Rect> dirty) {

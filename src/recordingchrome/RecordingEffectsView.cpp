@@ -39,6 +39,13 @@ const QEasingCurve& easeOut()
     return curve;
 }
 
+// The pill's black at 0.68 as it shows over a mid grey, for a pill that cannot blend.
+QColor solidPillBackground()
+{
+    const int grey = int(std::lround(0.5 * 255 * (1 - RecordingEffectsView::pillBackgroundAlpha)));
+    return QColor(grey, grey, grey);
+}
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -70,22 +77,22 @@ void RecordingEffectsView::setHighlight(const QColor& color)
 {
     if (!color.isValid()) return;
     m_highlight = withAlpha(color, 1);
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
 }
 
 void RecordingEffectsView::updateSpotlight(QPointF point, bool visible)
 {
     if (point == m_glowCentre && visible == m_glowVisible) return;
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
     m_glowCentre = point;
     m_glowVisible = visible;
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
 }
 
 void RecordingEffectsView::hideSpotlight()
 {
     if (!m_glowVisible) return;
-    update(glowRect().toAlignedRect());
+    redraw(glowRect().toAlignedRect());
     m_glowVisible = false;
 }
 
@@ -93,7 +100,7 @@ void RecordingEffectsView::ripple(QPointF point)
 {
     const RunningRing ring{point, m_highlight, m_clock->uptime(), m_nextRingID++};
     m_rings.push_back(ring);
-    update(ringBounds(ring).toAlignedRect());
+    redraw(ringBounds(ring).toAlignedRect());
     m_mainQueue->after(ringLifetime, m_lifetime, [this, id = ring.id] { removeRing(id); });
     scheduleFrame();
 }
@@ -111,8 +118,8 @@ void RecordingEffectsView::showKeyCombo(const QString& text, bool isPlainChar)
     m_fadeStartedAt = -1;
     m_pillShown = true;
     placePill();
-    update(before.toAlignedRect().adjusted(-1, -1, 1, 1));
-    update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+    redraw(before.toAlignedRect().adjusted(-1, -1, 1, 1));
+    redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
 
     m_fadeTimerPending = true;
     m_fadeTimer = m_mainQueue->after(pillHoldSeconds, m_lifetime, [this] { startFade(); });
@@ -122,7 +129,7 @@ void RecordingEffectsView::hideKeyPill()
 {
     m_fadeTimer.cancel();
     m_fadeTimerPending = false;
-    if (m_pillShown) update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (m_pillShown) redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
     m_pillShown = false;
     m_fadeStartedAt = -1;
 }
@@ -133,6 +140,37 @@ void RecordingEffectsView::reset()
     hideKeyPill();
 }
 
+void RecordingEffectsView::setTranslucent(bool translucent)
+{
+    if (translucent == m_translucent) return;
+    m_translucent = translucent;
+    redraw(rect());
+}
+
+QRegion RecordingEffectsView::drawnRegion() const
+{
+    QRegion drawn;
+    if (m_glowVisible) drawn += QRegion(glowRect().toAlignedRect(), QRegion::Ellipse);
+    for (const Ring& ring : rings()) {
+        if (ring.opacity <= 0) continue;
+        // The line's band, two pixels wider on both sides for its antialiased edges.
+        const double outer = ring.radius + ring.lineWidth / 2 + 2;
+        const double inner = std::max(0.0, ring.radius - ring.lineWidth / 2 - 2);
+        const auto disc = [&](double reach) {
+            return QRegion(QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach)
+                               .toAlignedRect(),
+                           QRegion::Ellipse);
+        };
+        drawn += inner > 1 ? disc(outer).subtracted(disc(inner)) : disc(outer);
+    }
+    if (pillOpacity() > 0) {
+        QPainterPath pill;
+        pill.addRoundedRect(m_pillFrame.adjusted(-2, -2, 2, 2), pillCornerRadius + 2, pillCornerRadius + 2);
+        drawn += QRegion(pill.toFillPolygon().toPolygon());
+    }
+    return drawn.intersected(rect());
+}
+
 std::vector<RecordingEffectsView::Ring> RecordingEffectsView::rings() const
 {
     std::vector<Ring> drawn;
@@ -141,8 +179,9 @@ std::vector<RecordingEffectsView::Ring> RecordingEffectsView::rings() const
         const double progress = std::clamp((now - running.startedAt) / ringDuration, 0.0, 1.0);
         const double eased = easeOut().valueForProgress(progress);
         const double scale = ringStartScale + (1 - ringStartScale) * eased;
+        // A solid ring keeps its colour while it lives.
         drawn.push_back({running.centre, ringRadius * scale, ringLineWidth * scale,
-                         ringStartOpacity * (1 - eased), running.color});
+                         m_translucent ? ringStartOpacity * (1 - eased) : 1.0, running.color});
     }
     return drawn;
 }
@@ -180,9 +219,10 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
 
     const double opacity = pillOpacity();
     if (opacity > 0 && m_pillFrame.intersects(dirty)) {
-        painter.setOpacity(opacity);
+        painter.setOpacity(m_translucent ? opacity : 1);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha)));
+        painter.setBrush(m_translucent ? QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha))
+                                       : solidPillBackground());
         painter.drawRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
         painter.setFont(pillFont());
         painter.setPen(Qt::white);
@@ -220,6 +260,12 @@ QRectF RecordingEffectsView::ringBounds(const RunningRing& ring) const
     return QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach);
 }
 
+void RecordingEffectsView::redraw(const QRect& area)
+{
+    update(area);
+    if (onDrawingChanged) onDrawingChanged();
+}
+
 void RecordingEffectsView::placePill()
 {
     const double width = pillWidth(m_pillText);
@@ -248,10 +294,10 @@ void RecordingEffectsView::frame()
 {
     m_framePending = false;
     for (const RunningRing& ring : m_rings)
-        update(ringBounds(ring).toAlignedRect());
+        redraw(ringBounds(ring).toAlignedRect());
     bool running = !m_rings.empty();
     if (m_pillShown && m_fadeStartedAt >= 0) {
-        update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+        redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
         if (pillOpacity() <= 0) {
             m_pillShown = false;
             m_fadeStartedAt = -1;
@@ -266,7 +312,7 @@ void RecordingEffectsView::removeRing(std::uint64_t id)
 {
     const auto found = std::ranges::find(m_rings, id, &RunningRing::id);
     if (found == m_rings.end()) return;
-    update(ringBounds(*found).toAlignedRect());
+    redraw(ringBounds(*found).toAlignedRect());
     m_rings.erase(found);
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tulvo {
@@ -105,12 +106,20 @@ TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingTheWindowIsShapedToW
 
     window->effects().updateSpotlight(QPointF(100, 100), true);
     window->effects().ripple(QPointF(500, 300));
+    clock->advance(0.2);
     window->refreshShape();
     EXPECT_TRUE(window->shape().contains(QPoint(100, 100)));
     EXPECT_TRUE(window->shape().contains(QPoint(100 + 50, 100)));
     EXPECT_FALSE(window->shape().contains(QPoint(100 + 60, 100 + 60)));
-    EXPECT_TRUE(window->shape().contains(QPoint(500 + 28, 300))) << "the ring at its full size";
+    ASSERT_EQ(window->effectsView().rings().size(), 1u);
+    const double radius = window->effectsView().rings()[0].radius;
+    EXPECT_TRUE(window->shape().contains(QPoint(int(std::floor(500 + radius - 0.5)), 300))) << "the ring's line";
+    EXPECT_FALSE(window->shape().contains(QPoint(500, 300)))
+        << "the window's own background would show inside the ring";
     EXPECT_FALSE(window->shape().contains(QPoint(300, 200)));
+    // The ring cannot blend: it is drawn in the effect colour itself.
+    EXPECT_EQ(window->window().grab().toImage().pixelColor(int(std::floor(500 + radius - 0.5)), 300),
+              QColor(255, 204, 0));
 
     // The ring goes after its lifetime; the shape follows at the next frame.
     clock->advance(RecordingEffectsView::ringLifetime + 0.1);
