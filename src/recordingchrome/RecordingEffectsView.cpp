@@ -217,6 +217,8 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
         painter.drawEllipse(m_glowCentre, glowDiameter / 2, glowDiameter / 2);
     }
 
+    // A solid edge has no half-covered pixels: they would show dark where nothing blends.
+    painter.setRenderHint(QPainter::Antialiasing, m_translucent);
     const double opacity = pillOpacity();
     if (opacity > 0 && m_pillFrame.intersects(dirty)) {
         painter.setOpacity(m_translucent ? opacity : 1);
