@@ -172,7 +172,8 @@ void PanelCaptureCountdown::closePanel()
 }
 
 PanelCaptureCountdowns::PanelCaptureCountdowns(std::shared_ptr<MainQueue> mainQueue,
-                                               const SettingsService& settings, DesktopCompositing* compositing)
+                                               const SettingsService& settings,
+                                               DesktopCompositing* compositing)
     : m_mainQueue(std::move(mainQueue)), m_settings(settings), m_compositing(compositing)
 {
 }

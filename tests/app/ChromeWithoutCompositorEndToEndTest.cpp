@@ -126,9 +126,9 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
         presentation.effectKeyDisplay = true;
         presentation.effectRipple = true;
     });
-    ASSERT_TRUE(
-        startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.presentation = kPresentation; }))
-        << failureContext().toStdString();
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
+        shortcuts.presentation = kPresentation;
+    })) << failureContext().toStdString();
     const QImage before = screen();
     ASSERT_EQ(count(before, kPillBand, isColoured), kPillBand.width() * kPillBand.height());
 
@@ -166,7 +166,9 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
 
     // Once the ring is gone the coloured window shows there again, without a trace.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return count(screen(), aroundClick, isColoured) == aroundClick.width() * aroundClick.height(); },
+        [&] {
+            return count(screen(), aroundClick, isColoured) == aroundClick.width() * aroundClick.height();
+        },
         10000));
 }
 
@@ -176,10 +178,11 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, TheCountdownShowsItsNumberOnADarkDis
     if (HasFatalFailure()) return;
     const QRect middle(kDisplayMiddle - QPoint(200, 150), QSize(400, 300));
     ASSERT_TRUE(showColouredWindow(middle)) << "the coloured window did not show";
-    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& capture) { capture.screenshotDelaySeconds = 3; });
-    ASSERT_TRUE(
-        startApplication({}, [](HotkeySettings& shortcuts) { shortcuts.delayedScreenshot = kDelayed; }))
-        << failureContext().toStdString();
+    storeRecord<ScreenCaptureSettings>(
+        [](ScreenCaptureSettings& capture) { capture.screenshotDelaySeconds = 3; });
+    ASSERT_TRUE(startApplication({}, [](HotkeySettings& shortcuts) {
+        shortcuts.delayedScreenshot = kDelayed;
+    })) << failureContext().toStdString();
     ASSERT_TRUE(xdotool({u"mousemove"_qs, u"100"_qs, u"100"_qs}));
 
     ASSERT_TRUE(press(u"ctrl+alt+d"_qs));

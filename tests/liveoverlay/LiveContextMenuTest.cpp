@@ -387,15 +387,17 @@ TEST(LiveContextMenuHostRows, EnglishTitlesCapitaliseEveryWord)
     const auto english = testing::shippedLocalization();
     LiveContextMenuEnvironment environment = presentationEnvironment();
     environment.effects.clear();
-    const QStringList joining{u"a"_qs,  u"an"_qs, u"and"_qs, u"as"_qs, u"at"_qs,   u"by"_qs, u"for"_qs,
+    const QStringList joining{u"a"_qs,  u"an"_qs, u"and"_qs, u"as"_qs, u"at"_qs,  u"by"_qs, u"for"_qs,
                               u"in"_qs, u"of"_qs, u"on"_qs,  u"or"_qs, u"the"_qs, u"to"_qs, u"with"_qs};
     const std::function<void(const std::vector<LiveContextMenuNode>&)> check =
         [&](const std::vector<LiveContextMenuNode>& nodes) {
             for (const LiveContextMenuNode& node : nodes) {
-                if (node.isSeparator() || std::holds_alternative<LiveContextMenuNode::ColorStrip>(node.content))
+                if (node.isSeparator() ||
+                    std::holds_alternative<LiveContextMenuNode::ColorStrip>(node.content))
                     continue;
                 for (const QString& word : node.title.split(u' ', Qt::SkipEmptyParts))
-                    EXPECT_TRUE(!word.front().isLower() || joining.contains(word)) << node.title.toStdString();
+                    EXPECT_TRUE(!word.front().isLower() || joining.contains(word))
+                        << node.title.toStdString();
                 if (const auto* children = node.children()) check(*children);
             }
         };
@@ -403,7 +405,8 @@ TEST(LiveContextMenuHostRows, EnglishTitlesCapitaliseEveryWord)
     ASSERT_FALSE(rows.exits.empty());
     check(rows.body);
     check(rows.exits);
-    check(LiveContextMenu::nodes(context(Target::canvas(), environment, LiveAnnotationTool::pen, true), *english));
+    check(LiveContextMenu::nodes(context(Target::canvas(), environment, LiveAnnotationTool::pen, true),
+                                 *english));
 }
 
 } // namespace tulvo::live_context_menu_testing

@@ -113,7 +113,8 @@ TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingTheWindowIsShapedToW
     EXPECT_FALSE(window->shape().contains(QPoint(100 + 60, 100 + 60)));
     ASSERT_EQ(window->effectsView().rings().size(), 1u);
     const double radius = window->effectsView().rings()[0].radius;
-    EXPECT_TRUE(window->shape().contains(QPoint(int(std::floor(500 + radius - 0.5)), 300))) << "the ring's line";
+    EXPECT_TRUE(window->shape().contains(QPoint(int(std::floor(500 + radius - 0.5)), 300)))
+        << "the ring's line";
     EXPECT_FALSE(window->shape().contains(QPoint(500, 300)))
         << "the window's own background would show inside the ring";
     EXPECT_FALSE(window->shape().contains(QPoint(300, 200)));
