@@ -195,7 +195,11 @@ void RecordingEffectsOverlayWindow::refreshShape()
     QRegion drawn = drawnRegion();
     // An empty mask would mean no shape at all: one corner pixel stands in for "nothing drawn".
     if (drawn.isEmpty()) drawn = QRegion(0, 0, 1, 1);
-    if (drawn != m_panel->mask()) m_panel->setMask(drawn);
+    const QRegion before = m_panel->mask();
+    if (drawn == before) return;
+    m_panel->setMask(drawn);
+    // What was painted while the shape was smaller was left out of the window: paint it again.
+    m_panel->update(drawn.subtracted(before));
 }
 
 void RecordingEffectsOverlayWindow::scheduleShape()

@@ -151,24 +151,30 @@ QRegion RecordingEffectsView::drawnRegion() const
 {
     QRegion drawn;
     if (m_glowVisible) drawn += QRegion(glowRect().toAlignedRect(), QRegion::Ellipse);
-    for (const Ring& ring : rings()) {
-        if (ring.opacity <= 0) continue;
-        // The line's band, two pixels wider on both sides for its antialiased edges.
-        const double outer = ring.radius + ring.lineWidth / 2 + 2;
-        const double inner = std::max(0.0, ring.radius - ring.lineWidth / 2 - 2);
-        const auto disc = [&](double reach) {
-            return QRegion(QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach)
-                               .toAlignedRect(),
-                           QRegion::Ellipse);
-        };
-        drawn += inner > 1 ? disc(outer).subtracted(disc(inner)) : disc(outer);
-    }
-    if (pillOpacity() > 0) {
-        QPainterPath pill;
-        pill.addRoundedRect(m_pillFrame.adjusted(-2, -2, 2, 2), pillCornerRadius + 2, pillCornerRadius + 2);
-        drawn += QRegion(pill.toFillPolygon().toPolygon());
-    }
+    for (const Ring& ring : rings())
+        if (ring.opacity > 0) drawn += solidRing(ring);
+    if (pillOpacity() > 0) drawn += solidPill();
     return drawn.intersected(rect());
+}
+
+// A solid ring: the pixels of its line, at least two wide.
+QRegion RecordingEffectsView::solidRing(const Ring& ring)
+{
+    const double half = std::max(ring.lineWidth, 2.0) / 2;
+    const auto disc = [&](double reach) {
+        return QRegion(
+            QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect(),
+            QRegion::Ellipse);
+    };
+    const double inner = ring.radius - half;
+    return inner > 1 ? disc(ring.radius + half).subtracted(disc(inner)) : disc(ring.radius + half);
+}
+
+QRegion RecordingEffectsView::solidPill() const
+{
+    QPainterPath pill;
+    pill.addRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+    return QRegion(pill.toFillPolygon().toPolygon());
 }
 
 std::vector<RecordingEffectsView::Ring> RecordingEffectsView::rings() const
@@ -217,15 +223,19 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
         painter.drawEllipse(m_glowCentre, glowDiameter / 2, glowDiameter / 2);
     }
 
-    // A solid edge has no half-covered pixels: they would show dark where nothing blends.
-    painter.setRenderHint(QPainter::Antialiasing, m_translucent);
+    // Solid, the pill and the rings fill exactly their regions: a half-covered edge pixel would show
+    // dark where nothing blends, or the window's own background around them.
     const double opacity = pillOpacity();
     if (opacity > 0 && m_pillFrame.intersects(dirty)) {
-        painter.setOpacity(m_translucent ? opacity : 1);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_translucent ? QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha))
-                                       : solidPillBackground());
-        painter.drawRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+        if (m_translucent) {
+            painter.setOpacity(opacity);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha)));
+            painter.drawRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+        } else {
+            for (const QRect& part : solidPill())
+                painter.fillRect(part, solidPillBackground());
+        }
         painter.setFont(pillFont());
         painter.setPen(Qt::white);
         painter.drawText(m_pillFrame, Qt::AlignCenter, m_pillText);
@@ -238,6 +248,11 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
         const double reach = ring.radius + ring.lineWidth;
         if (!QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach).intersects(dirty))
             continue;
+        if (!m_translucent) {
+            for (const QRect& part : solidRing(ring))
+                painter.fillRect(part, ring.color);
+            continue;
+        }
         painter.setPen(QPen(withAlpha(ring.color, ring.opacity), ring.lineWidth));
         painter.drawEllipse(ring.centre, ring.radius, ring.radius);
     }

@@ -106,7 +106,7 @@ public:
     bool isTranslucent() const { return m_translucent; }
     // Called after every change of what is drawn, animation frames included.
     std::function<void()> onDrawingChanged;
-    // The pixels drawn now: the glow's disc, each ring's line, the pill.
+    // The pixels drawn now (exactly while solid): the glow's disc, each ring's line, the pill.
     QRegion drawnRegion() const;
 
     // What is drawn now, for tests and owners.
@@ -136,6 +136,8 @@ private:
 
     QRectF glowRect() const;
     QRectF ringBounds(const RunningRing& ring) const;
+    static QRegion solidRing(const Ring& ring);
+    QRegion solidPill() const;
     void redraw(const QRect& area);
     void placePill();
     void startFade();
