@@ -105,9 +105,9 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
     m_spotlightView = new liveoverlayview::LiveSpotlightView(m_container);
     m_effectsView = new RecordingEffectsView(context.clock, context.mainQueue, m_container);
     // A shaped window gets no paint where it is not yet shaped: every change of the drawing may
-    // need a new shape.
+    // need a new shape, taken before the change is painted so that both match.
     m_effectsView->setTranslucent(m_composites);
-    m_effectsView->onDrawingChanged = [this] { scheduleShape(); };
+    if (!m_composites) m_effectsView->onDrawingChanged = [this] { refreshShape(); };
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
 

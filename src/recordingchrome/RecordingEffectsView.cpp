@@ -98,6 +98,7 @@ void RecordingEffectsView::hideSpotlight()
 
 void RecordingEffectsView::ripple(QPointF point)
 {
+    m_drawnAt = m_clock->uptime();
     const RunningRing ring{point, m_highlight, m_clock->uptime(), m_nextRingID++};
     m_rings.push_back(ring);
     redraw(ringBounds(ring).toAlignedRect());
@@ -107,6 +108,7 @@ void RecordingEffectsView::ripple(QPointF point)
 
 void RecordingEffectsView::showKeyCombo(const QString& text, bool isPlainChar)
 {
+    m_drawnAt = m_clock->uptime();
     const bool joins =
         isPlainChar && m_pillIsRun && m_fadeTimerPending && m_pillText.size() <= pillRunJoinLimit;
     m_pillText = joins ? m_pillText + text : text;
@@ -144,6 +146,7 @@ void RecordingEffectsView::setTranslucent(bool translucent)
 {
     if (translucent == m_translucent) return;
     m_translucent = translucent;
+    m_drawnAt = m_clock->uptime();
     redraw(rect());
 }
 
@@ -180,7 +183,7 @@ QRegion RecordingEffectsView::solidPill() const
 std::vector<RecordingEffectsView::Ring> RecordingEffectsView::rings() const
 {
     std::vector<Ring> drawn;
-    const double now = m_clock->uptime();
+    const double now = drawingTime();
     for (const RunningRing& running : m_rings) {
         const double progress = std::clamp((now - running.startedAt) / ringDuration, 0.0, 1.0);
         const double eased = easeOut().valueForProgress(progress);
@@ -196,7 +199,7 @@ double RecordingEffectsView::pillOpacity() const
 {
     if (!m_pillShown) return 0;
     if (m_fadeStartedAt < 0) return 1;
-    const double progress = (m_clock->uptime() - m_fadeStartedAt) / pillFadeSeconds;
+    const double progress = (drawingTime() - m_fadeStartedAt) / pillFadeSeconds;
     return std::clamp(1 - progress, 0.0, 1.0);
 }
 
@@ -277,6 +280,11 @@ QRectF RecordingEffectsView::ringBounds(const RunningRing& ring) const
     return QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach);
 }
 
+double RecordingEffectsView::drawingTime() const
+{
+    return m_translucent ? m_clock->uptime() : m_drawnAt;
+}
+
 void RecordingEffectsView::redraw(const QRect& area)
 {
     update(area);
@@ -295,7 +303,8 @@ void RecordingEffectsView::startFade()
     m_fadeTimerPending = false;
     m_fadeTimer = Cancellable();
     if (!m_pillShown) return;
-    m_fadeStartedAt = m_clock->uptime();
+    m_drawnAt = m_clock->uptime();
+    m_fadeStartedAt = m_drawnAt;
     scheduleFrame();
 }
 
@@ -310,6 +319,7 @@ void RecordingEffectsView::scheduleFrame()
 void RecordingEffectsView::frame()
 {
     m_framePending = false;
+    m_drawnAt = m_clock->uptime();
     for (const RunningRing& ring : m_rings)
         redraw(ringBounds(ring).toAlignedRect());
     bool running = !m_rings.empty();

@@ -13,7 +13,9 @@
 // Without a compositing manager nothing the window draws can blend with the screen: the owner then
 // turns translucency off, shapes its window to drawnRegion() and reshapes when told that the drawing
 // changed. The rings and the pill are then drawn solid (a ring keeps its colour while it grows, the
-// pill stays until its fade has run), since a half-transparent pixel would show dark.
+// pill stays until its fade has run), since a half-transparent pixel would show dark; and the
+// drawing stands still between two of its changes (animation frames included), so that a shape
+// taken at a change is exactly what the next paint draws.
 //
 // Time: ring growth and the pill's fade are read from the injected clock; the frames of a running
 // animation, the pill's 1.2 s fade delay and a ring's removal after 0.5 s are delayed work on the main
@@ -136,6 +138,8 @@ private:
 
     QRectF glowRect() const;
     QRectF ringBounds(const RunningRing& ring) const;
+    // The time the drawing stands at: now while translucent, else that of the last change.
+    double drawingTime() const;
     static QRegion solidRing(const Ring& ring);
     QRegion solidPill() const;
     void redraw(const QRect& area);
@@ -149,6 +153,7 @@ private:
     std::shared_ptr<MainQueue> m_mainQueue;
     QColor m_highlight;
     bool m_translucent = true;
+    double m_drawnAt = 0;
     QPointF m_glowCentre;
     bool m_glowVisible = false;
     std::vector<RunningRing> m_rings;

@@ -1,20 +1,27 @@
 // The program's see-through chrome on a real X display without a compositing manager (the suite's
-// Xvfb runs openbox alone), as a user meets it: presentation mode with the key pill and the click
-// ripples on shows the pill of what is typed into another program's window and a ring where the
-// pointer clicks; a delayed screenshot's countdown shows its number on a dark disc over that
-// program's window, not a black square.
+// Xvfb runs openbox alone), as a user meets it over another program's window: presentation mode with
+// the key pill and the click ripples on shows the pill of what is typed into that window and a ring
+// where the pointer clicks; a delayed screenshot's countdown shows its number on a dark disc, not a
+// black square; a screen recording with the same effects shows its countdown the same way, then
+// the pill and a ring over the recorded region with nothing but the window around them.
 
 #include "X11AppTest.h"
+#include "capture/CaptureFileSettings.h"
 #include "capture/ScreenCaptureSettings.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "presentation/PresentationSettings.h"
+#include "recordingtargets/RecordingSettings.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace tulvo::testing {
 
@@ -88,6 +95,76 @@ qint64 count(const QImage& shot, const QRect& area, bool (*matches)(QRgb))
     return found;
 }
 
+// The countdown's badge around `centre` as a screenshot shows it: the number in white on a dark grey
+// disc 96 across, the window behind in the corners of its 152 square. Failures say what differs.
+void expectCountdownBadge(const QImage& shot, QPoint centre)
+{
+    const QRect badge(centre - QPoint(76, 76), QSize(152, 152));
+    const QRect disc(centre - QPoint(48, 48), QSize(96, 96));
+    EXPECT_GT(count(shot, disc, isDarkGrey), 3000);
+    EXPECT_GT(count(shot, disc, isWhite), 40) << "the number";
+    EXPECT_EQ(count(shot, badge, isBlack), 0) << "no black square around the disc";
+    for (const QPoint corner : {badge.topLeft() + QPoint(4, 4), badge.bottomRight() - QPoint(4, 4)})
+        EXPECT_TRUE(isColoured(shot.pixel(corner))) << corner.x() << "," << corner.y();
+}
+
+// Whether a screenshot shows the key pill in `band` (its height, across the middle of the display
+// or region): dark grey with white letters.
+bool pillShows(const QImage& shot, const QRect& band)
+{
+    return !shot.isNull() && count(shot, band, isDarkGrey) > 300 && count(shot, band, isWhite) > 20;
+}
+
+// The pill's dark run on the middle row of `band`, from its first to its last pixel; none when the
+// row holds none.
+std::optional<std::pair<int, int>> pillRun(const QImage& shot, const QRect& band)
+{
+    const int row = band.center().y();
+    int left = -1, right = -1;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        if (!isDarkGrey(shot.pixel(x, row))) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    if (left < 0) return std::nullopt;
+    return std::pair{left, right};
+}
+
+// Types "Hello" until the pill in `band` shows (the keyboard watch may start a moment after the
+// windows show), then three letters more: whether the pill, once at least three letters wide (so
+// it grew letter by letter), has the window behind right beside it on its middle row, with no
+// trace of the program's own window around it.
+bool typedKeysShowCleanly(const std::function<QImage()>& screen, const QRect& band,
+                          const std::function<bool()>& beforeTyping = {})
+{
+    const auto type = [](const QString& text) {
+        const ChildRun run = runChild(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"60"_qs, text});
+        return run.finished && run.exitCode == 0;
+    };
+    bool shown = false;
+    for (int round = 0; round < 5 && !shown; ++round) {
+        if (beforeTyping && !beforeTyping()) return false;
+        if (!type(u"Hello"_qs)) return false;
+        shown = QTest::qWaitFor([&] { return pillShows(screen(), band); }, 1000);
+    }
+    if (!shown || !type(u"abc"_qs)) return false;
+    // A pill of three letters is their width and its padding of 28; one of a letter is 44.
+    constexpr int kThreeLettersWide = 54;
+    QImage shot;
+    std::optional<std::pair<int, int>> run;
+    if (!QTest::qWaitFor(
+            [&] {
+                shot = screen();
+                run = pillShows(shot, band) ? pillRun(shot, band) : std::nullopt;
+                return run && run->second - run->first + 1 >= kThreeLettersWide;
+            },
+            2000))
+        return false;
+    const int row = band.center().y();
+    return run->first > band.left() && run->second < band.right() &&
+           isColoured(shot.pixel(run->first - 1, row)) && isColoured(shot.pixel(run->second + 1, row));
+}
+
 } // namespace chrome_without_compositor_end_to_end_detail
 
 class ChromeWithoutCompositorEndToEndTest : public X11AppProcessTest {
@@ -139,17 +216,8 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, PresentationShowsTheKeyPillAndAClick
     // Typed into the other program: it gets every key, and the pill shows them over the display.
     // The keyboard watch may start a moment after the surfaces show: a round that shows no pill
     // types again.
-    const auto pillShows = [&] {
-        const QImage now = screen();
-        return count(now, kPillBand, isDarkGrey) > 300 && count(now, kPillBand, isWhite) > 20;
-    };
-    bool shown = false;
-    for (int round = 0; round < 5 && !shown; ++round) {
-        ASSERT_TRUE(activateWindow(typingWindow));
-        ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"Hello"_qs}));
-        shown = QTest::qWaitFor(pillShows, 1000);
-    }
-    EXPECT_TRUE(shown) << failureContext().toStdString();
+    EXPECT_TRUE(typedKeysShowCleanly(screen, kPillBand, [&] { return activateWindow(typingWindow); }))
+        << failureContext().toStdString();
     EXPECT_TRUE(typed().startsWith(u"Hello"_qs)) << typed().toStdString();
     EXPECT_EQ(count(screen(), kPillBand, isBlack), 0) << "no black where the pill is clear";
 
@@ -186,27 +254,89 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, TheCountdownShowsItsNumberOnADarkDis
     ASSERT_TRUE(xdotool({u"mousemove"_qs, u"100"_qs, u"100"_qs}));
 
     ASSERT_TRUE(press(u"ctrl+alt+d"_qs));
-    // The badge's square: its corners are the coloured window, its disc dark grey with the white number.
-    const QRect badge(kDisplayMiddle - QPoint(76, 76), QSize(152, 152));
     const QRect disc(kDisplayMiddle - QPoint(48, 48), QSize(96, 96));
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             shot = screen();
-            return !shot.isNull() && count(shot, disc, isDarkGrey) > 3000;
+            return !shot.isNull() && count(shot, disc, isDarkGrey) > 0;
         },
         10000))
         << failureContext().toStdString();
-    EXPECT_GT(count(shot, disc, isWhite), 40) << "the number";
-    EXPECT_EQ(count(shot, badge, isBlack), 0) << "no black square around the disc";
-    for (const QPoint corner : {badge.topLeft() + QPoint(4, 4), badge.bottomRight() - QPoint(4, 4)})
-        EXPECT_TRUE(isColoured(shot.pixel(corner))) << corner.x() << "," << corner.y();
+    expectCountdownBadge(shot, kDisplayMiddle);
 
     // Once it has run out the region capture begins; Escape ends it.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return output.contains("overlay: holding the keyboard and pointer"); }, 20000))
         << failureContext().toStdString();
     ASSERT_TRUE(press(u"Escape"_qs));
+}
+
+TEST_F(ChromeWithoutCompositorEndToEndTest, ARecordingShowsItsCountdownThePillAndARing)
+{
+    using namespace chrome_without_compositor_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    const QRect window(240, 200, 800, 500);
+    const QPoint from(300, 260), to(900, 640);
+    const QPoint regionMiddle = (from + to) / 2;
+    ASSERT_TRUE(showColouredWindow(window)) << "the coloured window did not show";
+    const QString saved = home.filePath(u"saved"_qs);
+    ASSERT_TRUE(QDir().mkpath(saved));
+    storeRecord<CaptureFileSettings>(
+        [&](CaptureFileSettings& settings) { settings.saveFolderLegacyPath = saved; });
+    storeRecord<RecordingSettings>([](RecordingSettings& recording) {
+        recording.countdown = 3;
+        recording.effectRipple = true;
+        recording.effectKeyDisplay = true;
+    });
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    // Record mode of the screenshot overlay, a region inside the window, started with Return.
+    ASSERT_TRUE(press(u"ctrl+shift+2"_qs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return output.contains("overlay: holding the keyboard and pointer"); }, 20000))
+        << failureContext().toStdString();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"r"_qs}));
+    ASSERT_TRUE(drag(from, to));
+    QTest::qWait(300);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+
+    // The countdown over the region's middle, then the recording.
+    const QRect disc(regionMiddle - QPoint(48, 48), QSize(96, 96));
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = screen();
+            return !shot.isNull() && count(shot, disc, isDarkGrey) > 0;
+        },
+        10000))
+        << failureContext().toStdString();
+    expectCountdownBadge(shot, regionMiddle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("recording capture:"); }, 20000))
+        << failureContext().toStdString();
+
+    // Typed keys: the pill 26 above the region's bottom edge, in its middle, letter by letter wider.
+    const QRect band(from.x() + 100, to.y() - 26 - 30, to.x() - from.x() - 200, 26);
+    EXPECT_TRUE(typedKeysShowCleanly(screen, band)) << failureContext().toStdString();
+
+    const QPoint click(720, 380);
+    const QRect aroundClick(click - QPoint(30, 30), QSize(61, 61));
+    bool ringed = false;
+    QImage ring;
+    for (int round = 0; round < 8 && !ringed; ++round) {
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(click.x()), QString::number(click.y()),
+                             u"click"_qs, u"1"_qs}));
+        ring = screen();
+        ringed = count(ring, aroundClick, isYellow) > 12;
+    }
+    EXPECT_TRUE(ringed) << failureContext().toStdString();
+    EXPECT_EQ(count(ring, aroundClick, isWhite), 0) << "none of the program's own window around the ring";
+
+    // The recording shortcut stops it; the movie lands in the save folder.
+    ASSERT_TRUE(press(u"super+shift+2"_qs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !QDir(saved).entryList({u"*.mp4"_qs}, QDir::Files).isEmpty(); }, 30000))
+        << failureContext().toStdString();
 }
 
 } // namespace tulvo::testing

@@ -141,6 +141,32 @@ TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingTheWindowIsShapedToW
     EXPECT_TRUE(window->shape().isEmpty());
 }
 
+// Without compositing the window's own background would show wherever the shape holds a pixel the
+// effects do not paint: at every frame of a growing ring and a widening pill the shape is, at once,
+// exactly what is painted.
+TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingEachFrameIsShapedToWhatItPaints)
+{
+    make(false);
+    const QColor background = window->window().palette().color(QPalette::Window);
+    window->effects().ripple(QPointF(300, 200));
+    for (const char* letter : {"H", "E", "L"}) {
+        window->effects().showKeyCombo(QString::fromLatin1(letter), true);
+        for (int frame = 0; frame < 4; ++frame) {
+            clock->advance(RecordingEffectsView::frameSeconds);
+            const QRegion shape = window->shape();
+            ASSERT_FALSE(shape.isEmpty());
+            const QImage painted = window->window().grab().toImage();
+            int uncovered = 0;
+            for (const QRect& part : shape)
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        uncovered += painted.pixelColor(x, y) == background;
+            EXPECT_EQ(uncovered, 0) << letter << " frame " << frame;
+        }
+    }
+    EXPECT_TRUE(window->shape().contains(window->effectsView().pillFrame().center().toPoint()));
+}
+
 TEST_F(RecordingEffectsOverlayWindowTest, CompositedWindowsAreNeverShaped)
 {
     make(true);
