@@ -95,19 +95,6 @@ qint64 count(const QImage& shot, const QRect& area, bool (*matches)(QRgb))
     return found;
 }
 
-// The countdown's badge around `centre` as a screenshot shows it: the number in white on a dark grey
-// disc 96 across, the window behind in the corners of its 152 square. Failures say what differs.
-void expectCountdownBadge(const QImage& shot, QPoint centre)
-{
-    const QRect badge(centre - QPoint(76, 76), QSize(152, 152));
-    const QRect disc(centre - QPoint(48, 48), QSize(96, 96));
-    EXPECT_GT(count(shot, disc, isDarkGrey), 3000);
-    EXPECT_GT(count(shot, disc, isWhite), 40) << "the number";
-    EXPECT_EQ(count(shot, badge, isBlack), 0) << "no black square around the disc";
-    for (const QPoint corner : {badge.topLeft() + QPoint(4, 4), badge.bottomRight() - QPoint(4, 4)})
-        EXPECT_TRUE(isColoured(shot.pixel(corner))) << corner.x() << "," << corner.y();
-}
-
 // Whether a screenshot shows the key pill in `band` (its height, across the middle of the display
 // or region): dark grey with white letters.
 bool pillShows(const QImage& shot, const QRect& band)
@@ -188,6 +175,29 @@ protected:
         return QTest::qWaitFor([&] { return coloured.readAll().contains("ready"); }, 20000);
     }
 
+    // Waits for the countdown's badge around `centre` and checks it as the screen shows it: the
+    // number in white on a dark grey disc 96 across, the window behind in the corners of its 152
+    // square.
+    void expectCountdownBadge(QPoint centre) const
+    {
+        using namespace chrome_without_compositor_end_to_end_detail;
+        const QRect badge(centre - QPoint(76, 76), QSize(152, 152));
+        const QRect disc(centre - QPoint(48, 48), QSize(96, 96));
+        QImage shot;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = screen();
+                return !shot.isNull() && count(shot, disc, isDarkGrey) > 0;
+            },
+            10000))
+            << failureContext().toStdString();
+        EXPECT_GT(count(shot, disc, isDarkGrey), 3000);
+        EXPECT_GT(count(shot, disc, isWhite), 40) << "the number";
+        EXPECT_EQ(count(shot, badge, isBlack), 0) << "no black square around the disc";
+        for (const QPoint corner : {badge.topLeft() + QPoint(4, 4), badge.bottomRight() - QPoint(4, 4)})
+            EXPECT_TRUE(isColoured(shot.pixel(corner))) << corner.x() << "," << corner.y();
+    }
+
     QProcess coloured;
 };
 
@@ -254,16 +264,8 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, TheCountdownShowsItsNumberOnADarkDis
     ASSERT_TRUE(xdotool({u"mousemove"_qs, u"100"_qs, u"100"_qs}));
 
     ASSERT_TRUE(press(u"ctrl+alt+d"_qs));
-    const QRect disc(kDisplayMiddle - QPoint(48, 48), QSize(96, 96));
-    QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            shot = screen();
-            return !shot.isNull() && count(shot, disc, isDarkGrey) > 0;
-        },
-        10000))
-        << failureContext().toStdString();
-    expectCountdownBadge(shot, kDisplayMiddle);
+    expectCountdownBadge(kDisplayMiddle);
+    if (HasFatalFailure()) return;
 
     // Once it has run out the region capture begins; Escape ends it.
     ASSERT_TRUE(
@@ -302,16 +304,8 @@ TEST_F(ChromeWithoutCompositorEndToEndTest, ARecordingShowsItsCountdownThePillAn
     ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
 
     // The countdown over the region's middle, then the recording.
-    const QRect disc(regionMiddle - QPoint(48, 48), QSize(96, 96));
-    QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            shot = screen();
-            return !shot.isNull() && count(shot, disc, isDarkGrey) > 0;
-        },
-        10000))
-        << failureContext().toStdString();
-    expectCountdownBadge(shot, regionMiddle);
+    expectCountdownBadge(regionMiddle);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains("recording capture:"); }, 20000))
         << failureContext().toStdString();
 

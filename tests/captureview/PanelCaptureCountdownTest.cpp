@@ -1,5 +1,6 @@
 #include "captureview/PanelCaptureCountdown.h"
 
+#include "fakes/FixedCompositing.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/WidgetTestApplication.h"
@@ -7,7 +8,6 @@
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "ui/CaptureChromeWindow.h"
-#include "ui/DesktopCompositing.h"
 
 #include <QImage>
 #include <QPainter>
@@ -142,15 +142,6 @@ TEST_F(CaptureCountdownTest, ThePanelIsARoundDiscWithTheNumber)
     EXPECT_TRUE(white);
 }
 
-class FixedCompositing final : public DesktopCompositing {
-public:
-    explicit FixedCompositing(bool composites) : m_composites(composites) {}
-    bool desktopComposites() override { return m_composites; }
-
-private:
-    bool m_composites;
-};
-
 // A translucent window shows black where it is clear when nothing composites it: there the badge is
 // shaped to its disc and paints it solid, with the number.
 TEST_F(CaptureCountdownTest, WithoutACompositorTheWindowIsShapedToASolidDisc)
@@ -161,7 +152,7 @@ TEST_F(CaptureCountdownTest, WithoutACompositorTheWindowIsShapedToASolidDisc)
     };
     for (const Case& desktop : {Case{"composited", true}, Case{"not composited", false}}) {
         SCOPED_TRACE(desktop.name);
-        FixedCompositing compositing(desktop.composites);
+        testing::FixedCompositing compositing(desktop.composites);
         PanelCaptureCountdown shaped(mainQueue, settings, &compositing);
         shaped.run(3, QRectF(0, 0, 400, 400), counting());
         QWidget* panel = shaped.panel();
