@@ -1,6 +1,7 @@
 #include "recordingchrome/RecordingEffectsOverlayWindow.h"
 
 #include "fakes/EffectLayerRecords.h"
+#include "fakes/FixedCompositing.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -8,7 +9,6 @@
 #include "fakes/WidgetTestApplication.h"
 #include "liveoverlayview/LiveBackdropView.h"
 #include "recordingchrome/RecordingEffectsView.h"
-#include "ui/DesktopCompositing.h"
 
 #include <QApplication>
 #include <QImage>
@@ -25,15 +25,6 @@ namespace recording_effects_overlay_window_test {
 using recordingchrome::QtRecordingEffectsOverlays;
 using recordingchrome::RecordingEffectsOverlayWindow;
 
-class CompositingStub final : public DesktopCompositing {
-public:
-    explicit CompositingStub(bool composites) : m_composites(composites) {}
-    bool desktopComposites() override { return m_composites; }
-
-private:
-    bool m_composites;
-};
-
 class RecordingEffectsOverlayWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::widgetApplication(); }
@@ -45,7 +36,7 @@ protected:
 
     void make(bool composites, QRect frame = QRect(200, 150, 640, 360))
     {
-        compositing = std::make_unique<CompositingStub>(composites);
+        compositing = std::make_unique<testing::FixedCompositing>(composites);
         window = std::make_unique<RecordingEffectsOverlayWindow>(
             RecordingEffectsOverlayWindow::Context{clock, queue, compositing.get()}, frame,
             RecordingCameraStage::recording);
@@ -53,7 +44,7 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
-    std::unique_ptr<CompositingStub> compositing;
+    std::unique_ptr<testing::FixedCompositing> compositing;
     std::unique_ptr<RecordingEffectsOverlayWindow> window;
 };
 
@@ -183,7 +174,7 @@ TEST_F(RecordingEffectsOverlayWindowTest, AControllerPreparedFromTheSettingsLeav
     effects_testing::KeysStub keys;
     effects_testing::MenusRecord menus;
     KeyLocalizer texts;
-    CompositingStub composites(true);
+    testing::FixedCompositing composites(true);
     QtRecordingEffectsOverlays overlays({clock, queue, &composites});
     RecordingEffectsController::setStoredDefault(*rig.service, RecordingEffectsController::Effect::spotlight,
                                                  true);
