@@ -6,10 +6,12 @@
 #include "system/CaptureSharingSettings.h"
 #include "ui/CaptureChromePanel.h"
 #include "ui/CaptureChromeWindow.h"
+#include "ui/DesktopCompositing.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QWindow>
 
 #include <algorithm>
@@ -25,25 +27,29 @@ constexpr int kNumberPixelSize = 44;
 constexpr double kShadowOpacity = 0.35;
 constexpr double kShadowRadius = 10;
 constexpr double kShadowOffsetY = 3;
+// The disc as it shows over a mid grey, for a badge that cannot blend.
+const QColor kSolidBackground(48, 48, 48);
 
 } // namespace
 
-// The badge: a dark disc with the number in white and a soft shadow under it, on a clear square. It
-// never takes the keyboard or the pointer and stays above other windows.
+// The badge: a dark disc with the number in white and a soft shadow under it, on a clear square;
+// without compositing a solid disc in a window of its shape. It never takes the keyboard or the
+// pointer and stays above other windows.
 class CaptureCountdownPanel final : public CaptureChromePanel {
 public:
-    explicit CaptureCountdownPanel(CaptureSharingType sharing)
+    CaptureCountdownPanel(CaptureSharingType sharing, bool composites)
         : CaptureChromePanel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
                                           Qt::NoDropShadowWindowHint),
-          m_sharing(sharing)
+          m_sharing(sharing), m_composites(composites)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, composites);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("captureCountdown"));
         setFixedSize(PanelCaptureCountdown::kBadgeSide, PanelCaptureCountdown::kBadgeSide);
+        if (!composites) setMask(QRegion(disc().toAlignedRect(), QRegion::Ellipse));
     }
 
     void setNumber(int number)
@@ -63,18 +69,22 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // A faint light rim keeps the disc apart from a dark desktop.
-        const double inset = (PanelCaptureCountdown::kBadgeSide - PanelCaptureCountdown::kDiscDiameter) / 2.0;
-        const QRectF disc = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        // The shadow: rings fading outwards from the disc's edge.
-        painter.setPen(Qt::NoPen);
-        for (int ring = static_cast<int>(kShadowRadius); ring >= 1; --ring) {
-            const double fade = 1.0 - ring / (kShadowRadius + 1);
-            painter.setBrush(QColor::fromRgbF(0, 0, 0, kShadowOpacity * fade * fade / kShadowRadius * 2));
-            painter.drawEllipse(disc.translated(0, kShadowOffsetY).adjusted(-ring, -ring, ring, ring));
+        const QRectF disc = this->disc();
+        if (m_composites) {
+            // The shadow: rings fading outwards from the disc's edge.
+            painter.setPen(Qt::NoPen);
+            for (int ring = static_cast<int>(kShadowRadius); ring >= 1; --ring) {
+                const double fade = 1.0 - ring / (kShadowRadius + 1);
+                painter.setBrush(QColor::fromRgbF(0, 0, 0, kShadowOpacity * fade * fade / kShadowRadius * 2));
+                painter.drawEllipse(disc.translated(0, kShadowOffsetY).adjusted(-ring, -ring, ring, ring));
+            }
+        } else {
+            // The window's own background would show at the disc's antialiased edge.
+            painter.fillRect(rect(), kSolidBackground);
         }
+        // A faint light rim keeps the disc apart from a dark desktop.
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kRimOpacity), 1));
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, kBackgroundOpacity));
+        painter.setBrush(m_composites ? QColor::fromRgbF(0, 0, 0, kBackgroundOpacity) : kSolidBackground);
         painter.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
         QFont font = painter.font();
         font.setPixelSize(kNumberPixelSize);
@@ -85,13 +95,20 @@ protected:
     }
 
 private:
+    QRectF disc() const
+    {
+        const double inset = (PanelCaptureCountdown::kBadgeSide - PanelCaptureCountdown::kDiscDiameter) / 2.0;
+        return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    }
+
     const CaptureSharingType m_sharing;
+    const bool m_composites;
     int m_number = 0;
 };
 
 PanelCaptureCountdown::PanelCaptureCountdown(std::shared_ptr<MainQueue> mainQueue,
-                                             const SettingsService& settings)
-    : m_mainQueue(std::move(mainQueue)), m_settings(settings)
+                                             const SettingsService& settings, DesktopCompositing* compositing)
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings), m_compositing(compositing)
 {
 }
 
@@ -113,7 +130,8 @@ void PanelCaptureCountdown::run(int seconds, const QRectF& frame, std::function<
     m_remaining = std::max(seconds, 1);
     m_completion = std::move(completion);
     auto* panel = new CaptureCountdownPanel(
-        CaptureProcessVisibility::settledChromeSharingType(m_settings.current<CaptureSharingSettings>()));
+        CaptureProcessVisibility::settledChromeSharingType(m_settings.current<CaptureSharingSettings>()),
+        !m_compositing || m_compositing->desktopComposites());
     panel->setNumber(m_remaining);
     const QPointF topLeft = frame.center() - QPointF(kBadgeSide / 2.0, kBadgeSide / 2.0);
     panel->setGeometry(QRect(topLeft.toPoint(), QSize(kBadgeSide, kBadgeSide)));
@@ -154,14 +172,15 @@ void PanelCaptureCountdown::closePanel()
 }
 
 PanelCaptureCountdowns::PanelCaptureCountdowns(std::shared_ptr<MainQueue> mainQueue,
-                                               const SettingsService& settings)
-    : m_mainQueue(std::move(mainQueue)), m_settings(settings)
+                                               const SettingsService& settings,
+                                               DesktopCompositing* compositing)
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings), m_compositing(compositing)
 {
 }
 
 std::shared_ptr<CaptureCountdown> PanelCaptureCountdowns::makeCountdown()
 {
-    return std::make_shared<PanelCaptureCountdown>(m_mainQueue, m_settings);
+    return std::make_shared<PanelCaptureCountdown>(m_mainQueue, m_settings, m_compositing);
 }
 
 } // namespace tulvo

@@ -1,7 +1,9 @@
 #pragma once
 
 // The countdown of a delayed screenshot and of a screen recording as a round badge over the middle
-// of a rectangle, ticking through the main queue (so its clock drives it). Main thread only.
+// of a rectangle, ticking through the main queue (so its clock drives it). Without a compositing
+// manager a translucent window shows black where it is clear: the badge is then shaped to its disc
+// and painted solid, without the shadow. Main thread only.
 
 #include "capture/CaptureCountdown.h"
 #include "core/Clock.h"
@@ -18,6 +20,7 @@ class QWidget;
 namespace tulvo {
 
 class CaptureCountdownPanel;
+class DesktopCompositing;
 class MainQueue;
 class SettingsService;
 
@@ -29,8 +32,10 @@ public:
     static constexpr int kDiscDiameter = 96;
     static constexpr double kTickSeconds = 1.0;
 
-    // `settings` (whether capture windows may be seen by other programs) must outlive the countdown.
-    PanelCaptureCountdown(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings);
+    // `settings` (whether capture windows may be seen by other programs) and `compositing` (asked
+    // when the badge shows; null counts as composited) must outlive the countdown.
+    PanelCaptureCountdown(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings,
+                          DesktopCompositing* compositing = nullptr);
     ~PanelCaptureCountdown() override;
     PanelCaptureCountdown(const PanelCaptureCountdown&) = delete;
     PanelCaptureCountdown& operator=(const PanelCaptureCountdown&) = delete;
@@ -49,6 +54,7 @@ private:
 
     std::shared_ptr<MainQueue> m_mainQueue;
     const SettingsService& m_settings;
+    DesktopCompositing* m_compositing = nullptr;
     QPointer<CaptureCountdownPanel> m_panel;
     std::function<void()> m_completion;
     Cancellable m_nextTick;
@@ -59,12 +65,14 @@ private:
 class PanelCaptureCountdowns final : public CaptureCountdowns {
 public:
     // Both must outlive every countdown made.
-    PanelCaptureCountdowns(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings);
+    PanelCaptureCountdowns(std::shared_ptr<MainQueue> mainQueue, const SettingsService& settings,
+                           DesktopCompositing* compositing = nullptr);
     std::shared_ptr<CaptureCountdown> makeCountdown() override;
 
 private:
     std::shared_ptr<MainQueue> m_mainQueue;
     const SettingsService& m_settings;
+    DesktopCompositing* m_compositing = nullptr;
 };
 
 } // namespace tulvo

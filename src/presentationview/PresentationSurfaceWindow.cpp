@@ -65,6 +65,10 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     };
     m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { m_window.scheduleShape(); });
+    // Without a compositor the key pill and the rings are drawn solid and the shape follows each
+    // change of them, animation frames included.
+    m_effectsView->setTranslucent(context.composites());
+    m_effectsView->onDrawingChanged = [this] { m_window.scheduleShape(); };
     m_window.refreshShape();
 }
 

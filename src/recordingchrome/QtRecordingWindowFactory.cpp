@@ -16,7 +16,8 @@ QtRecordingWindowFactory::QtRecordingWindowFactory(RecordingWindowsDeps deps) : 
 
 std::shared_ptr<CaptureCountdown> QtRecordingWindowFactory::makeCountdown()
 {
-    return std::make_shared<PanelCaptureCountdown>(m_deps.mainQueue, *m_deps.settings);
+    return std::make_shared<PanelCaptureCountdown>(m_deps.mainQueue, *m_deps.settings,
+                                                   m_deps.compositing.get());
 }
 
 std::unique_ptr<RecordingBorderWindow> QtRecordingWindowFactory::makeBorderWindow(const QRectF& region)

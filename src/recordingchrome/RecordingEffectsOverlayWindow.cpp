@@ -6,11 +6,8 @@
 #include "recordingchrome/RecordingEffectsView.h"
 #include "ui/DesktopCompositing.h"
 
-#include <QEvent>
 #include <QResizeEvent>
 #include <QWidget>
-
-#include <cmath>
 
 namespace tulvo::recordingchrome {
 
@@ -25,88 +22,42 @@ Qt::WindowFlags overlayWindowFlags()
            Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput;
 }
 
-// A disc around `centre` reaching `reach`, as a region of whole pixels.
-QRegion disc(QPointF centre, double reach)
-{
-    const int left = static_cast<int>(std::floor(centre.x() - reach));
-    const int top = static_cast<int>(std::floor(centre.y() - reach));
-    const int side = static_cast<int>(std::ceil(2 * reach)) + 1;
-    return QRegion(left, top, side, side, QRegion::Ellipse);
-}
-
 } // namespace
 
-// Keeps every layer the size of the window; tells the window when a layer repaints.
+// Keeps every layer the size of the window.
 class RecordingEffectsOverlayWindow::Container final : public QWidget {
 public:
-    Container(QWidget* parent, std::function<void()> repainted)
-        : QWidget(parent), m_repainted(std::move(repainted))
+    explicit Container(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    void watch(QWidget& layer) { layer.installEventFilter(this); }
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_repainted) m_repainted();
-        return QWidget::eventFilter(watched, event);
-    }
     void resizeEvent(QResizeEvent* event) override
     {
         for (QObject* child : children())
             if (auto* layer = qobject_cast<QWidget*>(child))
                 layer->setGeometry(QRect(QPoint(0, 0), event->size()));
     }
-
-private:
-    std::function<void()> m_repainted;
 };
 
-// Every change may need a new shape: a shaped window gets no paint where it is not yet shaped.
 class RecordingEffectsOverlayWindow::Effects final : public PresentationEffectsLayer {
 public:
-    Effects(RecordingEffectsView& view, std::function<void()> changed)
-        : m_view(view), m_changed(std::move(changed))
-    {
-    }
-    void reset() override
-    {
-        changing([&] { m_view.reset(); });
-    }
+    explicit Effects(RecordingEffectsView& view) : m_view(view) {}
+    void reset() override { m_view.reset(); }
     void setHighlight(const QColor& color) override { m_view.setHighlight(color); }
-    void hideSpotlight() override
-    {
-        changing([&] { m_view.hideSpotlight(); });
-    }
-    void updateSpotlight(QPointF point, bool visible) override
-    {
-        changing([&] { m_view.updateSpotlight(point, visible); });
-    }
-    void ripple(QPointF point) override
-    {
-        changing([&] { m_view.ripple(point); });
-    }
+    void hideSpotlight() override { m_view.hideSpotlight(); }
+    void updateSpotlight(QPointF point, bool visible) override { m_view.updateSpotlight(point, visible); }
+    void ripple(QPointF point) override { m_view.ripple(point); }
     void showKeyCombo(const QString& text, bool isPlainChar) override
     {
-        changing([&] { m_view.showKeyCombo(text, isPlainChar); });
+        m_view.showKeyCombo(text, isPlainChar);
     }
-    void hideKeyPill() override
-    {
-        changing([&] { m_view.hideKeyPill(); });
-    }
+    void hideKeyPill() override { m_view.hideKeyPill(); }
 
 private:
-    template <typename Change> void changing(Change change)
-    {
-        change();
-        m_changed();
-    }
-
     RecordingEffectsView& m_view;
-    std::function<void()> m_changed;
 };
 
 class RecordingEffectsOverlayWindow::Spotlight final : public PresentationSpotlightLayer {
@@ -149,12 +100,15 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
                                                         ? QStringLiteral("record.window.effectsPreview")
                                                         : QStringLiteral("record.window.effects")));
     }
-    m_container = new Container(m_panel, [this] { scheduleShape(); });
+    m_container = new Container(m_panel);
     m_backdropView = new liveoverlayview::LiveBackdropView(m_container);
     m_spotlightView = new liveoverlayview::LiveSpotlightView(m_container);
     m_effectsView = new RecordingEffectsView(context.clock, context.mainQueue, m_container);
-    m_container->watch(*m_effectsView);
-    m_effects = std::make_unique<Effects>(*m_effectsView, [this] { scheduleShape(); });
+    // A shaped window gets no paint where it is not yet shaped: every change of the drawing may
+    // need a new shape, taken before the change is painted so that both match.
+    m_effectsView->setTranslucent(m_composites);
+    if (!m_composites) m_effectsView->onDrawingChanged = [this] { refreshShape(); };
+    m_effects = std::make_unique<Effects>(*m_effectsView);
     m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
 
     m_shapeTimer.setSingleShot(true);
@@ -227,16 +181,7 @@ QRegion RecordingEffectsOverlayWindow::shape() const
 
 QRegion RecordingEffectsOverlayWindow::drawnRegion() const
 {
-    QRegion drawn;
-    const RecordingEffectsView& view = *m_effectsView;
-    if (view.isSpotlightVisible())
-        drawn += disc(view.spotlightCentre(), RecordingEffectsView::glowDiameter / 2 + 1);
-    // A ring at its full size: it grows between two shapes.
-    for (const RecordingEffectsView::Ring& ring : view.rings())
-        drawn +=
-            disc(ring.centre, RecordingEffectsView::ringRadius + RecordingEffectsView::ringLineWidth + 1);
-    if (view.pillOpacity() > 0) drawn += view.pillFrame().toAlignedRect();
-    return drawn.intersected(QRect(QPoint(0, 0), m_panel->size()));
+    return m_effectsView->drawnRegion();
 }
 
 void RecordingEffectsOverlayWindow::refreshShape()
@@ -250,7 +195,11 @@ void RecordingEffectsOverlayWindow::refreshShape()
     QRegion drawn = drawnRegion();
     // An empty mask would mean no shape at all: one corner pixel stands in for "nothing drawn".
     if (drawn.isEmpty()) drawn = QRegion(0, 0, 1, 1);
-    if (drawn != m_panel->mask()) m_panel->setMask(drawn);
+    const QRegion before = m_panel->mask();
+    if (drawn == before) return;
+    m_panel->setMask(drawn);
+    // What was painted while the shape was smaller was left out of the window: paint it again.
+    m_panel->update(drawn.subtracted(before));
 }
 
 void RecordingEffectsOverlayWindow::scheduleShape()

@@ -8,8 +8,9 @@
 //
 // Without a compositing manager a translucent window cannot blend with what lies below: the window
 // is then shaped to what the effects draw now (the glow's disc, the rings, the pill), and covers
-// the whole region only while a backdrop or the dim wash shows. The shape follows the drawing at
-// most once per animation frame.
+// the whole region only while a backdrop or the dim wash shows. The shape follows the effects at
+// each change of their drawing, before it is painted, and the dim wash at most once per animation
+// frame.
 //
 // Coordinates: the frame is global, y down (Qt's); the layers' points are local to the window.
 // Main thread only.

@@ -39,6 +39,13 @@ const QEasingCurve& easeOut()
     return curve;
 }
 
+// The pill's black at 0.68 as it shows over a mid grey, for a pill that cannot blend.
+QColor solidPillBackground()
+{
+    const int grey = int(std::lround(0.5 * 255 * (1 - RecordingEffectsView::pillBackgroundAlpha)));
+    return QColor(grey, grey, grey);
+}
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -70,36 +77,38 @@ void RecordingEffectsView::setHighlight(const QColor& color)
 {
     if (!color.isValid()) return;
     m_highlight = withAlpha(color, 1);
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
 }
 
 void RecordingEffectsView::updateSpotlight(QPointF point, bool visible)
 {
     if (point == m_glowCentre && visible == m_glowVisible) return;
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
     m_glowCentre = point;
     m_glowVisible = visible;
-    if (m_glowVisible) update(glowRect().toAlignedRect());
+    if (m_glowVisible) redraw(glowRect().toAlignedRect());
 }
 
 void RecordingEffectsView::hideSpotlight()
 {
     if (!m_glowVisible) return;
-    update(glowRect().toAlignedRect());
+    redraw(glowRect().toAlignedRect());
     m_glowVisible = false;
 }
 
 void RecordingEffectsView::ripple(QPointF point)
 {
+    m_drawnAt = m_clock->uptime();
     const RunningRing ring{point, m_highlight, m_clock->uptime(), m_nextRingID++};
     m_rings.push_back(ring);
-    update(ringBounds(ring).toAlignedRect());
+    redraw(ringBounds(ring).toAlignedRect());
     m_mainQueue->after(ringLifetime, m_lifetime, [this, id = ring.id] { removeRing(id); });
     scheduleFrame();
 }
 
 void RecordingEffectsView::showKeyCombo(const QString& text, bool isPlainChar)
 {
+    m_drawnAt = m_clock->uptime();
     const bool joins =
         isPlainChar && m_pillIsRun && m_fadeTimerPending && m_pillText.size() <= pillRunJoinLimit;
     m_pillText = joins ? m_pillText + text : text;
@@ -111,8 +120,8 @@ void RecordingEffectsView::showKeyCombo(const QString& text, bool isPlainChar)
     m_fadeStartedAt = -1;
     m_pillShown = true;
     placePill();
-    update(before.toAlignedRect().adjusted(-1, -1, 1, 1));
-    update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+    redraw(before.toAlignedRect().adjusted(-1, -1, 1, 1));
+    redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
 
     m_fadeTimerPending = true;
     m_fadeTimer = m_mainQueue->after(pillHoldSeconds, m_lifetime, [this] { startFade(); });
@@ -122,7 +131,7 @@ void RecordingEffectsView::hideKeyPill()
 {
     m_fadeTimer.cancel();
     m_fadeTimerPending = false;
-    if (m_pillShown) update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (m_pillShown) redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
     m_pillShown = false;
     m_fadeStartedAt = -1;
 }
@@ -133,16 +142,55 @@ void RecordingEffectsView::reset()
     hideKeyPill();
 }
 
+void RecordingEffectsView::setTranslucent(bool translucent)
+{
+    if (translucent == m_translucent) return;
+    m_translucent = translucent;
+    m_drawnAt = m_clock->uptime();
+    redraw(rect());
+}
+
+QRegion RecordingEffectsView::drawnRegion() const
+{
+    QRegion drawn;
+    if (m_glowVisible) drawn += QRegion(glowRect().toAlignedRect(), QRegion::Ellipse);
+    for (const Ring& ring : rings())
+        if (ring.opacity > 0) drawn += solidRing(ring);
+    if (pillOpacity() > 0) drawn += solidPill();
+    return drawn.intersected(rect());
+}
+
+// A solid ring: the pixels of its line, at least two wide.
+QRegion RecordingEffectsView::solidRing(const Ring& ring)
+{
+    const double half = std::max(ring.lineWidth, 2.0) / 2;
+    const auto disc = [&](double reach) {
+        return QRegion(
+            QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect(),
+            QRegion::Ellipse);
+    };
+    const double inner = ring.radius - half;
+    return inner > 1 ? disc(ring.radius + half).subtracted(disc(inner)) : disc(ring.radius + half);
+}
+
+QRegion RecordingEffectsView::solidPill() const
+{
+    QPainterPath pill;
+    pill.addRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+    return QRegion(pill.toFillPolygon().toPolygon());
+}
+
 std::vector<RecordingEffectsView::Ring> RecordingEffectsView::rings() const
 {
     std::vector<Ring> drawn;
-    const double now = m_clock->uptime();
+    const double now = drawingTime();
     for (const RunningRing& running : m_rings) {
         const double progress = std::clamp((now - running.startedAt) / ringDuration, 0.0, 1.0);
         const double eased = easeOut().valueForProgress(progress);
         const double scale = ringStartScale + (1 - ringStartScale) * eased;
+        // A solid ring keeps its colour while it lives.
         drawn.push_back({running.centre, ringRadius * scale, ringLineWidth * scale,
-                         ringStartOpacity * (1 - eased), running.color});
+                         m_translucent ? ringStartOpacity * (1 - eased) : 1.0, running.color});
     }
     return drawn;
 }
@@ -151,7 +199,7 @@ double RecordingEffectsView::pillOpacity() const
 {
     if (!m_pillShown) return 0;
     if (m_fadeStartedAt < 0) return 1;
-    const double progress = (m_clock->uptime() - m_fadeStartedAt) / pillFadeSeconds;
+    const double progress = (drawingTime() - m_fadeStartedAt) / pillFadeSeconds;
     return std::clamp(1 - progress, 0.0, 1.0);
 }
 
@@ -178,12 +226,19 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
         painter.drawEllipse(m_glowCentre, glowDiameter / 2, glowDiameter / 2);
     }
 
+    // Solid, the pill and the rings fill exactly their regions: a half-covered edge pixel would show
+    // dark where nothing blends, or the window's own background around them.
     const double opacity = pillOpacity();
     if (opacity > 0 && m_pillFrame.intersects(dirty)) {
-        painter.setOpacity(opacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha)));
-        painter.drawRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+        if (m_translucent) {
+            painter.setOpacity(opacity);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, float(pillBackgroundAlpha)));
+            painter.drawRoundedRect(m_pillFrame, pillCornerRadius, pillCornerRadius);
+        } else {
+            for (const QRect& part : solidPill())
+                painter.fillRect(part, solidPillBackground());
+        }
         painter.setFont(pillFont());
         painter.setPen(Qt::white);
         painter.drawText(m_pillFrame, Qt::AlignCenter, m_pillText);
@@ -196,6 +251,11 @@ void RecordingEffectsView::paintEvent(QPaintEvent* event)
         const double reach = ring.radius + ring.lineWidth;
         if (!QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach).intersects(dirty))
             continue;
+        if (!m_translucent) {
+            for (const QRect& part : solidRing(ring))
+                painter.fillRect(part, ring.color);
+            continue;
+        }
         painter.setPen(QPen(withAlpha(ring.color, ring.opacity), ring.lineWidth));
         painter.drawEllipse(ring.centre, ring.radius, ring.radius);
     }
@@ -220,6 +280,17 @@ QRectF RecordingEffectsView::ringBounds(const RunningRing& ring) const
     return QRectF(ring.centre.x() - reach, ring.centre.y() - reach, 2 * reach, 2 * reach);
 }
 
+double RecordingEffectsView::drawingTime() const
+{
+    return m_translucent ? m_clock->uptime() : m_drawnAt;
+}
+
+void RecordingEffectsView::redraw(const QRect& area)
+{
+    update(area);
+    if (onDrawingChanged) onDrawingChanged();
+}
+
 void RecordingEffectsView::placePill()
 {
     const double width = pillWidth(m_pillText);
@@ -232,7 +303,8 @@ void RecordingEffectsView::startFade()
     m_fadeTimerPending = false;
     m_fadeTimer = Cancellable();
     if (!m_pillShown) return;
-    m_fadeStartedAt = m_clock->uptime();
+    m_drawnAt = m_clock->uptime();
+    m_fadeStartedAt = m_drawnAt;
     scheduleFrame();
 }
 
@@ -247,11 +319,12 @@ void RecordingEffectsView::scheduleFrame()
 void RecordingEffectsView::frame()
 {
     m_framePending = false;
+    m_drawnAt = m_clock->uptime();
     for (const RunningRing& ring : m_rings)
-        update(ringBounds(ring).toAlignedRect());
+        redraw(ringBounds(ring).toAlignedRect());
     bool running = !m_rings.empty();
     if (m_pillShown && m_fadeStartedAt >= 0) {
-        update(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
+        redraw(m_pillFrame.toAlignedRect().adjusted(-1, -1, 1, 1));
         if (pillOpacity() <= 0) {
             m_pillShown = false;
             m_fadeStartedAt = -1;
@@ -266,7 +339,7 @@ void RecordingEffectsView::removeRing(std::uint64_t id)
 {
     const auto found = std::ranges::find(m_rings, id, &RunningRing::id);
     if (found == m_rings.end()) return;
-    update(ringBounds(*found).toAlignedRect());
+    redraw(ringBounds(*found).toAlignedRect());
     m_rings.erase(found);
 }
 

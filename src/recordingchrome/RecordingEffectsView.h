@@ -10,6 +10,13 @@
 // under it) and clips what it draws to its bounds. Every change repaints only the rectangle it
 // touched, so the glow can follow the pointer at 60 Hz.
 //
+// Without a compositing manager nothing the window draws can blend with the screen: the owner then
+// turns translucency off, shapes its window to drawnRegion() and reshapes when told that the drawing
+// changed. The rings and the pill are then drawn solid (a ring keeps its colour while it grows, the
+// pill stays until its fade has run), since a half-transparent pixel would show dark; and the
+// drawing stands still between two of its changes (animation frames included), so that a shape
+// taken at a change is exactly what the next paint draws.
+//
 // Time: ring growth and the pill's fade are read from the injected clock; the frames of a running
 // animation, the pill's 1.2 s fade delay and a ring's removal after 0.5 s are delayed work on the main
 // queue, bound to the widget's lifetime. Main thread only.
@@ -21,9 +28,11 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +102,15 @@ public:
     // hideSpotlight(), then hideKeyPill().
     void reset();
 
+    // Whether what is drawn may blend with what lies behind (true at first): false draws the rings
+    // and the pill solid.
+    void setTranslucent(bool translucent);
+    bool isTranslucent() const { return m_translucent; }
+    // Called after every change of what is drawn, animation frames included.
+    std::function<void()> onDrawingChanged;
+    // The pixels drawn now (exactly while solid): the glow's disc, each ring's line, the pill.
+    QRegion drawnRegion() const;
+
     // What is drawn now, for tests and owners.
     QColor highlight() const { return m_highlight; }
     bool isSpotlightVisible() const { return m_glowVisible; }
@@ -120,6 +138,11 @@ private:
 
     QRectF glowRect() const;
     QRectF ringBounds(const RunningRing& ring) const;
+    // The time the drawing stands at: now while translucent, else that of the last change.
+    double drawingTime() const;
+    static QRegion solidRing(const Ring& ring);
+    QRegion solidPill() const;
+    void redraw(const QRect& area);
     void placePill();
     void startFade();
     void scheduleFrame();
@@ -129,6 +152,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     QColor m_highlight;
+    bool m_translucent = true;
+    double m_drawnAt = 0;
     QPointF m_glowCentre;
     bool m_glowVisible = false;
     std::vector<RunningRing> m_rings;

@@ -341,7 +341,8 @@ void ScreenCaptureModule::start()
     running->cards = std::make_unique<CaptureCardController>(CaptureCardController::Deps{
         running->cardDesktop, m_deps.mainQueue, m_deps.settings, &m_deps.appearance});
     running->screens = std::make_unique<QtScreenListing>();
-    running->countdowns = std::make_unique<PanelCaptureCountdowns>(m_deps.mainQueue, m_deps.settings);
+    running->countdowns =
+        std::make_unique<PanelCaptureCountdowns>(m_deps.mainQueue, m_deps.settings, m_deps.compositing.get());
     // Escape gives a slow reading up: a grab of its own, as the cards' swipes may hold theirs.
     running->textReader = std::make_unique<RegionTextReader>(RegionTextReader::Deps{
         .recognition = m_deps.textRecognition,

@@ -1,5 +1,6 @@
 #include "captureview/PanelCaptureCountdown.h"
 
+#include "fakes/FixedCompositing.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/WidgetTestApplication.h"
@@ -139,6 +140,47 @@ TEST_F(CaptureCountdownTest, ThePanelIsARoundDiscWithTheNumber)
         for (int x = 46; x < 106 && !white; ++x)
             white = qRed(image.pixel(x, y)) > 200 && qAlpha(image.pixel(x, y)) > 200;
     EXPECT_TRUE(white);
+}
+
+// A translucent window shows black where it is clear when nothing composites it: there the badge is
+// shaped to its disc and paints it solid, with the number.
+TEST_F(CaptureCountdownTest, WithoutACompositorTheWindowIsShapedToASolidDisc)
+{
+    struct Case {
+        const char* name;
+        bool composites;
+    };
+    for (const Case& desktop : {Case{"composited", true}, Case{"not composited", false}}) {
+        SCOPED_TRACE(desktop.name);
+        testing::FixedCompositing compositing(desktop.composites);
+        PanelCaptureCountdown shaped(mainQueue, settings, &compositing);
+        shaped.run(3, QRectF(0, 0, 400, 400), counting());
+        QWidget* panel = shaped.panel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->testAttribute(Qt::WA_TranslucentBackground), desktop.composites);
+        const QRegion shape = panel->mask();
+        if (desktop.composites) {
+            EXPECT_TRUE(shape.isEmpty());
+            continue;
+        }
+        const QPoint middle(PanelCaptureCountdown::kBadgeSide / 2, PanelCaptureCountdown::kBadgeSide / 2);
+        const int edge = (PanelCaptureCountdown::kBadgeSide - PanelCaptureCountdown::kDiscDiameter) / 2;
+        EXPECT_TRUE(shape.contains(middle));
+        EXPECT_TRUE(shape.contains(QPoint(edge + 2, middle.y())));
+        EXPECT_FALSE(shape.contains(QPoint(edge - 2, middle.y())));
+        EXPECT_FALSE(shape.contains(QPoint(edge + 6, edge + 6))) << "the disc's square corner";
+
+        const QImage image = panel->grab().toImage();
+        const QRgb disc = image.pixel(edge + 6, middle.y());
+        EXPECT_EQ(qAlpha(disc), 255);
+        EXPECT_LT(qRed(disc), 90) << "a dark disc";
+        EXPECT_GT(qRed(disc), 20) << "that is not the black of a clear window";
+        bool white = false;
+        for (int y = edge; y < edge + PanelCaptureCountdown::kDiscDiameter && !white; ++y)
+            for (int x = edge; x < edge + PanelCaptureCountdown::kDiscDiameter && !white; ++x)
+                white = qRed(image.pixel(x, y)) > 200 && shape.contains(QPoint(x, y));
+        EXPECT_TRUE(white) << "the number";
+    }
 }
 
 } // namespace tulvo::capture_countdown_testing

@@ -1,12 +1,14 @@
 #include "liveoverlay/LiveContextMenu.h"
 
 #include "fakes/KeyLocalizer.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tulvo::live_context_menu_testing {
@@ -376,6 +378,35 @@ TEST(LiveContextMenuHostRows, TitlesJoinTheirTwoTextsWithAMiddleDot)
     environment.backdrop = LiveAnnotationBackdrop::blackboard;
     EXPECT_EQ(LiveContextMenu::hostRows(environment, texts).body.at(1).title,
               u"BACKDROP \u00B7 BLACKBOARD"_qs);
+}
+
+// The rows of one menu read alike: in English every word of a row's title but the short joining
+// words starts with a capital, the exit row's included.
+TEST(LiveContextMenuHostRows, EnglishTitlesCapitaliseEveryWord)
+{
+    const auto english = testing::shippedLocalization();
+    LiveContextMenuEnvironment environment = presentationEnvironment();
+    environment.effects.clear();
+    const QStringList joining{u"a"_qs,  u"an"_qs, u"and"_qs, u"as"_qs, u"at"_qs,  u"by"_qs, u"for"_qs,
+                              u"in"_qs, u"of"_qs, u"on"_qs,  u"or"_qs, u"the"_qs, u"to"_qs, u"with"_qs};
+    const std::function<void(const std::vector<LiveContextMenuNode>&)> check =
+        [&](const std::vector<LiveContextMenuNode>& nodes) {
+            for (const LiveContextMenuNode& node : nodes) {
+                if (node.isSeparator() ||
+                    std::holds_alternative<LiveContextMenuNode::ColorStrip>(node.content))
+                    continue;
+                for (const QString& word : node.title.split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(!word.front().isLower() || joining.contains(word))
+                        << node.title.toStdString();
+                if (const auto* children = node.children()) check(*children);
+            }
+        };
+    const LiveContextMenu::HostRows rows = LiveContextMenu::hostRows(environment, *english);
+    ASSERT_FALSE(rows.exits.empty());
+    check(rows.body);
+    check(rows.exits);
+    check(LiveContextMenu::nodes(context(Target::canvas(), environment, LiveAnnotationTool::pen, true),
+                                 *english));
 }
 
 } // namespace tulvo::live_context_menu_testing

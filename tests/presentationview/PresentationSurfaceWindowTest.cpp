@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace tulvo::presentationview_testing {
@@ -77,6 +79,31 @@ TEST_F(PresentationSurfaceWindowTest, ShapedToTheStrokeUnlessABackdropCoversTheD
     surface->close();
     surface->applyBackdrop(LiveAnnotationBackdrop::blackboard);
     EXPECT_EQ(surface->panel(), nullptr);
+}
+
+// Without a compositor the key pill and a click ring are in the shape from the next frame on, the
+// ring through its whole growth; what is not drawn stays out of it.
+TEST_F(PresentationSurfaceWindowTest, WithoutACompositorTheShapeFollowsTheKeyPillAndTheRings)
+{
+    auto surface = make();
+    ASSERT_EQ(surface->shape(), QRegion(0, 0, 1, 1));
+    surface->effects().showKeyCombo(QStringLiteral("Ctrl+C"), false);
+    surface->effects().ripple(QPointF(600, 400));
+    const QRectF pill = surface->effectsView()->pillFrame();
+    const QPoint inPill(int(pill.left()) + 4, int(pill.center().y()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surface->shape().contains(inPill); }, 10000))
+        << "the pill is shaped in without another repaint asking for it";
+
+    clock->advance(0.2);
+    ASSERT_EQ(surface->effectsView()->rings().size(), 1u);
+    const QPoint onRing(int(std::floor(600 + surface->effectsView()->rings()[0].radius - 0.5)), 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surface->shape().contains(onRing); }, 10000))
+        << "the ring's line, still in the shape as it grows";
+    EXPECT_FALSE(surface->shape().contains(QPoint(600, 400))) << "the live screen inside the ring";
+    EXPECT_FALSE(surface->shape().contains(QPoint(900, 200)));
+
+    clock->advance(RecordingEffectsView::ringLifetime);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !surface->shape().contains(onRing); }, 10000));
 }
 
 } // namespace tulvo::presentationview_testing

@@ -1,6 +1,7 @@
 #include "recordingchrome/RecordingEffectsOverlayWindow.h"
 
 #include "fakes/EffectLayerRecords.h"
+#include "fakes/FixedCompositing.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -8,7 +9,6 @@
 #include "fakes/WidgetTestApplication.h"
 #include "liveoverlayview/LiveBackdropView.h"
 #include "recordingchrome/RecordingEffectsView.h"
-#include "ui/DesktopCompositing.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tulvo {
@@ -23,15 +24,6 @@ namespace recording_effects_overlay_window_test {
 
 using recordingchrome::QtRecordingEffectsOverlays;
 using recordingchrome::RecordingEffectsOverlayWindow;
-
-class CompositingStub final : public DesktopCompositing {
-public:
-    explicit CompositingStub(bool composites) : m_composites(composites) {}
-    bool desktopComposites() override { return m_composites; }
-
-private:
-    bool m_composites;
-};
 
 class RecordingEffectsOverlayWindowTest : public ::testing::Test {
 protected:
@@ -44,7 +36,7 @@ protected:
 
     void make(bool composites, QRect frame = QRect(200, 150, 640, 360))
     {
-        compositing = std::make_unique<CompositingStub>(composites);
+        compositing = std::make_unique<testing::FixedCompositing>(composites);
         window = std::make_unique<RecordingEffectsOverlayWindow>(
             RecordingEffectsOverlayWindow::Context{clock, queue, compositing.get()}, frame,
             RecordingCameraStage::recording);
@@ -52,7 +44,7 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
-    std::unique_ptr<CompositingStub> compositing;
+    std::unique_ptr<testing::FixedCompositing> compositing;
     std::unique_ptr<RecordingEffectsOverlayWindow> window;
 };
 
@@ -105,12 +97,21 @@ TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingTheWindowIsShapedToW
 
     window->effects().updateSpotlight(QPointF(100, 100), true);
     window->effects().ripple(QPointF(500, 300));
+    clock->advance(0.2);
     window->refreshShape();
     EXPECT_TRUE(window->shape().contains(QPoint(100, 100)));
     EXPECT_TRUE(window->shape().contains(QPoint(100 + 50, 100)));
     EXPECT_FALSE(window->shape().contains(QPoint(100 + 60, 100 + 60)));
-    EXPECT_TRUE(window->shape().contains(QPoint(500 + 28, 300))) << "the ring at its full size";
+    ASSERT_EQ(window->effectsView().rings().size(), 1u);
+    const double radius = window->effectsView().rings()[0].radius;
+    EXPECT_TRUE(window->shape().contains(QPoint(int(std::floor(500 + radius - 0.5)), 300)))
+        << "the ring's line";
+    EXPECT_FALSE(window->shape().contains(QPoint(500, 300)))
+        << "the window's own background would show inside the ring";
     EXPECT_FALSE(window->shape().contains(QPoint(300, 200)));
+    // The ring cannot blend: it is drawn in the effect colour itself.
+    EXPECT_EQ(window->window().grab().toImage().pixelColor(int(std::floor(500 + radius - 0.5)), 300),
+              QColor(255, 204, 0));
 
     // The ring goes after its lifetime; the shape follows at the next frame.
     clock->advance(RecordingEffectsView::ringLifetime + 0.1);
@@ -131,6 +132,32 @@ TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingTheWindowIsShapedToW
     EXPECT_TRUE(window->shape().isEmpty());
 }
 
+// Without compositing the window's own background would show wherever the shape holds a pixel the
+// effects do not paint: at every frame of a growing ring and a widening pill the shape is, at once,
+// exactly what is painted.
+TEST_F(RecordingEffectsOverlayWindowTest, WithoutCompositingEachFrameIsShapedToWhatItPaints)
+{
+    make(false);
+    const QColor background = window->window().palette().color(QPalette::Window);
+    window->effects().ripple(QPointF(300, 200));
+    for (const char* letter : {"H", "E", "L"}) {
+        window->effects().showKeyCombo(QString::fromLatin1(letter), true);
+        for (int frame = 0; frame < 4; ++frame) {
+            clock->advance(RecordingEffectsView::frameSeconds);
+            const QRegion shape = window->shape();
+            ASSERT_FALSE(shape.isEmpty());
+            const QImage painted = window->window().grab().toImage();
+            int uncovered = 0;
+            for (const QRect& part : shape)
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        uncovered += painted.pixelColor(x, y) == background;
+            EXPECT_EQ(uncovered, 0) << letter << " frame " << frame;
+        }
+    }
+    EXPECT_TRUE(window->shape().contains(window->effectsView().pillFrame().center().toPoint()));
+}
+
 TEST_F(RecordingEffectsOverlayWindowTest, CompositedWindowsAreNeverShaped)
 {
     make(true);
@@ -147,7 +174,7 @@ TEST_F(RecordingEffectsOverlayWindowTest, AControllerPreparedFromTheSettingsLeav
     effects_testing::KeysStub keys;
     effects_testing::MenusRecord menus;
     KeyLocalizer texts;
-    CompositingStub composites(true);
+    testing::FixedCompositing composites(true);
     QtRecordingEffectsOverlays overlays({clock, queue, &composites});
     RecordingEffectsController::setStoredDefault(*rig.service, RecordingEffectsController::Effect::spotlight,
                                                  true);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tulvo {
@@ -33,6 +34,15 @@ protected:
     {
         QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(128, 128, 128));
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // The view drawn alone, as a window that cannot blend with the screen shows it.
+    QImage renderedAlone() const
+    {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
@@ -200,6 +210,72 @@ TEST_F(RecordingEffectsViewTest, ResetHidesGlowAndPill)
     EXPECT_DOUBLE_EQ(view->pillOpacity(), 0);
     clock->advance(5);
     EXPECT_DOUBLE_EQ(view->pillOpacity(), 0) << "no fade timer survives the reset";
+}
+
+// ---- Without blending ----
+
+// A window that cannot blend shows every half-transparent pixel dark: the rings and the pill are solid
+// there, and the window is shaped to what is drawn.
+TEST_F(RecordingEffectsViewTest, SolidRingsAndPillAreWhatTheDrawnRegionHolds)
+{
+    int changes = 0;
+    view->onDrawingChanged = [&] { ++changes; };
+    view->setTranslucent(false);
+    EXPECT_TRUE(view->drawnRegion().isEmpty());
+
+    view->ripple(QPointF(100, 100));
+    view->showKeyCombo(QStringLiteral("Ctrl+C"), false);
+    EXPECT_GT(changes, 0);
+    changes = 0;
+    clock->advance(0.3);
+    EXPECT_GT(changes, 0) << "each animation frame is a change";
+
+    ASSERT_EQ(view->rings().size(), 1u);
+    const RecordingEffectsView::Ring ring = view->rings()[0];
+    EXPECT_DOUBLE_EQ(ring.opacity, 1) << "a solid ring keeps its colour while it grows";
+    const QImage image = renderedAlone();
+    const QPoint onRing(int(std::floor(100 + ring.radius - 0.5)), 100);
+    EXPECT_EQ(image.pixelColor(onRing), QColor(255, 204, 0)) << "the ring in the effect colour, opaque";
+    const QRegion drawn = view->drawnRegion();
+    EXPECT_TRUE(drawn.contains(onRing));
+    EXPECT_FALSE(drawn.contains(QPoint(100, 100))) << "the ring's middle is not drawn";
+    EXPECT_FALSE(drawn.contains(QPoint(100 + 40, 100)));
+
+    const QRectF pill = view->pillFrame();
+    const QPoint inPill(int(pill.left()) + 4, int(pill.center().y()));
+    EXPECT_EQ(image.pixelColor(inPill).alpha(), 255) << "the pill is solid";
+    EXPECT_LT(image.pixelColor(inPill).red(), 80) << "and dark";
+    EXPECT_TRUE(drawn.contains(pill.center().toPoint()));
+    EXPECT_TRUE(drawn.contains(inPill));
+    EXPECT_FALSE(drawn.contains(QPoint(int(pill.left()) - 4, int(pill.center().y()))));
+    EXPECT_FALSE(drawn.contains(QPoint(400, int(pill.top()) - 4)));
+
+    // Every pixel drawn at all lies in the region.
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            outside += qAlpha(image.pixel(x, y)) > 0 && !drawn.contains(QPoint(x, y));
+    EXPECT_EQ(outside, 0);
+
+    // The ring goes after half a second, the pill once its fade has run.
+    clock->advance(0.25);
+    EXPECT_TRUE(view->rings().empty());
+    EXPECT_FALSE(view->drawnRegion().contains(onRing));
+    EXPECT_TRUE(view->drawnRegion().contains(inPill));
+    clock->advance(RecordingEffectsView::pillHoldSeconds + RecordingEffectsView::pillFadeSeconds);
+    EXPECT_TRUE(view->drawnRegion().isEmpty());
+    EXPECT_EQ(renderedAlone().pixelColor(inPill).alpha(), 0);
+}
+
+TEST_F(RecordingEffectsViewTest, TheGlowIsADiscOfTheDrawnRegion)
+{
+    view->updateSpotlight(QPointF(200, 150), true);
+    const QRegion drawn = view->drawnRegion();
+    EXPECT_TRUE(drawn.contains(QPoint(200, 150)));
+    EXPECT_TRUE(drawn.contains(QPoint(200 + 50, 150)));
+    EXPECT_FALSE(drawn.contains(QPoint(200 + 45, 150 + 45)));
+    view->hideSpotlight();
+    EXPECT_TRUE(view->drawnRegion().isEmpty());
 }
 
 } // namespace recording_effects_view_test

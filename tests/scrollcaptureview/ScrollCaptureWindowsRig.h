@@ -4,24 +4,15 @@
 // one screen of known size, and the model.
 
 #include "fakes/FakeDesktopAppearance.h"
+#include "fakes/FixedCompositing.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "scrollcapture/ScrollCaptureHUDModel.h"
 #include "scrollcaptureview/ScrollCaptureChrome.h"
-#include "ui/DesktopCompositing.h"
 
 #include <memory>
 
 namespace tulvo::testing {
-
-class FixedCompositing final : public DesktopCompositing {
-public:
-    explicit FixedCompositing(bool composites) : m_composites(composites) {}
-    bool desktopComposites() override { return m_composites; }
-
-private:
-    bool m_composites;
-};
 
 struct ScrollCaptureWindowsRig {
     ScrollCaptureWindowsRig() { widgetApplication(); }
