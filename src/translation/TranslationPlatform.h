@@ -1,8 +1,8 @@
 #pragma once
 
 // What translation needs of the desktop: the keyring for the engines' API keys, language detection,
-// the offline dictionary and the word speaker. The application's platform services answer it; a
-// desktop that cannot says why, and translation is then not offered at all.
+// the offline dictionary, the word speaker and the on-device translator. The application's platform
+// services answer it; a desktop that cannot says why, and translation is then not offered at all.
 //
 // Main thread.
 
@@ -16,6 +16,7 @@ namespace tulvo {
 
 class DictionarySource;
 class LanguageRecognizing;
+class OnDeviceTranslation;
 class SecretStore;
 class SpeechSynth;
 
@@ -28,6 +29,8 @@ struct TranslationPlatform {
     std::shared_ptr<DictionarySource> dictionary;
     // Opens the speech synthesiser, at the first word spoken; none: words are not spoken.
     std::function<std::unique_ptr<SpeechSynth>()> openSpeech;
+    // Translation on this machine, without a network; none: the desktop has none.
+    std::shared_ptr<OnDeviceTranslation> onDevice;
 };
 
 class TranslationDesktop {
