@@ -28,18 +28,18 @@ class DataFolder {
 public:
     explicit DataFolder(const QStringList& modeFiles)
     {
-        EXPECT_TRUE(QDir(folder.path()).mkdir(u"modes"_qs));
+        EXPECT_TRUE(QDir(m_folder.path()).mkdir(u"modes"_qs));
         for (const QString& name : modeFiles) {
             QFile file(modes() + u'/' + name);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("lt-proc 'x.bin'\n");
         }
     }
-    QString path() const { return folder.path(); }
-    QString modes() const { return folder.filePath(u"modes"_qs); }
+    QString path() const { return m_folder.path(); }
+    QString modes() const { return m_folder.filePath(u"modes"_qs); }
 
 private:
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 // A runner that answers "<mode>:<text>" unless told to fail, and records its runs.
@@ -234,17 +234,17 @@ class StandInProgram {
 public:
     explicit StandInProgram(const QByteArray& body)
     {
-        QFile file(folder.filePath(u"apertium"_qs));
+        QFile file(m_folder.filePath(u"apertium"_qs));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n" + body + "\n");
         file.close();
         EXPECT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
-    QString path() const { return folder.filePath(u"apertium"_qs); }
-    QString folderPath() const { return folder.path(); }
+    QString path() const { return m_folder.filePath(u"apertium"_qs); }
+    QString folderPath() const { return m_folder.path(); }
 
 private:
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 TEST(ApertiumProcessTest, TheRealProgramTranslatesEnglishIntoSpanish)
