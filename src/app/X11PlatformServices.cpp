@@ -46,6 +46,7 @@
 #include "platform/x11/X11Workspace.h"
 #include "sync/SyncServerIdentity.h"
 #include "sync/SyncServerProbing.h"
+#include "translation/ApertiumTranslation.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -336,6 +337,8 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
                 QString::fromLatin1(optional_modules::speech), optional_modules::speechEntry);
             return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
         },
+        // Apertium's installed language pairs, translated by its program.
+        .onDevice = std::make_shared<ApertiumTranslation>(std::make_shared<ApertiumProcess>()),
     };
 }
 

@@ -111,4 +111,48 @@ TranslationError OnDeviceTranslationProvider::map(const OnDeviceTranslation::Fai
     return TranslationError::provider(failure.description);
 }
 
+OnDeviceFallThroughProvider::OnDeviceFallThroughProvider(std::shared_ptr<TranslationProviding> onDevice,
+                                                         NextEngine next)
+    : m_onDevice(std::move(onDevice)), m_next(std::move(next))
+{
+}
+
+QString OnDeviceFallThroughProvider::id() const
+{
+    return m_onDevice->id();
+}
+
+QString OnDeviceFallThroughProvider::displayName() const
+{
+    const std::lock_guard lock(m_lock);
+    return (m_answeredBy ? m_answeredBy : m_onDevice)->displayName();
+}
+
+TranslationAnswer OnDeviceFallThroughProvider::translate(const std::vector<TranslationRequest>& requests,
+                                                         const std::optional<QString>& source,
+                                                         const QString& target, std::stop_token stop)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_answeredBy = nullptr;
+    }
+    TranslationAnswer answer = m_onDevice->translate(requests, source, target, stop);
+    if (answer || !lacksPair(answer.error())) return answer;
+    const std::shared_ptr<TranslationProviding> next = m_next ? m_next() : nullptr;
+    if (!next) return answer;
+    TranslationDiagnostics::stage(QStringLiteral("apple.fallThrough"), next->id());
+    {
+        const std::lock_guard lock(m_lock);
+        m_answeredBy = next;
+    }
+    return next->translate(requests, source, target, stop);
+}
+
+bool OnDeviceFallThroughProvider::lacksPair(const TranslationError& error)
+{
+    using Kind = TranslationError::Kind;
+    return error.kind == Kind::unsupportedPair || error.kind == Kind::languagePackMissing ||
+           error.kind == Kind::languageUndetermined;
+}
+
 } // namespace tulvo

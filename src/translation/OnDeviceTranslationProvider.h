@@ -3,9 +3,10 @@
 // The on-device translation engine: translation by the desktop's own translation service, without a
 // network and without a key, for pairs whose language packs are installed.
 //
-// OnDeviceTranslation is the seam of that service. Linux offers none: the application passes
-// UnavailableOnDeviceTranslation, whose isSupported() is false, so the availability rules never build
-// the engine and no language pack is ever offered. The provider's own logic (blank requests, the pack
+// OnDeviceTranslation is the seam of that service. On Linux it is Apertium (ApertiumTranslation), a
+// language pack being the Debian package of a pair; where the desktop has none, the application
+// passes UnavailableOnDeviceTranslation, whose isSupported() is false, so the availability rules never
+// build the engine and no language pack is offered. The provider's own logic (blank requests, the pack
 // check of a given pair, putting the answers back in request order, the errors) stands over any
 // service, and the tests drive it with a fake one.
 
@@ -14,7 +15,9 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -84,6 +87,14 @@ public:
     virtual std::expected<std::vector<Response>, Failure>
     translate(const std::vector<Request>& requests, const std::optional<QString>& source,
               const QString& target, bool allowsDownloadPrompt, std::stop_token stop) = 0;
+    // The system package that provides the pair's packs, where packs are installed as packages;
+    // none otherwise.
+    virtual std::optional<QString> packageName(const QString& source, const QString& target) const
+    {
+        (void)source;
+        (void)target;
+        return std::nullopt;
+    }
 
 protected:
     OnDeviceTranslation() = default;
@@ -91,7 +102,7 @@ protected:
     OnDeviceTranslation& operator=(const OnDeviceTranslation&) = default;
 };
 
-// Linux: there is no on-device translation.
+// A desktop without on-device translation.
 class UnavailableOnDeviceTranslation final : public OnDeviceTranslation {
 public:
     bool isSupported() const override { return false; }
@@ -138,6 +149,34 @@ private:
     bool m_allowsDownloadPrompt;
     const Localizer& m_texts;
     std::shared_ptr<const Clock> m_clock;
+};
+
+// The on-device engine, handing a pair it has no language data for (or a text whose language it
+// cannot tell) to another engine, made only when needed. Any other answer is the on-device engine's.
+// Its name is that of the engine that gave the last answer.
+class OnDeviceFallThroughProvider final : public TranslationProviding {
+public:
+    using NextEngine = std::function<std::shared_ptr<TranslationProviding>()>;
+
+    OnDeviceFallThroughProvider(std::shared_ptr<TranslationProviding> onDevice, NextEngine next);
+
+    QString id() const override;
+    QString displayName() const override;
+
+    using TranslationProviding::translate;
+    TranslationAnswer translate(const std::vector<TranslationRequest>& requests,
+                                const std::optional<QString>& source, const QString& target,
+                                std::stop_token stop) override;
+
+    // Whether `error` says the on-device engine lacks the pair.
+    static bool lacksPair(const TranslationError& error);
+
+private:
+    std::shared_ptr<TranslationProviding> m_onDevice;
+    NextEngine m_next;
+    mutable std::mutex m_lock;
+    // The engine that answered in its place; none: the on-device engine did.
+    std::shared_ptr<TranslationProviding> m_answeredBy;
 };
 
 } // namespace tulvo

@@ -58,6 +58,18 @@ std::optional<TranslationProviderConfiguration> TranslationAvailability::provide
     return std::nullopt;
 }
 
+std::optional<TranslationProviderConfiguration>
+TranslationAvailability::fallThrough(const TranslationProviderConfiguration& configuration) const
+{
+    if (!configuration.isOnDevice()) return std::nullopt;
+    const std::vector<TranslationProviderConfiguration> list = providers();
+    auto next = std::ranges::find_if(list, [](const auto& entry) { return entry.isOnDevice(); });
+    next = next == list.end() ? list.begin() : std::next(next);
+    for (; next != list.end(); ++next)
+        if (!next->isOnDevice() && isReady(*next)) return *next;
+    return std::nullopt;
+}
+
 std::shared_ptr<TranslationProviding>
 TranslationAvailability::engine(const TranslationProviderConfiguration& configuration,
                                 bool userInitiated) const

@@ -2,8 +2,8 @@
 
 // Can translation be offered, why not, which configured engine a new translation uses, and which
 // engine object serves a configuration. The one place where a configuration becomes a working
-// engine: the on-device engine (never supported on Linux: it reports itself unavailable) or the
-// cloud engine with the key read from the keychain.
+// engine: the on-device engine (Apertium on Linux where it is installed, else it reports itself
+// unavailable) or the cloud engine with the key read from the keychain.
 //
 // Nothing is cached here: every answer reads the current engine list and key flags, so a change of
 // the settings counts at the next question.
@@ -42,6 +42,14 @@ public:
     engine(const TranslationProviderConfiguration& configuration, bool userInitiated) const = 0;
     // The localization key of the message shown when no engine can be used.
     virtual QString unavailableReasonKey() const = 0;
+    // The engine that answers a pair the on-device engine `configuration` has no language data for;
+    // none: the on-device engine's failure stands. Reads no secret: callable on the main thread.
+    virtual std::optional<TranslationProviderConfiguration>
+    fallThrough(const TranslationProviderConfiguration& configuration) const
+    {
+        (void)configuration;
+        return std::nullopt;
+    }
 
 protected:
     TranslationEngineResolving() = default;
@@ -94,6 +102,10 @@ public:
     // not asked: an incomplete engine's requests fail by themselves). None otherwise.
     std::shared_ptr<TranslationProviding> engine(const TranslationProviderConfiguration& configuration,
                                                  bool userInitiated) const override;
+    // For the on-device engine: the first ready cloud engine after it in the list (after the start of
+    // the list when it is not in it). None for any other engine.
+    std::optional<TranslationProviderConfiguration>
+    fallThrough(const TranslationProviderConfiguration& configuration) const override;
     // The engine of providerForNewTranslation(), or none.
     std::shared_ptr<TranslationProviding> provider(bool userInitiated) const;
     // The display name of the configured engine `id`; the id itself when no engine has it.

@@ -1,8 +1,9 @@
 #pragma once
 
 // What translation needs of the desktop: the keyring for the engines' API keys, the engines' web
-// services, language detection, the offline dictionary and the word speaker. The application's platform services answer it; a
-// desktop that cannot says why, and translation is then not offered at all.
+// services, language detection, the offline dictionary, the word speaker and the on-device
+// translator. The application's platform services answer it; a desktop that cannot says why, and
+// translation is then not offered at all.
 //
 // Main thread.
 
@@ -18,6 +19,7 @@ class Clock;
 class DictionarySource;
 class HttpClient;
 class LanguageRecognizing;
+class OnDeviceTranslation;
 class SecretStore;
 class SpeechSynth;
 
@@ -32,6 +34,8 @@ struct TranslationPlatform {
     std::shared_ptr<DictionarySource> dictionary;
     // Opens the speech synthesiser, at the first word spoken; none: words are not spoken.
     std::function<std::unique_ptr<SpeechSynth>()> openSpeech;
+    // Translation on this machine, without a network; none: the desktop has none.
+    std::shared_ptr<OnDeviceTranslation> onDevice;
 };
 
 class TranslationDesktop {

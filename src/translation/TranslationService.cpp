@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "localization/Localizer.h"
 #include "translation/LanguageDetection.h"
+#include "translation/OnDeviceTranslationProvider.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationDiagnosticRuns.h"
 #include "translation/TranslationHistoryEntry.h"
@@ -87,6 +88,8 @@ struct TranslationService::Call {
     double started = 0;
 
     TranslationProviderConfiguration configuration;
+    // The engine that answers a pair the on-device engine lacks (chosen on the main thread).
+    std::optional<TranslationProviderConfiguration> fallThrough;
     // Found on the worker.
     std::shared_ptr<TranslationProviding> engine;
     double resolveSeconds = 0;
@@ -154,6 +157,7 @@ void TranslationService::translate(std::vector<TranslationRequest> requests, Tra
         return;
     }
     call->configuration = std::move(*configuration);
+    call->fallThrough = m_deps.availability->fallThrough(call->configuration);
 
     // The engine may need its key from the secret service, which can keep a caller waiting (a
     // locked keyring): it is made on the worker, and the language is detected there too.
@@ -163,6 +167,11 @@ void TranslationService::translate(std::vector<TranslationRequest> requests, Tra
                           recognizer = m_deps.recognizer, clock = m_deps.clock]() mutable {
         const TranslationDiagnostics::Binding binding(call->run);
         call->engine = availability->engine(call->configuration, call->options.userInitiated);
+        if (call->engine && call->fallThrough)
+            call->engine = std::make_shared<OnDeviceFallThroughProvider>(
+                call->engine, [availability, next = *call->fallThrough, userInitiated = call->options.userInitiated] {
+                    return availability->engine(next, userInitiated);
+                });
         call->resolveSeconds = clock->uptime() - call->started;
         QStringList working;
         for (const TranslationRequest& request : call->requests)

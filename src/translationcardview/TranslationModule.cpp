@@ -36,6 +36,13 @@ namespace tulvo {
 
 namespace translation_module_detail {
 
+// The desktop's on-device translation, or one that says there is none.
+std::shared_ptr<OnDeviceTranslation> onDevice(const TranslationPlatform& platform)
+{
+    if (platform.onDevice) return platform.onDevice;
+    return std::make_shared<UnavailableOnDeviceTranslation>();
+}
+
 // The speech synthesiser, opened at the first word spoken: starting one takes a moment and opens
 // the sound output, which most sessions never need. Without one, words are not spoken.
 class DeferredSpeechSynth final : public SpeechSynth {
@@ -124,7 +131,7 @@ TranslationModule::TranslationModule(Deps deps)
                                                        m_deps.mainQueue, *m_deps.texts, m_deps.clock,
                                                        m_deps.logFolder)),
       m_availability(std::make_shared<TranslationAvailability>(TranslationAvailability::Deps{
-          *m_preferences, *m_keychain, std::make_shared<UnavailableOnDeviceTranslation>(),
+          *m_preferences, *m_keychain, translation_module_detail::onDevice(m_deps.platform),
           CloudConnection{
               .http = m_http, .texts = m_deps.texts, .clock = m_deps.clock, .logFolder = m_deps.logFolder},
           m_deps.product, *m_deps.texts, m_deps.clock})),
@@ -173,7 +180,7 @@ TranslationModule::TranslationModule(Deps deps)
                                       test->run(provider, std::move(done));
                                   },
                                   [service = m_service.get()] { service->clearCache(); },
-                                  std::make_shared<UnavailableOnDeviceTranslation>(),
+                                  translation_module_detail::onDevice(m_deps.platform),
                                   static_cast<TranslationHistoryRequests&>(*this)}))
 {
     m_panelHost = std::make_unique<PanelClipTranslationHost>(PanelClipTranslationHost::Deps{

@@ -9,6 +9,7 @@
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowDeps.h"
+#include "translation/OnDeviceTranslationProvider.h"
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationSettings.h"
 #include "translationsettings/LanguagePackCheck.h"
@@ -81,6 +82,7 @@ LanguagePackRow::LanguagePackRow(const QString& source, const QString& target, T
     : QWidget(parent), m_localization(localization)
 {
     m_check = new LanguagePackCheck(deps.onDevice, deps.executor, std::move(mainQueue), this);
+    if (deps.onDevice) m_package = deps.onDevice->packageName(source, target);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* control = new QWidget;
@@ -108,7 +110,12 @@ void LanguagePackRow::refresh()
 {
     using Status = LanguagePackCheck::Status;
     const Status status = m_check->status();
-    m_row->setDescription(m_localization.string(LanguagePackCheck::descriptionKey(status)));
+    if (m_package && status == Status::installed)
+        m_row->setDescription(m_localization.text(QStringLiteral("translate.pack.installed.package"), *m_package));
+    else if (m_package && status == Status::downloadable)
+        m_row->setDescription(m_localization.text(QStringLiteral("translate.pack.notInstalled"), *m_package));
+    else
+        m_row->setDescription(m_localization.string(LanguagePackCheck::descriptionKey(status)));
     m_retry->setVisible(status == Status::failed);
     QString symbol;
     QColor color = settingskit::secondary(*this);
@@ -119,7 +126,7 @@ void LanguagePackRow::refresh()
         break;
     case Status::unsupported: symbol = QStringLiteral("xmark.circle.fill"); break;
     case Status::checking: symbol = QStringLiteral("clock"); break;
-    // Downloads are made by the desktop's own tools: the row only says the pack is missing.
+    // Packs are installed with the system's package tools: the row names the package to install.
     case Status::downloadable: symbol = QStringLiteral("square.and.arrow.down"); break;
     case Status::failed: break;
     }

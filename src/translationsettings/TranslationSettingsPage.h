@@ -68,7 +68,7 @@ struct TranslationSettingsDeps {
 // The translation section's page with its search entries; `deps` must outlive the settings window.
 SettingsPageContribution translationSettingsPage(TranslationSettingsDeps& deps);
 
-// One language-pack row: the pair's state, from its own check.
+// One language-pack row: the pair's state, from its own check, and the package that provides it.
 class LanguagePackRow final : public QWidget {
     Q_OBJECT
 public:
@@ -83,6 +83,8 @@ private:
 
     LanguagePackCheck* m_check = nullptr;
     const LocalizationManager& m_localization;
+    // The system package that provides the pair, where there is one.
+    std::optional<QString> m_package;
     SettingsRow* m_row = nullptr;
     QLabel* m_state = nullptr;
     QPushButton* m_retry = nullptr;

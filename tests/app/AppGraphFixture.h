@@ -332,7 +332,8 @@ public:
         passwordProbe = made;
         return made;
     }
-    // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech.
+    // Translation over fakes: keys in memory, no language told, no dictionary entries, silent speech,
+    // no on-device translation.
     std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) override
     {
         ++opened["translation"];
@@ -342,6 +343,7 @@ public:
             .languages = std::make_shared<FakeLanguageRecognizer>(),
             .dictionary = std::make_shared<FakeDictionarySource>(),
             .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); },
+            .onDevice = nullptr,
         };
     }
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override

@@ -226,9 +226,9 @@ protected:
         ASSERT_EQ(helper.exitCode(), 0) << "the key was not stored:\n" << helper.readAll().toStdString();
     }
 
-    // The loopback engine after the on-device one, as an engine the user adds is listed (the card
-    // passes over the on-device engine, which this system lacks), its key flagged as stored, German
-    // the target; the region is exactly the one dragged once element snapping is off.
+    // The loopback engine after the on-device one, as an engine the user adds is listed (the
+    // on-device engine has no English-German pair and hands the text to it), its key flagged as
+    // stored, German the target; the region is exactly the one dragged once element snapping is off.
     // The engines, the key flag and the languages, written before the application starts (which
     // writes the file again with the adjusted settings).
     void writeTranslationSettings() const
@@ -237,14 +237,21 @@ protected:
         const auto cloud = TranslationProviderConfiguration::make(
             QString::fromLatin1(kAccount), u"Loopback"_qs, TranslationProviderKind::chatCompletions,
             engine.origin() + u"/v1"_qs, u"loopback-model"_qs, false);
-        const QJsonArray list{TranslationProviderConfiguration::onDevice().toJson(), cloud.toJson()};
+        writeEngines({TranslationProviderConfiguration::onDevice().toJson(), cloud.toJson()}, u"de"_qs);
+    }
+
+    // The engines `list`, the loopback engine's key flagged as stored, `target` the target and English
+    // the second language.
+    void writeEngines(const QJsonArray& list, const QString& target) const
+    {
+        using namespace translation_end_to_end_detail;
         UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
         SettingsStore store(defaults);
         TranslationSettings settings = store.load<TranslationSettings>();
         settings.providers = QJsonDocument(list).toJson(QJsonDocument::Compact);
         settings.providerOrderMigrated = true;
         settings.keyFlags[QString::fromLatin1(kAccount)] = true;
-        settings.targetLanguage = u"de"_qs;
+        settings.targetLanguage = target;
         settings.secondaryLanguage = u"en"_qs;
         settings.languageHintDismissed = true;
         store.save(settings);
@@ -327,8 +334,8 @@ protected:
         return texts.join(u'\n');
     }
 
-    // Waits until a card is up, done (its title names the target language) and the recognizer reads
-    // `wanted` in one of its lines; the card's frame and that line, the picture saved as `name` in the
+    // Waits until a card is up, done (its title names the target language, `targetName`) and the
+    // recognizer reads `wanted` in one of its lines; the card's frame and that line, the picture saved as `name` in the
     // build folder. None when that never came.
     struct CardReading {
         QRect frame;
@@ -336,14 +343,16 @@ protected:
         OCREngineLine line;
         QString all;
     };
-    std::optional<CardReading> waitForCardReading(const QString& wanted, const QString& name)
+    std::optional<CardReading> waitForCardReading(const QString& wanted, const QString& name,
+                                                  const QString& targetName = u"German"_qs)
     {
-        return waitForReading([this] { return cardFrame(); }, wanted, name);
+        return waitForReading([this] { return cardFrame(); }, wanted, name, targetName);
     }
 
     // The same for the window `frameNow` finds.
     std::optional<CardReading> waitForReading(const std::function<std::optional<QRect>()>& frameNow,
-                                              const QString& wanted, const QString& name)
+                                              const QString& wanted, const QString& name,
+                                              const QString& targetName = u"German"_qs)
     {
         CardReading reading;
         std::optional<OCREngineLine> found;
@@ -361,7 +370,7 @@ protected:
                     lines, [&](const OCREngineLine& read) { return read.text.contains(wanted); });
                 if (line == lines.end()) return false;
                 found = *line;
-                return reading.all.contains(u"German"_qs);
+                return reading.all.contains(targetName);
             },
             60000);
         // The test program lives in the build folder's tests folder.
@@ -471,6 +480,28 @@ TEST_F(TranslationEndToEndTest, ATranslatedRegionShowsTheEnginesTranslationAndCo
         if (!file.open(QIODevice::ReadOnly)) continue;
         EXPECT_FALSE(file.readAll().contains(kApiKey)) << file.fileName().toStdString();
     }
+}
+
+TEST_F(TranslationEndToEndTest, ARegionIsTranslatedOnTheDeviceByApertium)
+{
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"apertium"_qs).isEmpty())
+        << "scripts/bootstrap installs apertium and apertium-eng-spa";
+    showText(u"The red house"_qs);
+    if (HasFatalFailure()) return;
+    // The on-device engine alone, English into Spanish.
+    writeEngines({TranslationProviderConfiguration::onDevice().toJson()}, u"es"_qs);
+    storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
+    if (HasFatalFailure()) return;
+    const std::optional<CardReading> card =
+        waitForCardReading(u"casa roja"_qs, u"translation-card-on-device.png"_qs, u"Spanish"_qs);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->all.contains(u"red house"_qs)) << "the card shows the text it read\n"
+                                                     << card->all.toStdString();
+    EXPECT_EQ(engine.requestCount(), 0) << "no text left the machine";
 }
 
 TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)

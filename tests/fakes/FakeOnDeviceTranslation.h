@@ -2,7 +2,7 @@
 
 // An on-device translation service that translates: each text comes back as "<target>:<text>", its
 // source the given one (or "en" when detected), unless the test sets its own answer. It records every
-// status query and translation call.
+// status query and translation call. A pair's package is the one the test names.
 
 #include "translation/OnDeviceTranslationProvider.h"
 
@@ -54,6 +54,12 @@ public:
         return responses;
     }
 
+    std::optional<QString> packageName(const QString& source, const QString& target) const override
+    {
+        const auto found = packages.find({source, target});
+        return found == packages.end() ? std::nullopt : std::optional<QString>(found->second);
+    }
+
     std::vector<std::pair<QString, QString>> statusQueries() const
     {
         std::lock_guard lock(m_lock);
@@ -67,6 +73,8 @@ public:
 
     // By (source, target); a pair not listed is installed.
     std::map<std::pair<QString, QString>, PackStatus> statuses;
+    // The package providing a pair, by (source, target); a pair not listed has none.
+    std::map<std::pair<QString, QString>, QString> packages;
     Answer answer;
 
 private:

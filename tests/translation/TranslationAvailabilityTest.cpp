@@ -118,6 +118,29 @@ TEST(TranslationAvailabilityTest, TheFirstReadyEngineServesWhenTheDefaultIsNotRe
     EXPECT_EQ(rig.availability.providerForNewTranslation(), chat(u"chat"_qs));
 }
 
+TEST(TranslationAvailabilityTest, APairTheDeviceLacksGoesToTheNextReadyCloudEngine)
+{
+    AvailabilityRig rig(std::make_shared<SupportedOnDevice>());
+    const auto onDevice = TranslationProviderConfiguration::onDevice();
+    ASSERT_TRUE(rig.keychain.save(u"sk-test"_qs, u"ready"_qs));
+    const struct {
+        const char* name;
+        std::vector<TranslationProviderConfiguration> list;
+        std::optional<TranslationProviderConfiguration> next;
+    } cases[] = {
+        {"the next ready one after it", {chat(u"before"_qs), onDevice, chat(u"keyless"_qs), chat(u"ready"_qs)},
+         chat(u"ready"_qs)},
+        {"none after it", {chat(u"ready"_qs), onDevice}, std::nullopt},
+        {"only keyless ones after it", {onDevice, chat(u"keyless"_qs)}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.preferences.setProviders(c.list);
+        EXPECT_EQ(rig.availability.fallThrough(onDevice), c.next);
+        EXPECT_EQ(rig.availability.fallThrough(chat(u"ready"_qs)), std::nullopt) << "only the on-device engine";
+    }
+}
+
 TEST(TranslationAvailabilityTest, AnIncompleteEngineIsNotReadyButStillMade)
 {
     AvailabilityRig rig;

@@ -345,6 +345,62 @@ TEST_F(TranslationServiceTest, EngineResultsAreFiledByIdInRequestOrder)
     EXPECT_EQ(outcome.pair, (TranslationLanguagePair{u"nl"_qs, u"de"_qs}));
 }
 
+TEST_F(TranslationServiceTest, APairTheOnDeviceEngineLacksIsTranslatedByTheNextEngine)
+{
+    // The on-device engine lacks every pair; the availability names the cloud engine after it.
+    class OnDeviceThenCloud final : public TranslationEngineResolving {
+    public:
+        std::optional<TranslationProviderConfiguration> providerForNewTranslation() const override
+        {
+            return TranslationProviderConfiguration::onDevice();
+        }
+        std::shared_ptr<TranslationProviding> engine(const TranslationProviderConfiguration& configuration,
+                                                     bool) const override
+        {
+            return configuration.isOnDevice() ? onDevice : cloud;
+        }
+        QString unavailableReasonKey() const override { return {}; }
+        std::optional<TranslationProviderConfiguration>
+        fallThrough(const TranslationProviderConfiguration& configuration) const override
+        {
+            if (!configuration.isOnDevice() || !hasNext) return std::nullopt;
+            return TranslationProviderConfiguration::make(u"chat"_qs, u"Cloud"_qs, Kind::chatCompletions,
+                                                          u"https://chat.test/v1"_qs, u"m"_qs, true);
+        }
+
+        std::shared_ptr<FakeTranslationProvider> onDevice =
+            std::make_shared<FakeTranslationProvider>(u"apple"_qs, u"On Device"_qs);
+        std::shared_ptr<FakeTranslationProvider> cloud =
+            std::make_shared<FakeTranslationProvider>(u"chat"_qs, u"Cloud"_qs);
+        bool hasNext = true;
+    };
+    auto resolver = std::make_shared<OnDeviceThenCloud>();
+    resolver->onDevice->failWith(TranslationError::unsupportedPair(u"en"_qs, u"de"_qs));
+    service = std::make_unique<TranslationService>(TranslationService::Deps{
+        mainQueue, executor, clock, resolver, recognizer, preferences, *history, localization});
+
+    // Chosen by the service or asked for by name, the on-device engine hands the pair on.
+    const TranslationOptions asked[] = {Options(), Options().configuration(TranslationProviderConfiguration::onDevice())};
+    for (const TranslationOptions& options : asked) {
+        const auto answer = translateText(u"hello"_qs, options);
+        settle();
+        ASSERT_TRUE(answer->result && answer->result->has_value());
+        EXPECT_EQ(answer->outcome().results.front().targetText, u"de:hello"_qs);
+        EXPECT_EQ(answer->outcome().engineName, u"Cloud"_qs) << "named after the engine that answered";
+        service->clearCache();
+    }
+    EXPECT_EQ(resolver->onDevice->callCount(), 2);
+    EXPECT_EQ(resolver->cloud->callCount(), 2);
+
+    // Without a next engine the on-device failure stands.
+    resolver->hasNext = false;
+    const auto alone = translateText(u"hello"_qs);
+    settle();
+    ASSERT_TRUE(alone->result);
+    EXPECT_EQ(alone->result->error(), TranslationError::unsupportedPair(u"en"_qs, u"de"_qs));
+    EXPECT_EQ(resolver->cloud->callCount(), 2);
+}
+
 TEST_F(TranslationServiceTest, AnEngineFailurePassesUnchangedAndLeavesNothingBehind)
 {
     const TranslationError failures[] = {TranslationError::network(u"connection refused"_qs),

@@ -189,6 +189,36 @@ TEST_F(TranslationSettingsPageTest, LanguagePackRowsWhereTheDesktopTranslatesOnD
     EXPECT_TRUE(shown.languagePackRows().empty());
 }
 
+TEST_F(TranslationSettingsPageTest, LanguagePackRowsNameThePackageThatProvidesThePair)
+{
+    const QString package = u"apertium-eng-spa"_qs;
+    services.onDevice->statuses[{u"es"_qs, u"en"_qs}] = OnDeviceTranslation::PackStatus::supported;
+    services.onDevice->packages = {{{u"en"_qs, u"es"_qs}, package}, {{u"es"_qs, u"en"_qs}, package}};
+    translationDeps.onDevice = services.onDevice;
+    services.preferences.setTargetLanguage(u"es"_qs);
+    services.preferences.setSecondaryLanguage(u"en"_qs);
+    SettingsWindowController controller(deps(features));
+    auto& shown = openInLook(controller, AppearanceMode::light, QSize(640, 1100));
+    ASSERT_TRUE(shown.settingsSubPage());
+    std::vector<LanguagePackRow*> rows = shown.settingsSubPage()->languagePackRows();
+    ASSERT_EQ(rows.size(), 2u);
+    services.settle();
+    const auto description = [](const LanguagePackRow& row) { return row.row()->descriptionLabel()->text(); };
+    EXPECT_EQ(description(*rows[0]), texts->text(u"translate.pack.installed.package"_qs, package));
+    EXPECT_EQ(description(*rows[1]), texts->text(u"translate.pack.notInstalled"_qs, package));
+    grabInLook(shown, false, QStringLiteral("translation-language-packs"));
+
+    // A pair no package provides keeps the plain state.
+    services.onDevice->statuses[{u"en"_qs, u"ja"_qs}] = OnDeviceTranslation::PackStatus::unsupported;
+    services.preferences.setTargetLanguage(u"ja"_qs);
+    QCoreApplication::processEvents();
+    rows = shown.settingsSubPage()->languagePackRows();
+    ASSERT_EQ(rows.size(), 2u);
+    services.settle();
+    EXPECT_EQ(description(*rows[0]), text("translate.pack.unsupported"));
+    EXPECT_EQ(description(*rows[1]), text("translate.pack.installed"));
+}
+
 TEST_F(TranslationSettingsPageTest, SubTabsFollowTheNavigator)
 {
     auto& shown = open();

@@ -1,0 +1,148 @@
+#include "translation/ApertiumTranslation.h"
+
+#include "translation/ApertiumPairs.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace tulvo {
+
+namespace apertium_detail {
+
+// How often a run looks at its stop token and its time limit.
+constexpr int kPollMilliseconds = 25;
+// The most of the program's error output kept in a failure.
+constexpr qsizetype kErrorOutputLimit = 400;
+
+QString modesFolder(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/modes");
+}
+
+} // namespace apertium_detail
+
+// ---- The process runner ----
+
+ApertiumProcess::ApertiumProcess(QString program, std::chrono::milliseconds timeLimit)
+    : m_program(std::move(program)), m_timeLimit(timeLimit)
+{
+}
+
+QString ApertiumProcess::resolved() const
+{
+    if (m_program.contains(u'/')) {
+        const QFileInfo file(m_program);
+        return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(m_program);
+}
+
+bool ApertiumProcess::isInstalled() const
+{
+    return !resolved().isEmpty();
+}
+
+std::expected<QString, ApertiumRunning::Failure> ApertiumProcess::translate(const QString& dataFolder,
+                                                                           const QString& mode,
+                                                                           const QString& text,
+                                                                           std::stop_token stop)
+{
+    using Kind = Failure::Kind;
+    const QString program = resolved();
+    if (program.isEmpty())
+        return std::unexpected(Failure{Kind::failed, QStringLiteral("%1 is not installed").arg(m_program)});
+    if (stop.stop_requested()) return std::unexpected(Failure{Kind::cancelled, {}});
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The linguistic tools read and write UTF-8 only under a UTF-8 locale.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    // -u: unknown words come back as they are, without Apertium's "*" marks.
+    process.start(program, {QStringLiteral("-u"), QStringLiteral("-d"), dataFolder, mode});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!process.waitForStarted(static_cast<int>(m_timeLimit.count())))
+        return std::unexpected(Failure{Kind::failed, process.errorString()});
+    process.write(text.toUtf8());
+    process.closeWriteChannel();
+
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(apertium_detail::kPollMilliseconds)) {
+        if (process.state() == QProcess::NotRunning) break;
+        const bool cancelled = stop.stop_requested();
+        if (!cancelled && elapsed.elapsed() < m_timeLimit.count()) continue;
+        process.kill();
+        process.waitForFinished(-1);
+        if (cancelled) return std::unexpected(Failure{Kind::cancelled, {}});
+        return std::unexpected(Failure{
+            Kind::timedOut, QStringLiteral("apertium %1 took longer than %2 ms").arg(mode).arg(m_timeLimit.count())});
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed().left(
+            apertium_detail::kErrorOutputLimit);
+        if (detail.isEmpty()) detail = QStringLiteral("exit code %1").arg(process.exitCode());
+        return std::unexpected(Failure{Kind::failed, QStringLiteral("apertium %1 failed: %2").arg(mode, detail)});
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// ---- The on-device translation ----
+
+ApertiumTranslation::ApertiumTranslation(std::shared_ptr<ApertiumRunning> runner, QString dataFolder)
+    : m_runner(std::move(runner)), m_dataFolder(std::move(dataFolder))
+{
+}
+
+bool ApertiumTranslation::isSupported() const
+{
+    return m_runner && m_runner->isInstalled();
+}
+
+OnDeviceTranslation::PackStatus ApertiumTranslation::status(const QString& source, const QString& target)
+{
+    if (apertium::findPair(apertium::readInstalledPairs(apertium_detail::modesFolder(m_dataFolder)), source,
+                           target))
+        return PackStatus::installed;
+    return apertium::debianPackage(source, target) ? PackStatus::supported : PackStatus::unsupported;
+}
+
+std::optional<QString> ApertiumTranslation::packageName(const QString& source, const QString& target) const
+{
+    return apertium::debianPackage(source, target);
+}
+
+std::expected<std::vector<OnDeviceTranslation::Response>, OnDeviceTranslation::Failure>
+ApertiumTranslation::translate(const std::vector<Request>& requests, const std::optional<QString>& source,
+                               const QString& target, bool, std::stop_token stop)
+{
+    using Kind = Failure::Kind;
+    if (!isSupported()) return std::unexpected(Failure{Kind::unavailable, {}});
+    if (!source) return std::unexpected(Failure{Kind::unableToIdentifyLanguage, {}});
+    const std::optional<apertium::InstalledPair> pair = apertium::findPair(
+        apertium::readInstalledPairs(apertium_detail::modesFolder(m_dataFolder)), *source, target);
+    if (!pair) {
+        const Kind kind =
+            apertium::debianPackage(*source, target) ? Kind::notInstalled : Kind::unsupportedLanguagePairing;
+        return std::unexpected(Failure{kind, {}});
+    }
+
+    std::vector<Response> responses;
+    responses.reserve(requests.size());
+    for (const Request& request : requests) {
+        if (stop.stop_requested()) return std::unexpected(Failure{Kind::cancelled, {}});
+        std::expected<QString, ApertiumRunning::Failure> translated =
+            m_runner->translate(m_dataFolder, pair->mode, request.sourceText, stop);
+        if (!translated) {
+            if (translated.error().kind == ApertiumRunning::Failure::Kind::cancelled)
+                return std::unexpected(Failure{Kind::cancelled, {}});
+            return std::unexpected(Failure{Kind::other, translated.error().description});
+        }
+        responses.push_back({request.clientIdentifier, std::move(*translated), pair->source, pair->target});
+    }
+    return responses;
+}
+
+} // namespace tulvo
