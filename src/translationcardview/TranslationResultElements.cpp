@@ -6,6 +6,7 @@
 #include "translation/TranslationPreferences.h"
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/TranslationResultModel.h"
+#include "ui/FlowLineLayout.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -37,71 +38,6 @@ constexpr int kElapsedShownFrom = 2;
 constexpr int kSuggestedTargets = 4;
 // The tick of a copy just made.
 constexpr int kCopiedGreen[3] = {52, 199, 89};
-
-// Lays its items out left to right and wraps onto a new row where the width ends, so a row of
-// buttons with long names never widens its column or loses its ends.
-class WrappingRow final : public QLayout {
-public:
-    WrappingRow(int spacing, QWidget* parent) : QLayout(parent), m_spacing(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~WrappingRow() override
-    {
-        while (QLayoutItem* item = WrappingRow::takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    // As narrow as its widest item: the column's width decides how many rows it takes.
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->sizeHint());
-        return size;
-    }
-
-private:
-    // The height the items take in `rect`'s width; with `apply` they are moved there too.
-    int arrange(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.x() + rect.width()) {
-                x = rect.x();
-                y += rowHeight + m_spacing;
-                rowHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), rect.width()), hint.height())));
-            x += hint.width() + m_spacing;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 } // namespace card_elements_detail
 
@@ -666,7 +602,8 @@ TranslationCardTargetChooser::TranslationCardTargetChooser(TranslationResultView
     m_prompt->setWordWrap(true);
     column->addWidget(m_prompt);
     auto* buttons = new QWidget(this);
-    m_buttons = new card_elements_detail::WrappingRow(6, buttons);
+    // The buttons wrap onto more lines rather than widen the column or lose their ends.
+    m_buttons = new FlowLineLayout(buttons, 6);
     column->addWidget(buttons);
 }
 
