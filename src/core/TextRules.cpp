@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
@@ -93,17 +95,27 @@ qsizetype graphemeCount(QStringView s)
 QString firstGraphemes(QStringView s, qsizetype count)
 {
     if (count <= 0 || s.isEmpty()) return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s.data(), s.size());
-    qsizetype taken = 0;
-    qsizetype start = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        if (next > start) {
+    // The boundary finder measures all of the text it is given when it is made, so it is given a
+    // window that grows until it holds `count` clusters: the cost follows the clusters asked for, not
+    // the length of the text. A boundary inside the window is one of the whole text's; only one at
+    // the window's end may be an artefact of the cut.
+    constexpr qsizetype kUnitsPerClusterGuess = 4;
+    qsizetype window = std::min(s.size(), count * kUnitsPerClusterGuess);
+    for (;;) {
+        const QStringView part = s.first(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), part.size());
+        qsizetype taken = 0;
+        qsizetype start = 0;
+        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+            if (next <= start) continue;
+            if (next == window && window < s.size()) break;
             ++taken;
             start = next;
             if (taken == count) return s.first(next).toString();
         }
+        if (window == s.size()) return s.toString();
+        window = std::min(s.size(), window * 2);
     }
-    return s.toString();
 }
 
 QString lowercased(QStringView s)

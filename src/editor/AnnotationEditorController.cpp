@@ -8,11 +8,15 @@ namespace tulvo::editor {
 
 namespace controller_detail {
 
-// The first configured engine, else the on-device one.
+// The engine every new translation starts with: the first one in the user's order that can be
+// used now (the on-device one is listed first but this system may lack it), else the first one, else
+// the on-device one.
 QString initialProviderID(const EditorServices& services)
 {
     if (services.translation) {
         const auto providers = services.translation->providers();
+        for (const TranslationProviderConfiguration& provider : providers)
+            if (services.translation->isReady(provider)) return provider.id;
         if (!providers.empty()) return providers.front().id;
     }
     return TranslationProviderConfiguration::onDevice().id;

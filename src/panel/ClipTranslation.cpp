@@ -213,7 +213,10 @@ void ClipTranslations::translate(const ClipItem& clip, bool userInitiated,
                 if (clip_translation_detail::isBlank(recognized))
                     return fail(run, text(QStringLiteral("translate.error.noText")),
                                 QStringLiteral("no source text: no text in image"));
-                recognized.truncate(kSourceTextLimit);
+                if (recognized.size() > kSourceTextLimit) {
+                    recognized.truncate(kSourceTextLimit);
+                    tellSourceCut();
+                }
                 run->stage(QStringLiteral("clip.ocr"), static_cast<int>(recognized.size()));
                 translateSource(run, recognized);
             }));
@@ -232,8 +235,15 @@ void ClipTranslations::translate(const ClipItem& clip, bool userInitiated,
                 return fail(run, text(QStringLiteral("translate.error.noText")),
                             QStringLiteral("clip has no text"));
             run->stage(QStringLiteral("clip.loadText"), static_cast<int>((*read)->text.size()));
+            if ((*read)->isTruncated) tellSourceCut();
             translateSource(run, (*read)->text);
         });
+}
+
+void ClipTranslations::tellSourceCut() const
+{
+    if (m_deps.showToast)
+        m_deps.showToast(panelText(m_deps.texts, QStringLiteral("translate.source.cut"), kSourceTextLimit));
 }
 
 void ClipTranslations::fail(const std::shared_ptr<Run>& run, const QString& message, const QString& logLine)

@@ -120,7 +120,7 @@ struct ClipTranslationSelection {
 
 class ClipTranslations {
 public:
-    // Clips longer than this are translated from their first characters.
+    // Clips longer than this are translated from their first characters, and a toast says so.
     static constexpr int kSourceTextLimit = 12000;
     // Images with more pixels are not worth recognising.
     static constexpr std::int64_t kMaximumRecognizedPixels = 30'000'000;
@@ -202,6 +202,8 @@ private:
     void cancelTask();
     bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
     void translateSource(std::shared_ptr<Run> run, const QString& source);
+    // Tells the user that only the first kSourceTextLimit characters of the source go to the engine.
+    void tellSourceCut() const;
     void fail(const std::shared_ptr<Run>& run, const QString& message, const QString& logLine);
     using Answer = std::expected<TranslationService::Outcome, TranslationError>;
     void finish(const std::shared_ptr<Run>& run, const QString& source, Answer answer);

@@ -1,8 +1,7 @@
 #include "translation/LanguageDetection.h"
 
+#include "core/TextRules.h"
 #include "translation/TranslationLanguagePolicy.h"
-
-#include <QTextBoundaryFinder>
 
 namespace tulvo {
 
@@ -55,18 +54,6 @@ int letterCount(const QString& text)
     return letters;
 }
 
-// The text up to its `limit`-th character (grapheme cluster), the whole text when it is shorter.
-QString leadingCharacters(const QString& text, qsizetype limit)
-{
-    if (text.size() <= limit) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype characters = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++characters == limit) return text.left(finder.position());
-    }
-    return text;
-}
-
 } // namespace detection_detail
 
 namespace LanguageDetector {
@@ -78,7 +65,7 @@ std::optional<QString> detect(const QString& text, LanguageRecognizing& recogniz
     if (letters < minimumLetters) return std::nullopt;
 
     const std::vector<LanguageHypothesis> hypotheses =
-        recognizer.hypotheses(leadingCharacters(text, recognizerCharacterLimit), hypothesisCount);
+        recognizer.hypotheses(text::firstGraphemes(text, recognizerCharacterLimit), hypothesisCount);
     const LanguageHypothesis* top = nullptr;
     for (const LanguageHypothesis& hypothesis : hypotheses) {
         if (top == nullptr || hypothesis.probability > top->probability) top = &hypothesis;

@@ -96,6 +96,11 @@ struct TranslationService::Call {
     QString sample;
     std::optional<QString> detected;
     double detectionSeconds = 0;
+    // Measured on the worker too: the requests that are not blank and the characters of each, and
+    // of the detection sample (a long text takes a while to count).
+    std::vector<TranslationRequest> working;
+    std::vector<qsizetype> workingCharacters;
+    qsizetype sampleCharacters = 0;
 
     TranslationLanguagePair pair;
     // The answers by request id: from the cache, then from the engine.
@@ -173,11 +178,16 @@ void TranslationService::translate(std::vector<TranslationRequest> requests, Tra
                     return availability->engine(next, userInitiated);
                 });
         call->resolveSeconds = clock->uptime() - call->started;
-        QStringList working;
-        for (const TranslationRequest& request : call->requests)
-            if (!service_detail::isBlank(request.text)) working.append(request.text);
-        if (call->engine && !working.isEmpty()) {
-            call->sample = call->options.detectionSample.value_or(working.join(u'\n'));
+        QStringList texts;
+        for (const TranslationRequest& request : call->requests) {
+            if (service_detail::isBlank(request.text)) continue;
+            call->working.push_back(request);
+            call->workingCharacters.push_back(text::graphemeCount(request.text));
+            texts.append(request.text);
+        }
+        if (call->engine && !texts.isEmpty()) {
+            call->sample = call->options.detectionSample.value_or(texts.join(u'\n'));
+            call->sampleCharacters = text::graphemeCount(call->sample);
             const double detectionStarted = clock->uptime();
             call->detected = LanguageDetector::detect(call->sample, *recognizer);
             if (!call->detected) call->detected = ScriptLanguage::guess(call->sample);
@@ -198,9 +208,7 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
                                             milliseconds(call->resolveSeconds) +
                                             u"ms — includes any Keychain read)"_qs);
 
-    std::vector<TranslationRequest> working;
-    for (const TranslationRequest& request : call->requests)
-        if (!service_detail::isBlank(request.text)) working.push_back(request);
+    const std::vector<TranslationRequest>& working = call->working;
     if (working.empty()) {
         deliver(call, std::unexpected(TranslationError::nothingToTranslate()));
         return;
@@ -228,17 +236,21 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
     call->stage(u"detect"_qs,
                 detected.value_or(u"unknown"_qs) + u" → pair "_qs + call->pair.source.value_or(u"auto"_qs) +
                     u"→"_qs + call->pair.target + u" ("_qs + milliseconds(call->detectionSeconds) +
-                    u"ms, sample "_qs + QString::number(text::graphemeCount(call->sample)) + u" chars"_qs +
+                    u"ms, sample "_qs + QString::number(call->sampleCharacters) + u" chars"_qs +
                     (m_sessionTargetOverride ? u", target picked by hand"_qs : QString()) + u')');
 
-    for (const TranslationRequest& request : working) {
+    qsizetype characters = 0;
+    for (std::size_t index = 0; index < working.size(); ++index) {
+        const TranslationRequest& request = working[index];
         const TranslationCache::Key key{call->configuration.id, call->pair.source, call->pair.target,
                                         request.text};
-        if (const std::optional<TranslationCache::Entry> hit = m_cache.lookup(key))
+        if (const std::optional<TranslationCache::Entry> hit = m_cache.lookup(key)) {
             call->answers.insert(request.id, TranslationResult{request.id, request.text, hit->targetText,
                                                                hit->sourceLanguage, call->pair.target});
-        else
+        } else {
             call->misses.push_back(request);
+            characters += call->workingCharacters[index];
+        }
     }
     call->stage(u"cache"_qs, QString::number(call->answers.size()) + u" hit(s), "_qs +
                                  QString::number(call->misses.size()) + u" miss(es)"_qs);
@@ -247,9 +259,6 @@ void TranslationService::resolved(std::shared_ptr<Call> call)
         return;
     }
 
-    qsizetype characters = 0;
-    for (const TranslationRequest& request : call->misses)
-        characters += text::graphemeCount(request.text);
     call->engineStarted = m_deps.clock->uptime();
     call->stage(u"engine.call"_qs, call->configuration.id + u' ' + QString::number(call->misses.size()) +
                                        u" segment(s), "_qs + QString::number(characters) + u" char(s)"_qs);

@@ -86,6 +86,10 @@ std::optional<QString> word(const QString& text)
 
     QString candidate = detail::trimmedBy(unblanked, detail::isLookupPunctuation);
     if (candidate.isEmpty()) return std::nullopt;
+    // Both length limits are at most the Latin one: a longer text (a whole page) is turned down
+    // before it is split into characters.
+    static_assert(maximumCJKLength <= maximumLatinLength);
+    if (text::firstGraphemes(candidate, maximumLatinLength).size() < candidate.size()) return std::nullopt;
     // White_Space is exactly what QChar::isSpace accepts.
     if (std::ranges::any_of(detail::scalars(candidate), [](char32_t c) { return QChar::isSpace(c); }))
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "translation/TranslationPreferences.h"
 #include "translationcard/TranslationCardWork.h"
 #include "translationcard/TranslationResultModel.h"
+#include "ui/FlowLineLayout.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -600,9 +601,10 @@ TranslationCardTargetChooser::TranslationCardTargetChooser(TranslationResultView
     m_prompt = makeCardLabel(12, QFont::Normal, this);
     m_prompt->setWordWrap(true);
     column->addWidget(m_prompt);
-    m_buttons = new QHBoxLayout();
-    m_buttons->setSpacing(6);
-    column->addLayout(m_buttons);
+    auto* buttons = new QWidget(this);
+    // The buttons wrap onto more lines rather than widen the column or lose their ends.
+    m_buttons = new FlowLineLayout(buttons, 6);
+    column->addWidget(buttons);
 }
 
 void TranslationCardTargetChooser::setDetected(const QString& detected)
@@ -620,7 +622,7 @@ void TranslationCardTargetChooser::setDetected(const QString& detected)
         delete item;
     }
     for (const QString& code : m_offered) {
-        auto* button = new QPushButton(m_context.languageName(code), this);
+        auto* button = new QPushButton(m_context.languageName(code), m_buttons->parentWidget());
         button->setObjectName(code);
         button->setFont(panelFont(11));
         connect(button, &QPushButton::clicked, this, [this, code] {
@@ -628,12 +630,11 @@ void TranslationCardTargetChooser::setDetected(const QString& detected)
         });
         m_buttons->addWidget(button);
     }
-    m_buttons->addStretch(1);
 }
 
 QAbstractButton* TranslationCardTargetChooser::button(const QString& code) const
 {
-    return findChild<QAbstractButton*>(code, Qt::FindDirectChildrenOnly);
+    return findChild<QAbstractButton*>(code);
 }
 
 TranslationCardPackPrompt::TranslationCardPackPrompt(TranslationResultViewContext& context, QWidget* parent)

@@ -282,7 +282,7 @@ public:
 private:
     TranslationResultViewContext& m_context;
     QLabel* m_prompt = nullptr;
-    QHBoxLayout* m_buttons = nullptr;
+    QLayout* m_buttons = nullptr;
     QString m_detected;
     QStringList m_offered;
 };

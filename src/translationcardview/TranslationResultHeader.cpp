@@ -90,9 +90,13 @@ QString TranslationResultHeader::title() const
     case TranslationResultModel::Phase::ready: break;
     }
     if (!model.pairLabel().isEmpty()) return model.pairLabel();
-    if (model.isTranslatingAnything() && model.elapsedSeconds() >= card_header_detail::kElapsedShownFrom) {
-        return m_context.text(QStringLiteral("annotation.translate.running.elapsed"), model.elapsedSeconds());
+    if (!model.isTranslatingAnything()) {
+        // Nothing runs and nothing was translated (the engine failed, or the card waits for a
+        // target): the card no longer says it is translating.
+        return m_context.text(QStringLiteral("translate.sticker.title"));
     }
+    if (model.elapsedSeconds() >= card_header_detail::kElapsedShownFrom)
+        return m_context.text(QStringLiteral("annotation.translate.running.elapsed"), model.elapsedSeconds());
     return m_context.text(QStringLiteral("translate.card.translating"));
 }
 

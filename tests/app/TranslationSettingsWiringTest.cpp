@@ -1,9 +1,12 @@
 // The translation page of the settings window over the real application graph: the section opens
 // its page, an engine added through the editor is listed and stored with its key in the secret
-// service, and the history sub-page opens over the application's history store.
+// service, its Test button asks the engine and shows the outcome, a key the secret service refuses
+// is told at once, and the history sub-page opens over the application's history store.
 
 #include "AppGraphFixture.h"
 #include "AppModules.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/FakeSecretStore.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
@@ -59,8 +62,85 @@ protected:
         return ids;
     }
 
+    // Adds a chat-completions engine at `endpoint` through the page's editor with a typed key; its
+    // row, or null.
+    TranslationProviderRow* addChatCompletionsEngine(TranslationSettingsSubPage& settings, const QString& endpoint)
+    {
+        QAction* custom = nullptr;
+        for (QAction* action : settings.addButton()->menu()->actions())
+            if (action->text() == text(u"translate.provider.custom")) custom = action;
+        EXPECT_NE(custom, nullptr);
+        if (!custom) return nullptr;
+        custom->trigger();
+        TranslationProviderEditor* editor = settings.editor();
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return nullptr;
+        editor->endpointField()->setText(endpoint);
+        editor->modelField()->setText(u"loopback-model"_qs);
+        editor->keyField()->setText(u"sk-loopback"_qs);
+        EXPECT_TRUE(editor->saveButton()->isEnabled());
+        editor->saveButton()->click();
+        return settings.engineRows().size() == 2 ? settings.engineRows()[1] : nullptr;
+    }
+
     SettingsWindowController* settingsWindow = nullptr;
 };
+
+namespace translation_settings_wiring_test {
+
+// A chat-completions engine that answers every batch with the German sentence.
+FakeHttpServer::Reply translates(const FakeHttpServer::Request&)
+{
+    FakeHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "application/json"}};
+    reply.body = R"({"choices":[{"message":{"role":"assistant","content":"[\"Guten Morgen.\"]"}}]})";
+    return reply;
+}
+
+} // namespace translation_settings_wiring_test
+
+TEST_F(TranslationSettingsWiringTest, AnEnginesTestAsksTheEngineAndShowsTheOutcome)
+{
+    FakeHttpServer engine;
+    engine.route("/v1/chat/completions", translation_settings_wiring_test::translates);
+    delegate->settingsService().update<TranslationSettings>(
+        [](TranslationSettings& settings) { settings.targetLanguage = u"de"_qs; });
+    TranslationSettingsPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    TranslationSettingsSubPage* settings = page->settingsSubPage();
+    ASSERT_NE(settings, nullptr);
+    TranslationProviderRow* row = addChatCompletionsEngine(*settings, engine.origin() + u"/v1"_qs);
+    ASSERT_NE(row, nullptr);
+
+    ASSERT_TRUE(row->testButton()->isEnabled());
+    row->testButton()->click();
+    ASSERT_TRUE(driveUntil([&] { return !settings->engineRows()[1]->verdictLabel()->isHidden(); }))
+        << "the test told nothing";
+    const QString verdict = settings->engineRows()[1]->verdictLabel()->text();
+    EXPECT_TRUE(verdict.contains(u"Guten Morgen."_qs)) << verdict.toStdString();
+    ASSERT_EQ(engine.requestCount(), 1);
+    const FakeHttpServer::Request asked = engine.requests().front();
+    EXPECT_EQ(asked.header("Authorization"), QByteArray("Bearer sk-loopback"));
+    EXPECT_TRUE(asked.body.contains("Good morning. This is a translation test.")) << asked.body.toStdString();
+    EXPECT_TRUE(settings->engineRows()[1]->testButton()->isEnabled()) << "the test is over";
+}
+
+TEST_F(TranslationSettingsWiringTest, AKeyTheSecretServiceRefusesIsToldWhenItIsSaved)
+{
+    platform->secrets->writeFailure = u"no collection to store the item in"_qs;
+    TranslationSettingsPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    TranslationSettingsSubPage* settings = page->settingsSubPage();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->keyProblemLabel()->isHidden());
+    ASSERT_NE(addChatCompletionsEngine(*settings, u"http://127.0.0.1:9/v1"_qs), nullptr);
+
+    // The same page tells it, without being opened again.
+    ASSERT_TRUE(driveUntil([&] { return !settings->keyProblemLabel()->isHidden(); }))
+        << "the failure is not shown";
+    EXPECT_EQ(page->settingsSubPage(), settings);
+    EXPECT_EQ(settings->keyProblemLabel()->text(), text(u"translate.apiKey.saveFailed"));
+}
 
 TEST_F(TranslationSettingsWiringTest, AnEngineAddedOnThePageIsListedAndItsKeyStored)
 {

@@ -1,6 +1,7 @@
 #include "AppGraphFixture.h"
 #include "AppModules.h"
 #include "editor/AnnotationEditorController.h"
+#include "fakes/FakeHttpServer.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
 #include "interfacesettings/LookSettings.h"
@@ -24,12 +25,35 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
 namespace tulvo::testing {
+
+namespace translation_wiring_test {
+
+// A chat-completions engine: every text of a batch comes back upper-cased.
+FakeHttpServer::Reply upperCases(const FakeHttpServer::Request& request)
+{
+    const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value(u"messages"_qs).toArray();
+    const QString asked = messages.isEmpty() ? QString() : messages.last()[u"content"_qs].toString();
+    QJsonArray answers;
+    for (const QJsonValue& text : QJsonDocument::fromJson(asked.toUtf8()).array())
+        answers.append(text.toString().toUpper());
+    const QJsonObject message{
+        {u"role"_qs, u"assistant"_qs},
+        {u"content"_qs, QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))}};
+    FakeHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "application/json"}};
+    reply.body = QJsonDocument(QJsonObject{{u"choices"_qs, QJsonArray{QJsonObject{{u"message"_qs, message}}}}})
+                     .toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+} // namespace translation_wiring_test
 
 // Translation reaches the pins and follows the settings over the real application graph: a pin's
 // translate, the pins a translation card makes and the look of the open cards.
@@ -47,21 +71,26 @@ protected:
     }
 
     // A cloud engine whose key is stored: translation can be offered. It answers on the loopback
-    // address, so no request leaves the machine.
+    // address, so no request leaves the machine. The list holds it alone; the on-device engine is
+    // put before it, as for every user who adds an engine.
     void keyAnEngine()
     {
+        server.route("/v1/chat/completions", translation_wiring_test::upperCases);
         TranslationProviderConfiguration engine =
             makeConfiguration(TranslationProviderTemplate::customChatCompletions, u"wiring"_qs);
-        engine.endpoint = u"http://127.0.0.1:9/v1/chat/completions"_qs;
+        engine.endpoint = server.origin() + u"/v1"_qs;
         engine.model = u"wiring-model"_qs;
         platform->secrets->put(engine.keychainAccount, u"sk-wiring"_qs);
         delegate->settingsService().update<TranslationSettings>([&engine](TranslationSettings& settings) {
             settings.providers = QJsonDocument(QJsonArray{engine.toJson()}).toJson(QJsonDocument::Compact);
             settings.keyFlags[engine.keychainAccount] = true;
+            settings.targetLanguage = u"de"_qs;
         });
     }
 
     PinnedImageManager& pins() { return *moduleOf<PinsModule>(*delegate)->manager(); }
+
+    FakeHttpServer server;
 
     // A still image pin of `picture`, on screen.
     PinnedImagePanel* pinPicture(const QImage& picture)
@@ -196,17 +225,23 @@ TEST_F(TranslationWiringTest, APinsTranslateTurnsItsEditorToTranslatingItsPictur
         const editor::AnnotationEditorController& editor = *pinEditor(*pin);
         EXPECT_TRUE(editor.translateMode());
         EXPECT_EQ(editor.document->base.convertToFormat(QImage::Format_RGB32), picture);
-        // The picture is read for its text, and the run comes to an end (the engine answers nothing).
+        // The picture is read for its text and translated by the engine the user set up, not by the
+        // on-device one listed before it, which this system lacks.
+        EXPECT_EQ(editor.translateProviderID(), u"wiring"_qs);
         EXPECT_TRUE(driveUntil([&] {
             const editor::TranslateState::Phase phase = editor.translateState().phase;
             return platform->ocrEngine->questions > questions &&
                    phase != editor::TranslateState::Phase::idle &&
                    phase != editor::TranslateState::Phase::running;
-        })) << "the picture was not translated";
+        })) << "the run never ended";
+        EXPECT_EQ(editor.translateState().phase, editor::TranslateState::Phase::ready)
+            << editor.translateState().message.toStdString();
 
         pins().closeAll();
         ASSERT_TRUE(driveUntil([&] { return pins().stickerCount() == 0 && pinWindows().empty(); }));
     }
+    // The engine was asked once: the second picture's text came from its first answer.
+    EXPECT_EQ(server.requestCount(), 1);
 }
 
 TEST_F(TranslationWiringTest, APinMarkedUpFromItsMenusEditOffersTranslateInItsToolbar)

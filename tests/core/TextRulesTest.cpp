@@ -21,6 +21,28 @@ TEST(TextRules, CountsUserPerceivedCharacters)
     EXPECT_EQ(graphemeClusters(u"a\r\nb"), (QStringList{u"a"_qs, u"\r\n"_qs, u"b"_qs}));
 }
 
+TEST(TextRules, FirstGraphemesAgreesWithTheWholeTextsClusters)
+{
+    // Clusters far longer than a few code units, an emoji sequence and CR LF pairs, so the
+    // clusters asked for reach past any first guess of where they end.
+    const QString accented = u"e"_qs + QString(40, QChar(0x0301));
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_qs;
+    const QString texts[] = {
+        accented.repeated(30),
+        (u"ab"_qs + family + u"\r\n"_qs).repeated(50),
+        u"x"_qs + accented + family.repeated(20),
+        QString(5000, QLatin1Char('a')),
+    };
+    for (const QString& text : texts) {
+        const QStringList clusters = graphemeClusters(text);
+        for (qsizetype count : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(31), clusters.size() - 1,
+                                clusters.size(), clusters.size() + 5}) {
+            SCOPED_TRACE(count);
+            EXPECT_EQ(firstGraphemes(text, count), clusters.mid(0, count).join(QString()));
+        }
+    }
+}
+
 TEST(TextRules, FindsCaseInsensitivelyOnCharacterBoundaries)
 {
     struct Case {

@@ -9,13 +9,38 @@ namespace tulvo::editor_testing {
 
 using TranslateModeTest = TranslatingEditorFixture;
 
-TEST_F(TranslateModeTest, TheFirstEngineIsTheDefaultAndTheOnDeviceOneWithoutEngines)
+TEST_F(TranslateModeTest, TheEditorStartsOnTheFirstEngineOfTheUsersOrderThatCanBeUsed)
 {
-    EXPECT_EQ(editor().translateProviderID(), QStringLiteral("cloud"));
-    host.engines.clear();
-    AnnotationEditorController bare(AnnotationDocument(baseImage, 1, std::nullopt, {}), translatingServices(),
-                                    std::nullopt, false);
-    EXPECT_EQ(bare.translateProviderID(), TranslationProviderConfiguration::onDevice().id);
+    const QString onDevice = TranslationProviderConfiguration::onDevice().id;
+    const auto cloud = engine(QStringLiteral("cloud"), TranslationProviderConfiguration::Kind::chatCompletions);
+    const auto keyless =
+        engine(QStringLiteral("keyless"), TranslationProviderConfiguration::Kind::chatCompletions);
+    struct Case {
+        const char* name;
+        std::vector<TranslationProviderConfiguration> engines;
+        std::set<QString> ready;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the first engine when it can be used", {cloud, keyless}, {u"cloud"_qs, u"keyless"_qs}, u"cloud"_qs},
+        // The on-device engine leads the list, as it does for a user who added a cloud engine, but
+        // this system lacks it.
+        {"past an on-device engine the system lacks",
+         {TranslationProviderConfiguration::onDevice(), cloud},
+         {u"cloud"_qs},
+         u"cloud"_qs},
+        {"past an engine without its key", {keyless, cloud}, {u"cloud"_qs}, u"cloud"_qs},
+        {"the first engine when none can be used", {keyless, cloud}, {}, u"keyless"_qs},
+        {"the on-device engine without engines", {}, {}, onDevice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.engines = c.engines;
+        host.readyIDs = c.ready;
+        AnnotationEditorController opened(AnnotationDocument(baseImage, 1, std::nullopt, {}),
+                                          translatingServices(), std::nullopt, false);
+        EXPECT_EQ(opened.translateProviderID(), c.expected);
+    }
 }
 
 TEST_F(TranslateModeTest, ToggleEntersTheModeAndARunEndsReadyWithItsLog)

@@ -213,6 +213,43 @@ TEST_F(ClipTranslationTest, AnImageClipIsTranslatedFromItsRecognizedText)
     EXPECT_EQ(current(), State{State::Running{5}});
 }
 
+TEST_F(ClipTranslationTest, ASourceLongerThanTheLimitIsCutAndTheToastSaysSo)
+{
+    const int limit = ClipTranslations::kSourceTextLimit;
+    const QString cut = QStringLiteral("translate.source.cut");
+    struct Case {
+        const char* name;
+        int length;
+        bool image;
+        bool cuts;
+    };
+    const Case cases[] = {
+        {"a text of the limit", limit, false, false},
+        {"a longer text", 3 * limit, false, true},
+        {"a recognized text of the limit", limit, true, false},
+        {"a longer recognized text", limit + 1, true, true},
+    };
+    std::int64_t id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source(c.length, QLatin1Char('a'));
+        const ClipItem clip =
+            c.image ? imageClip(++id, content_testing::encodedImage(40, 20)) : textClip(++id, source);
+        makeModel();
+        host.translations.clear();
+        host.recognitions.clear();
+        translations().translate(clip, true);
+        settle();
+        if (c.image) {
+            ASSERT_EQ(host.recognitions.size(), 1u);
+            host.recognitions.front().done(source);
+        }
+        ASSERT_EQ(host.translations.size(), 1u);
+        EXPECT_EQ(host.translations.front().text.size(), std::min(c.length, limit));
+        EXPECT_EQ(model->toast(), c.cuts ? std::optional<QString>(cut) : std::nullopt);
+    }
+}
+
 TEST_F(ClipTranslationTest, TranslateSelectedTakesOnlyTranslatableClips)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace tulvo::card_view_testing {
 
@@ -118,6 +119,54 @@ TEST_F(TranslationResultRenderTest, RecognizingAndTargetChooserStates)
     model->start();
     save(QStringLiteral("side-by-side-recognizing"));
     EXPECT_EQ(view->columns()->translationBody(), TranslationResultColumns::Body::recognizing);
+}
+
+TEST_F(TranslationResultRenderTest, TheTargetChoosersLanguageButtonsAreShownWhole)
+{
+    // English text with an English target and no second language: the card asks for a target,
+    // offering languages with long names.
+    for (const TranslationCardLayout layout : {TranslationCardLayout::horizontal, TranslationCardLayout::vertical}) {
+        const bool sideBySide = layout == TranslationCardLayout::horizontal;
+        SCOPED_TRACE(sideBySide ? "side by side" : "stacked");
+        view.reset();
+        model.reset();
+        makeRegionCard(layout);
+        model->start();
+        TextBlock block;
+        block.text = QStringLiteral("Good morning");
+        block.pixelBox = QRectF(0, 0, 40, 20);
+        block.lineHeight = 20;
+        block.confidence = 1;
+        ASSERT_FALSE(work.recognitions.empty());
+        work.recognitions.back()({block});
+        mainQueue->runPending();
+        ASSERT_FALSE(work.blockCalls.empty());
+        for (auto& call : work.blockCalls)
+            call.done(std::unexpected(TranslationError::targetUndecided(QStringLiteral("en"))));
+        work.blockCalls.clear();
+        save(sideBySide ? QStringLiteral("side-by-side-target-chooser") : QStringLiteral("stacked-target-chooser"));
+        view->show();
+        QCoreApplication::processEvents();
+
+        const QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
+        std::vector<QPushButton*> offered;
+        for (QPushButton* button : buttons)
+            if (button->isVisible() && preferences->offeredLanguages().contains(button->objectName()))
+                offered.push_back(button);
+        // Four in each section that asks.
+        ASSERT_GE(offered.size(), 4u);
+        for (QPushButton* button : offered) {
+            SCOPED_TRACE(button->text().toStdString());
+            const QRect inView(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(inView));
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "its name is cut";
+        }
+        // The two columns keep their halves of the card.
+        if (sideBySide) {
+            EXPECT_GE(view->columns()->sourceEditor()->width(), view->width() * 2 / 5);
+        }
+        view->hide();
+    }
 }
 
 } // namespace tulvo::card_view_testing

@@ -74,6 +74,36 @@ TEST_F(TranslationResultViewTest, TitleFollowsRecognitionAndTheRunningSeconds)
     EXPECT_NE(view->languageHintRow(), nullptr);
 }
 
+TEST_F(TranslationResultViewTest, ACardWhoseRunEndedWithoutATranslationNoLongerSaysTranslating)
+{
+    const std::pair<const char*, TranslationError> endings[] = {
+        {"the text is already in the target", TranslationError::targetUndecided(QStringLiteral("de"))},
+        {"the engine failed", TranslationError::network(QStringLiteral("down"))},
+    };
+    for (const auto& [name, error] : endings) {
+        SCOPED_TRACE(name);
+        view.reset();
+        model.reset();
+        makeRegionCard(TranslationCardLayout::vertical);
+        model->start();
+        ASSERT_FALSE(work.recognitions.empty());
+        work.recognitions.back()(blocks(QStringLiteral("Hallo")));
+        mainQueue->runPending();
+        ASSERT_FALSE(work.blockCalls.empty());
+        ASSERT_EQ(view->headerTitle(), text("translate.card.translating"));
+        // Every engine the card asked ends so.
+        for (auto& call : work.blockCalls)
+            call.done(std::unexpected(error));
+        work.blockCalls.clear();
+        mainQueue->runPending();
+        ASSERT_FALSE(model->isTranslatingAnything());
+        ASSERT_TRUE(model->pairLabel().isEmpty());
+        EXPECT_EQ(view->headerTitle(), text("translate.sticker.title"));
+        clock->advance(3);
+        EXPECT_EQ(view->headerTitle(), text("translate.sticker.title")) << "no seconds count on";
+    }
+}
+
 TEST_F(TranslationResultViewTest, ThePairLabelIsTheTitleEvenWhileEnginesRun)
 {
     makeReadyCard(TranslationCardLayout::horizontal);
