@@ -448,8 +448,6 @@ public:
     void setColor(const annotation::RGBAColor& color);
     // Resizes the selection to the preset, or sets the current tool's size when nothing is selected.
     void applySize(LiveSizePreset preset);
-    // The tool that draws an element of the kind; none for kinds no live tool makes.
-    static std::optional<LiveAnnotationTool> liveTool(annotation::AnnotationKind::Case kind);
     // The canvas's font size for the text and step tools, else the tool's default line width.
     double baseSize(LiveAnnotationTool tool) const;
 

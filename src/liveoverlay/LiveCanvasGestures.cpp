@@ -90,19 +90,17 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
         const std::vector<QUuid> selected = allSelectedIDs();
         if (std::ranges::find(selected, *hit) != selected.end()) return plainCursor(Cursor::Shape::openHand);
     }
-    switch (tool) {
-    case LiveAnnotationTool::pen:
-    case LiveAnnotationTool::highlighter:
-    case LiveAnnotationTool::line: {
+    switch (hoverCursor(tool)) {
+    case editor::ToolCursor::brush: {
         const double size = toolSize(tool);
         Cursor cursor = plainCursor(Cursor::Shape::brush);
         cursor.diameter = tool == LiveAnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
         cursor.color = m_state.currentColor;
         return cursor;
     }
-    case LiveAnnotationTool::text: return plainCursor(Cursor::Shape::iBeam);
-    case LiveAnnotationTool::step: {
-        const auto pending = m_state.pendingSizes.find(LiveAnnotationTool::step);
+    case editor::ToolCursor::textBeam: return plainCursor(Cursor::Shape::iBeam);
+    case editor::ToolCursor::badge: {
+        const auto pending = m_state.pendingSizes.find(tool);
         const double size = pending == m_state.pendingSizes.end() ? fontSize : pending->second;
         Cursor cursor = plainCursor(Cursor::Shape::badge);
         cursor.diameter = std::max(size, 12.0) * 2;
@@ -110,11 +108,8 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
         cursor.label = nextStepLabel();
         return cursor;
     }
-    case LiveAnnotationTool::arrow:
-    case LiveAnnotationTool::rectangle:
-    case LiveAnnotationTool::ellipse:
-    case LiveAnnotationTool::laser:
-    case LiveAnnotationTool::eraser: break;
+    case editor::ToolCursor::crosshair:
+    case editor::ToolCursor::arrow: break;
     }
     return plainCursor(Cursor::Shape::crosshair);
 }
@@ -130,7 +125,8 @@ LiveCanvasCursor LiveAnnotationCanvas::dragCursor() const
     case DragMode::Case::draft:
     case DragMode::Case::none: break;
     }
-    return plainCursor(tool == LiveAnnotationTool::text ? Cursor::Shape::iBeam : Cursor::Shape::crosshair);
+    return plainCursor(hoverCursor(tool) == editor::ToolCursor::textBeam ? Cursor::Shape::iBeam
+                                                                         : Cursor::Shape::crosshair);
 }
 
 void LiveAnnotationCanvas::mouseMoved(Point point)
