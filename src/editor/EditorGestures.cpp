@@ -5,6 +5,7 @@
 
 #include "annotation/HitTesting.h"
 #include "annotation/PathSimplify.h"
+#include "editor/ElementSelection.h"
 
 #include <cmath>
 
@@ -69,26 +70,21 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
     }
 
     if (additive && isSelected) {
-        if (primary == id) {
-            std::optional<QUuid> promoted;
-            if (!coSelectedIDs->empty()) {
-                promoted = *coSelectedIDs->begin();
-                coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(*promoted); });
-            }
-            selectedID = promoted;
-        } else {
-            coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(id); });
-        }
+        std::optional<QUuid> remaining = primary;
+        std::set<QUuid> co = coSelectedIDs();
+        ElementSelection::deselect(remaining, co, id);
+        if (co != coSelectedIDs()) coSelectedIDs = std::move(co);
+        if (remaining != primary) selectedID = remaining;
         return;
     }
 
     if (additive || isSelected) {
         // The pressed element becomes the primary; the rest of the group stays selected with it.
-        coSelectedIDs.modify([&](std::set<QUuid>& ids) {
-            if (primary && *primary != id) ids.insert(*primary);
-            ids.erase(id);
-        });
-        selectedID = id;
+        std::optional<QUuid> pressed = primary;
+        std::set<QUuid> co = coSelectedIDs();
+        ElementSelection::makePrimary(pressed, co, id);
+        coSelectedIDs = std::move(co);
+        selectedID = pressed;
     } else {
         coSelectedIDs = std::set<QUuid>{};
         if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);

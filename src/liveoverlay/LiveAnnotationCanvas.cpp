@@ -1,6 +1,7 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/StepBadgeLabel.h"
+#include "editor/ElementSelection.h"
 
 #include <QColorSpace>
 
@@ -184,10 +185,7 @@ void LiveAnnotationCanvas::resizeCanvas(Size size)
 
 std::vector<QUuid> LiveAnnotationCanvas::allSelectedIDs() const
 {
-    std::vector<QUuid> ids(m_state.coSelectedIDs.begin(), m_state.coSelectedIDs.end());
-    if (m_state.selectedID && !m_state.coSelectedIDs.contains(*m_state.selectedID))
-        ids.push_back(*m_state.selectedID);
-    return ids;
+    return editor::ElementSelection::allIDs(m_state.selectedID, m_state.coSelectedIDs);
 }
 
 const AnnotationElement* LiveAnnotationCanvas::element(const QUuid& id) const

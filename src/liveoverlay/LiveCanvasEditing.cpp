@@ -1,6 +1,7 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationTool.h"
+#include "editor/ElementSelection.h"
 
 #include <algorithm>
 
@@ -36,10 +37,8 @@ void LiveAnnotationCanvas::selectAllElements()
 
 void LiveAnnotationCanvas::pruneDanglingSelection()
 {
-    if (m_state.selectedID && !element(*m_state.selectedID)) m_state.selectedID.reset();
-    std::erase_if(m_state.coSelectedIDs, [this](const QUuid& id) { return element(id) == nullptr; });
-    if (!m_state.selectedID && !m_state.coSelectedIDs.empty())
-        m_state.selectedID = m_state.coSelectedIDs.extract(m_state.coSelectedIDs.begin()).value();
+    editor::ElementSelection::prune(m_state.selectedID, m_state.coSelectedIDs,
+                                    [this](const QUuid& id) { return element(id) != nullptr; });
 }
 
 void LiveAnnotationCanvas::deleteSelection()

@@ -5,6 +5,7 @@
 #include "annotation/HitTesting.h"
 #include "annotation/Resizing.h"
 #include "editor/EditorTool.h"
+#include "editor/ElementSelection.h"
 
 #include <algorithm>
 
@@ -204,28 +205,15 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     }
     const QUuid h = *hit;
     const bool isSelected = m_state.selectedID == h || m_state.coSelectedIDs.contains(h);
-    if (event.modifiers.ctrl) {
-        if (isSelected) {
-            if (m_state.selectedID == h) {
-                m_state.selectedID.reset();
-                if (!m_state.coSelectedIDs.empty())
-                    m_state.selectedID = m_state.coSelectedIDs.extract(m_state.coSelectedIDs.begin()).value();
-            } else {
-                m_state.coSelectedIDs.erase(h);
-            }
-            m_state.dragMode = DragMode::none();
-            setNeedsDisplay();
-            return;
-        }
-        if (m_state.selectedID) m_state.coSelectedIDs.insert(*m_state.selectedID);
-        m_state.selectedID = h;
-        beginMove(q);
+    if (event.modifiers.ctrl && isSelected) {
+        editor::ElementSelection::deselect(m_state.selectedID, m_state.coSelectedIDs, h);
+        m_state.dragMode = DragMode::none();
+        setNeedsDisplay();
         return;
     }
-    if (isSelected) {
-        if (m_state.selectedID && *m_state.selectedID != h) m_state.coSelectedIDs.insert(*m_state.selectedID);
-        m_state.coSelectedIDs.erase(h);
-        m_state.selectedID = h;
+    if (event.modifiers.ctrl || isSelected) {
+        // The pressed element becomes the primary; the rest of the group moves with it.
+        editor::ElementSelection::makePrimary(m_state.selectedID, m_state.coSelectedIDs, h);
         beginMove(q);
         return;
     }
@@ -287,18 +275,13 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         if (!m_state.marqueeStartImage || !m_state.marqueeBaseline) return;
         const Rect marquee = Rect::spanning(*m_state.marqueeStartImage, q);
         m_state.marqueeRect = marquee;
-        const MarqueeBaseline& baseline = *m_state.marqueeBaseline;
-        std::set<QUuid> chosen = baseline.co;
-        if (baseline.primary) chosen.insert(*baseline.primary);
-        std::optional<QUuid> topmost;
-        for (const AnnotationElement& candidate : m_document.elements) {
-            if (!overlaps(annotation::ElementBounds::visualBox(candidate), marquee)) continue;
-            chosen.insert(candidate.id);
-            topmost = candidate.id;
-        }
-        m_state.selectedID = baseline.primary ? baseline.primary : topmost;
-        if (m_state.selectedID) chosen.erase(*m_state.selectedID);
-        m_state.coSelectedIDs = std::move(chosen);
+        std::vector<QUuid> touched;
+        for (const AnnotationElement& candidate : m_document.elements)
+            if (overlaps(annotation::ElementBounds::visualBox(candidate), marquee))
+                touched.push_back(candidate.id);
+        editor::ElementSelection::applyMarquee(m_state.selectedID, m_state.coSelectedIDs,
+                                               m_state.marqueeBaseline->primary, m_state.marqueeBaseline->co,
+                                               touched);
         setNeedsDisplay();
         return;
     }
