@@ -130,6 +130,32 @@ TEST_F(LiveAnnotationCanvasViewTest, EscapeClosesTheFieldAndAddsNothing)
     EXPECT_TRUE(view.canvas().document().elements.empty());
 }
 
+TEST_F(LiveAnnotationCanvasViewTest, EscapeOnAnExistingTextKeepsItsOldText)
+{
+    view.show();
+    view.canvas().tool = LiveAnnotationTool::text;
+    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(view.textField(), nullptr);
+    QTest::keyClicks(view.textField(), QStringLiteral("Hi"));
+    QTest::keyClick(view.textField(), Qt::Key_Return);
+    ASSERT_EQ(view.canvas().document().elements.size(), 1u);
+
+    view.canvas().beginTextEditing(annotation::AnnotationElement(view.canvas().document().elements.front()));
+    widgets::InlineTextField* field = view.textField();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Bye"));
+    ASSERT_EQ(view.canvas().state().textField->text, QStringLiteral("Bye"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(view.canvas().isEditingText());
+    ASSERT_EQ(view.canvas().document().elements.size(), 1u);
+    EXPECT_EQ(*view.canvas().document().elements.front().kind.string(), QStringLiteral("Hi"));
+    // Nothing was recorded for the abandoned edit: one undo takes back the text's creation.
+    view.canvas().undo();
+    EXPECT_TRUE(view.canvas().document().elements.empty());
+}
+
 TEST_F(LiveAnnotationCanvasViewTest, ResizingTheWidgetResizesTheCanvas)
 {
     view.show();
