@@ -133,8 +133,13 @@ std::optional<AnnotationElement> EditorInlineText::existingWatermark() const
 
 QString EditorInlineText::nextStepLabel() const
 {
+    return stepLabelAfter(m_editor.document->elements);
+}
+
+QString EditorInlineText::stepLabelAfter(const std::vector<AnnotationElement>& elements)
+{
     std::vector<QString> labels;
-    for (const AnnotationElement& element : m_editor.document->elements) {
+    for (const AnnotationElement& element : elements) {
         if (inline_edit::isKind(element, inline_edit::Case::stepBadge))
             labels.push_back(*element.kind.string());
     }

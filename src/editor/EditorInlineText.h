@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tulvo::editor {
 
@@ -46,6 +47,10 @@ public:
     bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
     std::optional<annotation::AnnotationElement> existingWatermark() const;
     QString nextStepLabel() const;
+    // The label the next step badge among `elements` gets: after a last label of plain digits (or an
+    // empty one) the largest number among all labels plus one, at any length; else the label that
+    // follows the last one.
+    static QString stepLabelAfter(const std::vector<annotation::AnnotationElement>& elements);
     std::optional<TextEditStart> beginTextEdit(const QUuid& id);
     std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
     std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<annotation::Point> at);
