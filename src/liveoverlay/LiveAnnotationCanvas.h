@@ -220,8 +220,8 @@ public:
         // Set only while dragMode is resize.
         std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;
-        double draftCurveTarget = 0;
-        double draftCurveDisplayed = 0;
+        // The bend an arrow draft shows, easing towards the one its gesture asks for.
+        annotation::DraftBendEasing draftCurve;
         std::optional<LiveCanvasTimer> draftCurveAnimation;
         // The document before the gesture, recorded for undo when the gesture changed anything.
         std::optional<annotation::AnnotationSnapshot> gestureBaseline;
@@ -378,9 +378,6 @@ public:
     static constexpr double kMinimumLeaderLength = 12;
     static constexpr double kMinimumDraftExtent = 3;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
-    static constexpr double kCurveEasingInterval = 1.0 / 60.0;
-    static constexpr double kCurveEasingFraction = 0.22;
-    static constexpr double kCurveEasingSnap = 0.5;
 
     // Reshapes the draft for the current image point.
     void updateDraft(annotation::Point current, bool constrained, bool fromCenter);

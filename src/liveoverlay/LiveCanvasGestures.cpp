@@ -244,7 +244,7 @@ void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
             m_state.dragStartImage = m_state.lastDragImage = q;
             m_state.dragMode = DragMode::draft();
             m_state.bendGesture.reset(q);
-            m_state.draftCurveTarget = m_state.draftCurveDisplayed = 0;
+            m_state.draftCurve = {};
             if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
             m_state.draftCurveAnimation.reset();
         }
