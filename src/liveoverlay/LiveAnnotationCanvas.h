@@ -7,6 +7,11 @@
 // badges inline, shows a fading laser trail, lets ink expire after a set lifetime and keeps its own
 // undo history.
 //
+// What it has in common with the annotation editor is the editor's: the elements and their undo
+// history are the annotation engine's, the drawing tools are the editor's tools (LiveAnnotationTool
+// adds only the laser and the eraser) with their drafts, cursor kinds and element kinds, and the selection
+// rules, badge numbering and an arrow's eased bend are the editor's own pieces.
+//
 // This is the model: it holds all the state and every operation, and no widget. The view
 // (LiveAnnotationCanvasView) paints it and forwards the pointer to it:
 //  - Coordinates: the view is y-down like the document, so a view point IS the image point; laser
