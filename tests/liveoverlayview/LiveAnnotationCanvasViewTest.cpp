@@ -42,6 +42,16 @@ protected:
         send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
     }
 
+    // A click with the text tool on empty canvas: the field it opens, or null.
+    widgets::InlineTextField* openNewTextField(QPointF at)
+    {
+        view.show();
+        view.canvas().tool = LiveAnnotationTool::text;
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        return view.textField();
+    }
+
     QImage rendered()
     {
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -98,12 +108,8 @@ TEST_F(LiveAnnotationCanvasViewTest, WhileDrawingIsOffThePointerDrawsNothingAndT
 
 TEST_F(LiveAnnotationCanvasViewTest, TextTypedInTheFieldIsCommittedWithReturn)
 {
-    view.show();
-    view.canvas().tool = LiveAnnotationTool::text;
-    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
+    widgets::InlineTextField* field = openNewTextField({60, 60});
     ASSERT_TRUE(view.canvas().isEditingText());
-    widgets::InlineTextField* field = view.textField();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isVisible());
     EXPECT_GE(field->width(), 200);
@@ -117,32 +123,22 @@ TEST_F(LiveAnnotationCanvasViewTest, TextTypedInTheFieldIsCommittedWithReturn)
     EXPECT_EQ(*view.canvas().document().elements.front().kind.string(), QStringLiteral("Hi"));
 }
 
-TEST_F(LiveAnnotationCanvasViewTest, EscapeClosesTheFieldAndAddsNothing)
+TEST_F(LiveAnnotationCanvasViewTest, EscapeDiscardsWhatIsTypedInANewOrAnExistingText)
 {
-    view.show();
-    view.canvas().tool = LiveAnnotationTool::text;
-    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
-    ASSERT_NE(view.textField(), nullptr);
-    QTest::keyClicks(view.textField(), QStringLiteral("gone"));
-    QTest::keyClick(view.textField(), Qt::Key_Escape);
+    widgets::InlineTextField* field = openNewTextField({60, 60});
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("gone"));
+    QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(view.canvas().isEditingText());
     EXPECT_TRUE(view.canvas().document().elements.empty());
-}
 
-TEST_F(LiveAnnotationCanvasViewTest, EscapeOnAnExistingTextKeepsItsOldText)
-{
-    view.show();
-    view.canvas().tool = LiveAnnotationTool::text;
-    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
-    ASSERT_NE(view.textField(), nullptr);
-    QTest::keyClicks(view.textField(), QStringLiteral("Hi"));
-    QTest::keyClick(view.textField(), Qt::Key_Return);
+    field = openNewTextField({60, 60});
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Hi"));
+    QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(view.canvas().document().elements.size(), 1u);
-
     view.canvas().beginTextEditing(annotation::AnnotationElement(view.canvas().document().elements.front()));
-    widgets::InlineTextField* field = view.textField();
+    field = view.textField();
     ASSERT_NE(field, nullptr);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Bye"));
