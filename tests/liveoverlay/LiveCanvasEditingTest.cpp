@@ -112,6 +112,21 @@ TEST_F(LiveCanvasEditingTest, DuplicatesLandOffsetOnTopAndBecomeTheSelection)
     EXPECT_EQ(order(), originals);
 }
 
+TEST_F(LiveCanvasEditingTest, ABentArrowPastedFromTheEditorKeepsItsBendWhenNudgedOrDuplicated)
+{
+    AnnotationElement arrow{QUuid::createUuid(), AnnotationKind::arrow(),
+                            Geometry::segment({100, 100}, {300, 100}), AnnotationStyle{}};
+    arrow.style.midPoints = std::vector<Point>{{150, 60}, {250, 140}};
+    const QUuid id = place({arrow}).front();
+    canvas().selectAllElements();
+    canvas().nudgeSelection(10, 0);
+    EXPECT_EQ(byID(id).style.midPoints, (std::vector<Point>{{160, 60}, {260, 140}}));
+    canvas().duplicateSelection();
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements()[1].geometry, Geometry::segment({126, 116}, {326, 116}));
+    EXPECT_EQ(elements()[1].style.midPoints, (std::vector<Point>{{176, 76}, {276, 156}}));
+}
+
 TEST_F(LiveCanvasEditingTest, UndoLeavesOnlySelectedElementsThatStillExist)
 {
     const QUuid a = place({box({100, 100, 50, 50})}).front();
