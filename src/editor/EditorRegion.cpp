@@ -1,8 +1,6 @@
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/AnnotationTool.h"
-#include "annotation/ElementBounds.h"
-#include "annotation/ElementRotation.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationImageImport.h"
 #include "editor/ElementSelection.h"
@@ -49,13 +47,8 @@ void adjustSnapshot(AnnotationSnapshot& snapshot, Size offset, const Rect& newBo
 void AnnotationEditorController::applyMarqueeSelection(const Rect& rect)
 {
     if (!m_marqueeBaseline) return;
-    std::vector<QUuid> touched;
-    for (const AnnotationElement& element : document->elements) {
-        if (element.kind.kind() == annotation::AnnotationKind::Case::watermark) continue;
-        const Rect box = annotation::ElementBounds::visualBox(element);
-        const Rect area = box.united(annotation::ElementRotation::worldBounds(box, element));
-        if (rect.intersection(area)) touched.push_back(element.id);
-    }
+    const std::vector<QUuid> touched =
+        ElementSelection::touchedBy(document->elements, rect, ElementSelection::MarqueeHit::touchingEdge);
     std::optional<QUuid> primary = selectedID();
     std::set<QUuid> co = coSelectedIDs();
     ElementSelection::applyMarquee(primary, co, m_marqueeBaseline->primary, m_marqueeBaseline->co, touched);

@@ -1,5 +1,8 @@
 #include "editor/ElementSelection.h"
 
+#include "annotation/ElementBounds.h"
+#include "annotation/ElementRotation.h"
+
 #include <algorithm>
 
 namespace tulvo::editor {
@@ -46,6 +49,24 @@ void ElementSelection::applyMarquee(std::optional<QUuid>& primary, std::set<QUui
     primary = basePrimary ? basePrimary : (touched.empty() ? std::nullopt : std::optional(touched.back()));
     if (primary) chosen.erase(*primary);
     co = std::move(chosen);
+}
+
+std::vector<QUuid> ElementSelection::touchedBy(const std::vector<annotation::AnnotationElement>& elements,
+                                               const annotation::Rect& rect, MarqueeHit rule)
+{
+    std::vector<QUuid> touched;
+    for (const annotation::AnnotationElement& element : elements) {
+        const annotation::Rect box = annotation::ElementBounds::visualBox(element);
+        if (rule == MarqueeHit::sharedArea) {
+            const std::optional<annotation::Rect> common = box.intersection(rect);
+            if (common && !common->isEmpty()) touched.push_back(element.id);
+            continue;
+        }
+        if (element.kind.kind() == annotation::AnnotationKind::Case::watermark) continue;
+        const annotation::Rect area = box.united(annotation::ElementRotation::worldBounds(box, element));
+        if (rect.intersection(area)) touched.push_back(element.id);
+    }
+    return touched;
 }
 
 } // namespace tulvo::editor

@@ -5,6 +5,8 @@
 // co-selected elements. The functions change the two parts in place, so each owner keeps them in
 // its own fields.
 
+#include "annotation/AnnotationElement.h"
+
 #include <QUuid>
 
 #include <functional>
@@ -33,5 +35,19 @@ void prune(std::optional<QUuid>& primary, std::set<QUuid>& co,
 // topmost touched element when there was none.
 void applyMarquee(std::optional<QUuid>& primary, std::set<QUuid>& co, const std::optional<QUuid>& basePrimary,
                   const std::set<QUuid>& baseCo, const std::vector<QUuid>& touched);
+
+// Which elements a dragged rectangle (a selection or erase marquee) takes in.
+enum class MarqueeHit {
+    // The element's visual box shares area with the rectangle (a touching edge is not enough);
+    // every kind counts.
+    sharedArea,
+    // The element's visual box, widened by its rotation, meets the rectangle, on a touching edge
+    // too; a watermark, which covers the whole image, never counts.
+    touchingEdge,
+};
+
+// The ids of the elements the rectangle takes in, in drawing order.
+std::vector<QUuid> touchedBy(const std::vector<annotation::AnnotationElement>& elements,
+                             const annotation::Rect& rect, MarqueeHit rule);
 
 } // namespace tulvo::editor::ElementSelection

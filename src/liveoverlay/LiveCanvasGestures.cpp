@@ -24,12 +24,9 @@ namespace {
 
 using Cursor = LiveCanvasCursor;
 
-// Whether two rectangles share area, as the marquees compare them (touching edges do not count).
-bool overlaps(const Rect& a, const Rect& b)
-{
-    const std::optional<Rect> common = a.intersection(b);
-    return common && !common->isEmpty();
-}
+// Live drawing's marquees, selecting and erasing, take in an element only where its visual box
+// shares area with them.
+constexpr editor::ElementSelection::MarqueeHit kMarqueeHit = editor::ElementSelection::MarqueeHit::sharedArea;
 
 Cursor plainCursor(Cursor::Shape shape)
 {
@@ -275,23 +272,19 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         if (!m_state.marqueeStartImage || !m_state.marqueeBaseline) return;
         const Rect marquee = Rect::spanning(*m_state.marqueeStartImage, q);
         m_state.marqueeRect = marquee;
-        std::vector<QUuid> touched;
-        for (const AnnotationElement& candidate : m_document.elements)
-            if (overlaps(annotation::ElementBounds::visualBox(candidate), marquee))
-                touched.push_back(candidate.id);
-        editor::ElementSelection::applyMarquee(m_state.selectedID, m_state.coSelectedIDs,
-                                               m_state.marqueeBaseline->primary, m_state.marqueeBaseline->co,
-                                               touched);
+        editor::ElementSelection::applyMarquee(
+            m_state.selectedID, m_state.coSelectedIDs, m_state.marqueeBaseline->primary,
+            m_state.marqueeBaseline->co,
+            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit));
         setNeedsDisplay();
         return;
     }
     case DragMode::Case::erase: {
         const Rect marquee = Rect::spanning(m_state.dragStartImage, q);
         m_state.eraseMarquee = marquee;
-        m_state.erasePending.clear();
-        for (const AnnotationElement& candidate : m_document.elements)
-            if (overlaps(annotation::ElementBounds::visualBox(candidate), marquee))
-                m_state.erasePending.insert(candidate.id);
+        const std::vector<QUuid> touched =
+            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit);
+        m_state.erasePending = std::set<QUuid>(touched.begin(), touched.end());
         setNeedsDisplay();
         return;
     }

@@ -1,7 +1,10 @@
 #include "editor/ElementSelection.h"
 
+#include "annotation/ElementBounds.h"
+
 #include <gtest/gtest.h>
 
+using namespace tulvo;
 using namespace tulvo::editor;
 
 namespace {
@@ -102,4 +105,49 @@ TEST(ElementSelection, AMarqueeAddsWhatItTouchesToTheSelectionItBeganWith)
     EXPECT_EQ(s, (SelectionPair{id.b, {id.d}}));
     ElementSelection::applyMarquee(s.primary, s.co, std::nullopt, {}, {});
     EXPECT_EQ(s, SelectionPair{});
+}
+
+TEST(ElementSelection, MarqueesTakeInElementsByTheHostsRule)
+{
+    using annotation::AnnotationElement;
+    using annotation::Rect;
+    const auto element = [](annotation::AnnotationKind kind, Rect box) {
+        return AnnotationElement{QUuid::createUuid(), std::move(kind), annotation::Geometry::rect(box),
+                                 annotation::AnnotationStyle{}};
+    };
+    AnnotationElement square = element(annotation::AnnotationKind::rectangle(), {100, 100, 100, 100});
+    const Rect box = annotation::ElementBounds::visualBox(square);
+    AnnotationElement turned = square;
+    turned.style.rotation = 45; // its corners reach past its unturned box
+    const AnnotationElement watermark =
+        element(annotation::AnnotationKind::watermark(QStringLiteral("draft")), {0, 0, 400, 400});
+
+    struct Case {
+        const char* name;
+        const AnnotationElement& candidate;
+        Rect marquee;
+        bool sharedArea;
+        bool touchingEdge;
+    };
+    const Case cases[] = {
+        {"across the box", square, {box.midX(), box.midY(), 200, 200}, true, true},
+        {"on the right edge", square, {box.maxX(), box.minY(), 20, 20}, false, true},
+        {"outside the box, over a rotated corner",
+         turned,
+         {box.maxX() + 5, box.midY() - 5, 10, 10},
+         false,
+         true},
+        {"beside an unrotated box", square, {box.maxX() + 5, box.midY() - 5, 10, 10}, false, false},
+        {"over a watermark", watermark, {10, 10, 20, 20}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<AnnotationElement> elements{c.candidate};
+        EXPECT_EQ(ElementSelection::touchedBy(elements, c.marquee, ElementSelection::MarqueeHit::sharedArea)
+                          .size() == 1,
+                  c.sharedArea);
+        EXPECT_EQ(ElementSelection::touchedBy(elements, c.marquee, ElementSelection::MarqueeHit::touchingEdge)
+                          .size() == 1,
+                  c.touchingEdge);
+    }
 }
