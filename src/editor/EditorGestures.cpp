@@ -19,8 +19,6 @@ using KindCase = annotation::AnnotationKind::Case;
 constexpr double kPressHitTolerance = 6;
 // A crop dragged narrower or lower than this is taken for a slip and undone.
 constexpr double kMinimumCropSide = 4;
-// A drawn element shorter or thinner than this at the release is a click, not a drawing.
-constexpr double kMinimumDraftSize = 3;
 // The label of every draft but a placed one (only a step badge shows it).
 const QString kPressDraftLabel = QStringLiteral("1");
 
@@ -172,15 +170,9 @@ void AnnotationEditorController::discardTinyDraft(const QUuid& id)
 {
     const auto drawn = element(id);
     if (!drawn) return;
-    const auto& geometry = drawn->geometry;
-    bool tiny = false;
-    if (const auto* segment = geometry.asSegment())
-        tiny = annotation::distance(segment->from, segment->to) < kMinimumDraftSize;
-    else if (const auto* box = geometry.asRect())
-        tiny = box->width() < kMinimumDraftSize || box->height() < kMinimumDraftSize;
-    else if (const auto* path = geometry.asPath())
-        tiny = path->size() < 2;
-    if (!tiny) return;
+    // A box short on either side is dropped: it would show as a line.
+    if (!annotation::ToolDraft::isTiny(drawn->geometry, annotation::ToolDraft::TinyBox::eitherSideShort))
+        return;
     document.modify([&](AnnotationDocument& d) {
         if (const auto index = elementIndex(id))
             d.elements.erase(d.elements.begin() + std::ptrdiff_t(*index));

@@ -381,7 +381,6 @@ public:
     static constexpr double kDraftSnapStepDegrees = 30;
     static constexpr double kDraftSnapToleranceDegrees = 2;
     static constexpr double kMinimumLeaderLength = 12;
-    static constexpr double kMinimumDraftExtent = 3;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
 
     // Reshapes the draft for the current image point.

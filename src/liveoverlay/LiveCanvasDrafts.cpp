@@ -121,30 +121,13 @@ void LiveAnnotationCanvas::finishDraft()
     finishDraftCurveAnimation();
     AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
     if (draft) {
-        bool discard = false;
-        switch (draft->geometry.kind()) {
-        case Geometry::Case::segment: {
-            const Geometry::Segment& segment = *draft->geometry.asSegment();
-            discard = annotation::distance(segment.from, segment.to) < kMinimumDraftExtent;
-            break;
-        }
-        case Geometry::Case::rect: {
-            const annotation::Rect& box = *draft->geometry.asRect();
-            discard = box.width() < kMinimumDraftExtent && box.height() < kMinimumDraftExtent;
-            break;
-        }
-        case Geometry::Case::path: {
-            const std::vector<Point>& points = *draft->geometry.asPath();
-            if (points.size() < 2) {
-                discard = true;
-            } else {
-                draft->geometry =
-                    Geometry::path(annotation::PathSimplify::simplify(points, kStrokeSimplifyTolerance));
-                m_state.gestureChanged = true;
-            }
-            break;
-        }
-        case Geometry::Case::point: break;
+        // Live drawing keeps a box that is long on one side, such as a thin bar.
+        const bool discard =
+            annotation::ToolDraft::isTiny(draft->geometry, annotation::ToolDraft::TinyBox::bothSidesShort);
+        if (const std::vector<Point>* points = draft->geometry.asPath(); points && !discard) {
+            draft->geometry =
+                Geometry::path(annotation::PathSimplify::simplify(*points, kStrokeSimplifyTolerance));
+            m_state.gestureChanged = true;
         }
         if (discard) {
             // Back to the document before the press: the common tail then records nothing.
