@@ -64,6 +64,12 @@ public:
     void cancelWatermarkEdit();
     double adjustEditingFontSize(double step);
     static QString sanitizedBadgeLabel(const QString& text);
+    // Gives a text element the text a field ended with (trimmed, not empty); a turned text keeps
+    // the corner where its text starts in place. True when the text changed.
+    static bool retext(annotation::AnnotationElement& target, const QString& trimmed);
+    // Gives a step badge the label typed in its field; an empty field keeps the label, since a badge
+    // is removed with the delete command only. True when the label changed.
+    static bool relabelBadge(annotation::AnnotationElement& badge, const QString& typed);
 
 private:
     friend class AnnotationEditorController;

@@ -1,5 +1,7 @@
 #include "LiveCoreCanvasFixture.h"
 
+#include "annotation/ElementRotation.h"
+
 namespace tulvo::live_core_test {
 
 class LiveCanvasEditingTest : public LiveCoreCanvas {
@@ -125,6 +127,28 @@ TEST_F(LiveCanvasEditingTest, ABentArrowPastedFromTheEditorKeepsItsBendWhenNudge
     ASSERT_EQ(elements().size(), 2u);
     EXPECT_EQ(elements()[1].geometry, Geometry::segment({126, 116}, {326, 116}));
     EXPECT_EQ(elements()[1].style.midPoints, (std::vector<Point>{{176, 76}, {276, 156}}));
+}
+
+TEST_F(LiveCanvasEditingTest, EditingATurnedTextPastedFromTheEditorKeepsItsCornerInPlace)
+{
+    AnnotationElement turned{QUuid::createUuid(), AnnotationKind::text(QStringLiteral("Hi")),
+                             Geometry::point({300, 300}), AnnotationStyle{}};
+    turned.style.rotation = 30;
+    const QUuid id = place({turned}).front();
+    const Point cornerBefore = annotation::ElementRotation::toWorld({300, 300}, byID(id));
+    canvas().beginTextEditing(byID(id));
+    canvas().textFieldDidChange(QStringLiteral("A much longer text\nover two lines"));
+    canvas().commitTextEditing();
+
+    const AnnotationElement& edited = byID(id);
+    ASSERT_EQ(*edited.kind.string(), QStringLiteral("A much longer text\nover two lines"));
+    const Point anchor = *edited.geometry.asPoint();
+    EXPECT_NE(anchor, (Point{300, 300})) << "the bigger box turns about another centre";
+    const Point cornerAfter = annotation::ElementRotation::toWorld(anchor, edited);
+    EXPECT_NEAR(cornerAfter.x, cornerBefore.x, 1e-6);
+    EXPECT_NEAR(cornerAfter.y, cornerBefore.y, 1e-6);
+    canvas().undo();
+    EXPECT_EQ(byID(id).geometry, Geometry::point({300, 300}));
 }
 
 TEST_F(LiveCanvasEditingTest, UndoLeavesOnlySelectedElementsThatStillExist)
