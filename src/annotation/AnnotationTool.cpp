@@ -43,6 +43,19 @@ Geometry translate(const Geometry& geometry, Size offset)
     return geometry.translated({offset.width, offset.height});
 }
 
+bool isTiny(const Geometry& geometry, TinyBox rule)
+{
+    if (const Geometry::Segment* segment = geometry.asSegment())
+        return distance(segment->from, segment->to) < kMinimumDraftSize;
+    if (const Rect* box = geometry.asRect()) {
+        const bool narrow = box->width() < kMinimumDraftSize;
+        const bool low = box->height() < kMinimumDraftSize;
+        return rule == TinyBox::bothSidesShort ? narrow && low : narrow || low;
+    }
+    if (const std::vector<Point>* path = geometry.asPath()) return path->size() < 2;
+    return false;
+}
+
 } // namespace ToolDraft
 
 } // namespace tulvo::annotation

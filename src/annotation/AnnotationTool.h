@@ -79,6 +79,16 @@ Point snappedToAngle(Point start, Point end, double stepDegrees, double toleranc
 // The geometry moved by the offset.
 Geometry translate(const Geometry& geometry, Size offset);
 
+// A drawn draft shorter than this (a segment's length, a box's side) is dropped on release.
+inline constexpr double kMinimumDraftSize = 3;
+
+// Which short sides make a drawn box too small to keep.
+enum class TinyBox { bothSidesShort, eitherSideShort };
+
+// Whether a draft just drawn is too small to keep: a segment shorter than the minimum, a box short
+// on the sides `rule` names, a stroke of fewer than two points. A point (text, badge) always stays.
+bool isTiny(const Geometry& geometry, TinyBox rule);
+
 } // namespace ToolDraft
 
 } // namespace tulvo::annotation

@@ -230,4 +230,22 @@ double DraftBendGesture::update(Point chordFrom, Point chordTo, Point current)
     return 0;
 }
 
+bool DraftBendEasing::step()
+{
+    const double gap = target - displayed;
+    if (std::abs(gap) < kSnap) {
+        displayed = target;
+        return false;
+    }
+    displayed += gap * kFraction;
+    return true;
+}
+
+bool DraftBendEasing::finish()
+{
+    if (settled()) return false;
+    displayed = target;
+    return true;
+}
+
 } // namespace tulvo::annotation

@@ -173,6 +173,28 @@ Decision decide(std::optional<double> offset, std::optional<double> committedSid
 
 } // namespace DraftBend
 
+// The bend a stroke shows while it is drawn, easing towards the bend its gesture asks for: each step
+// (60 a second) covers a fixed part of the gap and lands on the target once the gap is under the snap
+// distance. The owner runs the steps on its own timer.
+struct DraftBendEasing {
+    static constexpr double kStepInterval = 1.0 / 60.0;
+    static constexpr double kFraction = 0.22;
+    static constexpr double kSnap = 0.5;
+
+    // The bend asked for.
+    double target = 0;
+    // The bend shown.
+    double displayed = 0;
+
+    bool settled() const { return displayed == target; }
+    // One step towards the target; false once it has landed (no further step is needed).
+    bool step();
+    // Lands on the target at once; false when it was there already.
+    bool finish();
+
+    bool operator==(const DraftBendEasing&) const = default;
+};
+
 // The bend of a line or arrow while it is being dragged out: the pointer's path since the drag
 // began decides whether the stroke bends, to which side and how far, so a curved stroke can be
 // drawn in one gesture. Owned by whoever drives the drag: `reset` when a stroke starts, `update` on

@@ -3,6 +3,7 @@
 #include "annotation/DocumentRenderer.h"
 #include "editor/AnnotationEditorSettings.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/ElementSelection.h"
 
 namespace tulvo::editor {
 
@@ -69,10 +70,7 @@ std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid&
 
 std::vector<QUuid> AnnotationEditorController::allSelectedIDs() const
 {
-    std::vector<QUuid> ids(coSelectedIDs->begin(), coSelectedIDs->end());
-    if (const std::optional<QUuid>& primary = selectedID(); primary && !coSelectedIDs->contains(*primary))
-        ids.push_back(*primary);
-    return ids;
+    return ElementSelection::allIDs(selectedID(), coSelectedIDs());
 }
 
 std::optional<QImage> AnnotationEditorController::flattenImage() const

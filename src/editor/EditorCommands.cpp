@@ -5,6 +5,7 @@
 
 #include "annotation/AnnotationTool.h"
 #include "editor/AnnotationElementClipboard.h"
+#include "editor/SelectionCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@ namespace edit_commands {
 constexpr Size kCopyOffset{16, 16};
 // Palette colours this close in each of red, green and blue count as the shown colour.
 constexpr double kColorMatchTolerance = 0.02;
-
-// Mosaic, blur and magnifier regions stay below every other annotation.
-bool isEffect(const AnnotationElement& element)
-{
-    return element.kind.isRegionEffect();
-}
 
 bool sameColor(const RGBAColor& a, const RGBAColor& b)
 {
@@ -57,14 +52,12 @@ void AnnotationEditorController::clearSelection()
 
 void AnnotationEditorController::deleteSelected()
 {
-    const std::vector<QUuid> listed = allSelectedIDs();
-    const std::set<QUuid> ids(listed.begin(), listed.end());
-    if (ids.empty()) return;
-    const auto selected = [&](const AnnotationElement& element) { return ids.contains(element.id); };
-    if (std::ranges::none_of(document->elements, selected)) return;
+    const std::vector<QUuid> ids = allSelectedIDs();
+    std::vector<AnnotationElement> remaining = document->elements;
+    if (!SelectionCommands::erase(remaining, ids)) return;
 
     const AnnotationSnapshot baseline = document->snapshot();
-    document.modify([&](AnnotationDocument& d) { std::erase_if(d.elements, selected); });
+    document.modify([&](AnnotationDocument& d) { d.elements = std::move(remaining); });
     selectedID = std::nullopt;
     coSelectedIDs = std::set<QUuid>{};
     m_undo.record(baseline);
@@ -81,22 +74,10 @@ void AnnotationEditorController::nudgeSelected(double dx, double dy)
 
     transientChange([&] {
         document.modify([&](AnnotationDocument& d) {
+            const Size canvas = d.pixelSize();
             for (const QUuid& id : ids) {
                 const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
-                if (found == d.elements.end()) continue;
-                AnnotationStyle& style = found->style;
-                if (found->kind.kind() == annotation::AnnotationKind::Case::watermark) {
-                    const Size offset = style.watermarkOffset;
-                    style.watermarkOffset =
-                        m_transforms.clampWatermarkOffset({offset.width + dx, offset.height + dy});
-                    continue;
-                }
-                found->geometry = annotation::ToolDraft::translate(found->geometry, {dx, dy});
-                // As with a pointer move: the bend points of a stroke go along, while a callout's
-                // leader tip (and the bends of its leader) stay where they point.
-                if (style.midPoints && found->geometry.kind() != annotation::Geometry::Case::point)
-                    for (Point& point : *style.midPoints)
-                        point = point + Point{dx, dy};
+                if (found != d.elements.end()) SelectionCommands::nudge(*found, {dx, dy}, canvas);
             }
         });
     });
@@ -105,15 +86,15 @@ void AnnotationEditorController::nudgeSelected(double dx, double dy)
 
 void AnnotationEditorController::duplicateSelected()
 {
-    if (!selectedID().has_value()) return;
-    const std::optional<AnnotationElement> original = element(*selectedID());
-    if (!original) return;
-
     const AnnotationSnapshot baseline = document->snapshot();
-    AnnotationElement copy = AnnotationElementClipboard::translated(*original, edit_commands::kCopyOffset);
-    copy.id = QUuid::createUuid();
-    insertRespectingZOrder(copy);
-    selectedID = copy.id;
+    std::vector<AnnotationElement> elements = document->elements;
+    const std::vector<QUuid> copies = SelectionCommands::duplicate(
+        elements, selectedID(), allSelectedIDs(), SelectionCommands::DuplicateScope::primary,
+        SelectionCommands::CopiedLeader::movesAlong, SelectionCommands::Placement::effectsStayBelow,
+        edit_commands::kCopyOffset);
+    if (copies.empty()) return;
+    document.modify([&](AnnotationDocument& d) { d.elements = std::move(elements); });
+    selectedID = copies.back();
     m_undo.record(baseline);
     refreshUndoFlags();
     notifyChange();
@@ -197,67 +178,31 @@ void AnnotationEditorController::cycleColor(bool backward)
 
 void AnnotationEditorController::changeSelectionLayer(bool forward, bool toEdge)
 {
-    if (toEdge) {
-        moveSelectedToEdge(forward);
-    } else {
-        moveSelected(forward);
-    }
+    const AnnotationSnapshot baseline = document->snapshot();
+    std::vector<AnnotationElement> elements = document->elements;
+    if (!SelectionCommands::changeLayer(elements, selectedID(), allSelectedIDs(), forward, toEdge,
+                                        SelectionCommands::LayerOrder::primaryKeepingEffectsBelow))
+        return;
+    document.modify([&](AnnotationDocument& d) { d.elements = std::move(elements); });
+    m_undo.record(baseline);
+    refreshUndoFlags();
+    notifyChange();
 }
 
 void AnnotationEditorController::moveSelected(bool forward)
 {
-    if (!selectedID().has_value()) return;
-    const std::optional<std::size_t> index = elementIndex(*selectedID());
-    if (!index) return;
-    const std::vector<AnnotationElement>& elements = document->elements;
-    if (forward ? *index + 1 >= elements.size() : *index == 0) return;
-    const std::size_t target = forward ? *index + 1 : *index - 1;
-    if (edit_commands::isEffect(elements[*index]) != edit_commands::isEffect(elements[target])) return;
-
-    const AnnotationSnapshot baseline = document->snapshot();
-    document.modify([&](AnnotationDocument& d) { std::swap(d.elements[*index], d.elements[target]); });
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+    changeSelectionLayer(forward, false);
 }
 
 void AnnotationEditorController::moveSelectedToEdge(bool front)
 {
-    if (!selectedID().has_value()) return;
-    const std::optional<std::size_t> index = elementIndex(*selectedID());
-    if (!index) return;
-    const std::vector<AnnotationElement>& elements = document->elements;
-    const bool effect = edit_commands::isEffect(elements[*index]);
-    std::optional<std::size_t> target;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (edit_commands::isEffect(elements[i]) != effect) continue;
-        if (!target || front) target = i;
-        if (!front) break;
-    }
-    if (*target == *index) return;
-
-    const AnnotationSnapshot baseline = document->snapshot();
-    document.modify([&](AnnotationDocument& d) {
-        AnnotationElement moving = std::move(d.elements[*index]);
-        d.elements.erase(d.elements.begin() + static_cast<std::ptrdiff_t>(*index));
-        d.elements.insert(d.elements.begin() + static_cast<std::ptrdiff_t>(*target), std::move(moving));
-    });
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+    changeSelectionLayer(front, true);
 }
 
 void AnnotationEditorController::insertRespectingZOrder(const AnnotationElement& element)
 {
     document.modify([&](AnnotationDocument& d) {
-        if (!edit_commands::isEffect(element)) {
-            d.elements.push_back(element);
-            return;
-        }
-        const auto lastEffect =
-            std::ranges::find_if(d.elements.rbegin(), d.elements.rend(), edit_commands::isEffect);
-        // Right above the topmost effect region, or at the very bottom when there is none.
-        d.elements.insert(lastEffect.base(), element);
+        SelectionCommands::insert(d.elements, element, SelectionCommands::Placement::effectsStayBelow);
     });
 }
 

@@ -11,8 +11,6 @@
 #include "annotation/SelectionHandles.h"
 #include "core/MainQueue.h"
 
-#include <cmath>
-
 namespace tulvo::editor {
 
 namespace {
@@ -24,11 +22,6 @@ namespace ToolDraft = annotation::ToolDraft;
 constexpr double kBadgeLeaderMinLength = 3;
 // A text's leader appears once the pointer is this far from the press and outside the text's frame.
 constexpr double kTextLeaderMinDrag = 10;
-// The shown bend eases towards the asked one at 60 steps a second, by this part of the gap per step,
-// and lands on it once the gap is below the snap distance.
-constexpr double kCurveTickSeconds = 1.0 / 60;
-constexpr double kCurveEasing = 0.22;
-constexpr double kCurveSnapDistance = 0.5;
 
 const QString kReshapeDraftLabel = QStringLiteral("1");
 
@@ -75,8 +68,8 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         } else {
             draft.style.leaderTip.reset();
         }
-        m_draftCurveTarget = target;
-        draft.style.curvature = m_draftCurveDisplayed;
+        m_draftCurve.target = target;
+        draft.style.curvature = m_draftCurve.displayed;
     } else if (const auto* path = draft.geometry.asPath();
                path && (kind == KindCase::freehand || kind == KindCase::highlighter)) {
         if (m_draftConstrained && !path->empty()) {
@@ -100,8 +93,8 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
                 m_bendGesture.pinStraight(current);
             else
                 target = m_bendGesture.update(segment->from, segment->to, current);
-            m_draftCurveTarget = target;
-            draft.style.curvature = m_draftCurveDisplayed;
+            m_draftCurve.target = target;
+            draft.style.curvature = m_draftCurve.displayed;
         }
     }
 
@@ -112,25 +105,25 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
 void EditorDrafts::resetDraftCurveGesture(Point at)
 {
     m_bendGesture.reset(at);
-    m_draftCurveTarget = 0;
-    m_draftCurveDisplayed = 0;
+    m_draftCurve = {};
     stopDraftCurveAnimation();
 }
 
 void EditorDrafts::ensureDraftCurveAnimation()
 {
-    if (m_draftCurveAnimating || m_draftCurveTarget == m_draftCurveDisplayed) return;
+    if (m_draftCurveAnimating || m_draftCurve.settled()) return;
     m_draftCurveAnimating = true;
     scheduleDraftCurveTick();
 }
 
 void EditorDrafts::scheduleDraftCurveTick()
 {
-    m_draftCurveAnimation =
-        m_editor.m_services.mainQueue->after(kCurveTickSeconds, m_editor.m_lifetime, [this] {
-            stepDraftCurveAnimation();
-            if (m_draftCurveAnimating) scheduleDraftCurveTick();
-        });
+    m_draftCurveAnimation = m_editor.m_services.mainQueue->after(annotation::DraftBendEasing::kStepInterval,
+                                                                 m_editor.m_lifetime, [this] {
+                                                                     stepDraftCurveAnimation();
+                                                                     if (m_draftCurveAnimating)
+                                                                         scheduleDraftCurveTick();
+                                                                 });
 }
 
 void EditorDrafts::stopDraftCurveAnimation()
@@ -147,14 +140,8 @@ void EditorDrafts::stepDraftCurveAnimation()
         stopDraftCurveAnimation();
         return;
     }
-    const double gap = m_draftCurveTarget - m_draftCurveDisplayed;
-    if (std::abs(gap) < kCurveSnapDistance) {
-        m_draftCurveDisplayed = m_draftCurveTarget;
-        stopDraftCurveAnimation();
-    } else {
-        m_draftCurveDisplayed += gap * kCurveEasing;
-    }
-    const double shown = m_draftCurveDisplayed;
+    if (!m_draftCurve.step()) stopDraftCurveAnimation();
+    const double shown = m_draftCurve.displayed;
     m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = shown; });
     m_editor.notifyChange();
 }
@@ -164,9 +151,8 @@ void EditorDrafts::finishDraftCurveAnimation()
     stopDraftCurveAnimation();
     const auto index = m_draftID ? m_editor.elementIndex(*m_draftID) : std::nullopt;
     if (!index || !bendsWhileDrawn(m_editor.document->elements[*index])) return;
-    if (m_draftCurveDisplayed == m_draftCurveTarget) return;
-    m_draftCurveDisplayed = m_draftCurveTarget;
-    const double target = m_draftCurveTarget;
+    if (!m_draftCurve.finish()) return;
+    const double target = m_draftCurve.target;
     m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = target; });
 }
 

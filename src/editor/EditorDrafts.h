@@ -53,8 +53,7 @@ private:
     bool m_draftConstrained = false;
     bool m_draftFromCenter = false;
     annotation::DraftBendGesture m_bendGesture;
-    double m_draftCurveTarget = 0;
-    double m_draftCurveDisplayed = 0;
+    annotation::DraftBendEasing m_draftCurve;
     Cancellable m_draftCurveAnimation;
     bool m_draftCurveAnimating = false;
 };

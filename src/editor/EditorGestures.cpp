@@ -5,6 +5,7 @@
 
 #include "annotation/HitTesting.h"
 #include "annotation/PathSimplify.h"
+#include "editor/ElementSelection.h"
 
 #include <cmath>
 
@@ -18,8 +19,6 @@ using KindCase = annotation::AnnotationKind::Case;
 constexpr double kPressHitTolerance = 6;
 // A crop dragged narrower or lower than this is taken for a slip and undone.
 constexpr double kMinimumCropSide = 4;
-// A drawn element shorter or thinner than this at the release is a click, not a drawing.
-constexpr double kMinimumDraftSize = 3;
 // The label of every draft but a placed one (only a step badge shows it).
 const QString kPressDraftLabel = QStringLiteral("1");
 
@@ -69,26 +68,21 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
     }
 
     if (additive && isSelected) {
-        if (primary == id) {
-            std::optional<QUuid> promoted;
-            if (!coSelectedIDs->empty()) {
-                promoted = *coSelectedIDs->begin();
-                coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(*promoted); });
-            }
-            selectedID = promoted;
-        } else {
-            coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(id); });
-        }
+        std::optional<QUuid> remaining = primary;
+        std::set<QUuid> co = coSelectedIDs();
+        ElementSelection::deselect(remaining, co, id);
+        if (co != coSelectedIDs()) coSelectedIDs = std::move(co);
+        if (remaining != primary) selectedID = remaining;
         return;
     }
 
     if (additive || isSelected) {
         // The pressed element becomes the primary; the rest of the group stays selected with it.
-        coSelectedIDs.modify([&](std::set<QUuid>& ids) {
-            if (primary && *primary != id) ids.insert(*primary);
-            ids.erase(id);
-        });
-        selectedID = id;
+        std::optional<QUuid> pressed = primary;
+        std::set<QUuid> co = coSelectedIDs();
+        ElementSelection::makePrimary(pressed, co, id);
+        coSelectedIDs = std::move(co);
+        selectedID = pressed;
     } else {
         coSelectedIDs = std::set<QUuid>{};
         if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);
@@ -176,15 +170,9 @@ void AnnotationEditorController::discardTinyDraft(const QUuid& id)
 {
     const auto drawn = element(id);
     if (!drawn) return;
-    const auto& geometry = drawn->geometry;
-    bool tiny = false;
-    if (const auto* segment = geometry.asSegment())
-        tiny = annotation::distance(segment->from, segment->to) < kMinimumDraftSize;
-    else if (const auto* box = geometry.asRect())
-        tiny = box->width() < kMinimumDraftSize || box->height() < kMinimumDraftSize;
-    else if (const auto* path = geometry.asPath())
-        tiny = path->size() < 2;
-    if (!tiny) return;
+    // A box short on either side is dropped: it would show as a line.
+    if (!annotation::ToolDraft::isTiny(drawn->geometry, annotation::ToolDraft::TinyBox::eitherSideShort))
+        return;
     document.modify([&](AnnotationDocument& d) {
         if (const auto index = elementIndex(id))
             d.elements.erase(d.elements.begin() + std::ptrdiff_t(*index));

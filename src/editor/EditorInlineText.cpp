@@ -133,8 +133,13 @@ std::optional<AnnotationElement> EditorInlineText::existingWatermark() const
 
 QString EditorInlineText::nextStepLabel() const
 {
+    return stepLabelAfter(m_editor.document->elements);
+}
+
+QString EditorInlineText::stepLabelAfter(const std::vector<AnnotationElement>& elements)
+{
     std::vector<QString> labels;
-    for (const AnnotationElement& element : m_editor.document->elements) {
+    for (const AnnotationElement& element : elements) {
         if (inline_edit::isKind(element, inline_edit::Case::stepBadge))
             labels.push_back(*element.kind.string());
     }
@@ -217,14 +222,8 @@ void EditorInlineText::finishTextEdit(const QString& text)
     if (!m_editingText) return;
     const QUuid id = *m_editingText;
     m_editingText.reset();
-    finishFieldEdit(id, text.trimmed(), [](AnnotationElement& target, const QString& trimmed) {
-        const AnnotationElement before = target;
-        target.kind = annotation::AnnotationKind::text(trimmed);
-        const Point* anchor = target.geometry.asPoint();
-        if (annotation::ElementRotation::degrees(before) != 0 && anchor)
-            target.geometry =
-                annotation::Geometry::point(inline_edit::anchorKeepingCorner(before, target, *anchor));
-    });
+    finishFieldEdit(id, text.trimmed(),
+                    [](AnnotationElement& target, const QString& trimmed) { retext(target, trimmed); });
 }
 
 void EditorInlineText::finishBadgeEdit(const QString& text)
@@ -232,14 +231,11 @@ void EditorInlineText::finishBadgeEdit(const QString& text)
     if (!m_editingBadge) return;
     const QUuid id = *m_editingBadge;
     m_editingBadge.reset();
-    const QString label = sanitizedBadgeLabel(text);
-    // An empty field keeps the badge's label: a badge is removed with the delete command only.
-    if (!label.isEmpty()) {
-        if (const auto index = m_editor.elementIndex(id)) {
-            m_editor.document.modify([&](AnnotationDocument& edited) {
-                edited.elements[*index].kind = annotation::AnnotationKind::stepBadge(label);
-            });
-        }
+    if (const auto index = m_editor.elementIndex(id)) {
+        AnnotationElement badge = m_editor.document->elements[*index];
+        if (relabelBadge(badge, text))
+            m_editor.document.modify(
+                [&](AnnotationDocument& edited) { edited.elements[*index] = std::move(badge); });
     }
     m_editor.selectedID = id;
     m_editor.commitGestureBaseline();
@@ -344,6 +340,31 @@ double EditorInlineText::adjustEditingFontSize(double step)
 QString EditorInlineText::sanitizedBadgeLabel(const QString& text)
 {
     return text.trimmed();
+}
+
+bool EditorInlineText::retext(AnnotationElement& target, const QString& trimmed)
+{
+    const QString* current = target.kind.string();
+    if (target.kind.kind() == annotation::AnnotationKind::Case::text && current && *current == trimmed)
+        return false;
+    const AnnotationElement before = target;
+    target.kind = annotation::AnnotationKind::text(trimmed);
+    const Point* anchor = target.geometry.asPoint();
+    if (annotation::ElementRotation::degrees(before) != 0 && anchor)
+        target.geometry =
+            annotation::Geometry::point(inline_edit::anchorKeepingCorner(before, target, *anchor));
+    return true;
+}
+
+bool EditorInlineText::relabelBadge(AnnotationElement& badge, const QString& typed)
+{
+    const QString label = sanitizedBadgeLabel(typed);
+    const QString* current = badge.kind.string();
+    if (label.isEmpty() || badge.kind.kind() != annotation::AnnotationKind::Case::stepBadge ||
+        (current && *current == label))
+        return false;
+    badge.kind = annotation::AnnotationKind::stepBadge(label);
+    return true;
 }
 
 } // namespace tulvo::editor

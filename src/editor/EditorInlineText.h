@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tulvo::editor {
 
@@ -46,6 +47,10 @@ public:
     bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
     std::optional<annotation::AnnotationElement> existingWatermark() const;
     QString nextStepLabel() const;
+    // The label the next step badge among `elements` gets: after a last label of plain digits (or an
+    // empty one) the largest number among all labels plus one, at any length; else the label that
+    // follows the last one.
+    static QString stepLabelAfter(const std::vector<annotation::AnnotationElement>& elements);
     std::optional<TextEditStart> beginTextEdit(const QUuid& id);
     std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
     std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<annotation::Point> at);
@@ -59,6 +64,12 @@ public:
     void cancelWatermarkEdit();
     double adjustEditingFontSize(double step);
     static QString sanitizedBadgeLabel(const QString& text);
+    // Gives a text element the text a field ended with (trimmed, not empty); a turned text keeps
+    // the corner where its text starts in place. True when the text changed.
+    static bool retext(annotation::AnnotationElement& target, const QString& trimmed);
+    // Gives a step badge the label typed in its field; an empty field keeps the label, since a badge
+    // is removed with the delete command only. True when the label changed.
+    static bool relabelBadge(annotation::AnnotationElement& badge, const QString& typed);
 
 private:
     friend class AnnotationEditorController;

@@ -1,10 +1,9 @@
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/AnnotationTool.h"
-#include "annotation/ElementBounds.h"
-#include "annotation/ElementRotation.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationImageImport.h"
+#include "editor/ElementSelection.h"
 
 namespace tulvo::editor {
 
@@ -48,27 +47,16 @@ void adjustSnapshot(AnnotationSnapshot& snapshot, Size offset, const Rect& newBo
 void AnnotationEditorController::applyMarqueeSelection(const Rect& rect)
 {
     if (!m_marqueeBaseline) return;
-    std::set<QUuid> chosen = m_marqueeBaseline->co;
-    if (m_marqueeBaseline->primary) chosen.insert(*m_marqueeBaseline->primary);
-    std::optional<QUuid> lastHit;
-    for (const AnnotationElement& element : document->elements) {
-        if (element.kind.kind() == annotation::AnnotationKind::Case::watermark) continue;
-        const Rect box = annotation::ElementBounds::visualBox(element);
-        const Rect area = box.united(annotation::ElementRotation::worldBounds(box, element));
-        if (rect.intersection(area)) {
-            chosen.insert(element.id);
-            lastHit = element.id;
-        }
+    const std::vector<QUuid> touched =
+        ElementSelection::touchedBy(document->elements, rect, ElementSelection::MarqueeHit::touchingEdge);
+    std::optional<QUuid> primary = selectedID();
+    std::set<QUuid> co = coSelectedIDs();
+    ElementSelection::applyMarquee(primary, co, m_marqueeBaseline->primary, m_marqueeBaseline->co, touched);
+    if (primary && primary != selectedID()) {
+        if (const auto primaryElement = element(*primary)) m_style.syncStyleControls(*primaryElement);
     }
-    const std::optional<QUuid> primary = m_marqueeBaseline->primary ? m_marqueeBaseline->primary : lastHit;
-    if (primary != selectedID()) {
-        if (primary) {
-            if (const auto primaryElement = element(*primary)) m_style.syncStyleControls(*primaryElement);
-        }
-    }
-    if (primary) chosen.erase(*primary);
     selectedID = primary;
-    coSelectedIDs = std::move(chosen);
+    coSelectedIDs = std::move(co);
 }
 
 void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elementOffsetPixels)

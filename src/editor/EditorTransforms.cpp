@@ -5,6 +5,7 @@
 #include "editor/EditorTransforms.h"
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/SelectionCommands.h"
 
 #include "annotation/ElementRotation.h"
 #include "annotation/Resizing.h"
@@ -153,11 +154,7 @@ void EditorTransforms::dragWatermark(Point to, bool constrained)
 
 Size EditorTransforms::clampWatermarkOffset(Size offset) const
 {
-    const Size size = m_editor.document->pixelSize();
-    const auto clamp = [](double value, double extent) {
-        return std::min(extent, std::max(0.0, value + extent / 2)) - extent / 2;
-    };
-    return {clamp(offset.width, size.width), clamp(offset.height, size.height)};
+    return SelectionCommands::clampWatermarkOffset(offset, m_editor.document->pixelSize());
 }
 
 void EditorTransforms::beginResize(const Handle& handle)

@@ -1,6 +1,7 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
-#include "annotation/StepBadgeLabel.h"
+#include "editor/EditorInlineText.h"
+#include "editor/ElementSelection.h"
 
 #include <QColorSpace>
 
@@ -26,33 +27,6 @@ int wholeSide(double side)
     const double rounded = std::round(side);
     if (!(rounded >= 1)) return 1;
     return rounded > double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(rounded);
-}
-
-// A base-10 integer with an optional sign and nothing else; none when the text is not one or does
-// not fit.
-std::optional<long long> parsedInteger(const QString& text)
-{
-    qsizetype index = 0;
-    bool negative = false;
-    if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
-        negative = text[index] == u'-';
-        ++index;
-    }
-    if (index == text.size()) return std::nullopt;
-    long long value = 0;
-    for (; index < text.size(); ++index) {
-        const char16_t c = text[index].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        const int digit = c - u'0';
-        if (value > (std::numeric_limits<long long>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
-bool isAllASCIIDigits(const QString& text)
-{
-    return std::ranges::all_of(text, [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
 }
 
 Point scaled(Point point, double sx, double sy)
@@ -132,23 +106,7 @@ bool LiveAnnotationCanvas::isEditingText() const
 
 QString LiveAnnotationCanvas::nextStepLabel() const
 {
-    std::vector<const QString*> labels;
-    for (const AnnotationElement& element : m_document.elements)
-        if (element.kind.kind() == AnnotationKind::Case::stepBadge) labels.push_back(element.kind.string());
-    if (labels.empty()) return QStringLiteral("1");
-    const QString& last = *labels.back();
-    if (!isAllASCIIDigits(last)) return annotation::StepBadgeLabel::next(last);
-    long long largest = 0;
-    bool any = false;
-    for (const QString* label : labels) {
-        const std::optional<long long> value = parsedInteger(*label);
-        if (!value) continue;
-        largest = any ? std::max(largest, *value) : *value;
-        any = true;
-    }
-    // The largest label leaves room for one more only below the integer limit.
-    if (largest == std::numeric_limits<long long>::max()) return QString::number(largest);
-    return QString::number(largest + 1);
+    return editor::EditorInlineText::stepLabelAfter(m_document.elements);
 }
 
 bool LiveAnnotationCanvas::canUndo() const
@@ -184,10 +142,7 @@ void LiveAnnotationCanvas::resizeCanvas(Size size)
 
 std::vector<QUuid> LiveAnnotationCanvas::allSelectedIDs() const
 {
-    std::vector<QUuid> ids(m_state.coSelectedIDs.begin(), m_state.coSelectedIDs.end());
-    if (m_state.selectedID && !m_state.coSelectedIDs.contains(*m_state.selectedID))
-        ids.push_back(*m_state.selectedID);
-    return ids;
+    return editor::ElementSelection::allIDs(m_state.selectedID, m_state.coSelectedIDs);
 }
 
 const AnnotationElement* LiveAnnotationCanvas::element(const QUuid& id) const

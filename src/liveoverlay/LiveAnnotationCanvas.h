@@ -7,6 +7,11 @@
 // badges inline, shows a fading laser trail, lets ink expire after a set lifetime and keeps its own
 // undo history.
 //
+// What it has in common with the annotation editor is the editor's: the elements and their undo
+// history are the annotation engine's, the drawing tools are the editor's tools (LiveAnnotationTool
+// adds only the laser and the eraser) with their drafts, cursor kinds and element kinds, and the selection
+// rules, badge numbering and an arrow's eased bend are the editor's own pieces.
+//
 // This is the model: it holds all the state and every operation, and no widget. The view
 // (LiveAnnotationCanvasView) paints it and forwards the pointer to it:
 //  - Coordinates: the view is y-down like the document, so a view point IS the image point; laser
@@ -220,8 +225,8 @@ public:
         // Set only while dragMode is resize.
         std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;
-        double draftCurveTarget = 0;
-        double draftCurveDisplayed = 0;
+        // The bend an arrow draft shows, easing towards the one its gesture asks for.
+        annotation::DraftBendEasing draftCurve;
         std::optional<LiveCanvasTimer> draftCurveAnimation;
         // The document before the gesture, recorded for undo when the gesture changed anything.
         std::optional<annotation::AnnotationSnapshot> gestureBaseline;
@@ -376,11 +381,7 @@ public:
     static constexpr double kDraftSnapStepDegrees = 30;
     static constexpr double kDraftSnapToleranceDegrees = 2;
     static constexpr double kMinimumLeaderLength = 12;
-    static constexpr double kMinimumDraftExtent = 3;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
-    static constexpr double kCurveEasingInterval = 1.0 / 60.0;
-    static constexpr double kCurveEasingFraction = 0.22;
-    static constexpr double kCurveEasingSnap = 0.5;
 
     // Reshapes the draft for the current image point.
     void updateDraft(annotation::Point current, bool constrained, bool fromCenter);
@@ -448,8 +449,6 @@ public:
     void setColor(const annotation::RGBAColor& color);
     // Resizes the selection to the preset, or sets the current tool's size when nothing is selected.
     void applySize(LiveSizePreset preset);
-    // The tool that draws an element of the kind; none for kinds no live tool makes.
-    static std::optional<LiveAnnotationTool> liveTool(annotation::AnnotationKind::Case kind);
     // The canvas's font size for the text and step tools, else the tool's default line width.
     double baseSize(LiveAnnotationTool tool) const;
 

@@ -14,25 +14,10 @@ using Case = annotation::AnnotationKind::Case;
 
 namespace {
 
-// Regular widths the presets of drawn elements are measured against; text and badges use the
-// canvas's font size.
-constexpr double kArrowBaseWidth = 6;
-constexpr double kShapeBaseWidth = 4;
-constexpr double kHighlighterBaseWidth = 8;
-
-bool hasSizeableStroke(Case kind)
+bool isLetteringKind(Case kind)
 {
-    switch (kind) {
-    case Case::text:
-    case Case::stepBadge:
-    case Case::arrow:
-    case Case::line:
-    case Case::rectangle:
-    case Case::ellipse:
-    case Case::freehand:
-    case Case::highlighter: return true;
-    default: return false;
-    }
+    const std::optional<LiveAnnotationTool> maker = LiveTools::making(kind);
+    return maker && isLettering(*maker);
 }
 
 bool hasLeader(const AnnotationElement& element)
@@ -71,8 +56,7 @@ LiveContextMenuContext LiveAnnotationCanvas::contextMenuContext(annotation::Poin
         const double base = baseSize(tool);
         const auto pending = m_state.pendingSizes.find(tool);
         const double size = pending != m_state.pendingSizes.end() ? pending->second : base;
-        if (tool != LiveAnnotationTool::laser && tool != LiveAnnotationTool::eraser)
-            sizePreset = matchingSizePreset(size, base);
+        if (createsElement(tool)) sizePreset = matchingSizePreset(size, base);
     } else {
         const std::vector<QUuid> selected = allSelectedIDs();
         // A click on one of several selected elements acts on all of them.
@@ -84,33 +68,22 @@ LiveContextMenuContext LiveAnnotationCanvas::contextMenuContext(annotation::Poin
         const std::vector<AnnotationElement> elements = resolvedSelection();
         LiveContextMenuContext::Selection selection;
         selection.count = static_cast<int>(elements.size());
-        selection.hasEditableLabel =
-            elements.size() == 1 &&
-            (elements.front().kind.kind() == Case::text || elements.front().kind.kind() == Case::stepBadge);
+        selection.hasEditableLabel = elements.size() == 1 && isLetteringKind(elements.front().kind.kind());
         selection.hasLeader = std::ranges::any_of(elements, hasLeader);
         selection.hasSizeableStroke = std::ranges::any_of(elements, [](const AnnotationElement& element) {
-            return hasSizeableStroke(element.kind.kind());
+            return LiveTools::making(element.kind.kind()).has_value();
         });
         target = LiveContextMenuContext::Target::elements(selection);
 
         const AnnotationElement* decider = m_state.selectedID ? element(*m_state.selectedID) : nullptr;
         if (!decider && !elements.empty()) decider = &elements.front();
-        if (decider) {
-            const auto& style = decider->style;
-            switch (decider->kind.kind()) {
-            case Case::text:
-            case Case::stepBadge: sizePreset = matchingSizePreset(style.fontSize, fontSize); break;
-            case Case::arrow: sizePreset = matchingSizePreset(style.lineWidth, kArrowBaseWidth); break;
-            case Case::line:
-            case Case::rectangle:
-            case Case::ellipse:
-            case Case::freehand: sizePreset = matchingSizePreset(style.lineWidth, kShapeBaseWidth); break;
-            case Case::highlighter:
-                sizePreset = matchingSizePreset(style.lineWidth, kHighlighterBaseWidth);
-                break;
-            default: break;
-            }
-        }
+        const std::optional<LiveAnnotationTool> maker =
+            decider ? LiveTools::making(decider->kind.kind()) : std::nullopt;
+        // Texts and badges are measured by their font size against the canvas's, strokes by their
+        // width against their tool's default.
+        if (maker)
+            sizePreset = matchingSizePreset(
+                isLettering(*maker) ? decider->style.fontSize : decider->style.lineWidth, baseSize(*maker));
     }
     return {target, tool, m_state.currentColor, sizePreset, hasStrokes(), canUndo(), canRedo(), environment};
 }

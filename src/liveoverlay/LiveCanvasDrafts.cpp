@@ -5,8 +5,6 @@
 #include "annotation/PathSimplify.h"
 #include "editor/EditorTool.h"
 
-#include <cmath>
-
 namespace tulvo {
 
 using annotation::AnnotationElement;
@@ -66,11 +64,11 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     if (const Geometry::Segment* segment = draft->geometry.asSegment(); segment && isArrow(draft)) {
         if (constrained) {
             m_state.bendGesture.pinStraight(current);
-            m_state.draftCurveTarget = 0;
+            m_state.draftCurve.target = 0;
         } else {
-            m_state.draftCurveTarget = m_state.bendGesture.update(segment->from, segment->to, current);
+            m_state.draftCurve.target = m_state.bendGesture.update(segment->from, segment->to, current);
         }
-        draft->style.curvature = m_state.draftCurveDisplayed;
+        draft->style.curvature = m_state.draftCurve.displayed;
         ensureDraftCurveAnimation();
     }
 }
@@ -84,9 +82,9 @@ void LiveAnnotationCanvas::updateDraftModifiers(bool constrained, bool fromCente
 
 void LiveAnnotationCanvas::ensureDraftCurveAnimation()
 {
-    if (m_state.draftCurveAnimation || m_state.draftCurveTarget == m_state.draftCurveDisplayed) return;
+    if (m_state.draftCurveAnimation || m_state.draftCurve.settled()) return;
     m_state.draftCurveAnimation =
-        startTimer(kCurveEasingInterval, true, [this] { stepDraftCurveAnimation(); });
+        startTimer(annotation::DraftBendEasing::kStepInterval, true, [this] { stepDraftCurveAnimation(); });
 }
 
 void LiveAnnotationCanvas::stepDraftCurveAnimation()
@@ -102,14 +100,8 @@ void LiveAnnotationCanvas::stepDraftCurveAnimation()
         stop();
         return;
     }
-    const double gap = m_state.draftCurveTarget - m_state.draftCurveDisplayed;
-    if (std::abs(gap) < kCurveEasingSnap) {
-        m_state.draftCurveDisplayed = m_state.draftCurveTarget;
-        stop();
-    } else {
-        m_state.draftCurveDisplayed += gap * kCurveEasingFraction;
-    }
-    draft->style.curvature = m_state.draftCurveDisplayed;
+    if (!m_state.draftCurve.step()) stop();
+    draft->style.curvature = m_state.draftCurve.displayed;
     m_state.gestureChanged = true;
     setNeedsDisplay();
 }
@@ -119,9 +111,8 @@ void LiveAnnotationCanvas::finishDraftCurveAnimation()
     if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
     m_state.draftCurveAnimation.reset();
     AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
-    if (!isArrow(draft) || m_state.draftCurveDisplayed == m_state.draftCurveTarget) return;
-    m_state.draftCurveDisplayed = m_state.draftCurveTarget;
-    draft->style.curvature = m_state.draftCurveTarget;
+    if (!isArrow(draft) || !m_state.draftCurve.finish()) return;
+    draft->style.curvature = m_state.draftCurve.target;
     m_state.gestureChanged = true;
 }
 
@@ -130,30 +121,13 @@ void LiveAnnotationCanvas::finishDraft()
     finishDraftCurveAnimation();
     AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
     if (draft) {
-        bool discard = false;
-        switch (draft->geometry.kind()) {
-        case Geometry::Case::segment: {
-            const Geometry::Segment& segment = *draft->geometry.asSegment();
-            discard = annotation::distance(segment.from, segment.to) < kMinimumDraftExtent;
-            break;
-        }
-        case Geometry::Case::rect: {
-            const annotation::Rect& box = *draft->geometry.asRect();
-            discard = box.width() < kMinimumDraftExtent && box.height() < kMinimumDraftExtent;
-            break;
-        }
-        case Geometry::Case::path: {
-            const std::vector<Point>& points = *draft->geometry.asPath();
-            if (points.size() < 2) {
-                discard = true;
-            } else {
-                draft->geometry =
-                    Geometry::path(annotation::PathSimplify::simplify(points, kStrokeSimplifyTolerance));
-                m_state.gestureChanged = true;
-            }
-            break;
-        }
-        case Geometry::Case::point: break;
+        // Live drawing keeps a box that is long on one side, such as a thin bar.
+        const bool discard =
+            annotation::ToolDraft::isTiny(draft->geometry, annotation::ToolDraft::TinyBox::bothSidesShort);
+        if (const std::vector<Point>* points = draft->geometry.asPath(); points && !discard) {
+            draft->geometry =
+                Geometry::path(annotation::PathSimplify::simplify(*points, kStrokeSimplifyTolerance));
+            m_state.gestureChanged = true;
         }
         if (discard) {
             // Back to the document before the press: the common tail then records nothing.

@@ -1,6 +1,8 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationTool.h"
+#include "editor/ElementSelection.h"
+#include "editor/SelectionCommands.h"
 
 #include <algorithm>
 
@@ -36,10 +38,8 @@ void LiveAnnotationCanvas::selectAllElements()
 
 void LiveAnnotationCanvas::pruneDanglingSelection()
 {
-    if (m_state.selectedID && !element(*m_state.selectedID)) m_state.selectedID.reset();
-    std::erase_if(m_state.coSelectedIDs, [this](const QUuid& id) { return element(id) == nullptr; });
-    if (!m_state.selectedID && !m_state.coSelectedIDs.empty())
-        m_state.selectedID = m_state.coSelectedIDs.extract(m_state.coSelectedIDs.begin()).value();
+    editor::ElementSelection::prune(m_state.selectedID, m_state.coSelectedIDs,
+                                    [this](const QUuid& id) { return element(id) != nullptr; });
 }
 
 void LiveAnnotationCanvas::deleteSelection()
@@ -47,9 +47,7 @@ void LiveAnnotationCanvas::deleteSelection()
     const std::vector<QUuid> ids = allSelectedIDs();
     if (ids.empty()) return;
     m_undoStack.record(m_document.snapshot());
-    const std::set<QUuid> doomed(ids.begin(), ids.end());
-    std::erase_if(m_document.elements,
-                  [&doomed](const AnnotationElement& each) { return doomed.contains(each.id); });
+    editor::SelectionCommands::erase(m_document.elements, ids);
     m_state.selectedID.reset();
     m_state.coSelectedIDs.clear();
     setNeedsDisplay();
@@ -58,16 +56,15 @@ void LiveAnnotationCanvas::deleteSelection()
 
 void LiveAnnotationCanvas::duplicateSelection()
 {
-    const std::vector<AnnotationElement> selection = resolvedSelection();
-    if (selection.empty()) return;
+    if (resolvedSelection().empty()) return;
     m_undoStack.record(m_document.snapshot());
-    std::vector<QUuid> copies;
-    for (AnnotationElement copy : selection) {
-        copy.id = QUuid::createUuid();
-        copy.geometry = annotation::ToolDraft::translate(copy.geometry, {kDuplicateOffset, kDuplicateOffset});
-        copies.push_back(copy.id);
-        m_document.elements.push_back(std::move(copy));
-    }
+    // Live drawing copies the whole selection, on top of everything; a copied badge's leader keeps
+    // pointing at what the original points at.
+    const std::vector<QUuid> copies = editor::SelectionCommands::duplicate(
+        m_document.elements, m_state.selectedID, allSelectedIDs(),
+        editor::SelectionCommands::DuplicateScope::selection,
+        editor::SelectionCommands::CopiedLeader::keepsItsTarget, editor::SelectionCommands::Placement::onTop,
+        {kDuplicateOffset, kDuplicateOffset});
     m_state.selectedID = copies.back();
     m_state.coSelectedIDs = std::set<QUuid>(copies.begin(), copies.end() - 1);
     setNeedsDisplay();
@@ -75,48 +72,12 @@ void LiveAnnotationCanvas::duplicateSelection()
 
 void LiveAnnotationCanvas::changeSelectionLayer(bool forward, bool toEdge)
 {
-    const std::vector<QUuid> ids = allSelectedIDs();
-    if (ids.empty()) return;
-    const std::set<QUuid> chosen(ids.begin(), ids.end());
-    const std::vector<AnnotationElement>& order = m_document.elements;
-    std::vector<AnnotationElement> block;
-    std::vector<AnnotationElement> others;
-    std::vector<std::size_t> blockIndices;
-    for (std::size_t index = 0; index < order.size(); ++index) {
-        if (chosen.contains(order[index].id)) {
-            block.push_back(order[index]);
-            blockIndices.push_back(index);
-        } else {
-            others.push_back(order[index]);
-        }
-    }
-    if (block.empty()) return;
     const annotation::AnnotationSnapshot kept = m_document.snapshot();
-
-    std::vector<AnnotationElement> reordered;
-    const auto placeBlockAt = [&](std::size_t position) {
-        reordered = others;
-        reordered.insert(reordered.begin() + std::ptrdiff_t(position), block.begin(), block.end());
-    };
-    if (toEdge) {
-        placeBlockAt(forward ? others.size() : 0);
-    } else {
-        const std::size_t lo = blockIndices.front();
-        const std::size_t hi = blockIndices.back();
-        if (forward) {
-            if (hi + 1 >= order.size()) return;
-            const QUuid above = order[hi + 1].id;
-            const auto found = std::ranges::find(others, above, &AnnotationElement::id);
-            placeBlockAt(std::size_t(found - others.begin()) + 1);
-        } else {
-            if (lo == 0) return;
-            const QUuid below = order[lo - 1].id;
-            const auto found = std::ranges::find(others, below, &AnnotationElement::id);
-            placeBlockAt(std::size_t(found - others.begin()));
-        }
-    }
-    m_document.elements = std::move(reordered);
-    if (m_document.snapshot() == kept) return;
+    // Live drawing moves the whole selection together.
+    if (!editor::SelectionCommands::changeLayer(m_document.elements, m_state.selectedID, allSelectedIDs(),
+                                                forward, toEdge,
+                                                editor::SelectionCommands::LayerOrder::wholeSelectionAsBlock))
+        return;
     m_undoStack.record(kept);
     setNeedsDisplay();
 }
@@ -126,11 +87,10 @@ void LiveAnnotationCanvas::nudgeSelection(double dx, double dy)
     const std::vector<AnnotationElement> selection = resolvedSelection();
     if (selection.empty()) return;
     if (!m_state.wheelBaseline) m_state.wheelBaseline = m_document.snapshot();
-    for (const AnnotationElement& selected : selection) {
-        AnnotationElement& target = *mutableElement(selected.id);
-        target.geometry = annotation::ToolDraft::translate(target.geometry, {dx, dy});
-        m_state.gestureChanged = true;
-    }
+    const annotation::Size canvas = m_document.pixelSize();
+    for (const AnnotationElement& selected : selection)
+        editor::SelectionCommands::nudge(*mutableElement(selected.id), {dx, dy}, canvas);
+    m_state.gestureChanged = true;
     setNeedsDisplay();
     armWheelCommit();
 }

@@ -5,6 +5,7 @@
 #include "annotation/HitTesting.h"
 #include "annotation/Resizing.h"
 #include "editor/EditorTool.h"
+#include "editor/ElementSelection.h"
 
 #include <algorithm>
 
@@ -23,12 +24,9 @@ namespace {
 
 using Cursor = LiveCanvasCursor;
 
-// Whether two rectangles share area, as the marquees compare them (touching edges do not count).
-bool overlaps(const Rect& a, const Rect& b)
-{
-    const std::optional<Rect> common = a.intersection(b);
-    return common && !common->isEmpty();
-}
+// Live drawing's marquees, selecting and erasing, take in an element only where its visual box
+// shares area with them.
+constexpr editor::ElementSelection::MarqueeHit kMarqueeHit = editor::ElementSelection::MarqueeHit::sharedArea;
 
 Cursor plainCursor(Cursor::Shape shape)
 {
@@ -90,19 +88,17 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
         const std::vector<QUuid> selected = allSelectedIDs();
         if (std::ranges::find(selected, *hit) != selected.end()) return plainCursor(Cursor::Shape::openHand);
     }
-    switch (tool) {
-    case LiveAnnotationTool::pen:
-    case LiveAnnotationTool::highlighter:
-    case LiveAnnotationTool::line: {
+    switch (hoverCursor(tool)) {
+    case editor::ToolCursor::brush: {
         const double size = toolSize(tool);
         Cursor cursor = plainCursor(Cursor::Shape::brush);
         cursor.diameter = tool == LiveAnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
         cursor.color = m_state.currentColor;
         return cursor;
     }
-    case LiveAnnotationTool::text: return plainCursor(Cursor::Shape::iBeam);
-    case LiveAnnotationTool::step: {
-        const auto pending = m_state.pendingSizes.find(LiveAnnotationTool::step);
+    case editor::ToolCursor::textBeam: return plainCursor(Cursor::Shape::iBeam);
+    case editor::ToolCursor::badge: {
+        const auto pending = m_state.pendingSizes.find(tool);
         const double size = pending == m_state.pendingSizes.end() ? fontSize : pending->second;
         Cursor cursor = plainCursor(Cursor::Shape::badge);
         cursor.diameter = std::max(size, 12.0) * 2;
@@ -110,11 +106,8 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
         cursor.label = nextStepLabel();
         return cursor;
     }
-    case LiveAnnotationTool::arrow:
-    case LiveAnnotationTool::rectangle:
-    case LiveAnnotationTool::ellipse:
-    case LiveAnnotationTool::laser:
-    case LiveAnnotationTool::eraser: break;
+    case editor::ToolCursor::crosshair:
+    case editor::ToolCursor::arrow: break;
     }
     return plainCursor(Cursor::Shape::crosshair);
 }
@@ -130,7 +123,8 @@ LiveCanvasCursor LiveAnnotationCanvas::dragCursor() const
     case DragMode::Case::draft:
     case DragMode::Case::none: break;
     }
-    return plainCursor(tool == LiveAnnotationTool::text ? Cursor::Shape::iBeam : Cursor::Shape::crosshair);
+    return plainCursor(hoverCursor(tool) == editor::ToolCursor::textBeam ? Cursor::Shape::iBeam
+                                                                         : Cursor::Shape::crosshair);
 }
 
 void LiveAnnotationCanvas::mouseMoved(Point point)
@@ -208,28 +202,15 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     }
     const QUuid h = *hit;
     const bool isSelected = m_state.selectedID == h || m_state.coSelectedIDs.contains(h);
-    if (event.modifiers.ctrl) {
-        if (isSelected) {
-            if (m_state.selectedID == h) {
-                m_state.selectedID.reset();
-                if (!m_state.coSelectedIDs.empty())
-                    m_state.selectedID = m_state.coSelectedIDs.extract(m_state.coSelectedIDs.begin()).value();
-            } else {
-                m_state.coSelectedIDs.erase(h);
-            }
-            m_state.dragMode = DragMode::none();
-            setNeedsDisplay();
-            return;
-        }
-        if (m_state.selectedID) m_state.coSelectedIDs.insert(*m_state.selectedID);
-        m_state.selectedID = h;
-        beginMove(q);
+    if (event.modifiers.ctrl && isSelected) {
+        editor::ElementSelection::deselect(m_state.selectedID, m_state.coSelectedIDs, h);
+        m_state.dragMode = DragMode::none();
+        setNeedsDisplay();
         return;
     }
-    if (isSelected) {
-        if (m_state.selectedID && *m_state.selectedID != h) m_state.coSelectedIDs.insert(*m_state.selectedID);
-        m_state.coSelectedIDs.erase(h);
-        m_state.selectedID = h;
+    if (event.modifiers.ctrl || isSelected) {
+        // The pressed element becomes the primary; the rest of the group moves with it.
+        editor::ElementSelection::makePrimary(m_state.selectedID, m_state.coSelectedIDs, h);
         beginMove(q);
         return;
     }
@@ -260,7 +241,7 @@ void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
             m_state.dragStartImage = m_state.lastDragImage = q;
             m_state.dragMode = DragMode::draft();
             m_state.bendGesture.reset(q);
-            m_state.draftCurveTarget = m_state.draftCurveDisplayed = 0;
+            m_state.draftCurve = {};
             if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
             m_state.draftCurveAnimation.reset();
         }
@@ -291,28 +272,19 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         if (!m_state.marqueeStartImage || !m_state.marqueeBaseline) return;
         const Rect marquee = Rect::spanning(*m_state.marqueeStartImage, q);
         m_state.marqueeRect = marquee;
-        const MarqueeBaseline& baseline = *m_state.marqueeBaseline;
-        std::set<QUuid> chosen = baseline.co;
-        if (baseline.primary) chosen.insert(*baseline.primary);
-        std::optional<QUuid> topmost;
-        for (const AnnotationElement& candidate : m_document.elements) {
-            if (!overlaps(annotation::ElementBounds::visualBox(candidate), marquee)) continue;
-            chosen.insert(candidate.id);
-            topmost = candidate.id;
-        }
-        m_state.selectedID = baseline.primary ? baseline.primary : topmost;
-        if (m_state.selectedID) chosen.erase(*m_state.selectedID);
-        m_state.coSelectedIDs = std::move(chosen);
+        editor::ElementSelection::applyMarquee(
+            m_state.selectedID, m_state.coSelectedIDs, m_state.marqueeBaseline->primary,
+            m_state.marqueeBaseline->co,
+            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit));
         setNeedsDisplay();
         return;
     }
     case DragMode::Case::erase: {
         const Rect marquee = Rect::spanning(m_state.dragStartImage, q);
         m_state.eraseMarquee = marquee;
-        m_state.erasePending.clear();
-        for (const AnnotationElement& candidate : m_document.elements)
-            if (overlaps(annotation::ElementBounds::visualBox(candidate), marquee))
-                m_state.erasePending.insert(candidate.id);
+        const std::vector<QUuid> touched =
+            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit);
+        m_state.erasePending = std::set<QUuid>(touched.begin(), touched.end());
         setNeedsDisplay();
         return;
     }

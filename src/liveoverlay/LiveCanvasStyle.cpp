@@ -3,22 +3,7 @@
 namespace tulvo {
 
 using annotation::AnnotationElement;
-using annotation::AnnotationKind;
 using annotation::AnnotationStyle;
-
-namespace {
-
-bool isLettering(LiveAnnotationTool tool)
-{
-    return tool == LiveAnnotationTool::text || tool == LiveAnnotationTool::step;
-}
-
-bool hasNoSize(LiveAnnotationTool tool)
-{
-    return tool == LiveAnnotationTool::laser || tool == LiveAnnotationTool::eraser;
-}
-
-} // namespace
 
 AnnotationStyle LiveAnnotationCanvas::currentStyle(LiveAnnotationTool tool) const
 {
@@ -50,13 +35,13 @@ void LiveAnnotationCanvas::applySize(LiveSizePreset preset)
 {
     const std::vector<AnnotationElement> selection = resolvedSelection();
     if (selection.empty()) {
-        if (hasNoSize(tool)) return;
+        if (!createsElement(tool)) return;
         m_state.pendingSizes[tool] = value(preset, baseSize(tool));
         return;
     }
     m_undoStack.record(m_document.snapshot());
     for (const AnnotationElement& selected : selection) {
-        const std::optional<LiveAnnotationTool> maker = liveTool(selected.kind.kind());
+        const std::optional<LiveAnnotationTool> maker = LiveTools::making(selected.kind.kind());
         AnnotationElement* target = mutableElement(selected.id);
         if (!maker || !target) continue;
         if (isLettering(*maker))
@@ -67,28 +52,6 @@ void LiveAnnotationCanvas::applySize(LiveSizePreset preset)
     }
     setNeedsDisplay();
     notifyDocumentChange();
-}
-
-std::optional<LiveAnnotationTool> LiveAnnotationCanvas::liveTool(AnnotationKind::Case kind)
-{
-    switch (kind) {
-    case AnnotationKind::Case::freehand: return LiveAnnotationTool::pen;
-    case AnnotationKind::Case::highlighter: return LiveAnnotationTool::highlighter;
-    case AnnotationKind::Case::arrow: return LiveAnnotationTool::arrow;
-    case AnnotationKind::Case::line: return LiveAnnotationTool::line;
-    case AnnotationKind::Case::rectangle: return LiveAnnotationTool::rectangle;
-    case AnnotationKind::Case::ellipse: return LiveAnnotationTool::ellipse;
-    case AnnotationKind::Case::text: return LiveAnnotationTool::text;
-    case AnnotationKind::Case::stepBadge: return LiveAnnotationTool::step;
-    case AnnotationKind::Case::watermark:
-    case AnnotationKind::Case::mosaic:
-    case AnnotationKind::Case::blur:
-    case AnnotationKind::Case::magnifier:
-    case AnnotationKind::Case::spotlight:
-    case AnnotationKind::Case::image:
-    case AnnotationKind::Case::translatedText: return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 double LiveAnnotationCanvas::baseSize(LiveAnnotationTool tool) const

@@ -7,6 +7,7 @@
 #include "annotation/AnnotationFonts.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/StepBadgeLabel.h"
+#include "editor/EditorInlineText.h"
 
 #include <algorithm>
 
@@ -137,13 +138,10 @@ void LiveAnnotationCanvas::commitTextEditing()
     const std::optional<QUuid> editing = m_state.editingElementID;
 
     if (m_state.editingBadgeRadius && editing) {
+        const annotation::AnnotationSnapshot kept = m_document.snapshot();
         AnnotationElement* badge = mutableElement(*editing);
-        if (!text.isEmpty() && badge != nullptr &&
-            badge->kind.kind() == annotation::AnnotationKind::Case::stepBadge &&
-            *badge->kind.string() != text) {
-            m_undoStack.record(m_document.snapshot());
-            badge = mutableElement(*editing);
-            badge->kind = annotation::AnnotationKind::stepBadge(text);
+        if (badge != nullptr && editor::EditorInlineText::relabelBadge(*badge, text)) {
+            m_undoStack.record(kept);
             m_state.gestureChanged = true;
         }
         tearDownTextField();
@@ -153,15 +151,15 @@ void LiveAnnotationCanvas::commitTextEditing()
     }
 
     if (editing) {
-        const AnnotationElement* existing = element(*editing);
-        if (existing != nullptr && existing->kind.kind() == annotation::AnnotationKind::Case::text &&
-            *existing->kind.string() != text) {
-            m_undoStack.record(m_document.snapshot());
+        const annotation::AnnotationSnapshot kept = m_document.snapshot();
+        AnnotationElement* existing = mutableElement(*editing);
+        if (existing != nullptr && existing->kind.kind() == annotation::AnnotationKind::Case::text) {
             if (text.isEmpty()) {
                 std::erase_if(m_document.elements,
                               [&](const AnnotationElement& e) { return e.id == *editing; });
-            } else {
-                mutableElement(*editing)->kind = annotation::AnnotationKind::text(text);
+                m_undoStack.record(kept);
+            } else if (editor::EditorInlineText::retext(*existing, text)) {
+                m_undoStack.record(kept);
                 m_state.gestureChanged = true;
             }
         }

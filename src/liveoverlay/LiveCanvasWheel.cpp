@@ -40,11 +40,6 @@ constexpr double kHintCornerRadius = 9;
 constexpr double kHintPlateAlpha = 0.62;
 constexpr double kHintLabelFontSize = 13;
 
-bool isLettering(LiveAnnotationTool tool)
-{
-    return tool == LiveAnnotationTool::text || tool == LiveAnnotationTool::step;
-}
-
 QFont hintLabelFont()
 {
     QFont font;
@@ -114,7 +109,7 @@ void LiveAnnotationCanvas::commitPendingWheelGesture()
 
 void LiveAnnotationCanvas::adjustPendingSize(const LiveWheelEvent& event)
 {
-    if (tool == LiveAnnotationTool::laser || tool == LiveAnnotationTool::eraser) return;
+    if (!createsElement(tool)) return;
     const double delta = wheelDelta(event);
     if (delta == 0) return;
     const auto pending = m_state.pendingSizes.find(tool);

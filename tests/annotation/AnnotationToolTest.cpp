@@ -72,5 +72,31 @@ TEST(ToolDraftTest, TranslateMovesByTheOffset)
               Geometry::rect(Rect(-2, 3, 4, 4)));
 }
 
+TEST(ToolDraftTest, TinyDraftsByTheHostsRule)
+{
+    using ToolDraft::TinyBox;
+    struct Case {
+        const char* name;
+        Geometry geometry;
+        bool tinyWhenBothShort;
+        bool tinyWhenEitherShort;
+    };
+    const Case cases[] = {
+        {"short segment", Geometry::segment({0, 0}, {2, 2}), true, true},
+        {"segment of the minimum", Geometry::segment({0, 0}, {3, 0}), false, false},
+        {"small box", Geometry::rect(Rect(0, 0, 2, 2)), true, true},
+        {"thin bar", Geometry::rect(Rect(0, 0, 40, 2)), false, true},
+        {"box of the minimum", Geometry::rect(Rect(0, 0, 3, 3)), false, false},
+        {"stroke of one point", Geometry::path({{1, 1}}), true, true},
+        {"stroke of two points", Geometry::path({{1, 1}, {1, 1}}), false, false},
+        {"placed point", Geometry::point({5, 5}), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ToolDraft::isTiny(c.geometry, TinyBox::bothSidesShort), c.tinyWhenBothShort);
+        EXPECT_EQ(ToolDraft::isTiny(c.geometry, TinyBox::eitherSideShort), c.tinyWhenEitherShort);
+    }
+}
+
 } // namespace annotation_tool_test
 } // namespace tulvo::annotation

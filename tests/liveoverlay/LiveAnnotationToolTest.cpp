@@ -62,6 +62,55 @@ TEST(LiveAnnotationTool, AttributesFollowTheTable)
               std::vector<LiveAnnotationTool>(LiveTools::allCases.begin(), LiveTools::allCases.begin() + 8));
 }
 
+TEST(LiveAnnotationTool, DrawingToolsAreTheEditorsOwn)
+{
+    for (const LiveAnnotationTool tool : LiveTools::allCases) {
+        const std::optional<AnnotationTool> drawn = tool.editorTool();
+        EXPECT_EQ(drawn.has_value(), !tool.liveOnlyTool().has_value()) << rawName(tool).toStdString();
+        if (drawn) {
+            EXPECT_EQ(LiveAnnotationTool::drawing(*drawn), tool) << rawName(tool).toStdString();
+        }
+    }
+    for (const AnnotationTool editorOnly :
+         {AnnotationTool::select, AnnotationTool::mosaic, AnnotationTool::crop})
+        EXPECT_EQ(LiveAnnotationTool::drawing(editorOnly), std::nullopt) << rawName(editorOnly).toStdString();
+
+    using Kind = annotation::AnnotationKind::Case;
+    struct Case {
+        Kind kind;
+        std::optional<LiveAnnotationTool> maker;
+        bool lettering;
+    };
+    const Case cases[] = {
+        {Kind::freehand, LiveAnnotationTool::pen, false},
+        {Kind::highlighter, LiveAnnotationTool::highlighter, false},
+        {Kind::arrow, LiveAnnotationTool::arrow, false},
+        {Kind::text, LiveAnnotationTool::text, true},
+        {Kind::stepBadge, LiveAnnotationTool::step, true},
+        // Kinds only the editor makes, and kinds no tool makes, have no live tool.
+        {Kind::watermark, std::nullopt, false},
+        {Kind::mosaic, std::nullopt, false},
+        {Kind::image, std::nullopt, false},
+        {Kind::translatedText, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LiveTools::making(c.kind), c.maker) << int(c.kind);
+        if (c.maker) {
+            EXPECT_EQ(isLettering(*c.maker), c.lettering) << int(c.kind);
+        }
+    }
+    EXPECT_FALSE(isLettering(LiveAnnotationTool::laser));
+}
+
+TEST(LiveAnnotationTool, StoredNamesReadBackAndEditorNamesAreNotLiveNames)
+{
+    for (const LiveAnnotationTool tool : LiveTools::allCases)
+        EXPECT_EQ(fromRaw<LiveAnnotationTool>(rawName(tool)), tool) << rawName(tool).toStdString();
+    EXPECT_EQ(rawName(LiveAnnotationTool::pen), u"pen"_qs);
+    EXPECT_EQ(fromRaw<LiveAnnotationTool>(u"freehand"), std::nullopt);
+    EXPECT_EQ(fromRaw<LiveAnnotationTool>(u"stepBadge"), std::nullopt);
+}
+
 TEST(LiveAnnotationBackdrop, StoredNamesReadBackAndStrangersReadAsNone)
 {
     for (const LiveAnnotationBackdrop backdrop : allCases<LiveAnnotationBackdrop>())

@@ -1,5 +1,7 @@
 #include "LiveCoreCanvasFixture.h"
 
+#include "annotation/ElementRotation.h"
+
 namespace tulvo::live_core_test {
 
 class LiveCanvasEditingTest : public LiveCoreCanvas {
@@ -110,6 +112,43 @@ TEST_F(LiveCanvasEditingTest, DuplicatesLandOffsetOnTopAndBecomeTheSelection)
     EXPECT_EQ(selected, copies);
     canvas().undo();
     EXPECT_EQ(order(), originals);
+}
+
+TEST_F(LiveCanvasEditingTest, ABentArrowPastedFromTheEditorKeepsItsBendWhenNudgedOrDuplicated)
+{
+    AnnotationElement arrow{QUuid::createUuid(), AnnotationKind::arrow(),
+                            Geometry::segment({100, 100}, {300, 100}), AnnotationStyle{}};
+    arrow.style.midPoints = std::vector<Point>{{150, 60}, {250, 140}};
+    const QUuid id = place({arrow}).front();
+    canvas().selectAllElements();
+    canvas().nudgeSelection(10, 0);
+    EXPECT_EQ(byID(id).style.midPoints, (std::vector<Point>{{160, 60}, {260, 140}}));
+    canvas().duplicateSelection();
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements()[1].geometry, Geometry::segment({126, 116}, {326, 116}));
+    EXPECT_EQ(elements()[1].style.midPoints, (std::vector<Point>{{176, 76}, {276, 156}}));
+}
+
+TEST_F(LiveCanvasEditingTest, EditingATurnedTextPastedFromTheEditorKeepsItsCornerInPlace)
+{
+    AnnotationElement turned{QUuid::createUuid(), AnnotationKind::text(QStringLiteral("Hi")),
+                             Geometry::point({300, 300}), AnnotationStyle{}};
+    turned.style.rotation = 30;
+    const QUuid id = place({turned}).front();
+    const Point cornerBefore = annotation::ElementRotation::toWorld({300, 300}, byID(id));
+    canvas().beginTextEditing(byID(id));
+    canvas().textFieldDidChange(QStringLiteral("A much longer text\nover two lines"));
+    canvas().commitTextEditing();
+
+    const AnnotationElement& edited = byID(id);
+    ASSERT_EQ(*edited.kind.string(), QStringLiteral("A much longer text\nover two lines"));
+    const Point anchor = *edited.geometry.asPoint();
+    EXPECT_NE(anchor, (Point{300, 300})) << "the bigger box turns about another centre";
+    const Point cornerAfter = annotation::ElementRotation::toWorld(anchor, edited);
+    EXPECT_NEAR(cornerAfter.x, cornerBefore.x, 1e-6);
+    EXPECT_NEAR(cornerAfter.y, cornerBefore.y, 1e-6);
+    canvas().undo();
+    EXPECT_EQ(byID(id).geometry, Geometry::point({300, 300}));
 }
 
 TEST_F(LiveCanvasEditingTest, UndoLeavesOnlySelectedElementsThatStillExist)

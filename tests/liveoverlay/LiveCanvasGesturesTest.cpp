@@ -350,16 +350,16 @@ TEST_F(LiveCanvasDraftsTest, AnArrowBendEasesTowardsItsTargetAndLandsExactlyOnRe
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})
         dragTo(p);
-    const double target = state().draftCurveTarget;
+    const double target = state().draftCurve.target;
     ASSERT_GT(std::abs(target), 1);
-    EXPECT_EQ(state().draftCurveDisplayed, 0);
+    EXPECT_EQ(state().draftCurve.displayed, 0);
     EXPECT_EQ(elements()[0].style.curvature, 0);
 
-    rig->clock->advance(LiveAnnotationCanvas::kCurveEasingInterval);
-    EXPECT_DOUBLE_EQ(state().draftCurveDisplayed, target * 0.22);
+    rig->clock->advance(annotation::DraftBendEasing::kStepInterval);
+    EXPECT_DOUBLE_EQ(state().draftCurve.displayed, target * 0.22);
     EXPECT_DOUBLE_EQ(elements()[0].style.curvature, target * 0.22);
-    rig->clock->advance(LiveAnnotationCanvas::kCurveEasingInterval);
-    EXPECT_DOUBLE_EQ(state().draftCurveDisplayed, target * 0.22 + (target - target * 0.22) * 0.22);
+    rig->clock->advance(annotation::DraftBendEasing::kStepInterval);
+    EXPECT_DOUBLE_EQ(state().draftCurve.displayed, target * 0.22 + (target - target * 0.22) * 0.22);
 
     release({300, 300});
     EXPECT_EQ(elements()[0].style.curvature, target);
@@ -374,12 +374,12 @@ TEST_F(LiveCanvasDraftsTest, ShiftStraightensABentArrowByEasingBackToZero)
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})
         dragTo(p);
-    ASSERT_NE(state().draftCurveTarget, 0);
+    ASSERT_NE(state().draftCurve.target, 0);
     rig->clock->advance(1);
-    ASSERT_EQ(state().draftCurveDisplayed, state().draftCurveTarget);
+    ASSERT_EQ(state().draftCurve.displayed, state().draftCurve.target);
 
     canvas().updateDraftModifiers(true, false);
-    EXPECT_EQ(state().draftCurveTarget, 0);
+    EXPECT_EQ(state().draftCurve.target, 0);
     EXPECT_NE(elements()[0].style.curvature, 0);
     rig->clock->advance(1);
     EXPECT_EQ(elements()[0].style.curvature, 0);

@@ -54,6 +54,9 @@ TEST_F(LiveCanvasStateTest, NextStepLabelCountsOnFromTheLargestNumberOrTheLastLe
         {{u"4"_qs, u"-9"_qs}, u"-9"_qs},
         {{u"+4"_qs, u"007"_qs}, u"8"_qs},
         {{u"12"_qs, u"b"_qs}, annotation::StepBadgeLabel::next(u"b"_qs)},
+        // Numbers beyond 64 bits count on exactly instead of repeating or restarting.
+        {{u"9223372036854775807"_qs}, u"9223372036854775808"_qs},
+        {{u"99999999999999999999"_qs, u"3"_qs}, u"100000000000000000000"_qs},
     };
     for (const Case& c : cases) {
         live_canvas_rig::LiveCanvasRig local;

@@ -42,6 +42,16 @@ protected:
         send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
     }
 
+    // A click with the text tool on empty canvas: the field it opens, or null.
+    widgets::InlineTextField* openNewTextField(QPointF at)
+    {
+        view.show();
+        view.canvas().tool = LiveAnnotationTool::text;
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        return view.textField();
+    }
+
     QImage rendered()
     {
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -98,12 +108,8 @@ TEST_F(LiveAnnotationCanvasViewTest, WhileDrawingIsOffThePointerDrawsNothingAndT
 
 TEST_F(LiveAnnotationCanvasViewTest, TextTypedInTheFieldIsCommittedWithReturn)
 {
-    view.show();
-    view.canvas().tool = LiveAnnotationTool::text;
-    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
+    widgets::InlineTextField* field = openNewTextField({60, 60});
     ASSERT_TRUE(view.canvas().isEditingText());
-    widgets::InlineTextField* field = view.textField();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isVisible());
     EXPECT_GE(field->width(), 200);
@@ -117,16 +123,32 @@ TEST_F(LiveAnnotationCanvasViewTest, TextTypedInTheFieldIsCommittedWithReturn)
     EXPECT_EQ(*view.canvas().document().elements.front().kind.string(), QStringLiteral("Hi"));
 }
 
-TEST_F(LiveAnnotationCanvasViewTest, EscapeClosesTheFieldAndAddsNothing)
+TEST_F(LiveAnnotationCanvasViewTest, EscapeDiscardsWhatIsTypedInANewOrAnExistingText)
 {
-    view.show();
-    view.canvas().tool = LiveAnnotationTool::text;
-    send(QEvent::MouseButtonPress, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
-    ASSERT_NE(view.textField(), nullptr);
-    QTest::keyClicks(view.textField(), QStringLiteral("gone"));
-    QTest::keyClick(view.textField(), Qt::Key_Escape);
+    widgets::InlineTextField* field = openNewTextField({60, 60});
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("gone"));
+    QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(view.canvas().isEditingText());
+    EXPECT_TRUE(view.canvas().document().elements.empty());
+
+    field = openNewTextField({60, 60});
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Hi"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(view.canvas().document().elements.size(), 1u);
+    view.canvas().beginTextEditing(annotation::AnnotationElement(view.canvas().document().elements.front()));
+    field = view.textField();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Bye"));
+    ASSERT_EQ(view.canvas().state().textField->text, QStringLiteral("Bye"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(view.canvas().isEditingText());
+    ASSERT_EQ(view.canvas().document().elements.size(), 1u);
+    EXPECT_EQ(*view.canvas().document().elements.front().kind.string(), QStringLiteral("Hi"));
+    // Nothing was recorded for the abandoned edit: one undo takes back the text's creation.
+    view.canvas().undo();
     EXPECT_TRUE(view.canvas().document().elements.empty());
 }
 
