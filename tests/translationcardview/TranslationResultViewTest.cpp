@@ -85,6 +85,24 @@ TEST_F(TranslationResultViewTest, ThePairLabelIsTheTitleEvenWhileEnginesRun)
     EXPECT_EQ(view->headerTitle(), model->pairLabel());
 }
 
+// An open card takes another interface language at once: the pair in its title and the texts of
+// its buttons.
+TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
+{
+    makeReadyCard(TranslationCardLayout::vertical);
+    EXPECT_EQ(view->headerTitle(), u"English → German"_qs);
+    TranslationCardButton* keep = view->header()->keepButton();
+    TranslationCardButton* layout = view->header()->layoutButton();
+    ASSERT_EQ(keep->toolTip(), u"Keep on Screen"_qs);
+
+    localization->apply(AppLanguage::de);
+    EXPECT_EQ(model->pairLabel(), u"Englisch → Deutsch"_qs);
+    EXPECT_EQ(view->headerTitle(), u"Englisch → Deutsch"_qs);
+    EXPECT_EQ(keep->toolTip(), text("translate.card.keep"));
+    EXPECT_EQ(layout->toolTip(), text("translate.card.layout.horizontal"));
+    EXPECT_NE(keep->toolTip(), u"Keep on Screen"_qs);
+}
+
 TEST_F(TranslationResultViewTest, AnEmptyRecognitionShowsTheNoTextTitle)
 {
     makeRegionCard(TranslationCardLayout::horizontal);
