@@ -9,7 +9,9 @@
 #include "translationcardview/TranslationResultHeader.h"
 #include "translationcardview/TranslationResultSections.h"
 
+#include <QDir>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 namespace tulvo::card_view_testing {
@@ -85,22 +87,47 @@ TEST_F(TranslationResultViewTest, ThePairLabelIsTheTitleEvenWhileEnginesRun)
     EXPECT_EQ(view->headerTitle(), model->pairLabel());
 }
 
-// An open card takes another interface language at once: the pair in its title and the texts of
-// its buttons.
+// An open card takes another interface language at once, in either layout: the pair in its title
+// and the tooltips of all its buttons.
 TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
 {
-    makeReadyCard(TranslationCardLayout::vertical);
-    EXPECT_EQ(view->headerTitle(), u"English → German"_qs);
-    TranslationCardButton* keep = view->header()->keepButton();
-    TranslationCardButton* layout = view->header()->layoutButton();
-    ASSERT_EQ(keep->toolTip(), u"Keep on Screen"_qs);
+    const auto table = [](const char* name) {
+        return LocalizationManager::loadTable(
+            QDir(LocalizationManager::buildTreeTableFolder()).filePath(QString::fromLatin1(name)));
+    };
+    const LocalizationManager::Table german = table("de.json");
+    QSet<QString> englishOnly;
+    for (const QString& text : table("en.json"))
+        englishOnly.insert(text);
+    for (const QString& text : german)
+        englishOnly.remove(text);
+    const auto tooltips = [&] {
+        QStringList shown;
+        for (const TranslationCardButton* button : view->findChildren<TranslationCardButton*>())
+            if (!button->toolTip().isEmpty()) shown << button->toolTip();
+        return shown;
+    };
 
-    localization->apply(AppLanguage::de);
-    EXPECT_EQ(model->pairLabel(), u"Englisch → Deutsch"_qs);
-    EXPECT_EQ(view->headerTitle(), u"Englisch → Deutsch"_qs);
-    EXPECT_EQ(keep->toolTip(), text("translate.card.keep"));
-    EXPECT_EQ(layout->toolTip(), text("translate.card.layout.horizontal"));
-    EXPECT_NE(keep->toolTip(), u"Keep on Screen"_qs);
+    for (const TranslationCardLayout layout : {TranslationCardLayout::vertical, TranslationCardLayout::horizontal}) {
+        SCOPED_TRACE(int(layout));
+        view.reset();
+        model.reset();
+        localization->apply(AppLanguage::en);
+        makeReadyCard(layout);
+        EXPECT_EQ(view->headerTitle(), u"English → German"_qs);
+        const QStringList before = tooltips();
+        ASSERT_GE(before.size(), 5);
+        ASSERT_TRUE(before.contains(u"Keep on Screen"_qs)) << before.join(u" | "_qs).toStdString();
+
+        localization->apply(AppLanguage::de);
+        EXPECT_EQ(model->pairLabel(), u"Englisch → Deutsch"_qs);
+        EXPECT_EQ(view->headerTitle(), u"Englisch → Deutsch"_qs);
+        const QStringList after = tooltips();
+        EXPECT_EQ(after.size(), before.size());
+        for (const QString& tip : after)
+            EXPECT_FALSE(englishOnly.contains(tip)) << "still in English: " << tip.toStdString();
+        EXPECT_TRUE(after.contains(german.value(u"translate.card.keep"_qs)));
+    }
 }
 
 TEST_F(TranslationResultViewTest, AnEmptyRecognitionShowsTheNoTextTitle)
