@@ -104,7 +104,7 @@ TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
     const auto tooltips = [&] {
         QStringList shown;
         for (const TranslationCardButton* button : view->findChildren<TranslationCardButton*>())
-            if (!button->toolTip().isEmpty()) shown << button->toolTip();
+            if (button->isVisibleTo(view.get()) && !button->toolTip().isEmpty()) shown << button->toolTip();
         return shown;
     };
 
