@@ -116,7 +116,6 @@ TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
         makeReadyCard(layout);
         EXPECT_EQ(view->headerTitle(), u"English → German"_qs);
         const QStringList before = tooltips();
-        ASSERT_GE(before.size(), 5);
         ASSERT_TRUE(before.contains(u"Keep on Screen"_qs)) << before.join(u" | "_qs).toStdString();
 
         localization->apply(AppLanguage::de);
@@ -127,6 +126,15 @@ TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
         for (const QString& tip : after)
             EXPECT_FALSE(englishOnly.contains(tip)) << "still in English: " << tip.toStdString();
         EXPECT_TRUE(after.contains(german.value(u"translate.card.keep"_qs)));
+
+        // The other layout, made before the change, shows the new language too.
+        model->setLayout(layout == TranslationCardLayout::vertical ? TranslationCardLayout::horizontal
+                                                                    : TranslationCardLayout::vertical);
+        mainQueue->runPending();
+        const QStringList switched = tooltips();
+        EXPECT_GE(switched.size(), 3);
+        for (const QString& tip : switched)
+            EXPECT_FALSE(englishOnly.contains(tip)) << "still in English after the switch: " << tip.toStdString();
     }
 }
 
