@@ -77,6 +77,8 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
     m_name =
         new QLabel(m_provider.displayName([&texts](const QString& key) { return texts.string(key); }), this);
     m_name->setFont(sized(12, QFont::Medium));
+    // A long name (a kind's title in German) wraps rather than widen the page past its scroll area.
+    m_name->setWordWrap(true);
     nameLine->addWidget(m_name);
     if (m_index == 0) {
         m_marker = new QLabel(text(texts, "translate.provider.default"), this);

@@ -16,11 +16,15 @@
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +189,18 @@ protected:
         AppGraphTest::SetUp();
         SettingsStore settingsStore(defaults);
         settingsStore.save(LanguageSettings{.language = GetParam()});
+        // The translation page lists engines of every kind, unnamed, so each shows its kind's title.
+        using Kind = TranslationProviderConfiguration::Kind;
+        QJsonArray engines{TranslationProviderConfiguration::onDevice().toJson()};
+        for (const auto& [id, kind] : {std::pair{u"chat"_qs, Kind::chatCompletions},
+                                       std::pair{u"messages"_qs, Kind::messagesAPI},
+                                       std::pair{u"document"_qs, Kind::documentTranslation}})
+            engines.append(TranslationProviderConfiguration::make(id, QString(), kind,
+                                                                  u"https://api.example.com/v1"_qs, u"m"_qs, true)
+                               .toJson());
+        TranslationSettings translation;
+        translation.providers = QJsonDocument(engines).toJson(QJsonDocument::Compact);
+        settingsStore.save(translation);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_EQ(delegate->localization().language(), AppLanguage(GetParam()));
