@@ -1,6 +1,6 @@
 #include "files/FileMetadata.h"
 
-#include "core/ByteCount.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "system/SecurityScopedFileAccess.h"
 
@@ -26,7 +26,7 @@ std::optional<QString> describe(const SecurityScopedFileAccess& access, const QS
             if (info.isDir()) {
                 parts << texts.text(QStringLiteral("files.folder"));
             } else {
-                parts << ByteCount::format(info.size());
+                parts << localizedByteCount(texts, info.size());
             }
             // The name's own extension, also for folders such as packages; a leading dot is part of
             // a hidden file's name, not an extension.

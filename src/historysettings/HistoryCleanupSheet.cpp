@@ -1,7 +1,7 @@
 #include "historysettings/HistoryCleanupSheet.h"
 
-#include "core/ByteCount.h"
 #include "historysettings/CleanupHoverPreview.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCategories.h"
@@ -300,7 +300,7 @@ public:
         if (!entry) return;
         const ClipItem& clip = entry->item;
         const QWidget& widget = m_view;
-        const QString sizeText = ByteCount::format(clip.byteSize);
+        const QString sizeText = localizedByteCount(m_texts, clip.byteSize);
         const SizeRowGeometry geometry(option.rect, sizeText, canPin(clip, m_pinning));
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -361,7 +361,7 @@ public:
         if (mouse->button() != Qt::LeftButton) return false;
         const LargeClipEntry* entry = m_model.entry(index);
         if (!entry) return false;
-        const SizeRowGeometry geometry(option.rect, ByteCount::format(entry->item.byteSize),
+        const SizeRowGeometry geometry(option.rect, localizedByteCount(m_texts, entry->item.byteSize),
                                        canPin(entry->item, m_pinning));
         // Copies: the call may reload the rows the entry lives in.
         const LargeClipEntry row = *entry;
@@ -377,7 +377,7 @@ public:
     {
         const LargeClipEntry* entry = m_model.entry(index);
         if (!entry || event->type() != QEvent::ToolTip) return false;
-        const SizeRowGeometry geometry(option.rect, ByteCount::format(entry->item.byteSize),
+        const SizeRowGeometry geometry(option.rect, localizedByteCount(m_texts, entry->item.byteSize),
                                        canPin(entry->item, m_pinning));
         if (geometry.pin && geometry.pin->contains(event->pos())) {
             QToolTip::showText(event->globalPos(), m_texts.string(QStringLiteral("historyCleanup.size.pin")),
@@ -521,7 +521,7 @@ std::optional<CategoryRule> HistoryCleanupSheet::sizeRule(const QString& categor
 QString HistoryCleanupSheet::confirmMessage(const CategoryCleanupEntry& entry, bool keepSnippets,
                                             const Localizer& texts)
 {
-    const QString bytes = ByteCount::format(entry.byteSize);
+    const QString bytes = localizedByteCount(texts, entry.byteSize);
     if (entry.category.id == FilterCategory::BuiltinID::snippets)
         return texts.text(QStringLiteral("historyCleanup.confirm.snippets"), entry.count);
     if (entry.category.id == FilterCategory::BuiltinID::all)
@@ -768,7 +768,7 @@ void HistoryCleanupSheet::showCategoryRows()
         name->setFont(nameFont);
         names->addWidget(name);
         names->addWidget(captionLabel(m_texts.text(QStringLiteral("historyCleanup.rowMeta"), entry.count,
-                                                   ByteCount::format(entry.byteSize)),
+                                                   localizedByteCount(m_texts, entry.byteSize)),
                                       row));
         line->addLayout(names, 1);
         auto* clear = new cleanup_sheet::DestructiveButton(text(QStringLiteral("historyCleanup.clear")), row);
@@ -795,7 +795,7 @@ void HistoryCleanupSheet::showSelection()
 {
     m_selectedSummary->setText(m_texts.text(QStringLiteral("historyCleanup.size.selected"),
                                             static_cast<std::int64_t>(m_selection.selected.size()),
-                                            ByteCount::format(selectedByteSize())));
+                                            localizedByteCount(m_texts, selectedByteSize())));
     m_deleteSelected->setEnabled(!m_selection.selected.empty());
     m_sizeModel->selectionChanged();
 }
@@ -833,7 +833,7 @@ void HistoryCleanupSheet::requestBulkDelete()
         text(QStringLiteral("historyCleanup.size.confirm.title")),
         m_texts.text(QStringLiteral("historyCleanup.size.confirm.message"),
                      static_cast<std::int64_t>(m_selection.selected.size()),
-                     ByteCount::format(selectedByteSize())),
+                     localizedByteCount(m_texts, selectedByteSize())),
         [this] { bulkDelete(); }, [] {});
 }
 

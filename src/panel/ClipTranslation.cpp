@@ -81,6 +81,22 @@ ClipTranslations::ClipTranslations(Deps deps, const Lifetime& owner) : m_deps(st
     if (m_deps.host) m_selection.providerID = m_deps.host->selectedProvider().id;
 }
 
+void ClipTranslations::languageChanged()
+{
+    if (m_deps.host) {
+        const auto rename = [this](ClipTranslation& translation) {
+            translation.pairLabel = m_deps.host->pairLabel(translation.pair.source, translation.pair.target);
+            if (const auto engine = m_deps.host->provider(translation.providerID))
+                translation.engine = engine->displayName([this](const QString& key) { return text(key); });
+        };
+        for (ClipTranslation& translation : m_selection.cached)
+            rename(translation);
+        if (auto* ready = std::get_if<ClipTranslationState::Ready>(&m_state.value)) rename(ready->translation);
+    }
+    // Every state's texts are in the new language, also where nothing named above changed.
+    if (m_deps.changed) m_deps.changed();
+}
+
 QString ClipTranslations::text(const QString& key) const
 {
     return panelText(m_deps.texts, key);

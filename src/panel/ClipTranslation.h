@@ -190,6 +190,11 @@ public:
     void downloadPackAndRetry(const ClipItem& clip);
     void autoTranslatePreviewedText(const ClipItem& clip, const QString& previewText);
 
+    // --- Interface language
+    // The interface language changed: the pair and engine names of the translations shown and kept
+    // are named again in it, and the pane is told to show its texts anew.
+    void languageChanged();
+
     // --- Dictionary
     void lookUpClipWord(const QString& text);
     void requestClipBilingualDictionary();

@@ -210,7 +210,10 @@ void ClipboardPanelViewModel::followSettings()
     m_settingsSubscriptions.push_back(m_services.settings->subscribe<LookSettings>(
         [this](const LookSettings&, const LookSettings&) { publish(PanelTopic::settings); }));
     m_settingsSubscriptions.push_back(m_services.settings->subscribe<LanguageSettings>(
-        [this](const LanguageSettings&, const LanguageSettings&) { publish(PanelTopic::settings); }));
+        [this](const LanguageSettings&, const LanguageSettings&) {
+            m_clipTranslations.languageChanged();
+            publish(PanelTopic::settings);
+        }));
 }
 
 const PanelSettings& ClipboardPanelViewModel::settings() const

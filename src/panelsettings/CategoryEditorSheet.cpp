@@ -1,7 +1,7 @@
 #include "panelsettings/CategoryEditorSheet.h"
 
-#include "core/ByteCount.h"
 #include "core/MainQueue.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "panelsettings/CategoryIconTintPickers.h"
 #include "settingswindow/SettingsKit.h"
@@ -348,7 +348,7 @@ QString CategoryEditorSheet::statsText() const
 {
     if (!m_draftStats) return m_deps.texts.string(QStringLiteral("editor.stats.pending"));
     return m_deps.texts.text(QStringLiteral("editor.stats"), m_draftStats->count,
-                             ByteCount::format(m_draftStats->byteSize));
+                             localizedByteCount(m_deps.texts, m_draftStats->byteSize));
 }
 
 void CategoryEditorSheet::showStats()

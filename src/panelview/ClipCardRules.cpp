@@ -1,7 +1,7 @@
 #include "panelview/ClipCardRules.h"
 
-#include "core/ByteCount.h"
 #include "core/ClipColor.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "panel/PanelCategories.h"
 #include "panelview/ClipListTitle.h"
@@ -116,7 +116,7 @@ QString footerText(const ClipItem& clip, const FooterFacts& facts, const Localiz
         if (facts.totalCharacterCount)
             return texts.text(QStringLiteral("panel.card.characters"),
                               static_cast<std::int64_t>(*facts.totalCharacterCount));
-        return formattedByteCount(clip.byteSize);
+        return localizedByteCount(texts, clip.byteSize);
     case ClipKind::image: {
         QStringList parts;
         if (clip.customTitle && !clip.customTitle->isEmpty()) parts << *clip.customTitle;
@@ -124,7 +124,7 @@ QString footerText(const ClipItem& clip, const FooterFacts& facts, const Localiz
             parts << QStringLiteral("%1 × %2")
                          .arg(static_cast<qint64>(facts.imagePixelSize->width()))
                          .arg(static_cast<qint64>(facts.imagePixelSize->height()));
-        parts << formattedByteCount(clip.byteSize);
+        parts << localizedByteCount(texts, clip.byteSize);
         return parts.join(QStringLiteral(" · "));
     }
     default: return ClipListTitle::title(clip, texts);

@@ -1,7 +1,7 @@
 #include "panelview/ClipListTitle.h"
 
-#include "core/ByteCount.h"
 #include "core/TitleHeuristic.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 
 namespace tulvo::ClipListTitle {
@@ -12,7 +12,7 @@ QString title(const ClipItem& item, const Localizer& texts)
     if (item.customTitle && !item.customTitle->isEmpty()) return TitleHeuristic::title(*item.customTitle);
 
     QString base = TitleHeuristic::title(item.preview);
-    if (item.kind == ClipKind::image) base += QStringLiteral(" \u00B7 ") + formattedByteCount(item.byteSize);
+    if (item.kind == ClipKind::image) base += QStringLiteral(" \u00B7 ") + localizedByteCount(texts, item.byteSize);
     switch (item.subkind) {
     case ClipSubkind::screenshot: return texts.text(QStringLiteral("clip.prefix.screenshot")) + u' ' + base;
     case ClipSubkind::recording: return texts.text(QStringLiteral("clip.prefix.recording")) + u' ' + base;

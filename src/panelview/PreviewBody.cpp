@@ -1,6 +1,6 @@
 #include "panelview/PreviewBody.h"
 
-#include "core/ByteCount.h"
+#include "localization/LocalizedByteCount.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "ui/PanelFont.h"
@@ -128,8 +128,8 @@ void PreviewTextLoadFooter::setTheme(const PanelTheme& theme)
 QString PreviewTextLoadFooter::text() const
 {
     if (!m_footer) return {};
-    return panelText(m_texts, QStringLiteral("preview.loadedOf"), formattedByteCount(m_footer->loadedBytes),
-                     formattedByteCount(m_footer->totalBytes));
+    return panelText(m_texts, QStringLiteral("preview.loadedOf"), localizedByteCount(m_texts, m_footer->loadedBytes),
+                     localizedByteCount(m_texts, m_footer->totalBytes));
 }
 
 QSize PreviewTextLoadFooter::sizeHint() const

@@ -1,8 +1,8 @@
 #include "panelview/PreviewBottomBarRules.h"
 
+#include "localization/LocalizedByteCount.h"
 #include "panelview/ClipRowMenuModel.h"
 
-#include "core/ByteCount.h"
 #include "panel/PanelCategories.h"
 #include "panel/PanelTexts.h"
 #include "ui/SyncStatusBadges.h"
@@ -164,7 +164,7 @@ QString metaLine(const ClipItem& clip, std::optional<std::int64_t> displayByteSi
     const QDateTime lastUse = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clip.lastUsedAt * 1000));
     parts << locale.toString(lastUse.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                  locale.toString(lastUse.time(), QLocale::ShortFormat);
-    if (displayByteSize) parts << formattedByteCount(*displayByteSize);
+    if (displayByteSize) parts << localizedByteCount(texts, *displayByteSize);
     return parts.join(kSeparator);
 }
 

@@ -183,12 +183,17 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
     }
     if (!linked.empty()) {
         auto* links = new QWidget;
-        auto* linksRow = new QHBoxLayout(links);
-        linksRow->setContentsMargins(0, 0, 0, 0);
-        linksRow->setSpacing(14);
+        // The caption stands above the links, so the row is no wider than the links in any language.
+        auto* linksColumn = new QVBoxLayout(links);
+        linksColumn->setContentsMargins(0, 0, 0, 0);
+        linksColumn->setSpacing(4);
         auto* caption = new QLabel(texts.string(QStringLiteral("shortcuts.behaviorLinks")), links);
         caption->setForegroundRole(QPalette::PlaceholderText);
-        linksRow->addWidget(caption);
+        linksColumn->addWidget(caption);
+        auto* linksRow = new QHBoxLayout;
+        linksRow->setContentsMargins(0, 0, 0, 0);
+        linksRow->setSpacing(14);
+        linksColumn->addLayout(linksRow);
         for (SettingsSection section : linked) {
             auto* link = new SettingsHoverButton(links, 6);
             link->setText(texts.string(titleKey(section)));

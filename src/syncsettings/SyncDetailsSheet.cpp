@@ -1,6 +1,6 @@
 #include "syncsettings/SyncDetailsSheet.h"
 
-#include "core/ByteCount.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "panel/PanelCategories.h"
 #include "settingswindow/SettingsKit.h"
@@ -62,7 +62,7 @@ QString subtitle(const SyncStatusItem& item, std::optional<std::int64_t> diskSiz
         size = item.byteSize;
     else
         size = diskSize;
-    if (size) parts << ByteCount::format(*size);
+    if (size) parts << localizedByteCount(texts, *size);
     return parts.join(QString::fromUtf16(kSeparator));
 }
 

@@ -1,9 +1,9 @@
 #include "syncsettings/SyncSettingsPage.h"
 
 #include "core/BackgroundExecutor.h"
-#include "core/ByteCount.h"
 #include "core/MainQueue.h"
 #include "core/SecretStore.h"
+#include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 #include "panelview/ClipCardRules.h"
 #include "settings/SettingsService.h"
@@ -434,7 +434,7 @@ void ClipboardSyncSubPage::refresh()
         m_usageRow->setVisible(showsUsage);
         if (showsUsage)
             m_usageText->setText(texts.text(QStringLiteral("sync.usage.estimate"),
-                                            ByteCount::format(status.cloudByteEstimate)));
+                                            localizedByteCount(texts, status.cloudByteEstimate)));
         m_deviceCount->setText(texts.text(QStringLiteral("sync.devices.countLabel"),
                                           qint64(SyncDeviceGroup::group(status.devices).size())));
     }

@@ -60,7 +60,6 @@ TranslationResultModel::TranslationResultModel(Deps deps, QString source, QStrin
     m_lastPair = pair;
     m_sourceDraft = std::move(source);
     m_phase = Phase::ready;
-    m_pairLabel = LanguageDisplayName::pair(pair.source, pair.target, m_deps.localization);
     for (const TranslationProviderConfiguration& configuration : m_deps.preferences.providers()) {
         if (displayName(configuration) == engine) {
             m_selectedProviderID = configuration.id;
@@ -102,6 +101,13 @@ std::shared_ptr<TranslationDiagnostics::Run> TranslationResultModel::beginRun(co
                                           m_deps.preferences.targetLanguage(),
                                           m_deps.preferences.secondaryLanguage()},
                                          m_deps.log);
+}
+
+QString TranslationResultModel::pairLabel() const
+{
+    // Named anew on every read, so an open card follows a change of the interface language.
+    return m_lastPair ? LanguageDisplayName::pair(m_lastPair->source, m_lastPair->target, m_deps.localization)
+                      : QString();
 }
 
 QString TranslationResultModel::text(const QString& key) const
@@ -442,7 +448,6 @@ void TranslationResultModel::succeeded(const QString& id, std::uint64_t generati
     const QString engineName = output.engineName;
     m_drafts[id] = output.translatedText();
     m_lastPair = output.pair;
-    m_pairLabel = LanguageDisplayName::pair(output.pair.source, output.pair.target, m_deps.localization);
     m_outputs[id] = std::move(output);
     m_statuses[id] = EngineStatus::ready();
     countLanguageHintShowing();

@@ -178,7 +178,8 @@ public:
     std::optional<EngineStatus> status(const QString& id) const;
     const QString& selectedProviderID() const { return m_selectedProviderID; }
     const std::optional<TranslationLanguagePair>& lastPair() const { return m_lastPair; }
-    const QString& pairLabel() const { return m_pairLabel; }
+    // The last pair's languages in the interface language ("German → English"); empty before any.
+    QString pairLabel() const;
     bool showsLanguageHint() const { return m_showsLanguageHint; }
 
     // The selected engine's text; empty when it has none.
@@ -326,7 +327,6 @@ private:
     bool m_tickerRunning = false;
     Cancellable m_ticker;
     std::optional<TranslationLanguagePair> m_lastPair;
-    QString m_pairLabel;
     bool m_showsLanguageHint = false;
     bool m_languageHintCounted = false;
     // Declared last: ends first.

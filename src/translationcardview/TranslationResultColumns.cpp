@@ -318,8 +318,6 @@ TranslationResultColumns::TranslationResultColumns(TranslationResultViewContext&
     m_translationBox = new ColumnBox(context, this);
     m_translationActions = new TranslationCardActionRow(context, QStringLiteral("translation"),
                                                         m_translationBox, m_translationBox);
-    m_translationActions->pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pin")));
-    m_translationActions->copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copy")));
     connect(m_translationActions->pinButton(), &QAbstractButton::clicked, this, [this] {
         m_context.model.pinText(TranslationResultModel::CopiedColumn::translation, m_context.altHeld());
     });
@@ -395,6 +393,10 @@ QLabel* TranslationResultColumns::failureLabel() const
 void TranslationResultColumns::refresh()
 {
     TranslationResultModel& model = m_context.model;
+
+    // Named on every refresh, so the card follows a change of the interface language.
+    m_translationActions->pinButton()->setTooltip(m_context.text(QStringLiteral("translate.card.pin")));
+    m_translationActions->copyButton()->setTooltip(m_context.text(QStringLiteral("translate.card.copy")));
 
     // Source column.
     m_sourceTitle->refresh();

@@ -429,8 +429,6 @@ TranslationCardActionRow* makeSourceActions(TranslationResultViewContext& contex
                                             QWidget* parent)
 {
     auto* actions = new TranslationCardActionRow(context, QStringLiteral("source"), panel, parent);
-    actions->pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pinSource")));
-    actions->copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copySource")));
     QObject::connect(actions->pinButton(), &QAbstractButton::clicked, actions, [&context] {
         context.model.pinText(TranslationResultModel::CopiedColumn::source, false);
     });
@@ -447,6 +445,8 @@ void refreshSource(const TranslationResultViewContext& context, TranslationCardE
     editor.setTextColor(context.theme.fgPrimary(), context.theme.fgTertiary());
     editor.setEditorPlaceholder(context.text(QStringLiteral("translate.card.sourcePlaceholder")));
     editor.setEditorText(model.sourceDraft());
+    actions.pinButton()->setTooltip(context.text(QStringLiteral("translate.card.pinSource")));
+    actions.copyButton()->setTooltip(context.text(QStringLiteral("translate.card.copySource")));
     actions.setHasText(hasVisibleText(model.sourceDraft()));
     actions.setCopied(model.copied() == TranslationResultModel::CopiedColumn::source);
 }

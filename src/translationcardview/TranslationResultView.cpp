@@ -167,6 +167,8 @@ TranslationResultView::TranslationResultView(Deps deps, QWidget* parent)
     });
     m_modelSubscription = m_context->model.subscribe(m_lifetime.bind([this] { reload(); }));
     m_preferencesSubscription = m_context->preferences.subscribe(m_lifetime.bind([this] { reload(); }));
+    // An open card takes a new interface language at once.
+    connect(&m_context->localization, &LocalizationManager::languageChanged, this, [this] { reload(); });
     reload();
 }
 

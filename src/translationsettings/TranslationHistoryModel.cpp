@@ -57,8 +57,12 @@ QString TranslationHistoryModel::subtitle() const
     const int days = m_deps.preferences.historyDays();
     const QString retention = days == 0 ? texts.string(QStringLiteral("history.forever"))
                                         : texts.text(QStringLiteral("translate.history.window"), days);
-    return texts.text(QStringLiteral("translate.history.count"), qint64(m_all.size()), qint64(words)) +
-           QStringLiteral(" \u00B7 ") + retention;
+    // Each count takes its own plural form, so the two are separate texts.
+    const QString counts =
+        texts.text(QStringLiteral("translate.history.summary"),
+                   texts.text(QStringLiteral("translate.history.translations"), qint64(m_all.size())),
+                   texts.text(QStringLiteral("translate.history.words"), qint64(words)));
+    return counts + QStringLiteral(" \u00B7 ") + retention;
 }
 
 void TranslationHistoryModel::reload()

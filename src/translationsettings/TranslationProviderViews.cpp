@@ -77,7 +77,10 @@ TranslationProviderRow::TranslationProviderRow(TranslationProviderConfiguration 
     m_name =
         new QLabel(m_provider.displayName([&texts](const QString& key) { return texts.string(key); }), this);
     m_name->setFont(sized(12, QFont::Medium));
-    nameLine->addWidget(m_name);
+    // A long name (a kind's title in German) wraps rather than widen the page past its scroll area;
+    // it takes the line's room first, so it wraps only where the row is too narrow for it.
+    m_name->setWordWrap(true);
+    nameLine->addWidget(m_name, 1);
     if (m_index == 0) {
         m_marker = new QLabel(text(texts, "translate.provider.default"), this);
         m_marker->setFont(sized(9, QFont::DemiBold));

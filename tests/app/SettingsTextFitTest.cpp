@@ -1,7 +1,8 @@
 // Every settings page, each sub-tab too, laid out at the settings window's default size in the shipped
 // tables with long words (German, Spanish, French) and with CJK glyphs and taller lines (Japanese,
 // Korean, both Chinese): no label, button, sub-tab or field placeholder has less room than its text
-// needs, and no page pushes the window wider than the screen.
+// needs, no page's column is wider than its scroll area shows, and no page pushes the window wider
+// than the screen.
 //
 // With TULVO_RENDER_DIR set, each page is also kept there as a PNG, drawn whole (not only the part
 // the window scrolls to), for a look by eye.
@@ -16,11 +17,15 @@
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "translation/TranslationProviderConfiguration.h"
+#include "translation/TranslationSettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +149,22 @@ QStringList cutTexts(QWidget& top)
     return cut;
 }
 
+// The scrolled columns of `top` wider than the room their scroll area shows: what is wider runs
+// under the vertical scroll bar, or past the window's edge, and is cut there.
+QStringList overflowingColumns(QWidget& top)
+{
+    QStringList overflowing;
+    for (QScrollArea* scroll : top.findChildren<QScrollArea*>()) {
+        if (!scroll->isVisibleTo(&top) || !scroll->widget()) continue;
+        const int room = scroll->viewport()->width();
+        const int needed = std::max(scroll->widget()->width(), scroll->widget()->minimumSizeHint().width());
+        if (needed > room)
+            overflowing << describe(*scroll, QString()) + u": its column is "_qs + QString::number(needed) +
+                               u" wide in a view "_qs + QString::number(room) + u" wide"_qs;
+    }
+    return overflowing;
+}
+
 // Keeps the shown page whole (the scrolled content at its full height) as a PNG when asked to.
 void keep(SettingsWindowController& window, const QString& name)
 {
@@ -169,6 +190,18 @@ protected:
         AppGraphTest::SetUp();
         settings_testing::storeRecord<LanguageSettings>(
             defaults, [this](LanguageSettings& settings) { settings.language = GetParam(); });
+        // The translation page lists engines of every kind, unnamed, so each shows its kind's title.
+        using Kind = TranslationProviderConfiguration::Kind;
+        QJsonArray engines{TranslationProviderConfiguration::onDevice().toJson()};
+        for (const auto& [id, kind] : {std::pair{u"chat"_qs, Kind::chatCompletions},
+                                       std::pair{u"messages"_qs, Kind::messagesAPI},
+                                       std::pair{u"document"_qs, Kind::documentTranslation}})
+            engines.append(TranslationProviderConfiguration::make(id, QString(), kind,
+                                                                  u"https://api.example.com/v1"_qs, u"m"_qs, true)
+                               .toJson());
+        settings_testing::storeRecord<TranslationSettings>(defaults, [&engines](TranslationSettings& translation) {
+            translation.providers = QJsonDocument(engines).toJson(QJsonDocument::Compact);
+        });
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_EQ(delegate->localization().language(), AppLanguage(GetParam()));
@@ -192,6 +225,8 @@ protected:
         QWidget& window = *settingsWindow->window();
         for (const QString& cut : settings_text_fit_test::cutTexts(window))
             faults << place + u": "_qs + cut;
+        for (const QString& overflow : settings_text_fit_test::overflowingColumns(window))
+            faults << place + u": "_qs + overflow;
         // A window may grow for longer texts, never past the screen.
         const int screenWidth = window.screen()->availableGeometry().width();
         if (window.width() > screenWidth || window.minimumWidth() > screenWidth)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -116,7 +117,8 @@ public:
     }
     QString pairLabel(const std::optional<QString>& source, const QString& to) const override
     {
-        return source.value_or(QStringLiteral("auto")) + QStringLiteral(" → ") + to;
+        const auto name = [this](const QString& code) { return pairNames.value(code, code); };
+        return name(source.value_or(QStringLiteral("auto"))) + QStringLiteral(" → ") + name(to);
     }
     QString errorMessage(const TranslationError& error) const override
     {
@@ -193,6 +195,8 @@ public:
     QSet<QString> readyIDs{QStringLiteral("apple"), QStringLiteral("cloud-a")};
     QString target = QStringLiteral("en");
     std::map<QString, QString> detected;
+    // The names pairLabel gives language codes; a code without one is its own name.
+    QHash<QString, QString> pairNames;
     QTemporaryDir logFolder;
     std::optional<double> paneHeight;
 

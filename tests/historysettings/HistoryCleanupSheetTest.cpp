@@ -279,7 +279,7 @@ TEST_F(HistoryCleanupSheetTest, ClearingAllFollowsTheCheckboxAndTheConfirmationS
     sheet->setKeepSnippets(false);
     sheet->clearButton(QStringLiteral("all"))->click();
     EXPECT_EQ(sheet->confirmation()->informativeText(),
-              "historyCleanup.confirm.all|1|" + ByteCount::format(40));
+              u"historyCleanup.confirm.all|1|byteCount.bytes|40"_qs);
     sheet->confirmButton()->click();
     settle();
     EXPECT_FALSE(stored(signature));
@@ -352,7 +352,7 @@ TEST_F(HistoryCleanupSheetTest, TheFooterFollowsTheSelectionAndTheBulkDeleteRelo
     sheet->setTab(HistoryCleanupSheet::Tab::size);
     settle();
     EXPECT_FALSE(sheet->deleteSelectedButton()->isEnabled());
-    EXPECT_EQ(sheet->selectedSummary()->text(), "historyCleanup.size.selected|0|" + ByteCount::format(0));
+    EXPECT_EQ(sheet->selectedSummary()->text(), u"historyCleanup.size.selected|0|byteCount.bytes|0"_qs);
     sheet->handleTap(picture, false);
     sheet->handleTap(small, true);
     EXPECT_EQ(sheet->selectedSummary()->text(),

@@ -136,6 +136,57 @@ QStringList problems(const LocalizationManager::Table& english, const Localizati
     return found;
 }
 
+// Texts whose integer counts no thing, so no word agrees with it: a unit symbol ("12 s", "4 pt",
+// "64 KB"), a percentage, a position ("3 of 7"), or a number after a label ("Computers: 2").
+const QSet<QString> kNumbersThatCountNothing{
+    u"annotation.translate.running.elapsed"_qs,
+    u"capture.rec.countdown.seconds"_qs,
+    u"editor.sizeKB"_qs,
+    u"quicklook.itemPosition"_qs,
+    u"record.camera.size.custom"_qs,
+    u"sync.devices.countLabel"_qs,
+    u"sync.progress.downloading"_qs,
+    u"sync.progress.uploading"_qs,
+    u"sync.status.syncedCount"_qs,
+};
+
+// The forms other than "other" that a count of things takes in the language, as far as counts up
+// to ten thousand show them (every rule here repeats well within that). What only larger counts
+// take ("many" in French and Spanish: a million written out, "un million de") reads as the
+// "other" text, since counts are written in digits.
+QStringList neededForms(const QString& code)
+{
+    constexpr std::int64_t kLargestChecked = 10'000;
+    const PluralForms forms(code);
+    QStringList needed;
+    for (std::int64_t count = 0; count <= kLargestChecked; ++count) {
+        const QString form = forms.category(count);
+        if (form != u"other" && !needed.contains(form)) needed << form;
+    }
+    return needed;
+}
+
+// Each text with an integer argument that counts things, and without the forms `code`'s rules
+// give such a count: "1 Übersetzungen" and "1 seconds" come from these. With two counts the last
+// one picks the form ("%d of %d clips"), so a text whose counts each meet a noun is no single text.
+QStringList missingForms(const LocalizationManager::Table& table, const QString& code)
+{
+    const QStringList needed = neededForms(code);
+    QStringList found;
+    QStringList keys = table.keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        if (key.contains(PluralForms::separator) || kNumbersThatCountNothing.contains(key)) continue;
+        const auto shape = localizedFormatShape(table.value(key));
+        if (!shape || std::ranges::count(shape->arguments, LocalizedFormatShape::Kind::integer) == 0) continue;
+        QStringList absent = needed;
+        absent.removeIf([&](const QString& form) { return table.contains(key + PluralForms::separator + form); });
+        if (!absent.isEmpty())
+            found << QStringLiteral("%1: a count without the form %2").arg(key, absent.join(u", "));
+    }
+    return found;
+}
+
 // <repository>/resources/Localization; this file lies in <repository>/tests/localization.
 QString shippedFolder()
 {
@@ -175,6 +226,9 @@ TEST(ShippedLocalizationTablesTest, EveryTableHasTheEnglishKeysFormsAndPlacehold
         const QStringList found = problems(english.texts, table.texts, code);
         EXPECT_TRUE(found.isEmpty()) << found.size() << " problems:\n  "
                                      << s(found.join(QStringLiteral("\n  ")));
+        const QStringList forms = missingForms(table.texts, code);
+        EXPECT_TRUE(forms.isEmpty()) << forms.size() << " counted texts without their forms:\n  "
+                                     << s(forms.join(QStringLiteral("\n  ")));
         checked << code;
     }
     EXPECT_TRUE(checked.contains(u"en"_qs));
@@ -300,6 +354,29 @@ INSTANTIATE_TEST_SUITE_P(
         std::ranges::replace(name, ' ', '_');
         return name;
     });
+
+// The check of counted texts, over small tables.
+TEST(LocalizationCountCheckTest, FindsCountedTextsWithoutTheirForms)
+{
+    const LocalizationManager::Table german{
+        {u"files.count"_qs, u"%d Dateien"_qs},
+        {u"days.count"_qs, u"%lld Tage"_qs},
+        {u"days.count#one"_qs, u"%lld Tag"_qs},
+        {u"sync.progress.uploading"_qs, u"Hochladen %d %%"_qs},
+        {u"size"_qs, u"Größe %.1f MB"_qs},
+        {u"name"_qs, u"Name: %@"_qs},
+        {u"position"_qs, u"%@ (%lld von %lld Einträgen)"_qs},
+    };
+    EXPECT_EQ(localization_tables_test::missingForms(german, u"de"_qs),
+              (QStringList{u"files.count: a count without the form one"_qs,
+                           u"position: a count without the form one"_qs}));
+    // Japanese has no forms to give; French's "many" only counts a million and more.
+    EXPECT_TRUE(localization_tables_test::missingForms(german, u"ja"_qs).isEmpty());
+    const LocalizationManager::Table french{{u"files.count"_qs, u"%d fichiers"_qs},
+                                            {u"files.count#one"_qs, u"%d fichier"_qs}};
+    EXPECT_TRUE(localization_tables_test::missingForms(french, u"fr"_qs).isEmpty());
+    EXPECT_EQ(localization_tables_test::neededForms(u"fr"_qs), QStringList{u"one"_qs});
+}
 
 // What the check reads is what the program loads: a broken file counts as no table, and a key
 // written twice is caught although the loader quietly keeps the last text.

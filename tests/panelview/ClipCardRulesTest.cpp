@@ -102,6 +102,14 @@ TEST(ClipCardRules, FooterText)
     EXPECT_EQ(footerText(card(ClipKind::image), {}, *texts), bytes);
     const ClipItem link = card(ClipKind::link, ClipSubkind::none, QStringLiteral("https://example.org"));
     EXPECT_EQ(footerText(link, {}, *texts), ClipListTitle::title(link, *texts));
+
+    // A size below a kilobyte is words of the interface language, in the form its number takes.
+    ClipItem small = card(ClipKind::text);
+    small.byteSize = 1;
+    EXPECT_EQ(footerText(small, {}, *texts), u"1 byte"_qs);
+    small.byteSize = 11;
+    texts->apply(AppLanguage::de);
+    EXPECT_EQ(footerText(small, {}, *texts), u"11 Byte"_qs);
 }
 
 TEST(ClipCardRules, BodyChoice)

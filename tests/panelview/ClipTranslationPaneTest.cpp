@@ -2,6 +2,7 @@
 
 #include "fakes/FakeClipTranslationHost.h"
 #include "fakes/WidgetTestApplication.h"
+#include "interfacesettings/LanguageSettings.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/PreviewBottomBar.h"
 #include "panelview/PreviewBottomBarRules.h"
@@ -237,6 +238,37 @@ TEST_F(ClipTranslationPaneTest, ReadyShowsTheTranslationTabsAndActions)
     EXPECT_EQ(model->clipTranslations().state(),
               (State{State::Failed{1, QStringLiteral("translate.provider.notReady|B")}}));
     EXPECT_EQ(pane->contentText(), QStringLiteral("translate.provider.notReady|B"));
+}
+
+// A translation on screen when the interface language changes names its pair and its engine in
+// the new language, on screen and in what the pane keeps for the engine's tab.
+TEST_F(ClipTranslationPaneTest, AShownTranslationIsNamedAgainInANewInterfaceLanguage)
+{
+    TranslationProviderConfiguration onDevice = FakeClipTranslationHost::onDevice();
+    onDevice.name.clear();
+    host.providerList = {onDevice};
+    const ClipItem clip = addText(1, QStringLiteral("bonjour"));
+    const auto pane = makePane();
+    translate(clip);
+    host.answer(FakeClipTranslationHost::outcome({QStringLiteral("hello")}));
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (const QLabel* label : pane->findChildren<QLabel*>())
+            if (label->isVisibleTo(pane.get()) && label->text().contains(u'→')) titles << label->text();
+        return titles;
+    };
+    ASSERT_EQ(shownTitles(), QStringList{u"fr → en · apple engine"_qs});
+
+    host.pairNames = {{u"fr"_qs, u"Französisch"_qs}, {u"en"_qs, u"Englisch"_qs}};
+    settings->set(&LanguageSettings::language, AppLanguage::de);
+    settle();
+    const QString renamed = u"Französisch → Englisch · translate.kind.apple"_qs;
+    EXPECT_EQ(shownTitles(), QStringList{renamed});
+    EXPECT_EQ(pane->headerText(), renamed);
+    const ClipTranslation kept = model->clipTranslations().selection().cached.value(u"apple"_qs);
+    EXPECT_EQ(kept.pairLabel, u"Französisch → Englisch"_qs);
+    EXPECT_EQ(kept.engine, u"translate.kind.apple"_qs);
+    EXPECT_EQ(pane->contentText(), u"hello"_qs);
 }
 
 TEST_F(ClipTranslationPaneTest, TargetButtonsAndThePackMessage)

@@ -302,7 +302,8 @@ TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned
     settle();
     EXPECT_TRUE(bar->pinnableToDesktop());
     EXPECT_EQ(bar->fileByteSize(), 300);
-    EXPECT_TRUE(bar->metaText().endsWith(formattedByteCount(300))) << bar->metaText().toStdString();
+    // The size in the interface language's words (here the texts show their keys).
+    EXPECT_TRUE(bar->metaText().endsWith(u"byteCount.bytes|300"_qs)) << bar->metaText().toStdString();
     EXPECT_EQ(roles(*bar), (std::vector<Role>{Role::pin, Role::annotate, Role::snippet}));
 
     select(3);
@@ -312,7 +313,7 @@ TEST_F(PreviewBottomBarTest, FollowsTheSelectionAndAsksWhetherTheClipCanBePinned
                   !bar->button(Role::pin)->tooltipBubble()->isShown(),
               true);
     EXPECT_EQ(bar->fileByteSize(), std::nullopt);
-    EXPECT_FALSE(bar->metaText().contains(formattedByteCount(300)));
+    EXPECT_FALSE(bar->metaText().contains(u"byteCount.bytes|300"_qs));
 
     // A text pins as a text.
     select(4);

@@ -9,7 +9,9 @@
 #include "translationcardview/TranslationResultHeader.h"
 #include "translationcardview/TranslationResultSections.h"
 
+#include <QDir>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 namespace tulvo::card_view_testing {
@@ -113,6 +115,57 @@ TEST_F(TranslationResultViewTest, ThePairLabelIsTheTitleEvenWhileEnginesRun)
     clock->advance(3);
     ASSERT_TRUE(model->isTranslatingAnything());
     EXPECT_EQ(view->headerTitle(), model->pairLabel());
+}
+
+// An open card takes another interface language at once, in either layout: the pair in its title
+// and the tooltips of all its buttons.
+TEST_F(TranslationResultViewTest, AnOpenCardFollowsTheInterfaceLanguage)
+{
+    const auto table = [](const char* name) {
+        return LocalizationManager::loadTable(
+            QDir(LocalizationManager::buildTreeTableFolder()).filePath(QString::fromLatin1(name)));
+    };
+    const LocalizationManager::Table german = table("de.json");
+    QSet<QString> englishOnly;
+    for (const QString& text : table("en.json"))
+        englishOnly.insert(text);
+    for (const QString& text : german)
+        englishOnly.remove(text);
+    const auto tooltips = [&] {
+        QStringList shown;
+        for (const TranslationCardButton* button : view->findChildren<TranslationCardButton*>())
+            if (button->isVisibleTo(view.get()) && !button->toolTip().isEmpty()) shown << button->toolTip();
+        return shown;
+    };
+
+    for (const TranslationCardLayout layout : {TranslationCardLayout::vertical, TranslationCardLayout::horizontal}) {
+        SCOPED_TRACE(int(layout));
+        view.reset();
+        model.reset();
+        localization->apply(AppLanguage::en);
+        makeReadyCard(layout);
+        EXPECT_EQ(view->headerTitle(), u"English → German"_qs);
+        const QStringList before = tooltips();
+        ASSERT_TRUE(before.contains(u"Keep on Screen"_qs)) << before.join(u" | "_qs).toStdString();
+
+        localization->apply(AppLanguage::de);
+        EXPECT_EQ(model->pairLabel(), u"Englisch → Deutsch"_qs);
+        EXPECT_EQ(view->headerTitle(), u"Englisch → Deutsch"_qs);
+        const QStringList after = tooltips();
+        EXPECT_EQ(after.size(), before.size());
+        for (const QString& tip : after)
+            EXPECT_FALSE(englishOnly.contains(tip)) << "still in English: " << tip.toStdString();
+        EXPECT_TRUE(after.contains(german.value(u"translate.card.keep"_qs)));
+
+        // The other layout, made before the change, shows the new language too.
+        model->setLayout(layout == TranslationCardLayout::vertical ? TranslationCardLayout::horizontal
+                                                                    : TranslationCardLayout::vertical);
+        mainQueue->runPending();
+        const QStringList switched = tooltips();
+        EXPECT_GE(switched.size(), 3);
+        for (const QString& tip : switched)
+            EXPECT_FALSE(englishOnly.contains(tip)) << "still in English after the switch: " << tip.toStdString();
+    }
 }
 
 TEST_F(TranslationResultViewTest, AnEmptyRecognitionShowsTheNoTextTitle)

@@ -49,14 +49,31 @@ TEST_F(TranslationHistoryModelTest, ReadsOffTheGuiThreadNewestFirstWithinTheRete
     services.settle();
     EXPECT_FALSE(history.isLoading());
     EXPECT_EQ(shownIDs(history.all()), (QStringList{u"a"_qs, u"b"_qs})) << "30 days by default";
-    EXPECT_EQ(history.subtitle(), localization->text(u"translate.history.count"_qs, 2, 1) + u" · "_qs +
-                                      localization->text(u"translate.history.window"_qs, 30));
+    EXPECT_EQ(history.subtitle(), u"2 translations, 1 word · 30 days"_qs);
 
     // The retention changed on the settings sub-tab: the page reads again.
     services.preferences.setHistoryDays(0);
     services.settle();
     EXPECT_EQ(shownIDs(history.all()), (QStringList{u"a"_qs, u"b"_qs, u"old"_qs}));
     EXPECT_TRUE(history.subtitle().endsWith(localization->string(u"history.forever"_qs)));
+}
+
+// Each count of the subtitle takes its own plural form, in a language whose forms differ.
+TEST_F(TranslationHistoryModelTest, EachCountOfTheSubtitleTakesItsOwnForm)
+{
+    localization->apply(AppLanguage::de);
+    services.history.append(services.entry(u"a"_qs, u"Ay"_qs, 1));
+    auto& history = make();
+    history.reload();
+    services.settle();
+    EXPECT_EQ(history.subtitle(), u"1 Übersetzung, 0 Wörter · 30 Tage"_qs);
+
+    services.history.append(services.entry(u"b"_qs, u"Bee"_qs, 1, true));
+    services.history.append(services.entry(u"c"_qs, u"Sea"_qs, 1, true));
+    history.reload();
+    services.settle();
+    EXPECT_EQ(history.subtitle(), u"3 Übersetzungen, 2 Wörter · 30 Tage"_qs);
+    EXPECT_EQ(localization->text(u"translate.history.window"_qs, 1), u"1 Tag"_qs);
 }
 
 TEST_F(TranslationHistoryModelTest, ADeletionIsNotUndoneByARead)
