@@ -69,6 +69,46 @@ struct AtspiElements {
     AtspiScrollProbe probe;
 };
 
+// A scrolling capture session's region stream, on a connection of its own, and its wheel poster at
+// the desktop's scale of the session's start.
+class X11ScrollSessions final : public ScrollCaptureSessionOpening {
+public:
+    X11ScrollSessions(std::shared_ptr<X11Connection> connection, QString display,
+                      std::shared_ptr<WindowListing> windows)
+        : m_connection(std::move(connection)), m_display(std::move(display)), m_windows(std::move(windows))
+    {
+    }
+
+    std::expected<ScrollCaptureSessionPlatform, QString> openSession(double desktopScale) override
+    {
+        return ScrollCaptureSessionPlatform{
+            .streaming = std::make_shared<X11RegionFrameStreaming>(m_display),
+            .wheel = std::make_shared<X11ScrollWheelPoster>(m_connection, m_windows, desktopScale),
+        };
+    }
+
+private:
+    std::shared_ptr<X11Connection> m_connection;
+    QString m_display;
+    std::shared_ptr<WindowListing> m_windows;
+};
+
+// eSpeak NG, a module: it maps the sound libraries, which most sessions never need.
+class ModuleSpeechOpening final : public SpeechOpening {
+public:
+    explicit ModuleSpeechOpening(std::shared_ptr<ModuleLoader> modules) : m_modules(std::move(modules)) {}
+
+    std::unique_ptr<SpeechSynth> openSpeech() override
+    {
+        const auto make = m_modules->resolveAs<optional_modules::MakeSpeechSynth>(
+            QString::fromLatin1(optional_modules::speech), optional_modules::speechEntry);
+        return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
+    }
+
+private:
+    std::shared_ptr<ModuleLoader> m_modules;
+};
+
 } // namespace x11_platform_detail
 
 X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display,
@@ -162,13 +202,7 @@ X11PlatformServices::openScrollCapture(const ScreenCapturePlatform& screen)
         scrollBars = std::shared_ptr<ScrollBarAccess>(atspi, &atspi->probe);
     return ScrollCapturePlatform{
         .scrollBars = std::move(scrollBars),
-        .openSession = [connection = *display, name = m_display, windows = screen.windows](
-                           double desktopScale) -> std::expected<ScrollCaptureSessionPlatform, QString> {
-            return ScrollCaptureSessionPlatform{
-                .streaming = std::make_shared<X11RegionFrameStreaming>(name),
-                .wheel = std::make_shared<X11ScrollWheelPoster>(connection, windows, desktopScale),
-            };
-        },
+        .sessions = std::make_shared<x11_platform_detail::X11ScrollSessions>(*display, m_display, screen.windows),
     };
 }
 
@@ -331,12 +365,7 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
         .http = std::make_shared<ModuleHttpClient>(m_modules, std::move(clock)),
         .languages = std::make_shared<Cld2LanguageRecognizer>(),
         .dictionary = std::make_shared<WordNetDictionarySource>(),
-        // eSpeak is a module: it maps the sound libraries, which most sessions never need.
-        .openSpeech = [modules = m_modules]() -> std::unique_ptr<SpeechSynth> {
-            const auto make = modules->resolveAs<optional_modules::MakeSpeechSynth>(
-                QString::fromLatin1(optional_modules::speech), optional_modules::speechEntry);
-            return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
-        },
+        .speech = std::make_shared<x11_platform_detail::ModuleSpeechOpening>(m_modules),
         // Apertium's installed language pairs, translated by its program.
         .onDevice = std::make_shared<ApertiumTranslation>(std::make_shared<ApertiumProcess>()),
     };

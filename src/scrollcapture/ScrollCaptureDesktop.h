@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <expected>
-#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -28,12 +27,25 @@ struct ScrollCaptureSessionPlatform {
     std::shared_ptr<ScrollWheelPosting> wheel;
 };
 
+// Opens a session's own services when it starts, or says why they cannot be opened, in words for
+// people.
+class ScrollCaptureSessionOpening {
+public:
+    virtual ~ScrollCaptureSessionOpening() = default;
+    virtual std::expected<ScrollCaptureSessionPlatform, QString> openSession(double desktopScale) = 0;
+
+protected:
+    ScrollCaptureSessionOpening() = default;
+    ScrollCaptureSessionOpening(const ScrollCaptureSessionOpening&) = default;
+    ScrollCaptureSessionOpening& operator=(const ScrollCaptureSessionOpening&) = default;
+};
+
 // What scrolling capture needs of the desktop besides the screen grabbing it shares with screenshots:
 // the scroll bars under a region where the desktop can tell them (none: no position), and the opening
-// of a session's own services, or why they cannot be opened, in words for people.
+// of a session's own services (none: scrolling capture is not offered).
 struct ScrollCapturePlatform {
     std::shared_ptr<ScrollBarAccess> scrollBars;
-    std::function<std::expected<ScrollCaptureSessionPlatform, QString>(double desktopScale)> openSession;
+    std::shared_ptr<ScrollCaptureSessionOpening> sessions;
 };
 
 class ScrollCaptureDesktop : public virtual HotKeyGrabbingMaking {

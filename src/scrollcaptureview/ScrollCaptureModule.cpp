@@ -61,7 +61,7 @@ void ScrollCaptureModule::start()
     auto screen = m_deps.screen.open(m_deps.clock, m_deps.mainQueue);
     if (!screen) return;
     auto platform = m_deps.platform.openScrollCapture(*screen);
-    if (!platform || !platform->openSession) return;
+    if (!platform || !platform->sessions) return;
     m_shared = std::make_unique<ScreenCapturePlatform>(std::move(*screen));
     m_platform = std::make_unique<ScrollCapturePlatform>(std::move(*platform));
     m_streaming = std::make_unique<SessionStreaming>();
@@ -109,7 +109,7 @@ bool ScrollCaptureModule::start(const QRectF& region, std::optional<std::uint32_
     // The running session keeps its services; the controller refuses the new one.
     if (m_controller->isActive()) return m_controller->start(region, windowID, std::move(onResult));
     const double desktopScale = m_deps.screen.readScales();
-    auto session = m_platform->openSession(desktopScale);
+    auto session = m_platform->sessions->openSession(desktopScale);
     if (!session) {
         if (onResult)
             onResult({std::nullopt, ScrollCaptureController::kFallbackScale, false,

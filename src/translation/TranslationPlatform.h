@@ -23,6 +23,18 @@ class OnDeviceTranslation;
 class SecretStore;
 class SpeechSynth;
 
+// Opens the speech synthesiser; none where the desktop has none.
+class SpeechOpening {
+public:
+    virtual ~SpeechOpening() = default;
+    virtual std::unique_ptr<SpeechSynth> openSpeech() = 0;
+
+protected:
+    SpeechOpening() = default;
+    SpeechOpening(const SpeechOpening&) = default;
+    SpeechOpening& operator=(const SpeechOpening&) = default;
+};
+
 struct TranslationPlatform {
     // Where the engines' API keys are kept (never a plain file).
     std::shared_ptr<SecretStore> secrets;
@@ -33,7 +45,7 @@ struct TranslationPlatform {
     // Entries of single words, offline.
     std::shared_ptr<DictionarySource> dictionary;
     // Opens the speech synthesiser, at the first word spoken; none: words are not spoken.
-    std::function<std::unique_ptr<SpeechSynth>()> openSpeech;
+    std::shared_ptr<SpeechOpening> speech;
     // Translation on this machine, without a network; none: the desktop has none.
     std::shared_ptr<OnDeviceTranslation> onDevice;
 };

@@ -47,9 +47,7 @@ std::shared_ptr<OnDeviceTranslation> onDevice(const TranslationPlatform& platfor
 // the sound output, which most sessions never need. Without one, words are not spoken.
 class DeferredSpeechSynth final : public SpeechSynth {
 public:
-    explicit DeferredSpeechSynth(std::function<std::unique_ptr<SpeechSynth>()> open) : m_open(std::move(open))
-    {
-    }
+    explicit DeferredSpeechSynth(std::shared_ptr<SpeechOpening> open) : m_open(std::move(open)) {}
 
     std::vector<SpeechVoice> voices() const override
     {
@@ -76,13 +74,13 @@ private:
     {
         if (!m_tried) {
             m_tried = true;
-            if (m_open) m_synth = m_open();
+            if (m_open) m_synth = m_open->openSpeech();
             if (m_synth) m_synth->setOnFinished(m_onFinished);
         }
         return m_synth.get();
     }
 
-    std::function<std::unique_ptr<SpeechSynth>()> m_open;
+    std::shared_ptr<SpeechOpening> m_open;
     std::function<void(UtteranceID)> m_onFinished;
     mutable bool m_tried = false;
     mutable std::unique_ptr<SpeechSynth> m_synth;
@@ -152,7 +150,7 @@ TranslationModule::TranslationModule(Deps deps)
                                                                       {m_deps.clock, m_deps.logFolder}})),
       m_cardWork(std::make_unique<PipelineTranslationCardWork>(PipelineTranslationCardWork::Deps{
           m_deps.mainQueue, m_deps.executor, *m_pipeline, *m_service, *m_availability, *m_deps.texts})),
-      m_speech(std::make_unique<translation_module_detail::DeferredSpeechSynth>(m_deps.platform.openSpeech)),
+      m_speech(std::make_unique<translation_module_detail::DeferredSpeechSynth>(m_deps.platform.speech)),
       m_speaker(std::make_unique<WordSpeaker>(*m_speech, m_deps.mainQueue)),
       m_editorHost(
           std::make_unique<editor::ServiceEditorTranslationHost>(editor::ServiceEditorTranslationHost::Deps{

@@ -285,13 +285,7 @@ public:
         if (!scrollCaptureError.isEmpty()) return std::unexpected(scrollCaptureError);
         return ScrollCapturePlatform{
             .scrollBars = nullptr,
-            .openSession =
-                [this](double desktopScale) -> std::expected<ScrollCaptureSessionPlatform, QString> {
-                ++opened["scrollCaptureSession"];
-                sessionScales.push_back(desktopScale);
-                if (!scrollSessionError.isEmpty()) return std::unexpected(scrollSessionError);
-                return ScrollCaptureSessionPlatform{streaming, wheel};
-            },
+            .sessions = std::shared_ptr<ScrollCaptureSessionOpening>(std::shared_ptr<void>(), &scrollSessions),
         };
     }
 
@@ -342,7 +336,7 @@ public:
             .http = std::make_shared<CurlHttpClient>(std::move(clock)),
             .languages = std::make_shared<FakeLanguageRecognizer>(),
             .dictionary = std::make_shared<FakeDictionarySource>(),
-            .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); },
+            .speech = std::make_shared<FakeSpeechOpening>(),
             .onDevice = nullptr,
         };
     }
@@ -383,6 +377,22 @@ public:
     std::function<double(const QString&)> screenScaleOf;
     std::shared_ptr<FakeRegionFrameStreaming> streaming = std::make_shared<FakeRegionFrameStreaming>();
     std::shared_ptr<FakeScrollWheelPosting> wheel = std::make_shared<FakeScrollWheelPosting>();
+    // Opens a scrolling capture session's own services as the fields above say, counting each.
+    class ScrollSessions final : public ScrollCaptureSessionOpening {
+    public:
+        explicit ScrollSessions(FakePlatformServices& platform) : m_platform(platform) {}
+        std::expected<ScrollCaptureSessionPlatform, QString> openSession(double desktopScale) override
+        {
+            ++m_platform.opened["scrollCaptureSession"];
+            m_platform.sessionScales.push_back(desktopScale);
+            if (!m_platform.scrollSessionError.isEmpty()) return std::unexpected(m_platform.scrollSessionError);
+            return ScrollCaptureSessionPlatform{m_platform.streaming, m_platform.wheel};
+        }
+
+    private:
+        FakePlatformServices& m_platform;
+    };
+    ScrollSessions scrollSessions{*this};
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
     std::shared_ptr<FakeFrameSource> frames = std::make_shared<FakeFrameSource>();
     // The keyring of the translation engines' API keys.

@@ -4,6 +4,7 @@
 // when the test says so.
 
 #include "platform/SpeechSynth.h"
+#include "translation/TranslationPlatform.h"
 
 #include <functional>
 #include <optional>
@@ -64,6 +65,12 @@ private:
     }
 
     std::function<void(UtteranceID)> m_onFinished;
+};
+
+// Opens a new in-memory synthesiser each time.
+class FakeSpeechOpening final : public SpeechOpening {
+public:
+    std::unique_ptr<SpeechSynth> openSpeech() override { return std::make_unique<FakeSpeechSynth>(); }
 };
 
 } // namespace tulvo

@@ -72,7 +72,7 @@ protected:
                          .http = std::make_shared<CurlHttpClient>(clock),
                          .languages = std::make_shared<FakeLanguageRecognizer>(),
                          .dictionary = dictionary,
-                         .openSpeech = [] { return std::make_unique<FakeSpeechSynth>(); },
+                         .speech = std::make_shared<FakeSpeechOpening>(),
                          .onDevice = nullptr},
             .recognizer = recognizer,
             .recognitionLanguages = std::make_shared<RecognitionLanguages>(*settings.service),
