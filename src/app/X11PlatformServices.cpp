@@ -8,7 +8,7 @@
 #include "pinlink/PinnedWebPageRules.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
-#include "platform/OptionalModules.h"
+#include "platform/ModuleSpeechOpening.h"
 #include "platform/SpeechSynth.h"
 #include "network/HttpClientModule.h"
 #include "platform/atspi/AtspiElementDetector.h"
@@ -91,22 +91,6 @@ private:
     std::shared_ptr<X11Connection> m_connection;
     QString m_display;
     std::shared_ptr<WindowListing> m_windows;
-};
-
-// eSpeak NG, a module: it maps the sound libraries, which most sessions never need.
-class ModuleSpeechOpening final : public SpeechOpening {
-public:
-    explicit ModuleSpeechOpening(std::shared_ptr<ModuleLoader> modules) : m_modules(std::move(modules)) {}
-
-    std::unique_ptr<SpeechSynth> openSpeech() override
-    {
-        const auto make = m_modules->resolveAs<optional_modules::MakeSpeechSynth>(
-            QString::fromLatin1(optional_modules::speech), optional_modules::speechEntry);
-        return make ? std::unique_ptr<SpeechSynth>((*make)()) : nullptr;
-    }
-
-private:
-    std::shared_ptr<ModuleLoader> m_modules;
 };
 
 } // namespace x11_platform_detail
@@ -365,7 +349,7 @@ std::expected<TranslationPlatform, QString> X11PlatformServices::openTranslation
         .http = std::make_shared<ModuleHttpClient>(m_modules, std::move(clock)),
         .languages = std::make_shared<Cld2LanguageRecognizer>(),
         .dictionary = std::make_shared<WordNetDictionarySource>(),
-        .speech = std::make_shared<x11_platform_detail::ModuleSpeechOpening>(m_modules),
+        .speech = std::make_shared<ModuleSpeechOpening>(m_modules),
         // Apertium's installed language pairs, translated by its program.
         .onDevice = std::make_shared<ApertiumTranslation>(std::make_shared<ApertiumProcess>()),
     };

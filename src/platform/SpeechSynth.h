@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,18 @@ protected:
     SpeechSynth() = default;
     SpeechSynth(const SpeechSynth&) = default;
     SpeechSynth& operator=(const SpeechSynth&) = default;
+};
+
+// Opens a speech synthesiser; none where the desktop has none.
+class SpeechOpening {
+public:
+    virtual ~SpeechOpening() = default;
+    virtual std::unique_ptr<SpeechSynth> openSpeech() = 0;
+
+protected:
+    SpeechOpening() = default;
+    SpeechOpening(const SpeechOpening&) = default;
+    SpeechOpening& operator=(const SpeechOpening&) = default;
 };
 
 } // namespace tulvo

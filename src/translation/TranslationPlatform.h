@@ -21,19 +21,7 @@ class HttpClient;
 class LanguageRecognizing;
 class OnDeviceTranslation;
 class SecretStore;
-class SpeechSynth;
-
-// Opens the speech synthesiser; none where the desktop has none.
-class SpeechOpening {
-public:
-    virtual ~SpeechOpening() = default;
-    virtual std::unique_ptr<SpeechSynth> openSpeech() = 0;
-
-protected:
-    SpeechOpening() = default;
-    SpeechOpening(const SpeechOpening&) = default;
-    SpeechOpening& operator=(const SpeechOpening&) = default;
-};
+class SpeechOpening;
 
 struct TranslationPlatform {
     // Where the engines' API keys are kept (never a plain file).

@@ -4,7 +4,6 @@
 // when the test says so.
 
 #include "platform/SpeechSynth.h"
-#include "translation/TranslationPlatform.h"
 
 #include <functional>
 #include <optional>
