@@ -2,52 +2,10 @@
 
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveSpotlightView.h"
+#include "recordingchrome/EffectsLayers.h"
 #include "recordingchrome/RecordingEffectsView.h"
 
-#include <functional>
-
 namespace tulvo::presentationview {
-
-class PresentationSurfaceWindow::Effects final : public PresentationEffectsLayer {
-public:
-    explicit Effects(RecordingEffectsView& view) : m_view(view) {}
-    void reset() override { m_view.reset(); }
-    void setHighlight(const QColor& color) override { m_view.setHighlight(color); }
-    void hideSpotlight() override { m_view.hideSpotlight(); }
-    void updateSpotlight(QPointF point, bool visible) override { m_view.updateSpotlight(point, visible); }
-    void ripple(QPointF point) override { m_view.ripple(point); }
-    void showKeyCombo(const QString& text, bool isPlainChar) override
-    {
-        m_view.showKeyCombo(text, isPlainChar);
-    }
-    void hideKeyPill() override { m_view.hideKeyPill(); }
-
-private:
-    RecordingEffectsView& m_view;
-};
-
-class PresentationSurfaceWindow::Spotlight final : public PresentationSpotlightLayer {
-public:
-    Spotlight(liveoverlayview::LiveSpotlightView& view, std::function<void()> changed)
-        : m_view(view), m_changed(std::move(changed))
-    {
-    }
-    double radius() const override { return m_view.radius; }
-    void setRadius(double radius) override { m_view.radius = radius; }
-    bool isOn() const override { return m_view.isOn; }
-    void setOn(bool on) override { m_view.isOn = on; }
-    void update(QPointF point, bool visible) override
-    {
-        const bool wasVisible = m_view.isWashVisible();
-        m_view.update(point, visible);
-        if (wasVisible != m_view.isWashVisible()) m_changed();
-    }
-    void setNeedsLayout() override { m_view.update(); }
-
-private:
-    liveoverlayview::LiveSpotlightView& m_view;
-    std::function<void()> m_changed;
-};
 
 PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewContext& context,
                                                      const PresentationScreen& screen,
@@ -63,8 +21,8 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     m_window.coversWindow = [this] {
         return m_backdropView->backdrop() != LiveAnnotationBackdrop::none || m_spotlightView->isWashVisible();
     };
-    m_effects = std::make_unique<Effects>(*m_effectsView);
-    m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { m_window.scheduleShape(); });
+    m_effects = std::make_unique<RecordingEffectsLayer>(*m_effectsView);
+    m_spotlight = std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { m_window.scheduleShape(); });
     // Without a compositor the key pill and the rings are drawn solid and the shape follows each
     // change of them, animation frames included.
     m_effectsView->setTranslucent(context.composites());

@@ -25,6 +25,8 @@ class LiveBackdropView;
 class LiveSpotlightView;
 } // namespace tulvo::liveoverlayview
 namespace tulvo {
+class LiveSpotlightLayer;
+class RecordingEffectsLayer;
 class RecordingEffectsView;
 }
 
@@ -68,16 +70,14 @@ public:
     QRegion paintedRegion() const { return m_window.paintedRegion(); }
 
 private:
-    class Effects;
-    class Spotlight;
 
     PresentationDisplayID m_displayID;
     livedrawingview::LiveDrawingSurfaceWindow m_window;
     liveoverlayview::LiveBackdropView* m_backdropView = nullptr;
     liveoverlayview::LiveSpotlightView* m_spotlightView = nullptr;
     RecordingEffectsView* m_effectsView = nullptr;
-    std::unique_ptr<Effects> m_effects;
-    std::unique_ptr<Spotlight> m_spotlight;
+    std::unique_ptr<RecordingEffectsLayer> m_effects;
+    std::unique_ptr<LiveSpotlightLayer> m_spotlight;
 };
 
 } // namespace tulvo::presentationview

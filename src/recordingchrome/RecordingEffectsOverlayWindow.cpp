@@ -3,6 +3,7 @@
 #include "liveoverlayview/LiveBackdropView.h"
 #include "liveoverlayview/LiveSpotlightView.h"
 #include "localization/Localizer.h"
+#include "recordingchrome/EffectsLayers.h"
 #include "recordingchrome/RecordingEffectsView.h"
 #include "ui/DesktopCompositing.h"
 
@@ -42,47 +43,6 @@ protected:
     }
 };
 
-class RecordingEffectsOverlayWindow::Effects final : public PresentationEffectsLayer {
-public:
-    explicit Effects(RecordingEffectsView& view) : m_view(view) {}
-    void reset() override { m_view.reset(); }
-    void setHighlight(const QColor& color) override { m_view.setHighlight(color); }
-    void hideSpotlight() override { m_view.hideSpotlight(); }
-    void updateSpotlight(QPointF point, bool visible) override { m_view.updateSpotlight(point, visible); }
-    void ripple(QPointF point) override { m_view.ripple(point); }
-    void showKeyCombo(const QString& text, bool isPlainChar) override
-    {
-        m_view.showKeyCombo(text, isPlainChar);
-    }
-    void hideKeyPill() override { m_view.hideKeyPill(); }
-
-private:
-    RecordingEffectsView& m_view;
-};
-
-class RecordingEffectsOverlayWindow::Spotlight final : public PresentationSpotlightLayer {
-public:
-    Spotlight(liveoverlayview::LiveSpotlightView& view, std::function<void()> changed)
-        : m_view(view), m_changed(std::move(changed))
-    {
-    }
-    double radius() const override { return m_view.radius; }
-    void setRadius(double radius) override { m_view.radius = radius; }
-    bool isOn() const override { return m_view.isOn; }
-    void setOn(bool on) override { m_view.isOn = on; }
-    void update(QPointF point, bool visible) override
-    {
-        const bool wasVisible = m_view.isWashVisible();
-        m_view.update(point, visible);
-        if (wasVisible != m_view.isWashVisible()) m_changed();
-    }
-    void setNeedsLayout() override { m_view.update(); }
-
-private:
-    liveoverlayview::LiveSpotlightView& m_view;
-    std::function<void()> m_changed;
-};
-
 RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& context, const QRect& frame,
                                                              RecordingCameraStage stage)
     : m_composites(!context.compositing || context.compositing->desktopComposites())
@@ -108,8 +68,8 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
     // need a new shape, taken before the change is painted so that both match.
     m_effectsView->setTranslucent(m_composites);
     if (!m_composites) m_effectsView->onDrawingChanged = [this] { refreshShape(); };
-    m_effects = std::make_unique<Effects>(*m_effectsView);
-    m_spotlight = std::make_unique<Spotlight>(*m_spotlightView, [this] { scheduleShape(); });
+    m_effects = std::make_unique<RecordingEffectsLayer>(*m_effectsView);
+    m_spotlight = std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { scheduleShape(); });
 
     m_shapeTimer.setSingleShot(true);
     m_shapeTimer.setInterval(kEffectsShapeIntervalMilliseconds);

@@ -30,6 +30,8 @@ class Clock;
 class DesktopCompositing;
 class Localizer;
 class MainQueue;
+class LiveSpotlightLayer;
+class RecordingEffectsLayer;
 class RecordingEffectsView;
 
 namespace liveoverlayview {
@@ -77,8 +79,6 @@ public:
     void refreshShape();
 
 private:
-    class Effects;
-    class Spotlight;
     class Container;
 
     void scheduleShape();
@@ -89,8 +89,8 @@ private:
     liveoverlayview::LiveBackdropView* m_backdropView = nullptr;
     liveoverlayview::LiveSpotlightView* m_spotlightView = nullptr;
     RecordingEffectsView* m_effectsView = nullptr;
-    std::unique_ptr<Effects> m_effects;
-    std::unique_ptr<Spotlight> m_spotlight;
+    std::unique_ptr<RecordingEffectsLayer> m_effects;
+    std::unique_ptr<LiveSpotlightLayer> m_spotlight;
     QTimer m_shapeTimer;
 };
 
