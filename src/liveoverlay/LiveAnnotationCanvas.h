@@ -220,8 +220,8 @@ public:
         std::optional<QUuid> draftID;
         annotation::Point dragStartImage;
         annotation::Point lastDragImage;
-        // Non-empty only during a move.
-        std::map<QUuid, annotation::Geometry> moveOriginalGeometries;
+        // Non-empty only during a move: the moved elements as they were when it began.
+        std::map<QUuid, annotation::AnnotationElement> moveOriginals;
         // Set only while dragMode is resize.
         std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;

@@ -6,6 +6,7 @@
 #include "annotation/Resizing.h"
 #include "editor/EditorTool.h"
 #include "editor/ElementSelection.h"
+#include "editor/SelectionCommands.h"
 
 #include <algorithm>
 
@@ -253,10 +254,9 @@ void LiveAnnotationCanvas::beginMove(Point q)
 {
     m_state.dragMode = DragMode::move();
     m_state.dragStartImage = q;
-    m_state.moveOriginalGeometries.clear();
+    m_state.moveOriginals.clear();
     for (const QUuid& id : allSelectedIDs())
-        if (const AnnotationElement* found = element(id))
-            m_state.moveOriginalGeometries.emplace(id, found->geometry);
+        if (const AnnotationElement* found = element(id)) m_state.moveOriginals.emplace(id, *found);
     setNeedsDisplay();
 }
 
@@ -289,12 +289,16 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         return;
     }
     case DragMode::Case::move: {
-        if (m_state.moveOriginalGeometries.empty()) return;
+        if (m_state.moveOriginals.empty()) return;
         const Point d = q - m_state.dragStartImage;
-        for (const auto& [id, original] : m_state.moveOriginalGeometries) {
+        const annotation::Size canvas = m_document.pixelSize();
+        for (const auto& [id, original] : m_state.moveOriginals) {
             AnnotationElement* moved = mutableElement(id);
             if (!moved) continue;
-            moved->geometry = annotation::ToolDraft::translate(original, {d.x, d.y});
+            // The same move as an arrow key's, from where the element was when the drag began: a
+            // stroke's bends go along, a watermark shifts its pattern.
+            *moved = original;
+            editor::SelectionCommands::nudge(*moved, d, canvas);
             m_state.gestureChanged = true;
         }
         setNeedsDisplay();
@@ -352,7 +356,7 @@ void LiveAnnotationCanvas::finishGesture()
     m_state.gestureChanged = false;
     m_state.dragMode = DragMode::none();
     m_state.resizeBaseline.reset();
-    m_state.moveOriginalGeometries.clear();
+    m_state.moveOriginals.clear();
     setNeedsDisplay();
     notifyDocumentChange();
 }

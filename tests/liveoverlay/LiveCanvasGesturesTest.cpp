@@ -126,6 +126,24 @@ TEST_F(LiveCanvasGesturesTest, DraggingAGroupMovesEveryMemberFromItsPlaceAtThePr
     EXPECT_EQ(*byID(ids[1]).geometry.asRect(), Rect(300, 300, 50, 50));
 }
 
+// A bent arrow pasted from the editor, dragged with the selection, keeps its bends on it.
+TEST_F(LiveCanvasGesturesTest, ADraggedBentArrowTakesItsBendsAlong)
+{
+    AnnotationElement arrow{QUuid::createUuid(), AnnotationKind::arrow(),
+                            Geometry::segment({300, 300}, {500, 300}), AnnotationStyle{}};
+    arrow.style.midPoints = std::vector<Point>{{350, 260}, {450, 340}};
+    const std::vector<QUuid> ids = place({box({100, 100, 50, 50}), arrow});
+    canvas().selectAllElements();
+    press({100, 125});
+    dragTo({110, 145});
+    dragTo({120, 165});
+    release({120, 165});
+    EXPECT_EQ(byID(ids[1]).geometry, Geometry::segment({320, 340}, {520, 340}));
+    EXPECT_EQ(byID(ids[1]).style.midPoints, (std::vector<Point>{{370, 300}, {470, 380}}));
+    canvas().undo();
+    EXPECT_EQ(byID(ids[1]).style.midPoints, (std::vector<Point>{{350, 260}, {450, 340}}));
+}
+
 TEST_F(LiveCanvasGesturesTest, ErasingTakesTheTopmostOnAClickAndWhatTheRectangleTouchesOnADrag)
 {
     const std::vector<QUuid> ids = place({box({100, 100, 100, 100}), box({150, 150, 100, 100})});
