@@ -217,7 +217,7 @@ QRegion LiveDrawingSurfaceWindow::paintedRegion() const
 void LiveDrawingSurfaceWindow::refreshShape()
 {
     if (!m_panel) return;
-    const bool covers = !m_ignoresMouse || (coversWindow && coversWindow());
+    const bool covers = !m_ignoresMouse || (m_coverage && m_coverage->coversWindow());
     if (m_context.composites() || covers) {
         if (!m_panel->mask().isEmpty()) m_panel->clearMask();
         return;

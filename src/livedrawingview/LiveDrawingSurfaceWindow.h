@@ -25,7 +25,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 
 class QWidget;
 
@@ -34,6 +33,19 @@ class LiveAnnotationCanvasView;
 }
 
 namespace tulvo::livedrawingview {
+
+// What the owner of the layers beneath the canvas tells the window.
+class LiveDrawingLayerCoverage {
+public:
+    virtual ~LiveDrawingLayerCoverage() = default;
+    // Whether the layers cover the whole window now.
+    virtual bool coversWindow() const = 0;
+
+protected:
+    LiveDrawingLayerCoverage() = default;
+    LiveDrawingLayerCoverage(const LiveDrawingLayerCoverage&) = default;
+    LiveDrawingLayerCoverage& operator=(const LiveDrawingLayerCoverage&) = default;
+};
 
 class LiveDrawingSurfaceWindow final : public LiveDrawingSurface {
 public:
@@ -60,9 +72,9 @@ public:
 
     // Puts `layer` beneath the canvas, above the layers added before it; the window owns it.
     void addLayer(QWidget* layer);
-    // Whether the layers beneath the canvas cover the whole window now (an opaque backdrop), so it
-    // needs no shape. Unset: they never do.
-    std::function<bool()> coversWindow;
+    // Asked whether the layers beneath the canvas cover the whole window now (an opaque backdrop), so
+    // it needs no shape; none: they never do. Outlives the window, or is taken away first.
+    void setCoverage(const LiveDrawingLayerCoverage* coverage) { m_coverage = coverage; }
 
     // The window and its canvas while they exist (tests and the owner's layers look at them).
     liveoverlayview::KeyableOverlayPanel* panel() const { return m_panel; }
@@ -85,6 +97,7 @@ private:
     Container* m_container = nullptr;
     liveoverlayview::LiveAnnotationCanvasView* m_canvasView = nullptr;
     bool m_ignoresMouse = true;
+    const LiveDrawingLayerCoverage* m_coverage = nullptr;
     QTimer m_shapeTimer;
 };
 

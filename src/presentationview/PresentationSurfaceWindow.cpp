@@ -18,15 +18,14 @@ PresentationSurfaceWindow::PresentationSurfaceWindow(const PresentationViewConte
     m_effectsView = new RecordingEffectsView(context.clock, context.mainQueue);
     for (QWidget* layer : std::initializer_list<QWidget*>{m_backdropView, m_spotlightView, m_effectsView})
         m_window.addLayer(layer);
-    m_window.coversWindow = [this] {
-        return m_backdropView->backdrop() != LiveAnnotationBackdrop::none || m_spotlightView->isWashVisible();
-    };
+    m_window.setCoverage(this);
     m_effects = std::make_unique<RecordingEffectsLayer>(*m_effectsView);
     m_spotlight = std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { m_window.scheduleShape(); });
     // Without a compositor the key pill and the rings are drawn solid and the shape follows each
     // change of them, animation frames included.
     m_effectsView->setTranslucent(context.composites());
-    m_effectsView->onDrawingChanged = [this] { m_window.scheduleShape(); };
+    QObject::connect(m_effectsView, &RecordingEffectsView::drawingChanged, m_effectsView,
+                     [this] { m_window.scheduleShape(); });
     m_window.refreshShape();
 }
 
@@ -100,8 +99,13 @@ void PresentationSurfaceWindow::applyBackdrop(LiveAnnotationBackdrop backdrop)
 
 void PresentationSurfaceWindow::close()
 {
-    m_window.coversWindow = nullptr;
+    m_window.setCoverage(nullptr);
     m_window.close();
+}
+
+bool PresentationSurfaceWindow::coversWindow() const
+{
+    return m_backdropView->backdrop() != LiveAnnotationBackdrop::none || m_spotlightView->isWashVisible();
 }
 
 } // namespace tulvo::presentationview

@@ -32,7 +32,8 @@ class RecordingEffectsView;
 
 namespace tulvo::presentationview {
 
-class PresentationSurfaceWindow final : public PresentationSurface {
+class PresentationSurfaceWindow final : public PresentationSurface,
+                                        private livedrawingview::LiveDrawingLayerCoverage {
 public:
     // `keys`, when given, takes the keys typed into the surface and outlives it.
     PresentationSurfaceWindow(const PresentationViewContext& context, const PresentationScreen& screen,
@@ -70,6 +71,9 @@ public:
     QRegion paintedRegion() const { return m_window.paintedRegion(); }
 
 private:
+    // A backdrop or the spotlight's wash covers the display.
+    bool coversWindow() const override;
+
 
     PresentationDisplayID m_displayID;
     livedrawingview::LiveDrawingSurfaceWindow m_window;

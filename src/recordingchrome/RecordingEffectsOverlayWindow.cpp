@@ -67,7 +67,9 @@ RecordingEffectsOverlayWindow::RecordingEffectsOverlayWindow(const Context& cont
     // A shaped window gets no paint where it is not yet shaped: every change of the drawing may
     // need a new shape, taken before the change is painted so that both match.
     m_effectsView->setTranslucent(m_composites);
-    if (!m_composites) m_effectsView->onDrawingChanged = [this] { refreshShape(); };
+    if (!m_composites)
+        QObject::connect(m_effectsView, &RecordingEffectsView::drawingChanged, m_effectsView,
+                         [this] { refreshShape(); });
     m_effects = std::make_unique<RecordingEffectsLayer>(*m_effectsView);
     m_spotlight = std::make_unique<LiveSpotlightLayer>(*m_spotlightView, [this] { scheduleShape(); });
 

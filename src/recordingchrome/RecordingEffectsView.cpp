@@ -288,7 +288,7 @@ double RecordingEffectsView::drawingTime() const
 void RecordingEffectsView::redraw(const QRect& area)
 {
     update(area);
-    if (onDrawingChanged) onDrawingChanged();
+    Q_EMIT drawingChanged();
 }
 
 void RecordingEffectsView::placePill()

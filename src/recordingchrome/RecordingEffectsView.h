@@ -39,6 +39,8 @@
 namespace tulvo {
 
 class RecordingEffectsView final : public QWidget {
+    Q_OBJECT
+
 public:
     // The glow: a radial gradient 110 points across whose colour is the highlight at these opacities
     // from the centre (0.34), through the middle stop (0.16 at 0.55 of the radius), to the edge (0).
@@ -106,8 +108,6 @@ public:
     // and the pill solid.
     void setTranslucent(bool translucent);
     bool isTranslucent() const { return m_translucent; }
-    // Called after every change of what is drawn, animation frames included.
-    std::function<void()> onDrawingChanged;
     // The pixels drawn now (exactly while solid): the glow's disc, each ring's line, the pill.
     QRegion drawnRegion() const;
 
@@ -127,6 +127,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+Q_SIGNALS:
+    // After every change of what is drawn, animation frames included.
+    void drawingChanged();
 
 private:
     struct RunningRing {

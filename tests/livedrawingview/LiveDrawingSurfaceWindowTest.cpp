@@ -146,13 +146,17 @@ TEST_F(LiveDrawingSurfaceWindowTest, LayersGoBeneathTheCanvasAndShapeTheWindowUn
     EXPECT_TRUE(window->shape().contains(QPoint(505, 305)));
     EXPECT_FALSE(window->shape().contains(QPoint(200, 200)));
 
-    bool covers = true;
-    window->coversWindow = [&covers] { return covers; };
+    struct Coverage final : livedrawingview::LiveDrawingLayerCoverage {
+        bool coversWindow() const override { return covers; }
+        bool covers = true;
+    } coverage;
+    window->setCoverage(&coverage);
     window->refreshShape();
     EXPECT_TRUE(window->shape().isEmpty());
-    covers = false;
+    coverage.covers = false;
     window->refreshShape();
     EXPECT_TRUE(window->shape().contains(QPoint(15, 15)));
+    window->setCoverage(nullptr);
 }
 
 TEST_F(LiveDrawingSurfaceWindowTest, KeysTypedIntoTheWindowOrItsCanvasGoToTheKeyTaker)

@@ -219,7 +219,7 @@ TEST_F(RecordingEffectsViewTest, ResetHidesGlowAndPill)
 TEST_F(RecordingEffectsViewTest, SolidRingsAndPillAreWhatTheDrawnRegionHolds)
 {
     int changes = 0;
-    view->onDrawingChanged = [&] { ++changes; };
+    QObject::connect(view.get(), &RecordingEffectsView::drawingChanged, [&] { ++changes; });
     view->setTranslucent(false);
     EXPECT_TRUE(view->drawnRegion().isEmpty());
 
