@@ -561,8 +561,6 @@ bool AppDelegate::makeModules()
     modules.provide<DesktopAppearance>(*this);
     modules.provide<ThemeReading>(*this);
     modules.provide<ApplicationQuitting>(*this);
-    modules.provide<SettingsOpening>(*this);
-    modules.provide<PanelScreenAsking>(*this);
     modules.provide<PasteQueueSources>(*this);
     modules.provide<FrontmostApplicationAsking>(*this);
     modules.provide<PasteQueuePlatform>(platform);
@@ -681,26 +679,6 @@ PanelWindowController* AppDelegate::panelWindow() const
 void AppDelegate::quit()
 {
     Q_EMIT quitRequested();
-}
-
-void AppDelegate::openSettings(const SettingsTarget& target)
-{
-    if (SettingsWindowModule* window = module<SettingsWindowModule>()) window->openSettings(target);
-}
-
-QScreen* AppDelegate::panelScreen() const
-{
-    // The panel's window keeps its place while hidden: the gear hides it just before the settings
-    // window opens.
-    const PanelWindowController* controller = panelWindow();
-    const QWidget* panel = controller ? controller->panel() : nullptr;
-    return panel ? QGuiApplication::screenAt(panel->geometry().center()) : nullptr;
-}
-
-bool AppDelegate::settingsHaveKeyboard() const
-{
-    SettingsWindowModule* window = module<SettingsWindowModule>();
-    return window && window->isActive();
 }
 
 void AppDelegate::setupActivationTracking()

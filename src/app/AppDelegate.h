@@ -39,7 +39,6 @@
 #include "platform/SyntheticEvents.h"
 #include "settings/DesktopAppearance.h"
 #include "settings/FrontmostApplicationAsking.h"
-#include "settings/SettingsOpening.h"
 #include "settingswindow/SettingsWindowModule.h"
 #include "system/LaunchAtLoginController.h"
 #include "traymenu/StatusMenu.h"
@@ -97,8 +96,6 @@ class MainQueue;
 class AppDelegate : public QObject,
                     private DesktopAppearance,
                     private ApplicationQuitting,
-                    private SettingsOpening,
-                    private PanelScreenAsking,
                     private PasteQueueSources,
                     private PauseMinutesAsking,
                     private FrontmostApplicationAsking,
@@ -255,10 +252,6 @@ private:
     std::shared_ptr<HistoryReading> queueHistory() const override;
     GeneralPasteboard* queuePasteboard() const override;
     void quit() override;
-    void openSettings(const SettingsTarget& target) override;
-    bool settingsHaveKeyboard() const override;
-    // PanelScreenAsking: the settings window opens where the panel is.
-    QScreen* panelScreen() const override;
     void setupCapturePause();
     // PauseMinutesAsking: the custom pause's question, in a dialog.
     std::optional<QString> askPauseMinutes() override;

@@ -38,7 +38,9 @@
 #include "ui/IconThemeLookup.h"
 #include "ui/SourceAppIcon.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <QWidget>
 
 namespace tulvo {
 
@@ -210,9 +212,16 @@ void ClipboardPanelModule::quit()
     m_deps.quitting.quit();
 }
 
+QScreen* ClipboardPanelModule::panelScreen() const
+{
+    const QWidget* panel = m_window ? m_window->panel() : nullptr;
+    return panel ? QGuiApplication::screenAt(panel->geometry().center()) : nullptr;
+}
+
 bool ClipboardPanelModule::settingsHaveKeyboard() const
 {
-    return m_deps.settingsWindow.settingsHaveKeyboard();
+    const SettingsOpening* settings = m_deps.settingsWindow.get();
+    return settings && settings->settingsHaveKeyboard();
 }
 
 void ClipboardPanelModule::breadcrumb(const QString& line)
@@ -388,13 +397,13 @@ void ClipboardPanelModule::openSettings(const SettingsTarget& target)
 {
     // The panel steps aside first: its hiding gives the keyboard back to the paste target, which
     // would otherwise come up over the settings window.
+    SettingsOpening* settings = m_deps.settingsWindow.get();
+    if (!settings) return;
     if (m_window && m_window->isPanelVisible()) {
-        m_window->hide(std::nullopt, [&settingsWindow = m_deps.settingsWindow, target] {
-            settingsWindow.openSettings(target);
-        });
+        m_window->hide(std::nullopt, [settings, target] { settings->openSettings(target); });
         return;
     }
-    m_deps.settingsWindow.openSettings(target);
+    settings->openSettings(target);
 }
 
 void ClipboardPanelModule::annotate(const QImage& image)
@@ -478,7 +487,7 @@ ModuleResolver::Factory<ClipboardPanelModule> ClipboardPanelModule::factory(QStr
             .floatingToast = resolved.need<FloatingToast>(),
             .appearance = resolved.need<DesktopAppearance>(),
             .quitting = resolved.need<ApplicationQuitting>(),
-            .settingsWindow = resolved.need<SettingsOpening>(),
+            .settingsWindow = resolved.later<SettingsOpening>(),
             .pasteQueue = resolved.want<PasteQueueModule>(),
             .annotating = resolved.want<ImageAnnotating>(),
             .captures = resolved.want<CaptureObstructions>(),

@@ -27,6 +27,7 @@
 #include "panelview/ClipboardPanelPresence.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/SettingsFollowing.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "shell/PanelWindowHost.h"
 #include "sync/PanelSyncLink.h"
 
@@ -84,6 +85,7 @@ class ClipboardPanelModule final : public Module,
                                    public SyncPanel,
                                    public ClipboardPanelAccess,
                                    public ClipboardPanelPresence,
+                                   public PanelScreenAsking,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
@@ -92,12 +94,13 @@ class ClipboardPanelModule final : public Module,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
-    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence>;
+    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel, ClipboardPanelAccess, ClipboardPanelPresence,
+                               PanelScreenAsking>;
     using Needs = ModuleTypes<ApplicationQuitting, CaptureServices, DesktopAppearance, FloatingToast,
                               LinkIconSource, LinkTitleSource, PanelClickWatching, PasteServices,
-                              SettingsOpening, SettingsService, SharedServices>;
+                              SettingsService, SharedServices>;
     using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions, PinRequesting,
-                              ClipboardPanelTranslation, ClipSyncing>;
+                              ClipboardPanelTranslation, ClipSyncing, Later<SettingsOpening>>;
     // Its factory: made from the services and modules it declares, over what the application opened
     // or chose for it.
     static ModuleResolver::Factory<ClipboardPanelModule> factory(QString previewDerivativesFolder);
@@ -136,7 +139,8 @@ public:
         ToastShowing& floatingToast;
         const DesktopAppearance& appearance;
         ApplicationQuitting& quitting;
-        SettingsOpening& settingsWindow;
+        // The settings window, where the application has one.
+        Later<SettingsOpening> settingsWindow;
         // Required when the paste queue runs.
         PasteQueueModule* pasteQueue = nullptr;
         // Required when the annotation editor runs.
@@ -156,6 +160,10 @@ public:
 
     explicit ClipboardPanelModule(Deps deps);
     ~ClipboardPanelModule() override;
+
+    // PanelScreenAsking: the screen of the panel's window, which keeps its place while hidden (the gear
+    // hides it just before the settings window opens).
+    QScreen* panelScreen() const override;
 
     ClipboardPanelModule(const ClipboardPanelModule&) = delete;
     ClipboardPanelModule& operator=(const ClipboardPanelModule&) = delete;

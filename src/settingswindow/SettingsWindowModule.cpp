@@ -133,7 +133,7 @@ SettingsWindowModule::factory(HotkeyRecorderWidget::KeyCodeMapping keyCodeFor)
             .quitting = resolved.need<ApplicationQuitting>(),
             .keyCodeFor = keyCodeFor,
             .pages = std::move(pages),
-            .panel = &resolved.need<PanelScreenAsking>(),
+            .panel = resolved.want<PanelScreenAsking>(),
         });
     };
 }

@@ -12,6 +12,7 @@
 #include "core/ModuleResolver.h"
 #include "core/Subscription.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
+#include "settings/SettingsOpening.h"
 #include "settings/SettingsPlaces.h"
 #include "settingswindow/SettingsPageContribution.h"
 #include "settingswindow/SettingsWindowDeps.h"
@@ -45,13 +46,14 @@ public:
     virtual QScreen* panelScreen() const = 0;
 };
 
-class SettingsWindowModule final : public Module, private SettingsWindowRequests {
+class SettingsWindowModule final : public Module, public SettingsOpening, private SettingsWindowRequests {
 public:
-    using Offers = ModuleTypes<SettingsWindowModule>;
-    using Needs = ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, PanelScreenAsking,
-                              SettingsService, SharedServices>;
-    // The pages of the areas beside the window's own: every area's that offers some.
-    using Wants = ModuleTypes<Every<SettingsPageSource>>;
+    using Offers = ModuleTypes<SettingsWindowModule, SettingsOpening>;
+    using Needs =
+        ModuleTypes<HotkeysModule, ApplicationQuitting, DesktopAppearance, SettingsService, SharedServices>;
+    // The pages of the areas beside the window's own: every area's that offers some; the panel's
+    // screen where there is a panel.
+    using Wants = ModuleTypes<Every<SettingsPageSource>, PanelScreenAsking>;
     // Its factory: made from the services and modules it declares, over what the application opened
     // or chose for it.
     static ModuleResolver::Factory<SettingsWindowModule>
@@ -91,9 +93,10 @@ public:
     // (the gear, Ctrl+, and the tray's row), else at `target` (the clipboard section's categories for
     // the panel's Manage…). It comes up on the panel's screen (the pointer's without a panel) when it
     // is first made or lies off every screen, and comes forward.
-    void openSettings(const SettingsTarget& target);
+    void openSettings(const SettingsTarget& target) override;
     // Whether the window has the keyboard: the panel's keys are not its own then.
     bool isActive() const;
+    bool settingsHaveKeyboard() const override { return isActive(); }
     // Null before start.
     SettingsWindowController* controller() const { return m_controller.get(); }
 

@@ -516,13 +516,12 @@ TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
     if (HasFatalFailure()) return;
-    // The entry of the offline dictionary (WordNet's first sense of the noun and its examples).
-    const std::optional<CardReading> card =
-        waitForCardReading(u"a dwelling that serves as living quarters"_qs, u"dictionary-card.png"_qs);
-    ASSERT_TRUE(card);
+    // The entry of the offline dictionary (WordNet's first sense of the noun and its examples, then
+    // the verb's senses, which come last: the card is read once they show).
+    const std::optional<CardReading> card = waitForCardReading(u"provide housing for"_qs, u"dictionary-card.png"_qs);
+    ASSERT_TRUE(card) << "and the verb's senses";
+    EXPECT_TRUE(card->all.contains(u"a dwelling that serves as living quarters"_qs)) << card->all.toStdString();
     EXPECT_TRUE(card->all.contains(u"he has a house on Cape Cod"_qs)) << card->all.toStdString();
-    EXPECT_TRUE(card->all.contains(u"provide housing for"_qs)) << "and the verb's senses\n"
-                                                               << card->all.toStdString();
     // The engine translated the word all the same, once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.requestCount() > 0; }, 20000));
     EXPECT_EQ(engine.requestCount(), 1);
