@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ protected:
     void TearDown() override
     {
         X11AppProcessTest::TearDown();
-        for (QProcess* process : {&textWindow, &keyring}) {
+        for (QProcess* process : {&textWindow, &panel, &keyring}) {
             if (process->state() == QProcess::NotRunning) continue;
             process->kill();
             process->waitForFinished(5000);
@@ -432,8 +433,47 @@ protected:
                         u"click"_qs, u"1"_qs});
     }
 
+    // Starts a tint2 panel along the top of the screen for this test and waits until the window
+    // manager leaves its strip out of the work area; the panel's lower edge.
+    int startTopPanel()
+    {
+        const QString tint2 = QStandardPaths::findExecutable(u"tint2"_qs);
+        if (tint2.isEmpty()) {
+            ADD_FAILURE() << "scripts/bootstrap installs tint2";
+            return 0;
+        }
+        QFile defaults(u"/etc/xdg/tint2/tint2rc"_qs);
+        if (!defaults.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "tint2's own configuration is missing";
+            return 0;
+        }
+        QString config = QString::fromUtf8(defaults.readAll());
+        config.replace(QRegularExpression(u"(?m)^panel_position = .*$"_qs),
+                       u"panel_position = top center horizontal"_qs);
+        QFile written(home.filePath(u"tint2rc"_qs));
+        if (!written.open(QIODevice::WriteOnly) || written.write(config.toUtf8()) < 0) {
+            ADD_FAILURE() << "cannot write the panel's configuration";
+            return 0;
+        }
+        written.close();
+        panel.setProcessEnvironment(displayEnvironment());
+        panel.start(tint2, {u"-c"_qs, written.fileName()});
+        int top = 0;
+        const bool reserved = QTest::qWaitFor(
+            [&] {
+                const ChildRun run = runChild(u"xprop"_qs, {u"-root"_qs, u"_NET_WORKAREA"_qs});
+                const QStringList numbers = QString::fromUtf8(run.output).section(u'=', 1).split(u',');
+                top = numbers.size() >= 4 ? numbers.at(1).trimmed().toInt() : 0;
+                return top > 0;
+            },
+            20000);
+        if (!reserved) ADD_FAILURE() << "the panel reserved no strip at the top";
+        return top;
+    }
+
     QString python;
     std::unique_ptr<PrivateSessionBus> bus;
+    QProcess panel;
     QProcess keyring;
     QProcess textWindow;
     FakeHttpServer engine;
@@ -492,6 +532,9 @@ TEST_F(TranslationEndToEndTest, ARegionIsTranslatedOnTheDeviceByApertium)
     // The on-device engine alone, English into Spanish.
     writeEngines({TranslationProviderConfiguration::onDevice().toJson()}, u"es"_qs);
     storeRecord<ScreenCaptureSettings>([](ScreenCaptureSettings& s) { s.elementSnap = false; });
+    // A desktop panel with its tray along the top of the screen, where the card's corner is.
+    const int panelBottom = startTopPanel();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(startApplication()) << failureContext().toStdString();
 
     translateRegion(kTextWindow.topLeft() + QPoint(10, 10), kTextWindow.bottomRight() - QPoint(10, 10));
@@ -502,6 +545,7 @@ TEST_F(TranslationEndToEndTest, ARegionIsTranslatedOnTheDeviceByApertium)
     EXPECT_TRUE(card->all.contains(u"red house"_qs)) << "the card shows the text it read\n"
                                                      << card->all.toStdString();
     EXPECT_EQ(engine.requestCount(), 0) << "no text left the machine";
+    EXPECT_GE(card->frame.top(), panelBottom) << "the card covers the panel's tray";
 }
 
 TEST_F(TranslationEndToEndTest, ASingleWordGetsTheDictionarysEntryOnItsCard)
