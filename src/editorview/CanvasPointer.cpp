@@ -176,17 +176,16 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
 bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, const std::optional<QUuid>& hit)
 {
     const std::optional<AnnotationElement> element = m_controller.element(hit);
-    const std::optional<AnnotationKind::Case> kind =
-        element ? std::optional(element->kind.kind()) : std::nullopt;
+    const auto is = [&element](AnnotationKind::Case kind) { return element && element->kind.kind() == kind; };
 
-    if (kind == AnnotationKind::Case::text && openElementEditor(element->id)) return true;
-    if (kind == AnnotationKind::Case::watermark) {
+    if (is(AnnotationKind::Case::text) && openElementEditor(element->id)) return true;
+    if (is(AnnotationKind::Case::watermark)) {
         if (const auto start = m_controller.inlineText().beginWatermarkEdit(std::nullopt)) {
             beginWatermarkField(start->text, start->fontSize, element->style.strokeColor);
             return true;
         }
     }
-    if (kind == AnnotationKind::Case::stepBadge &&
+    if (is(AnnotationKind::Case::stepBadge) &&
         !annotation::HitTesting::isOverLeader(*element, point, detail::kHitTolerance))
         if (openElementEditor(element->id)) return true;
     if (detail::hasSelection(m_controller)) {
@@ -202,7 +201,7 @@ bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, cons
         update();
         return true;
     }
-    if (kind == AnnotationKind::Case::freehand) {
+    if (is(AnnotationKind::Case::freehand)) {
         m_controller.selectedID = element->id;
         // The first double click enters point editing; the next one adds a point.
         if (m_pathEditID == element->id)

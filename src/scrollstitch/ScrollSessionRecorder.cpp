@@ -99,7 +99,10 @@ bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 // Replaces `path` with `text` by way of a hidden file in the same folder, renamed into place.
 bool replaceFile(const fs::path& path, const std::string& text)
 {
-    std::string hidden = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string hidden = (path.parent_path() / name).string();
     const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
     if (fd < 0) return false;
     std::size_t written = 0;

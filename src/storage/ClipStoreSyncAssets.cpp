@@ -103,16 +103,21 @@ public:
     {
         end();
         m_access = std::move(access);
+        m_open = true;
     }
     void end()
     {
-        if (m_access) m_access->stop();
-        m_access.reset();
+        if (m_open) m_access.stop();
+        m_access = {};
+        m_open = false;
     }
-    const FileBookmarkStore::ScopedFileAccess* get() const { return m_access ? &*m_access : nullptr; }
+    const FileBookmarkStore::ScopedFileAccess* get() const { return m_open ? &m_access : nullptr; }
 
 private:
-    std::optional<FileBookmarkStore::ScopedFileAccess> m_access;
+    // A plain member with a flag rather than an optional: GCC 12's optimiser takes the optional's
+    // vectors for uninitialised on its move (a false -Wmaybe-uninitialized in Release builds).
+    FileBookmarkStore::ScopedFileAccess m_access;
+    bool m_open = false;
 };
 
 // The paths a file clip's representations name (only those kept in the row can name any).

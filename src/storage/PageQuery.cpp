@@ -73,6 +73,15 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+// The parts joined by `separator`, in parentheses.
+std::string grouped(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out = "(";
+    out += joined(parts, separator);
+    out += ')';
+    return out;
+}
+
 std::optional<PageQuery::Condition> kindCondition(const std::vector<ClipKind>& kinds)
 {
     if (kinds.empty()) return std::nullopt;
@@ -102,7 +111,7 @@ std::optional<PageQuery::Condition> anyOf(std::initializer_list<std::optional<Pa
         arguments.insert(arguments.end(), part->arguments.begin(), part->arguments.end());
     }
     if (texts.empty()) return std::nullopt;
-    return PageQuery::Condition{"(" + joined(texts, " OR ") + ")", std::move(arguments)};
+    return PageQuery::Condition{grouped(texts, " OR "), std::move(arguments)};
 }
 
 std::optional<PageQuery::Condition> appCondition(const std::vector<AppRef>& refs)
@@ -247,7 +256,7 @@ std::optional<Condition> compileCategory(const CategoryRule& rule, double todayS
     }
     if (texts.empty()) return std::nullopt;
     const std::string_view separator = rule.combinator == CategoryRule::Combinator::all ? " AND " : " OR ";
-    return Condition{"(" + page_query_impl::joined(texts, separator) + ")", std::move(arguments)};
+    return Condition{page_query_impl::grouped(texts, separator), std::move(arguments)};
 }
 
 Statement build(const SearchQuery& query, const std::optional<CategoryRule>& category,

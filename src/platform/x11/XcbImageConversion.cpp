@@ -148,8 +148,8 @@ bool convertZPixmap(const std::uint8_t* data, std::size_t length, int width, int
         }
     } else {
         const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
-        const std::optional<Channel> alpha =
-            withAlpha ? std::optional<Channel>(Channel(layout.alphaMask)) : std::nullopt;
+        // Read only with alpha; any non-zero mask makes it where there is none.
+        const Channel alpha(withAlpha ? layout.alphaMask : 0xffu);
         const int bytes = layout.bitsPerPixel / 8;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* source = data + stride * std::size_t(y);
@@ -160,7 +160,7 @@ bool convertZPixmap(const std::uint8_t* data, std::size_t length, int width, int
                     const int significance = layout.mostSignificantByteFirst ? bytes - 1 - b : b;
                     pixel |= std::uint32_t(source[b]) << (8 * significance);
                 }
-                const std::uint32_t a = alpha ? alpha->of(pixel) : 0xffu;
+                const std::uint32_t a = withAlpha ? alpha.of(pixel) : 0xffu;
                 line[x] = a << 24 | red.of(pixel) << 16 | green.of(pixel) << 8 | blue.of(pixel);
             }
         }
