@@ -1,10 +1,18 @@
 // The GIF export of a recording: a 10 s 1280 × 720 clip at 30 frames per second exported at 10
 // frames per second, 1000 pixels wide, with the global palette (what the recording session asks for).
 // Goal: under 5 s in a Release build.
+//
+// And the size of what it writes beside FFmpeg's two-pass GIF (palettegen, then paletteuse) of the
+// same recorded movie at the same frame rate, in the same run: a block moving over a still ramp and
+// over a desktop of flat colours, and lines of text scrolling up. Goal: at most 1.5 times FFmpeg's bytes. FFmpeg's figure is left out
+// where no ffmpeg program is installed.
 
 #include "../tests/gifexport/GifExportTestMovie.h"
 #include "gifexport/GIFExporter.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -40,5 +48,99 @@ void BM_GifExportOfTenSecondClip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GifExportOfTenSecondClip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Lines of "text" (short dark runs on white, as words are) that scroll up three pixels a frame.
+uint32_t scrollingTextPixel(int frame, int x, int y)
+{
+    const int line = (y + frame * 3) / 18;
+    const int inLine = (y + frame * 3) % 18;
+    if (inLine < 5 || inLine > 14 || x < 20 || x > 600) return 0xFFFFFF;
+    // Words of 20 to 60 pixels with 8-pixel gaps, different on every line.
+    const unsigned seed = static_cast<unsigned>(line) * 2654435761u;
+    int start = 20;
+    for (unsigned word = 0; start < 600; ++word) {
+        const int length = 20 + static_cast<int>((seed >> (word % 24)) % 41);
+        if (x >= start && x < start + length) return (x + inLine) % 3 ? 0x202020 : 0x606060;
+        start += length + 8;
+    }
+    return 0xFFFFFF;
+}
+
+// `movie` exported by FFmpeg in two passes at `fps`; its size, or none without ffmpeg.
+std::optional<qint64> ffmpegTwoPassBytes(const QString& movie, const QString& folder, int fps)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) return std::nullopt;
+    const QString palette = folder + QStringLiteral("/palette.png");
+    const QString gif = folder + QStringLiteral("/ffmpeg.gif");
+    const QString rate = QStringLiteral("fps=%1").arg(fps);
+    const auto run = [&ffmpeg](const QStringList& arguments) {
+        QProcess process;
+        process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
+                                  arguments);
+        return process.waitForFinished(120000) && process.exitCode() == 0;
+    };
+    if (!run({QStringLiteral("-i"), movie, QStringLiteral("-vf"), rate + QStringLiteral(",palettegen"), palette}))
+        return std::nullopt;
+    if (!run({QStringLiteral("-i"), movie, QStringLiteral("-i"), palette, QStringLiteral("-lavfi"),
+              rate + QStringLiteral("[x];[x][1:v]paletteuse"), gif}))
+        return std::nullopt;
+    return QFileInfo(gif).size();
+}
+
+void exportedSize(benchmark::State& state, const tulvo::gifexport_testing::TestMovie& clip)
+{
+    QTemporaryDir folder;
+    const QString movie = folder.filePath(QStringLiteral("clip.mov"));
+    if (!clip.writeRecorded(movie)) {
+        state.SkipWithError("the clip could not be recorded");
+        return;
+    }
+    const QString gif = folder.filePath(QStringLiteral("clip.gif"));
+    tulvo::GIFExporter::Settings settings;
+    settings.fps = clip.fps;
+    for (auto _ : state) {
+        const auto exported = tulvo::GIFExporter::exportMovie(movie, gif, settings);
+        if (!exported) {
+            state.SkipWithError(exported.error().description().toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(gif).size());
+    if (const auto peer = ffmpegTwoPassBytes(movie, folder.path(), clip.fps)) {
+        state.counters["ffmpeg_bytes"] = static_cast<double>(*peer);
+        state.counters["ratio"] = static_cast<double>(QFileInfo(gif).size()) / static_cast<double>(*peer);
+    }
+}
+
+void BM_GifSizeOfAMovingBlock(benchmark::State& state)
+{
+    exportedSize(state, {.width = 640, .height = 480, .frames = 100, .fps = 10, .pixelOf = [](int f, int x, int y) {
+                             return screenPixel(f * 3, x * 2, y * 3 / 2);
+                         }});
+}
+BENCHMARK(BM_GifSizeOfAMovingBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A desktop of flat colours: two windows on a grey background, a pointer-sized block moving over them.
+uint32_t flatDesktopPixel(int frame, int x, int y)
+{
+    const int blockX = 40 + frame * 5;
+    if (x >= blockX && x < blockX + 16 && y >= 300 && y < 316) return 0x101010;
+    if (x >= 60 && x < 330 && y >= 60 && y < 280) return y < 84 ? 0x3060A0 : 0xF4F4F4;
+    if (x >= 360 && x < 600 && y >= 120 && y < 420) return y < 144 ? 0x404040 : 0xFFFFFF;
+    return 0x7A7F86;
+}
+
+void BM_GifSizeOfAFlatDesktop(benchmark::State& state)
+{
+    exportedSize(state, {.width = 640, .height = 480, .frames = 100, .fps = 10, .pixelOf = flatDesktopPixel});
+}
+BENCHMARK(BM_GifSizeOfAFlatDesktop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_GifSizeOfScrollingText(benchmark::State& state)
+{
+    exportedSize(state, {.width = 640, .height = 480, .frames = 125, .fps = 10, .pixelOf = scrollingTextPixel});
+}
+BENCHMARK(BM_GifSizeOfScrollingText)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

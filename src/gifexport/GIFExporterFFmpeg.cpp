@@ -39,7 +39,11 @@ namespace {
 constexpr double matchToleranceSeconds = 0.0005;
 // Pixels sampled from each palette frame, and frames' own palettes.
 constexpr int paletteSampleBudget = 12000;
-constexpr int paletteColors = 256;
+// One index of the 256 stays free: a frame leaves what did not change transparent with it.
+constexpr int paletteColors = 255;
+// A pixel whose source colour moved no more than this in any channel from what is shown stays as
+// shown: a decoder's noise over a still picture neither redraws nor re-dithers it.
+constexpr int stillTolerance = 3;
 // Milliseconds: the APNG stream's time base.
 constexpr AVRational apngTimeBase{1, 1000};
 // Bytes of the buffer FFmpeg writes the APNG through.
@@ -182,6 +186,11 @@ public:
                                            static_cast<AVPixelFormat>(frame->format), size.width, size.height,
                                            AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!m_scale) return std::nullopt;
+        // The colours as the movie's tags say (a recording is BT.709); an untagged movie reads as
+        // BT.601 with the video range, as players read it. Pictures in RGB have nothing to convert.
+        const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+        sws_setColorspaceDetails(m_scale.get(), sws_getCoefficients(frame->colorspace), fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         ScaledFrame result;
         result.width = size.width;
         result.height = size.height;
@@ -245,9 +254,11 @@ std::shared_ptr<const GIFColorQuantizer> buildQuantizer(const QString& movie,
 struct ConvertedFrame {
     int width = 0;
     int height = 0;
-    // GIF: palette indices, and the frame's own palette when there is no global one.
+    // GIF: palette indices, and the frame's own palette when there is no global one; the pixels
+    // before dithering, which tell what changed since the frame before.
     std::vector<uint8_t> indices;
     std::vector<uint32_t> localPalette;
+    std::vector<uint8_t> source;
     // APNG: red, green, blue, alpha bytes.
     std::vector<uint8_t> rgba;
 };
@@ -264,6 +275,7 @@ std::optional<ConvertedFrame> convert(ScaledFrame frame, Container container,
             std::swap(converted.rgba[i], converted.rgba[i + 2]);
         return converted;
     }
+    converted.source = frame.pixels;
     if (quantizer) {
         if (!quantizer->ditherInPlace(frame.pixels, frame.width, frame.height, converted.indices))
             return std::nullopt;
@@ -297,23 +309,89 @@ public:
     bool add(const ConvertedFrame& frame, double delaySeconds) override
     {
         if (!m_opened) return false;
+        const auto pixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+        if (frame.indices.size() != pixels || frame.source.size() != pixels * 4) return false;
         if (!m_begun) {
-            const std::vector<uint32_t> global =
-                m_quantizer ? m_quantizer->palette() : std::vector<uint32_t>{};
+            // The global table with one more entry, the transparent one.
+            std::vector<uint32_t> global = m_quantizer ? m_quantizer->palette() : std::vector<uint32_t>{};
+            if (!global.empty()) global.push_back(0);
             if (!m_writer.begin(frame.width, frame.height, global)) return false;
             m_begun = true;
+            m_width = frame.width;
+            m_height = frame.height;
+            m_shown = frame.source;
+            return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds, frame.localPalette);
         }
-        return m_writer.addFrame(frame.indices, frame.width, frame.height, delaySeconds, frame.localPalette);
+        if (frame.width != m_width || frame.height != m_height) return false;
+        if (frame.localPalette.empty() && !m_quantizer) return false;
+        return addChanges(frame, delaySeconds);
     }
 
     bool finish() override { return m_opened && m_begun && m_writer.finish() && m_file.flush(); }
 
 private:
+    bool still(const uint8_t* source, const uint8_t* shown) const
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int{source[c]} - int{shown[c]}) > stillTolerance) return false;
+        return true;
+    }
+
+    // Writes the rectangle around the pixels that changed since what is shown, the others in it
+    // transparent; a frame where nothing changed is one transparent pixel that only keeps its time.
+    bool addChanges(const ConvertedFrame& frame, double delaySeconds)
+    {
+        const auto w = static_cast<std::size_t>(m_width);
+        int left = m_width, right = -1, top = m_height, bottom = -1;
+        m_changed.assign(w * static_cast<std::size_t>(m_height), 0);
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const std::size_t p = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+                if (still(&frame.source[p * 4], &m_shown[p * 4])) continue;
+                m_changed[p] = 1;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        const std::size_t tableSize = frame.localPalette.empty() ? m_quantizer->palette().size() + 1
+                                                                 : frame.localPalette.size() + 1;
+        const auto transparent = static_cast<uint8_t>(tableSize - 1);
+        std::vector<uint32_t> local = frame.localPalette;
+        if (!local.empty()) local.push_back(0);
+        if (right < 0) {
+            const uint8_t none[1] = {transparent};
+            return m_writer.addFrame(none, 1, 1, delaySeconds, local, {0, 0, transparent});
+        }
+        const int width = right - left + 1;
+        const int height = bottom - top + 1;
+        std::vector<uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t p =
+                    static_cast<std::size_t>(top + y) * w + static_cast<std::size_t>(left + x);
+                uint8_t& index = indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(x)];
+                if (!m_changed[p]) {
+                    index = transparent;
+                    continue;
+                }
+                index = frame.indices[p];
+                std::memcpy(&m_shown[p * 4], &frame.source[p * 4], 4);
+            }
+        return m_writer.addFrame(indices, width, height, delaySeconds, local, {left, top, transparent});
+    }
+
     std::shared_ptr<const GIFColorQuantizer> m_quantizer;
     QFile m_file;
     GIFWriter m_writer;
     bool m_opened = false;
     bool m_begun = false;
+    int m_width = 0;
+    int m_height = 0;
+    // The source colour of what each pixel shows now, and the pixels the frame at hand changes.
+    std::vector<uint8_t> m_shown;
+    std::vector<uint8_t> m_changed;
 };
 
 // FFmpeg's APNG encoder and muxer writing through our own descriptor; plays forever.

@@ -212,9 +212,10 @@ bool GIFWriter::begin(int width, int height, std::span<const uint32_t> globalPal
 }
 
 bool GIFWriter::addFrame(std::span<const uint8_t> indices, int width, int height, double delaySeconds,
-                         std::span<const uint32_t> localPalette)
+                         std::span<const uint32_t> localPalette, GIFFramePlacement placement)
 {
-    if (width <= 0 || height <= 0 || width > m_width || height > m_height || localPalette.size() > 256)
+    if (width <= 0 || height <= 0 || placement.left < 0 || placement.top < 0 ||
+        width > m_width - placement.left || height > m_height - placement.top || localPalette.size() > 256)
         return false;
     if (indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
     const int tableSize = localPalette.empty() ? m_globalPaletteSize : static_cast<int>(localPalette.size());
@@ -223,17 +224,19 @@ bool GIFWriter::addFrame(std::span<const uint8_t> indices, int width, int height
         indices.first(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (std::any_of(pixels.begin(), pixels.end(), [tableSize](uint8_t index) { return index >= tableSize; }))
         return false;
+    if (placement.transparentIndex && *placement.transparentIndex >= tableSize) return false;
 
     std::vector<uint8_t> bytes;
     bytes.reserve(pixels.size() / 2 + 1024);
-    // Graphic control: the frame stays in place when the next is drawn; no transparency.
-    bytes.insert(bytes.end(), {0x21, 0xF9, 0x04, 0x04});
+    // Graphic control: the frame stays in place when the next is drawn, with its transparent index.
+    const auto transparent = static_cast<uint8_t>(placement.transparentIndex ? 0x01 : 0x00);
+    bytes.insert(bytes.end(), {0x21, 0xF9, 0x04, static_cast<uint8_t>(0x04 | transparent)});
     put16(bytes, centiseconds(delaySeconds));
-    bytes.insert(bytes.end(), {0x00, 0x00});
+    bytes.insert(bytes.end(), {placement.transparentIndex.value_or(0), 0x00});
 
     bytes.push_back(0x2C);
-    put16(bytes, 0);
-    put16(bytes, 0);
+    put16(bytes, placement.left);
+    put16(bytes, placement.top);
     put16(bytes, width);
     put16(bytes, height);
     const int bits = tableBits(static_cast<std::size_t>(tableSize));

@@ -2,15 +2,25 @@
 
 // Animated GIF89a written frame by frame onto a device: LZW-compressed indexed frames, each with its
 // delay in centiseconds, and the NETSCAPE2.0 extension with loop count 0 (play forever). The frames
-// share one global colour table or carry one of their own.
+// share one global colour table or carry one of their own; a frame may cover part of the screen and
+// leave pixels transparent, so that only what changed is written.
 
 #include <QIODevice>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace tulvo {
+
+// Where a frame lies on a GIF's logical screen, and the index that leaves the pixel beneath as the
+// frames before drew it.
+struct GIFFramePlacement {
+    int left = 0;
+    int top = 0;
+    std::optional<uint8_t> transparentIndex;
+};
 
 class GIFWriter {
 public:
@@ -22,10 +32,12 @@ public:
     bool begin(int width, int height, std::span<const uint32_t> globalPalette);
 
     // One frame of `width` × `height` palette indices, rows top to bottom, shown for `delaySeconds`
-    // (rounded to centiseconds, at least 1 cs). `localPalette` is the frame's own colour table; when
-    // empty the frame uses the global one. An index must be below the size of the table it uses.
+    // (rounded to centiseconds, at least 1 cs), drawn over what the frames before left (it is not
+    // disposed of). `localPalette` is the frame's own colour table; when empty the frame uses the
+    // global one. An index must be below the size of the table it uses, and the frame must lie
+    // inside the logical screen.
     bool addFrame(std::span<const uint8_t> indices, int width, int height, double delaySeconds,
-                  std::span<const uint32_t> localPalette = {});
+                  std::span<const uint32_t> localPalette = {}, GIFFramePlacement placement = {});
 
     // The trailer. The device is not closed.
     bool finish();

@@ -142,4 +142,46 @@ TEST(GIFWriterTest, DelaysAreWholeCentiseconds)
         EXPECT_EQ(GIFWriter::centiseconds(row.seconds), row.centiseconds) << row.seconds;
 }
 
+// A frame placed inside the screen draws only its rectangle, and its transparent pixels leave what the
+// frames before drew; a frame that does not fit, or names a transparent index past its table, is refused.
+TEST(GIFWriterTest, PlacedFramesDrawOverWhatIsShownAndKeepItWhereTransparent)
+{
+    const std::vector<uint32_t> palette{0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    GIFWriter writer(out);
+    ASSERT_TRUE(writer.begin(4, 3, palette));
+    ASSERT_TRUE(writer.addFrame(std::vector<uint8_t>(12, 0), 4, 3, 0.1));
+    // Two by two at (1, 1): green, transparent / transparent, blue.
+    ASSERT_TRUE(writer.addFrame(std::vector<uint8_t>{1, 3, 3, 2}, 2, 2, 0.1, {}, {1, 1, 3}));
+
+    const struct {
+        const char* name;
+        int width, height;
+        GIFFramePlacement placement;
+    } refused[] = {
+        {"past the right edge", 2, 1, {3, 0, std::nullopt}},
+        {"past the bottom", 1, 2, {0, 2, std::nullopt}},
+        {"left of the screen", 1, 1, {-1, 0, std::nullopt}},
+        {"transparent index past the table", 1, 1, {0, 0, 4}},
+    };
+    for (const auto& row : refused)
+        EXPECT_FALSE(writer.addFrame(std::vector<uint8_t>(4, 0), row.width, row.height, 0.1, {}, row.placement))
+            << row.name;
+    ASSERT_TRUE(writer.finish());
+
+    const auto decoded = decodeGIF(bytes);
+    ASSERT_EQ(decoded.frames.size(), 2u);
+    const QImage& shown = decoded.frames[1];
+    ASSERT_EQ(shown.size(), QSize(4, 3));
+    const auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(0, 0), 0xFF0000u) << "outside the rectangle";
+    EXPECT_EQ(rgb(1, 1), 0x00FF00u);
+    EXPECT_EQ(rgb(2, 1), 0xFF0000u) << "transparent: the frame before shows";
+    EXPECT_EQ(rgb(1, 2), 0xFF0000u) << "transparent: the frame before shows";
+    EXPECT_EQ(rgb(2, 2), 0x0000FFu);
+    EXPECT_EQ(gifexport_testing::frameRectangles(bytes), (std::vector<QRect>{{0, 0, 4, 3}, {1, 1, 2, 2}}));
+}
+
 } // namespace tulvo::testing

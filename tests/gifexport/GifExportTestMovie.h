@@ -1,8 +1,12 @@
 #pragma once
 
-// Movies for the export's tests, made with FFmpeg's own encoders: every frame one solid colour, so a
-// frame of the export tells which frame of the movie it came from.
+// Movies for the export's tests, made with FFmpeg's own encoders or with the program's movie
+// writer (as a recording is written): every frame one solid colour, so a frame of the export tells
+// which frame of the movie it came from, or pixels of their own.
 
+#include "moviewriter/FFmpegMovieWriter.h"
+
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +34,28 @@ struct TestMovie {
     };
     // When given, the colour of pixel (x, y) of frame i instead of one colour per frame.
     std::function<uint32_t(int, int, int)> pixelOf = {};
+
+    // Writes the movie at `path` with the program's movie writer, as a recording is written (H.264,
+    // tagged BT.709, `fps` frames a second); false when the writer refused.
+    bool writeRecorded(const QString& path) const
+    {
+        // Room for every frame: the writer drops what finds its queue full, and these come at once.
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = frames + 1;
+        auto writer = FFmpegMovieWriter::create(path, width, height, fps, false, false, std::move(options));
+        if (!writer) return false;
+        const std::int64_t frameNanoseconds = 1'000'000'000 / fps;
+        for (int i = 0; i < frames; ++i) {
+            QImage image(width, height, QImage::Format_RGB32);
+            for (int y = 0; y < height; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    line[x] = 0xFF000000u | (pixelOf ? pixelOf(i, x, y) : colorOf(i));
+            }
+            (*writer)->appendVideo({image, i * frameNanoseconds, frameNanoseconds});
+        }
+        return (*writer)->finish().has_value() && (*writer)->droppedFrames() == 0;
+    }
 
     // Writes the movie as a QuickTime file at `path`; false when FFmpeg refused.
     bool write(const QString& path) const
