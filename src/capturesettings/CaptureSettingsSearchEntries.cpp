@@ -4,7 +4,6 @@
 #include "settingswindow/SettingsSearchIndex.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace tulvo {
@@ -15,8 +14,6 @@ using S = SettingsSection;
 using A = SettingsAnchor;
 using Only = SettingsSearchOnly;
 
-// The title of the on-device language packs' row.
-constexpr std::u16string_view kLanguagePackTitle = u"translate.pack";
 
 SettingsTarget at(SettingsSection section, std::optional<SettingsAnchor> anchor)
 {
@@ -65,10 +62,6 @@ std::vector<SettingsSearchRow> allRows(const BuildTarget& target)
         {u"translate.target",
          {u"translate.target.desc", u"translate.secondary", u"translate.secondary.ask"},
          u"translate translation 翻译 目标语言 语言 language target",
-         at(S::translation, A::translationLanguages)},
-        {kLanguagePackTitle.data(),
-         {u"translate.pack.installed", u"translate.pack.download"},
-         u"translate translation 翻译 语言包 离线 offline pack download apple 本地",
          at(S::translation, A::translationLanguages)},
         {u"translate.history.record",
          {u"translate.history.record.desc", u"translate.history.retention"},
@@ -216,13 +209,10 @@ std::vector<SettingsSearchRow> allRows(const BuildTarget& target)
 
 } // namespace
 
-std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target, bool onDeviceTranslation)
+std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target)
 {
     std::vector<SettingsSearchRow> rows = allRows(target);
     std::erase_if(rows, [&target](const SettingsSearchRow& row) { return !offeredIn(row.only, target); });
-    // Without on-device translation the page has no pack rows to lead to.
-    if (!onDeviceTranslation)
-        std::erase_if(rows, [](const SettingsSearchRow& row) { return row.titleKey == kLanguagePackTitle; });
     // A row belongs to the feature of its page: without it, the search does not lead there.
     for (SettingsSearchRow& row : rows)
         row.feature = requiredFeature(row.target.section);

@@ -16,10 +16,8 @@ namespace tulvo {
 // The rows in their fixed order, leaving out those the build `target` does not offer (each row also
 // carries its condition, so that the index applies it again to the target it searches for, and the
 // feature of its page). The effects row names the effects the target's recordings offer. The
-// language-pack row is there only where the desktop has on-device translation
-// (`onDeviceTranslation`; no Linux desktop has it), as the translation page shows pack rows only
-// then. Made afresh on every call.
-std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target = BuildTarget::current(),
-                                                         bool onDeviceTranslation = false);
+// language packs' row comes with the translation page, which knows whether the desktop translates on
+// the device. Made afresh on every call.
+std::vector<SettingsSearchRow> captureSettingsSearchRows(const BuildTarget& target = BuildTarget::current());
 
 } // namespace tulvo

@@ -65,12 +65,24 @@ namespace {
 
 SettingsPageContribution translationSettingsPage(TranslationSettingsDeps& deps)
 {
-    // The section's search entries come with the capture pages' table, which leads the search.
+    // The section's search entries come with the capture pages' table, which leads the search, but
+    // for the language packs' row: the page shows pack rows only where the desktop translates on the
+    // device, and the search leads there only then.
+    std::vector<SettingsSearchRow> packRows;
+    if (deps.onDevice && deps.onDevice->isSupported())
+        packRows.push_back({u"translate.pack",
+                            {u"translate.pack.installed", u"translate.pack.download"},
+                            u"translate translation 翻译 语言包 离线 offline pack download apple apertium 本地",
+                            {SettingsSection::translation, std::nullopt, std::nullopt,
+                             SettingsAnchor::translationLanguages, std::nullopt},
+                            SettingsSearchOnly::always,
+                            requiredFeature(SettingsSection::translation)});
     return {
         .section = SettingsSection::translation,
         .page = [&deps](SettingsRootView& root, SettingsSection) -> QWidget* {
             return new TranslationSettingsPage(root, deps);
         },
+        .searchRows = std::move(packRows),
     };
 }
 

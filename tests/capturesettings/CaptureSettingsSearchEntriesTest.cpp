@@ -30,13 +30,10 @@ const QStringList kDirectOnly{u"scroll.settings.auto"_qs, u"shortcuts.annotateMo
 const QStringList kTulvoOnly{u"translate.cloud.apiKey"_qs, u"translate.cloud.endpoint"_qs,
                              u"translate.auto"_qs};
 
-// With on-device translation, so that every row of the table can be there.
-constexpr bool kOnDevice = true;
-
 TEST(CaptureSettingsSearchRows, ProductAndChannelDecideWhichRowsRemainInTableOrder)
 {
-    const QStringList tulvoDirect = titleKeys(captureSettingsSearchRows(BuildTarget::tulvoDirect, kOnDevice));
-    ASSERT_EQ(tulvoDirect.size(), 43);
+    const QStringList tulvoDirect = titleKeys(captureSettingsSearchRows(BuildTarget::tulvoDirect));
+    ASSERT_EQ(tulvoDirect.size(), 42);
     EXPECT_EQ(tulvoDirect.front(), u"screenshot.dropShadow"_qs);
     EXPECT_EQ(tulvoDirect.back(), u"card.dismiss"_qs);
     EXPECT_FALSE(tulvoDirect.contains(u"library.limit"_qs));
@@ -48,31 +45,16 @@ TEST(CaptureSettingsSearchRows, ProductAndChannelDecideWhichRowsRemainInTableOrd
         qsizetype count;
         QStringList keys;
     } cases[] = {
-        {BuildTarget::tulvoAppStore, 40, without(tulvoDirect, kDirectOnly)},
-        {BuildTarget::zembraDirect, 41, zembraDirect},
-        {BuildTarget::zembraAppStore, 38, without(zembraDirect, kDirectOnly)},
-        {BuildTarget::dravoDirect, 40, without(tulvoDirect, kTulvoOnly)},
-        {BuildTarget::dravoAppStore, 37, without(without(tulvoDirect, kTulvoOnly), kDirectOnly)},
+        {BuildTarget::tulvoAppStore, 39, without(tulvoDirect, kDirectOnly)},
+        {BuildTarget::zembraDirect, 40, zembraDirect},
+        {BuildTarget::zembraAppStore, 37, without(zembraDirect, kDirectOnly)},
+        {BuildTarget::dravoDirect, 39, without(tulvoDirect, kTulvoOnly)},
+        {BuildTarget::dravoAppStore, 36, without(without(tulvoDirect, kTulvoOnly), kDirectOnly)},
     };
     for (const auto& c : cases) {
-        const QStringList keys = titleKeys(captureSettingsSearchRows(c.target, kOnDevice));
+        const QStringList keys = titleKeys(captureSettingsSearchRows(c.target));
         EXPECT_EQ(keys.size(), c.count) << c.target.name().toStdString();
         EXPECT_EQ(keys, c.keys) << c.target.name().toStdString();
-    }
-}
-
-TEST(CaptureSettingsSearchRows, TheLanguagePackRowNeedsOnDeviceTranslation)
-{
-    for (const BuildTarget& target : BuildTarget::all()) {
-        const QStringList withPacks = titleKeys(captureSettingsSearchRows(target, true));
-        // It stands with the languages, after the target language.
-        ASSERT_EQ(withPacks.indexOf(u"translate.pack"_qs), withPacks.indexOf(u"translate.target"_qs) + 1)
-            << target.name().toStdString();
-        const QStringList expected = without(withPacks, {u"translate.pack"_qs});
-        EXPECT_EQ(titleKeys(captureSettingsSearchRows(target, false)), expected)
-            << target.name().toStdString();
-        EXPECT_EQ(titleKeys(captureSettingsSearchRows(target)), expected)
-            << "no Linux desktop translates on the device: " << target.name().toStdString();
     }
 }
 
@@ -212,26 +194,6 @@ TEST_F(CaptureSettingsSearchIndex, EntriesLeadTheListAndFollowTheBuildsFeatures)
     EXPECT_TRUE(std::ranges::none_of(entries(scope), [](const SettingsSearchEntry& entry) {
         return entry.target.section == SettingsSection::translation;
     }));
-}
-
-TEST_F(CaptureSettingsSearchIndex, LanguagePacksAreFoundOnlyWhereTheDesktopTranslatesOnDevice)
-{
-    SettingsSearchScope scope;
-    scope.target = BuildTarget::tulvoDirect;
-    scope.features = {Feature::settingsWindow, Feature::translation};
-    auto titles = [&](bool onDevice) {
-        std::vector<SettingsPageContribution> pages = settingsWindowPages();
-        pages.push_back({.section = SettingsSection::translation,
-                         .searchRows = captureSettingsSearchRows(scope.target, onDevice),
-                         .leadsSearch = true});
-        QStringList found;
-        for (const SettingsSearchEntry& entry :
-             matchingEntries(u"语言包"_qs, settingsSearchEntries(*texts, pages, scope)))
-            found << entry.title;
-        return found;
-    };
-    EXPECT_EQ(titles(true), QStringList{text("translate.pack")});
-    EXPECT_TRUE(titles(false).isEmpty());
 }
 
 TEST_F(CaptureSettingsSearchIndex, LibraryLimitIsFoundOnlyInZembra)

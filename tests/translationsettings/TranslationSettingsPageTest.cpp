@@ -189,6 +189,22 @@ TEST_F(TranslationSettingsPageTest, LanguagePackRowsWhereTheDesktopTranslatesOnD
     EXPECT_TRUE(shown.languagePackRows().empty());
 }
 
+// The search finds the packs' row only where the page shows pack rows.
+TEST_F(TranslationSettingsPageTest, TheSearchLeadsToLanguagePacksOnlyWhereTheDesktopTranslatesOnDevice)
+{
+    const auto titles = [this] {
+        QStringList keys;
+        for (const SettingsSearchRow& row : translationSettingsPage(translationDeps).searchRows)
+            keys << QString::fromUtf16(row.titleKey);
+        return keys;
+    };
+    EXPECT_EQ(titles(), QStringList{}) << "no on-device engine";
+    translationDeps.onDevice = services.onDevice;
+    EXPECT_EQ(titles(), QStringList{u"translate.pack"_qs});
+    translationDeps.onDevice = std::make_shared<UnavailableOnDeviceTranslation>();
+    EXPECT_EQ(titles(), QStringList{}) << "apertium is not installed";
+}
+
 TEST_F(TranslationSettingsPageTest, LanguagePackRowsNameThePackageThatProvidesThePair)
 {
     const QString package = u"apertium-eng-spa"_qs;
