@@ -3,7 +3,6 @@
 
 #include "editor/AnnotationEditorController.h"
 
-#include "annotation/HitTesting.h"
 #include "annotation/PathSimplify.h"
 #include "editor/ElementSelection.h"
 
@@ -33,7 +32,7 @@ void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fr
 
     std::optional<QUuid> hitID;
     if (m_tool != AnnotationTool::crop)
-        hitID = annotation::HitTesting::topmost(document->elements, at, kPressHitTolerance);
+        hitID = elementAt(at, kPressHitTolerance);
 
     if (hitID) {
         if (const auto hit = element(*hitID)) pressOnElement(*hit, at, additive);

@@ -62,7 +62,7 @@ std::vector<HandlePoint> LiveAnnotationCanvas::liveHandles(const AnnotationEleme
 
 std::optional<QUuid> LiveAnnotationCanvas::elementAt(Point point) const
 {
-    return annotation::HitTesting::topmost(m_document.elements, point, kHitTolerance);
+    return m_hits.topmost(m_document.elements, point, kHitTolerance);
 }
 
 std::optional<Handle> LiveAnnotationCanvas::handleHit(Point point) const
