@@ -5,6 +5,7 @@
 #include "annotation/HitTesting.h"
 #include "annotation/Resizing.h"
 #include "editor/EditorTool.h"
+#include "editor/EditorTransforms.h"
 #include "editor/ElementSelection.h"
 #include "editor/SelectionCommands.h"
 
@@ -313,8 +314,10 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         if (!m_state.resizeBaseline) return;
         AnnotationElement* resized = mutableElement(m_state.resizeBaseline->id);
         if (!resized) return;
-        *resized = annotation::HandleLayout::resizeRotated(
-            *m_state.resizeBaseline, *m_state.dragMode.handle(), q, event.modifiers.shift, false);
+        // Live drawing keeps the pressed handle and grows nothing from its centre.
+        *resized = editor::resizeByHandle(*m_state.resizeBaseline, *m_state.dragMode.handle(), q,
+                                          {.constrained = event.modifiers.shift})
+                       .element;
         m_state.gestureChanged = true;
         setNeedsDisplay();
         return;
