@@ -379,8 +379,6 @@ public:
 
     // ---- Drafts and arrow bending (LiveCanvasDrafts.cpp)
 
-    static constexpr double kDraftSnapStepDegrees = 30;
-    static constexpr double kDraftSnapToleranceDegrees = 2;
     static constexpr double kMinimumLeaderLength = 12;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
 
