@@ -198,9 +198,16 @@ Scene scene(int kind)
     return s;
 }
 
-// How the hosts find the element under the pointer on a move: through the index they keep for
-// the document, which first makes sure the document is still the one indexed.
+// How the editor finds the element under the pointer on a move: through the index it keeps for the
+// document, made again only when the document's count of changes moved.
 std::optional<QUuid> indexed(const Scene& s, Point point)
+{
+    static HitCache cache;
+    return cache.topmost(s.elements, 1, point, kTolerance);
+}
+
+// How live drawing does: the index first makes sure the elements are the ones indexed.
+std::optional<QUuid> compared(const Scene& s, Point point)
 {
     static HitCache cache;
     return cache.topmost(s.elements, point, kTolerance);
@@ -254,6 +261,13 @@ void BM_TopmostEveryKindHitsBottom(benchmark::State& state)
     run(state, s, s.bottom, s.bottomId, &indexed);
 }
 BENCHMARK(BM_TopmostEveryKindHitsBottom)->Unit(benchmark::kMicrosecond);
+
+void BM_ComparedMissesAll(benchmark::State& state)
+{
+    const Scene& s = sceneOf(static_cast<int>(state.range(0)));
+    run(state, s, s.miss, std::nullopt, &compared);
+}
+BENCHMARK(BM_ComparedMissesAll)->DenseRange(0, kEveryKind)->Unit(benchmark::kMicrosecond);
 
 // The same without the index, for comparison.
 void BM_ScanMissesAll(benchmark::State& state)

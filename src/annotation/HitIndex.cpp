@@ -61,9 +61,22 @@ bool sameForHits(const std::vector<AnnotationElement>& elements, const std::vect
 std::optional<QUuid> HitCache::topmost(const std::vector<AnnotationElement>& elements, Point point,
                                        double tolerance) const
 {
-    if (!sameForHits(elements, m_indexed)) {
+    if (m_revision || !sameForHits(elements, m_indexed)) {
         m_indexed = elements;
+        m_revision.reset();
         m_index = HitIndex(m_indexed);
+    }
+    return m_index.topmost(elements, point, tolerance);
+}
+
+std::optional<QUuid> HitCache::topmost(const std::vector<AnnotationElement>& elements, std::uint64_t revision,
+                                       Point point, double tolerance) const
+{
+    if (m_revision != revision || m_count != elements.size()) {
+        m_indexed.clear();
+        m_revision = revision;
+        m_count = elements.size();
+        m_index = HitIndex(elements);
     }
     return m_index.topmost(elements, point, tolerance);
 }

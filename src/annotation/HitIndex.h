@@ -6,13 +6,16 @@
 // HitTesting::topmost's.
 //
 // HitIndex indexes one list of elements as it is; HitCache keeps an index for a list that changes and
-// indexes it again whenever the elements differ from the ones it last indexed.
+// indexes it again whenever the elements differ from the ones it last indexed, or, for an owner that
+// counts its changes, whenever the count moved.
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
 
 #include <QUuid>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -41,12 +44,19 @@ private:
 
 class HitCache {
 public:
-    // The same answer as HitTesting::topmost(elements, point, tolerance).
+    // The same answer as HitTesting::topmost(elements, point, tolerance). Compares the elements with
+    // the ones last indexed on every call.
     std::optional<QUuid> topmost(const std::vector<AnnotationElement>& elements, Point point,
                                  double tolerance) const;
+    // The same, for an owner that counts every change of its elements: indexes again only when
+    // `revision` (or the number of elements) differs from what was last indexed.
+    std::optional<QUuid> topmost(const std::vector<AnnotationElement>& elements, std::uint64_t revision,
+                                 Point point, double tolerance) const;
 
 private:
     mutable std::vector<AnnotationElement> m_indexed;
+    mutable std::optional<std::uint64_t> m_revision;
+    mutable std::size_t m_count = 0;
     mutable HitIndex m_index;
 };
 

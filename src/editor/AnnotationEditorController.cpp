@@ -62,7 +62,7 @@ std::optional<AnnotationElement> AnnotationEditorController::element(const std::
 
 std::optional<QUuid> AnnotationEditorController::elementAt(Point at, double tolerance) const
 {
-    return m_hits.topmost(document->elements, at, tolerance);
+    return m_hits.topmost(document->elements, document.revision(), at, tolerance);
 }
 
 std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid& id) const

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -627,11 +628,18 @@ TEST(HitIndexTest, TheIndexAnswersAsThePlainScanOnEveryLayout)
 
 TEST(HitIndexTest, TheCacheIndexesTheElementsAgainAfterEachChange)
 {
+    // One cache compares the elements, the other is told a count of changes, as the editor's
+    // document keeps one.
     std::vector<AnnotationElement> elements = indexLayouts().front().second;
-    const HitCache cache;
+    const HitCache compared;
+    const HitCache counted;
+    std::uint64_t revision = 0;
     const auto answers = [&](const char* what) {
         expectScanAnswers(what, elements, [&](Point p, double tolerance) {
-            return cache.topmost(elements, p, tolerance);
+            return compared.topmost(elements, p, tolerance);
+        }, 20);
+        expectScanAnswers(what, elements, [&](Point p, double tolerance) {
+            return counted.topmost(elements, revision, p, tolerance);
         }, 20);
     };
     answers("as indexed");
@@ -647,6 +655,7 @@ TEST(HitIndexTest, TheCacheIndexesTheElementsAgainAfterEachChange)
     };
     for (const auto& [what, change] : changes) {
         change();
+        ++revision;
         answers(what);
     }
 }
