@@ -204,24 +204,18 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     }
     const QUuid h = *hit;
     const bool isSelected = m_state.selectedID == h || m_state.coSelectedIDs.contains(h);
-    if (event.modifiers.ctrl && isSelected) {
-        editor::ElementSelection::deselect(m_state.selectedID, m_state.coSelectedIDs, h);
+    // A plain press on an element not selected draws when selecting asks for the modifier.
+    if (!event.modifiers.ctrl && !isSelected && selectionRequiresCommand) {
+        beginDrawing(q, event.modifiers);
+        return;
+    }
+    if (editor::ElementSelection::press(m_state.selectedID, m_state.coSelectedIDs, h, event.modifiers.ctrl) ==
+        editor::ElementSelection::ElementPress::deselected) {
         m_state.dragMode = DragMode::none();
         setNeedsDisplay();
         return;
     }
-    if (event.modifiers.ctrl || isSelected) {
-        // The pressed element becomes the primary; the rest of the group moves with it.
-        editor::ElementSelection::makePrimary(m_state.selectedID, m_state.coSelectedIDs, h);
-        beginMove(q);
-        return;
-    }
-    if (selectionRequiresCommand) {
-        beginDrawing(q, event.modifiers);
-        return;
-    }
-    m_state.selectedID = h;
-    m_state.coSelectedIDs.clear();
+    // The pressed element is the primary; the rest of the group moves with it.
     beginMove(q);
 }
 
