@@ -1,11 +1,12 @@
-// Hover feedback tests the element under the pointer on every mouse move, from the top of the
+// Hover feedback looks for the element under the pointer on every mouse move, from the top of the
 // document down to the first hit. The worst case is a point that hits nothing, or only the bottom
-// element: every element is tested. With 500 elements that must stay under 0.1 ms.
+// element: without an index every element is tested. With 500 elements that must stay under 0.1 ms.
 
 #include "BenchApplication.h"
 #include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationFonts.h"
 #include "annotation/ElementBounds.h"
+#include "annotation/HitIndex.h"
 #include "annotation/HitTesting.h"
 
 #include <QGuiApplication>
@@ -197,14 +198,37 @@ Scene scene(int kind)
     return s;
 }
 
-void run(benchmark::State& state, const Scene& s, Point point, std::optional<QUuid> expected)
+// How the editor finds the element under the pointer on a move: through the index it keeps for the
+// document, made again only when the document's count of changes moved.
+std::optional<QUuid> indexed(const Scene& s, Point point)
 {
-    if (!s.ready || HitTesting::topmost(s.elements, point, kTolerance) != expected) {
+    static HitCache cache;
+    return cache.topmost(s.elements, 1, point, kTolerance);
+}
+
+// How live drawing does: the index first makes sure the elements are the ones indexed.
+std::optional<QUuid> compared(const Scene& s, Point point)
+{
+    static HitCache cache;
+    return cache.topmost(s.elements, point, kTolerance);
+}
+
+// Every element tested in turn, as without an index.
+std::optional<QUuid> scanned(const Scene& s, Point point)
+{
+    return HitTesting::topmost(s.elements, point, kTolerance);
+}
+
+using Lookup = std::optional<QUuid> (*)(const Scene&, Point);
+
+void run(benchmark::State& state, const Scene& s, Point point, std::optional<QUuid> expected, Lookup lookup)
+{
+    if (!s.ready || lookup(s, point) != expected) {
         state.SkipWithError("the scene has no clear point to test at");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(HitTesting::topmost(s.elements, point, kTolerance));
+        benchmark::DoNotOptimize(lookup(s, point));
     state.counters["elements"] = static_cast<double>(s.elements.size());
 }
 
@@ -220,23 +244,54 @@ const Scene& sceneOf(int kind)
 void BM_TopmostMissesAll(benchmark::State& state)
 {
     const Scene& s = sceneOf(static_cast<int>(state.range(0)));
-    run(state, s, s.miss, std::nullopt);
+    run(state, s, s.miss, std::nullopt, &indexed);
 }
 BENCHMARK(BM_TopmostMissesAll)->DenseRange(0, kEveryKind)->Unit(benchmark::kMicrosecond);
 
 void BM_TopmostMixedHitsBottom(benchmark::State& state)
 {
     const Scene& s = sceneOf(kMixed);
-    run(state, s, s.bottom, s.bottomId);
+    run(state, s, s.bottom, s.bottomId, &indexed);
 }
 BENCHMARK(BM_TopmostMixedHitsBottom)->Unit(benchmark::kMicrosecond);
 
 void BM_TopmostEveryKindHitsBottom(benchmark::State& state)
 {
     const Scene& s = sceneOf(kEveryKind);
-    run(state, s, s.bottom, s.bottomId);
+    run(state, s, s.bottom, s.bottomId, &indexed);
 }
 BENCHMARK(BM_TopmostEveryKindHitsBottom)->Unit(benchmark::kMicrosecond);
+
+void BM_ComparedMissesAll(benchmark::State& state)
+{
+    const Scene& s = sceneOf(static_cast<int>(state.range(0)));
+    run(state, s, s.miss, std::nullopt, &compared);
+}
+BENCHMARK(BM_ComparedMissesAll)->DenseRange(0, kEveryKind)->Unit(benchmark::kMicrosecond);
+
+// The same without the index, for comparison.
+void BM_ScanMissesAll(benchmark::State& state)
+{
+    const Scene& s = sceneOf(static_cast<int>(state.range(0)));
+    run(state, s, s.miss, std::nullopt, &scanned);
+}
+BENCHMARK(BM_ScanMissesAll)->DenseRange(0, kEveryKind)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanEveryKindHitsBottom(benchmark::State& state)
+{
+    const Scene& s = sceneOf(kEveryKind);
+    run(state, s, s.bottom, s.bottomId, &scanned);
+}
+BENCHMARK(BM_ScanEveryKindHitsBottom)->Unit(benchmark::kMicrosecond);
+
+// Indexing the document again after a change, as the first move after an edit does.
+void BM_IndexEveryKind(benchmark::State& state)
+{
+    const Scene& s = sceneOf(kEveryKind);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HitIndex(s.elements));
+}
+BENCHMARK(BM_IndexEveryKind)->Unit(benchmark::kMicrosecond);
 
 // The measurement every hit test of a text repeats: the two-line text of the callouts above, as
 // measured again (remembered) and the first time.

@@ -114,6 +114,15 @@ public:
         return dx * dx + dy * dy <= radius * radius;
     }
 
+    // The box grown by `reach` and its rounding slack, as mayReach() bounds it; none when it
+    // proves nothing.
+    std::optional<Rect> reachRect(double reach) const
+    {
+        if (!m_finite || !std::isfinite(reach)) return std::nullopt;
+        const double margin = slack(reach);
+        return Rect::spanning({m_minX - margin, m_minY - margin}, {m_maxX + margin, m_maxY + margin});
+    }
+
     // Whether `p` may lie within `reach` of something inside the box (edges included). A box that
     // took in a coordinate that is not a finite number proves nothing (min and max pass such a
     // number over), so it keeps every point.
@@ -346,7 +355,81 @@ bool hitsRect(const AnnotationElement& element, const Rect& stored, Point q, dou
                                    strokeThreshold(element, tolerance));
 }
 
+// What a threshold of max(floor, width + tolerance) comes to at tolerance 0: a hit at tolerance t
+// lies at most t further out.
+double baseThreshold(double floor, double width)
+{
+    return std::max(floor, width);
+}
+
+// The world box holding the element's own box `local` grown by `reach`, turned as the element is.
+std::optional<Rect> turnedReach(const AnnotationElement& element, const Box& local, double reach)
+{
+    const std::optional<Rect> grown = local.reachRect(reach);
+    if (!grown) return std::nullopt;
+    const Rect world = ElementRotation::worldBounds(*grown, element);
+    // The turn's rounding, which the hit test's own turn of the pointer back may meet too.
+    return Box::of(world).reachRect(0);
+}
+
+std::optional<Rect> pointReach(const AnnotationElement& element)
+{
+    if (!kindOf(element).supportsLeader())
+        return turnedReach(element, Box::of(ElementBounds::visualBox(element)), 0);
+    const Rect body = LeaderSupport::bodyRect(element);
+    const ElementRotation::Turn turn(body.center(), ElementRotation::degrees(element));
+    Box box = Box::around(turn.apply(body.origin));
+    box.add(turn.apply({body.maxX(), body.minY()}));
+    box.add(turn.apply({body.maxX(), body.maxY()}));
+    box.add(turn.apply({body.minX(), body.maxY()}));
+    if (const std::optional<Point> tip = element.style.leaderTip) {
+        const double threshold = baseThreshold(kMinimumLeaderThreshold, leaderHalfWidth(element.style));
+        box.add(leaderBox(element.style, body.center(), *tip).grown(threshold));
+    }
+    return box.reachRect(0);
+}
+
+std::optional<Rect> pathReach(const AnnotationElement& element, const std::vector<Point>& points)
+{
+    if (points.empty()) return std::nullopt;
+    const double threshold = baseThreshold(kMinimumStrokeThreshold, element.style.lineWidth * 0.5);
+    if (kindOf(element).smoothsPath() && points.size() <= 2)
+        return turnedReach(element, splineHull(points.size(), [&](std::size_t i) { return points[i]; }),
+                           threshold);
+    return turnedReach(element, pathBox(element, points), threshold);
+}
+
+std::optional<Rect> segmentReach(const AnnotationElement& element, const Geometry::Segment& segment)
+{
+    const AnnotationStyle& style = element.style;
+    Box box = Box::around(segment.from);
+    if (style.midPoints && !style.midPoints->empty()) {
+        const SegmentCurve::MidPointPath through(segment.from, *style.midPoints, segment.to);
+        box = splineHull(through.size(), through);
+    } else {
+        box.add(segment.to);
+        if (style.curvature != 0)
+            box.add(Box::around((segment.from + segment.to) * 0.5).grown(2 * std::abs(style.curvature)));
+    }
+    return turnedReach(element, box, baseThreshold(kMinimumStrokeThreshold, style.lineWidth * 0.5));
+}
+
 } // namespace
+
+std::optional<Rect> reach(const AnnotationElement& element)
+{
+    if (const TranslatedBlock* block = element.kind.translatedBlock(); block && block->isHidden)
+        return std::nullopt;
+    const Geometry& geometry = element.geometry;
+    if (geometry.asPoint()) return pointReach(element);
+    if (const std::vector<Point>* points = geometry.asPath()) return pathReach(element, *points);
+    if (const Geometry::Segment* segment = geometry.asSegment()) return segmentReach(element, *segment);
+    const Rect* rect = geometry.asRect();
+    // A watermark's centre tile may lie anywhere its offset puts it.
+    if (!rect || element.kind.kind() == AnnotationKind::Case::watermark) return std::nullopt;
+    const double threshold = baseThreshold(kMinimumStrokeThreshold, element.style.lineWidth * 0.5);
+    return turnedReach(element, Box::of(rect->standardized()), threshold);
+}
 
 std::optional<QUuid> topmost(const std::vector<AnnotationElement>& elements, Point point, double tolerance)
 {

@@ -25,6 +25,12 @@ std::optional<QUuid> topmost(const std::vector<AnnotationElement>& elements, Poi
 // centre tile.
 bool hitTest(const AnnotationElement& element, Point point, double tolerance);
 
+// A world box outside which the element is never hit at tolerance 0; at tolerance t it is hit only
+// within the box grown by t·√2 (so that the box may turn with the element). None where no box is
+// known: a watermark, whose centre tile may lie anywhere, a hidden translated block or an empty
+// stroke, which are never hit, and an element with a number that is not finite.
+std::optional<Rect> reach(const AnnotationElement& element);
+
 // Whether `point` is on the leader of a point-anchored text or step badge and not on its body.
 bool isOverLeader(const AnnotationElement& element, Point point, double tolerance);
 

@@ -60,6 +60,11 @@ std::optional<AnnotationElement> AnnotationEditorController::element(const std::
     return std::nullopt;
 }
 
+std::optional<QUuid> AnnotationEditorController::elementAt(Point at, double tolerance) const
+{
+    return m_hits.topmost(document->elements, document.revision(), at, tolerance);
+}
+
 std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid& id) const
 {
     const std::vector<AnnotationElement>& elements = document->elements;

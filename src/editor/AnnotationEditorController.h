@@ -25,6 +25,7 @@
 #include "annotation/AnnotationImage.h"
 #include "annotation/AnnotationTool.h"
 #include "annotation/Coordinates.h"
+#include "annotation/HitIndex.h"
 #include "annotation/MosaicEngine.h"
 #include "annotation/RGBAColor.h"
 #include "annotation/SegmentCurve.h"
@@ -180,6 +181,9 @@ public:
     // ---- Document and selection (AnnotationEditorController.cpp, EditorCommands.cpp)
     // The element with `id`; none for no id or an id the document does not hold.
     std::optional<AnnotationElement> element(const std::optional<QUuid>& id) const;
+    // The id of the front-most element hit at `at` within `tolerance` (HitTesting::topmost's answer),
+    // found through an index of the document's elements kept between calls.
+    std::optional<QUuid> elementAt(Point at, double tolerance) const;
     std::vector<QUuid> allSelectedIDs() const;
     void selectAll();
     void clearSelection();
@@ -351,6 +355,7 @@ private:
     AnnotationTool m_tool = AnnotationTool::arrow;
     bool m_keepSelectionOnToolChange = false;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;
+    annotation::HitCache m_hits;
     annotation::UndoStack m_undo{kUndoLimit};
 
     std::optional<AnnotationSnapshot> m_gestureBaseline;

@@ -61,10 +61,7 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         double target = 0;
         if (hasLeader) {
             draft.style.leaderTip = leaderEnd;
-            if (m_draftConstrained)
-                m_bendGesture.pinStraight(current);
-            else
-                target = m_bendGesture.update(root, leaderEnd, current);
+            target = draftBend(m_bendGesture, root, leaderEnd, current, m_draftConstrained);
         } else {
             draft.style.leaderTip.reset();
         }
@@ -72,14 +69,7 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         draft.style.curvature = m_draftCurve.displayed;
     } else if (const auto* path = draft.geometry.asPath();
                path && (kind == KindCase::freehand || kind == KindCase::highlighter)) {
-        if (m_draftConstrained && !path->empty()) {
-            const Point first = path->front();
-            draft.geometry = annotation::Geometry::path({first, snapped(first, current)});
-        } else {
-            auto points = *path;
-            points.push_back(current);
-            draft.geometry = annotation::Geometry::path(std::move(points));
-        }
+        draft.geometry = annotation::Geometry::path(extendedStroke(*path, current, m_draftConstrained));
     } else {
         const AnnotationTool tool = AnnotationEditorController::toolFor(draft.kind).value_or(m_editor.m_tool);
         if (const auto reshaped = toolDraft(tool, start, current, m_editor.currentStyle(), kReshapeDraftLabel,
@@ -88,12 +78,7 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         const auto* segment = draft.geometry.asSegment();
         const bool hasMidPoints = draft.style.midPoints && !draft.style.midPoints->empty();
         if (kind == KindCase::arrow && !hasMidPoints && segment) {
-            double target = 0;
-            if (m_draftConstrained)
-                m_bendGesture.pinStraight(current);
-            else
-                target = m_bendGesture.update(segment->from, segment->to, current);
-            m_draftCurve.target = target;
+            m_draftCurve.target = draftBend(m_bendGesture, segment->from, segment->to, current, m_draftConstrained);
             draft.style.curvature = m_draftCurve.displayed;
         }
     }

@@ -3,7 +3,6 @@
 
 #include "editor/AnnotationEditorController.h"
 
-#include "annotation/HitTesting.h"
 #include "annotation/PathSimplify.h"
 #include "editor/ElementSelection.h"
 
@@ -33,7 +32,7 @@ void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fr
 
     std::optional<QUuid> hitID;
     if (m_tool != AnnotationTool::crop)
-        hitID = annotation::HitTesting::topmost(document->elements, at, kPressHitTolerance);
+        hitID = elementAt(at, kPressHitTolerance);
 
     if (hitID) {
         if (const auto hit = element(*hitID)) pressOnElement(*hit, at, additive);
@@ -57,7 +56,6 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
 {
     const QUuid id = hit.id;
     const std::optional<QUuid> primary = selectedID();
-    const bool isSelected = primary == id || coSelectedIDs->contains(id);
 
     if (additive && kindBehavior(hit.kind.kind()).lens) {
         coSelectedIDs = std::set<QUuid>{};
@@ -67,26 +65,23 @@ void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Po
         return;
     }
 
-    if (additive && isSelected) {
-        std::optional<QUuid> remaining = primary;
-        std::set<QUuid> co = coSelectedIDs();
-        ElementSelection::deselect(remaining, co, id);
+    std::optional<QUuid> pressed = primary;
+    std::set<QUuid> co = coSelectedIDs();
+    switch (ElementSelection::press(pressed, co, id, additive)) {
+    case ElementSelection::ElementPress::deselected:
         if (co != coSelectedIDs()) coSelectedIDs = std::move(co);
-        if (remaining != primary) selectedID = remaining;
+        if (pressed != primary) selectedID = pressed;
         return;
-    }
-
-    if (additive || isSelected) {
+    case ElementSelection::ElementPress::madePrimary:
         // The pressed element becomes the primary; the rest of the group stays selected with it.
-        std::optional<QUuid> pressed = primary;
-        std::set<QUuid> co = coSelectedIDs();
-        ElementSelection::makePrimary(pressed, co, id);
         coSelectedIDs = std::move(co);
         selectedID = pressed;
-    } else {
+        break;
+    case ElementSelection::ElementPress::selectedAlone:
         coSelectedIDs = std::set<QUuid>{};
         if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);
         selectedID = id;
+        break;
     }
     m_transforms.prepareSelectionMove(at);
     m_style.syncStyleControls(hit);

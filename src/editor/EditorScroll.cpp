@@ -1,5 +1,6 @@
 #include "editor/AnnotationEditorController.h"
 #include "editor/EditorStyleValues.h"
+#include "editor/WheelSizing.h"
 
 #include <algorithm>
 
@@ -8,21 +9,12 @@ namespace tulvo::editor {
 namespace scroll_step {
 
 using style_values::kBlurRadiusRange;
-using style_values::kLineWidthRange;
 using style_values::kMagnifierZoomRange;
-using style_values::kOpacityRange;
-using style_values::kToolFontSizeRange;
 using style_values::Range;
 
-// One wheel step changes an element's opacity by this much.
-constexpr double kOpacityStep = 0.03;
 constexpr Range kLeaderWidthRange{1.5, 60};
-
-// Sizes of selected elements. Selected text-like elements may go below what a tool or an open field
-// offers, translated blocks further still.
-constexpr Range kSelectedFontSizeRange{8, 200};
+// Translated blocks may go further below a tool's sizes than other text-like elements.
 constexpr Range kTranslatedFontSizeRange{6, 200};
-constexpr double kFontSizeStepPoints = 2;
 
 } // namespace scroll_step
 
@@ -37,7 +29,7 @@ std::optional<double> AnnotationEditorController::adjustOpacity(const QUuid& id,
         document.modify([&](AnnotationDocument& edited) {
             AnnotationElement& target = edited.elements[*index];
             target.style.opacity =
-                scroll_step::kOpacityRange.clamp(target.style.opacity + scroll_step::kOpacityStep * step);
+                kEditorWheel.opacity.stepped(target.style.opacity, step);
             opacity = target.style.opacity;
             kind = target.kind;
         });
@@ -87,8 +79,7 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                 AnnotationStyle& style = target.style;
                 switch (kindBehavior(target.kind.kind()).scroll) {
                 case ScrollProperty::fontSize:
-                    style.fontSize = scroll_step::kSelectedFontSizeRange.clamp(
-                        style.fontSize + scroll_step::kFontSizeStepPoints * step);
+                    style.fontSize = kEditorWheel.fontSize.stepped(style.fontSize, step);
                     shownFontSize = style.fontSize;
                     break;
                 case ScrollProperty::translatedFontSize: {
@@ -100,7 +91,7 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                     break;
                 }
                 case ScrollProperty::lineWidth:
-                    style.lineWidth = scroll_step::kLineWidthRange.clamp(style.lineWidth + step);
+                    style.lineWidth = kEditorWheel.lineWidth.stepped(style.lineWidth, step);
                     shownWidth = style.lineWidth;
                     break;
                 case ScrollProperty::mosaicBlockSize:
@@ -136,8 +127,7 @@ void AnnotationEditorController::adjustToolProperty(double step)
     const AnnotationTool active = tool();
     switch (editorTool(active).made.scroll) {
     case ScrollProperty::fontSize: {
-        const double size = scroll_step::kToolFontSizeRange.clamp(m_style.textFontSize() +
-                                                                  scroll_step::kFontSizeStepPoints * step);
+        const double size = kEditorWheel.toolLettering.stepped(m_style.textFontSize(), step);
         m_style.textFontSize = size;
         m_style.rememberFontSize(size);
         break;
@@ -152,7 +142,7 @@ void AnnotationEditorController::adjustToolProperty(double step)
         m_style.magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(m_style.magnifierZoom() + step);
         break;
     case ScrollProperty::lineWidth: {
-        const double width = scroll_step::kLineWidthRange.clamp(m_style.lineWidth() + step);
+        const double width = kEditorWheel.toolWidth.stepped(m_style.lineWidth(), step);
         m_style.lineWidth = width;
         m_style.m_toolWidths[active] = width;
         break;

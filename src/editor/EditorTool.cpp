@@ -75,6 +75,27 @@ std::optional<annotation::AnnotationElement> toolDraft(AnnotationTool tool, anno
                                 .id = id});
 }
 
+std::vector<annotation::Point> extendedStroke(const std::vector<annotation::Point>& points,
+                                              annotation::Point current, bool constrained)
+{
+    using namespace annotation::ToolDraft;
+    if (!constrained || points.empty()) {
+        std::vector<annotation::Point> extended = points;
+        extended.push_back(current);
+        return extended;
+    }
+    const annotation::Point first = points.front();
+    return {first, snappedToAngle(first, current, kSnapStepDegrees, kSnapToleranceDegrees)};
+}
+
+double draftBend(annotation::DraftBendGesture& gesture, annotation::Point from, annotation::Point to,
+                 annotation::Point current, bool constrained)
+{
+    if (!constrained) return gesture.update(from, to, current);
+    gesture.pinStraight(current);
+    return 0;
+}
+
 QString toolNameKey(AnnotationTool tool)
 {
     return QStringLiteral("annotation.tool.") + editorTool(tool).shortName.toString();

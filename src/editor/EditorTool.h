@@ -15,6 +15,7 @@
 #include "annotation/AnnotationTool.h"
 #include "annotation/Coordinates.h"
 #include "annotation/RGBAColor.h"
+#include "annotation/SegmentCurve.h"
 
 #include <QString>
 #include <QStringView>
@@ -232,6 +233,14 @@ std::optional<annotation::AnnotationElement> toolDraft(AnnotationTool tool, anno
                                                        const annotation::AnnotationStyle& style,
                                                        const QString& stepLabel, bool constrained,
                                                        bool fromCenter, const QUuid& id);
+// A freehand or highlighter draft's points once the pointer is at `current`: the point added, or
+// with Shift a straight stroke from the first point snapped to 30-degree steps.
+std::vector<annotation::Point> extendedStroke(const std::vector<annotation::Point>& points,
+                                              annotation::Point current, bool constrained);
+// The bend an arrow draft (or a callout's leader) from `from` to `to` asks for with the pointer at
+// `current`; with Shift none, and the gesture starts over from the pointer.
+double draftBend(annotation::DraftBendGesture& gesture, annotation::Point from, annotation::Point to,
+                 annotation::Point current, bool constrained);
 // The localization key of the tool's name: "annotation.tool." and its short name.
 QString toolNameKey(AnnotationTool tool);
 

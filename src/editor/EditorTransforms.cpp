@@ -167,19 +167,33 @@ void EditorTransforms::beginResize(const Handle& handle)
     m_resizeOriginalElement = *selected;
 }
 
+HandleResize resizeByHandle(const AnnotationElement& original, const Handle& handle, Point to, ResizeRules rules)
+{
+    // A lens always resizes about its centre, and by a corner it stays round.
+    if (rules.lensRule && kindBehavior(original.kind.kind()).lens) {
+        rules.fromCenter = true;
+        if (const auto box = handle.rectHandle(); box && annotation::isCorner(*box)) rules.constrained = true;
+    }
+    AnnotationElement resized =
+        annotation::HandleLayout::resizeRotated(original, handle, to, rules.constrained, rules.fromCenter);
+    const auto box = handle.rectHandle();
+    const auto* newBox = resized.geometry.asRect();
+    if (!box || !newBox) return {std::move(resized), handle};
+    // Whether the pointer has crossed the opposite side is a question about the box as it was at the
+    // press: the new box always has the pointer on its own edge, so it would never report a crossing.
+    const auto* pressBox = original.geometry.asRect();
+    const Rect reference = (pressBox ? *pressBox : *newBox).standardized();
+    const Point local = annotation::ElementRotation::toLocal(to, pressBox ? original : resized);
+    const Handle held = Handle::rect(annotation::HandleLayout::effectiveHandle(*box, reference, local));
+    return {std::move(resized), held};
+}
+
 std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained, bool fromCenter)
 {
     if (!m_activeHandle || !m_editor.selectedID() || !m_resizeOriginalElement) return std::nullopt;
-    const AnnotationElement& original = *m_resizeOriginalElement;
-    const Handle handle = *m_activeHandle;
-    const bool lens = kindBehavior(original.kind.kind()).lens;
-    // A lens always resizes about its centre, and by a corner it stays round.
-    if (lens) {
-        fromCenter = true;
-        if (const auto box = handle.rectHandle(); box && annotation::isCorner(*box)) constrained = true;
-    }
-    const AnnotationElement resized =
-        annotation::HandleLayout::resizeRotated(original, handle, to, constrained, fromCenter);
+    const HandleResize step = resizeByHandle(*m_resizeOriginalElement, *m_activeHandle, to,
+                                             {.constrained = constrained, .fromCenter = fromCenter, .lensRule = true});
+    const AnnotationElement& resized = step.element;
 
     const QUuid id = *m_editor.selectedID();
     if (const auto index = m_editor.elementIndex(id))
@@ -191,16 +205,7 @@ std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained,
         m_editor.m_style.showReadout(shown);
     }
     m_editor.notifyChange();
-
-    const auto box = handle.rectHandle();
-    const auto* newBox = resized.geometry.asRect();
-    if (!box || !newBox) return handle;
-    // Whether the pointer has crossed the opposite side is a question about the box as it was at the
-    // press: the new box always has the pointer on its own edge, so it would never report a crossing.
-    const auto* pressBox = original.geometry.asRect();
-    const Rect reference = (pressBox ? *pressBox : *newBox).standardized();
-    const Point local = annotation::ElementRotation::toLocal(to, pressBox ? original : resized);
-    return Handle::rect(annotation::HandleLayout::effectiveHandle(*box, reference, local));
+    return step.handle;
 }
 
 void EditorTransforms::beginRotation()

@@ -20,6 +20,27 @@ namespace tulvo::editor {
 
 class AnnotationEditorController;
 
+// How a drag of a handle resizes: Shift's constraint, Alt's growth from the centre, and whether a lens
+// keeps to its own rule (always from its centre, round by a corner).
+struct ResizeRules {
+    bool constrained = false;
+    bool fromCenter = false;
+    bool lensRule = false;
+};
+
+// One drag step of a handle, from the element as it was at the press (turned or not).
+struct HandleResize {
+    annotation::AnnotationElement element;
+    // The box handle the pointer now holds: the opposite one once it has crossed the box as it was at
+    // the press, else the dragged handle.
+    annotation::Handle handle;
+};
+
+// The element resized by `handle` to the pointer at `to`; the editor's and live drawing's drags both
+// resize by it.
+HandleResize resizeByHandle(const annotation::AnnotationElement& original, const annotation::Handle& handle,
+                            annotation::Point to, ResizeRules rules);
+
 class EditorTransforms {
 public:
     explicit EditorTransforms(AnnotationEditorController& editor) : m_editor(editor) {}

@@ -31,6 +31,23 @@ void ElementSelection::makePrimary(std::optional<QUuid>& primary, std::set<QUuid
     primary = id;
 }
 
+ElementSelection::ElementPress ElementSelection::press(std::optional<QUuid>& primary, std::set<QUuid>& co,
+                                                     const QUuid& id, bool additive)
+{
+    const bool isSelected = primary == id || co.contains(id);
+    if (additive && isSelected) {
+        deselect(primary, co, id);
+        return ElementPress::deselected;
+    }
+    if (additive || isSelected) {
+        makePrimary(primary, co, id);
+        return ElementPress::madePrimary;
+    }
+    co.clear();
+    primary = id;
+    return ElementPress::selectedAlone;
+}
+
 void ElementSelection::prune(std::optional<QUuid>& primary, std::set<QUuid>& co,
                              const std::function<bool(const QUuid&)>& exists)
 {

@@ -26,6 +26,20 @@ void deselect(std::optional<QUuid>& primary, std::set<QUuid>& co, const QUuid& i
 // The element becomes the primary; the rest of the group (the former primary too) stays selected.
 void makePrimary(std::optional<QUuid>& primary, std::set<QUuid>& co, const QUuid& id);
 
+// What a press on an element did to the selection.
+enum class ElementPress {
+    // With the additive modifier on a selected element: it left the selection (deselect()).
+    deselected,
+    // With the modifier, or on an element already selected: it became the primary of the group
+    // (makePrimary()).
+    madePrimary,
+    // Else: it is the whole selection now.
+    selectedAlone,
+};
+
+// The selection after a press on the element, by the rule both hosts share.
+ElementPress press(std::optional<QUuid>& primary, std::set<QUuid>& co, const QUuid& id, bool additive);
+
 // Drops the ids whose element is gone; a lost primary's place goes to the first co-selected element.
 void prune(std::optional<QUuid>& primary, std::set<QUuid>& co,
            const std::function<bool(const QUuid&)>& exists);

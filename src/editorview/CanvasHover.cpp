@@ -109,8 +109,7 @@ void AnnotationCanvasView::mouseMoveEvent(QMouseEvent* event)
         m_hoveredHandle = handle;
         update();
     }
-    const std::optional<QUuid> hit =
-        annotation::HitTesting::topmost(m_controller.document->elements, imageAt, kHoverElementTolerance);
+    const std::optional<QUuid> hit = m_controller.elementAt(imageAt, kHoverElementTolerance);
     if (hit != m_hoveredID) {
         m_hoveredID = hit;
         update();

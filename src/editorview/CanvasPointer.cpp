@@ -120,8 +120,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
 
     m_hoveredID.reset();
     m_hoveredHandle.reset();
-    const std::optional<QUuid> hit =
-        annotation::HitTesting::topmost(m_controller.document->elements, p, detail::kHitTolerance);
+    const std::optional<QUuid> hit = m_controller.elementAt(p, detail::kHitTolerance);
 
     if (clickCount >= 2 && doubleClickPress(vp, p, hit)) return;
     if (clickCount == 1 && alt && !ctrl && detail::hasSelection(m_controller) && optionClickPress(vp, p))
@@ -418,9 +417,7 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
     }
 
     m_hoveredHandle = detail::hasSelection(m_controller) ? handleHit(vp) : std::nullopt;
-    const bool overElement = annotation::HitTesting::topmost(m_controller.document->elements, imagePoint(vp),
-                                                             detail::kHitTolerance)
-                                 .has_value();
+    const bool overElement = m_controller.elementAt(imagePoint(vp), detail::kHitTolerance).has_value();
     updateCursor(overElement, m_hoveredHandle, event->modifiers());
     update();
 }

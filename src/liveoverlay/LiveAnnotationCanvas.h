@@ -37,6 +37,7 @@
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
+#include "annotation/HitIndex.h"
 #include "annotation/MosaicEngine.h"
 #include "annotation/RGBAColor.h"
 #include "annotation/SegmentCurve.h"
@@ -378,8 +379,6 @@ public:
 
     // ---- Drafts and arrow bending (LiveCanvasDrafts.cpp)
 
-    static constexpr double kDraftSnapStepDegrees = 30;
-    static constexpr double kDraftSnapToleranceDegrees = 2;
     static constexpr double kMinimumLeaderLength = 12;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
 
@@ -623,6 +622,8 @@ private:
     LiveCanvasServices m_services;
     State m_state;
     annotation::AnnotationDocument m_document;
+    // The index elementAt() finds the element under the pointer through, kept for the elements.
+    annotation::HitCache m_hits;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;
     annotation::UndoStack m_undoStack{kUndoLimit};
     double m_elementLifetime = 0;

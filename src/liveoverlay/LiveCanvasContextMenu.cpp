@@ -1,7 +1,6 @@
 // The canvas's side of its context menu: what a right click offers (the context, after the host said
 // what it offers) and carrying out the chosen row, editing rows here and the rest by the host.
 
-#include "annotation/HitTesting.h"
 #include "liveoverlay/LiveAnnotationCanvas.h"
 #include "liveoverlay/LiveContextMenu.h"
 
@@ -47,8 +46,7 @@ void LiveAnnotationCanvas::endContextMenu()
 LiveContextMenuContext LiveAnnotationCanvas::contextMenuContext(annotation::Point point,
                                                                 const LiveContextMenuEnvironment& environment)
 {
-    const std::optional<QUuid> hit =
-        annotation::HitTesting::topmost(m_document.elements, point, kHitTolerance);
+    const std::optional<QUuid> hit = elementAt(point);
     std::optional<LiveSizePreset> sizePreset;
     LiveContextMenuContext::Target target = LiveContextMenuContext::Target::canvas();
     if (!hit) {

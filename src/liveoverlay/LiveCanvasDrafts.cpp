@@ -28,15 +28,7 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     if (!draft) return;
 
     if (const std::vector<Point>* path = draft->geometry.asPath()) {
-        std::vector<Point> points = *path;
-        if (constrained && !points.empty()) {
-            const Point first = points.front();
-            points = {first, annotation::ToolDraft::snappedToAngle(first, current, kDraftSnapStepDegrees,
-                                                                   kDraftSnapToleranceDegrees)};
-        } else {
-            points.push_back(current);
-        }
-        draft->geometry = Geometry::path(std::move(points));
+        draft->geometry = Geometry::path(editor::extendedStroke(*path, current, constrained));
         m_state.gestureChanged = true;
         return;
     }
@@ -44,10 +36,10 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     if (draft->kind.kind() == AnnotationKind::Case::stepBadge) {
         const Point middle = annotation::LeaderSupport::center(*draft);
         const double reach = annotation::distance(middle, current);
-        const Point tip = constrained
-                              ? annotation::ToolDraft::snappedToAngle(middle, current, kDraftSnapStepDegrees,
-                                                                      kDraftSnapToleranceDegrees)
-                              : current;
+        const Point tip = constrained ? annotation::ToolDraft::snappedToAngle(
+                                            middle, current, annotation::ToolDraft::kSnapStepDegrees,
+                                            annotation::ToolDraft::kSnapToleranceDegrees)
+                                      : current;
         draft->style.leaderTip = reach >= kMinimumLeaderLength ? std::optional(tip) : std::nullopt;
         m_state.gestureChanged = true;
         return;
@@ -62,12 +54,8 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     *draft = std::move(*reshaped);
     m_state.gestureChanged = true;
     if (const Geometry::Segment* segment = draft->geometry.asSegment(); segment && isArrow(draft)) {
-        if (constrained) {
-            m_state.bendGesture.pinStraight(current);
-            m_state.draftCurve.target = 0;
-        } else {
-            m_state.draftCurve.target = m_state.bendGesture.update(segment->from, segment->to, current);
-        }
+        m_state.draftCurve.target =
+            editor::draftBend(m_state.bendGesture, segment->from, segment->to, current, constrained);
         draft->style.curvature = m_state.draftCurve.displayed;
         ensureDraftCurveAnimation();
     }

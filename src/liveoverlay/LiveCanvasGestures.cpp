@@ -5,6 +5,7 @@
 #include "annotation/HitTesting.h"
 #include "annotation/Resizing.h"
 #include "editor/EditorTool.h"
+#include "editor/EditorTransforms.h"
 #include "editor/ElementSelection.h"
 #include "editor/SelectionCommands.h"
 
@@ -62,7 +63,7 @@ std::vector<HandlePoint> LiveAnnotationCanvas::liveHandles(const AnnotationEleme
 
 std::optional<QUuid> LiveAnnotationCanvas::elementAt(Point point) const
 {
-    return annotation::HitTesting::topmost(m_document.elements, point, kHitTolerance);
+    return m_hits.topmost(m_document.elements, point, kHitTolerance);
 }
 
 std::optional<Handle> LiveAnnotationCanvas::handleHit(Point point) const
@@ -203,24 +204,18 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     }
     const QUuid h = *hit;
     const bool isSelected = m_state.selectedID == h || m_state.coSelectedIDs.contains(h);
-    if (event.modifiers.ctrl && isSelected) {
-        editor::ElementSelection::deselect(m_state.selectedID, m_state.coSelectedIDs, h);
+    // A plain press on an element not selected draws when selecting asks for the modifier.
+    if (!event.modifiers.ctrl && !isSelected && selectionRequiresCommand) {
+        beginDrawing(q, event.modifiers);
+        return;
+    }
+    if (editor::ElementSelection::press(m_state.selectedID, m_state.coSelectedIDs, h, event.modifiers.ctrl) ==
+        editor::ElementSelection::ElementPress::deselected) {
         m_state.dragMode = DragMode::none();
         setNeedsDisplay();
         return;
     }
-    if (event.modifiers.ctrl || isSelected) {
-        // The pressed element becomes the primary; the rest of the group moves with it.
-        editor::ElementSelection::makePrimary(m_state.selectedID, m_state.coSelectedIDs, h);
-        beginMove(q);
-        return;
-    }
-    if (selectionRequiresCommand) {
-        beginDrawing(q, event.modifiers);
-        return;
-    }
-    m_state.selectedID = h;
-    m_state.coSelectedIDs.clear();
+    // The pressed element is the primary; the rest of the group moves with it.
     beginMove(q);
 }
 
@@ -313,8 +308,10 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         if (!m_state.resizeBaseline) return;
         AnnotationElement* resized = mutableElement(m_state.resizeBaseline->id);
         if (!resized) return;
-        *resized = annotation::HandleLayout::resizeRotated(
-            *m_state.resizeBaseline, *m_state.dragMode.handle(), q, event.modifiers.shift, false);
+        // Live drawing keeps the pressed handle and grows nothing from its centre.
+        *resized = editor::resizeByHandle(*m_state.resizeBaseline, *m_state.dragMode.handle(), q,
+                                          {.constrained = event.modifiers.shift})
+                       .element;
         m_state.gestureChanged = true;
         setNeedsDisplay();
         return;

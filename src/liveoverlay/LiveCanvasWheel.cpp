@@ -1,6 +1,7 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationFonts.h"
+#include "editor/WheelSizing.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,16 +21,13 @@ using annotation::Rect;
 
 namespace {
 
-// Ranges of what the wheel changes.
-constexpr double kMinimumOpacity = 0.05;
-constexpr double kMinimumLineWidth = 1;
-constexpr double kMaximumLineWidth = 50;
-constexpr double kMinimumFontSize = 8;
-constexpr double kMaximumFontSize = 120;
-constexpr double kMinimumPendingSize = 1;
-constexpr double kMaximumPendingSize = 60;
-constexpr double kMinimumPendingLettering = 10;
-constexpr double kMaximumPendingLettering = 160;
+// What the wheel changes, by how much a step and within which range. Steps come in the points of
+// wheelDelta(); opacity moves kOpacityWheelFactor a point.
+constexpr editor::WheelSizes kLiveWheel{.opacity = {{0.05, 1}, LiveAnnotationCanvas::kOpacityWheelFactor},
+                                        .fontSize = {{8, 120}, 1},
+                                        .lineWidth = {{1, 50}, 1},
+                                        .toolLettering = {{10, 160}, 1},
+                                        .toolWidth = {{1, 60}, 1}};
 
 // The size hint's look, in points.
 constexpr double kHintOffsetX = 22;
@@ -77,14 +75,11 @@ bool LiveAnnotationCanvas::scrollWheel(const LiveWheelEvent& event)
     for (const QUuid& id : targets) {
         AnnotationElement& target = *mutableElement(id);
         if (event.modifiers.ctrl)
-            target.style.opacity =
-                std::clamp(target.style.opacity + delta * kOpacityWheelFactor, kMinimumOpacity, 1.0);
+            target.style.opacity = kLiveWheel.opacity.stepped(target.style.opacity, delta);
         else if (target.kind.kind() == AnnotationKind::Case::text)
-            target.style.fontSize =
-                std::clamp(target.style.fontSize + delta, kMinimumFontSize, kMaximumFontSize);
+            target.style.fontSize = kLiveWheel.fontSize.stepped(target.style.fontSize, delta);
         else
-            target.style.lineWidth =
-                std::clamp(target.style.lineWidth + delta, kMinimumLineWidth, kMaximumLineWidth);
+            target.style.lineWidth = kLiveWheel.lineWidth.stepped(target.style.lineWidth, delta);
         m_state.gestureChanged = true;
     }
     setNeedsDisplay();
@@ -114,9 +109,8 @@ void LiveAnnotationCanvas::adjustPendingSize(const LiveWheelEvent& event)
     if (delta == 0) return;
     const auto pending = m_state.pendingSizes.find(tool);
     const double current = pending == m_state.pendingSizes.end() ? baseSize(tool) : pending->second;
-    const double low = isLettering(tool) ? kMinimumPendingLettering : kMinimumPendingSize;
-    const double high = isLettering(tool) ? kMaximumPendingLettering : kMaximumPendingSize;
-    m_state.pendingSizes[tool] = std::clamp(current + delta, low, high);
+    const editor::WheelSize& size = isLettering(tool) ? kLiveWheel.toolLettering : kLiveWheel.toolWidth;
+    m_state.pendingSizes[tool] = size.stepped(current, delta);
     showSizeHint(event.point);
     setCursor(cursorAt(event.point));
 }

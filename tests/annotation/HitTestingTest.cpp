@@ -1,4 +1,5 @@
 #include "annotation/HitTesting.h"
+#include "annotation/HitIndex.h"
 #include "annotation/ElementBounds.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
@@ -9,10 +10,14 @@
 #include <QUuid>
 
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -422,32 +427,38 @@ std::vector<Shape> quickBoundCases()
     };
 }
 
+// A grid over and around every shape, and points at every distance up to past the threshold
+// around each point of each curve, where a bound that is too tight would show.
+std::vector<Point> probesAround(const AnnotationElement& element)
+{
+    std::vector<Point> probes;
+    for (double x = -100; x <= 400; x += 10)
+        for (double y = -150; y <= 400; y += 10)
+            probes.push_back({x, y});
+    // Points of the curve in the element's own frame (a leader, which does not turn, in the world).
+    std::vector<Point> curve;
+    const bool leader = element.geometry.asPoint() != nullptr;
+    if (const Geometry::Segment* s = element.geometry.asSegment())
+        curve = SegmentCurve::spine(s->from, s->to, element.style, 16);
+    else if (const std::vector<Point>* points = element.geometry.asPath())
+        curve = SegmentCurve::splineSamples(*points, 8);
+    else if (element.style.leaderTip)
+        curve = SegmentCurve::spine(LeaderSupport::bodyRect(element).center(), *element.style.leaderTip,
+                                    element.style, 8);
+    for (const Point on : curve)
+        for (const double reach : {4.99, 5.01, 6.49, 6.51})
+            for (int turn = 0; turn < 6; ++turn) {
+                const double angle = turn * std::numbers::pi / 3;
+                const Point near{on.x + reach * std::cos(angle), on.y + reach * std::sin(angle)};
+                probes.push_back(leader ? near : ElementRotation::toWorld(near, element));
+            }
+    return probes;
+}
+
 TEST(HitTestingQuickBoundTest, EveryAnswerIsTheOneTheWholeComputationGives)
 {
-    // A grid over and around every shape, and points at every distance up to past the threshold
-    // around each point of each curve, where a bound that is too tight would show.
     for (const Shape& c : quickBoundCases()) {
-        std::vector<Point> probes;
-        for (double x = -100; x <= 400; x += 10)
-            for (double y = -150; y <= 400; y += 10)
-                probes.push_back({x, y});
-        // Points of the curve in the element's own frame (a leader, which does not turn, in the world).
-        std::vector<Point> curve;
-        const bool leader = c.element.geometry.asPoint() != nullptr;
-        if (const Geometry::Segment* s = c.element.geometry.asSegment())
-            curve = SegmentCurve::spine(s->from, s->to, c.element.style, 16);
-        else if (const std::vector<Point>* points = c.element.geometry.asPath())
-            curve = SegmentCurve::splineSamples(*points, 8);
-        else if (c.element.style.leaderTip)
-            curve = SegmentCurve::spine(LeaderSupport::bodyRect(c.element).center(),
-                                        *c.element.style.leaderTip, c.element.style, 8);
-        for (const Point on : curve)
-            for (const double reach : {4.99, 5.01, 6.49, 6.51})
-                for (int turn = 0; turn < 6; ++turn) {
-                    const double angle = turn * std::numbers::pi / 3;
-                    const Point near{on.x + reach * std::cos(angle), on.y + reach * std::sin(angle)};
-                    probes.push_back(leader ? near : ElementRotation::toWorld(near, c.element));
-                }
+        const std::vector<Point> probes = probesAround(c.element);
         int hits = 0;
         for (const Point p : probes)
             for (const double tolerance : {0.0, 2.0}) {
@@ -463,22 +474,33 @@ TEST(HitTestingQuickBoundTest, EveryAnswerIsTheOneTheWholeComputationGives)
     }
 }
 
+// The element moved by `offset`, leader and mid points with it.
+AnnotationElement movedBy(AnnotationElement element, Point offset)
+{
+    element.geometry = element.geometry.translated(offset);
+    if (element.style.leaderTip) element.style.leaderTip = *element.style.leaderTip + offset;
+    if (element.style.midPoints)
+        for (Point& mid : *element.style.midPoints)
+            mid = mid + offset;
+    return element;
+}
+
+// The shapes laid over each other, each a little further right and down.
+std::vector<AnnotationElement> crowded(const std::vector<Shape>& cases)
+{
+    std::vector<AnnotationElement> elements;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        elements.push_back(
+            movedBy(cases[i].element, {static_cast<double>(i % 5) * 37, static_cast<double>(i / 5) * 29}));
+    return elements;
+}
+
 TEST(HitTestingQuickBoundTest, TheTopmostElementOfACrowdedDocumentIsTheOneTheWholeComputationFinds)
 {
     // Overlapping strokes and callouts of every kind; the topmost hit at each grid point is the last
     // element whose whole computation hits.
     const std::vector<Shape> cases = quickBoundCases();
-    std::vector<AnnotationElement> elements;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        AnnotationElement moved = cases[i].element;
-        const Point offset{static_cast<double>(i % 5) * 37, static_cast<double>(i / 5) * 29};
-        moved.geometry = moved.geometry.translated(offset);
-        if (moved.style.leaderTip) moved.style.leaderTip = *moved.style.leaderTip + offset;
-        if (moved.style.midPoints)
-            for (Point& mid : *moved.style.midPoints)
-                mid = mid + offset;
-        elements.push_back(std::move(moved));
-    }
+    const std::vector<AnnotationElement> elements = crowded(cases);
     std::set<QUuid> found;
     for (double x = -100; x <= 600; x += 10)
         for (double y = -150; y <= 600; y += 10) {
@@ -489,6 +511,153 @@ TEST(HitTestingQuickBoundTest, TheTopmostElementOfACrowdedDocumentIsTheOneTheWho
             if (expected) found.insert(*expected);
         }
     EXPECT_GT(found.size(), cases.size() / 2) << "the grid reaches most elements";
+}
+
+// The shapes of the quick bounds and a box of every other kind, turned and not.
+std::vector<Shape> reachCases()
+{
+    std::vector<Shape> cases = quickBoundCases();
+    const auto boxed = [&](const char* what, AnnotationKind kind, AnnotationStyle style) {
+        cases.push_back({what, element(std::move(kind), Geometry::rect({20, 130, 180, -90}), std::move(style))});
+    };
+    AnnotationStyle thick = lineWidth(14);
+    thick.rotation = 30;
+    boxed("rectangle, thick and turned", AnnotationKind::rectangle(), thick);
+    AnnotationStyle filled = styled(0, {}, -60);
+    filled.fillColor = colors::red;
+    boxed("filled rectangle, turned", AnnotationKind::rectangle(), filled);
+    boxed("ellipse, turned", AnnotationKind::ellipse(), styled(0, {}, 75));
+    boxed("filled ellipse, turned", AnnotationKind::ellipse(), filled);
+    boxed("spotlight, turned", AnnotationKind::spotlight(), thick);
+    boxed("blur, turned", AnnotationKind::blur(), styled(0, {}, 45));
+    boxed("picture", AnnotationKind::image(AnnotationImage(QUuid::createUuid(), QByteArray(), 1, 1)), {});
+    TranslatedBlock block;
+    block.target = QStringLiteral("Hallo");
+    boxed("translated block, turned", AnnotationKind::translatedText(block), styled(0, {}, 10));
+    return cases;
+}
+
+TEST(HitIndexTest, EveryHitLiesInItsElementsReachGrownByTheTolerance)
+{
+    for (const Shape& c : reachCases()) {
+        const std::optional<Rect> reach = HitTesting::reach(c.element);
+        // Only a number that is not finite leaves a shape here without a box.
+        const std::set<std::string> unbounded{"freehand with a point not a number", "freehand with an infinite point",
+                                              "line through a mid point not a number",
+                                              "arrow bent by a number that is not one",
+                                              "text, leader bent by a number that is not one"};
+        EXPECT_EQ(reach.has_value(), !unbounded.contains(c.what)) << c.what;
+        if (!reach) continue;
+        for (const Point p : probesAround(c.element))
+            for (const double tolerance : {0.0, 2.0, 9.0}) {
+                if (!HitTesting::hitTest(c.element, p, tolerance)) continue;
+                const double grow = tolerance * std::numbers::sqrt2;
+                const std::optional<Rect> grown = reach->insetBy(-grow, -grow);
+                ASSERT_TRUE(grown && grown->contains(p))
+                    << c.what << " is hit at " << p.x << ", " << p.y << " within " << tolerance;
+            }
+    }
+}
+
+TEST(HitIndexTest, OnlyElementsThatMayBeHitAnywhereHaveNoReach)
+{
+    const AnnotationElement rectangle =
+        element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 100, 50}), lineWidth(2));
+    const std::optional<Rect> reach = HitTesting::reach(rectangle);
+    ASSERT_TRUE(reach);
+    // The threshold at no tolerance is max(5, 2 / 2) = 5.
+    EXPECT_NEAR(reach->minX(), -5, 1e-6);
+    EXPECT_NEAR(reach->maxY(), 55, 1e-6);
+    TranslatedBlock hidden;
+    hidden.isHidden = true;
+    for (const AnnotationElement& unbounded :
+         {element(AnnotationKind::watermark(QStringLiteral("DRAFT")), Geometry::rect({0, 0, 400, 300})),
+          element(AnnotationKind::translatedText(hidden), Geometry::rect({0, 0, 40, 30})),
+          element(AnnotationKind::freehand(), Geometry::path({}))})
+        EXPECT_FALSE(HitTesting::reach(unbounded).has_value());
+}
+
+// Layouts whose topmost element the index must find as the plain scan does: overlapping and turned
+// elements, a hidden block over a box, a watermark under everything, and none at all.
+std::vector<std::pair<const char*, std::vector<AnnotationElement>>> indexLayouts()
+{
+    std::vector<AnnotationElement> turned;
+    for (int i = 0; i < 8; ++i) {
+        AnnotationStyle style = styled(0, {}, i * 23.0);
+        if (i % 2 == 0) style.fillColor = colors::blue;
+        turned.push_back(element(i % 3 == 0 ? AnnotationKind::ellipse() : AnnotationKind::rectangle(),
+                                 Geometry::rect({20.0 + i * 40, 40.0 + i * 20, 220, 90}), style));
+    }
+    TranslatedBlock hidden;
+    hidden.target = QStringLiteral("Hallo");
+    hidden.isHidden = true;
+    AnnotationStyle offset;
+    offset.watermarkOffset = Size{-120, 40};
+    offset.fontSize = 30;
+    std::vector<AnnotationElement> everything = crowded(reachCases());
+    everything.insert(everything.begin(), element(AnnotationKind::watermark(QStringLiteral("CONFIDENTIAL")),
+                                                  Geometry::rect({0, 0, 600, 500}), offset));
+    return {{"every shape, crowded", crowded(reachCases())},
+            {"turned boxes over each other", turned},
+            {"a hidden block over a box",
+             {element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 200, 200}), lineWidth(2, colors::red)),
+              element(AnnotationKind::translatedText(hidden), Geometry::rect({50, 50, 100, 100}))}},
+            {"a watermark under every shape", everything},
+            {"nothing", {}}};
+}
+
+void expectScanAnswers(const char* what, const std::vector<AnnotationElement>& elements,
+                       const std::function<std::optional<QUuid>(Point, double)>& indexed, double step = 10)
+{
+    for (double x = -100; x <= 600; x += step)
+        for (double y = -150; y <= 600; y += step)
+            for (const double tolerance : {0.0, 3.0})
+                ASSERT_EQ(indexed({x, y}, tolerance), HitTesting::topmost(elements, {x, y}, tolerance))
+                    << what << " at " << x << ", " << y << " within " << tolerance;
+}
+
+TEST(HitIndexTest, TheIndexAnswersAsThePlainScanOnEveryLayout)
+{
+    for (const auto& [what, elements] : indexLayouts()) {
+        const HitIndex index(elements);
+        expectScanAnswers(what, elements, [&](Point p, double tolerance) {
+            return index.topmost(elements, p, tolerance);
+        });
+    }
+}
+
+TEST(HitIndexTest, TheCacheIndexesTheElementsAgainAfterEachChange)
+{
+    // One cache compares the elements, the other is told a count of changes, as the editor's
+    // document keeps one.
+    std::vector<AnnotationElement> elements = indexLayouts().front().second;
+    const HitCache compared;
+    const HitCache counted;
+    std::uint64_t revision = 0;
+    const auto answers = [&](const char* what) {
+        expectScanAnswers(what, elements, [&](Point p, double tolerance) {
+            return compared.topmost(elements, p, tolerance);
+        }, 20);
+        expectScanAnswers(what, elements, [&](Point p, double tolerance) {
+            return counted.topmost(elements, revision, p, tolerance);
+        }, 20);
+    };
+    answers("as indexed");
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the bottom element moved far", [&] { elements.front() = movedBy(elements.front(), {300, 250}); }},
+        {"a box filled", [&] { elements[elements.size() - 3].style.fillColor = colors::green; }},
+        {"a stroke turned", [&] { elements[1].style.rotation = 70; }},
+        {"the top element sent to the bottom", [&] { std::rotate(elements.begin(), elements.end() - 1, elements.end()); }},
+        {"an element removed", [&] { elements.erase(elements.begin() + 4); }},
+        {"an element added on top",
+         [&] { elements.push_back(element(AnnotationKind::rectangle(), Geometry::rect({100, 100, 300, 300}),
+                                          lineWidth(2, colors::red))); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        ++revision;
+        answers(what);
+    }
 }
 
 TEST(HitTestingCalloutTest, TextsAndBadgesAreHitOnTheirBodyGrownByTheTolerance)

@@ -81,6 +81,40 @@ TEST(ElementSelection, ClicksMovePrimaryAndGroupTogether)
     }
 }
 
+TEST(ElementSelection, APressDeselectsJoinsOrSelectsAloneByTheModifierAndTheSelection)
+{
+    const SelectionIds id;
+    using Press = ElementSelection::ElementPress;
+    struct Case {
+        const char* name;
+        SelectionPair before;
+        QUuid pressed;
+        bool additive;
+        Press outcome;
+        SelectionPair after;
+    };
+    const Case cases[] = {
+        {"the modifier on a co-selected element takes it out", {id.a, {id.b, id.c}}, id.b, true,
+         Press::deselected, {id.a, {id.c}}},
+        {"the modifier on the primary promotes the first co-selected", {id.a, {id.b}}, id.a, true,
+         Press::deselected, {id.b, {}}},
+        {"the modifier on an unselected element adds it as the primary", {id.a, {id.b}}, id.d, true,
+         Press::madePrimary, {id.d, {id.a, id.b}}},
+        {"a plain press on a co-selected element makes it the primary", {id.a, {id.b, id.c}}, id.c, false,
+         Press::madePrimary, {id.c, {id.a, id.b}}},
+        {"a plain press on the primary keeps the group", {id.a, {id.b}}, id.a, false, Press::madePrimary,
+         {id.a, {id.b}}},
+        {"a plain press elsewhere selects the element alone", {id.a, {id.b, id.c}}, id.d, false,
+         Press::selectedAlone, {id.d, {}}},
+        {"a plain press with nothing selected", {std::nullopt, {}}, id.d, false, Press::selectedAlone, {id.d, {}}},
+    };
+    for (const Case& c : cases) {
+        SelectionPair s = c.before;
+        EXPECT_EQ(ElementSelection::press(s.primary, s.co, c.pressed, c.additive), c.outcome) << c.name;
+        EXPECT_EQ(s, c.after) << c.name;
+    }
+}
+
 TEST(ElementSelection, PruningDropsGoneElementsAndPromotesASurvivor)
 {
     const SelectionIds id;

@@ -208,4 +208,55 @@ TEST_F(TransformGestureTest, TheLensZoomReachesSelectedMagnifiersOnlyAndRepeatin
     EXPECT_EQ(changes, 1) << "the same zoom again changes nothing";
 }
 
+
+namespace {
+
+annotation::AnnotationElement lensAt(const annotation::Rect& box)
+{
+    return {QUuid::createUuid(), AnnotationKind::magnifier(), Geometry::rect(box), AnnotationStyle{}};
+}
+
+} // namespace
+
+TEST(ResizeByHandleTest, TheLensRuleGrowsALensRoundFromItsCentreOnlyWhenAsked)
+{
+    const annotation::AnnotationElement lens = lensAt({100, 100, 100, 100});
+    const Handle corner = Handle::rect(RectHandle::bottomRight);
+    struct Case {
+        const char* what;
+        annotation::AnnotationElement element;
+        editor::ResizeRules rules;
+        annotation::Rect expected;
+    };
+    const std::vector<Case> cases = {
+        // Live drawing: the corner follows the pointer, the opposite one stays.
+        {"lens, no rule", lens, {}, {100, 100, 200, 140}},
+        // The editor: about the centre (150, 150), square by the longer reach (150 across).
+        {"lens, its rule", lens, {.lensRule = true}, {0, 0, 300, 300}},
+        {"box, the rule changes nothing",
+         {QUuid::createUuid(), AnnotationKind::rectangle(), Geometry::rect({100, 100, 100, 100}), AnnotationStyle{}},
+         {.lensRule = true},
+         {100, 100, 200, 140}},
+    };
+    for (const Case& c : cases) {
+        const editor::HandleResize step = editor::resizeByHandle(c.element, corner, {300, 240}, c.rules);
+        ASSERT_NE(step.element.geometry.asRect(), nullptr) << c.what;
+        EXPECT_EQ(*step.element.geometry.asRect(), c.expected) << c.what;
+        EXPECT_EQ(step.handle, corner) << c.what;
+    }
+}
+
+TEST(ResizeByHandleTest, ThePointerCrossingTheBoxAsPressedHoldsTheOppositeHandle)
+{
+    const annotation::AnnotationElement lens = lensAt({100, 100, 100, 100});
+    const editor::HandleResize crossed = editor::resizeByHandle(lens, Handle::rect(RectHandle::bottomRight), {50, 60}, {});
+    EXPECT_EQ(crossed.handle, Handle::rect(RectHandle::topLeft));
+    EXPECT_EQ(*crossed.element.geometry.asRect(), annotation::Rect(50, 60, 50, 40));
+    // A segment's end handle is no box handle: it stays as dragged.
+    const annotation::AnnotationElement arrow{QUuid::createUuid(), AnnotationKind::arrow(),
+                                              Geometry::segment({0, 0}, {100, 0}), AnnotationStyle{}};
+    const Handle end = annotation::HandleLayout::handles(arrow).back().handle;
+    EXPECT_EQ(editor::resizeByHandle(arrow, end, {-50, 30}, {}).handle, end);
+}
+
 } // namespace tulvo::editor_testing
