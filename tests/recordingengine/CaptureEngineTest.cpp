@@ -163,10 +163,11 @@ public:
     }
     bool isAvailable() override { return available; }
     std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-    start(BufferHandler onBuffer) override
+    start(BufferHandler onBuffer, LossHandler onLost) override
     {
         if (startError) return std::unexpected(*startError);
         buffer = std::move(onBuffer);
+        lost = std::move(onLost);
         return std::make_unique<FakeAudioStream>(m_journal, m_name);
     }
     void emit(std::int64_t pts, float value)
@@ -180,6 +181,7 @@ public:
     bool available = true;
     std::optional<RecordingError> startError;
     BufferHandler buffer;
+    LossHandler lost;
 
 private:
     std::shared_ptr<Journal> m_journal;
