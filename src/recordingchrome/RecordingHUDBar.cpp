@@ -207,7 +207,9 @@ void RecordingHUDBar::refresh()
         auto* row = static_cast<QHBoxLayout*>(layout());
         row->insertWidget(row->indexOf(m_meter ? static_cast<QWidget*>(m_meter) : m_badge) + 1, m_soundLost, 0,
                           Qt::AlignVCenter);
-        adjustSize();
+        // At once, so that whoever holds the bar sizes it for the notice on this change.
+        m_soundLost->show();
+        row->activate();
     }
 
     m_annotate->setCaption(model.annotateCaption());

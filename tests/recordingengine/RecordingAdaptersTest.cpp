@@ -156,6 +156,21 @@ TEST_F(AudioInputsRecordingSourceTest, StampsBuffersOnTheRecordingsClockAndDrops
     }
 }
 
+TEST_F(AudioInputsRecordingSourceTest, AnInputThatEndsByItselfIsTold)
+{
+    for (const auto input :
+         {AudioInputsRecordingSource::Input::systemAudio, AudioInputsRecordingSource::Input::microphone}) {
+        inputs->lost = nullptr;
+        std::vector<QString> reasons;
+        auto recordingSource = source(input);
+        auto stream = recordingSource.start(keep(), [&](const QString& reason) { reasons.push_back(reason); });
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(inputs->lost);
+        inputs->lost(QStringLiteral("the sound server went away"));
+        EXPECT_EQ(reasons, std::vector<QString>{QStringLiteral("the sound server went away")});
+    }
+}
+
 TEST_F(AudioInputsRecordingSourceTest, TheMicrophoneIsTheChosenOneAndNeedsOneListed)
 {
     auto microphone = source(AudioInputsRecordingSource::Input::microphone, QStringLiteral("usb-mic"));
