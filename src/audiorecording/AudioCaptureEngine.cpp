@@ -62,10 +62,10 @@ std::expected<void, RecordingError> AudioCaptureEngine::start(const QString& pat
     m_capturesSystemAudio = systemAudio;
 
     if (micGranted)
-        m_micCapture = m_deps.inputs->captureMicrophone(inputDeviceID, handlerFor(Source::microphone));
+        m_micCapture = m_deps.inputs->captureMicrophone(inputDeviceID, handlerFor(Source::microphone), {});
     std::optional<RecordingError> systemAudioError;
     if (systemAudio) {
-        auto capture = m_deps.inputs->captureSystemAudio(handlerFor(Source::systemAudio));
+        auto capture = m_deps.inputs->captureSystemAudio(handlerFor(Source::systemAudio), {});
         if (capture)
             m_systemAudioCapture = std::move(*capture);
         else

@@ -33,8 +33,13 @@ public:
 
 class AudioInputs {
 public:
-    // Called on the capture's own thread with each buffer, stamped on the monotonic clock.
+    // Called on the capture's own thread with each buffer, stamped on the monotonic clock: by the
+    // buffer's place in the stream, so that consecutive buffers join without a gap unless sound was
+    // lost between them.
     using SampleHandler = std::function<void(AudioSample)>;
+    // Called once on the capture's own thread when a running capture ends by itself (the sound server
+    // went away or ended the stream), with the reason for the log; no buffer comes after it.
+    using LossHandler = std::function<void(const QString& reason)>;
 
     virtual ~AudioInputs() = default;
 
@@ -43,10 +48,10 @@ public:
     // Captures the microphone `deviceID`, or the default input when none is given or no device has that
     // id; null when no microphone can be opened.
     virtual std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
-                                                            SampleHandler handler) = 0;
+                                                            SampleHandler handler, LossHandler onLost) = 0;
     // Captures what the default output plays.
     virtual std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-    captureSystemAudio(SampleHandler handler) = 0;
+    captureSystemAudio(SampleHandler handler, LossHandler onLost) = 0;
 };
 
 } // namespace tulvo

@@ -33,18 +33,18 @@ public:
     }
 
     std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
-                                                    SampleHandler handler) override
+                                                    SampleHandler handler, LossHandler onLost) override
     {
         AudioInputs* inputs = loaded();
-        return inputs ? inputs->captureMicrophone(deviceID, std::move(handler)) : nullptr;
+        return inputs ? inputs->captureMicrophone(deviceID, std::move(handler), std::move(onLost)) : nullptr;
     }
 
     std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-    captureSystemAudio(SampleHandler handler) override
+    captureSystemAudio(SampleHandler handler, LossHandler onLost) override
     {
         AudioInputs* inputs = loaded();
         if (!inputs) return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
-        return inputs->captureSystemAudio(std::move(handler));
+        return inputs->captureSystemAudio(std::move(handler), std::move(onLost));
     }
 
 private:

@@ -92,22 +92,33 @@ std::optional<std::vector<SourceEntry>> listSources(const std::optional<QByteArr
 // A record stream on a connection of its own, served by a thread of the client library: buffers are
 // handed on as the server delivers them, and destroying the capture ends it at once, however quiet
 // the source.
+//
+// The server delivers in bursts, so a buffer's arrival says little about when it was recorded. Each
+// buffer is stamped by its place in the stream instead: the count of frames before it, from a start
+// measured once on the first buffer (its arrival less its length and the server's latency). Only where
+// the server says sound was lost (an overrun of the stream's buffer, a hole, a suspended source) is
+// the start measured again, moving forward only, so the sound after the loss lands where it was heard.
 class PulseCapture final : public AudioCapture {
 public:
-    PulseCapture(int channels, AudioInputs::SampleHandler handler)
-        : m_channels(channels), m_handler(std::move(handler))
+    PulseCapture(int channels, AudioInputs::SampleHandler handler, AudioInputs::LossHandler onLost)
+        : m_channels(channels), m_handler(std::move(handler)), m_onLost(std::move(onLost))
     {
     }
     ~PulseCapture() override
     {
         if (!m_loop) return;
         pa_threaded_mainloop_lock(m_loop);
+        m_closing = true;
         if (m_stream) {
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
             pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
         }
         if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
             pa_context_disconnect(m_context);
             pa_context_unref(m_context);
         }
@@ -124,25 +135,43 @@ public:
         if (!m_loop) return PA_ERR_INTERNAL;
         m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), kApplicationName);
         if (!m_context) return PA_ERR_INTERNAL;
-        pa_context_set_state_callback(m_context, &PulseCapture::signal, m_loop);
+        pa_context_set_state_callback(m_context, &PulseCapture::contextChanged, this);
         if (pa_context_connect(m_context, server ? server->constData() : nullptr, PA_CONTEXT_NOAUTOSPAWN,
                                nullptr) < 0)
             return failure();
         if (pa_threaded_mainloop_start(m_loop) < 0) return PA_ERR_INTERNAL;
         pa_threaded_mainloop_lock(m_loop);
         const int error = connectStream(device, streamName);
+        if (error == 0) m_recording = true;
         pa_threaded_mainloop_unlock(m_loop);
         return error;
     }
 
 private:
-    static void signal(pa_context*, void* loop)
+    static void contextChanged(pa_context* context, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        auto* capture = static_cast<PulseCapture*>(self);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+            capture->lose(QStringLiteral("the sound server went away"));
+        pa_threaded_mainloop_signal(capture->m_loop, 0);
     }
-    static void signalStream(pa_stream*, void* loop)
+    static void streamChanged(pa_stream* stream, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        auto* capture = static_cast<PulseCapture*>(self);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            capture->lose(QStringLiteral("the sound server ended the recording stream"));
+        pa_threaded_mainloop_signal(capture->m_loop, 0);
+    }
+    // The server dropped sound it had for us, or the source stopped for a while.
+    static void soundDropped(pa_stream*, void* self) { static_cast<PulseCapture*>(self)->m_remeasure = true; }
+
+    // On the library's thread: a stream that was recording has ended without being asked to; said
+    // once.
+    void lose(const QString& reason)
+    {
+        if (m_closing || !m_recording || m_lost) return;
+        m_lost = true;
+        if (m_onLost) m_onLost(reason);
     }
 
     int failure() const
@@ -163,8 +192,10 @@ private:
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, std::uint8_t(m_channels)};
         m_stream = pa_stream_new(m_context, streamName, &spec, nullptr);
         if (!m_stream) return failure();
-        pa_stream_set_state_callback(m_stream, &PulseCapture::signalStream, m_loop);
+        pa_stream_set_state_callback(m_stream, &PulseCapture::streamChanged, this);
         pa_stream_set_read_callback(m_stream, &PulseCapture::didRead, this);
+        pa_stream_set_overflow_callback(m_stream, &PulseCapture::soundDropped, this);
+        pa_stream_set_suspended_callback(m_stream, &PulseCapture::soundDropped, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize = std::uint32_t(kBufferFrames * m_channels * int(sizeof(float)));
@@ -179,6 +210,20 @@ private:
         }
     }
 
+    // When the first of `frames` frames that have just arrived was recorded, by the clock and the
+    // server's latency.
+    static std::int64_t heardAt(pa_stream* stream, std::int64_t frames)
+    {
+        pa_usec_t latency = 0;
+        int negative = 0;
+        const std::int64_t latencyNs =
+            pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative ? std::int64_t(latency) * 1000
+                                                                                 : 0;
+        return pulseClockNow() - frames * 1'000'000'000 / kRate - latencyNs;
+    }
+
+    std::int64_t placeOf(std::int64_t frame) const { return m_start + frame * 1'000'000'000 / kRate; }
+
     // On the library's thread, whenever the server has delivered sound.
     static void didRead(pa_stream* stream, std::size_t, void* self)
     {
@@ -189,41 +234,58 @@ private:
             std::size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0) return;
             if (bytes == 0) return;
-            // A hole (no data) is skipped; a buffer is handed on in whole frames.
-            if (data && bytes >= frameBytes) {
-                const std::size_t frames = bytes / frameBytes;
-                AudioSample sample;
-                const auto* values = static_cast<const float*>(data);
-                sample.samples.assign(values, values + frames * std::size_t(capture->m_channels));
-                sample.channels = capture->m_channels;
-                sample.sampleRate = kRate;
-                pa_usec_t latency = 0;
-                int negative = 0;
-                const std::int64_t latencyNs =
-                    pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative
-                        ? std::int64_t(latency) * 1000
-                        : 0;
-                // The first frame was captured the buffer's length and the server's latency ago.
-                sample.ptsNanoseconds =
-                    pulseClockNow() - std::int64_t(frames) * 1'000'000'000 / kRate - latencyNs;
-                capture->m_handler(std::move(sample));
+            const auto frames = std::int64_t(bytes / frameBytes);
+            if (!data) {
+                // A hole: the server had no sound for that stretch, which the next buffer comes after.
+                capture->m_framesBefore += frames;
+            } else if (frames > 0) {
+                capture->deliver(stream, static_cast<const float*>(data), frames);
             }
             pa_stream_drop(stream);
         }
     }
 
+    void deliver(pa_stream* stream, const float* values, std::int64_t frames)
+    {
+        const std::int64_t heard = heardAt(stream, frames);
+        if (!m_started) {
+            m_started = true;
+            m_start = heard;
+        } else if (m_remeasure && heard > placeOf(m_framesBefore)) {
+            m_start += heard - placeOf(m_framesBefore);
+        }
+        m_remeasure = false;
+        AudioSample sample;
+        sample.samples.assign(values, values + frames * m_channels);
+        sample.channels = m_channels;
+        sample.sampleRate = kRate;
+        sample.ptsNanoseconds = placeOf(m_framesBefore);
+        m_framesBefore += frames;
+        m_handler(std::move(sample));
+    }
+
     int m_channels;
     AudioInputs::SampleHandler m_handler;
+    AudioInputs::LossHandler m_onLost;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    // The library's thread (or with the loop locked).
+    bool m_recording = false;
+    bool m_closing = false;
+    bool m_lost = false;
+    bool m_started = false;
+    bool m_remeasure = false;
+    std::int64_t m_start = 0;
+    std::int64_t m_framesBefore = 0;
 };
 
 std::unique_ptr<PulseCapture> openCapture(const std::optional<QByteArray>& server, const char* device,
                                           int channels, const char* streamName,
-                                          AudioInputs::SampleHandler handler, int* error)
+                                          AudioInputs::SampleHandler handler, AudioInputs::LossHandler onLost,
+                                          int* error)
 {
-    auto capture = std::make_unique<PulseCapture>(channels, std::move(handler));
+    auto capture = std::make_unique<PulseCapture>(channels, std::move(handler), std::move(onLost));
     *error = capture->open(server, device, streamName);
     if (*error != 0) return nullptr;
     return capture;
@@ -242,7 +304,8 @@ std::vector<AudioInputDevice> PulseAudioInputs::microphones()
 }
 
 std::unique_ptr<AudioCapture> PulseAudioInputs::captureMicrophone(const std::optional<QString>& deviceID,
-                                                                  SampleHandler handler)
+                                                                  SampleHandler handler,
+                                                                  LossHandler onLost)
 {
     const auto sources = listSources(m_server);
     if (!sources) return nullptr;
@@ -253,14 +316,15 @@ std::unique_ptr<AudioCapture> PulseAudioInputs::captureMicrophone(const std::opt
     int error = 0;
     const int channels = chosen ? std::clamp(chosen->channels, 1, 2) : 2;
     return openCapture(m_server, chosen ? chosen->name.constData() : nullptr, channels, "Microphone",
-                       std::move(handler), &error);
+                       std::move(handler), std::move(onLost), &error);
 }
 
 std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-PulseAudioInputs::captureSystemAudio(SampleHandler handler)
+PulseAudioInputs::captureSystemAudio(SampleHandler handler, LossHandler onLost)
 {
     int error = 0;
-    auto capture = openCapture(m_server, "@DEFAULT_MONITOR@", 2, "System audio", std::move(handler), &error);
+    auto capture = openCapture(m_server, "@DEFAULT_MONITOR@", 2, "System audio", std::move(handler),
+                               std::move(onLost), &error);
     if (!capture)
         return std::unexpected(RecordingError{RecordingError::Kind::writerFailed,
                                               QStringLiteral("System audio could not be captured: ") +

@@ -19,9 +19,9 @@ public:
 
     std::vector<AudioInputDevice> microphones() override;
     std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
-                                                    SampleHandler handler) override;
+                                                    SampleHandler handler, LossHandler onLost) override;
     std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-    captureSystemAudio(SampleHandler handler) override;
+    captureSystemAudio(SampleHandler handler, LossHandler onLost) override;
 
 private:
     std::optional<QByteArray> m_server;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,9 +42,14 @@ constexpr int videoTimescale = 90'000;
 constexpr int audioSampleRate = 48'000;
 constexpr int audioBitrate = 128'000;
 constexpr int audioFrameSamples = 1024;
-// Sound buffers whose start lies this close to where the track has got to are joined to it as they
-// are; a larger gap is filled with silence and an overlap is cut, so the sound stays with the picture.
+// Sound buffers whose start lies this close to where their source has got to on the track are
+// joined to it as they are; a larger gap is filled with silence and an overlap is cut, so the sound
+// stays with the picture. The sources stamp buffers by their place in the stream, so only sound the
+// server lost makes such a gap.
 constexpr std::int64_t audioJitterSamples = 960; // 20 ms
+// Two sources summed into one track: the one ahead waits this long for the other, then the other's
+// missing stretch counts as silence (a source that has stopped must not hold up the track).
+constexpr std::int64_t audioMixWaitSamples = audioSampleRate; // 1 s
 // Sound buffers that may wait for the encoder: a few seconds of the usual 10 ms buffers.
 constexpr int audioQueueCapacity = 512;
 // The temporary movie is the owner's alone.
@@ -68,15 +74,26 @@ struct Job {
     std::int64_t relativeNanoseconds = 0;
 };
 
+// One source's sound on its way into a track, brought to 48 kHz stereo and placed by its time.
+struct AudioInput {
+    ffmpeg::ResamplerPtr resampler;
+    int inputChannels = 0;
+    int inputRate = 0;
+    bool started = false;
+    // The source's sound from where the track has got to (AudioTrack::end) up to `end`.
+    ffmpeg::FifoPtr pending;
+    // Where the source's next sample lies on the track, in samples.
+    std::int64_t end = 0;
+};
+
+// A sound track: one source, or the sum of the system's sound and the microphone.
 struct AudioTrack {
     AVStream* stream = nullptr;
     ffmpeg::CodecPtr codec;
     ffmpeg::FifoPtr fifo;
     ffmpeg::FramePtr frame;
-    ffmpeg::ResamplerPtr resampler;
-    int inputChannels = 0;
-    int inputRate = 0;
-    // Where the next sample put into the FIFO lies on the track, in samples.
+    std::vector<AudioInput> inputs;
+    // Where the next sample put into the encoder's FIFO lies on the track, in samples.
     std::int64_t end = 0;
 };
 
@@ -105,8 +122,11 @@ struct FFmpegMovieWriter::State {
     std::vector<ScalerBand> scalers;
     QSize scalerSource;
     std::int64_t lastVideoTicks = -1;
-    std::optional<AudioTrack> systemAudio;
-    std::optional<AudioTrack> microphone;
+    // The one sound track, with the system's sound as input 0 and the microphone as input 1 when
+    // both are recorded.
+    std::optional<AudioTrack> sound;
+    int systemAudioInput = -1;
+    int microphoneInput = -1;
     std::optional<QString> failure;
 
     // Shared between the two threads.
@@ -123,7 +143,7 @@ struct FFmpegMovieWriter::State {
     std::atomic<int> peakDepth{0};
     std::thread encoder;
 
-    std::optional<AudioTrack> makeAudioTrack();
+    std::optional<AudioTrack> makeAudioTrack(int inputs);
     std::expected<void, QString> setUpVideo();
 
     void run();
@@ -133,8 +153,10 @@ struct FFmpegMovieWriter::State {
     void encodeVideo(const QImage& image, std::int64_t relativeNanoseconds);
     bool prepareScalers(QSize source);
     void convert(const QImage& source);
-    void encodeAudio(AudioTrack& track, const AudioSample& sample, std::int64_t relativeNanoseconds);
-    bool putSilence(AudioTrack& track, std::int64_t samples);
+    void encodeAudio(AudioTrack& track, AudioInput& input, const AudioSample& sample,
+                     std::int64_t relativeNanoseconds);
+    bool putSilence(AudioInput& input, std::int64_t samples);
+    bool mix(AudioTrack& track, std::optional<std::int64_t> until);
     bool drainFifo(AudioTrack& track, bool includingPartial);
     bool sendAudioFrame(AudioTrack& track, int samples);
     void finishEncoding();
@@ -142,7 +164,7 @@ struct FFmpegMovieWriter::State {
     void enqueue(Job job);
 };
 
-std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
+std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack(int inputs)
 {
     auto aac = output->addAacStream(audioSampleRate, 2, audioBitrate);
     if (!aac) return std::nullopt;
@@ -159,6 +181,11 @@ std::optional<AudioTrack> FFmpegMovieWriter::State::makeAudioTrack()
     frame->sample_rate = audioSampleRate;
     if (av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
         return std::nullopt;
+    track.inputs.resize(static_cast<std::size_t>(inputs));
+    for (AudioInput& input : track.inputs) {
+        input.pending.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, audioFrameSamples * 4));
+        if (!input.pending) return std::nullopt;
+    }
     return track;
 }
 
@@ -352,48 +379,99 @@ bool FFmpegMovieWriter::State::drainFifo(AudioTrack& track, bool includingPartia
     return true;
 }
 
-bool FFmpegMovieWriter::State::putSilence(AudioTrack& track, std::int64_t samples)
+bool FFmpegMovieWriter::State::putSilence(AudioInput& input, std::int64_t samples)
 {
     static const std::array<float, audioFrameSamples> zeros{};
     void* planes[] = {const_cast<float*>(zeros.data()), const_cast<float*>(zeros.data())};
     while (samples > 0) {
         const int chunk = static_cast<int>(std::min<std::int64_t>(samples, audioFrameSamples));
+        if (av_audio_fifo_write(input.pending.get(), planes, chunk) < chunk) {
+            fail(QStringLiteral("Could not encode the sound"), AVERROR(ENOMEM));
+            return false;
+        }
+        input.end += chunk;
+        samples -= chunk;
+    }
+    return true;
+}
+
+bool FFmpegMovieWriter::State::mix(AudioTrack& track, std::optional<std::int64_t> until)
+{
+    std::int64_t ahead = track.end;
+    for (const AudioInput& input : track.inputs)
+        ahead = std::max(ahead, input.end);
+    // A source too far behind the other gets silence for what it has not brought (at the end: all of
+    // it), so the track goes on.
+    const std::int64_t waitFor = until ? std::max(*until, ahead) : ahead - audioMixWaitSamples;
+    for (AudioInput& input : track.inputs)
+        if (input.end < waitFor && !putSilence(input, waitFor - input.end)) return false;
+    std::int64_t ready = std::numeric_limits<std::int64_t>::max();
+    for (const AudioInput& input : track.inputs)
+        ready = std::min(ready, input.end);
+    if (until) ready = std::min(ready, *until);
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> otherLeft;
+    std::vector<float> otherRight;
+    while (ready > track.end) {
+        const int chunk = static_cast<int>(std::min<std::int64_t>(ready - track.end, audioFrameSamples * 4));
+        left.assign(static_cast<std::size_t>(chunk), 0.0f);
+        right.assign(static_cast<std::size_t>(chunk), 0.0f);
+        otherLeft.resize(static_cast<std::size_t>(chunk));
+        otherRight.resize(static_cast<std::size_t>(chunk));
+        for (AudioInput& input : track.inputs) {
+            void* planes[] = {otherLeft.data(), otherRight.data()};
+            if (av_audio_fifo_read(input.pending.get(), planes, chunk) < chunk) {
+                fail(QStringLiteral("Could not encode the sound"), AVERROR(EIO));
+                return false;
+            }
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                left[i] += otherLeft[i];
+                right[i] += otherRight[i];
+            }
+        }
+        void* planes[] = {left.data(), right.data()};
         if (av_audio_fifo_write(track.fifo.get(), planes, chunk) < chunk) {
             fail(QStringLiteral("Could not encode the sound"), AVERROR(ENOMEM));
             return false;
         }
         track.end += chunk;
-        samples -= chunk;
         if (!drainFifo(track, false)) return false;
     }
+    // Sound beyond the end asked for is left out.
+    if (until)
+        for (AudioInput& input : track.inputs) {
+            av_audio_fifo_reset(input.pending.get());
+            input.end = track.end;
+        }
     return true;
 }
 
-void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, const AudioSample& sample,
+void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, AudioInput& input, const AudioSample& sample,
                                            std::int64_t relativeNanoseconds)
 {
     const std::int64_t frames = sample.frameCount();
     if (frames <= 0 || sample.sampleRate <= 0 || sample.channels <= 0 ||
         sample.channels > AV_NUM_DATA_POINTERS)
         return;
-    if (!track.resampler || track.inputChannels != sample.channels || track.inputRate != sample.sampleRate) {
-        AVChannelLayout input{};
-        av_channel_layout_default(&input, sample.channels);
+    if (!input.resampler || input.inputChannels != sample.channels || input.inputRate != sample.sampleRate) {
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, sample.channels);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* made = nullptr;
-        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate, &input,
+        const int allocated = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, audioSampleRate, &layout,
                                                   AV_SAMPLE_FMT_FLT, sample.sampleRate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        track.resampler.reset(made);
+        av_channel_layout_uninit(&layout);
+        input.resampler.reset(made);
         if (allocated < 0 || swr_init(made) < 0) {
             // Sound of a format that cannot be converted is left out, like any buffer not taken.
-            track.resampler.reset();
+            input.resampler.reset();
             return;
         }
-        track.inputChannels = sample.channels;
-        track.inputRate = sample.sampleRate;
+        input.inputChannels = sample.channels;
+        input.inputRate = sample.sampleRate;
     }
-    SwrContext* resampler = track.resampler.get();
+    SwrContext* resampler = input.resampler.get();
     const std::int64_t pending = swr_get_delay(resampler, audioSampleRate);
     const std::int64_t start =
         av_rescale_rnd(relativeNanoseconds, audioSampleRate, nanosecondsPerSecond, AV_ROUND_NEAR_INF) -
@@ -408,23 +486,27 @@ void FFmpegMovieWriter::State::encodeAudio(AudioTrack& track, const AudioSample&
     const int converted = swr_convert(resampler, out, capacity, in, static_cast<int>(frames));
     if (converted <= 0) return;
 
+    // A source's first sound lands exactly where it was heard; later ones join on unless they lie
+    // farther off than the jitter.
+    const std::int64_t tolerance = input.started ? audioJitterSamples : 0;
+    input.started = true;
     int skip = 0;
-    const std::int64_t gap = start - track.end;
-    if (gap > audioJitterSamples) {
-        if (!putSilence(track, gap)) return;
-    } else if (gap < -audioJitterSamples) {
+    const std::int64_t gap = start - input.end;
+    if (gap > tolerance) {
+        if (!putSilence(input, gap)) return;
+    } else if (gap < -tolerance) {
         // Sound for a stretch the track already holds: only what comes after it is kept.
         skip = static_cast<int>(std::min<std::int64_t>(-gap, converted));
     }
     const int kept = converted - skip;
     if (kept <= 0) return;
     void* planes[] = {left.data() + skip, right.data() + skip};
-    if (av_audio_fifo_write(track.fifo.get(), planes, kept) < kept) {
+    if (av_audio_fifo_write(input.pending.get(), planes, kept) < kept) {
         fail(QStringLiteral("Could not encode the sound"), AVERROR(ENOMEM));
         return;
     }
-    track.end += kept;
-    drainFifo(track, false);
+    input.end += kept;
+    mix(track, std::nullopt);
 }
 
 void FFmpegMovieWriter::State::handle(Job& job)
@@ -432,10 +514,14 @@ void FFmpegMovieWriter::State::handle(Job& job)
     switch (job.kind) {
     case JobKind::video: encodeVideo(job.frame, job.relativeNanoseconds); break;
     case JobKind::systemAudio:
-        if (systemAudio) encodeAudio(*systemAudio, job.audio, job.relativeNanoseconds);
+        if (sound && systemAudioInput >= 0)
+            encodeAudio(*sound, sound->inputs[static_cast<std::size_t>(systemAudioInput)], job.audio,
+                        job.relativeNanoseconds);
         break;
     case JobKind::microphone:
-        if (microphone) encodeAudio(*microphone, job.audio, job.relativeNanoseconds);
+        if (sound && microphoneInput >= 0)
+            encodeAudio(*sound, sound->inputs[static_cast<std::size_t>(microphoneInput)], job.audio,
+                        job.relativeNanoseconds);
         break;
     case JobKind::end: break;
     }
@@ -443,15 +529,20 @@ void FFmpegMovieWriter::State::handle(Job& job)
 
 void FFmpegMovieWriter::State::finishEncoding()
 {
-    for (auto* track : {&systemAudio, &microphone}) {
-        if (!*track || failure) continue;
-        AudioTrack& audio = **track;
-        if (!drainFifo(audio, true)) break;
-        if (const int sent = avcodec_send_frame(audio.codec.get(), nullptr); sent < 0) {
-            fail(QStringLiteral("Could not encode the sound"), sent);
-            break;
+    if (sound && !failure) {
+        // The sound lasts as long as the picture: what no source brought (one that stopped early,
+        // the last stretch still on its way) is silence, and sound past the last frame is left out.
+        const std::int64_t pictureEnd =
+            lastVideoTicks < 0 ? 0
+                               : av_rescale_rnd(lastVideoTicks + videoTimescale / std::max(1, fps),
+                                                audioSampleRate, videoTimescale, AV_ROUND_NEAR_INF);
+        AudioTrack& audio = *sound;
+        if (mix(audio, std::max(pictureEnd, audio.end)) && drainFifo(audio, true)) {
+            if (const int sent = avcodec_send_frame(audio.codec.get(), nullptr); sent < 0)
+                fail(QStringLiteral("Could not encode the sound"), sent);
+            else
+                writeEncoded(audio.codec.get(), audio.stream);
         }
-        writeEncoded(audio.codec.get(), audio.stream);
     }
     if (!failure) {
         if (const int sent = avcodec_send_frame(video.get(), nullptr); sent < 0)
@@ -566,13 +657,16 @@ FFmpegMovieWriter::create(const QString& path, int width, int height, int fps, b
         qCWarning(movieWriterLog).noquote() << "[Tulvo] could not set up the video encoder:" << video.error();
         return undo({RecordingError::Kind::writerSetupFailed, std::nullopt});
     }
-    // The system's sound first, so that it is the first sound track; a source whose track cannot be
-    // added is left out.
-    if (hasSystemAudio) state->systemAudio = state->makeAudioTrack();
-    if (hasMicrophone) state->microphone = state->makeAudioTrack();
-    if ((hasSystemAudio && !state->systemAudio) || (hasMicrophone && !state->microphone))
-        qCWarning(movieWriterLog).noquote()
-            << "[Tulvo] a sound track could not be added; recording without it";
+    // One sound track, the sum of the sources while they are recorded, so that the movie needs no
+    // mixing once stopped; a track that cannot be added is left out.
+    if (hasSystemAudio || hasMicrophone) {
+        int inputs = 0;
+        if (hasSystemAudio) state->systemAudioInput = inputs++;
+        if (hasMicrophone) state->microphoneInput = inputs++;
+        state->sound = state->makeAudioTrack(inputs);
+        if (!state->sound)
+            qCWarning(movieWriterLog).noquote() << "[Tulvo] the sound track could not be added; recording without it";
+    }
 
     AVDictionary* muxing = nullptr;
     // A fragment at every key frame: the movie is readable up to the last fragment whatever happens.
@@ -620,7 +714,7 @@ void FFmpegMovieWriter::appendVideo(VideoSample sample)
 
 void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
 {
-    if (!m_state->systemAudio || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    if (m_state->systemAudioInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
     const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
     if (!adjusted || *adjusted < m_state->firstPts) return;
     m_state->enqueue(Job{JobKind::systemAudio, {}, std::move(sample), *adjusted - m_state->firstPts});
@@ -628,7 +722,7 @@ void FFmpegMovieWriter::appendSystemAudio(AudioSample sample)
 
 void FFmpegMovieWriter::appendMicrophone(AudioSample sample)
 {
-    if (!m_state->microphone || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
+    if (m_state->microphoneInput < 0 || !m_state->sound || m_state->closed || m_state->failed || !m_state->sessionStarted) return;
     const auto adjusted = m_state->timeline.adjustedAudio(sample.ptsNanoseconds);
     if (!adjusted || *adjusted < m_state->firstPts) return;
     m_state->enqueue(Job{JobKind::microphone, {}, std::move(sample), *adjusted - m_state->firstPts});

@@ -2,8 +2,8 @@
 
 // The movie writer over FFmpeg (MovieWriter.h): a fragmented QuickTime movie (a fragment at each key
 // frame, every two seconds) whose picture libx264 encodes (High profile, no reordered frames) from
-// frames converted to 4:2:0 by libswscale, and whose sound tracks the AAC encoder writes at 48 kHz in
-// stereo, 128 kbit/s each, from buffers that libswresample brings to that format.
+// frames converted to 4:2:0 by libswscale, and whose sound track the AAC encoder writes at 48 kHz in
+// stereo, 128 kbit/s, from buffers that libswresample brings to that format (two sources summed).
 //
 // The sample thread only retimes samples and queues them; one encoder thread of the writer's own
 // converts, encodes and writes them, in the order they came. The queue holds a few frames: a frame

@@ -1,8 +1,10 @@
 #pragma once
 
-// Writes a screen recording's samples into a QuickTime movie: one H.264 picture track and one AAC
-// track for each sound source asked for (the system's sound first, then the microphone). The movie's
-// timeline starts at the first frame written; sound before it is left out. Paused stretches are taken
+// Writes a screen recording's samples into a QuickTime movie: one H.264 picture track and, with any
+// sound source asked for, one AAC track: that source's sound, or the sum of the system's sound and
+// the microphone, mixed as they are recorded. The movie's timeline starts at the first frame
+// written; sound before it is left out. Each buffer lies on the track at its time, and the track
+// lasts as long as the picture: a source that stops early (or brings nothing) is silence from there. Paused stretches are taken
 // out of every track (PauseTimeline). The capture never waits for the encoder: a frame that finds the
 // encoder's queue full is dropped and counted.
 //

@@ -162,6 +162,11 @@ QString RecordingHUDBar::badgeText() const
     return m_badge->text();
 }
 
+QString RecordingHUDBar::soundNotice() const
+{
+    return m_soundLost ? m_soundLost->text() : QString();
+}
+
 QColor RecordingHUDBar::dotColor() const
 {
     return static_cast<const RecordingBarDot*>(m_dot)->color();
@@ -190,6 +195,22 @@ void RecordingHUDBar::refresh()
     }
 
     if (m_meter) m_meter->setLevel(model.audioLevel());
+    if (model.isSoundLost() && !m_soundLost) {
+        m_soundLost = new QLabel(m_texts.text(QStringLiteral("record.bar.soundLost")), this);
+        m_soundLost->setObjectName(QStringLiteral("recordingSoundLost"));
+        m_soundLost->setFont(panelFont(kBadgePoints, QFont::DemiBold));
+        m_soundLost->setTextFormat(Qt::PlainText);
+        m_soundLost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette colors = m_soundLost->palette();
+        colors.setColor(QPalette::WindowText, pausedColor(m_theme.isDark()));
+        m_soundLost->setPalette(colors);
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->insertWidget(row->indexOf(m_meter ? static_cast<QWidget*>(m_meter) : m_badge) + 1, m_soundLost, 0,
+                          Qt::AlignVCenter);
+        // At once, so that whoever holds the bar sizes it for the notice on this change.
+        m_soundLost->show();
+        row->activate();
+    }
 
     m_annotate->setCaption(model.annotateCaption());
     m_annotate->setActive(model.isAnnotating());

@@ -60,6 +60,8 @@ public:
     QColor dotColor() const;
     // Null when the session shows no meter.
     AudioLevelMeter* meter() const { return m_meter; }
+    // The notice that a sound source stopped while recording; empty while there is none.
+    QString soundNotice() const;
     // The items of the row, in order.
     int itemCount() const;
 
@@ -76,6 +78,8 @@ private:
     QWidget* m_dot = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_badge = nullptr;
+    // Made when the sound is first lost, after the badge and meter.
+    QLabel* m_soundLost = nullptr;
     AudioLevelMeter* m_meter = nullptr;
     widgets::BarButton* m_annotate = nullptr;
     widgets::BarButton* m_effects = nullptr;

@@ -51,7 +51,7 @@ std::int64_t AudioInputsRecordingSource::clockOffset() const
 }
 
 std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-AudioInputsRecordingSource::start(BufferHandler onBuffer)
+AudioInputsRecordingSource::start(BufferHandler onBuffer, LossHandler onLost)
 {
     const std::int64_t offset = clockOffset();
     AudioInputs::SampleHandler handler = [offset, onBuffer = std::move(onBuffer)](AudioSample sample) {
@@ -60,11 +60,11 @@ AudioInputsRecordingSource::start(BufferHandler onBuffer)
         onBuffer(std::move(sample));
     };
     if (m_input == Input::systemAudio) {
-        auto capture = m_deps.inputs->captureSystemAudio(std::move(handler));
+        auto capture = m_deps.inputs->captureSystemAudio(std::move(handler), std::move(onLost));
         if (!capture) return std::unexpected(capture.error());
         return std::make_unique<Stream>(std::move(*capture));
     }
-    auto capture = m_deps.inputs->captureMicrophone(m_microphoneID, std::move(handler));
+    auto capture = m_deps.inputs->captureMicrophone(m_microphoneID, std::move(handler), std::move(onLost));
     if (!capture)
         return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured,
                                               QStringLiteral("no microphone could be opened")});

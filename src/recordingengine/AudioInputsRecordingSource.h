@@ -38,7 +38,7 @@ public:
     bool isAvailable() override;
     // `noAudioCaptured` with the reason when the input cannot be opened.
     std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-    start(BufferHandler onBuffer) override;
+    start(BufferHandler onBuffer, LossHandler onLost) override;
 
 private:
     // The recording clock's reading minus the inputs', now.

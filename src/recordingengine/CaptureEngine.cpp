@@ -190,7 +190,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         auto stream = m_deps.systemAudio->start([this](AudioSample sample) {
             m_samples->post(m_lifetime.bind(
                 [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
-        });
+        }, lossHandler(false));
         if (!stream) return rollBack(stream.error());
         m_systemAudioStream = std::move(*stream);
     }
@@ -199,7 +199,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         auto stream = m_deps.microphone->start([this](AudioSample sample) {
             m_samples->post(m_lifetime.bind(
                 [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
-        });
+        }, lossHandler(true));
         if (stream) m_microphoneStream = std::move(*stream);
     }
 
@@ -284,6 +284,15 @@ void CaptureEngine::reportAudioLevel(const AudioSample& sample)
     const float level = m_pendingAudioPeak;
     m_pendingAudioPeak = 0;
     onAudioLevel(level);
+}
+
+RecordingAudioSource::LossHandler CaptureEngine::lossHandler(bool microphone)
+{
+    return [this, microphone, mainQueue = m_deps.mainQueue](const QString& reason) {
+        mainQueue->async(m_lifetime, [this, microphone, reason] {
+            if (onSoundLost) onSoundLost(microphone, reason);
+        });
+    };
 }
 
 void CaptureEngine::stopSources()

@@ -86,6 +86,10 @@ public:
     // Audio peak levels 0...1, on the sample thread: the first buffer's at once, then at most one
     // report per 50 ms of the buffers' times, each the largest peak since the previous report.
     std::function<void(float level)> onAudioLevel;
+    // Called on the main thread when a sound source ends by itself while recording (the sound server
+    // went away), with which and why. The recording goes on; the movie keeps that track's length with
+    // silence.
+    std::function<void(bool microphone, const QString& reason)> onSoundLost;
 
     // Starts recording. On failure every step taken is undone (no source left running, no sample
     // thread, no temporary file) before the error is returned. An engine records once.
@@ -115,6 +119,7 @@ private:
     void handleVideo(VideoSample sample);
     void handleAudio(AudioSample sample, bool microphone);
     void reportAudioLevel(const AudioSample& sample);
+    RecordingAudioSource::LossHandler lossHandler(bool microphone);
     std::int64_t now() const;
 
     Deps m_deps;

@@ -6,6 +6,8 @@
 #include "recordingtypes/MediaSamples.h"
 #include "recordingtypes/RecordingError.h"
 
+#include <QString>
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -28,6 +30,9 @@ public:
     // Receives each buffer on the capture's own thread, one at a time, stamped on the recording's
     // monotonic clock.
     using BufferHandler = std::function<void(AudioSample sample)>;
+    // Called once on the capture's own thread when the capture ends by itself (the sound server went
+    // away), with the reason; no buffer follows.
+    using LossHandler = std::function<void(const QString& reason)>;
 
     virtual ~RecordingAudioSource() = default;
 
@@ -35,7 +40,7 @@ public:
     virtual bool isAvailable() = 0;
     // Starts capturing; the reason when it cannot, and then no handler is ever called.
     virtual std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-    start(BufferHandler onBuffer) = 0;
+    start(BufferHandler onBuffer, LossHandler onLost) = 0;
 
 protected:
     RecordingAudioSource() = default;

@@ -157,6 +157,12 @@ void RecordingController::startEngine(const RecordingTarget& target)
         // A late report of an earlier session's engine leaves the current session alone.
         if (session == m_session) stopAndDeliver();
     });
+    engine->onSoundLost = m_lifetime.bind([this, session](bool microphone, const QString& reason) {
+        TulvoLog::plain(QStringLiteral("[Tulvo] recording lost its sound (%1): %2")
+                            .arg(microphone ? QStringLiteral("microphone") : QStringLiteral("system audio"),
+                                 reason));
+        if (session == m_session && m_hudModel) m_hudModel->setSoundLost();
+    });
     engine->onAudioLevel = onMainThread<float>(m_deps.mainQueue, m_lifetime, [this, session](float level) {
         if (session == m_session && m_hudModel) m_hudModel->reportAudioLevel(level);
     });

@@ -58,6 +58,11 @@ void RecordingHUDModel::setCameraOn(bool on)
     assign(m_isCameraOn, on);
 }
 
+void RecordingHUDModel::setSoundLost()
+{
+    assign(m_isSoundLost, true);
+}
+
 void RecordingHUDModel::reportAudioLevel(float level)
 {
     assign(m_audioLevel, std::max(static_cast<double>(level), m_audioLevel * kLevelDecay));

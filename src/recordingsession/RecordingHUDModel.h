@@ -60,6 +60,9 @@ public:
     void setCameraOn(bool on);
     // 0…1, linear.
     double audioLevel() const { return m_audioLevel; }
+    // A sound source stopped by itself while recording: the bar says so until the session ends.
+    bool isSoundLost() const { return m_isSoundLost; }
+    void setSoundLost();
 
     // Folds one report of the engine (the largest absolute sample since the last one) into the level.
     void reportAudioLevel(float level);
@@ -91,6 +94,7 @@ private:
     bool m_isEffectsOn = false;
     bool m_isCameraOn = false;
     double m_audioLevel = 0;
+    bool m_isSoundLost = false;
 };
 
 } // namespace tulvo

@@ -18,6 +18,9 @@ CaptureScreenRecordingEngine::CaptureScreenRecordingEngine(CaptureEngine::Deps d
     m_engine.onAudioLevel = [this](float level) {
         if (onAudioLevel) onAudioLevel(level);
     };
+    m_engine.onSoundLost = [this](bool microphone, const QString& reason) {
+        if (onSoundLost) onSoundLost(microphone, reason);
+    };
 }
 
 CaptureScreenRecordingEngine::~CaptureScreenRecordingEngine() = default;

@@ -31,6 +31,9 @@ public:
     std::function<void(const QString& reason)> onRuntimeError;
     // Audio peak levels 0...1, at most one report each 50 ms, none while paused.
     std::function<void(float level)> onAudioLevel;
+    // A sound source stopped by itself (the sound server went away) while the recording goes on, with
+    // which and why; on the main thread.
+    std::function<void(bool microphone, const QString& reason)> onSoundLost;
 
     // Starts recording `target`; returns once recording has begun. On failure nothing is left
     // running and no file remains.

@@ -295,7 +295,7 @@ public:
     public:
         std::vector<AudioInputDevice> microphones() override { return {{u"mic"_qs, u"Microphone"_qs}}; }
         std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>&,
-                                                        SampleHandler handler) override
+                                                        SampleHandler handler, LossHandler) override
         {
             AudioSample silence;
             silence.samples.assign(960 * 2, 0.0f);
@@ -304,7 +304,7 @@ public:
             return std::make_unique<AudioCapture>();
         }
         std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-        captureSystemAudio(SampleHandler) override
+        captureSystemAudio(SampleHandler, LossHandler) override
         {
             return std::make_unique<AudioCapture>();
         }

@@ -48,7 +48,7 @@ public:
         return devices;
     }
     std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
-                                                    SampleHandler handler) override
+                                                    SampleHandler handler, LossHandler) override
     {
         askedDevice = deviceID;
         if (!microphoneOpens) return nullptr;
@@ -56,7 +56,7 @@ public:
         return std::make_unique<Capture>(*this, &microphone);
     }
     std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-    captureSystemAudio(SampleHandler handler) override
+    captureSystemAudio(SampleHandler handler, LossHandler) override
     {
         if (systemAudioError) return std::unexpected(*systemAudioError);
         systemAudio = std::move(handler);

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace tulvo {
 
@@ -111,6 +114,110 @@ TEST_F(PulseAudioRecordingTest, RecordsTheMicrophoneAndTheSystemAudioAndMixesThe
     EXPECT_EQ(file->tracks[0].channels, 2);
     EXPECT_EQ(file->tracks[0].sampleRate, 48000);
     EXPECT_NEAR(file->durationSeconds, raw->durationSeconds, 0.05);
+}
+
+namespace pulse_capture_test {
+
+std::int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a capture has handed over, as its thread hands it.
+struct Received {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::int64_t> stamps;
+    std::vector<std::int64_t> frames;
+    std::vector<std::int64_t> arrivals;
+    std::int64_t totalFrames = 0;
+    int losses = 0;
+    std::size_t buffersAtLoss = 0;
+    QString reason;
+
+    AudioInputs::SampleHandler sampleHandler()
+    {
+        return [this](AudioSample sample) {
+            const std::int64_t now = steadyNow();
+            std::lock_guard hold(lock);
+            stamps.push_back(sample.ptsNanoseconds);
+            frames.push_back(sample.frameCount());
+            arrivals.push_back(now);
+            totalFrames += sample.frameCount();
+            changed.notify_all();
+        };
+    }
+    AudioInputs::LossHandler lossHandler()
+    {
+        return [this](const QString& why) {
+            std::lock_guard hold(lock);
+            ++losses;
+            buffersAtLoss = stamps.size();
+            reason = why;
+            changed.notify_all();
+        };
+    }
+    // Waits (at most 15 s) until `done` holds.
+    template <typename Predicate> bool waitFor(Predicate done)
+    {
+        std::unique_lock hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(15), done);
+    }
+};
+
+} // namespace pulse_capture_test
+
+// The server hands sound over in bursts; each buffer is stamped by its place in the stream, so the
+// buffers join end to end on the clock, and the first is stamped when it was heard, not after.
+TEST_F(PulseAudioRecordingTest, BuffersAreStampedByTheirPlaceInTheStream)
+{
+    pulse_capture_test::Received received;
+    const std::int64_t opened = pulse_capture_test::steadyNow();
+    auto capture = inputs->captureMicrophone(QStringLiteral("microphone"), received.sampleHandler(),
+                                             received.lossHandler());
+    ASSERT_TRUE(capture);
+    ASSERT_TRUE(received.waitFor([&] { return received.totalFrames >= 48000 * 3 / 2; }));
+    capture.reset();
+    std::lock_guard hold(received.lock);
+    ASSERT_GE(received.stamps.size(), 10u);
+    EXPECT_GE(received.stamps.front(), opened - 1'000'000'000);
+    EXPECT_LE(received.stamps.front(), received.arrivals.front());
+    std::int64_t framesBefore = 0;
+    for (std::size_t i = 0; i < received.stamps.size(); ++i) {
+        EXPECT_NEAR(double(received.stamps[i] - received.stamps.front()), double(framesBefore) * 1e9 / 48000,
+                    1000.0)
+            << "buffer " << i << " of " << received.stamps.size();
+        EXPECT_LE(received.stamps[i], received.arrivals[i]) << "buffer " << i << " stamped after it came";
+        framesBefore += received.frames[i];
+    }
+    EXPECT_EQ(received.losses, 0) << "a capture ended by its owner has lost nothing";
+}
+
+// The sound server going away ends a running capture, which says so once, after its last buffer;
+// a capture already ended says nothing.
+TEST_F(PulseAudioRecordingTest, ACaptureTheServerEndsSaysSoOnce)
+{
+    pulse_capture_test::Received running;
+    pulse_capture_test::Received ended;
+    auto capture =
+        inputs->captureMicrophone(QStringLiteral("microphone"), running.sampleHandler(), running.lossHandler());
+    auto endedFirst = inputs->captureSystemAudio(ended.sampleHandler(), ended.lossHandler());
+    ASSERT_TRUE(capture);
+    ASSERT_TRUE(endedFirst && *endedFirst);
+    ASSERT_TRUE(running.waitFor([&] { return !running.stamps.empty(); }));
+    ASSERT_TRUE(ended.waitFor([&] { return !ended.stamps.empty(); }));
+    endedFirst->reset();
+    server.stop();
+    ASSERT_TRUE(running.waitFor([&] { return running.losses > 0; })) << "the loss was not told";
+    capture.reset();
+    std::lock_guard hold(running.lock);
+    EXPECT_EQ(running.losses, 1);
+    EXPECT_FALSE(running.reason.isEmpty());
+    EXPECT_EQ(running.buffersAtLoss, running.stamps.size()) << "no buffer after the loss";
+    std::lock_guard holdEnded(ended.lock);
+    EXPECT_EQ(ended.losses, 0);
 }
 
 TEST_F(PulseAudioRecordingTest, SystemAudioFailsCleanlyWhenTheServerHasGone)

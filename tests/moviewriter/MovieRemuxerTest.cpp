@@ -16,7 +16,7 @@ using movie_probe::second;
 
 namespace movie_remuxer_test {
 
-// A two-second recording with a picture and both sound tracks.
+// A two-second recording with a picture and the sound of both sources.
 bool writeRecording(const QString& path)
 {
     FFmpegMovieWriter::Options options;
@@ -76,8 +76,9 @@ TEST_F(MovieRemuxerFixture, CopiesEveryTrackIntoAnMP4WithItsIndexFirst)
     const auto remuxed = movie_probe::probe(*written);
     ASSERT_TRUE(original.has_value());
     ASSERT_TRUE(remuxed.has_value());
-    ASSERT_EQ(remuxed->tracks.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(original->tracks.size(), 2u);
+    ASSERT_EQ(remuxed->tracks.size(), original->tracks.size());
+    for (std::size_t i = 0; i < original->tracks.size(); ++i) {
         const auto& a = original->tracks[i];
         const auto& b = remuxed->tracks[i];
         EXPECT_EQ(b.codec, a.codec) << "track " << i;

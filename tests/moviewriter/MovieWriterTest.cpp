@@ -4,12 +4,14 @@
 #include "moviewriter/FFmpegMovieWriter.h"
 
 #include "fakes/MovieProbe.h"
+#include "moviewriter/DecodedSound.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <mutex>
 
@@ -84,7 +86,7 @@ TEST(MovieWriterBitrateTest, PointTwoBitsPerPixelPerFrameBetweenTheFloorAndTheCa
             << row.width << "x" << row.height << "@" << row.fps;
 }
 
-TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackPerSoundSource)
+TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackOfBothSoundSources)
 {
     const QString movie = path("recording.mov");
     auto writer = unhurriedWriter(movie, 320, 240, true, true);
@@ -104,7 +106,7 @@ TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackPerSoundSource)
 
     const auto probed = movie_probe::probe(movie);
     ASSERT_TRUE(probed.has_value());
-    ASSERT_EQ(probed->tracks.size(), 3u);
+    ASSERT_EQ(probed->tracks.size(), 2u) << "the two sources are one track";
     const auto& video = probed->tracks[0];
     EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(video.profile, FF_PROFILE_H264_HIGH);
@@ -118,14 +120,12 @@ TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackPerSoundSource)
     EXPECT_TRUE(movie_probe::strictlyIncreasing(video.dtsSeconds));
     for (std::size_t i = 1; i < video.ptsSeconds.size(); ++i)
         EXPECT_NEAR(video.ptsSeconds[i] - video.ptsSeconds[i - 1], 1.0 / 30, 1e-4) << "frame " << i;
-    for (std::size_t i : {1u, 2u}) {
-        const auto& sound = probed->tracks[i];
-        EXPECT_EQ(sound.codec, AV_CODEC_ID_AAC);
-        EXPECT_EQ(sound.sampleRate, 48000);
-        EXPECT_EQ(sound.channels, 2);
-        EXPECT_TRUE(movie_probe::strictlyIncreasing(sound.dtsSeconds));
-        EXPECT_NEAR(sound.durationSeconds, 2.0, 0.05) << "track " << i;
-    }
+    const auto& sound = probed->tracks[1];
+    EXPECT_EQ(sound.codec, AV_CODEC_ID_AAC);
+    EXPECT_EQ(sound.sampleRate, 48000);
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_TRUE(movie_probe::strictlyIncreasing(sound.dtsSeconds));
+    EXPECT_NEAR(sound.durationSeconds, 2.0, 0.05);
     EXPECT_NEAR(probed->durationSeconds, 2.0, 0.05);
 }
 
@@ -150,17 +150,96 @@ TEST_F(MovieWriterFixture, APauseLeavesNoGapAndKeepsEveryTrackInOrder)
 
     const auto probed = movie_probe::probe(movie);
     ASSERT_TRUE(probed.has_value());
-    ASSERT_EQ(probed->tracks.size(), 3u);
+    ASSERT_EQ(probed->tracks.size(), 2u);
     const auto& video = probed->tracks[0];
     ASSERT_EQ(video.packets.size(), 60u);
     EXPECT_NEAR(video.ptsSeconds[30] - video.ptsSeconds[29], 1.0 / 30, 1e-4)
         << "the first frame after the resume is one frame after the last one before the pause";
     EXPECT_TRUE(movie_probe::strictlyIncreasing(video.ptsSeconds));
-    for (std::size_t i : {1u, 2u}) {
-        EXPECT_TRUE(movie_probe::strictlyIncreasing(probed->tracks[i].dtsSeconds)) << "track " << i;
-        EXPECT_NEAR(probed->tracks[i].durationSeconds, 2.0, 0.06) << "track " << i << " lost the pause";
-    }
+    EXPECT_TRUE(movie_probe::strictlyIncreasing(probed->tracks[1].dtsSeconds));
+    EXPECT_NEAR(probed->tracks[1].durationSeconds, 2.0, 0.06) << "the sound lost the pause";
     EXPECT_NEAR(probed->durationSeconds, 2.0, 0.06);
+}
+
+// Two seconds of picture with each source's 10 ms buffers only in its own stretch [from, until).
+struct SoundStretch {
+    std::int64_t from = 0;
+    std::int64_t until = 0;
+};
+
+void feedStretches(MovieWriter& writer, SoundStretch system, SoundStretch microphone)
+{
+    std::int64_t slot = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const std::int64_t at = frame * second / 30;
+        writer.appendVideo(movie_probe::frameAt(160, 120, at, frame));
+        for (; slot < at + second / 30; slot += audioBufferNanoseconds) {
+            if (slot >= system.from && slot < system.until)
+                writer.appendSystemAudio(movie_probe::sineAt(slot, audioBufferFrames));
+            if (slot >= microphone.from && slot < microphone.until)
+                writer.appendMicrophone(movie_probe::sineAt(slot, audioBufferFrames, 48000, 1));
+        }
+    }
+}
+
+// However much sound the sources bring (one stops early, one brings none, one starts late), the
+// sound track is as long as the picture, silent where no source was heard, so that a player keeps
+// both together to the end.
+TEST_F(MovieWriterFixture, TheSoundLastsAsLongAsThePictureWhateverTheSourcesBring)
+{
+    const struct {
+        const char* name;
+        bool system, microphone;
+        SoundStretch systemStretch, microphoneStretch;
+        // Whether each half second holds sound.
+        std::array<bool, 4> heard;
+    } cases[] = {
+        {"the system audio stops at 1 s", true, false, {0, second}, {}, {true, true, false, false}},
+        {"the microphone stops at 1 s", false, true, {}, {0, second}, {true, true, false, false}},
+        {"the microphone stops, the system audio goes on", true, true, {0, 2 * second}, {0, second},
+         {true, true, true, true}},
+        {"the microphone brings nothing", true, true, {0, 2 * second}, {}, {true, true, true, true}},
+        {"the sound starts at 1 s", true, false, {second, 2 * second}, {}, {false, false, true, true}},
+    };
+    for (const auto& row : cases) {
+        const QString movie = path(row.name);
+        auto writer = unhurriedWriter(movie, 160, 120, row.system, row.microphone);
+        ASSERT_TRUE(writer.has_value());
+        feedStretches(**writer, row.systemStretch, row.microphoneStretch);
+        ASSERT_TRUE((*writer)->finish().has_value()) << row.name;
+        const auto sound = decoded_sound::decode(movie);
+        ASSERT_TRUE(sound.has_value()) << row.name;
+        EXPECT_DOUBLE_EQ(sound->pictureSeconds, 2.0);
+        EXPECT_NEAR(sound->seconds(), sound->pictureSeconds, 1024.0 / 48000) << row.name;
+        for (std::size_t half = 0; half < 4; ++half) {
+            // Away from the edges, which the encoder blurs.
+            const double level = sound->level(0.5 * double(half) + 0.05, 0.5 * double(half + 1) - 0.05);
+            if (row.heard[half])
+                EXPECT_GT(level, 0.2) << row.name << ", half " << half;
+            else
+                EXPECT_LT(level, 0.01) << row.name << ", half " << half;
+        }
+    }
+}
+
+// The system's sound and the microphone go into one track as their sum while recording, each
+// buffer at its own time: where both play the same sine the level doubles.
+TEST_F(MovieWriterFixture, BothSourcesAreSummedIntoOneTrackAsTheyAreRecorded)
+{
+    const QString movie = path("mixed.mov");
+    auto writer = unhurriedWriter(movie, 160, 120, true, true);
+    ASSERT_TRUE(writer.has_value());
+    feedStretches(**writer, {0, 2 * second}, {second, 2 * second});
+    ASSERT_TRUE((*writer)->finish().has_value());
+    const auto probed = movie_probe::probe(movie);
+    ASSERT_TRUE(probed.has_value());
+    ASSERT_EQ(probed->tracks.size(), 2u) << "one sound track";
+    const auto sound = decoded_sound::decode(movie);
+    ASSERT_TRUE(sound.has_value());
+    // A 0.5 sine: RMS 0.354 alone; the mono microphone goes into each channel at -3 dB, in phase,
+    // so the sum is 1.707 times that.
+    EXPECT_NEAR(sound->level(0.05, 0.95), 0.354, 0.02);
+    EXPECT_NEAR(sound->level(1.05, 1.95), 0.354 * 1.707, 0.03);
 }
 
 TEST_F(MovieWriterFixture, WithoutFramesFinishingLeavesNoFile)

@@ -209,6 +209,35 @@ TEST_F(RecordingHUDTest, PanelSitsBelowTheRegionAndEveryButtonCallsItsAction)
     EXPECT_EQ(panel.frame(), std::nullopt);
 }
 
+// Sound lost while recording shows as a notice after the meter; the plate widens to hold it and
+// stays centred under the region.
+TEST_F(RecordingHUDTest, LostSoundShowsANoticeThePlateMakesRoomFor)
+{
+    QtRecordingHUDPanel panel(deps());
+    auto model = makeModel({.showsAudioMeter = true});
+    const QRectF region(400, 200, 600, 400);
+    panel.show(region, model, countingActions(false));
+    RecordingHUDBar* bar = panel.bar();
+    const int items = bar->itemCount();
+    const QRectF before = *panel.frame();
+    EXPECT_TRUE(bar->soundNotice().isEmpty());
+
+    model->setSoundLost();
+    EXPECT_EQ(bar->soundNotice(), texts->text(QStringLiteral("record.bar.soundLost")));
+    EXPECT_FALSE(bar->soundNotice().isEmpty());
+    EXPECT_EQ(bar->itemCount(), items + 1);
+    const QRectF after = *panel.frame();
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_NEAR(after.center().x(), region.center().x(), 0.5);
+    const QWidget* notice = bar->findChild<QWidget*>(QStringLiteral("recordingSoundLost"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_LT(notice->geometry().right(), bar->width());
+    EXPECT_GT(notice->geometry().left(), bar->meter()->geometry().right()) << "after the meter";
+
+    model->setElapsed(5);
+    EXPECT_EQ(bar->itemCount(), items + 1) << "one notice";
+}
+
 TEST_F(RecordingHUDTest, FullScreenRegionPutsThePanelInsideNearTheTop)
 {
     QtRecordingHUDPanel panel(deps());

@@ -163,10 +163,11 @@ public:
     }
     bool isAvailable() override { return available; }
     std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-    start(BufferHandler onBuffer) override
+    start(BufferHandler onBuffer, LossHandler onLost) override
     {
         if (startError) return std::unexpected(*startError);
         buffer = std::move(onBuffer);
+        lost = std::move(onLost);
         return std::make_unique<FakeAudioStream>(m_journal, m_name);
     }
     void emit(std::int64_t pts, float value)
@@ -180,6 +181,7 @@ public:
     bool available = true;
     std::optional<RecordingError> startError;
     BufferHandler buffer;
+    LossHandler lost;
 
 private:
     std::shared_ptr<Journal> m_journal;
@@ -478,6 +480,38 @@ TEST_F(CaptureEngineTest, AStreamThatEndsByItselfIsReportedOnTheMainThread)
     engine.reset();
     mainQueue->runPending();
     EXPECT_EQ(reasons.size(), 1u);
+}
+
+// A sound source that ends by itself is told on the main thread with which it was; the recording
+// goes on with the other source and the picture.
+TEST_F(CaptureEngineTest, ASoundSourceThatEndsByItselfIsReportedOnTheMainThread)
+{
+    auto engine = makeEngine();
+    std::vector<std::pair<bool, QString>> losses;
+    engine->onSoundLost = [&](bool fromMicrophone, const QString& reason) {
+        losses.emplace_back(fromMicrophone, reason);
+    };
+    ASSERT_TRUE(engine->start(region()));
+    ASSERT_TRUE(microphone->lost && systemAudio->lost);
+    microphone->lost(QStringLiteral("the sound server went away"));
+    EXPECT_TRUE(losses.empty());
+    mainQueue->runPending();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_TRUE(losses[0].first);
+    EXPECT_EQ(losses[0].second, QStringLiteral("the sound server went away"));
+    systemAudio->lost(QStringLiteral("ended"));
+    mainQueue->runPending();
+    ASSERT_EQ(losses.size(), 2u);
+    EXPECT_FALSE(losses[1].first);
+
+    frames->emit(100);
+    ASSERT_TRUE(engine->stop().has_value()) << "the recording goes on without its sound";
+
+    // Not once the engine has gone.
+    microphone->lost(QStringLiteral("late"));
+    engine.reset();
+    mainQueue->runPending();
+    EXPECT_EQ(losses.size(), 2u);
 }
 
 TEST_F(CaptureEngineTest, FramesBeyondTheQueueDepthAreDroppedAndCountedWithoutBlockingTheSource)

@@ -76,16 +76,18 @@ public:
 
     std::vector<AudioInputDevice> microphones() override { return listed; }
     std::unique_ptr<AudioCapture> captureMicrophone(const std::optional<QString>& deviceID,
-                                                    SampleHandler onSample) override
+                                                    SampleHandler onSample, LossHandler onLost) override
     {
         askedMicrophone = deviceID;
         if (!microphoneOpens) return nullptr;
+        lost = std::move(onLost);
         return std::make_unique<Capture>(*this, std::move(onSample));
     }
     std::expected<std::unique_ptr<AudioCapture>, RecordingError>
-    captureSystemAudio(SampleHandler onSample) override
+    captureSystemAudio(SampleHandler onSample, LossHandler onLost) override
     {
         if (systemAudioError) return std::unexpected(*systemAudioError);
+        lost = std::move(onLost);
         return std::make_unique<Capture>(*this, std::move(onSample));
     }
 
@@ -102,6 +104,7 @@ public:
     std::optional<RecordingError> systemAudioError;
     std::optional<std::optional<QString>> askedMicrophone;
     SampleHandler handler;
+    LossHandler lost;
 };
 
 class AudioInputsRecordingSourceTest : public ::testing::Test {
@@ -131,7 +134,7 @@ TEST_F(AudioInputsRecordingSourceTest, StampsBuffersOnTheRecordingsClockAndDrops
          {AudioInputsRecordingSource::Input::systemAudio, AudioInputsRecordingSource::Input::microphone}) {
         received.clear();
         auto recordingSource = source(input);
-        auto stream = recordingSource.start(keep());
+        auto stream = recordingSource.start(keep(), {});
         ASSERT_TRUE(stream);
         // Captured 20 ms before the inputs' "now": 20 ms before the recording's "now" too.
         inputs->push(980'000'000);
@@ -153,18 +156,33 @@ TEST_F(AudioInputsRecordingSourceTest, StampsBuffersOnTheRecordingsClockAndDrops
     }
 }
 
+TEST_F(AudioInputsRecordingSourceTest, AnInputThatEndsByItselfIsTold)
+{
+    for (const auto input :
+         {AudioInputsRecordingSource::Input::systemAudio, AudioInputsRecordingSource::Input::microphone}) {
+        inputs->lost = nullptr;
+        std::vector<QString> reasons;
+        auto recordingSource = source(input);
+        auto stream = recordingSource.start(keep(), [&](const QString& reason) { reasons.push_back(reason); });
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(inputs->lost);
+        inputs->lost(QStringLiteral("the sound server went away"));
+        EXPECT_EQ(reasons, std::vector<QString>{QStringLiteral("the sound server went away")});
+    }
+}
+
 TEST_F(AudioInputsRecordingSourceTest, TheMicrophoneIsTheChosenOneAndNeedsOneListed)
 {
     auto microphone = source(AudioInputsRecordingSource::Input::microphone, QStringLiteral("usb-mic"));
     EXPECT_FALSE(microphone.isAvailable());
     inputs->listed = {{.id = QStringLiteral("usb-mic"), .name = QStringLiteral("USB")}};
     EXPECT_TRUE(microphone.isAvailable());
-    ASSERT_TRUE(microphone.start(keep()));
+    ASSERT_TRUE(microphone.start(keep(), {}));
     ASSERT_TRUE(inputs->askedMicrophone);
     EXPECT_EQ(*inputs->askedMicrophone, std::optional<QString>(QStringLiteral("usb-mic")));
 
     auto byDefault = source(AudioInputsRecordingSource::Input::microphone);
-    ASSERT_TRUE(byDefault.start(keep()));
+    ASSERT_TRUE(byDefault.start(keep(), {}));
     ASSERT_TRUE(inputs->askedMicrophone);
     EXPECT_EQ(*inputs->askedMicrophone, std::nullopt);
 }
@@ -173,7 +191,7 @@ TEST_F(AudioInputsRecordingSourceTest, AnInputThatCannotOpenSaysSoAndDeliversNot
 {
     inputs->microphoneOpens = false;
     auto microphone = source(AudioInputsRecordingSource::Input::microphone);
-    const auto failed = microphone.start(keep());
+    const auto failed = microphone.start(keep(), {});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, RecordingError::Kind::noAudioCaptured);
 
@@ -182,7 +200,7 @@ TEST_F(AudioInputsRecordingSourceTest, AnInputThatCannotOpenSaysSoAndDeliversNot
     inputs->systemAudioError = noMonitor;
     auto system = source(AudioInputsRecordingSource::Input::systemAudio);
     EXPECT_TRUE(system.isAvailable());
-    const auto refused = system.start(keep());
+    const auto refused = system.start(keep(), {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), noMonitor);
     inputs->push(980'000'000);

@@ -1,5 +1,6 @@
 #include "recordingsession/RecordingController.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "diagnostics/TulvoLog.h"
 #include "moviewriter/FFmpegMovieWriter.h"
 #include "recordingsession/RecordingMedia.h"
 #include "recordingtypes/RecordingFiles.h"
@@ -42,6 +43,7 @@ struct EngineLog {
     // Where stop() writes a short movie; none: stop fails.
     std::optional<QString> moviePath;
     std::function<void(const QString&)> runtimeError;
+    std::function<void(bool, const QString&)> soundLost;
 };
 
 class FakeEngine final : public ScreenRecordingEngine {
@@ -53,6 +55,7 @@ public:
         m_log->calls.push_back(QStringLiteral("start"));
         m_log->started = target;
         m_log->runtimeError = onRuntimeError;
+        m_log->soundLost = onSoundLost;
         return m_log->startResult;
     }
     void pause() override { m_log->calls.push_back(QStringLiteral("pause")); }
@@ -462,6 +465,24 @@ TEST_F(RecordingControllerTest, TheHUDsCancelThrowsTheRecordingAwaySilently)
     EXPECT_TRUE(delivered.empty());
     EXPECT_TRUE(feedback.toasts.empty());
     EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+// Sound lost while recording is said on the bar and in the log, and the recording goes on.
+TEST_F(RecordingControllerTest, LostSoundIsToldOnTheBarAndInTheLog)
+{
+    std::vector<QString> logged;
+    TulvoLog::setSink([&](const QString& line) { logged.push_back(line); });
+    startRecording();
+    ASSERT_EQ(windows.panels.size(), 1u);
+    ASSERT_TRUE(windows.panels[0]->model);
+    EXPECT_FALSE(windows.panels[0]->model->isSoundLost());
+    ASSERT_TRUE(engines[0]->soundLost);
+    engines[0]->soundLost(true, QStringLiteral("the sound server went away"));
+    TulvoLog::setSink({});
+    EXPECT_TRUE(windows.panels[0]->model->isSoundLost());
+    EXPECT_EQ(controller->state(), State::capturing);
+    EXPECT_EQ(logged, std::vector<QString>{QStringLiteral(
+                          "[Tulvo] recording lost its sound (microphone): the sound server went away")});
 }
 
 TEST_F(RecordingControllerTest, TheElapsedTimeIsToldEveryHalfSecond)

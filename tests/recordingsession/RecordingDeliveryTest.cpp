@@ -259,6 +259,8 @@ TEST_F(RecordingDeliveryFixture, AFailedMixDeliversTheUnmixedMovieAndSaysSo)
 {
     media.failMix = true;
     const QString movie = recording(/*withSound=*/true);
+    const auto recorded = movie_probe::probe(movie);
+    ASSERT_TRUE(recorded.has_value());
     TulvoLines log;
 
     const RecordingDeliveryOutcome outcome = RecordingDelivery::run(job(movie, RecordingFormat::mp4), media);
@@ -268,7 +270,9 @@ TEST_F(RecordingDeliveryFixture, AFailedMixDeliversTheUnmixedMovieAndSaysSo)
     EXPECT_TRUE(log.contains(QStringLiteral("[Tulvo] recording audio mix failed, delivering unmixed: mix")));
     const auto probed = movie_probe::probe(outcome.file);
     ASSERT_TRUE(probed.has_value());
-    EXPECT_EQ(probed->ofType(AVMEDIA_TYPE_AUDIO).size(), 2u) << "both sound tracks are kept apart";
+    EXPECT_EQ(probed->ofType(AVMEDIA_TYPE_AUDIO).size(), recorded->ofType(AVMEDIA_TYPE_AUDIO).size())
+        << "the sound is kept as it was recorded";
+    EXPECT_FALSE(probed->ofType(AVMEDIA_TYPE_AUDIO).empty());
 }
 
 TEST_F(RecordingDeliveryFixture, WithoutAUsableFolderNothingIsSavedAndTheMovieStays)
