@@ -696,6 +696,11 @@ double FFmpegMovieWriter::capturedDuration() const
     return last < 0 ? 0.0 : static_cast<double>(last) / nanosecondsPerSecond;
 }
 
+bool FFmpegMovieWriter::hasFailed() const
+{
+    return m_state->failed;
+}
+
 int FFmpegMovieWriter::peakQueueDepth() const
 {
     return m_state->peakDepth;

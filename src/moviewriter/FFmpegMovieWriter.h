@@ -45,6 +45,7 @@ public:
     std::int64_t droppedFrames() const override;
     QString outputPath() const override;
     double capturedDuration() const override;
+    bool hasFailed() const override;
 
     // The most frames that waited for the encoder at once.
     int peakQueueDepth() const;

@@ -144,8 +144,9 @@ void ScreenRecordingModule::start()
                 .systemAudio = std::move(systemAudio),
                 .microphone = std::move(microphone),
                 .mainQueue = mainQueue,
-                .temporaryRoot = temporaryBase(),
+                .temporaryRoot = workingMovieBase(),
                 .monotonicNanoseconds = {},
+                .availableBytes = {},
             },
             settings);
     };

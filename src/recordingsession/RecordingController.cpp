@@ -193,7 +193,9 @@ void RecordingController::didStartEngine(std::uint64_t session, const RecordingT
             m_chromeWindow.reset();
         }
         m_deps.feedback.beep();
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.startFailed")),
+        const bool noSpace = started.error().kind == RecordingError::Kind::diskFull;
+        m_deps.feedback.showToast(m_deps.texts.string(noSpace ? QStringLiteral("record.toast.startNoSpace")
+                                                              : QStringLiteral("record.toast.startFailed")),
                                   kToastSeconds);
         return;
     }

@@ -126,6 +126,9 @@ public:
     static constexpr double kWindowFollowInterval = 0.25;
     // How long every toast of a recording stays, seconds.
     static constexpr double kToastSeconds = 1.6;
+    // How long the toast that tells where an unsaved movie is kept stays, seconds: long enough to read
+    // a path.
+    static constexpr double kKeptToastSeconds = 6;
     // The width limit of a GIF without a target, pixels.
     static constexpr double kUnboundedGIFWidth = 10000;
     // Between the saved text and the duration of the saved toast: space, middle dot, space.
@@ -188,10 +191,14 @@ private:
     void deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request);
     void didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,
                         const DeliveryRequest& request);
-    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration, const DeliveryRequest& request,
+    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration,
+                    const std::optional<RecordingError>& cutShort, const DeliveryRequest& request,
                     const std::optional<QByteArray>& openedBookmark);
     // Hands one delivered file on: to the session, the saved toast with the duration, the file manager.
-    void finalizeDelivery(const QString& file, double duration, bool mixFailed);
+    // A movie cut short says why.
+    void finalizeDelivery(const QString& file, double duration, bool mixFailed,
+                          const std::optional<RecordingError>& cutShort);
+    static QString savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort);
     void revealFile(const QString& file);
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,

@@ -89,9 +89,9 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
         })](double fraction) { mainQueue->async([update, fraction]() mutable { update(fraction); }); };
     }
 
-    auto delivered = m_lifetime.bind([this, duration = movie->durationSeconds, request,
-                                      bookmark](const RecordingDeliveryOutcome& outcome) {
-        didDeliver(outcome, duration, request, bookmark);
+    auto delivered = m_lifetime.bind([this, duration = movie->durationSeconds, cutShort = movie->cutShort,
+                                      request, bookmark](const RecordingDeliveryOutcome& outcome) {
+        didDeliver(outcome, duration, cutShort, request, bookmark);
     });
     m_deps.executor.post(
         [job = std::move(job), media = &m_deps.media, delivered, mainQueue = m_deps.mainQueue] {
@@ -101,6 +101,7 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
 }
 
 void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, double duration,
+                                     const std::optional<RecordingError>& cutShort,
                                      const DeliveryRequest& request,
                                      const std::optional<QByteArray>& openedBookmark)
 {
@@ -113,7 +114,7 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
 
     switch (outcome.result) {
     case RecordingDeliveryOutcome::Result::delivered:
-        finalizeDelivery(outcome.file, duration, outcome.mixFailed);
+        finalizeDelivery(outcome.file, duration, outcome.mixFailed, cutShort);
         if (request.format == RecordingFormat::gif)
             m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
                                      QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
@@ -129,18 +130,35 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
         break;
     case RecordingDeliveryOutcome::Result::failed:
         m_deps.feedback.beep();
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
+        if (outcome.file.isEmpty()) {
+            m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")),
+                                      kToastSeconds);
+        } else {
+            // Not saved, not lost: the user is told where the movie is, and shown it.
+            m_deps.feedback.showToast(m_deps.texts.text(QStringLiteral("record.toast.keptAt"),
+                                                        QFileInfo(outcome.file).path()),
+                                      kKeptToastSeconds);
+            revealFile(outcome.file);
+        }
         endSession(false);
         return;
     }
     endSession(true);
 }
 
-void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed)
+QString RecordingController::savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort)
+{
+    if (cutShort)
+        return cutShort->kind == RecordingError::Kind::diskFull ? QStringLiteral("record.toast.savedDiskFull")
+                                                                : QStringLiteral("record.toast.savedWriteFailed");
+    return mixFailed ? QStringLiteral("record.toast.savedUnmixed") : QStringLiteral("record.toast.saved");
+}
+
+void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed,
+                                           const std::optional<RecordingError>& cutShort)
 {
     if (m_capture) m_capture->deliverFile(QUrl::fromLocalFile(file));
-    const QString saved = m_deps.texts.string(mixFailed ? QStringLiteral("record.toast.savedUnmixed")
-                                                        : QStringLiteral("record.toast.saved"));
+    const QString saved = m_deps.texts.string(savedToastKey(mixFailed, cutShort));
     m_deps.feedback.showToast(saved + QString::fromUtf16(kToastSeparator) +
                                   RecordingDestination::durationString(duration),
                               kToastSeconds);

@@ -2,7 +2,8 @@
 
 // The file work of delivering a finished screen recording: the engine's temporary movie becomes an
 // MP4 (audio mixed first, then remuxed) or an animated GIF in the save folder, with the movie itself
-// kept as ".mov" when the conversion fails.
+// kept as ".mov" when the conversion fails. A save folder that takes neither (full, read-only) hands
+// the recording on to the default folder; when that fails too the movie stays where it is.
 //
 // Never replaces or half-writes a file: the MP4 and the GIF are written under a hidden temporary
 // name in the save folder and take their dated name only once complete; a taken name becomes
@@ -50,7 +51,8 @@ struct RecordingDeliveryOutcome {
         delivered,
         // The GIF could not be made; the movie was kept as ".mov" at `file`, not to be handed on.
         keptMovieAfterFailedGIF,
-        // Nothing was saved; the temporary movie stays where it was.
+        // Neither the save folder nor the default folder took the recording: the movie stays in the
+        // working folder, at `file`.
         failed,
     };
 

@@ -17,6 +17,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MovieProbe.h"
 #include "fakes/SettingsRig.h"
+#include "fakes/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,8 @@ struct EngineLog {
     // Where stop() writes a short movie; none: stop fails.
     std::optional<QString> moviePath;
     std::function<void(const QString&)> runtimeError;
+    // Why the movie stop() hands back ends early, if it does.
+    std::optional<RecordingError> cutShort;
 };
 
 class FakeEngine final : public ScreenRecordingEngine {
@@ -63,7 +67,7 @@ public:
         m_log->calls.push_back(QStringLiteral("stop"));
         if (!m_log->moviePath || !writeMovie(*m_log->moviePath))
             return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, {}});
-        return RecordedMovie{*m_log->moviePath, 65.4, 30, 0};
+        return RecordedMovie{*m_log->moviePath, 65.4, 30, 0, m_log->cutShort};
     }
     void cancel() override { m_log->calls.push_back(QStringLiteral("cancel")); }
 
@@ -123,7 +127,12 @@ protected:
                                            QRect(0, 0, 2880, 1800), 2.0, true}});
         displays.setPointer(QPoint(100, 100));
         rig.service->set(&RecordingSettings::countdown, 0);
-        controller = std::make_unique<RecordingController>(RecordingController::Deps{
+        controller = std::make_unique<RecordingController>(controllerDeps());
+    }
+
+    RecordingController::Deps controllerDeps()
+    {
+        return RecordingController::Deps{
             .makeEngine =
                 [this](const CaptureEngine::Settings& settings) {
                     engines.push_back(std::make_shared<EngineLog>());
@@ -149,7 +158,7 @@ protected:
             .makeAnnotationController = {},
             .makeEffectsController = {},
             .camera = nullptr,
-        });
+        };
     }
 
     void TearDown() override
@@ -522,6 +531,97 @@ TEST_F(RecordingControllerTest, AFailedGIFKeepsTheMovieButNeitherHandsItOnNorPin
     EXPECT_EQ(workspace.shown[0][0].toLocalFile(), QDir(saveFolder.path()).filePath(savedFiles()[0]));
     EXPECT_EQ(windows.progressHUDs[0]->closes, 1);
     EXPECT_EQ(controller->state(), State::idle);
+}
+
+// The disk filled up or the writer failed while recording: the engine stopped itself, and what it
+// wrote is delivered like any recording, with a toast that says why it ended.
+TEST_F(RecordingControllerTest, AMovieCutShortIsDeliveredAndTheToastSaysWhy)
+{
+    const struct {
+        const char* name;
+        RecordingError reason;
+        QString toast;
+    } cases[] = {
+        {"disk full", {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
+         QStringLiteral("record.toast.savedDiskFull \u00B7 1:05")},
+        {"writer failed", {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
+         QStringLiteral("record.toast.savedWriteFailed \u00B7 1:05")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        engines.back()->cutShort = c.reason;
+
+        engines.back()->runtimeError(c.reason.description());
+        settle();
+
+        ASSERT_EQ(recording.delivered.size(), 1u);
+        EXPECT_TRUE(movie_probe::probe(recording.delivered[0].toLocalFile()).has_value());
+        EXPECT_EQ(feedback.toasts.back(), (FakeCaptureFeedback::Toast{c.toast, 1.6}));
+        EXPECT_EQ(controller->state(), State::idle);
+    }
+}
+
+TEST_F(RecordingControllerTest, ADiskTooFullToStartIsToldSo)
+{
+    nextStartResult = std::unexpected(RecordingError{RecordingError::Kind::diskFull, QStringLiteral("1 MB")});
+    pick();
+    settle();
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{{QStringLiteral("record.toast.startNoSpace"), 1.6}}));
+}
+
+// No folder takes the recording: it is not thrown away but kept where it is, and the user is told
+// where and shown it.
+TEST_F(RecordingControllerTest, ARecordingNoFolderTakesIsKeptAndTheUserIsShownWhere)
+{
+    testing::SmallFileSystem readOnly(256);
+    if (!readOnly.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    RecordingController::Deps deps = controllerDeps();
+    deps.saveFolder = CaptureSaveFolder([path = readOnly.path()] { return path; });
+    controller = std::make_unique<RecordingController>(std::move(deps));
+    startRecording();
+
+    controller->stop();
+    settle();
+
+    const QString movie = engines[0]->moviePath.value();
+    EXPECT_TRUE(movie_probe::probe(movie).has_value()) << "the movie is kept whole";
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_EQ(feedback.toasts.back(),
+              (FakeCaptureFeedback::Toast{QStringLiteral("record.toast.keptAt|") + QFileInfo(movie).path(),
+                                          RecordingController::kKeptToastSeconds}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(movie)});
+    EXPECT_EQ(controller->state(), State::idle);
+}
+
+TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffered)
+{
+    const struct {
+        std::int64_t stored;
+        int recorded;
+    } cases[] = {{std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rig.service->set(&RecordingSettings::fps, c.stored);
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_FALSE(engines.empty());
+        EXPECT_EQ(engines.back()->settings.fps, c.recorded);
+        controller->release(recording);
+        settle();
+    }
 }
 
 } // namespace tulvo
