@@ -40,10 +40,8 @@ RecordingController::~RecordingController()
     m_tickTimer.cancel();
     m_windowFollowTimer.cancel();
     if (m_countdown) m_countdown->cancel();
-    // A recording still under way is thrown away with its engine, on the engine's queue.
-    if (m_engine) {
-        m_control.async([engine = std::exchange(m_engine, nullptr)] { engine->cancel(); });
-    }
+    // The engine's queue runs what is left on it before it goes, the recording's delivery included.
+    finishBeforeQuitting();
 }
 
 double RecordingController::now() const
@@ -94,8 +92,8 @@ void RecordingController::release(Session& session)
         m_countdown.reset();
     }
     teardownRecordingUI();
-    // A recording under way is thrown away with its engine, on the engine's queue.
-    if (m_engine) m_control.async([engine = std::exchange(m_engine, nullptr)] { engine->cancel(); });
+    // The program is ending: a recording under way is kept.
+    finishBeforeQuitting();
 }
 
 void RecordingController::endSession(bool delivered)

@@ -135,6 +135,8 @@ public:
     static constexpr char16_t kToastSeparator[] = u" \u00B7 ";
 
     explicit RecordingController(Deps deps);
+    // A recording still under way (the program quits) is finished and delivered into the save folder
+    // before it returns, as Stop would; nothing is shown and the session is not told.
     ~RecordingController() override;
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
@@ -187,6 +189,12 @@ private:
         std::optional<QRectF> pinRect;
     };
     DeliveryRequest deliveryRequest() const;
+    // The delivery of `movie` into the save folder chosen now. Main thread.
+    RecordingDeliveryJob deliveryJob(const QString& movie, const DeliveryRequest& request) const;
+    // The engine of a recording under way is stopped and its movie delivered on the engine's queue
+    // (whose last items run before it goes), without a word to the session or the user: the program
+    // is ending.
+    void finishBeforeQuitting();
     // Stops the engine on its queue, then converts and saves the movie off the main thread.
     void deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request);
     void didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,

@@ -37,6 +37,45 @@ RecordingController::DeliveryRequest RecordingController::deliveryRequest() cons
     return request;
 }
 
+RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie, const DeliveryRequest& request) const
+{
+    // The folder choice is read here, on the main thread.
+    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
+    return RecordingDeliveryJob{
+        .movie = movie,
+        .format = request.format,
+        .gifSettings = request.gifSettings,
+        .folder = m_deps.saveFolder,
+        .bookmark = m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark,
+        .fileName =
+            [clock = m_deps.clock, target = m_deps.target](const QString& extension) {
+                const QDateTime date =
+                    QDateTime::fromMSecsSinceEpoch(std::llround(clock->now() * 1000), QTimeZone::utc());
+                return RecordingDestination::fileName(date, extension, QTimeZone::systemTimeZone(), target);
+            },
+        .progress = {},
+    };
+}
+
+void RecordingController::finishBeforeQuitting()
+{
+    if (!m_engine) return;
+    m_control.async([engine = std::exchange(m_engine, nullptr), job = deliveryJob({}, deliveryRequest()),
+                     media = &m_deps.media]() mutable {
+        auto movie = engine->stop();
+        if (!movie) {
+            TulvoLog::plain(QStringLiteral("[Tulvo] recording lost at quit: ") + movie.error().description());
+            return;
+        }
+        job.movie = movie->path;
+        const RecordingDeliveryOutcome outcome = RecordingDelivery::run(job, *media);
+        TulvoLog::plain(QString::fromLatin1(outcome.result == RecordingDeliveryOutcome::Result::failed
+                                                ? "[Tulvo] recording not saved at quit, kept at "
+                                                : "[Tulvo] recording saved at quit: ") +
+                        outcome.file);
+    });
+}
+
 void RecordingController::deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request)
 {
     auto finished =
@@ -61,25 +100,9 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
         return;
     }
 
-    // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
-    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
-    const std::optional<QByteArray> bookmark =
-        m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
-
-    RecordingDeliveryJob job{
-        .movie = movie->path,
-        .format = request.format,
-        .gifSettings = request.gifSettings,
-        .folder = m_deps.saveFolder,
-        .bookmark = bookmark,
-        .fileName =
-            [clock = m_deps.clock, target = m_deps.target](const QString& extension) {
-                const QDateTime date =
-                    QDateTime::fromMSecsSinceEpoch(std::llround(clock->now() * 1000), QTimeZone::utc());
-                return RecordingDestination::fileName(date, extension, QTimeZone::systemTimeZone(), target);
-            },
-        .progress = {},
-    };
+    // A renewed bookmark is kept back on the main thread too.
+    RecordingDeliveryJob job = deliveryJob(movie->path, request);
+    const std::optional<QByteArray> bookmark = job.bookmark;
     if (request.format == RecordingFormat::gif) {
         m_progressHUD =
             m_deps.windows.makeProgressHUD(m_deps.texts.string(QStringLiteral("record.toast.gifExporting")));

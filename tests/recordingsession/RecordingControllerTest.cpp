@@ -624,4 +624,35 @@ TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffere
     }
 }
 
+// The program quits with a recording under way: the coordinator lets its session go, or the
+// recorder itself goes. Either way the recording is finished and saved into the save folder as a stop
+// would, before the call returns; it is never thrown away.
+TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFolder)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "session let go" : "recorder gone");
+        for (const QString& file : savedFiles()) QFile::remove(QDir(saveFolder.path()).filePath(file));
+        if (!controller) controller = std::make_unique<RecordingController>(controllerDeps());
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        controller->togglePause();
+
+        if (released) {
+            controller->release(recording);
+            settle();
+        } else {
+            controller.reset();
+        }
+
+        EXPECT_EQ(engines.back()->calls, (std::vector<QString>{u"start"_qs, u"pause"_qs, u"stop"_qs}));
+        ASSERT_EQ(savedFiles().size(), 1);
+        EXPECT_TRUE(savedFiles()[0].endsWith(u".mp4"_qs));
+        EXPECT_TRUE(movie_probe::probe(QDir(saveFolder.path()).filePath(savedFiles()[0])).has_value());
+        EXPECT_TRUE(recording.delivered.empty()) << "the session is gone: it is not told";
+    }
+}
+
 } // namespace tulvo
