@@ -118,6 +118,9 @@ public:
         // controller.
         RecordingCameraController* camera = nullptr;
         BuildTarget target = BuildTarget::current();
+        // The folder the engines' movies grow in (ScreenRecordingParts::workingFolder); none: nothing
+        // is looked for there.
+        QString workingFolder;
     };
 
     // How often the elapsed time is told while the recording interface is up, seconds.
@@ -157,6 +160,13 @@ public:
 
     // The recorded seconds with pauses left out; 0 before the engine has started.
     double currentElapsed() const;
+
+    // Movies left in the working folder by a run of the program that ended mid-recording (killed,
+    // crashed, the power gone) are delivered into the save folder as MP4s, as far as they can be
+    // read (every fragment written before the end), and the user is told and shown them; one that
+    // cannot be read is removed, saying so; one no folder takes stays, saying where. Call once, at
+    // the start, before any recording. The file work runs on the executor.
+    void recoverInterruptedRecordings();
 
 private:
     // ---- Session entry and steps (RecordingController.cpp)
@@ -208,6 +218,7 @@ private:
                           const std::optional<RecordingError>& cutShort);
     static QString savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort);
     void revealFile(const QString& file);
+    void didRecover(const RecoveredRecordings& found);
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
     //      RecordingControllerFollowing.cpp)

@@ -76,6 +76,40 @@ void RecordingController::finishBeforeQuitting()
     });
 }
 
+void RecordingController::recoverInterruptedRecordings()
+{
+    if (m_deps.workingFolder.isEmpty()) return;
+    RecordingDeliveryJob job = deliveryJob({}, DeliveryRequest{});
+    auto recovered = m_lifetime.bind([this, bookmark = job.bookmark](const RecoveredRecordings& found) {
+        if (found.renewedBookmark && bookmark)
+            CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
+        didRecover(found);
+    });
+    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media, recovered,
+                          mainQueue = m_deps.mainQueue] {
+        RecoveredRecordings found = RecordingDelivery::recoverInterrupted(folder, job, *media);
+        mainQueue->async([recovered, found = std::move(found)]() mutable { recovered(found); });
+    });
+}
+
+void RecordingController::didRecover(const RecoveredRecordings& found)
+{
+    if (!found.saved.empty()) {
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recovered")),
+                                  kKeptToastSeconds);
+        std::vector<QUrl> files;
+        for (const QString& file : found.saved) files.push_back(QUrl::fromLocalFile(file));
+        m_deps.workspace.showItemsInFileManager(files);
+    }
+    if (found.removed > 0)
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recoveryRemoved")),
+                                  kKeptToastSeconds);
+    if (!found.kept.empty())
+        m_deps.feedback.showToast(
+            m_deps.texts.text(QStringLiteral("record.toast.keptAt"), QFileInfo(found.kept.front()).path()),
+            kKeptToastSeconds);
+}
+
 void RecordingController::deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request)
 {
     auto finished =

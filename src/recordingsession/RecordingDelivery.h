@@ -25,6 +25,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
@@ -66,9 +67,29 @@ struct RecordingDeliveryOutcome {
     bool operator==(const RecordingDeliveryOutcome&) const = default;
 };
 
+// What became of the movies a run that ended mid-recording left behind.
+struct RecoveredRecordings {
+    // Delivered into the save folder (or the default folder) as MP4s.
+    std::vector<QString> saved;
+    // Movies with nothing readable in them (cut off before their first fragment), removed.
+    int removed = 0;
+    // Readable, but no folder took them: they stay where they are.
+    std::vector<QString> kept;
+    // The save folder's renewed bookmark, for the main thread to keep.
+    std::optional<QByteArray> renewedBookmark;
+
+    bool operator==(const RecoveredRecordings&) const = default;
+};
+
 namespace RecordingDelivery {
 
 RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media);
+
+// Delivers each movie ("*.mov", a regular file of this user) in `workingFolder` as `job` says (its
+// movie and format aside: an MP4 from as much of the movie as can be read); an empty one, the
+// reservation of a start that never wrote, goes without a word.
+RecoveredRecordings recoverInterrupted(const QString& workingFolder, const RecordingDeliveryJob& job,
+                                       RecordingMedia& media);
 
 // Moves the complete file `from` to `destination`, or the first free numbered name beside it, never
 // replacing a file; copies (under a hidden name, published once complete) when a rename cannot cross

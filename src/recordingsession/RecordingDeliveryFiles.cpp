@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tulvo {
 
@@ -150,9 +153,64 @@ Outcome deliverAnimatedImage(const RecordingDeliveryJob& job, RecordingMedia& me
     return outcome;
 }
 
+// One movie left by a run that ended mid-recording: remuxed into the first folder that takes it.
+// A movie the remuxer cannot open at all (nothing readable in it) is not tried further.
+enum class Recovery { saved, unreadable, kept };
+Recovery recoverMovie(const RecordingDeliveryJob& job, const QString& movie, RecordingMedia& media,
+                      Outcome& outcome)
+{
+    bool unreadable = false;
+    const bool saved =
+        saveIntoFirstFolder(job, outcome, "[Tulvo] recording recovery failed: ", [&](const OpenedFolder& folder) {
+            auto remuxed =
+                media.remuxToMP4(movie, folder.path(job.fileName(RecordingFormats::fileExtension(RecordingFormat::mp4))));
+            if (remuxed) {
+                outcome.file = *remuxed;
+                return true;
+            }
+            logLine("[Tulvo] recording recovery failed: ", remuxed.error().description());
+            unreadable = remuxed.error().kind == RecordingError::Kind::writerSetupFailed;
+            return unreadable;
+        });
+    if (!saved) return Recovery::kept;
+    return unreadable ? Recovery::unreadable : Recovery::saved;
+}
+
 } // namespace
 
 namespace RecordingDelivery {
+
+RecoveredRecordings recoverInterrupted(const QString& workingFolder, const RecordingDeliveryJob& job,
+                                       RecordingMedia& media)
+{
+    RecoveredRecordings found;
+    const QFileInfoList movies =
+        QDir(workingFolder).entryInfoList({QStringLiteral("*.mov")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& movie : movies) {
+        if (movie.isSymLink() || !movie.isFile() || movie.ownerId() != ::getuid()) continue;
+        const QString path = movie.filePath();
+        if (movie.size() == 0) {
+            QFile::remove(path);
+            continue;
+        }
+        Outcome outcome;
+        switch (recoverMovie(job, path, media, outcome)) {
+        case Recovery::saved:
+            QFile::remove(path);
+            logLine("[Tulvo] recording recovered: ", outcome.file);
+            found.saved.push_back(outcome.file);
+            break;
+        case Recovery::unreadable:
+            QFile::remove(path);
+            ++found.removed;
+            break;
+        case Recovery::kept: found.kept.push_back(path); break;
+        }
+        if (outcome.renewedBookmark) found.renewedBookmark = outcome.renewedBookmark;
+    }
+    return found;
+}
+
 
 RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media)
 {

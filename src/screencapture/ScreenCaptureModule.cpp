@@ -381,7 +381,9 @@ void ScreenCaptureModule::start()
             .makeAnnotationController = recording->makeAnnotationController,
             .makeEffectsController = recording->makeEffectsController,
             .camera = recording->camera,
+            .workingFolder = recording->workingFolder,
         });
+        running->recorder->recoverInterruptedRecordings();
     }
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,

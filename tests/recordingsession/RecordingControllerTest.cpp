@@ -158,8 +158,12 @@ protected:
             .makeAnnotationController = {},
             .makeEffectsController = {},
             .camera = nullptr,
+            .workingFolder = workingFolder(),
         };
     }
+
+    // Where the engines' movies grow.
+    QString workingFolder() const { return temporary.filePath(QStringLiteral("tulvo-recordings")); }
 
     void TearDown() override
     {
@@ -653,6 +657,65 @@ TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFol
         EXPECT_TRUE(movie_probe::probe(QDir(saveFolder.path()).filePath(savedFiles()[0])).has_value());
         EXPECT_TRUE(recording.delivered.empty()) << "the session is gone: it is not told";
     }
+}
+
+// The program ended mid-recording last time (kill -9, a crash): what its movies hold is delivered
+// at the next start, and the user is told and shown it; nothing readable is removed, saying so.
+TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDeliveredAtTheNextStart)
+{
+    ASSERT_TRUE(QDir().mkpath(workingFolder()));
+    const QDir working(workingFolder());
+    // A movie cut off a third before its end, as a killed writer leaves it.
+    const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+    {
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 150; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const auto writeFile = [&working](const QString& name, const QByteArray& content) {
+        QFile file(working.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    writeFile(QStringLiteral("CUT.mov"), bytes.first(bytes.size() * 2 / 3));
+    // The reservation of a start that never wrote, and a movie killed before its first fragment.
+    writeFile(QStringLiteral("EMPTY.mov"), {});
+    writeFile(QStringLiteral("NOTHING.mov"), QByteArray(4096, '\0'));
+    // Not a movie of ours to touch.
+    ASSERT_TRUE(QFile::link(whole, working.filePath(QStringLiteral("LINK.mov"))));
+
+    controller->recoverInterruptedRecordings();
+    settle();
+
+    ASSERT_EQ(savedFiles().size(), 1);
+    const QString saved = QDir(saveFolder.path()).filePath(savedFiles()[0]);
+    EXPECT_TRUE(saved.endsWith(u".mp4"_qs));
+    const auto probed = movie_probe::probe(saved);
+    ASSERT_TRUE(probed.has_value()) << "the recovered movie plays";
+    EXPECT_GT(probed->durationSeconds, 1.9) << "at least the first fragment's two seconds";
+    EXPECT_EQ(working.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("LINK.mov")});
+    EXPECT_TRUE(QFile::exists(whole));
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{
+                  {QStringLiteral("record.toast.recovered"), RecordingController::kKeptToastSeconds},
+                  {QStringLiteral("record.toast.recoveryRemoved"), RecordingController::kKeptToastSeconds}}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(saved)});
+    EXPECT_TRUE(delivered.empty());
+
+    // Nothing left: a second look finds nothing to tell.
+    feedback.toasts.clear();
+    controller->recoverInterruptedRecordings();
+    settle();
+    EXPECT_TRUE(feedback.toasts.empty());
 }
 
 } // namespace tulvo
