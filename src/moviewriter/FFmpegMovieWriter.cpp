@@ -522,7 +522,10 @@ void FFmpegMovieWriter::State::enqueue(Job job)
     {
         std::lock_guard hold(lock);
         if (isFrame) {
-            if (queuedFrames >= options.frameQueueCapacity) {
+            // Large frames (an 8K display's are 130 MB) wait in fewer numbers, but two always may.
+            const long long frameBytes = std::max<long long>(1, job.frame.sizeInBytes());
+            const long long byBytes = std::max<long long>(2, options.frameQueueBytes / frameBytes);
+            if (queuedFrames >= std::min<long long>(options.frameQueueCapacity, byBytes)) {
                 ++dropped;
                 return;
             }

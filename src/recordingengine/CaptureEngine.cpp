@@ -189,8 +189,16 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         discardMovie();
         return std::unexpected(diskFull(*available));
     }
+    const QSize movie = RecordingGeometry::moviePixels(pixels);
+    if (movie != pixels) {
+        m_reducedPixels = movie;
+        qCInfo(recordingLog).noquote()
+            << QStringLiteral("[Tulvo] recording reduced to %1x%2px").arg(movie.width()).arg(movie.height());
+    }
+    const long long frameBytes = 4LL * pixels.width() * pixels.height();
+    m_queueDepth = int(std::clamp<long long>(kQueueBytes / std::max(1LL, frameBytes), 2, kQueueDepth));
     auto writer = m_deps.makeWriter(MovieWriterSetup{.path = m_moviePath,
-                                                     .pixels = pixels,
+                                                     .pixels = movie,
                                                      .framesPerSecond = fps,
                                                      .hasSystemAudio = m_settings.capturesSystemAudio,
                                                      .hasMicrophone = micEnabled});
@@ -229,7 +237,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         ScreenStreamConfiguration{
             .outputPixels = pixels, .framesPerSecond = fps, .showsCursor = m_settings.showsCursor},
         [this](VideoSample sample) {
-            if (m_queuedFrames.fetch_add(1) >= kQueueDepth) {
+            if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);
                 m_queueDropped.fetch_add(1);
                 return;

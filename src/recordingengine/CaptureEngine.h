@@ -77,6 +77,9 @@ public:
     // Frames waiting for the sample thread beyond this many are dropped (and counted), so a slow
     // writer never makes the frame source wait.
     static constexpr int kQueueDepth = 6;
+    // Large frames wait in fewer numbers: the frames queued stay under about this many bytes (but
+    // two may always wait).
+    static constexpr long long kQueueBytes = 256LL * 1024 * 1024;
     // The audio level goes out at most once in this many nanoseconds.
     static constexpr std::int64_t kAudioLevelInterval = 50'000'000;
     // A recording starts only with this much free space beside its movie, and stops (keeping what
@@ -115,6 +118,10 @@ public:
     // Ends the recording and deletes its movie. Nothing once stopped.
     void cancel();
 
+    // After a start: the movie's picture size when it is smaller than the frames (a display larger
+    // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
+    std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
+
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
     // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
     // another user's). Its path, or `writerSetupFailed` with the reason.
@@ -141,6 +148,9 @@ private:
     std::unique_ptr<RecordingSampleThread> m_samples;
     std::unique_ptr<MovieWriting> m_writer;
     QString m_moviePath;
+    std::optional<QSize> m_reducedPixels;
+    // How many frames may wait for the sample thread: fewer for large frames (see start()).
+    int m_queueDepth = kQueueDepth;
 
     // Sample-thread state.
     bool m_isPaused = false;

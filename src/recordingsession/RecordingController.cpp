@@ -160,13 +160,15 @@ void RecordingController::startEngine(const RecordingTarget& target)
     });
     m_engine = engine;
 
-    auto started =
-        m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result) {
-            didStartEngine(session, target, result);
-        });
+    auto started = m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result,
+                                                           const std::optional<QSize>& reduced) {
+        m_reducedPixels = reduced;
+        didStartEngine(session, target, result);
+    });
     m_control.async([engine, target, started, mainQueue = m_deps.mainQueue] {
         auto result = engine->start(target);
-        mainQueue->async([started, result]() mutable { started(result); });
+        const std::optional<QSize> reduced = result ? engine->reducedPixels() : std::nullopt;
+        mainQueue->async([started, result, reduced]() mutable { started(result, reduced); });
     });
 }
 

@@ -44,6 +44,7 @@
 
 #include <QByteArray>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -273,6 +274,8 @@ private:
     RecordingFormat m_format = RecordingFormat::mp4;
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
+    // The smaller size the movie is recorded at, when the frames are too large (told on the bar).
+    std::optional<QSize> m_reducedPixels;
     RecordingSettings m_sessionSettings;
     // The recording shortcut as the session began: the hint for stopping it.
     std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;

@@ -312,6 +312,22 @@ TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
     EXPECT_FALSE(QFile::exists(setup.path));
 }
 
+TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
+    ASSERT_EQ(journal->setups.size(), 1u);
+    EXPECT_EQ(journal->configurations.front().outputPixels, QSize(7680, 4320));
+    EXPECT_EQ(journal->setups.front().pixels, QSize(3840, 2160));
+    EXPECT_EQ(engine->reducedPixels(), QSize(3840, 2160));
+    engine->cancel();
+
+    auto ordinary = makeEngine();
+    ASSERT_TRUE(ordinary->start(region()));
+    EXPECT_EQ(ordinary->reducedPixels(), std::nullopt);
+    ordinary->cancel();
+}
+
 TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)
 {
     auto engine = makeEngine();
