@@ -141,7 +141,9 @@ TEST(RecordingHUDAreaTest, TheBarComesUpClearOfThePointer)
         SCOPED_TRACE(c.name);
         const QPointF placed = hudOriginClearOf(c.pointer, origin, bar, c.available);
         EXPECT_EQ(placed, c.expected);
-        if (placed != origin) EXPECT_FALSE(QRectF(placed, bar).contains(c.pointer));
+        if (placed != origin) {
+            EXPECT_FALSE(QRectF(placed, bar).contains(c.pointer));
+        }
     }
 }
 
