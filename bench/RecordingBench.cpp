@@ -1,13 +1,18 @@
-// A screen recording written in real time: 2560 × 1440 frames at 30 fps for 20 s, with the system's
-// sound and the microphone in 10 ms buffers, pushed at the moments a capture would deliver them.
-// Reports the frames dropped because the encoder's queue was full (dropped), the CPU time the whole
-// process spent per second of video (cpu_s_per_video_s: pushing, converting, encoding and writing),
-// the most frames that waited for the encoder at once (peak_queue) and how long finishing took after
-// the last frame (finish_ms).
+// A screen recording written in real time: 1920 × 1080 and 2560 × 1440 frames at 30 fps for 20 s,
+// with the system's sound and the microphone in 10 ms buffers, pushed at the moments a capture would
+// deliver them. Reports the frames dropped because the encoder's queue was full (dropped), the CPU
+// time the whole process spent per second of video (cpu_s_per_video_s: pushing, converting, encoding
+// and writing), the most frames that waited for the encoder at once (peak_queue), how long finishing
+// took after the last frame (finish_ms), and the writer's peak memory (writer_peak_MB: the peak
+// resident set while recording less the resident set before the writer was made, which holds the
+// bench's own pictures).
 //
-// Goals (Release, a quiet machine): no frame dropped; under one core (1 s of CPU per second of video);
-// the queue never full (peak under 6).
+// Goals (Release, a quiet machine): no frame dropped; under one core (1 s of CPU per second of video)
+// at 1440p; the queue never full (peak under 6); at most 300 MB for the whole program at 1080p, of
+// which the writer is the most. scripts/recording-figures runs this beside ffmpeg's x11grab with the
+// same encoder settings.
 
+#include "BenchMemory.h"
 #include "moviewriter/FFmpegMovieWriter.h"
 
 #include <QColor>
@@ -22,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <limits>
 #include <vector>
 
 #include <sys/resource.h>
@@ -31,8 +37,6 @@ namespace {
 using namespace tulvo;
 using Clock = std::chrono::steady_clock;
 
-constexpr int width = 2560;
-constexpr int height = 1440;
 constexpr int fps = 30;
 constexpr int seconds = 20;
 constexpr int distinctFrames = 16;
@@ -58,7 +62,7 @@ QGuiApplication& application()
 }
 
 // A desktop-like picture: a gradient, rows of text and a window that moves from frame to frame.
-std::vector<QImage> makeFrames()
+std::vector<QImage> makeFrames(int width, int height)
 {
     QImage base(width, height, QImage::Format_RGB32);
     {
@@ -100,11 +104,15 @@ AudioSample tone(std::int64_t pts, int channels)
 void BM_RealTimeRecording(benchmark::State& state)
 {
     application();
-    const std::vector<QImage> frames = makeFrames();
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<QImage> frames = makeFrames(width, height);
     QTemporaryDir folder;
     for (auto _ : state) {
         const QString path = folder.filePath(QStringLiteral("bench.mov"));
         QFile::remove(path);
+        const double before = bench_memory::residentKiB();
+        bench_memory::resetPeak();
         auto writer = FFmpegMovieWriter::create(path, width, height, fps, true, true, {});
         if (!writer) {
             state.SkipWithError("writer not created");
@@ -143,10 +151,16 @@ void BM_RealTimeRecording(benchmark::State& state)
         state.counters["cpu_s_per_video_s"] = (cpuSeconds() - cpuBefore) / seconds;
         state.counters["finish_ms"] = std::chrono::duration<double, std::milli>(done - lastFrame).count();
         state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / 1e6;
+        state.counters["writer_peak_MB"] = (bench_memory::peakKiB() - before) / 1024;
     }
 }
 
-BENCHMARK(BM_RealTimeRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RealTimeRecording)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The same frames pushed as fast as the encoder takes them (the queue holds them all): how many
 // frames a second the writer can encode, and its CPU per frame. Headroom over 30 fps is what keeps
@@ -154,7 +168,9 @@ BENCHMARK(BM_RealTimeRecording)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 void BM_EncoderThroughput(benchmark::State& state)
 {
     application();
-    const std::vector<QImage> frames = makeFrames();
+    constexpr int width = 2560;
+    constexpr int height = 1440;
+    const std::vector<QImage> frames = makeFrames(width, height);
     constexpr int count = 300;
     QTemporaryDir folder;
     for (auto _ : state) {
@@ -162,6 +178,7 @@ void BM_EncoderThroughput(benchmark::State& state)
         QFile::remove(path);
         FFmpegMovieWriter::Options options;
         options.frameQueueCapacity = count;
+        options.frameQueueBytes = std::numeric_limits<long long>::max();
         auto writer = FFmpegMovieWriter::create(path, width, height, fps, false, false, std::move(options));
         if (!writer) {
             state.SkipWithError("writer not created");

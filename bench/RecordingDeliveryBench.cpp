@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <limits>
+
 namespace {
 
 using namespace tulvo;
@@ -45,6 +47,7 @@ bool writeRecording(const QString& path)
 {
     FFmpegMovieWriter::Options options;
     options.frameQueueCapacity = 100'000;
+    options.frameQueueBytes = std::numeric_limits<long long>::max();
     auto writer = FFmpegMovieWriter::create(path, width, height, fps, true, true, std::move(options));
     if (!writer) return false;
     for (int i = 0; i < fps * seconds; ++i) {

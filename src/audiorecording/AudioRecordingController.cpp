@@ -10,6 +10,7 @@
 #include "settings/SettingsService.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QTimeZone>
 
@@ -19,6 +20,8 @@
 namespace tulvo {
 
 namespace {
+Q_LOGGING_CATEGORY(audioControllerLog, "tulvo.audio.recording")
+
 constexpr char kRawExtension[] = "mov";
 constexpr char kDeliveredExtension[] = "m4a";
 constexpr double kSecondsPerMinute = 60;
@@ -26,6 +29,23 @@ constexpr double kSecondsPerMinute = 60;
 QDateTime dateAt(TimePoint seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000), QTimeZone::utc());
+}
+
+// The finished recording's raw file made into the delivered one, named `fileName`, in the save folder
+// of `bookmark`; its path, or what went wrong. Blocking; any thread.
+std::expected<QString, QString> finalizeIntoSaveFolder(const CaptureSaveFolder& folder,
+                                                       const std::optional<QByteArray>& bookmark,
+                                                       const QString& fileName,
+                                                       const AudioRecordingController::Finalize& finalize,
+                                                       const QString& raw, std::optional<QByteArray>& renewed)
+{
+    auto access = folder.beginAccess(bookmark);
+    if (!access) return std::unexpected(access.error().description());
+    auto finished = finalize(raw, QDir(access->url.toLocalFile()).filePath(fileName));
+    if (access->stop) access->stop();
+    renewed = access->renewedBookmark;
+    if (!finished) return std::unexpected(finished.error().description());
+    return *finished;
 }
 } // namespace
 
@@ -45,6 +65,41 @@ AudioRecordingController::~AudioRecordingController()
 {
     m_lifetime.end();
     m_nextTick.cancel();
+    if (m_state == State::idle || !m_engine) return;
+    // The program is ending with a recording under way: it is finished and saved as a stop would,
+    // here and now (the queue's last items run before the queue goes), never thrown away.
+    const std::optional<QByteArray> bookmark = saveFolderBookmark();
+    m_control.async([engine = std::exchange(m_engine, nullptr), run = std::exchange(m_run, nullptr), bookmark,
+                     fileName = deliveredFileName(), folder = m_deps.saveFolder, finalize = m_deps.finalize] {
+        if (!run->started) return;
+        auto raw = engine->stop();
+        if (!raw) {
+            qCWarning(audioControllerLog).noquote()
+                << "[Tulvo] audio recording lost at quit:" << raw.error().description();
+            return;
+        }
+        std::optional<QByteArray> renewed;
+        const auto delivered = finalizeIntoSaveFolder(folder, bookmark, fileName, finalize, *raw, renewed);
+        if (delivered)
+            qCInfo(audioControllerLog).noquote() << "[Tulvo] audio recording saved at quit:" << *delivered;
+        else
+            qCWarning(audioControllerLog).noquote()
+                << "[Tulvo] audio recording not saved at quit, kept at" << *raw << ":" << delivered.error();
+    });
+}
+
+std::optional<QByteArray> AudioRecordingController::saveFolderBookmark() const
+{
+    // The folder choice is read on the main thread.
+    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
+    return m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
+}
+
+QString AudioRecordingController::deliveredFileName() const
+{
+    return RecordingDestination::audioFileName(dateAt(m_deps.clock->now()),
+                                               QString::fromLatin1(kDeliveredExtension),
+                                               QTimeZone::systemTimeZone());
 }
 
 void AudioRecordingController::setState(State state)
@@ -180,12 +235,9 @@ void AudioRecordingController::stop(Ending ending)
         return;
     }
 
-    // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
-    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
-    const std::optional<QByteArray> bookmark =
-        m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
-    const QString fileName = RecordingDestination::audioFileName(
-        dateAt(m_deps.clock->now()), QString::fromLatin1(kDeliveredExtension), QTimeZone::systemTimeZone());
+    // A renewed bookmark is kept back on the main thread too.
+    const std::optional<QByteArray> bookmark = saveFolderBookmark();
+    const QString fileName = deliveredFileName();
     auto delivered = m_lifetime.bind(
         [this, bookmark, waveform = std::move(waveform),
          duration](const std::expected<QString, QString>& result, const std::optional<QByteArray>& renewed) {
@@ -209,17 +261,9 @@ void AudioRecordingController::stop(Ending ending)
         }
         // Beside the queue, so that the next recording's engine need not wait for the file.
         executor->post([report, bookmark, fileName, folder, finalize, raw = *raw] {
-            auto access = folder.beginAccess(bookmark);
-            if (!access) {
-                report(std::unexpected(access.error().description()));
-                return;
-            }
-            auto finished = finalize(raw, QDir(access->url.toLocalFile()).filePath(fileName));
-            if (access->stop) access->stop();
-            if (finished)
-                report(*finished, access->renewedBookmark);
-            else
-                report(std::unexpected(finished.error().description()), access->renewedBookmark);
+            std::optional<QByteArray> renewed;
+            auto delivered = finalizeIntoSaveFolder(folder, bookmark, fileName, finalize, raw, renewed);
+            report(std::move(delivered), std::move(renewed));
         });
     });
 }

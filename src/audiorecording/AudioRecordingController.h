@@ -73,6 +73,8 @@ public:
     static constexpr int waveformCapacity = 240;
 
     explicit AudioRecordingController(Deps deps);
+    // A recording still under way (the program quits) is finished and delivered into the save folder
+    // before it returns, as a stop that keeps it would; no callback is made.
     ~AudioRecordingController() override;
 
     AudioRecordingController(const AudioRecordingController&) = delete;
@@ -112,6 +114,9 @@ private:
                     double duration);
     // Lets go of the current engine on the serial queue, so its last teardown never runs here.
     void releaseEngine();
+    // What a stop reads on the main thread: the save folder's choice, the delivered file's name.
+    std::optional<QByteArray> saveFolderBookmark() const;
+    QString deliveredFileName() const;
 
     Deps m_deps;
     Listener* m_listener = nullptr;

@@ -87,8 +87,8 @@ public:
     virtual void stop() = 0;
     // Pauses a recording or resumes a paused one; nothing in any other state.
     virtual void togglePause() = 0;
-    // The session is going (the coordinator with it): a recording under way stops reporting to it
-    // and is thrown away.
+    // The session is going (the coordinator with it, as the program quits): a recording under way
+    // stops reporting to it and is finished and saved into the save folder as a stop would.
     virtual void release(Session& session) = 0;
 
 protected:

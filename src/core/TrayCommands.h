@@ -19,6 +19,7 @@ inline constexpr QStringView scrollCapture = u"tray.scrollCapture";
 inline constexpr QStringView captureText = u"tray.captureText";
 inline constexpr QStringView translateRegion = u"tray.translateRegion";
 inline constexpr QStringView toggleRecording = u"tray.toggleRecording";
+inline constexpr QStringView recordFullScreen = u"tray.recordFullScreen";
 inline constexpr QStringView toggleAudioRecording = u"tray.toggleAudioRecording";
 inline constexpr QStringView togglePresentation = u"tray.togglePresentation";
 inline constexpr QStringView toggleAllStickers = u"tray.toggleAllStickers";

@@ -55,6 +55,23 @@ constexpr int audioQueueCapacity = 512;
 // The temporary movie is the owner's alone.
 constexpr mode_t movieFileMode = 0600;
 
+// Encoder threads: libx264 left to itself takes one and a half per core, each with frames of its
+// own in flight, and a 1080p recording then holds about 700 MB. Four keep 1440p at 30 fps in real
+// time with a quarter of that.
+constexpr int maximumEncoderThreads = 4;
+// Above this many pixels a frame (1080p) the encoder takes a faster preset, and above the second
+// (2160p) the fastest, so that large displays still record in real time on an ordinary machine.
+constexpr std::int64_t fastPresetPixels = 1920LL * 1080;
+constexpr std::int64_t fastestPresetPixels = 3840LL * 2160;
+
+const char* presetFor(int width, int height)
+{
+    const std::int64_t pixels = std::int64_t{width} * height;
+    if (pixels > fastestPresetPixels) return "ultrafast";
+    if (pixels > fastPresetPixels) return "superfast";
+    return "veryfast";
+}
+
 // Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
 // size are converted in horizontal bands side by side, each with a converter of its own.
 constexpr int maximumScalerBands = 4;
@@ -208,12 +225,14 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     codec->colorspace = AVCOL_SPC_BT709;
     codec->color_primaries = AVCOL_PRI_BT709;
     codec->color_trc = AVCOL_TRC_BT709;
+    codec->thread_count =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumEncoderThreads);
     if (output->context()->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "profile", "high", 0);
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
     // about a core.
-    av_dict_set(&settings, "preset", "veryfast", 0);
+    av_dict_set(&settings, "preset", presetFor(width, height), 0);
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
@@ -594,7 +613,10 @@ void FFmpegMovieWriter::State::enqueue(Job job)
     {
         std::lock_guard hold(lock);
         if (isFrame) {
-            if (queuedFrames >= options.frameQueueCapacity) {
+            // Large frames (an 8K display's are 130 MB) wait in fewer numbers, but two always may.
+            const long long frameBytes = std::max<long long>(1, job.frame.sizeInBytes());
+            const long long byBytes = std::max<long long>(2, options.frameQueueBytes / frameBytes);
+            if (queuedFrames >= std::min<long long>(options.frameQueueCapacity, byBytes)) {
                 ++dropped;
                 return;
             }
@@ -788,6 +810,11 @@ double FFmpegMovieWriter::capturedDuration() const
 {
     const std::int64_t last = m_state->lastAppended;
     return last < 0 ? 0.0 : static_cast<double>(last) / nanosecondsPerSecond;
+}
+
+bool FFmpegMovieWriter::hasFailed() const
+{
+    return m_state->failed;
 }
 
 int FFmpegMovieWriter::peakQueueDepth() const

@@ -20,8 +20,10 @@ namespace tulvo {
 class FFmpegMovieWriter final : public MovieWriter {
 public:
     struct Options {
-        // Frames that may wait for the encoder.
+        // Frames that may wait for the encoder, and the bytes they may hold together (two frames may
+        // always wait, whatever their size).
         int frameQueueCapacity = 6;
+        long long frameQueueBytes = 256LL * 1024 * 1024;
         // Run on the encoder thread before each queued sample is handled (tests hold the encoder
         // with it).
         std::function<void()> beforeEachSample;
@@ -45,6 +47,7 @@ public:
     std::int64_t droppedFrames() const override;
     QString outputPath() const override;
     double capturedDuration() const override;
+    bool hasFailed() const override;
 
     // The most frames that waited for the encoder at once.
     int peakQueueDepth() const;

@@ -4,6 +4,8 @@
 #include "localization/LocalizedByteCount.h"
 #include "localization/Localizer.h"
 
+#include <QFileInfo>
+
 namespace tulvo::ClipListTitle {
 
 QString title(const ClipItem& item, const Localizer& texts)
@@ -15,7 +17,10 @@ QString title(const ClipItem& item, const Localizer& texts)
     if (item.kind == ClipKind::image) base += QStringLiteral(" \u00B7 ") + localizedByteCount(texts, item.byteSize);
     switch (item.subkind) {
     case ClipSubkind::screenshot: return texts.text(QStringLiteral("clip.prefix.screenshot")) + u' ' + base;
-    case ClipSubkind::recording: return texts.text(QStringLiteral("clip.prefix.recording")) + u' ' + base;
+    case ClipSubkind::recording:
+        // The preview is the movie's path: the folders would hide its name.
+        return texts.text(QStringLiteral("clip.prefix.recording")) + u' ' +
+               TitleHeuristic::title(QFileInfo(item.preview).fileName());
     default: return base;
     }
 }

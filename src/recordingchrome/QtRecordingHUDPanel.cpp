@@ -189,6 +189,9 @@ void QtRecordingHUDPanel::show(const QRectF& region, std::shared_ptr<RecordingHU
         if (m_window && m_window->fit()) place(m_region, m_side);
     });
     place(region, std::nullopt);
+    const QPointF clear = RecordingChromeGeometry::hudOriginClearOf(
+        m_deps.screens->pointer(), QPointF(m_window->pos()), QSizeF(m_window->size()), usableArea(region));
+    m_window->move(clear.toPoint());
     m_window->show();
 }
 

@@ -93,7 +93,7 @@ RecordingHUDBar::RecordingHUDBar(std::shared_ptr<RecordingHUDModel> model, Recor
     m_time->setPalette(timeColors);
     row->addWidget(m_time, 0, Qt::AlignVCenter);
 
-    m_badge = new FormatBadge(rawName(m_model->format()).toUpper(), m_theme, this);
+    m_badge = new FormatBadge(m_model->badgeText(), m_theme, this);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     if (m_model->showsAudioMeter()) {

@@ -33,6 +33,8 @@
 #include "ui/PanelTheme.h"
 #include "widgets/AnnotationTooltip.h"
 
+#include <QDir>
+
 namespace tulvo {
 
 std::expected<std::shared_ptr<ScreenFrameSource>, QString>
@@ -144,8 +146,9 @@ void ScreenRecordingModule::start()
                 .systemAudio = std::move(systemAudio),
                 .microphone = std::move(microphone),
                 .mainQueue = mainQueue,
-                .temporaryRoot = temporaryBase(),
+                .temporaryRoot = workingMovieBase(),
                 .monotonicNanoseconds = {},
+                .availableBytes = {},
             },
             settings);
     };
@@ -156,6 +159,7 @@ void ScreenRecordingModule::start()
     makeAnnotationController = [this] { return newAnnotationController(); };
     makeEffectsController = [this] { return newEffectsController(); };
     presentation = m_deps.presentation;
+    workingFolder = QDir(workingMovieBase()).filePath(QString::fromLatin1(CaptureEngine::kTemporaryFolderName));
 }
 
 ScreenRecordingModule::~ScreenRecordingModule()

@@ -5,6 +5,7 @@
 #include "recordingtypes/RecordingGeometry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <pthread.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tulvo {
@@ -38,6 +40,19 @@ RecordingError setupFailed(const QString& cause)
 QString systemError(const QString& what, int error)
 {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::optional<std::int64_t> statvfsAvailableBytes(const QString& folder)
+{
+    struct statvfs status {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &status) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(status.f_bavail) * static_cast<std::int64_t>(status.f_frsize);
+}
+
+RecordingError diskFull(std::int64_t available)
+{
+    return RecordingError{RecordingError::Kind::diskFull,
+                          QStringLiteral("only %1 MB free beside the movie").arg(available / (1024 * 1024))};
 }
 
 QString rectText(const QRectF& rect)
@@ -118,6 +133,7 @@ CaptureEngine::CaptureEngine(Deps deps, Settings settings) : m_deps(std::move(de
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         };
+    if (!m_deps.availableBytes) m_deps.availableBytes = statvfsAvailableBytes;
 }
 
 CaptureEngine::~CaptureEngine()
@@ -168,8 +184,21 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     auto path = createTemporaryMovie(m_deps.temporaryRoot);
     if (!path) return std::unexpected(path.error());
     m_moviePath = *path;
+    if (const auto available = m_deps.availableBytes(QFileInfo(m_moviePath).path());
+        available && *available < kFreeSpaceReserve) {
+        discardMovie();
+        return std::unexpected(diskFull(*available));
+    }
+    const QSize movie = RecordingGeometry::moviePixels(pixels);
+    if (movie != pixels) {
+        m_reducedPixels = movie;
+        qCInfo(recordingLog).noquote()
+            << QStringLiteral("[Tulvo] recording reduced to %1x%2px").arg(movie.width()).arg(movie.height());
+    }
+    const long long frameBytes = 4LL * pixels.width() * pixels.height();
+    m_queueDepth = int(std::clamp<long long>(kQueueBytes / std::max(1LL, frameBytes), 2, kQueueDepth));
     auto writer = m_deps.makeWriter(MovieWriterSetup{.path = m_moviePath,
-                                                     .pixels = pixels,
+                                                     .pixels = movie,
                                                      .framesPerSecond = fps,
                                                      .hasSystemAudio = m_settings.capturesSystemAudio,
                                                      .hasMicrophone = micEnabled});
@@ -208,7 +237,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         ScreenStreamConfiguration{
             .outputPixels = pixels, .framesPerSecond = fps, .showsCursor = m_settings.showsCursor},
         [this](VideoSample sample) {
-            if (m_queuedFrames.fetch_add(1) >= kQueueDepth) {
+            if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);
                 m_queueDropped.fetch_add(1);
                 return;
@@ -256,14 +285,38 @@ void CaptureEngine::updateSourceRect(const QRectF& sourceRect)
 void CaptureEngine::handleVideo(VideoSample sample)
 {
     m_queuedFrames.fetch_sub(1);
-    if (m_isPaused || !m_writer || sample.frame.isNull()) return;
+    if (m_isPaused || !m_writer || m_cutShort || sample.frame.isNull()) return;
     m_writer->appendVideo(std::move(sample));
     ++m_writtenFrames;
+    if (m_writer->hasFailed()) {
+        // A full disk is told as such; any other reason comes with the writer's finish.
+        checkFreeSpace();
+        stopWriting(RecordingError{RecordingError::Kind::writerFailed, std::nullopt});
+        return;
+    }
+    // About once a second.
+    if (m_writtenFrames % std::max(1, m_settings.fps) == 1) checkFreeSpace();
+}
+
+void CaptureEngine::checkFreeSpace()
+{
+    const auto available = m_deps.availableBytes(QFileInfo(m_moviePath).path());
+    if (available && *available < kFreeSpaceReserve) stopWriting(diskFull(*available));
+}
+
+void CaptureEngine::stopWriting(RecordingError reason)
+{
+    if (m_cutShort) return;
+    m_cutShort = reason;
+    qCWarning(recordingLog).noquote() << "[Tulvo] recording cut short:" << reason.description();
+    m_deps.mainQueue->async(m_lifetime, [this, reason] {
+        if (onRuntimeError) onRuntimeError(reason.description());
+    });
 }
 
 void CaptureEngine::handleAudio(AudioSample sample, bool microphone)
 {
-    if (m_isPaused || !m_writer || sample.samples.empty()) return;
+    if (m_isPaused || !m_writer || m_cutShort || sample.samples.empty()) return;
     reportAudioLevel(sample);
     if (microphone)
         m_writer->appendMicrophone(std::move(sample));
@@ -326,16 +379,26 @@ std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
         return std::unexpected(noFrames);
     }
     std::unique_ptr<MovieWriting> writer = std::move(m_writer);
+    std::optional<RecordingError> cutShort = m_cutShort;
     if (auto finished = writer->finish(); !finished) {
-        // Nobody gets the path of a movie that failed: it is not left behind.
-        QFile::remove(m_moviePath);
-        m_moviePath.clear();
-        return std::unexpected(finished.error());
+        // A writer that failed after writing frames leaves a movie readable up to its last complete
+        // fragment: that much of the recording is kept. Nobody gets the path of a movie with nothing
+        // in it: it is not left behind.
+        const bool kept = finished.error().kind == RecordingError::Kind::writerFailed &&
+                          writer->appendedFrames() > 0 && QFileInfo(m_moviePath).size() > 0;
+        if (!kept) {
+            QFile::remove(m_moviePath);
+            m_moviePath.clear();
+            return std::unexpected(finished.error());
+        }
+        // Full is full, whichever noticed first.
+        if (!cutShort || cutShort->kind != RecordingError::Kind::diskFull) cutShort = finished.error();
     }
     const RecordedMovie movie{.path = m_moviePath,
                               .durationSeconds = writer->capturedDuration(),
                               .appendedFrames = writer->appendedFrames(),
-                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load()};
+                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load(),
+                              .cutShort = cutShort};
     m_moviePath.clear();
     qCInfo(recordingLog).noquote() << QStringLiteral("[Tulvo] recording finished: %1 frames, %2 dropped, %3s")
                                           .arg(movie.appendedFrames)

@@ -41,6 +41,9 @@ struct RecordedMovie {
     double durationSeconds = 0;
     std::int64_t appendedFrames = 0;
     std::int64_t droppedFrames = 0;
+    // Why the movie ends before the stop, when it does: the disk filled up or the writer failed.
+    // The movie then holds what was written until then.
+    std::optional<RecordingError> cutShort;
 
     bool operator==(const RecordedMovie&) const = default;
 };
@@ -53,10 +56,13 @@ public:
         std::shared_ptr<RecordingAudioSource> systemAudio;
         std::shared_ptr<RecordingAudioSource> microphone;
         std::shared_ptr<MainQueue> mainQueue;
-        // Where the private folder of temporary movies is made: $XDG_RUNTIME_DIR or the cache folder.
+        // Where the private folder of temporary movies is made (workingMovieBase() in the program).
         QString temporaryRoot;
         // The recording's monotonic clock in nanoseconds (CLOCK_MONOTONIC unless a test says otherwise).
         std::function<std::int64_t()> monotonicNanoseconds;
+        // The bytes still free for an unprivileged user in the file system of a folder; none when it
+        // cannot be told (statvfs unless a test says otherwise).
+        std::function<std::optional<std::int64_t>(const QString& folder)> availableBytes;
     };
 
     struct Settings {
@@ -71,8 +77,14 @@ public:
     // Frames waiting for the sample thread beyond this many are dropped (and counted), so a slow
     // writer never makes the frame source wait.
     static constexpr int kQueueDepth = 6;
+    // Large frames wait in fewer numbers: the frames queued stay under about this many bytes (but
+    // two may always wait).
+    static constexpr long long kQueueBytes = 256LL * 1024 * 1024;
     // The audio level goes out at most once in this many nanoseconds.
     static constexpr std::int64_t kAudioLevelInterval = 50'000'000;
+    // A recording starts only with this much free space beside its movie, and stops (keeping what
+    // it wrote) once less is left: enough for the movie's end and a minute of 1080p60 on the way.
+    static constexpr std::int64_t kFreeSpaceReserve = 128LL * 1024 * 1024;
 
     CaptureEngine(Deps deps, Settings settings);
     // Cancels a recording still running.
@@ -80,8 +92,9 @@ public:
     CaptureEngine(const CaptureEngine&) = delete;
     CaptureEngine& operator=(const CaptureEngine&) = delete;
 
-    // Called on the main thread when the frame source stops by itself; the engine cleans nothing up
-    // (the owner decides).
+    // Called on the main thread when the frame source stops by itself, or when the movie cannot take
+    // more (the disk is nearly full, the writer failed: the stop then keeps what was written, see
+    // RecordedMovie::cutShort); the engine cleans nothing up (the owner decides).
     std::function<void(const QString& reason)> onRuntimeError;
     // Audio peak levels 0...1, on the sample thread: the first buffer's at once, then at most one
     // report per 50 ms of the buffers' times, each the largest peak since the previous report.
@@ -103,10 +116,15 @@ public:
     void updateSourceRect(const QRectF& sourceRect);
 
     // Ends the recording and returns the temporary movie. `noFramesCaptured` (and no file) when no
-    // frame was written or the engine never started.
+    // frame was written or the engine never started. A movie whose writer failed after writing frames
+    // is returned with the failure as `cutShort`, readable up to its last complete fragment.
     std::expected<RecordedMovie, RecordingError> stop();
     // Ends the recording and deletes its movie. Nothing once stopped.
     void cancel();
+
+    // After a start: the movie's picture size when it is smaller than the frames (a display larger
+    // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
+    std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
 
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
     // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
@@ -117,6 +135,9 @@ private:
     void stopSources();
     void discardMovie();
     void handleVideo(VideoSample sample);
+    // Ends the writing for good (sample thread): later samples are dropped, and the owner is told.
+    void stopWriting(RecordingError reason);
+    void checkFreeSpace();
     void handleAudio(AudioSample sample, bool microphone);
     void reportAudioLevel(const AudioSample& sample);
     RecordingAudioSource::LossHandler lossHandler(bool microphone);
@@ -132,10 +153,15 @@ private:
     std::unique_ptr<RecordingSampleThread> m_samples;
     std::unique_ptr<MovieWriting> m_writer;
     QString m_moviePath;
+    std::optional<QSize> m_reducedPixels;
+    // How many frames may wait for the sample thread: fewer for large frames (see start()).
+    int m_queueDepth = kQueueDepth;
 
     // Sample-thread state.
     bool m_isPaused = false;
     std::int64_t m_writtenFrames = 0;
+    // Set when the movie can take no more; read by stop() once the sample thread has drained.
+    std::optional<RecordingError> m_cutShort;
     float m_pendingAudioPeak = 0;
     std::optional<std::int64_t> m_lastAudioLevelReport;
 

@@ -61,6 +61,16 @@ HUDPlacement hudPlacement(const QSizeF& barSize, const QRectF& region, const QRe
     return {{x, aboveY}, HUDSide::above};
 }
 
+QPointF hudOriginClearOf(QPointF pointer, QPointF origin, const QSizeF& barSize, const QRectF& available)
+{
+    if (!QRectF(origin, barSize).contains(pointer)) return origin;
+    const double before = pointer.x() - kHUDRegionGap - barSize.width();
+    if (before >= available.left() + kHUDScreenMargin) return {before, origin.y()};
+    const double after = pointer.x() + kHUDRegionGap;
+    if (after + barSize.width() <= available.right() - kHUDScreenMargin) return {after, origin.y()};
+    return origin;
+}
+
 QRectF usableArea(const QRectF& region, std::span<const ScreenArea> screens)
 {
     for (const ScreenArea& screen : screens)

@@ -66,6 +66,12 @@ struct HUDPlacement {
 HUDPlacement hudPlacement(const QSizeF& barSize, const QRectF& region, const QRectF& available,
                           std::optional<HUDSide> keeping);
 
+// The display as it first comes up, clear of `pointer`: the pointer that pressed Record is often
+// just where the bar lands, and a second click there must not cancel the recording. A bar over the
+// pointer moves along its row until it ends 12 pixels short of it (or, without room there inside
+// the free area, starts 12 pixels past it); one clear of the pointer stays at `origin`.
+QPointF hudOriginClearOf(QPointF pointer, QPointF origin, const QSizeF& barSize, const QRectF& available);
+
 // The free area the display is placed in: that of the first screen (in the desktop's order) whose
 // frame meets `region`; the region itself when none does.
 struct ScreenArea {

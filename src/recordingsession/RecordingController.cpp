@@ -40,10 +40,8 @@ RecordingController::~RecordingController()
     m_tickTimer.cancel();
     m_windowFollowTimer.cancel();
     if (m_countdown) m_countdown->cancel();
-    // A recording still under way is thrown away with its engine, on the engine's queue.
-    if (m_engine) {
-        m_control.async([engine = std::exchange(m_engine, nullptr)] { engine->cancel(); });
-    }
+    // The engine's queue runs what is left on it before it goes, the recording's delivery included.
+    finishBeforeQuitting();
 }
 
 double RecordingController::now() const
@@ -94,8 +92,8 @@ void RecordingController::release(Session& session)
         m_countdown.reset();
     }
     teardownRecordingUI();
-    // A recording under way is thrown away with its engine, on the engine's queue.
-    if (m_engine) m_control.async([engine = std::exchange(m_engine, nullptr)] { engine->cancel(); });
+    // The program is ending: a recording under way is kept.
+    finishBeforeQuitting();
 }
 
 void RecordingController::endSession(bool delivered)
@@ -168,13 +166,15 @@ void RecordingController::startEngine(const RecordingTarget& target)
     });
     m_engine = engine;
 
-    auto started =
-        m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result) {
-            didStartEngine(session, target, result);
-        });
+    auto started = m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result,
+                                                           const std::optional<QSize>& reduced) {
+        m_reducedPixels = reduced;
+        didStartEngine(session, target, result);
+    });
     m_control.async([engine, target, started, mainQueue = m_deps.mainQueue] {
         auto result = engine->start(target);
-        mainQueue->async([started, result]() mutable { started(result); });
+        const std::optional<QSize> reduced = result ? engine->reducedPixels() : std::nullopt;
+        mainQueue->async([started, result, reduced]() mutable { started(result, reduced); });
     });
 }
 
@@ -199,7 +199,9 @@ void RecordingController::didStartEngine(std::uint64_t session, const RecordingT
             m_chromeWindow.reset();
         }
         m_deps.feedback.beep();
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.startFailed")),
+        const bool noSpace = started.error().kind == RecordingError::Kind::diskFull;
+        m_deps.feedback.showToast(m_deps.texts.string(noSpace ? QStringLiteral("record.toast.startNoSpace")
+                                                              : QStringLiteral("record.toast.startFailed")),
                                   kToastSeconds);
         return;
     }

@@ -44,6 +44,7 @@
 
 #include <QByteArray>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -118,6 +119,9 @@ public:
         // controller.
         RecordingCameraController* camera = nullptr;
         BuildTarget target = BuildTarget::current();
+        // The folder the engines' movies grow in (ScreenRecordingParts::workingFolder); none: nothing
+        // is looked for there.
+        QString workingFolder;
     };
 
     // How often the elapsed time is told while the recording interface is up, seconds.
@@ -126,12 +130,17 @@ public:
     static constexpr double kWindowFollowInterval = 0.25;
     // How long every toast of a recording stays, seconds.
     static constexpr double kToastSeconds = 1.6;
+    // How long the toast that tells where an unsaved movie is kept stays, seconds: long enough to read
+    // a path.
+    static constexpr double kKeptToastSeconds = 6;
     // The width limit of a GIF without a target, pixels.
     static constexpr double kUnboundedGIFWidth = 10000;
     // Between the saved text and the duration of the saved toast: space, middle dot, space.
     static constexpr char16_t kToastSeparator[] = u" \u00B7 ";
 
     explicit RecordingController(Deps deps);
+    // A recording still under way (the program quits) is finished and delivered into the save folder
+    // before it returns, as Stop would; nothing is shown and the session is not told.
     ~RecordingController() override;
     RecordingController(const RecordingController&) = delete;
     RecordingController& operator=(const RecordingController&) = delete;
@@ -152,6 +161,13 @@ public:
 
     // The recorded seconds with pauses left out; 0 before the engine has started.
     double currentElapsed() const;
+
+    // Movies left in the working folder by a run of the program that ended mid-recording (killed,
+    // crashed, the power gone) are delivered into the save folder as MP4s, as far as they can be
+    // read (every fragment written before the end), and the user is told and shown them; one that
+    // cannot be read is removed, saying so; one no folder takes stays, saying where. Call once, at
+    // the start, before any recording. The file work runs on the executor.
+    void recoverInterruptedRecordings();
 
 private:
     // ---- Session entry and steps (RecordingController.cpp)
@@ -184,15 +200,26 @@ private:
         std::optional<QRectF> pinRect;
     };
     DeliveryRequest deliveryRequest() const;
+    // The delivery of `movie` into the save folder chosen now. Main thread.
+    RecordingDeliveryJob deliveryJob(const QString& movie, const DeliveryRequest& request) const;
+    // The engine of a recording under way is stopped and its movie delivered on the engine's queue
+    // (whose last items run before it goes), without a word to the session or the user: the program
+    // is ending.
+    void finishBeforeQuitting();
     // Stops the engine on its queue, then converts and saves the movie off the main thread.
     void deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request);
     void didFinishMovie(const std::expected<RecordedMovie, RecordingError>& movie,
                         const DeliveryRequest& request);
-    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration, const DeliveryRequest& request,
+    void didDeliver(const RecordingDeliveryOutcome& outcome, double duration,
+                    const std::optional<RecordingError>& cutShort, const DeliveryRequest& request,
                     const std::optional<QByteArray>& openedBookmark);
     // Hands one delivered file on: to the session, the saved toast with the duration, the file manager.
-    void finalizeDelivery(const QString& file, double duration, bool mixFailed);
+    // A movie cut short says why.
+    void finalizeDelivery(const QString& file, double duration, bool mixFailed,
+                          const std::optional<RecordingError>& cutShort);
+    static QString savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort);
     void revealFile(const QString& file);
+    void didRecover(const RecoveredRecordings& found);
 
     // ---- Chrome coordination and target following (RecordingControllerChrome.cpp,
     //      RecordingControllerFollowing.cpp)
@@ -247,6 +274,8 @@ private:
     RecordingFormat m_format = RecordingFormat::mp4;
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
+    // The smaller size the movie is recorded at, when the frames are too large (told on the bar).
+    std::optional<QSize> m_reducedPixels;
     RecordingSettings m_sessionSettings;
     // The recording shortcut as the session began: the hint for stopping it.
     std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;

@@ -52,6 +52,7 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
         RecordingChromeRules::holdToDrawName(m_sessionSettings.drawModifier, m_deps.target);
     session.cameraAvailable = m_cameraController && m_cameraController->isAvailable();
     session.cameraOn = m_cameraController && m_cameraController->isShowing();
+    session.reducedPixels = m_reducedPixels;
     m_hudModel = std::make_shared<RecordingHUDModel>(m_deps.texts, session);
 
     RecordingHUDActions actions;

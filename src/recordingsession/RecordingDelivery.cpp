@@ -37,6 +37,79 @@ RecordingController::DeliveryRequest RecordingController::deliveryRequest() cons
     return request;
 }
 
+RecordingDeliveryJob RecordingController::deliveryJob(const QString& movie, const DeliveryRequest& request) const
+{
+    // The folder choice is read here, on the main thread.
+    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
+    return RecordingDeliveryJob{
+        .movie = movie,
+        .format = request.format,
+        .gifSettings = request.gifSettings,
+        .folder = m_deps.saveFolder,
+        .bookmark = m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark,
+        .fileName =
+            [clock = m_deps.clock, target = m_deps.target](const QString& extension) {
+                const QDateTime date =
+                    QDateTime::fromMSecsSinceEpoch(std::llround(clock->now() * 1000), QTimeZone::utc());
+                return RecordingDestination::fileName(date, extension, QTimeZone::systemTimeZone(), target);
+            },
+        .progress = {},
+    };
+}
+
+void RecordingController::finishBeforeQuitting()
+{
+    if (!m_engine) return;
+    m_control.async([engine = std::exchange(m_engine, nullptr), job = deliveryJob({}, deliveryRequest()),
+                     media = &m_deps.media]() mutable {
+        auto movie = engine->stop();
+        if (!movie) {
+            TulvoLog::plain(QStringLiteral("[Tulvo] recording lost at quit: ") + movie.error().description());
+            return;
+        }
+        job.movie = movie->path;
+        const RecordingDeliveryOutcome outcome = RecordingDelivery::run(job, *media);
+        TulvoLog::plain(QString::fromLatin1(outcome.result == RecordingDeliveryOutcome::Result::failed
+                                                ? "[Tulvo] recording not saved at quit, kept at "
+                                                : "[Tulvo] recording saved at quit: ") +
+                        outcome.file);
+    });
+}
+
+void RecordingController::recoverInterruptedRecordings()
+{
+    if (m_deps.workingFolder.isEmpty()) return;
+    RecordingDeliveryJob job = deliveryJob({}, DeliveryRequest{});
+    auto recovered = m_lifetime.bind([this, bookmark = job.bookmark](const RecoveredRecordings& found) {
+        if (found.renewedBookmark && bookmark)
+            CaptureSaveFolder::keepRenewed(*bookmark, *found.renewedBookmark, m_deps.settings);
+        didRecover(found);
+    });
+    m_deps.executor.post([folder = m_deps.workingFolder, job = std::move(job), media = &m_deps.media, recovered,
+                          mainQueue = m_deps.mainQueue] {
+        RecoveredRecordings found = RecordingDelivery::recoverInterrupted(folder, job, *media);
+        mainQueue->async([recovered, found = std::move(found)]() mutable { recovered(found); });
+    });
+}
+
+void RecordingController::didRecover(const RecoveredRecordings& found)
+{
+    if (!found.saved.empty()) {
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recovered")),
+                                  kKeptToastSeconds);
+        std::vector<QUrl> files;
+        for (const QString& file : found.saved) files.push_back(QUrl::fromLocalFile(file));
+        m_deps.workspace.showItemsInFileManager(files);
+    }
+    if (found.removed > 0)
+        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.recoveryRemoved")),
+                                  kKeptToastSeconds);
+    if (!found.kept.empty())
+        m_deps.feedback.showToast(
+            m_deps.texts.text(QStringLiteral("record.toast.keptAt"), QFileInfo(found.kept.front()).path()),
+            kKeptToastSeconds);
+}
+
 void RecordingController::deliver(std::shared_ptr<ScreenRecordingEngine> engine, DeliveryRequest request)
 {
     auto finished =
@@ -61,25 +134,9 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
         return;
     }
 
-    // The folder choice is read here, on the main thread; a renewed bookmark is kept back here too.
-    m_deps.saveFolder.migrateLegacyPathIfNeeded(m_deps.settings);
-    const std::optional<QByteArray> bookmark =
-        m_deps.settings.current<CaptureFileSettings>().saveFolderBookmark;
-
-    RecordingDeliveryJob job{
-        .movie = movie->path,
-        .format = request.format,
-        .gifSettings = request.gifSettings,
-        .folder = m_deps.saveFolder,
-        .bookmark = bookmark,
-        .fileName =
-            [clock = m_deps.clock, target = m_deps.target](const QString& extension) {
-                const QDateTime date =
-                    QDateTime::fromMSecsSinceEpoch(std::llround(clock->now() * 1000), QTimeZone::utc());
-                return RecordingDestination::fileName(date, extension, QTimeZone::systemTimeZone(), target);
-            },
-        .progress = {},
-    };
+    // A renewed bookmark is kept back on the main thread too.
+    RecordingDeliveryJob job = deliveryJob(movie->path, request);
+    const std::optional<QByteArray> bookmark = job.bookmark;
     if (request.format == RecordingFormat::gif) {
         m_progressHUD =
             m_deps.windows.makeProgressHUD(m_deps.texts.string(QStringLiteral("record.toast.gifExporting")));
@@ -89,9 +146,9 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
         })](double fraction) { mainQueue->async([update, fraction]() mutable { update(fraction); }); };
     }
 
-    auto delivered = m_lifetime.bind([this, duration = movie->durationSeconds, request,
-                                      bookmark](const RecordingDeliveryOutcome& outcome) {
-        didDeliver(outcome, duration, request, bookmark);
+    auto delivered = m_lifetime.bind([this, duration = movie->durationSeconds, cutShort = movie->cutShort,
+                                      request, bookmark](const RecordingDeliveryOutcome& outcome) {
+        didDeliver(outcome, duration, cutShort, request, bookmark);
     });
     m_deps.executor.post(
         [job = std::move(job), media = &m_deps.media, delivered, mainQueue = m_deps.mainQueue] {
@@ -101,6 +158,7 @@ void RecordingController::didFinishMovie(const std::expected<RecordedMovie, Reco
 }
 
 void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, double duration,
+                                     const std::optional<RecordingError>& cutShort,
                                      const DeliveryRequest& request,
                                      const std::optional<QByteArray>& openedBookmark)
 {
@@ -113,7 +171,7 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
 
     switch (outcome.result) {
     case RecordingDeliveryOutcome::Result::delivered:
-        finalizeDelivery(outcome.file, duration, outcome.mixFailed);
+        finalizeDelivery(outcome.file, duration, outcome.mixFailed, cutShort);
         if (request.format == RecordingFormat::gif)
             m_deps.diagnostics.write(QStringLiteral("gifPin animated delivered: ") +
                                      QFileInfo(outcome.file).fileName() + QStringLiteral(" onDelivered=") +
@@ -129,18 +187,35 @@ void RecordingController::didDeliver(const RecordingDeliveryOutcome& outcome, do
         break;
     case RecordingDeliveryOutcome::Result::failed:
         m_deps.feedback.beep();
-        m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")), kToastSeconds);
+        if (outcome.file.isEmpty()) {
+            m_deps.feedback.showToast(m_deps.texts.string(QStringLiteral("record.toast.failed")),
+                                      kToastSeconds);
+        } else {
+            // Not saved, not lost: the user is told where the movie is, and shown it.
+            m_deps.feedback.showToast(m_deps.texts.text(QStringLiteral("record.toast.keptAt"),
+                                                        QFileInfo(outcome.file).path()),
+                                      kKeptToastSeconds);
+            revealFile(outcome.file);
+        }
         endSession(false);
         return;
     }
     endSession(true);
 }
 
-void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed)
+QString RecordingController::savedToastKey(bool mixFailed, const std::optional<RecordingError>& cutShort)
+{
+    if (cutShort)
+        return cutShort->kind == RecordingError::Kind::diskFull ? QStringLiteral("record.toast.savedDiskFull")
+                                                                : QStringLiteral("record.toast.savedWriteFailed");
+    return mixFailed ? QStringLiteral("record.toast.savedUnmixed") : QStringLiteral("record.toast.saved");
+}
+
+void RecordingController::finalizeDelivery(const QString& file, double duration, bool mixFailed,
+                                           const std::optional<RecordingError>& cutShort)
 {
     if (m_capture) m_capture->deliverFile(QUrl::fromLocalFile(file));
-    const QString saved = m_deps.texts.string(mixFailed ? QStringLiteral("record.toast.savedUnmixed")
-                                                        : QStringLiteral("record.toast.saved"));
+    const QString saved = m_deps.texts.string(savedToastKey(mixFailed, cutShort));
     m_deps.feedback.showToast(saved + QString::fromUtf16(kToastSeparator) +
                                   RecordingDestination::durationString(duration),
                               kToastSeconds);

@@ -2,7 +2,8 @@
 
 // The file work of delivering a finished screen recording: the engine's temporary movie becomes an
 // MP4 (audio mixed first, then remuxed) or an animated GIF in the save folder, with the movie itself
-// kept as ".mov" when the conversion fails.
+// kept as ".mov" when the conversion fails. A save folder that takes neither (full, read-only) hands
+// the recording on to the default folder; when that fails too the movie stays where it is.
 //
 // Never replaces or half-writes a file: the MP4 and the GIF are written under a hidden temporary
 // name in the save folder and take their dated name only once complete; a taken name becomes
@@ -24,6 +25,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
@@ -50,7 +52,8 @@ struct RecordingDeliveryOutcome {
         delivered,
         // The GIF could not be made; the movie was kept as ".mov" at `file`, not to be handed on.
         keptMovieAfterFailedGIF,
-        // Nothing was saved; the temporary movie stays where it was.
+        // Neither the save folder nor the default folder took the recording: the movie stays in the
+        // working folder, at `file`.
         failed,
     };
 
@@ -64,9 +67,29 @@ struct RecordingDeliveryOutcome {
     bool operator==(const RecordingDeliveryOutcome&) const = default;
 };
 
+// What became of the movies a run that ended mid-recording left behind.
+struct RecoveredRecordings {
+    // Delivered into the save folder (or the default folder) as MP4s.
+    std::vector<QString> saved;
+    // Movies with nothing readable in them (cut off before their first fragment), removed.
+    int removed = 0;
+    // Readable, but no folder took them: they stay where they are.
+    std::vector<QString> kept;
+    // The save folder's renewed bookmark, for the main thread to keep.
+    std::optional<QByteArray> renewedBookmark;
+
+    bool operator==(const RecoveredRecordings&) const = default;
+};
+
 namespace RecordingDelivery {
 
 RecordingDeliveryOutcome run(const RecordingDeliveryJob& job, RecordingMedia& media);
+
+// Delivers each movie ("*.mov", a regular file of this user) in `workingFolder` as `job` says (its
+// movie and format aside: an MP4 from as much of the movie as can be read); an empty one, the
+// reservation of a start that never wrote, goes without a word.
+RecoveredRecordings recoverInterrupted(const QString& workingFolder, const RecordingDeliveryJob& job,
+                                       RecordingMedia& media);
 
 // Moves the complete file `from` to `destination`, or the first free numbered name beside it, never
 // replacing a file; copies (under a hidden name, published once complete) when a rename cannot cross

@@ -83,4 +83,12 @@ QString RecordingHUDModel::cameraCaption() const
                                                   : QStringLiteral("record.bar.cameraUnavailable"));
 }
 
+QString RecordingHUDModel::badgeText() const
+{
+    QString text = rawName(m_session.format).toUpper();
+    if (const auto& reduced = m_session.reducedPixels)
+        text += u' ' + QString::number(reduced->width()) + u'\u00D7' + QString::number(reduced->height());
+    return text;
+}
+
 } // namespace tulvo

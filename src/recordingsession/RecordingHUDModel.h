@@ -14,6 +14,7 @@
 #include "recordingtargets/RecordingFormat.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,8 @@ public:
         bool cameraAvailable = false;
         // Whether the camera bubble shows at the start; only when a camera is available.
         bool cameraOn = false;
+        // The smaller size the movie is recorded at, when the display is too large to record as it is.
+        std::optional<QSize> reducedPixels = std::nullopt;
     };
 
     // `texts` must outlive the model.
@@ -72,6 +75,8 @@ public:
     const std::optional<QString>& stopShortcutHint() const { return m_session.stopShortcutHint; }
     const std::optional<QString>& annotateHoldSymbol() const { return m_session.annotateHoldSymbol; }
     bool cameraAvailable() const { return m_session.cameraAvailable; }
+    // The format badge: "MP4", or "MP4 3840×2160" for a movie recorded smaller than the display.
+    QString badgeText() const;
 
     // The drawing button's caption: why it is off while presentation mode draws, else "Draw", with
     // the hold-to-draw hint after a middle dot when that gesture is offered.

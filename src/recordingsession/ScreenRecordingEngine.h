@@ -13,11 +13,13 @@
 #include "recordingtypes/RecordingError.h"
 
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
@@ -46,6 +48,9 @@ public:
     virtual std::expected<RecordedMovie, RecordingError> stop() = 0;
     // Ends the recording and deletes its movie.
     virtual void cancel() = 0;
+    // After a start: the movie's smaller picture size when the frames are too large to record as
+    // they are (RecordingGeometry::moviePixels), none otherwise.
+    virtual std::optional<QSize> reducedPixels() const { return std::nullopt; }
 
 protected:
     ScreenRecordingEngine() = default;
@@ -69,6 +74,7 @@ public:
     void updateSourceRect(const QRectF& sourceRect) override;
     std::expected<RecordedMovie, RecordingError> stop() override;
     void cancel() override;
+    std::optional<QSize> reducedPixels() const override { return m_engine.reducedPixels(); }
 
 private:
     CaptureEngine m_engine;

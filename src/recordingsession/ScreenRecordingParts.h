@@ -10,6 +10,8 @@
 #include "core/Module.h"
 #include "recordingsession/ScreenRecordingEngine.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,9 @@ struct ScreenRecordingParts {
     // Presentation mode, whose drawing a recording keeps, found when a recording starts; none in a
     // build without it.
     Later<PresentationControllerAccess> presentation;
+    // The folder the engines' movies grow in, where a movie of a run that ended mid-recording is
+    // found at the next start.
+    QString workingFolder;
 };
 
 } // namespace tulvo

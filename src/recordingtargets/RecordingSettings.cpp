@@ -14,6 +14,13 @@ std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
     return read > 0 ? std::max(RecordingSettings::kLowestCameraSize, read) : 0;
 }
 
+// A frame rate out of range (hand-edited, or written by another program) records at the nearest one
+// the recorder offers, never at a rate that wrapped around on the way to the encoder.
+std::int64_t frameRateOnLoad(std::int64_t read, const std::int64_t&)
+{
+    return std::clamp(read, RecordingSettings::kLowestFPS, RecordingSettings::kHighestFPS);
+}
+
 } // namespace
 
 std::span<const StoredField<RecordingSettings>> RecordingSettings::storedFields()
@@ -21,7 +28,7 @@ std::span<const StoredField<RecordingSettings>> RecordingSettings::storedFields(
     using namespace stored_field;
     using R = RecordingSettings;
     static const std::vector<StoredField<R>> fields{
-        field<Integer, registered>(&R::fps, "recordingFPS"),
+        field<Integer, registered>(&R::fps, "recordingFPS", {.onLoad = frameRateOnLoad}),
         field<Integer, registered>(&R::gifFPS, "recordingGIFFPS"),
         field<Integer, registered>(&R::scale, "recordingScale"),
         field<Flag, registered>(&R::showsCursor, "recordingShowsCursor"),

@@ -30,6 +30,10 @@ struct RecordingCameraStoredFraming {
 struct RecordingSettings {
     // The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
     static constexpr std::int64_t kLowestCameraSize = 72;
+    // The frame rates a movie is recorded at: a stored rate outside them becomes the nearer one (the
+    // highest is the highest the recorder offers).
+    static constexpr std::int64_t kLowestFPS = 1;
+    static constexpr std::int64_t kHighestFPS = 60;
 
     std::int64_t fps = 30;
     std::int64_t gifFPS = 10;

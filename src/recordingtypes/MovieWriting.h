@@ -33,6 +33,10 @@ public:
     // both.
     virtual double capturedDuration() const = 0;
 
+    // Whether the writer has stopped writing for a failure of its encoder, its muxer or the disk
+    // (the samples after it are dropped). Any thread.
+    virtual bool hasFailed() const { return false; }
+
 protected:
     MovieWriting() = default;
     MovieWriting(const MovieWriting&) = default;

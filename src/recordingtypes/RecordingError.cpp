@@ -11,6 +11,7 @@ QString RecordingError::description() const
     case Kind::writerSetupFailed: return QStringLiteral("Could not configure the video writer");
     case Kind::noFramesCaptured: return QStringLiteral("No frames were captured");
     case Kind::noAudioCaptured: return QStringLiteral("No audio was captured");
+    case Kind::diskFull: return cause.value_or(QStringLiteral("Not enough free space for the movie"));
     }
     return {};
 }

@@ -18,6 +18,8 @@ struct RecordingError {
         writerSetupFailed,
         noFramesCaptured,
         noAudioCaptured,
+        // The folder of the recording's movie has too little free space left.
+        diskFull,
     };
 
     Kind kind = Kind::writerFailed;

@@ -111,6 +111,11 @@ QString temporaryBase()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
+QString workingMovieBase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
 std::expected<QString, RecordingError> privateTemporaryFolder()
 {
     return privateFolder(temporaryBase());

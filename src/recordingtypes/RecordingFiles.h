@@ -27,6 +27,10 @@ std::expected<QString, RecordingError> privateFolder(const QString& base, const 
 // Where private temporary folders go: $XDG_RUNTIME_DIR when it names a folder, else the user's cache
 // folder.
 QString temporaryBase();
+// Where a screen recording's working movie grows: the user's cache folder, on a disk of the home
+// folder. Not $XDG_RUNTIME_DIR, a small tmpfs that a long recording fills, whose contents end with
+// the session: a movie cut off there could not be found again at the next start.
+QString workingMovieBase();
 // privateFolder() under temporaryBase().
 std::expected<QString, RecordingError> privateTemporaryFolder();
 

@@ -17,6 +17,16 @@ int evenPixels(double points, double scale)
     return static_cast<int>(pixels & ~1LL);
 }
 
+QSize moviePixels(const QSize& pixels)
+{
+    const double area = double(pixels.width()) * pixels.height();
+    if (!(area > double(kLargestMoviePixels))) return pixels;
+    const double factor = std::sqrt(double(kLargestMoviePixels) / area);
+    // Rounded down to even: the result never goes over the limit.
+    const auto even = [factor](int side) { return std::max(kMinimumPixels, int(std::floor(side * factor)) & ~1); };
+    return {even(pixels.width()), even(pixels.height())};
+}
+
 QRectF sourceRect(const QRectF& globalRect, const QRectF& screenFrame)
 {
     return {globalRect.x() - screenFrame.x(), globalRect.y() - screenFrame.y(), globalRect.width(),

@@ -8,6 +8,7 @@
 // top-left corner. Pure functions, any thread.
 
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 namespace tulvo::RecordingGeometry {
@@ -18,6 +19,14 @@ inline constexpr int kMinimumPixels = 2;
 // `points` × `scale` rounded to the nearest pixel (halves away from zero), made even by dropping
 // its lowest bit, and never below 2: video encoders need even, non-zero sizes.
 int evenPixels(double points, double scale);
+
+// The most pixels a movie's picture has: a larger display (8K) is recorded at a smaller size, so
+// that an ordinary machine converts and encodes it in real time and its frames fit in memory.
+inline constexpr long long kLargestMoviePixels = 3840LL * 2160;
+
+// The movie's picture size for frames of `pixels` (even): the same, or scaled down to at most
+// kLargestMoviePixels with its proportions kept, each side even.
+QSize moviePixels(const QSize& pixels);
 
 // `globalRect` relative to the display whose frame is `screenFrame`.
 QRectF sourceRect(const QRectF& globalRect, const QRectF& screenFrame);

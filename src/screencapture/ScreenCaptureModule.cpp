@@ -381,7 +381,9 @@ void ScreenCaptureModule::start()
             .makeAnnotationController = recording->makeAnnotationController,
             .makeEffectsController = recording->makeEffectsController,
             .camera = recording->camera,
+            .workingFolder = recording->workingFolder,
         });
+        running->recorder->recoverInterruptedRecordings();
     }
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,
@@ -525,6 +527,11 @@ void ScreenCaptureModule::toggleRecording()
     if (CaptureCoordinator* coordinator = available()) coordinator->toggleRecording();
 }
 
+void ScreenCaptureModule::recordFullScreen()
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->recordFullScreen();
+}
+
 void ScreenCaptureModule::toggleRecordingPause()
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->toggleRecordingPause();
@@ -623,6 +630,9 @@ std::vector<Command> ScreenCaptureModule::commands()
                                                : QStringLiteral("menu.record"));
         };
         list.push_back(std::move(toggle));
+        // The whole display under the pointer, armed at once (its countdown lets the menu go).
+        list.push_back(command(tray_command::recordFullScreen, tray, "menu.recordFullScreen", recording,
+                               [this] { recordFullScreen(); }));
     }
     if (recordsAudio()) {
         constexpr auto audio = Feature::audioRecording;

@@ -165,6 +165,7 @@ public:
     void toggleAudioRecordingPause();
     // Starts or stops a screen recording, and pauses or resumes it; offered only with its parts.
     void toggleRecording();
+    void recordFullScreen();
     void toggleRecordingPause();
     // ImageAnnotating: the editor window on an image clip.
     void annotateImage(const QImage& image) override;

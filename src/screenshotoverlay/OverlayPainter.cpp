@@ -304,7 +304,10 @@ std::vector<OverlayPainter::ScenePiece> OverlayPainter::scene(const OverlayPaint
 
     const auto& region = model.pendingRegion;
     if (!region) {
-        // The canvas covers the committed region and the chrome layer outlines it.
+        // The canvas covers the committed region and the chrome layer outlines it. An armed recording
+        // has no canvas: its region is cut out of the veil, so what will be recorded shows as it is.
+        if (model.mode == ScreenshotOverlay::Mode::record && model.committedSelection)
+            pieces.push_back({Punch{*model.committedSelection, 0}, padded(*model.committedSelection)});
         if (model.reselectHoverRect) addCandidate(pieces, *model.reselectHoverRect, model);
         return pieces;
     }

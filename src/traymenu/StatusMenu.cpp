@@ -41,6 +41,7 @@ const Group& captureRows()
         {tray_command::captureText, &HotkeySettings::captureText},
         {tray_command::translateRegion, &HotkeySettings::translateRegion},
         {tray_command::toggleRecording, &HotkeySettings::recording},
+        {tray_command::recordFullScreen},
         {tray_command::toggleAudioRecording, &HotkeySettings::audioRecording},
         {tray_command::togglePresentation, &HotkeySettings::presentation},
     };

@@ -748,6 +748,22 @@ protected:
         restartCapture(test);
     }
 
+    // The whole display under the pointer records at once, without the overlay's pick; the recording
+    // shortcut stops it.
+    static void recordsTheWholeScreen(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::panel);
+        CaptureCoordinator& coordinator = *moduleOf<ScreenCaptureModule>(*test.delegate)->coordinator();
+        ASSERT_EQ(coordinator.recordingState(), CaptureSession::State::idle);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil(
+            [&] { return coordinator.recordingState() == CaptureSession::State::capturing; }));
+        EXPECT_EQ(test.overlayView(), nullptr) << "nothing to pick";
+        coordinator.toggleRecording();
+        EXPECT_TRUE(
+            test.driveUntil([&] { return coordinator.recordingState() == CaptureSession::State::idle; }));
+    }
+
     // The running screen recording pauses and resumes on the next press.
     static void pausesTheScreenRecording(CommandWiringTest& test, const Command& command)
     {
@@ -1812,6 +1828,7 @@ protected:
                 {u"tray.toggleRecording"_qs, &togglesAScreenRecording},
                 {u"recording.toggle"_qs, &togglesAScreenRecording},
                 {u"recording.togglePause"_qs, &pausesTheScreenRecording},
+                {u"tray.recordFullScreen"_qs, &recordsTheWholeScreen},
                 {u"tray.togglePresentation"_qs, &togglesPresentation},
                 {u"presentation.toggle"_qs, &togglesPresentation},
                 {u"presentation.toggleAnnotate"_qs, &drawsInPresentation},

@@ -539,4 +539,29 @@ TEST_F(AudioRecordingControllerTest, NothingArrivesOnceTheControllerIsGone)
     EXPECT_TRUE(failures.empty());
 }
 
+// The program quits with a recording under way (running or paused): it is finished and saved into the
+// save folder before the controller is gone, not thrown away.
+TEST_F(AudioRecordingControllerTest, QuittingFinishesAndSavesARecordingUnderWay)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "recording");
+        makeController();
+        finalized.clear();
+        startRecording();
+        if (paused) controller->togglePause();
+        settle();
+        ASSERT_TRUE(engines.back()->started.has_value());
+
+        controller.reset();
+
+        const std::vector<QString> expected =
+            paused ? std::vector<QString>{"pause", "stop"} : std::vector<QString>{"stop"};
+        EXPECT_EQ(engines.back()->calls, expected);
+        ASSERT_EQ(finalized.size(), 1u);
+        EXPECT_EQ(finalized[0].source, engines.back()->started->path);
+        EXPECT_EQ(QFileInfo(finalized[0].destination).path(), saveFolder.path());
+        EXPECT_TRUE(finished.empty()) << "nobody is told once the controller is gone";
+    }
+}
+
 } // namespace tulvo

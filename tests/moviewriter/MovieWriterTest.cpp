@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 namespace tulvo::testing {
 
 using movie_probe::frame30;
@@ -54,6 +56,7 @@ unhurriedWriter(const QString& path, int width, int height, bool systemAudio, bo
 {
     FFmpegMovieWriter::Options options;
     options.frameQueueCapacity = 100'000;
+    options.frameQueueBytes = std::numeric_limits<long long>::max();
     return FFmpegMovieWriter::create(path, width, height, 30, systemAudio, microphone, std::move(options));
 }
 

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -73,8 +75,11 @@ public:
     std::int64_t appendedFrames() const override { return m_frames; }
     std::int64_t droppedFrames() const override { return 1; }
     double capturedDuration() const override { return 2.5; }
+    bool hasFailed() const override { return failed; }
 
     std::function<void()> blockVideo;
+    // Set by a test: the writer stops writing, as on a full disk.
+    std::atomic<bool> failed = false;
     std::expected<void, RecordingError> finishResult;
 
 private:
@@ -220,7 +225,12 @@ public:
                                  .microphone = microphone,
                                  .mainQueue = mainQueue,
                                  .temporaryRoot = root.path(),
-                                 .monotonicNanoseconds = [this] { return clockNs.load(); }};
+                                 .monotonicNanoseconds = [this] { return clockNs.load(); },
+                                 .availableBytes = [this](const QString& folder) -> std::optional<std::int64_t> {
+                                     const std::scoped_lock lock(journal->mutex);
+                                     spaceAskedFor.push_back(folder);
+                                     return freeBytes;
+                                 }};
         return std::make_unique<CaptureEngine>(std::move(deps), settings);
     }
 
@@ -250,6 +260,30 @@ public:
     std::function<void(FakeWriter&)> configureWriter;
     FakeWriter* writer = nullptr;
     std::atomic<std::int64_t> clockNs = 1'000'000'000;
+    // Hands a frame on and waits until the writer has it, so that none is dropped for a busy queue.
+    bool emitWritten(std::int64_t pts)
+    {
+        frames->emit(pts);
+        const std::string event = "video " + std::to_string(pts);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto events = journal->snapshot();
+            if (std::find(events.begin(), events.end(), event) != events.end()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    void setFreeBytes(std::optional<std::int64_t> bytes)
+    {
+        const std::scoped_lock lock(journal->mutex);
+        freeBytes = bytes;
+    }
+
+    // What the file system of the movie has free (none: it cannot be told), and the folders asked
+    // about; both under the journal's lock, as the sample thread reads them.
+    std::optional<std::int64_t> freeBytes = std::int64_t{1} << 40;
+    std::vector<QString> spaceAskedFor;
 };
 
 TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
@@ -278,6 +312,22 @@ TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     engine->cancel();
     EXPECT_FALSE(QFile::exists(setup.path));
+}
+
+TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
+    ASSERT_EQ(journal->setups.size(), 1u);
+    EXPECT_EQ(journal->configurations.front().outputPixels, QSize(7680, 4320));
+    EXPECT_EQ(journal->setups.front().pixels, QSize(3840, 2160));
+    EXPECT_EQ(engine->reducedPixels(), QSize(3840, 2160));
+    engine->cancel();
+
+    auto ordinary = makeEngine();
+    ASSERT_TRUE(ordinary->start(region()));
+    EXPECT_EQ(ordinary->reducedPixels(), std::nullopt);
+    ordinary->cancel();
 }
 
 TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)
@@ -361,6 +411,84 @@ TEST_F(CaptureEngineTest, AWriterThatFailsToFinishLeavesNoFileBehind)
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error(), (RecordingError{Kind::writerFailed, QStringLiteral("disk full")}));
     EXPECT_TRUE(temporaryMovies().isEmpty());
+}
+
+// A writer that fails while the recording runs (a full disk, a failing encoder) stops it at once:
+// the owner is told, nothing more is written, and the stop keeps what the movie holds, saying why.
+TEST_F(CaptureEngineTest, AWriterThatFailsMidwayStopsTheRecordingAndKeepsWhatItWrote)
+{
+    const RecordingError failure{Kind::writerFailed, QStringLiteral("Could not write the movie")};
+    configureWriter = [&failure](FakeWriter& made) { made.finishResult = std::unexpected(failure); };
+    auto engine = makeEngine();
+    std::vector<QString> reasons;
+    engine->onRuntimeError = [&](const QString& reason) { reasons.push_back(reason); };
+    ASSERT_TRUE(engine->start(region()));
+    const QString path = journal->setups.back().path;
+    ASSERT_TRUE(emitWritten(1));
+    {
+        // What the writer got onto the disk before it failed.
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("fragments");
+    }
+    writer->failed = true;
+    ASSERT_TRUE(emitWritten(2));
+    frames->emit(3);
+    systemAudio->emit(4, 0.5f);
+
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie) << movie.error().description().toStdString();
+    EXPECT_EQ(movie->path, path);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(movie->cutShort, failure);
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "video 2"), 1) << "appended before the failure was seen";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "video 3"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "system 4"), 0);
+    mainQueue->runPending();
+    EXPECT_EQ(reasons.size(), 1u);
+}
+
+TEST_F(CaptureEngineTest, ARecordingStartsOnlyWithRoomAndStopsWhenTheDiskIsNearlyFull)
+{
+    // Too little room: no writer, no movie.
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve - 1);
+    auto refused = makeEngine();
+    const auto notStarted = refused->start(region());
+    ASSERT_FALSE(notStarted);
+    EXPECT_EQ(notStarted.error().kind, Kind::diskFull);
+    EXPECT_TRUE(journal->setups.empty());
+    EXPECT_TRUE(temporaryMovies().isEmpty());
+    ASSERT_EQ(spaceAskedFor.size(), 1u);
+    EXPECT_EQ(spaceAskedFor[0], root.filePath(QString::fromLatin1(CaptureEngine::kTemporaryFolderName)));
+
+    // Room at the start, then the disk fills: checked about once a second of frames.
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve);
+    auto engine = makeEngine();
+    std::vector<QString> reasons;
+    engine->onRuntimeError = [&](const QString& reason) { reasons.push_back(reason); };
+    ASSERT_TRUE(engine->start(region()));
+    for (int frame = 1; frame <= 30; ++frame) ASSERT_TRUE(emitWritten(frame));
+    setFreeBytes(CaptureEngine::kFreeSpaceReserve - 1);
+    ASSERT_TRUE(emitWritten(31));
+    frames->emit(32);
+
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(movie->cutShort.has_value());
+    EXPECT_EQ(movie->cutShort->kind, Kind::diskFull);
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "video 31"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "video 32"), 0) << "nothing after the check";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "finish"), 1);
+    mainQueue->runPending();
+    EXPECT_EQ(reasons.size(), 1u);
+
+    // A file system that cannot tell its free space is written to.
+    setFreeBytes(std::nullopt);
+    auto unknown = makeEngine();
+    EXPECT_TRUE(unknown->start(region()));
+    unknown->cancel();
 }
 
 // Each way a start can fail: the error comes back unchanged and nothing the start made is left.

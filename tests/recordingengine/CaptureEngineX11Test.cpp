@@ -148,7 +148,8 @@ std::unique_ptr<CaptureEngine> engineOver(const QString& display, MovieWriterFac
                             .microphone = std::make_shared<NoAudio>(),
                             .mainQueue = mainQueue,
                             .temporaryRoot = root,
-                            .monotonicNanoseconds = {}},
+                            .monotonicNanoseconds = {},
+                            .availableBytes = {}},
         CaptureEngine::Settings{
             .fps = 30, .showsCursor = false, .capturesSystemAudio = false, .capturesMic = capturesMic});
 }

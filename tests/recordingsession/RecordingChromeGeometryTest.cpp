@@ -120,6 +120,33 @@ TEST(RecordingHUDAreaTest, BarWiderThanTheFreeAreaKeepsToTheRightMargin)
     EXPECT_EQ(placement.origin.x(), 400 - 500 - 8);
 }
 
+// The pointer that pressed Record is where the bar would land: the bar moves along its row until no
+// part of it (its Cancel least of all) is under the pointer.
+TEST(RecordingHUDAreaTest, TheBarComesUpClearOfThePointer)
+{
+    const QSizeF bar(400, 46);
+    const QPointF origin(520, 612);
+    const struct {
+        const char* name;
+        QPointF pointer;
+        QRectF available;
+        QPointF expected;
+    } cases[] = {
+        {"pointer clear of the bar: it stays", {300, 630}, {0, 25, 1440, 875}, origin},
+        {"pointer on the bar: it ends short of the pointer", {860, 630}, {0, 25, 1440, 875}, {448, 612}},
+        {"no room before the pointer: it starts past it", {600, 630}, {300, 25, 1140, 875}, {612, 612}},
+        {"no room on either side: it stays", {720, 630}, {400, 25, 700, 875}, origin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF placed = hudOriginClearOf(c.pointer, origin, bar, c.available);
+        EXPECT_EQ(placed, c.expected);
+        if (placed != origin) {
+            EXPECT_FALSE(QRectF(placed, bar).contains(c.pointer));
+        }
+    }
+}
+
 TEST(RecordingHUDAreaTest, UsableAreaIsTheFirstScreenMetOrTheRegionItself)
 {
     const std::vector<ScreenArea> screens{{{0, 0, 1440, 900}, {0, 25, 1440, 875}},

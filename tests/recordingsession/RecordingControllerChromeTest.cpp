@@ -281,6 +281,7 @@ public:
                 },
             .camera = camera.get(),
             .target = BuildTarget::tulvoDirect,
+            .workingFolder = {},
         });
         return made;
     }

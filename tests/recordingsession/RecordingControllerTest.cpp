@@ -18,6 +18,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MovieProbe.h"
 #include "fakes/SettingsRig.h"
+#include "fakes/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,8 @@ struct EngineLog {
     std::optional<QString> moviePath;
     std::function<void(const QString&)> runtimeError;
     std::function<void(bool, const QString&)> soundLost;
+    // Why the movie stop() hands back ends early, if it does.
+    std::optional<RecordingError> cutShort;
 };
 
 class FakeEngine final : public ScreenRecordingEngine {
@@ -66,7 +70,7 @@ public:
         m_log->calls.push_back(QStringLiteral("stop"));
         if (!m_log->moviePath || !writeMovie(*m_log->moviePath))
             return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, {}});
-        return RecordedMovie{*m_log->moviePath, 65.4, 30, 0};
+        return RecordedMovie{*m_log->moviePath, 65.4, 30, 0, m_log->cutShort};
     }
     void cancel() override { m_log->calls.push_back(QStringLiteral("cancel")); }
 
@@ -126,7 +130,12 @@ protected:
                                            QRect(0, 0, 2880, 1800), 2.0, true}});
         displays.setPointer(QPoint(100, 100));
         rig.service->set(&RecordingSettings::countdown, 0);
-        controller = std::make_unique<RecordingController>(RecordingController::Deps{
+        controller = std::make_unique<RecordingController>(controllerDeps());
+    }
+
+    RecordingController::Deps controllerDeps()
+    {
+        return RecordingController::Deps{
             .makeEngine =
                 [this](const CaptureEngine::Settings& settings) {
                     engines.push_back(std::make_shared<EngineLog>());
@@ -152,8 +161,12 @@ protected:
             .makeAnnotationController = {},
             .makeEffectsController = {},
             .camera = nullptr,
-        });
+            .workingFolder = workingFolder(),
+        };
     }
+
+    // Where the engines' movies grow.
+    QString workingFolder() const { return temporary.filePath(QStringLiteral("tulvo-recordings")); }
 
     void TearDown() override
     {
@@ -543,6 +556,187 @@ TEST_F(RecordingControllerTest, AFailedGIFKeepsTheMovieButNeitherHandsItOnNorPin
     EXPECT_EQ(workspace.shown[0][0].toLocalFile(), QDir(saveFolder.path()).filePath(savedFiles()[0]));
     EXPECT_EQ(windows.progressHUDs[0]->closes, 1);
     EXPECT_EQ(controller->state(), State::idle);
+}
+
+// The disk filled up or the writer failed while recording: the engine stopped itself, and what it
+// wrote is delivered like any recording, with a toast that says why it ended.
+TEST_F(RecordingControllerTest, AMovieCutShortIsDeliveredAndTheToastSaysWhy)
+{
+    const struct {
+        const char* name;
+        RecordingError reason;
+        QString toast;
+    } cases[] = {
+        {"disk full", {RecordingError::Kind::diskFull, QStringLiteral("only 3 MB free")},
+         QStringLiteral("record.toast.savedDiskFull \u00B7 1:05")},
+        {"writer failed", {RecordingError::Kind::writerFailed, QStringLiteral("Could not write the movie")},
+         QStringLiteral("record.toast.savedWriteFailed \u00B7 1:05")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        engines.back()->cutShort = c.reason;
+
+        engines.back()->runtimeError(c.reason.description());
+        settle();
+
+        ASSERT_EQ(recording.delivered.size(), 1u);
+        EXPECT_TRUE(movie_probe::probe(recording.delivered[0].toLocalFile()).has_value());
+        EXPECT_EQ(feedback.toasts.back(), (FakeCaptureFeedback::Toast{c.toast, 1.6}));
+        EXPECT_EQ(controller->state(), State::idle);
+    }
+}
+
+TEST_F(RecordingControllerTest, ADiskTooFullToStartIsToldSo)
+{
+    nextStartResult = std::unexpected(RecordingError{RecordingError::Kind::diskFull, QStringLiteral("1 MB")});
+    pick();
+    settle();
+
+    EXPECT_EQ(controller->state(), State::idle);
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{{QStringLiteral("record.toast.startNoSpace"), 1.6}}));
+}
+
+// No folder takes the recording: it is not thrown away but kept where it is, and the user is told
+// where and shown it.
+TEST_F(RecordingControllerTest, ARecordingNoFolderTakesIsKeptAndTheUserIsShownWhere)
+{
+    testing::SmallFileSystem readOnly(256);
+    if (!readOnly.mounted()) GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    RecordingController::Deps deps = controllerDeps();
+    deps.saveFolder = CaptureSaveFolder([path = readOnly.path()] { return path; });
+    controller = std::make_unique<RecordingController>(std::move(deps));
+    startRecording();
+
+    controller->stop();
+    settle();
+
+    const QString movie = engines[0]->moviePath.value();
+    EXPECT_TRUE(movie_probe::probe(movie).has_value()) << "the movie is kept whole";
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(feedback.beeps, 1);
+    EXPECT_EQ(feedback.toasts.back(),
+              (FakeCaptureFeedback::Toast{QStringLiteral("record.toast.keptAt|") + QFileInfo(movie).path(),
+                                          RecordingController::kKeptToastSeconds}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(movie)});
+    EXPECT_EQ(controller->state(), State::idle);
+}
+
+TEST_F(RecordingControllerTest, AFrameRateOutOfRangeRecordsAtTheNearestOneOffered)
+{
+    const struct {
+        std::int64_t stored;
+        int recorded;
+    } cases[] = {{std::numeric_limits<std::int64_t>::max(), 60}, {std::int64_t{1} << 32, 60}, {-5, 1}, {24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rig.service->set(&RecordingSettings::fps, c.stored);
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_FALSE(engines.empty());
+        EXPECT_EQ(engines.back()->settings.fps, c.recorded);
+        controller->release(recording);
+        settle();
+    }
+}
+
+// The program quits with a recording under way: the coordinator lets its session go, or the
+// recorder itself goes. Either way the recording is finished and saved into the save folder as a stop
+// would, before the call returns; it is never thrown away.
+TEST_F(RecordingControllerTest, QuittingFinishesARecordingUnderWayIntoTheSaveFolder)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "session let go" : "recorder gone");
+        for (const QString& file : savedFiles()) QFile::remove(QDir(saveFolder.path()).filePath(file));
+        if (!controller) controller = std::make_unique<RecordingController>(controllerDeps());
+        FakeRecordingSession recording;
+        ASSERT_TRUE(recording.open());
+        controller->arm(recording, ScreenRecorder::Pick{region, std::nullopt, false, false});
+        settle();
+        ASSERT_EQ(controller->state(), State::capturing);
+        controller->togglePause();
+
+        if (released) {
+            controller->release(recording);
+            settle();
+        } else {
+            controller.reset();
+        }
+
+        EXPECT_EQ(engines.back()->calls, (std::vector<QString>{u"start"_qs, u"pause"_qs, u"stop"_qs}));
+        ASSERT_EQ(savedFiles().size(), 1);
+        EXPECT_TRUE(savedFiles()[0].endsWith(u".mp4"_qs));
+        EXPECT_TRUE(movie_probe::probe(QDir(saveFolder.path()).filePath(savedFiles()[0])).has_value());
+        EXPECT_TRUE(recording.delivered.empty()) << "the session is gone: it is not told";
+    }
+}
+
+// The program ended mid-recording last time (kill -9, a crash): what its movies hold is delivered
+// at the next start, and the user is told and shown it; nothing readable is removed, saying so.
+TEST_F(RecordingControllerTest, MoviesLeftByARunThatEndedMidRecordingAreDeliveredAtTheNextStart)
+{
+    ASSERT_TRUE(QDir().mkpath(workingFolder()));
+    const QDir working(workingFolder());
+    // A movie cut off a third before its end, as a killed writer leaves it.
+    const QString whole = temporary.filePath(QStringLiteral("whole.mov"));
+    {
+        FFmpegMovieWriter::Options options;
+        options.frameQueueCapacity = 100'000;
+        auto writer = FFmpegMovieWriter::create(whole, 160, 120, 30, false, false, std::move(options));
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 150; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(160, 120, i * movie_probe::second / 30, i));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const auto writeFile = [&working](const QString& name, const QByteArray& content) {
+        QFile file(working.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    writeFile(QStringLiteral("CUT.mov"), bytes.first(bytes.size() * 2 / 3));
+    // The reservation of a start that never wrote, and a movie killed before its first fragment.
+    writeFile(QStringLiteral("EMPTY.mov"), {});
+    writeFile(QStringLiteral("NOTHING.mov"), QByteArray(4096, '\0'));
+    // Not a movie of ours to touch.
+    ASSERT_TRUE(QFile::link(whole, working.filePath(QStringLiteral("LINK.mov"))));
+
+    controller->recoverInterruptedRecordings();
+    settle();
+
+    ASSERT_EQ(savedFiles().size(), 1);
+    const QString saved = QDir(saveFolder.path()).filePath(savedFiles()[0]);
+    EXPECT_TRUE(saved.endsWith(u".mp4"_qs));
+    const auto probed = movie_probe::probe(saved);
+    ASSERT_TRUE(probed.has_value()) << "the recovered movie plays";
+    EXPECT_GT(probed->durationSeconds, 1.9) << "at least the first fragment's two seconds";
+    EXPECT_EQ(working.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("LINK.mov")});
+    EXPECT_TRUE(QFile::exists(whole));
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{
+                  {QStringLiteral("record.toast.recovered"), RecordingController::kKeptToastSeconds},
+                  {QStringLiteral("record.toast.recoveryRemoved"), RecordingController::kKeptToastSeconds}}));
+    ASSERT_EQ(workspace.shown.size(), 1u);
+    EXPECT_EQ(workspace.shown[0], std::vector<QUrl>{QUrl::fromLocalFile(saved)});
+    EXPECT_TRUE(delivered.empty());
+
+    // Nothing left: a second look finds nothing to tell.
+    feedback.toasts.clear();
+    controller->recoverInterruptedRecordings();
+    settle();
+    EXPECT_TRUE(feedback.toasts.empty());
 }
 
 } // namespace tulvo

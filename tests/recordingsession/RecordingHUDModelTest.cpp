@@ -37,6 +37,14 @@ TEST_F(RecordingHUDModelTest, StartsQuietAndTakesTheSessionsFixedValues)
     EXPECT_TRUE(model.cameraAvailable());
 }
 
+TEST_F(RecordingHUDModelTest, TheBadgeTellsASmallerMovieSize)
+{
+    EXPECT_EQ(RecordingHUDModel(texts, Session{.format = RecordingFormat::mp4}).badgeText(), u"MP4"_qs);
+    Session reduced{.format = RecordingFormat::mp4};
+    reduced.reducedPixels = QSize(3840, 2160);
+    EXPECT_EQ(RecordingHUDModel(texts, reduced).badgeText(), u"MP4 3840\u00D72160"_qs);
+}
+
 TEST_F(RecordingHUDModelTest, CameraStartsOnOnlyWhenOneIsAvailableAndAskedFor)
 {
     struct Case {

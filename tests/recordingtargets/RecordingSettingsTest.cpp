@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -200,6 +201,15 @@ TEST_F(RecordingSettingsTest, StoredValuesLoadWithTheirFallbacks)
         {"camera size as text", "recordingCameraSize", u"100"_qs, same},
         {"empty device identifier", "recordingCameraDeviceID", QString(),
          [](RecordingSettings& s) { s.cameraDeviceID = QString(); }},
+        {"largest frame rate", "recordingFPS", V(std::numeric_limits<std::int64_t>::max()),
+         [](RecordingSettings& s) { s.fps = 60; }},
+        {"frame rate beyond 32 bits", "recordingFPS", V(std::int64_t{1} << 32),
+         [](RecordingSettings& s) { s.fps = 60; }},
+        {"frame rate too high", "recordingFPS", V(std::int64_t{61}), [](RecordingSettings& s) { s.fps = 60; }},
+        {"frame rate offered", "recordingFPS", V(std::int64_t{24}), [](RecordingSettings& s) { s.fps = 24; }},
+        {"frame rate zero", "recordingFPS", V(std::int64_t{0}), [](RecordingSettings& s) { s.fps = 1; }},
+        {"smallest frame rate", "recordingFPS", V(std::numeric_limits<std::int64_t>::min()),
+         [](RecordingSettings& s) { s.fps = 1; }},
     };
     settings_testing::expectStoredValuesLoad<RecordingSettings>(cases);
 }

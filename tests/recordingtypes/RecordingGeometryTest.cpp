@@ -27,6 +27,24 @@ TEST(RecordingGeometryTest, EvenPixelsAreRoundedEvenAndNeverBelowTwo)
             << row.points << " x " << row.scale;
 }
 
+TEST(RecordingGeometryTest, DisplaysLargerThan2160pAreRecordedAtMostThatLarge)
+{
+    const struct {
+        QSize frames;
+        QSize movie;
+    } cases[] = {
+        {{1920, 1080}, {1920, 1080}}, {{3840, 2160}, {3840, 2160}}, {{7680, 1080}, {7680, 1080}},
+        {{7680, 4320}, {3840, 2160}}, {{5120, 2880}, {3840, 2160}}, {{8192, 8192}, {2880, 2880}}, {{7681, 4321}, {3838, 2160}},
+    };
+    for (const auto& c : cases) {
+        const QSize movie = RecordingGeometry::moviePixels(c.frames);
+        EXPECT_EQ(movie, c.movie) << c.frames.width() << "x" << c.frames.height();
+        EXPECT_LE(static_cast<long long>(movie.width()) * movie.height(), RecordingGeometry::kLargestMoviePixels);
+        EXPECT_EQ(movie.width() % 2, 0);
+        EXPECT_EQ(movie.height() % 2, 0);
+    }
+}
+
 TEST(RecordingGeometryTest, SourceRectIsRelativeToTheDisplaysTopLeftCorner)
 {
     EXPECT_EQ(RecordingGeometry::sourceRect(QRectF(10, 20, 101, 51), QRectF(0, 0, 1440, 900)),

@@ -318,6 +318,34 @@ TEST_F(OverlayScene, TheRegionIsClearTheCandidateLightlyVeiledAndTheRestDark)
     }
 }
 
+// An armed recording's region has no canvas over it: it shows clear in the veil, as the recording
+// will see it, in record mode only (annotate mode's canvas covers its region itself).
+TEST_F(OverlayScene, TheArmedRecordingsRegionIsClearInTheVeil)
+{
+    for (const bool frozen : {true, false}) {
+        SCOPED_TRACE(frozen ? "frozen" : "live");
+        Overlay overlay;
+        overlay.model.frozen = frozen;
+        if (!frozen) overlay.painter.setFrozen(QImage());
+        overlay.model.phase = Phase::annotating;
+        overlay.model.committedSelection = QRectF(50, 60, 100, 80);
+        // What a veiled and a clear pixel look like at (100, 100).
+        const QColor picture = overlay.frozen.pixelColor(QPoint(100, 100));
+        const QColor clear = frozen ? picture : QColor(0, 0, 0, 0);
+        const auto veiled = [&](const QColor& seen) {
+            if (!frozen) return seen.alpha() == 115;
+            return std::abs(seen.red() - picture.red() * (1 - 0.45)) <= 2;
+        };
+
+        overlay.model.mode = Mode::record;
+        const QColor armed = pixelAt(render(overlay.painter, overlay.model), QPointF(100, 100));
+        EXPECT_EQ(frozen ? armed : QColor(0, 0, 0, armed.alpha()), clear);
+        overlay.model.mode = Mode::annotate;
+        EXPECT_TRUE(veiled(pixelAt(render(overlay.painter, overlay.model), QPointF(100, 100))))
+            << "the editor's canvas shows the region there";
+    }
+}
+
 TEST_F(OverlayScene, WithoutAFrozenPictureOnlyTheVeilIsPaintedWithClearHoles)
 {
     Overlay overlay;
