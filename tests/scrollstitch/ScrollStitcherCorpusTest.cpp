@@ -271,7 +271,8 @@ TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
     }
 }
 
-std::string corpusName(const testing::TestParamInfo<CorpusCase>& info)
+// A case's name as a test name.
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     std::string name;
     for (const char* p = info.param.name; *p; ++p)
@@ -279,7 +280,7 @@ std::string corpusName(const testing::TestParamInfo<CorpusCase>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Synthetic, ScrollStitcherCorpus, testing::ValuesIn(kCorpus), corpusName);
+INSTANTIATE_TEST_SUITE_P(Synthetic, ScrollStitcherCorpus, testing::ValuesIn(kCorpus), caseName<CorpusCase>);
 
 // Sessions whose first frame was read before the window beneath had drawn itself: from `drawnRows`
 // down it still shows the window's white background (0: nothing drawn at all). The view is the
@@ -338,14 +339,7 @@ TEST_P(ScrollStitcherUndrawnFirstFrame, NoRowIsPlacedWronglyAndNoWhiteRowStays)
     }
 }
 
-std::string undrawnName(const testing::TestParamInfo<UndrawnCase>& info)
-{
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Undrawn, ScrollStitcherUndrawnFirstFrame, testing::ValuesIn(kUndrawn), undrawnName);
+INSTANTIATE_TEST_SUITE_P(Undrawn, ScrollStitcherUndrawnFirstFrame, testing::ValuesIn(kUndrawn),
+                         caseName<UndrawnCase>);
 
 } // namespace stitchcorpus
