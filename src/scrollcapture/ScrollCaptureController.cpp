@@ -137,7 +137,7 @@ void ScrollCaptureController::awaitFirstFrame(std::uint64_t run, double start)
 {
     if (!m_active || m_autoMode || run != m_autoRun || !m_grabber) return;
     const ScrollFrameGrabber::SettleState settle = m_grabber->settleState();
-    const bool still = settle.quietFrames >= tuning::settleQuietFrames ||
+    const bool still = settle.quietFrames >= kFirstFrameQuietFrames ||
                        settle.sinceLastFrame >= tuning::settleNoFrameInterval;
     const bool drawn = settle.frameCount > 0 && !settle.uniform;
     if ((drawn && still) || m_deps.clock->uptime() >= start + kFirstFrameWaitSeconds) {

@@ -93,6 +93,9 @@ public:
     // holds still: without a compositor the window beneath the closed overlay repaints only after
     // the session has begun. A region that stays plain is taken as it is after this long, seconds.
     static constexpr double kFirstFrameWaitSeconds = 1.0;
+    // Holding still is two frames in a row that agree: a user may scroll on right after the pick,
+    // and the stream hands on only frames that were not caught in the middle of a repaint anyway.
+    static constexpr int kFirstFrameQuietFrames = 1;
     // The band of rows the finished image is encoded in.
     static constexpr std::int64_t kRowsPerBand = 256;
 
