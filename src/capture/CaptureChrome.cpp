@@ -12,6 +12,7 @@ Subscription CaptureChromeSet::add(CaptureChrome& part)
         const auto found = std::ranges::find(m_parts, removed);
         if (found == m_parts.end()) return;
         m_parts.erase(found);
+        std::erase(m_tookOff, removed);
         if (m_hidden) removed->showAfterCapture();
     });
 }
@@ -23,15 +24,24 @@ bool CaptureChromeSet::hideForCapture()
     bool shown = false;
     // A part may add or remove parts while it hides: walk a copy.
     const std::vector<CaptureChrome*> parts = m_parts;
-    for (CaptureChrome* part : parts)
-        shown = part->hideForCapture() || shown;
+    for (CaptureChrome* part : parts) {
+        if (!part->hideForCapture()) continue;
+        shown = true;
+        m_tookOff.push_back(part);
+    }
     return shown;
+}
+
+bool CaptureChromeSet::isOffScreen() const
+{
+    return std::ranges::all_of(m_tookOff, [](const CaptureChrome* part) { return part->isOffScreen(); });
 }
 
 void CaptureChromeSet::showAfterCapture()
 {
     if (!m_hidden) return;
     m_hidden = false;
+    m_tookOff.clear();
     const std::vector<CaptureChrome*> parts = m_parts;
     for (CaptureChrome* part : parts)
         part->showAfterCapture();

@@ -24,6 +24,10 @@ public:
     virtual bool hideForCapture() = 0;
     // Puts back exactly what hideForCapture() took off; nothing when it took nothing.
     virtual void showAfterCapture() = 0;
+    // Whether the window system has told that every window hideForCapture() took off is gone (an
+    // unmapped window). A part that cannot tell says false: the session then waits its whole
+    // settling time.
+    virtual bool isOffScreen() const { return false; }
 
 protected:
     CaptureChrome() = default;
@@ -45,10 +49,14 @@ public:
 
     bool hideForCapture() override;
     void showAfterCapture() override;
+    // Every part that took a window off has seen it go.
+    bool isOffScreen() const override;
     bool isHidden() const { return m_hidden; }
 
 private:
     std::vector<CaptureChrome*> m_parts;
+    // The parts whose hideForCapture() took a window off the screen.
+    std::vector<CaptureChrome*> m_tookOff;
     bool m_hidden = false;
 };
 

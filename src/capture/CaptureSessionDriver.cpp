@@ -6,6 +6,8 @@
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localizer.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace tulvo {
@@ -13,6 +15,12 @@ namespace tulvo {
 namespace {
 
 const QString kBusyKey = QStringLiteral("screenshot.busy");
+
+// Runs the grab unless it ran already.
+void runOnce(const std::shared_ptr<std::function<void()>>& grab)
+{
+    if (*grab) std::exchange(*grab, nullptr)();
+}
 
 } // namespace
 
@@ -57,8 +65,21 @@ bool CaptureSessionDriver::grab(std::function<void()> grab)
         grab();
         return true;
     }
-    m_deps.mainQueue->after(kChromeSettleSeconds, m_lifetime, std::move(grab));
+    auto once = std::make_shared<std::function<void()>>(std::move(grab));
+    m_deps.mainQueue->after(kChromeSettleSeconds, m_lifetime, [once] { runOnce(once); });
+    m_deps.mainQueue->after(kOffScreenPollSeconds, m_lifetime, [this, once] { grabOnceOffScreen(once); });
     return true;
+}
+
+void CaptureSessionDriver::grabOnceOffScreen(std::shared_ptr<std::function<void()>> grab)
+{
+    if (!*grab) return;
+    if (!m_deps.chrome.isOffScreen()) {
+        m_deps.mainQueue->after(kOffScreenPollSeconds, m_lifetime,
+                                [this, grab] { grabOnceOffScreen(grab); });
+        return;
+    }
+    m_deps.mainQueue->after(kRepaintSeconds, m_lifetime, [grab] { runOnce(grab); });
 }
 
 bool CaptureSessionDriver::take(CaptureSession::Step (CaptureSession::*operation)())

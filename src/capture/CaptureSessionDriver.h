@@ -29,8 +29,12 @@ class ScreenshotDiagnostics;
 class CaptureSessionDriver {
 public:
     // A window just taken off the screen may still show for a moment (the compositor's next frame,
-    // the X server working through our requests): a grab waits this long after hiding one.
+    // the X server working through our requests): a grab waits this long after hiding one, unless
+    // the window system tells sooner that the windows are gone; then it waits one frame of the
+    // screen for what lay beneath to be drawn again. Whether they are gone is asked this often.
     static constexpr double kChromeSettleSeconds = 0.08;
+    static constexpr double kRepaintSeconds = 0.017;
+    static constexpr double kOffScreenPollSeconds = 0.004;
     // How long the busy answer shows.
     static constexpr double kBusyToastSeconds = 1.6;
 
@@ -54,7 +58,8 @@ public:
     // The busy answer of a refused start, for a capture refused by what runs it.
     void answerBusy(const QString& what);
     // Takes the chrome off the screen, then runs `grab`: before returning when none was on screen,
-    // kChromeSettleSeconds later otherwise (never once the driver is gone). False, and `grab` never
+    // kRepaintSeconds after the chrome has told it is gone otherwise, kChromeSettleSeconds later at
+    // the latest (never once the driver is gone). False, and `grab` never
     // runs, when the session cannot grab now.
     bool grab(std::function<void()> grab);
     // The grab has ended (a lasting capture's frame: its chrome comes back).
@@ -75,6 +80,9 @@ private:
     // Carries out what a step asks of the chrome; true when hiding took a window off the screen.
     bool apply(const CaptureSession::Step& step);
     bool take(CaptureSession::Step (CaptureSession::*operation)());
+    // Runs `grab` (once: the first of the settling time and this) one repaint after the chrome is
+    // gone.
+    void grabOnceOffScreen(std::shared_ptr<std::function<void()>> grab);
 
     Deps m_deps;
     CaptureSession m_session;

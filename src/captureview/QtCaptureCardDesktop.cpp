@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -311,6 +312,14 @@ bool QtCaptureCardDesktop::hideForCapture()
         shown = true;
     }
     return shown;
+}
+
+bool QtCaptureCardDesktop::isOffScreen() const
+{
+    // A window stops being exposed once the X server has unmapped it.
+    return std::ranges::none_of(m_deps->windows->aside, [](const QPointer<QWidget>& window) {
+        return window && window->windowHandle() && window->windowHandle()->isExposed();
+    });
 }
 
 void QtCaptureCardDesktop::showAfterCapture()

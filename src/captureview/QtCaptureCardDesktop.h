@@ -118,6 +118,7 @@ public:
     QPointF cursorPosition() const override;
 
     bool hideForCapture() override;
+    bool isOffScreen() const override;
     void showAfterCapture() override;
 
 private:

@@ -81,6 +81,7 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     m_appendedAny = false;
     m_previewDirty = false;
     m_idleTicks = 0;
+    m_tickChanges = 0;
     m_lostScore = 0;
     m_grabbing = false;
     m_preview.reset();
@@ -124,14 +125,27 @@ bool ScrollCaptureController::start(const QRectF& region, std::optional<std::uin
     const std::uint64_t session = m_sessionID;
     m_deps.mainQueue->async(m_lifetime, [this, session] {
         if (!m_active || m_sessionID != session) return;
-        if (m_autoMode) {
+        if (m_autoMode)
             runAutoLoop();
-        } else {
-            captureTick();
-            startTimer();
-        }
+        else
+            awaitFirstFrame(++m_autoRun, m_deps.clock->uptime());
     });
     return true;
+}
+
+void ScrollCaptureController::awaitFirstFrame(std::uint64_t run, double start)
+{
+    if (!m_active || m_autoMode || run != m_autoRun || !m_grabber) return;
+    const ScrollFrameGrabber::SettleState settle = m_grabber->settleState();
+    const bool still = settle.quietFrames >= kFirstFrameQuietFrames ||
+                       settle.sinceLastFrame >= tuning::settleNoFrameInterval;
+    const bool drawn = settle.frameCount > 0 && !settle.uniform;
+    if ((drawn && still) || m_deps.clock->uptime() >= start + kFirstFrameWaitSeconds) {
+        captureTick();
+        startTimer();
+        return;
+    }
+    sleep(kRestPollSeconds, [this, run, start] { awaitFirstFrame(run, start); });
 }
 
 void ScrollCaptureController::grabKeys()
@@ -208,6 +222,8 @@ void ScrollCaptureController::captureTick()
         return;
     }
     ++m_tick;
+    const std::uint64_t changes = m_grabber->settleState().changeCount;
+    const bool changed = changes != std::exchange(m_tickChanges, changes);
     const double started = m_deps.clock->uptime();
     const std::uint64_t session = m_sessionID;
     ingestFrame(frame, [this, started, session](std::optional<Result>) {
@@ -224,12 +240,12 @@ void ScrollCaptureController::captureTick()
         if (std::abs(m_cadence.interval - m_timerInterval) > kTimerSlack * m_timerInterval) startTimer();
         m_grabber->setConversionInterval(m_cadence.conversionInterval());
         m_grabbing = false;
-    });
+    }, changed);
 }
 
-void ScrollCaptureController::ingestFrame(const ScrollImageRef& frame, ResultCallback done)
+void ScrollCaptureController::ingestFrame(const ScrollImageRef& frame, ResultCallback done, bool changed)
 {
-    m_ingests.push_back({frame, m_sessionID, std::move(done)});
+    m_ingests.push_back({frame, m_sessionID, std::move(done), changed});
     if (!m_ingesting) runNextIngest();
 }
 
@@ -278,7 +294,7 @@ void ScrollCaptureController::ingested(const PendingIngest& pending,
 {
     std::optional<Result> given;
     if (m_active && pending.session == m_sessionID && m_router) {
-        apply(std::move(updated), pending.frame, result);
+        apply(std::move(updated), pending, result);
         given = result;
     } else if (m_finishingSession == pending.session && m_finishingRouter) {
         // Queued before a finish with delivery: it still reaches the final image.
@@ -289,9 +305,10 @@ void ScrollCaptureController::ingested(const PendingIngest& pending,
     if (!m_ingesting) runNextIngest();
 }
 
-void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated, const ScrollImageRef& frame,
+void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated, const PendingIngest& pending,
                                     const Result& result)
 {
+    const ScrollImageRef& frame = pending.frame;
     const ScrollAxis axisBefore = m_router->axis();
     m_router = std::move(updated);
     const ScrollCaptureEngine& stitcher = *m_router;
@@ -346,7 +363,7 @@ void ScrollCaptureController::apply(std::unique_ptr<ScrollCaptureEngine> updated
         break;
     case Kind::noChange:
         decayLost();
-        if (m_appendedAny && !m_autoMode && result.delta.value_or(0) == 0) {
+        if (m_appendedAny && !m_autoMode && pending.changed && result.delta.value_or(0) == 0) {
             ++m_idleTicks;
             if (m_idleTicks >= kBottomIdleTicks && !m_hudModel.reachedBottom())
                 m_hudModel.setReachedBottom(true);

@@ -61,7 +61,9 @@ public:
     // Lost-tracking score: shown from kLostShow, never above kLostMax.
     static constexpr int kLostShow = 6;
     static constexpr int kLostMax = 30;
-    // Idle manual ticks after which the end of the content is taken as reached.
+    // Idle manual ticks after which the end of the content is taken as reached. A tick is idle when
+    // the region changed but its content did not move (the scroll went no further); a tick over a
+    // still region is not: the user only paused.
     static constexpr int kBottomIdleTicks = 15;
     // The longest capture, in points.
     static constexpr double kMaxPoints = 40000;
@@ -87,6 +89,13 @@ public:
     static constexpr double kRetrySettleSeconds = 0.5;
     static constexpr double kRecoverySettleSeconds = 0.6;
     static constexpr double kChunkSettleSeconds = 0.4;
+    // A session by hand takes its first frame once the region shows more than a background and
+    // holds still: without a compositor the window beneath the closed overlay repaints only after
+    // the session has begun. A region that stays plain is taken as it is after this long, seconds.
+    static constexpr double kFirstFrameWaitSeconds = 1.0;
+    // Holding still is two frames in a row that agree: a user may scroll on right after the pick,
+    // and the stream hands on only frames that were not caught in the middle of a repaint anyway.
+    static constexpr int kFirstFrameQuietFrames = 1;
     // The band of rows the finished image is encoded in.
     static constexpr std::int64_t kRowsPerBand = 256;
 
@@ -149,6 +158,9 @@ private:
         ScrollImageRef frame;
         std::uint64_t session = 0;
         ResultCallback done;
+        // The region showed a change since the frame before: a frame of a still screen says nothing
+        // about the end of the content (the user has only stopped scrolling for a moment).
+        bool changed = true;
     };
 
     // The session's end; `problem` when it ended by itself without a picture.
@@ -161,11 +173,13 @@ private:
     void tickTimer(std::uint64_t generation);
     void previewTick();
     void captureTick();
+    // Waits for the first frame worth taking by hand (see kFirstFrameWaitSeconds), then ticks.
+    void awaitFirstFrame(std::uint64_t run, double start);
     // Queues `frame`; `done` gets the result on the main thread (nothing when it was not applied).
-    void ingestFrame(const ScrollImageRef& frame, ResultCallback done);
+    void ingestFrame(const ScrollImageRef& frame, ResultCallback done, bool changed = true);
     void runNextIngest();
     void ingested(const PendingIngest& pending, std::unique_ptr<ScrollCaptureEngine> updated, Result result);
-    void apply(std::unique_ptr<ScrollCaptureEngine> updated, const ScrollImageRef& frame,
+    void apply(std::unique_ptr<ScrollCaptureEngine> updated, const PendingIngest& pending,
                const Result& result);
     void decayLost();
     void switchToManual();
@@ -230,12 +244,14 @@ private:
     std::uint64_t m_seenConversion = 0;
     bool m_appendedAny = false;
     int m_idleTicks = 0;
+    // The grabber's change count at the last manual tick.
+    std::uint64_t m_tickChanges = 0;
     int m_lostScore = 0;
     ScrollPreviewBuffer m_preview;
 
     bool m_autoMode = false;
     bool m_autoAvailable = false;
-    // The automatic loop's run: moved on to stop it.
+    // The automatic loop's run, or the first wait of a session by hand: moved on to stop it.
     std::uint64_t m_autoRun = 0;
     std::optional<ScrollAutoScroll> m_auto;
     std::vector<CaptureScreen> m_screens;

@@ -4,6 +4,7 @@
 
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -265,7 +266,7 @@ ScrollFrameGrabber::SettleState ScrollFrameGrabber::settleState() const
     constexpr double never = std::numeric_limits<double>::infinity();
     const std::scoped_lock lock(m_lock);
     return {m_quietFrames, m_lastFrameAt ? now - *m_lastFrameAt : never,
-            m_lastChangeAt ? now - *m_lastChangeAt : never, m_frameCount, m_changeCount};
+            m_lastChangeAt ? now - *m_lastChangeAt : never, m_frameCount, m_changeCount, m_uniform};
 }
 
 void ScrollFrameGrabber::measureSettle(const RegionFrame& frame)
@@ -281,8 +282,11 @@ void ScrollFrameGrabber::measureSettle(const RegionFrame& frame)
             grid[static_cast<std::size_t>(i * kSettleGridSide + j)] = frame.pixels[row + column + 1];
         }
     }
+    const auto [darkest, lightest] = std::minmax_element(grid.begin(), grid.end());
+    const bool uniform = int{*lightest} - int{*darkest} <= kSettleCellTolerance;
     const double now = m_clock->uptime();
     const std::scoped_lock lock(m_lock);
+    m_uniform = uniform;
     m_lastFrameAt = now;
     ++m_frameCount;
     if (m_hasSettleGrid) {

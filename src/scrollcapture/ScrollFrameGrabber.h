@@ -62,6 +62,9 @@ public:
         double sinceLastChange = 0;
         std::uint64_t frameCount = 0;
         std::uint64_t changeCount = 0;
+        // The newest frame's samples all lie within kSettleCellTolerance of one another: a window
+        // that has not drawn itself yet shows only its background.
+        bool uniform = false;
 
         bool operator==(const SettleState&) const = default;
     };
@@ -171,6 +174,7 @@ private:
     std::optional<double> m_lastChangeAt;
     std::uint64_t m_frameCount = 0;
     std::uint64_t m_changeCount = 0;
+    bool m_uniform = false;
 
     // Taken by each frame and each flush for their whole run, so that they follow one another as on
     // one queue; guards the frame side's own fields below.

@@ -10,6 +10,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <functional>
 
 namespace tulvo {
 
@@ -33,6 +34,8 @@ public:
     }
 
     ScrollCaptureHUDBar* bar() const { return m_bar; }
+    // Called after every change of the window's size.
+    std::function<void()> onResized;
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -45,6 +48,7 @@ protected:
     {
         CaptureChromePanel::resizeEvent(event);
         if (!m_composites) setMask(QRegion(card().toFillPolygon().toPolygon()));
+        if (onResized) onResized();
     }
 
     void paintEvent(QPaintEvent*) override
@@ -103,15 +107,23 @@ void ScrollCaptureHUDPanel::show(const QRectF& region, ScrollCaptureHUDModel& mo
     close();
     m_region = region;
     m_window = std::make_unique<Window>(m_deps, model, std::move(actions));
+    m_visible = ScrollCaptureChrome::visibleFrame(region, screens);
     m_window->adjustSize();
     const QSize size = m_window->sizeHint().expandedTo(m_window->size());
-    const QPointF origin =
-        placement(QSizeF(size), region, ScrollCaptureChrome::visibleFrame(region, screens));
+    const QPointF origin = placement(QSizeF(size), region, m_visible);
     m_window->setGeometry(QRect(origin.toPoint(), size));
     // A tooltip above a bar under the region would cover the region's bottom rows, and the stream
     // would capture it: there, tooltips go beside their buttons.
     widgets::setBarTooltipPlacement(m_window.get(), tooltipPlacement(origin, region));
+    m_window->onResized = [this] { place(); };
     m_window->show();
+}
+
+void ScrollCaptureHUDPanel::place()
+{
+    if (!m_window) return;
+    const QPoint origin = placement(QSizeF(m_window->size()), m_region, m_visible).toPoint();
+    if (m_window->pos() != origin) m_window->move(origin);
 }
 
 widgets::AnnotationTooltip::Placement ScrollCaptureHUDPanel::tooltipPlacement(const QPointF& origin,
@@ -124,6 +136,7 @@ widgets::AnnotationTooltip::Placement ScrollCaptureHUDPanel::tooltipPlacement(co
 void ScrollCaptureHUDPanel::close()
 {
     if (!m_window) return;
+    m_window->onResized = nullptr;
     m_window->hide();
     // The session closes the bar, or drops it, from a click on one of its own buttons: the window
     // goes once that event is handled.

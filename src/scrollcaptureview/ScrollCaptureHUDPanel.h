@@ -62,9 +62,14 @@ public:
 
 private:
     class Window;
+    // Puts the window where the rule wants a bar of its present size: the bar's size follows its
+    // texts, and it stays centred on the region as it grows or shrinks.
+    void place();
+
     ScrollCaptureChromeDeps m_deps;
     std::unique_ptr<Window> m_window;
     QRectF m_region;
+    QRectF m_visible;
 };
 
 } // namespace tulvo

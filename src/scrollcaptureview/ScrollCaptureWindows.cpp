@@ -7,17 +7,31 @@
 #include "settings/SettingsService.h"
 #include "system/CaptureProcessVisibility.h"
 #include "system/CaptureSharingSettings.h"
+#include "widgets/AnnotationTooltip.h"
 
 namespace tulvo {
+
+namespace {
+
+// The sharing type of the chrome at the moment a window shows.
+std::function<CaptureSharingType()> chromeSharing(const SettingsService& settings)
+{
+    return [&settings] {
+        return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>());
+    };
+}
+
+} // namespace
 
 ScrollCaptureWindows::ScrollCaptureWindows(const Localizer& texts, const SettingsService& settings,
                                            const DesktopAppearance& appearance,
                                            std::shared_ptr<DesktopCompositing> compositing)
-    : m_deps{
+    : m_tooltip(std::make_unique<widgets::AnnotationTooltip>(
+          widgets::makeQtPointerScreens(), chromeSharing(settings))),
+      m_deps{
           .texts = &texts,
-          .tooltip = nullptr,
-          .sharingType =
-              [&settings] { return CaptureProcessVisibility::settledChromeSharingType(settings.current<CaptureSharingSettings>()); },
+          .tooltip = m_tooltip.get(),
+          .sharingType = chromeSharing(settings),
           .appearance = &appearance,
           .compositing = std::move(compositing),
       },

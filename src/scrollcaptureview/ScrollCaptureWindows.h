@@ -33,7 +33,12 @@ public:
     bool overlapsRegion() const override;
     void setHiddenWhileGrabbing(bool hidden) override;
 
+    const widgets::AnnotationTooltip& tooltip() const { return *m_tooltip; }
+    ScrollCaptureHUDPanel& bar() const { return *m_bar; }
+
 private:
+    // The bar's buttons explain themselves in this bubble.
+    std::unique_ptr<widgets::AnnotationTooltip> m_tooltip;
     ScrollCaptureChromeDeps m_deps;
     std::unique_ptr<ScrollBorderWindow> m_border;
     std::unique_ptr<ScrollCaptureHUDPanel> m_bar;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace tulvo {
@@ -190,8 +191,73 @@ ScrollStitcher::Result ScrollStitcher::ingest(const Image& frame)
     return ingestOriented(turned);
 }
 
+namespace {
+
+// Every pixel of row `y` is the row's first pixel.
+bool plainRow(const ScrollImage& image, std::int64_t y)
+{
+    const std::uint8_t* row = image.row(y);
+    for (std::int64_t x = 1; x < image.width; ++x)
+        if (std::memcmp(row, row + 4 * x, 4) != 0) return false;
+    return true;
+}
+
+// The rows of `image` that are plain, and whether all of them are of one colour.
+std::pair<std::vector<bool>, bool> plainRows(const ScrollImage& image)
+{
+    std::vector<bool> plain(static_cast<std::size_t>(image.height));
+    bool oneColour = true;
+    for (std::int64_t y = 0; y < image.height; ++y) {
+        plain[static_cast<std::size_t>(y)] = plainRow(image, y);
+        oneColour = oneColour && plain[static_cast<std::size_t>(y)] && std::memcmp(image.row(y), image.row(0), 4) == 0;
+    }
+    return {std::move(plain), oneColour};
+}
+
+} // namespace
+
+bool ScrollStitcher::drawsUndrawnRows(const ScrollImage& frame) const
+{
+    if (m_undrawnFirstRows.empty() || frame.height != static_cast<std::int64_t>(m_undrawnFirstRows.size()))
+        return false;
+    std::int64_t undrawn = 0;
+    std::int64_t drawn = 0;
+    for (std::int64_t y = 0; y < frame.height; ++y) {
+        if (!m_undrawnFirstRows[static_cast<std::size_t>(y)]) continue;
+        ++undrawn;
+        if (!plainRow(frame, y)) ++drawn;
+    }
+    return drawn * 2 >= undrawn;
+}
+
+void ScrollStitcher::redrawUndrawnRows(const Image& frame, std::int64_t viewDocTop)
+{
+    if (m_undrawnFirstRows.empty() || m_strips.empty() || !frame) return;
+    const Image& first = m_strips.front();
+    std::shared_ptr<ScrollImage> redrawn;
+    bool undrawnLeft = false;
+    for (std::int64_t y = 0; y < first->height; ++y) {
+        if (!m_undrawnFirstRows[static_cast<std::size_t>(y)]) continue;
+        const std::int64_t source = y - viewDocTop;
+        if (source < 0 || source >= frame->height || plainRow(*frame, source)) {
+            undrawnLeft = true;
+            continue;
+        }
+        if (!redrawn) redrawn = std::make_shared<ScrollImage>(*first);
+        std::memcpy(redrawn->row(y), frame->row(source), static_cast<std::size_t>(4 * first->width));
+        m_undrawnFirstRows[static_cast<std::size_t>(y)] = false;
+    }
+    if (!undrawnLeft) m_undrawnFirstRows.clear();
+    if (!redrawn) return;
+    if (m_deepestFrame == first) m_deepestFrame = redrawn;
+    m_strips.front() = std::move(redrawn);
+}
+
 ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
 {
+    if (m_firstPlain && !m_seeded && m_strips.size() == 1 && !plainRows(*frame).second)
+        *this = ScrollStitcher(m_sampleColumns, m_matchThreshold, m_staticThreshold, m_minOverlap, m_axis);
+
     std::optional<ScrollPatch> made = documentPatch(frame);
     // The coarse patches average column pairs, so a patch needs two columns.
     if (!made || made->height < 1 || made->width < m_coarseColScale)
@@ -208,6 +274,10 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
         m_totalHeight = frame->height;
         m_dynRows.assign(static_cast<std::size_t>(patch->height), 0.0f);
         takeReference(frame, patch, nullptr, texture);
+        auto [plain, oneColour] = plainRows(*frame);
+        m_firstPlain = oneColour;
+        if (!oneColour && std::find(plain.begin(), plain.end(), true) != plain.end())
+            m_undrawnFirstRows = std::move(plain);
         return Result::first(m_totalHeight);
     }
     if (frame->width != m_frameWidth || frame->height != m_frameHeight || !m_lastPatch ||
@@ -277,7 +347,10 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     if (*delta != 0 && m_seeded) {
         const Verdict verdict =
             verifyPlacement(*patch, texture, m_viewDocTop + *delta, regionTop, regionBottom);
-        if (verdict.kind == VerdictKind::rejected)
+        // A move against the previous one that the captured rows cannot confirm is a match of
+        // look-alike rows, not a change of direction: nothing but the match speaks for it.
+        const bool reversed = m_lastDelta != 0 && (*delta > 0) != (m_lastDelta > 0);
+        if (verdict.kind == VerdictKind::rejected || (reversed && verdict.kind != VerdictKind::confirmed))
             return lostFrame(frame, patch, texture, nextCoarse, regionTop, regionBottom);
         applied = verdict.kind == VerdictKind::confirmed ? verdict.docTop - m_viewDocTop : *delta;
     } else if (*delta != 0) {
@@ -294,6 +367,8 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     if (!m_seeded && *delta != 0) seed(*m_lastPatch);
 
     if (!m_seeded) {
+        // The view has not moved: what it shows where the first frame was plain, the window drew.
+        redrawUndrawnRows(frame, m_viewDocTop);
         takeReference(frame, patch, nextCoarse, texture);
         return Result::noChange(m_totalHeight, 0);
     }
@@ -308,6 +383,7 @@ ScrollStitcher::Result ScrollStitcher::ingestOriented(const Image& frame)
     takeReference(frame, patch, nextCoarse, texture);
     m_viewDocTop += applied;
     if (applied != 0) m_lastDelta = applied;
+    redrawUndrawnRows(frame, m_viewDocTop);
     std::optional<Result> result = prependNewRows(frame);
     if (!result) result = appendNewRows(frame, *patch);
     result->delta = applied;
@@ -319,6 +395,12 @@ ScrollStitcher::Result ScrollStitcher::lostFrame(const Image& frame, const Patch
                                                  const PatchRef& nextCoarse, std::int64_t regionTop,
                                                  std::int64_t regionBottom)
 {
+    if (!m_seeded && m_strips.size() == 1 && drawsUndrawnRows(*frame)) {
+        // Nothing is placed yet and the first frame cannot be followed: it was read while the window
+        // was still drawing, and this frame, which shows what it lacked, starts the document.
+        *this = ScrollStitcher(m_sampleColumns, m_matchThreshold, m_staticThreshold, m_minOverlap, m_axis);
+        return ingestOriented(frame);
+    }
     m_lostStreak += 1;
     if (!m_seeded || m_lostStreak % m_relocEvery != 0) return Result::lowConfidence(m_totalHeight);
     const std::optional<std::int64_t> docTop = relocalize(*patch, texture, regionTop, regionBottom);

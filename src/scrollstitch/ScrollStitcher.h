@@ -190,6 +190,14 @@ private:
                                             std::int64_t regionTop, std::int64_t regionBottom,
                                             std::int64_t maxOffset) const;
 
+    // A window read before it had drawn itself shows rows of its plain background. A first frame
+    // with nothing else is no view at all: the next frame that shows something starts the document
+    // instead. The plain rows of a first frame that shows something are taken from the first placed
+    // frame that shows something there (with the view at the document's row `viewDocTop`).
+    void redrawUndrawnRows(const Image& frame, std::int64_t viewDocTop);
+    // `frame` shows something in at least half of the rows in which the first frame was plain.
+    bool drawsUndrawnRows(const ScrollImage& frame) const;
+
     // Fixed bars, moving content and side columns.
     void updateSticky(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta, bool force);
     void updateDynamics(const ScrollPatch& prev, const ScrollPatch& next, std::int64_t delta);
@@ -246,6 +254,9 @@ private:
     std::int64_t m_lostStreak = 0;
     std::int64_t m_confidentScrolls = 0;
     bool m_sidebarDetected = false;
+    // The first frame held nothing but its background; which of its rows did (none left: empty).
+    bool m_firstPlain = false;
+    std::vector<bool> m_undrawnFirstRows;
     ScrollAxis m_axis;
 };
 

@@ -1,7 +1,8 @@
-// Scrolling capture as a user takes it on a real X display with a window manager: a window shows a
-// tall document of known rows and scrolls it by wheel lines; the screenshot shortcut opens the
-// overlay, L switches it to scrolling capture, a drag picks a region of the document, and automatic
-// scrolling runs to the document's end. The PNG on the clipboard is exactly the document's rows
+// Scrolling capture as a user takes it on a real X display with a window manager and no compositor:
+// a window shows a tall document of known rows and scrolls it by wheel lines; the screenshot
+// shortcut opens the overlay, L switches it to scrolling capture, a drag picks a region of the
+// document, and either automatic scrolling runs to the document's end or the user scrolls by hand
+// right after the pick and presses Return. The PNG on the clipboard is exactly the document's rows
 // under the region, from the first view to the last, and the history holds one screenshot.
 
 #include "X11AppTest.h"
@@ -58,10 +59,12 @@ QRgb documentPixel(int x, int y)
     return qRgb(255, 255, 255);
 }
 
-// The same document as a Tk canvas.
-QString documentScript()
+// The same document as a Tk canvas. It tells each view it scrolls to ("at <top row>"); with
+// `repaintDelay` (seconds) it draws itself that late after being uncovered, as a busy program does.
+QString documentScript(double repaintDelay = 0)
 {
-    return QStringLiteral(R"(import tkinter as tk
+    return QStringLiteral(R"(import time
+import tkinter as tk
 ROWS, ROW_H, W, H = {rows}, {rowHeight}, {width}, {height}
 def colour(i):
     return '#%02x%02x%02x' % ((i * 37) % 200 + 30, (i * 91) % 200 + 30, (i * 53) % 200 + 30)
@@ -74,9 +77,14 @@ c.pack()
 for i in range(ROWS):
     c.create_rectangle(0, i * ROW_H, 40 + (i * 73) % 330, (i + 1) * ROW_H, fill=colour(i), outline='')
     c.create_rectangle(W - 20 - (i * 17) % 60, i * ROW_H + 4, W - 10, i * ROW_H + 16, fill=colour(i * 3 + 1), outline='')
-c.bind_all('<Button-4>', lambda e: c.yview_scroll(-1, 'units'))
-c.bind_all('<Button-5>', lambda e: c.yview_scroll(1, 'units'))
+def scroll(lines):
+    c.yview_scroll(lines, 'units')
+    print('at %d' % (int(c.canvasy(0)) // ROW_H), flush=True)
+c.bind_all('<Button-4>', lambda e: scroll(-1))
+c.bind_all('<Button-5>', lambda e: scroll(1))
 root.update()
+if {repaintDelay} > 0:
+    c.bind('<Expose>', lambda e: time.sleep({repaintDelay}))
 print('shown', flush=True)
 root.mainloop()
 )")
@@ -85,7 +93,8 @@ root.mainloop()
         .replace(u"{width}"_qs, QString::number(kWidth))
         .replace(u"{height}"_qs, QString::number(kViewHeight))
         .replace(u"{x}"_qs, QString::number(kWindowAt.x()))
-        .replace(u"{y}"_qs, QString::number(kWindowAt.y()));
+        .replace(u"{y}"_qs, QString::number(kWindowAt.y()))
+        .replace(u"{repaintDelay}"_qs, QString::number(repaintDelay));
 }
 
 } // namespace scroll_capture_end_to_end_detail
@@ -114,74 +123,146 @@ protected:
         return QImage::fromData(run.output, "PNG");
     }
 
+    // Starts the document; false (with a failure) when it does not show.
+    void showDocument(double repaintDelay = 0)
+    {
+        using namespace scroll_capture_end_to_end_detail;
+        QFile script(home.filePath(u"document.py"_qs));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(documentScript(repaintDelay).toUtf8());
+        script.close();
+        document.setProcessEnvironment(environment());
+        document.start(u"python3"_qs, {script.fileName()});
+        ASSERT_TRUE(document.waitForStarted(10000));
+        ASSERT_TRUE(eventually([&] {
+            document.waitForReadyRead(100);
+            documentOutput += document.readAllStandardOutput();
+            return documentOutput.contains("shown") || document.state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(document.state(), QProcess::Running) << document.readAllStandardError().toStdString();
+    }
+
+    // Starts the application, opens the overlay with the screenshot shortcut, switches it to
+    // scrolling capture and drags the region: 380 x 340 pixels, 10 in from the document window's
+    // left and top edges. The pointer ends inside it, where the wheel reaches the document.
+    void pickRegion()
+    {
+        using namespace scroll_capture_end_to_end_detail;
+        ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+        const QString shortcut = hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey);
+        ASSERT_TRUE(output.contains("hotkey " + shortcut.toUtf8() + " registered: true"))
+            << failureContext().toStdString();
+
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
+        const qsizetype held = output.count("overlay: holding the keyboard and pointer");
+        ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, shortcut.toLower()}));
+        ASSERT_TRUE(eventually([&] { return output.count("overlay: holding the keyboard and pointer") > held; }))
+            << failureContext().toStdString();
+        ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
+
+        const QPoint from = kWindowAt + QPoint(10, 10);
+        const QPoint to = from + QPoint(380, 340);
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()),
+                             u"mousedown"_qs, u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs, u"mousemove"_qs,
+                             QString::number(to.x()), QString::number(to.y()), u"mouseup"_qs, u"1"_qs,
+                             u"mousemove"_qs, u"300"_qs, u"300"_qs}));
+    }
+
+    // The one screenshot the session left in the history, and the PNG it put on the clipboard.
+    void capturedImage(QImage& image)
+    {
+        std::vector<ClipItem> clips;
+        ASSERT_TRUE(eventually([&] { return !(clips = history()).empty(); }, 90000))
+            << failureContext().toStdString();
+        ASSERT_EQ(clips.size(), 1u);
+        EXPECT_EQ(clips[0].kind, ClipKind::image);
+        EXPECT_EQ(clips[0].subkind, ClipSubkind::screenshot);
+        ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }))
+            << failureContext().toStdString();
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The rows of `image` that are not the document's rows from `firstRow` on, in the region's
+    // columns; the first three are reported.
+    static int wrongRows(const QImage& image, int firstRow)
+    {
+        using namespace scroll_capture_end_to_end_detail;
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool same = true;
+            for (int x = 0; x < image.width() && same; ++x)
+                same = (image.pixel(x, y) | 0xff000000) == documentPixel(x + 10, y + firstRow);
+            if (!same && ++wrong <= 3) ADD_FAILURE() << "row " << y << " is not document row " << y + firstRow;
+        }
+        return wrong;
+    }
+
     QProcess document;
+    QByteArray documentOutput;
 };
 
 TEST_F(ScrollCaptureEndToEndTest, AutomaticScrollingCopiesTheDocumentsRowsUnderTheRegionAndKeepsOneScreenshot)
 {
     using namespace scroll_capture_end_to_end_detail;
     if (HasFatalFailure()) return;
-    QFile script(home.filePath(u"document.py"_qs));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(documentScript().toUtf8());
-    script.close();
-    document.setProcessEnvironment(environment());
-    document.start(u"python3"_qs, {script.fileName()});
-    ASSERT_TRUE(document.waitForStarted(10000));
-    ASSERT_TRUE(eventually([&] {
-        document.waitForReadyRead(100);
-        return document.readAllStandardOutput().contains("shown") || document.state() == QProcess::NotRunning;
-    }));
-    ASSERT_EQ(document.state(), QProcess::Running) << document.readAllStandardError().toStdString();
-
+    showDocument();
+    if (HasFatalFailure()) return;
     storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = true; });
-    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
-    const QString shortcut = hotkey_binding::displayName(HotkeySettings::kDefaultScreenshotHotkey);
-    ASSERT_TRUE(output.contains("hotkey " + shortcut.toUtf8() + " registered: true"))
-        << failureContext().toStdString();
-
-    ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
-    const qsizetype held = output.count("overlay: holding the keyboard and pointer");
-    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, shortcut.toLower()}));
-    ASSERT_TRUE(eventually([&] { return output.count("overlay: holding the keyboard and pointer") > held; }))
-        << failureContext().toStdString();
-    ASSERT_TRUE(xdotool({u"key"_qs, u"l"_qs}));
-
-    // The region: 380 x 340 pixels, 10 in from the document window's left and top edges. The drag
-    // ends inside it, where automatic scrolling wants the pointer.
-    const QPoint from = kWindowAt + QPoint(10, 10);
-    const QPoint to = from + QPoint(380, 340);
-    ASSERT_TRUE(
-        xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
-                 u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs, u"mousemove"_qs, QString::number(to.x()),
-                 QString::number(to.y()), u"mouseup"_qs, u"1"_qs, u"mousemove"_qs, u"300"_qs, u"300"_qs}));
+    pickRegion();
+    if (HasFatalFailure()) return;
 
     // At the document's end two steps move nothing and the session finishes by itself.
-    std::vector<ClipItem> clips;
-    ASSERT_TRUE(eventually([&] { return !(clips = history()).empty(); }, 90000))
-        << failureContext().toStdString();
-    ASSERT_EQ(clips.size(), 1u);
-    EXPECT_EQ(clips[0].kind, ClipKind::image);
-    EXPECT_EQ(clips[0].subkind, ClipSubkind::screenshot);
-
     QImage image;
-    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }))
-        << failureContext().toStdString();
+    capturedImage(image);
+    if (HasFatalFailure()) return;
     // From the first view's top row (10) to the last view's bottom row (the document's end less the
     // 10 rows of the window below the region).
     const int firstRow = 10;
     const int lastRow = kRows * kRowHeight - (kViewHeight - 10 - 340);
     ASSERT_EQ(image.size(), QSize(380, lastRow - firstRow));
-    image = image.convertToFormat(QImage::Format_RGB32);
-    int wrongRows = 0;
-    for (int y = 0; y < image.height(); ++y) {
+    EXPECT_EQ(wrongRows(image, firstRow), 0);
+}
+
+TEST_F(ScrollCaptureEndToEndTest, ScrollingByHandRightAfterThePickCopiesTheRowsSeenFromTheFirstView)
+{
+    using namespace scroll_capture_end_to_end_detail;
+    if (HasFatalFailure()) return;
+    // The document draws itself a quarter of a second after the overlay uncovers it: until then the
+    // region shows its plain white background.
+    showDocument(0.25);
+    if (HasFatalFailure()) return;
+    storeRecord<ScrollCaptureSettings>([](ScrollCaptureSettings& settings) { settings.autoScroll = false; });
+    pickRegion();
+    if (HasFatalFailure()) return;
+
+    constexpr int kLines = 40;
+    ASSERT_TRUE(xdotool({u"click"_qs, u"--repeat"_qs, QString::number(kLines), u"--delay"_qs, u"60"_qs, u"5"_qs}));
+    ASSERT_TRUE(eventually([&] {
+        document.waitForReadyRead(100);
+        documentOutput += document.readAllStandardOutput();
+        return documentOutput.contains("at " + QByteArray::number(kLines) + "\n");
+    })) << documentOutput.toStdString();
+    // The session's ticks take the last view (several a second) before Return ends it.
+    QTest::qWait(700);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+
+    QImage image;
+    capturedImage(image);
+    if (HasFatalFailure()) return;
+    // One document row after another, from the first view the document drew (the wheel may have
+    // moved it a few lines while it was drawing; not half the lines) past the first view.
+    ASSERT_EQ(image.width(), 380);
+    std::optional<int> firstRow;
+    for (int line = 0; line < kLines / 2 && !firstRow; ++line) {
         bool same = true;
         for (int x = 0; x < image.width() && same; ++x)
-            same = (image.pixel(x, y) | 0xff000000) == documentPixel(x + 10, y + firstRow);
-        if (!same && ++wrongRows <= 3)
-            ADD_FAILURE() << "row " << y << " is not document row " << y + firstRow;
+            same = (image.pixel(x, 0) | 0xff000000) == documentPixel(x + 10, 10 + line * kRowHeight);
+        if (same) firstRow = 10 + line * kRowHeight;
     }
-    EXPECT_EQ(wrongRows, 0);
+    ASSERT_TRUE(firstRow) << "the picture does not start with a view of the document near the picked one";
+    EXPECT_GT(image.height(), 340 + kRowHeight) << "the rows scrolled into the region";
+    EXPECT_LE(image.height(), 10 + 340 + kLines * kRowHeight - *firstRow);
+    EXPECT_EQ(wrongRows(image, *firstRow), 0);
 }
 
 } // namespace tulvo::testing

@@ -59,6 +59,38 @@ protected:
         CaptureSessionDriver::Deps{chrome, feedback, diagnostics, *texts, mainQueue});
 };
 
+TEST_F(CaptureSessionDriverTest, AGrabFollowsTheChromesLeavingByOneRepaintAndWaitsNoLongerThanTheSettling)
+{
+    // Both windows tell when they are gone: the card at once, the bar only after 20 ms.
+    card.tellsGone = true;
+    ASSERT_TRUE(driver->start(Kind::still, Source::region));
+    ASSERT_TRUE(driver->grab(grabbing("picture")));
+    clock->advance(0.02);
+    EXPECT_EQ(log.size(), 2u) << "the bar has not told yet";
+    hud.tellsGone = true;
+    clock->advance(CaptureSessionDriver::kOffScreenPollSeconds + CaptureSessionDriver::kRepaintSeconds);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back(), "grab picture");
+    // The settling time's end runs nothing more.
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    EXPECT_EQ(log.size(), 3u);
+    ASSERT_TRUE(driver->finish());
+    driver->complete();
+
+    // A window that never tells: the grab comes at the end of the settling time, once.
+    log.clear();
+    hud.tellsGone = false;
+    ASSERT_TRUE(driver->start(Kind::still, Source::region));
+    ASSERT_TRUE(driver->grab(grabbing("late")));
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds - 0.001);
+    EXPECT_EQ(log.size(), 2u);
+    clock->advance(0.001);
+    EXPECT_EQ(log, (Log{"hide card", "hide hud", "grab late"}));
+    hud.tellsGone = true;
+    clock->advance(CaptureSessionDriver::kChromeSettleSeconds);
+    EXPECT_EQ(log.size(), 3u);
+}
+
 TEST_F(CaptureSessionDriverTest, ALastingSessionHidesItsChromeAroundEachFrameAndAnswersBusyWhileItRuns)
 {
     ASSERT_TRUE(driver->start(Kind::scrolling, Source::region));

@@ -31,7 +31,11 @@ public:
         m_tookOff = false;
     }
 
+    bool isOffScreen() const override { return tellsGone && !onScreen; }
+
     bool onScreen = true;
+    // Whether the window system has told that the hidden window is gone (false: it cannot tell).
+    bool tellsGone = false;
 
 private:
     std::string m_name;

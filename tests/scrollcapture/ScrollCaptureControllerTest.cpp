@@ -10,6 +10,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "platform/SyntheticEvents.h"
 #include "scrollcapture/ScrollCaptureChromeShowing.h"
+#include "scrollcapture/ScrollFrameGrabber.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -27,12 +28,15 @@ using namespace tulvo;
 namespace scroll_capture_controller_test {
 
 using Result = ScrollStitcher::Result;
+namespace tuning = ScrollAutoTuning;
 
 // The results the engine gives, in order, shared by every copy of one session's engine; once they
 // run out, each frame changes nothing.
 struct Script {
     std::deque<Result> results;
     int ingests = 0;
+    // The first byte of every frame ingested: the frame's name.
+    std::vector<int> names;
 };
 
 // An engine that gives scripted results and counts, per copy, the frames that reached it: its PNG
@@ -48,6 +52,7 @@ public:
     Result ingest(const ScrollImageRef& frame) override
     {
         ++m_script->ingests;
+        m_script->names.push_back(frame->bytes.at(0));
         ++m_frames;
         m_width = frame->width;
         m_height = frame->height;
@@ -116,14 +121,22 @@ public:
 const QRectF kRegion(100, 50, 200, 1000);
 constexpr std::int32_t kOtherPID = 4242;
 
-RegionFrame frame(std::uint8_t name, double timestamp)
+// A frame named by its pixel values: bands of 100 rows, each 20 lighter than the one above, so that
+// the region shows more than a plain background; `plain`: every pixel `name`, as a window shows
+// before it has drawn itself.
+RegionFrame frame(std::uint8_t name, double timestamp, bool plain = false)
 {
     RegionFrame made;
     made.timestamp = timestamp;
     made.width = 200;
     made.height = 1000;
     made.bytesPerRow = made.width * 4;
-    made.pixels.assign(static_cast<std::size_t>(made.bytesPerRow) * made.height, name);
+    made.pixels.resize(static_cast<std::size_t>(made.bytesPerRow) * made.height);
+    for (int y = 0; y < made.height; ++y) {
+        const auto value = static_cast<std::uint8_t>(plain ? name : name + (y / 100) * 20);
+        std::uint8_t* row = made.pixels.data() + static_cast<std::ptrdiff_t>(y) * made.bytesPerRow;
+        std::fill(row, row + made.bytesPerRow, value);
+    }
     for (std::size_t alpha = 3; alpha < made.pixels.size(); alpha += 4)
         made.pixels[alpha] = 255;
     return made;
@@ -190,10 +203,17 @@ protected:
         }
         settle();
     }
-    // A new frame of the region, then one manual tick's worth of time.
+    // A new view of the region, held still as the stream shows it at its frame rate.
+    void show(std::uint8_t name, bool plain = false)
+    {
+        for (int copy = 0; copy <= tuning::settleQuietFrames; ++copy)
+            ASSERT_TRUE(streaming.deliver(
+                frame(name, clock->uptime() + copy / double(ScrollFrameGrabber::kStreamFPS), plain)));
+    }
+    // A new view of the region, then one manual tick's worth of time.
     void scrollTo(std::uint8_t name)
     {
-        ASSERT_TRUE(streaming.deliver(frame(name, clock->uptime())));
+        show(name);
         run(0.05);
     }
 
@@ -319,6 +339,34 @@ TEST_F(ScrollCaptureControllerTest, ARegionThatCannotBeStreamedEndsAtOnceWithNot
     EXPECT_EQ(outcomes.size(), 2u);
 }
 
+TEST_F(ScrollCaptureControllerTest, ByHandTheFirstFrameIsTakenOnceTheRegionIsDrawnAndHoldsStill)
+{
+    // The window beneath the closed overlay shows its plain background, then draws in two steps.
+    ASSERT_TRUE(startSession());
+    script->results = {Result::first(1000)};
+    show(250, true);
+    run(0.5);
+    EXPECT_EQ(script->ingests, 0) << "a plain region is not the first frame";
+    for (const std::uint8_t step : {10, 60}) {
+        ASSERT_TRUE(streaming.deliver(frame(step, clock->uptime())));
+        run(0.02);
+    }
+    EXPECT_EQ(script->ingests, 0) << "nor one that still changes";
+    show(110);
+    run(0.1);
+    EXPECT_EQ(script->names, std::vector<int>{110});
+
+    // A region that stays plain is taken as it is after the wait.
+    ASSERT_TRUE(keys.press(ScrollCaptureController::kEscapeGrab));
+    script->names.clear();
+    ASSERT_TRUE(startSession());
+    show(250, true);
+    run(ScrollCaptureController::kFirstFrameWaitSeconds - 0.1);
+    EXPECT_TRUE(script->names.empty());
+    run(0.2);
+    EXPECT_EQ(script->names, std::vector<int>{250});
+}
+
 // --- Ingests ---
 
 TEST_F(ScrollCaptureControllerTest, AFinishWhileAnIngestRunsStillPutsThatFrameIntoTheImage)
@@ -326,7 +374,7 @@ TEST_F(ScrollCaptureControllerTest, AFinishWhileAnIngestRunsStillPutsThatFrameIn
     ASSERT_TRUE(startSession());
     script->results = {Result::first(1000), Result::appended(200, 1200, 200)};
     scrollTo(1);
-    ASSERT_TRUE(streaming.deliver(frame(2, clock->uptime())));
+    show(2);
     clock->advance(ScrollCaptureCadence::startInterval);
     mainQueue->runPending();
     ASSERT_EQ(executor.pending(), 1u) << "the second frame's ingest is under way";
@@ -341,7 +389,8 @@ TEST_F(ScrollCaptureControllerTest, AnIngestOfAnEndedSessionNeverReachesTheNextO
 {
     ASSERT_TRUE(startSession());
     script->results = {Result::first(1000)};
-    ASSERT_TRUE(streaming.deliver(frame(1, clock->uptime())));
+    show(1);
+    clock->advance(ScrollCaptureController::kRestPollSeconds);
     mainQueue->runPending();
     ASSERT_EQ(executor.pending(), 1u);
     chrome.actions.onCancel();
@@ -363,14 +412,16 @@ TEST_F(ScrollCaptureControllerTest, ManualIdleTicksMarkTheEndAndLostTrackingShow
     script->results.push_back(Result::appended(100, 1100, 100));
     for (int i = 0; i < 14; ++i)
         script->results.push_back(Result::noChange(1100, std::nullopt));
+    // Each view differs from the one before: the region changed, its content did not move.
     std::uint8_t name = 0;
+    const auto next = [&name] { return name += 40; };
     for (int i = 0; i < 22; ++i)
-        scrollTo(++name);
+        scrollTo(next());
     EXPECT_FALSE(make().hudModel().reachedBottom());
     for (int i = 0; i < 14; ++i)
-        scrollTo(++name);
+        scrollTo(next());
     EXPECT_FALSE(make().hudModel().reachedBottom()) << "14 idle ticks";
-    scrollTo(++name);
+    scrollTo(next());
     EXPECT_TRUE(make().hudModel().reachedBottom()) << "the 15th";
     EXPECT_TRUE(make().isActive()) << "the mark never ends the session by itself";
 
@@ -378,20 +429,33 @@ TEST_F(ScrollCaptureControllerTest, ManualIdleTicksMarkTheEndAndLostTrackingShow
     for (int i = 0; i < 6; ++i)
         script->results.push_back(Result::lowConfidence(1100));
     for (int i = 0; i < 5; ++i)
-        scrollTo(++name);
+        scrollTo(next());
     EXPECT_FALSE(chrome.paused);
-    scrollTo(++name);
+    scrollTo(next());
     EXPECT_TRUE(make().hudModel().paused());
     EXPECT_TRUE(chrome.paused);
     script->results = {Result::appended(10, 1110, 10), Result::noChange(1110, 0)};
-    scrollTo(++name);
-    scrollTo(++name);
+    scrollTo(next());
+    scrollTo(next());
     EXPECT_TRUE(make().hudModel().paused()) << "6 - 2 - 2 = 2";
     EXPECT_FALSE(make().hudModel().reachedBottom()) << "an append clears the end mark";
-    scrollTo(++name);
+    scrollTo(next());
     EXPECT_FALSE(make().hudModel().paused());
     EXPECT_FALSE(chrome.paused);
     EXPECT_EQ(make().lostScore(), 0);
+}
+
+TEST_F(ScrollCaptureControllerTest, APauseOverAStillRegionIsNotTheEnd)
+{
+    ASSERT_TRUE(startSession());
+    script->results = {Result::first(1000), Result::appended(100, 1100, 100)};
+    scrollTo(10);
+    scrollTo(60);
+    // The user stops scrolling: the stream goes on showing the same view for seconds.
+    for (int i = 0; i < 3 * ScrollCaptureController::kBottomIdleTicks; ++i)
+        scrollTo(60);
+    EXPECT_GE(script->ingests, 3 * ScrollCaptureController::kBottomIdleTicks);
+    EXPECT_FALSE(make().hudModel().reachedBottom());
 }
 
 TEST_F(ScrollCaptureControllerTest, PassingTheLengthLimitFinishesWithTheImage)

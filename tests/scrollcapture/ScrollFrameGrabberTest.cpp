@@ -330,9 +330,17 @@ TEST_F(ScrollFrameGrabberTest, SettleStateBeforeAndAfterTheFirstFrame)
 {
     const double infinity = std::numeric_limits<double>::infinity();
     EXPECT_EQ(grabber->settleState(), (ScrollFrameGrabber::SettleState{0, infinity, infinity, 0, 0}));
+    // A frame of one colour, as a window shows before it has drawn itself.
     streaming.deliver(scroll_frame_grabber_test::frame(1, 0));
     clock->advance(0.5);
-    EXPECT_EQ(grabber->settleState(), (ScrollFrameGrabber::SettleState{0, 0.5, 0.5, 1, 0}));
+    EXPECT_EQ(grabber->settleState(), (ScrollFrameGrabber::SettleState{0, 0.5, 0.5, 1, 0, true}));
+    // Samples more than the cell tolerance apart show more than a background; within it, not.
+    for (const auto& [delta, uniform] : {std::pair{9, false}, std::pair{8, true}}) {
+        SCOPED_TRACE(delta);
+        streaming.deliver(
+            scroll_frame_grabber_test::withChangedCells(scroll_frame_grabber_test::frame(1, 0), 1, delta));
+        EXPECT_EQ(grabber->settleState().uniform, uniform);
+    }
 }
 
 TEST_F(ScrollFrameGrabberTest, SevenChangedCellsAreAChangeSixAreQuiet)

@@ -1,13 +1,21 @@
 #include "scrollcaptureview/ScrollBorderWindow.h"
 #include "scrollcaptureview/ScrollCaptureHUDPanel.h"
 #include "scrollcaptureview/ScrollCapturePreviewPanel.h"
+#include "scrollcaptureview/ScrollCaptureWindows.h"
 #include "scrollcaptureview/ScrollCaptureWindowsRig.h"
+#include "widgets/ToolbarTestSupport.h"
+
+#include "fakes/FixedCompositing.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 
 #include "localization/Localizer.h"
 #include "ui/CaptureChromeWindow.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -103,6 +111,51 @@ TEST_F(ScrollCaptureWindowsTest, BarStandsOutsideTheRegionAndTakesNoFocus)
     panel.close();
     EXPECT_EQ(panel.window(), nullptr);
     panel.close();
+}
+
+TEST_F(ScrollCaptureWindowsTest, BarStaysCentredUnderTheRegionAsItWidensAndNarrows)
+{
+    ScrollCaptureHUDPanel panel(rig.deps());
+    panel.show(region, rig.model, {}, rig.screens);
+    const int narrow = panel.window()->width();
+    const auto expectPlaced = [&] {
+        QCoreApplication::processEvents();
+        const QRect frame = panel.window()->geometry();
+        EXPECT_EQ(frame.topLeft(),
+                  ScrollCaptureHUDPanel::placement(QSizeF(frame.size()), region, rig.screens[0].available).toPoint());
+        EXPECT_NEAR(QRectF(frame).center().x(), region.center().x(), 1);
+    };
+    // The mode button joins the bar, and the size line grows as rows come in.
+    rig.model.setAutoAvailable(true);
+    rig.model.setCapturedPoints(123456);
+    ASSERT_GT(panel.window()->width(), narrow);
+    expectPlaced();
+    const int wide = panel.window()->width();
+    rig.model.setAutoAvailable(false);
+    QCoreApplication::processEvents();
+    ASSERT_LT(panel.window()->width(), wide);
+    expectPlaced();
+}
+
+TEST_F(ScrollCaptureWindowsTest, TheBarsButtonsShowTheirCaptionsInTheBubble)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService settings{store};
+    ScrollCaptureWindows windows(*rig.texts, settings, rig.appearance, std::make_shared<testing::FixedCompositing>(true));
+    windows.show(region, rig.model, {});
+    ScrollCaptureHUDBar* bar = windows.bar().bar();
+    ASSERT_NE(bar, nullptr);
+    for (const auto control : {ScrollCaptureHUDBar::Control::cancel, ScrollCaptureHUDBar::Control::finish}) {
+        widgets::BarButton* button = bar->button(control);
+        toolbar_testing::enter(button);
+        EXPECT_TRUE(windows.tooltip().isShowing());
+        EXPECT_EQ(windows.tooltip().text(), button->caption());
+        toolbar_testing::leave(button);
+        EXPECT_FALSE(windows.tooltip().isShowing());
+    }
+    windows.close();
 }
 
 TEST_F(ScrollCaptureWindowsTest, WindowsOverARegionWithoutRoomSaySoAndHideWhileGrabbing)

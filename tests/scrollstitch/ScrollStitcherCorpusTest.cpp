@@ -57,9 +57,12 @@ struct RunReport {
 // nothing ends the run.
 using NextTop = std::function<std::optional<std::int64_t>(std::int64_t acceptedTop, Kind last)>;
 
+// Changes frame i before the stitcher sees it (a window that had not finished drawing).
+using Retouch = std::function<void(tulvo::ScrollImage& frame, std::int64_t index)>;
+
 // Feeds frames (frame i with frame index i, from top row 0) and checks each result.
 RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc, const NextTop& nextTop,
-               bool transpose = false)
+               bool transpose = false, const Retouch& retouch = {})
 {
     RunReport report;
     std::int64_t acceptedTop = 0;
@@ -68,6 +71,11 @@ RunReport feed(ScrollStitcher& stitcher, const SyntheticScrollDocument& doc, con
     std::optional<std::int64_t> top = 0;
     for (std::int64_t i = 0; top; ++i) {
         ScrollImageRef frame = doc.frame(*top, i);
+        if (retouch) {
+            auto changed = std::make_shared<tulvo::ScrollImage>(*frame);
+            retouch(*changed, i);
+            frame = changed;
+        }
         if (transpose) frame = tulvo::ScrollTranspose::transposed(*frame);
         const ScrollStitcher::Result r = stitcher.ingest(frame);
         report.results.push_back(r);
@@ -263,7 +271,8 @@ TEST_P(ScrollStitcherCorpus, EveryPlacementMatchesTheTrueOffset)
     }
 }
 
-std::string corpusName(const testing::TestParamInfo<CorpusCase>& info)
+// A case's name as a test name.
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     std::string name;
     for (const char* p = info.param.name; *p; ++p)
@@ -271,6 +280,66 @@ std::string corpusName(const testing::TestParamInfo<CorpusCase>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Synthetic, ScrollStitcherCorpus, testing::ValuesIn(kCorpus), corpusName);
+INSTANTIATE_TEST_SUITE_P(Synthetic, ScrollStitcherCorpus, testing::ValuesIn(kCorpus), caseName<CorpusCase>);
+
+// Sessions whose first frame was read before the window beneath had drawn itself: from `drawnRows`
+// down it still shows the window's white background (0: nothing drawn at all). The view is the
+// size of a picked region, and it is scrolled by hand in small steps.
+struct UndrawnCase {
+    const char* name;
+    std::int64_t drawnRows;
+    double stepLow;
+    double stepHigh;
+};
+
+const UndrawnCase kUndrawn[] = {
+    {"blank", 0, 0.05, 0.2},
+    {"half drawn", 170, 0.05, 0.2},
+    {"half drawn, long steps", 170, 0.1, 0.3},
+    {"top rows drawn", 60, 0.05, 0.2},
+};
+
+void PrintTo(const UndrawnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScrollStitcherUndrawnFirstFrame : public testing::TestWithParam<UndrawnCase> {};
+
+TEST_P(ScrollStitcherUndrawnFirstFrame, NoRowIsPlacedWronglyAndNoWhiteRowStays)
+{
+    const UndrawnCase& c = GetParam();
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SyntheticScrollOptions options;
+        options.width = 560;
+        options.height = 440;
+        options.documentRows = 1500;
+        options.seed ^= seed * 1000;
+        const SyntheticScrollDocument doc(options);
+        ScrollStitcher stitcher = sessionStitcher();
+        const Retouch paintWhite = [&](tulvo::ScrollImage& frame, std::int64_t index) {
+            if (index != 0) return;
+            for (std::int64_t y = c.drawnRows; y < frame.height; ++y)
+                std::fill_n(frame.bytes.data() + y * frame.bytesPerRow, frame.width * 4, std::uint8_t{255});
+        };
+        const RunReport report =
+            feed(stitcher, doc, steadyScroll(doc, c.stepLow, c.stepHigh, seed), false, paintWhite);
+        EXPECT_EQ(report.wrongDeltas, 0) << report.log;
+
+        // The picture starts at the first view the stitcher kept and runs to the last view.
+        std::int64_t firstTop = 0;
+        for (std::size_t i = 0; i < report.results.size(); ++i)
+            if (report.results[i].kind == Kind::first) firstTop = report.tops[i];
+        const ScrollImageRef final = stitcher.finalize();
+        ASSERT_TRUE(final);
+        const Trace trace = traceRows(doc, *final);
+        EXPECT_TRUE(trace.consistent) << trace.problem << "\n" << report.log;
+        EXPECT_EQ(trace.firstRow, firstTop) << report.log;
+        EXPECT_EQ(trace.endRow, report.tops.back() + doc.contentRows()) << report.log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Undrawn, ScrollStitcherUndrawnFirstFrame, testing::ValuesIn(kUndrawn),
+                         caseName<UndrawnCase>);
 
 } // namespace stitchcorpus
