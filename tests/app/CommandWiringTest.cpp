@@ -2031,10 +2031,11 @@ TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
         for (const Command* command : delegate->commands().all()) {
             registered.insert(command->id);
             // Its name is in the tables: the localizer shows a missing one as its bare key.
-            if (!command->labelKey.isEmpty())
+            if (!command->labelKey.isEmpty()) {
                 EXPECT_NE(delegate->localization().text(command->labelKey), command->labelKey)
                     << command->id.toStdString() << " is named by " << command->labelKey.toStdString()
                     << ", which no table has";
+            }
         }
         putAway(surface);
     }
