@@ -19,21 +19,21 @@ std::vector<Item> PinnedImageContextMenu::items(const Options& options, const Lo
         return std::optional<QString>(QString::fromUtf8(shortcut));
     };
 
-    if (options.allowsAnnotationEditing) add(Action::editAnnotation, "sticker.edit", text("E"));
+    if (options.allowsAnnotationEditing) add(Action::editAnnotation, "sticker.edit", text("Return"));
     if (options.isVideoPlaying)
         add(Action::toggleVideoPlayback,
             *options.isVideoPlaying ? "sticker.pauseVideo" : "sticker.playVideo");
     if (options.allowsTextEditing)
         add(Action::toggleTextEditing, options.isEditingText ? "sticker.finishEditing" : "sticker.editText",
-            text("E"), options.isEditingText);
+            text("Return"), options.isEditingText);
     if (options.allowsImageTextSelection) {
         add(Action::toggleImageTextSelection,
-            options.isSelectingImageText ? "sticker.finishSelecting" : "sticker.selectText", text("T"),
+            options.isSelectingImageText ? "sticker.finishSelecting" : "sticker.selectText", text("E"),
             options.isSelectingImageText);
         add(Action::copyAllImageText, "sticker.copyAllText");
     }
     if (options.allowsAnnotationEditing && options.allowsTranslation)
-        add(Action::translate, "sticker.translate", text("Shift+T"));
+        add(Action::translate, "sticker.translate", text("T"));
     add(Action::copy, "menu.copy");
     if (options.allowsSaveToFile) add(Action::saveToFile, "sticker.saveToFile");
     add(Action::hideAll, "menu.hideStickers");
@@ -59,11 +59,11 @@ QString PinnedImageContextMenuPresentation::keyEquivalent(Action action)
 {
     switch (action) {
     case Action::editAnnotation:
-    case Action::toggleTextEditing: return QStringLiteral("e");
+    case Action::toggleTextEditing: return QStringLiteral("\r");
     case Action::saveToFile:
     case Action::toggleShadow: return QStringLiteral("s");
-    case Action::toggleImageTextSelection: return QStringLiteral("t");
-    case Action::translate: return QStringLiteral("T");
+    case Action::toggleImageTextSelection: return QStringLiteral("e");
+    case Action::translate: return QStringLiteral("t");
     case Action::close: return QString(QChar(0x1b));
     case Action::hideAll:
     case Action::flipHorizontally: return QStringLiteral("h");
@@ -83,7 +83,6 @@ Qt::KeyboardModifiers PinnedImageContextMenuPresentation::keyEquivalentModifiers
 {
     switch (action) {
     case Action::saveToFile: return Qt::ControlModifier;
-    case Action::translate: return Qt::ShiftModifier;
     case Action::hideAll: return Qt::MetaModifier;
     default: return Qt::NoModifier;
     }

@@ -11,6 +11,8 @@ void prepare(QWidget& window, bool inputTransparent)
     if (inputTransparent) flags |= Qt::WindowTransparentForInput;
     window.setWindowFlags(flags);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never the active window, yet its buttons tell what they do.
+    window.setAttribute(Qt::WA_AlwaysShowToolTips);
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.setFocusPolicy(Qt::NoFocus);
 }

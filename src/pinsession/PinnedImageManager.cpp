@@ -5,6 +5,7 @@
 #include "pinsession/PinnedImageSessionController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tulvo {
 
@@ -28,6 +29,15 @@ bool pullOntoScreen(PinWindowHandle& window)
     if (!placed) return false;
     if (placed->topLeft() != frame.topLeft()) moveTo(window, placed->topLeft());
     return true;
+}
+
+// How far a new pin steps right and down from a spot another pin holds.
+constexpr double kSpotStep = 28;
+
+// Whether a pin whose top-left corner is at `a` would hide one whose corner is at `b`.
+bool holdsTheSpot(QPointF a, QPointF b)
+{
+    return std::abs(a.x() - b.x()) < kSpotStep / 2 && std::abs(a.y() - b.y()) < kSpotStep / 2;
 }
 
 } // namespace
@@ -113,6 +123,8 @@ QUuid PinnedImageManager::pin(const PinnedContentPayload& payload, const PinOpti
             moveTo(*window, *options.topLeft);
             // A window that lands on no screen stays where it was put.
             pullOntoScreen(*window);
+        } else {
+            stepOffHeldSpots(*window, made.id);
         }
     }
     if (options.startsHidden) hideController(*pinned);
@@ -122,6 +134,30 @@ QUuid PinnedImageManager::pin(const PinnedContentPayload& payload, const PinOpti
     }
     if (onStickersChanged) onStickersChanged();
     return made.id;
+}
+
+void PinnedImageManager::stepOffHeldSpots(PinWindowHandle& window, const QUuid& id) const
+{
+    std::vector<QPointF> held;
+    for (const auto& [otherID, other] : m_controllers) {
+        if (otherID == id) continue;
+        if (const auto otherWindow = other->window()) held.push_back(otherWindow->frame().topLeft());
+    }
+    // Right and down, or left and up where the screen ends; at most one step per other pin (after
+    // that every spot tried was held by one of them).
+    double direction = 1;
+    for (std::size_t tries = 0; tries < held.size(); ++tries) {
+        const QPointF corner = window.frame().topLeft();
+        if (std::ranges::none_of(held, [corner](QPointF spot) { return holdsTheSpot(corner, spot); })) return;
+        const QPointF next = corner + direction * QPointF(kSpotStep, kSpotStep);
+        moveTo(window, next);
+        if (!pullOntoScreen(window) || window.frame().topLeft() == next) continue;
+        // The screen ends there.
+        if (direction < 0) return;
+        direction = -1;
+        moveTo(window, corner - QPointF(kSpotStep, kSpotStep));
+        pullOntoScreen(window);
+    }
 }
 
 void PinnedImageManager::annotate(const PinnedContentPayload& payload,

@@ -59,6 +59,8 @@ public:
     // When a pin's window is about to close, with its last snapshot.
     std::function<void(const PinnedStickerSnapshot&)> onStickerWillClose;
 
+    // Opens a pin. Unless `topLeft` places it, a pin that would open on the spot of an open one
+    // steps right and down until both are seen.
     QUuid pin(const PinnedContentPayload& payload, const PinOptions& options);
     // Opens a pin for `payload` with in-place annotation started, translating when asked.
     void annotate(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
@@ -101,6 +103,7 @@ private:
         PinnedImageWindowControlling* controller;
     };
 
+    void stepOffHeldSpots(PinWindowHandle& window, const QUuid& id) const;
     Made makeController(const PinnedContentPayload& payload, std::optional<QRectF> sourceWindowFrame,
                         std::optional<QRectF> preferredFrame);
     void controllerWillClose(const QUuid& id);

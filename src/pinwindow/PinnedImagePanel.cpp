@@ -40,6 +40,22 @@ bool PinnedImagePanel::isTransparentForInput() const
     return handle && handle->flags().testFlag(Qt::WindowTransparentForInput);
 }
 
+void PinnedImagePanel::setDrawnOnScreen(bool drawn)
+{
+    if (drawn == isDrawnOnScreen()) return;
+    // The window's shape: a region wholly outside the window leaves none of it on the screen, where
+    // an empty one would mean no shape at all.
+    if (drawn)
+        clearMask();
+    else
+        setMask(QRegion(-2, -2, 1, 1));
+}
+
+bool PinnedImagePanel::isDrawnOnScreen() const
+{
+    return mask().isEmpty() || mask().intersects(rect());
+}
+
 void PinnedImagePanel::setContent(QWidget* content)
 {
     delete m_content;

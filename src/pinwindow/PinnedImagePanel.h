@@ -6,7 +6,8 @@
 // the callbacks; the panel itself decides nothing.
 //
 // Translucent only where the desktop composites windows: without a compositing manager a
-// translucent window is drawn black, so the pin stays opaque there.
+// translucent window is drawn black, so the pin is opaque there, and a pin faded out altogether
+// is taken off the screen by its shape instead.
 
 #include "pinchrome/PinnedKeyWindow.h"
 
@@ -31,6 +32,10 @@ public:
     // Lets clicks, scrolls and drags through to whatever lies beneath.
     void setTransparentForInput(bool transparent);
     bool isTransparentForInput() const;
+    // Whether any of the window reaches the screen. Where the desktop does not composite, a fully
+    // transparent pin leaves the screen to what lies beneath it this way, as its shape.
+    void setDrawnOnScreen(bool drawn);
+    bool isDrawnOnScreen() const;
     // Places the content view, which fills the window. Its presses, keys and wheel turns pass the
     // window's own handlers first, as the window's input monitors.
     void setContent(QWidget* content);

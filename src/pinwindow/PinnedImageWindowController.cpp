@@ -882,11 +882,15 @@ void PinnedImageWindowController::updateMouseEventPassthrough(double opacity)
     // The editor's canvas always takes the pointer.
     if (isEditing()) {
         m_panel->setTransparentForInput(false);
+        m_panel->setDrawnOnScreen(true);
         return;
     }
     const bool interactive = !PinnedStickerMousePassthroughPolicy::shouldIgnoreMouseEvents(
         opacity, m_session->isCommandRevealingTransparentSticker());
     m_panel->setTransparentForInput(!interactive);
+    // An opaque window cannot fade: one that lets the pointer through shows what it lets it through
+    // to.
+    m_panel->setDrawnOnScreen(interactive || composites());
     if (interactive) {
         m_pointerHoverWatch.reset();
         m_pointerInsideTransparentSticker = false;

@@ -72,6 +72,8 @@ CaptureModeShortcuts CaptureModeShortcuts::offered(const CommandRegistry* comman
     for (CaptureModeShortcut row : all().rows()) {
         const Command* command = commands->find(row.commandId());
         if (!command) continue;
+        // A key that leaves the overlay is offered while its feature runs.
+        if (row.startsImmediately() && !commands->features().has(command->feature)) continue;
         row.titleKey = command->labelKey;
         row.symbol = command->symbol;
         rows.push_back(std::move(row));

@@ -61,9 +61,11 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
 {
     std::vector<Command> commands;
     for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows()) {
-        // Only the overlay's own modes switch here; the others have no module in this program.
         const std::optional<ScreenshotOverlay::Mode> mode = overlayMode(row.target);
-        if (!mode) continue;
+        if (!mode) {
+            commands.push_back(leavingCommand(row));
+            continue;
+        }
         if (*mode == ScreenshotOverlay::Mode::captureText && !recognizesText) continue;
         if (*mode == ScreenshotOverlay::Mode::scrollCapture && !scrollCaptures) continue;
         if (*mode == ScreenshotOverlay::Mode::record && !screenRecords) continue;
@@ -114,6 +116,34 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText,
 }
 
 OverlayCommands::~OverlayCommands() = default;
+
+// Audio recording and presentation need no region: their key closes the overlay as Esc does and
+// starts the feature through its own command. The key is live while that feature runs.
+Command OverlayCommands::leavingCommand(const CaptureModeShortcut& row)
+{
+    const bool audio = row.target == CaptureModeTarget::audio;
+    Command command;
+    command.id = row.commandId();
+    command.scope = CommandScope::overlay;
+    command.feature = audio ? Feature::audioRecording : Feature::presentation;
+    command.labelKey = row.titleKey;
+    command.symbol = row.symbol;
+    command.defaultShortcut = row.keyLabel();
+    const QString starts = QString::fromUtf16(audio ? OverlayCommandIds::startsAudioRecording
+                                                    : OverlayCommandIds::startsPresentation);
+    command.run = [this, starts] {
+        ScreenshotOverlayState* overlay = front();
+        if (!overlay || !m_registry.contains(starts)) return;
+        overlay->perform(OverlayKeyAction::cancel);
+        m_registry.trigger(starts);
+    };
+    command.enabled = [this, starts, feature = command.feature] {
+        const ScreenshotOverlayState* overlay = front();
+        return overlay && overlay->phase() == ScreenshotOverlayState::Phase::drawing &&
+               m_registry.features().has(feature) && m_registry.contains(starts);
+    };
+    return command;
+}
 
 QString OverlayCommands::modeKeyText(const OverlayKey& key)
 {

@@ -12,8 +12,10 @@
 // choosing a region; the other keys' commands while the overlay in front can do what they do now.
 //
 // Only the modes this program has are registered: text capture only where text can be recognized,
-// scrolling capture, screen recording and translation only where the build has them; audio
-// recording and presentation are not modes of the overlay here.
+// scrolling capture, screen recording and translation only where the build has them. Audio
+// recording (A) and presentation (P) are no modes of the overlay: their keys close it, as Esc
+// does, and start the feature by its own command ("audioRecording.toggle", "presentation.toggle");
+// they are live, and their chips shown, while that feature runs.
 //
 // Main thread.
 
@@ -30,6 +32,8 @@ namespace tulvo {
 
 class CommandRegistry;
 class ScreenshotOverlayState;
+struct Command;
+struct CaptureModeShortcut;
 struct OverlayKey;
 
 namespace OverlayCommandIds {
@@ -46,6 +50,9 @@ inline constexpr auto loupeZoomOut = u"overlay.loupeZoomOut";
 inline constexpr auto largerElement = u"overlay.largerElement";
 inline constexpr auto smallerElement = u"overlay.smallerElement";
 inline constexpr auto toggleHints = u"overlay.toggleHints";
+// The commands the A and P keys hand over to once the overlay has closed.
+inline constexpr auto startsAudioRecording = u"audioRecording.toggle";
+inline constexpr auto startsPresentation = u"presentation.toggle";
 } // namespace OverlayCommandIds
 
 class OverlayCommands {
@@ -82,6 +89,8 @@ public:
     ScreenshotOverlayState* front() const { return m_overlays.front(); }
 
 private:
+    Command leavingCommand(const CaptureModeShortcut& row);
+
     FrontOrder<ScreenshotOverlayState*> m_overlays;
     CommandRegistry& m_registry;
     Subscription m_registration;

@@ -1430,6 +1430,27 @@ protected:
         EXPECT_EQ(overlay.mode(), *mode);
     }
 
+    // The key closes the overlay and starts its feature: an audio recording, or presentation mode.
+    static void leavesTheOverlayForItsFeature(CommandWiringTest& test, const Command& command)
+    {
+        AudioRecordingSession& audio = *moduleOf<ScreenCaptureModule>(*test.delegate)->audioRecording();
+        PresentationController* presentation =
+            moduleOf<PresentationModule>(*test.delegate)->presentationController();
+        ASSERT_NE(presentation, nullptr);
+        ASSERT_EQ(audio.state(), AudioRecorder::State::idle);
+        ASSERT_FALSE(presentation->isActive());
+        test.overlayUp();
+        if (::testing::Test::HasFatalFailure()) return;
+        test.trigger(command);
+        EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        const bool audioKey = command.id == CaptureModeShortcuts::all().shortcut(CaptureModeTarget::audio)->commandId();
+        EXPECT_EQ(audio.state() == AudioRecorder::State::recording, audioKey);
+        EXPECT_EQ(presentation->isActive(), !audioKey);
+        if (audio.state() != AudioRecorder::State::idle) audio.toggle();
+        presentation->stop();
+        EXPECT_TRUE(test.driveUntil([&] { return test.delegate->floatingToast()->visibleText().isEmpty(); }));
+    }
+
     // ---- Checks: the editor's elements
 
     // An arrow drawn across the editor's picture from `from` to `to`; the new arrow is selected.
@@ -1958,7 +1979,8 @@ protected:
                 if (tool.value != annotation::AnnotationTool::highlighter)
                     rows.emplace(editorview::EditorCommands::toolCommandId(tool.value), &selectsItsTool);
             for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
-                if (overlayMode(row.target)) rows.emplace(row.commandId(), &switchesTheOverlayMode);
+                rows.emplace(row.commandId(),
+                             overlayMode(row.target) ? &switchesTheOverlayMode : &leavesTheOverlayForItsFeature);
             return rows;
         }();
         return table;
@@ -2023,8 +2045,15 @@ TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
     for (const Surface surface : command_wiring_test::kSurfaces) {
         bringUp(surface);
         if (HasFatalFailure()) return;
-        for (const Command* command : delegate->commands().all())
+        for (const Command* command : delegate->commands().all()) {
             registered.insert(command->id);
+            // Its name is in the tables: the localizer shows a missing one as its bare key.
+            if (!command->labelKey.isEmpty()) {
+                EXPECT_NE(delegate->localization().text(command->labelKey), command->labelKey)
+                    << command->id.toStdString() << " is named by " << command->labelKey.toStdString()
+                    << ", which no table has";
+            }
+        }
         putAway(surface);
     }
     for (const auto& [id, check] : checks())

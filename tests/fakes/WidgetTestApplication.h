@@ -3,6 +3,7 @@
 // The one application object of the test program, for the tests that make widgets.
 
 #include <QApplication>
+#include <QIcon>
 #include <QInputDevice>
 #include <QOpenGLContext>
 
@@ -18,6 +19,10 @@ inline QApplication* widgetApplication()
     // So must the per-thread store of the current GL context, which windows the application still
     // deletes at exit (the screen widgets Qt makes when a window changes screens) ask for.
     (void)QOpenGLContext::currentContext();
+    // So must Qt's cache of theme icons, which the application clears at exit: the file dialog's
+    // icons come from the desktop's theme (on X11), and a cache made after the application would
+    // be gone by then. An absolute name is looked up in it and read as a file, with no theme asked.
+    (void)QIcon::fromTheme(QStringLiteral("/"));
     static int argc = 1;
     static char name[] = "tulvo_shared_tests";
     static char* argv[] = {name, nullptr};

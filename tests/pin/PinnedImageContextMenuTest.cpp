@@ -42,7 +42,7 @@ TEST(PinnedImageContextMenuTest, EachKindOfPinGetsItsEntriesInOrder)
     const Case cases[] = {
         {"still image",
          {.allowsImageTransforms = true, .allowsAnnotationEditing = true, .allowsSaveToFile = true},
-         {"sticker.edit [E]", "menu.copy", "sticker.saveToFile", "menu.hideStickers",
+         {"sticker.edit [Return]", "menu.copy", "sticker.saveToFile", "menu.hideStickers",
           "sticker.showShadow [S]", "sticker.zoomIn [=]", "sticker.zoomOut [-]", "sticker.resetZoom [1]",
           "sticker.rotate90 [R]", "sticker.flipHorizontal [H]", "sticker.flipVertical [V]",
           "sticker.close [Esc]"}},
@@ -54,8 +54,8 @@ TEST(PinnedImageContextMenuTest, EachKindOfPinGetsItsEntriesInOrder)
           .allowsTranslation = true,
           .isSelectingImageText = true,
           .showsShadow = true},
-         {"sticker.edit [E]", "sticker.finishSelecting [T] *", "sticker.copyAllText",
-          "sticker.translate [Shift+T]", "menu.copy", "sticker.saveToFile", "menu.hideStickers",
+         {"sticker.edit [Return]", "sticker.finishSelecting [E] *", "sticker.copyAllText",
+          "sticker.translate [T]", "menu.copy", "sticker.saveToFile", "menu.hideStickers",
           "sticker.showShadow [S] *", "sticker.zoomIn [=]", "sticker.zoomOut [-]", "sticker.resetZoom [1]",
           "sticker.rotate90 [R]", "sticker.flipHorizontal [H]", "sticker.flipVertical [V]",
           "sticker.close [Esc]"}},
@@ -71,11 +71,11 @@ TEST(PinnedImageContextMenuTest, EachKindOfPinGetsItsEntriesInOrder)
           "sticker.close [Esc]"}},
         {"text being edited",
          {.allowsTextEditing = true, .allowsTranslation = true, .isEditingText = true},
-         {"sticker.finishEditing [E] *", "menu.copy", "menu.hideStickers", "sticker.showShadow [S]",
+         {"sticker.finishEditing [Return] *", "menu.copy", "menu.hideStickers", "sticker.showShadow [S]",
           "sticker.zoomIn [=]", "sticker.zoomOut [-]", "sticker.resetZoom [1]", "sticker.close [Esc]"}},
         {"text",
          {.allowsTextEditing = true},
-         {"sticker.editText [E]", "menu.copy", "menu.hideStickers", "sticker.showShadow [S]",
+         {"sticker.editText [Return]", "menu.copy", "menu.hideStickers", "sticker.showShadow [S]",
           "sticker.zoomIn [=]", "sticker.zoomOut [-]", "sticker.resetZoom [1]", "sticker.close [Esc]"}},
         {"animated image: translation needs annotation editing",
          {.allowsImageTransforms = true, .allowsSaveToFile = true, .allowsTranslation = true},
@@ -95,12 +95,12 @@ TEST(PinnedImageContextMenuTest, EveryActionHasItsKeyAndModifiers)
         Qt::KeyboardModifiers modifiers;
     };
     const Case cases[] = {
-        {Action::editAnnotation, u"e"_qs, Qt::NoModifier},
+        {Action::editAnnotation, u"\r"_qs, Qt::NoModifier},
         {Action::saveToFile, u"s"_qs, Qt::ControlModifier},
-        {Action::toggleTextEditing, u"e"_qs, Qt::NoModifier},
-        {Action::toggleImageTextSelection, u"t"_qs, Qt::NoModifier},
+        {Action::toggleTextEditing, u"\r"_qs, Qt::NoModifier},
+        {Action::toggleImageTextSelection, u"e"_qs, Qt::NoModifier},
         {Action::copyAllImageText, QString(), Qt::NoModifier},
-        {Action::translate, u"T"_qs, Qt::ShiftModifier},
+        {Action::translate, u"t"_qs, Qt::NoModifier},
         {Action::toggleVideoPlayback, QString(), Qt::NoModifier},
         {Action::copy, QString(), Qt::NoModifier},
         {Action::close, QString(QChar(27)), Qt::NoModifier},
@@ -144,7 +144,7 @@ TEST(PinnedImageContextMenuTest, EntriesShowTheirShortcutOrTheirKey)
         shown[item.action] = PinnedImageContextMenuPresentation::shownShortcut(item);
     EXPECT_EQ(shown.at(Action::saveToFile), u"Ctrl+S"_qs);
     EXPECT_EQ(shown.at(Action::hideAll), u"Super+H"_qs);
-    EXPECT_EQ(shown.at(Action::translate), u"Shift+T"_qs);
+    EXPECT_EQ(shown.at(Action::translate), u"T"_qs);
     EXPECT_EQ(shown.at(Action::close), u"Esc"_qs);
     EXPECT_EQ(shown.at(Action::zoomIn), u"="_qs);
     EXPECT_EQ(shown.at(Action::copy), std::nullopt);

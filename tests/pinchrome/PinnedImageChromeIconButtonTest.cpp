@@ -2,9 +2,13 @@
 
 #include "fakes/WidgetTestApplication.h"
 #include "pinchrome/FakePinWindow.h"
+#include "fakes/SpinUntil.h"
+#include "pinchrome/PinnedChromeWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,30 @@ TEST(PinnedImageChromeIconButtonPaintTest, drawsTheDiscAndGlyphByState)
     const QColor accent = PinnedImageChromeButtonAppearance::accentColor();
     EXPECT_NEAR(activeRim.redF(), accent.redF(), 0.05);
     EXPECT_NEAR(activeRim.blueF(), accent.blueF(), 0.05);
+}
+
+} // namespace tulvo
+
+namespace tulvo {
+
+// The chrome's windows never take the keyboard, so they are never the active window; their
+// buttons tell what they do all the same when the pointer rests on them.
+TEST(PinnedImageChromeButtonToolTipTest, ARestingPointerShowsTheButtonsHelp)
+{
+    testing::widgetApplication();
+    QWidget chrome;
+    PinnedChromeWindow::prepare(chrome, false);
+    auto* button = new PinnedImageChromeIconButton(QStringLiteral("rotate.right"), QStringLiteral("Rotate"),
+                                                   false, [] {}, &chrome);
+    chrome.resize(button->sizeHint());
+    chrome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chrome));
+    // The offscreen platform makes every shown window active; the xcb run has the real case.
+    if (chrome.isActiveWindow()) GTEST_SKIP() << "the platform made the chrome the active window";
+    QToolTip::hideText();
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(testing::spinUntil([] { return QToolTip::isVisible() && QToolTip::text() == u"Rotate"_qs; }));
+    QToolTip::hideText();
 }
 
 } // namespace tulvo

@@ -393,3 +393,44 @@ TEST(PinnedImageManagerLifetime, PinsOutlivingTheirManagerReportToNobody)
     EXPECT_EQ(reports, 0);
     clock->close();
 }
+
+// Pins opened on one spot step right and down so that each is seen; where the screen ends they
+// step left and up; a pin put somewhere on purpose stays there.
+TEST_F(PinManagerRig, APinOpenedOnAnOpenPinsSpotStepsAside)
+{
+    factory.screens = {{QRectF(0, 0, 1280, 720), QRectF(0, 25, 1280, 695)}};
+    struct Case {
+        const char* name;
+        PinnedImageManager::PinOptions options;
+        QRectF frame;
+    };
+    auto at = [](QRectF preferred, QPointF topLeft = {}) {
+        PinnedImageManager::PinOptions o;
+        o.preferredFrame = preferred;
+        if (!topLeft.isNull()) o.topLeft = topLeft;
+        return o;
+    };
+    const QRectF spot(100, 100, 400, 200);
+    const QRectF corner(880, 520, 400, 200);
+    const Case cases[] = {
+        {"first", at(spot), spot},
+        {"second", at(spot), spot.translated(28, 28)},
+        {"third", at(spot), spot.translated(56, 56)},
+        {"a few pixels beside the first", at(spot.translated(5, -3)), spot.translated(5 + 84, -3 + 84)},
+        {"put there", at(spot, spot.topLeft()), spot},
+        {"elsewhere", at(QRectF(600, 100, 300, 300)), QRectF(600, 100, 300, 300)},
+        {"in the screen's corner", at(corner), corner},
+        {"on the corner pin", at(corner), corner.translated(-28, -28)},
+        {"on both corner pins", at(corner), corner.translated(-56, -56)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        pin(cases[i].options);
+        EXPECT_EQ(made(i).fakeWindow().frame(), cases[i].frame) << cases[i].name;
+    }
+
+    // A closed pin leaves its spot free.
+    manager.closeAll();
+    mainQueue.runPending();
+    pin(at(spot));
+    EXPECT_EQ(factory.made.back()->fakeWindow().frame(), spot);
+}

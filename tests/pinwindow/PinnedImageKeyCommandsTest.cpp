@@ -1,4 +1,11 @@
 #include "pinwindow/PinnedImageKeyCommands.h"
+#include "fakes/KeyLocalizer.h"
+#include "pin/PinnedImageContextMenu.h"
+
+#include <QKeySequence>
+
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +176,85 @@ TEST(PinnedImageKeyCommandsTest, TTranslatesOnlyAnEditableImageWhileAnEngineCanB
         EXPECT_EQ(route({Qt::Key_T, None, "t"}, facts).action, example.expected);
         EXPECT_EQ(route({Qt::Key_T, Shift, "T"}, facts).action, example.expected);
         EXPECT_EQ(route({Qt::Key_T, Ctrl, "\x14"}, facts).action, example.expected);
+    }
+}
+
+// The key a menu entry shows beside its title does what the entry does, in every kind of pin.
+TEST(PinnedImageKeyCommandsTest, TheMenuShowsTheKeysThatDoItsEntries)
+{
+    using MenuAction = PinnedImageContextMenu::Action;
+    const std::map<MenuAction, Action> sameAction = {
+        {MenuAction::editAnnotation, Action::beginImageEditing},
+        {MenuAction::saveToFile, Action::save},
+        {MenuAction::toggleTextEditing, Action::toggleTextEditing},
+        {MenuAction::toggleImageTextSelection, Action::toggleImageTextSelection},
+        {MenuAction::translate, Action::translate},
+        {MenuAction::close, Action::close},
+        {MenuAction::hideAll, Action::toggleAllVisibility},
+        {MenuAction::toggleShadow, Action::toggleShadow},
+        {MenuAction::zoomIn, Action::zoomIn},
+        {MenuAction::zoomOut, Action::zoomOut},
+        {MenuAction::resetZoom, Action::resetZoom},
+        {MenuAction::rotate90DegreesClockwise, Action::rotate},
+        {MenuAction::flipHorizontally, Action::flipHorizontally},
+        {MenuAction::flipVertically, Action::flipVertically},
+    };
+    struct Pin {
+        const char* name;
+        PinnedImageContextMenu::Options options;
+        PinFacts facts;
+    };
+    PinFacts stillImage = factsOf(Kind::stillImage, Mode::normal);
+    stillImage.canEditImage = true;
+    stillImage.canTranslate = true;
+    stillImage.canSave = true;
+    PinFacts selecting = stillImage;
+    selecting.isSelectingImageText = true;
+    const Pin pins[] = {
+        {"still image",
+         {.allowsImageTransforms = true,
+          .allowsImageTextSelection = true,
+          .allowsAnnotationEditing = true,
+          .allowsSaveToFile = true,
+          .allowsTranslation = true},
+         stillImage},
+        {"still image selecting text",
+         {.allowsImageTransforms = true,
+          .allowsImageTextSelection = true,
+          .allowsAnnotationEditing = true,
+          .allowsSaveToFile = true,
+          .allowsTranslation = true,
+          .isSelectingImageText = true},
+         selecting},
+        {"text", {.allowsTextEditing = true}, factsOf(Kind::text, Mode::normal)},
+    };
+    for (const Pin& pin : pins) {
+        for (const auto& item : PinnedImageContextMenu::items(pin.options, KeyLocalizer())) {
+            const auto shown = PinnedImageContextMenuPresentation::shownShortcut(item);
+            if (!shown) continue;
+            SCOPED_TRACE(std::string(pin.name) + ": " + item.title.toStdString() + " [" +
+                         shown->toStdString() + "]");
+            // The menu names the keys as the desktop does; Qt names Super "Meta".
+            QString portable = *shown;
+            portable.replace(u"Super+"_qs, u"Meta+"_qs);
+            const QKeySequence sequence(portable == u"Esc"_qs ? u"Escape"_qs : portable);
+            ASSERT_EQ(sequence.count(), 1);
+            const QKeyCombination combination = sequence[0];
+            const int key = int(combination.key());
+            const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+            // What the key types as Qt reports it: a letter in its case, a control character with Ctrl.
+            QString text;
+            if (modifiers.testFlag(Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+                text = QChar(key - Qt::Key_A + 1);
+            else if (key >= 0x20 && key < 0x7f)
+                text = modifiers.testFlag(Qt::ShiftModifier) ? QChar(key) : QChar(key).toLower();
+            ASSERT_TRUE(sameAction.contains(item.action));
+            // While text is selected in the image, Esc ends the selection before it closes.
+            const Action expected = item.action == MenuAction::close && pin.facts.isSelectingImageText
+                                        ? Action::finishImageTextSelection
+                                        : sameAction.at(item.action);
+            EXPECT_EQ(route({key, modifiers, text}, pin.facts).action, expected);
+        }
     }
 }
 

@@ -96,8 +96,9 @@ TEST(CaptureModeShortcuts, OnlyTheModesWhoseCommandsAreRegisteredAreOffered)
     EXPECT_EQ(scroll->defaultShortcut, QStringLiteral("L"));
     EXPECT_EQ(withText.registry.find(u"overlay.mode.scroll"), nullptr);
 
-    // The modes of other modules, once they register them, take their places in the table's order.
-    withText.addOtherModes({QStringLiteral("present"), QStringLiteral("audio")});
+    // Audio recording and presentation, once their modules run, take their places in the table's
+    // order.
+    withText.runLeavingFeatures();
     const CaptureModeShortcuts everything = CaptureModeShortcuts::offered(&withText.registry);
     EXPECT_EQ(targets(everything), (std::vector<Target>{Target::annotate, Target::captureText, Target::audio,
                                                         Target::presentation}));

@@ -1,41 +1,50 @@
 #pragma once
 
-// The overlay's mode commands over a registry of their own, with text capture and scrolling capture
-// or without them, and the
-// mode commands of features this program does not build, registered as their modules would.
+// The overlay's mode commands over a registry of their own, with text capture, scrolling capture,
+// screen recording and translation or without them, and the features the A and P keys start, run
+// as their modules would run them.
 
 #include "core/CommandRegistry.h"
 #include "screenshotoverlay/OverlayCommands.h"
 
 #include <QStringList>
 
+#include <utility>
+
 namespace tulvo::overlay_testing {
 
 struct ModeCommandsRig {
-    explicit ModeCommandsRig(bool recognizesText, bool scrollCaptures = false, bool translates = false)
-        : commands(registry, recognizesText, scrollCaptures, false, translates)
+    explicit ModeCommandsRig(bool recognizesText, bool scrollCaptures = false, bool translates = false,
+                             bool screenRecords = false)
+        : commands(registry, recognizesText, scrollCaptures, screenRecords, translates)
     {
     }
 
-    // Registers stand-ins for "overlay.mode.<name>" of `names` (e.g. "audio"), until the rig goes.
-    void addOtherModes(const QStringList& names)
+    // Runs audio recording and presentation as their modules would: each feature and the command
+    // that starts it, which counts its runs, until the rig goes.
+    void runLeavingFeatures()
     {
-        std::vector<Command> others;
-        for (const QString& name : names) {
+        std::vector<Command> starts;
+        for (auto [id, count] : {std::pair{OverlayCommandIds::startsAudioRecording, &audioStarts},
+                                 std::pair{OverlayCommandIds::startsPresentation, &presentationStarts}}) {
             Command command;
-            command.id = QStringLiteral("overlay.mode.") + name;
-            command.scope = CommandScope::overlay;
-            command.labelKey = QStringLiteral("capture.mode.") + name;
-            command.symbol = name;
-            command.run = [] {};
-            others.push_back(std::move(command));
+            command.id = QString::fromUtf16(id);
+            command.scope = CommandScope::global;
+            command.run = [count] { ++*count; };
+            starts.push_back(std::move(command));
         }
-        other = registry.add(std::move(others));
+        other = registry.add(std::move(starts));
+        audio = registry.provide(Feature::audioRecording);
+        presentation = registry.provide(Feature::presentation);
     }
 
     CommandRegistry registry;
     OverlayCommands commands;
     Subscription other;
+    Subscription audio;
+    Subscription presentation;
+    int audioStarts = 0;
+    int presentationStarts = 0;
 };
 
 } // namespace tulvo::overlay_testing

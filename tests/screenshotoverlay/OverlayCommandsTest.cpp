@@ -1,10 +1,14 @@
 #include "screenshotoverlay/OverlayCommands.h"
+#include "screenshotoverlay/CaptureModeShortcuts.h"
 
 #include "OverlayStateFixture.h"
 #include "fakes/ShippedLocalization.h"
 #include "screenshotoverlay/ScreenshotOverlaySettings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace tulvo {
 
@@ -95,18 +99,16 @@ TEST_F(OverlayCommandsTest, AKeysTextNamesItsCommandsShortcut)
 TEST_F(OverlayCommandsTest, TheSingleKeysAreCommandsThatRunOnTheOverlayInFront)
 {
     const CommandRegistry& registry = shotMode.registry;
-    const auto english = testing::shippedLocalization();
-    for (const Command* command : registry.inScope(CommandScope::overlay)) {
-        EXPECT_EQ(command->feature, Feature::screenCapture) << command->id.toStdString();
-        EXPECT_NE(english->string(command->labelKey), command->labelKey) << command->id.toStdString();
-        EXPECT_FALSE(command->isEnabled()) << command->id.toStdString() << ": no overlay open";
-    }
     for (const char16_t* id :
          {u"overlay.take", u"overlay.cancel", u"overlay.takeLastRegion", u"overlay.lastRegion",
           u"overlay.wholeScreen", u"overlay.copy", u"overlay.copyRGB", u"overlay.copyHSL",
           u"overlay.loupeZoomIn", u"overlay.loupeZoomOut", u"overlay.largerElement",
-          u"overlay.smallerElement", u"overlay.toggleHints"})
-        EXPECT_TRUE(registry.contains(id)) << QString::fromUtf16(id).toStdString();
+          u"overlay.smallerElement", u"overlay.toggleHints"}) {
+        const Command* command = registry.find(id);
+        ASSERT_NE(command, nullptr) << QString::fromUtf16(id).toStdString();
+        EXPECT_EQ(command->feature, Feature::screenCapture) << command->id.toStdString();
+        EXPECT_FALSE(command->isEnabled()) << command->id.toStdString() << ": no overlay open";
+    }
 
     auto back = makeState();
     auto front = makeState();
@@ -122,6 +124,71 @@ TEST_F(OverlayCommandsTest, TheSingleKeysAreCommandsThatRunOnTheOverlayInFront)
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
     EXPECT_FALSE(registry.find(u"overlay.take")->isEnabled()) << "the overlay in front is done";
+}
+
+// Every command the overlay can have, with every feature there, is named in the shipped tables.
+TEST_F(OverlayCommandsTest, EveryCommandsLabelIsInTheTables)
+{
+    overlay_testing::ModeCommandsRig everything(true, true, true, true);
+    everything.runLeavingFeatures();
+    const auto english = testing::shippedLocalization();
+    const std::vector<const Command*> commands = everything.registry.inScope(CommandScope::overlay);
+    EXPECT_EQ(CaptureModeShortcuts::offered(&everything.registry).rows().size(),
+              CaptureModeShortcuts::all().rows().size())
+        << "every mode key is registered";
+    for (const Command* command : commands)
+        EXPECT_NE(english->string(command->labelKey), command->labelKey) << command->id.toStdString();
+}
+
+// A and P close the overlay as Esc does and start audio recording or presentation; without the
+// feature their keys pass and their chips are not offered.
+TEST_F(OverlayCommandsTest, TheAudioAndPresentationKeysLeaveTheOverlayForTheirFeature)
+{
+    using overlay_testing::ModeCommandsRig;
+    struct Case {
+        const char* name;
+        int qtKey;
+        std::uint32_t keyCode;
+        int ModeCommandsRig::*starts;
+    };
+    const Case cases[] = {
+        {"audio", Qt::Key_A, CaptureModeKeyCodes::a, &ModeCommandsRig::audioStarts},
+        {"presentation", Qt::Key_P, CaptureModeKeyCodes::p, &ModeCommandsRig::presentationStarts},
+    };
+    const auto chips = [this] {
+        std::vector<CaptureModeTarget> targets;
+        for (const CaptureModeShortcut& row : CaptureModeShortcuts::offered(&textModes.registry).rows())
+            targets.push_back(row.target);
+        return targets;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.outcomes.clear();
+        textModes.other = {};
+        textModes.audio = {};
+        textModes.presentation = {};
+        {
+            auto state = makeState({.withRecognizer = true});
+            EXPECT_FALSE(state->keyPressed(key(c.qtKey, {}, c.keyCode))) << "the feature is not running";
+            EXPECT_TRUE(recorder.outcomes.empty());
+            EXPECT_EQ(std::ranges::count(chips(), CaptureModeTarget::audio), 0);
+        }
+        textModes.runLeavingFeatures();
+        textModes.audioStarts = textModes.presentationStarts = 0;
+        const std::vector<CaptureModeTarget> offered = chips();
+        EXPECT_EQ(std::vector(offered.end() - 2, offered.end()),
+                  (std::vector{CaptureModeTarget::audio, CaptureModeTarget::presentation}));
+
+        auto state = makeState({.withRecognizer = true});
+        EXPECT_TRUE(state->keyPressed(key(c.qtKey, {}, c.keyCode)));
+        ASSERT_EQ(recorder.outcomes.size(), 1u);
+        EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
+        EXPECT_EQ(textModes.*c.starts, 1);
+        EXPECT_EQ(textModes.audioStarts + textModes.presentationStarts, 1) << "only its own feature";
+        EXPECT_FALSE(textModes.registry.find(CaptureModeShortcuts::all().shortcut(c.keyCode)->commandId())
+                         ->isEnabled())
+            << "the overlay is done";
+    }
 }
 
 TEST_F(OverlayCommandsTest, WithoutTheOverlaysCommandsItsKeysPass)

@@ -95,7 +95,7 @@ TEST_F(ScreenshotHintPanelViewTest, WithTranslationOfferedTheTChipStandsBetweenS
 TEST_F(ScreenshotHintPanelViewTest, ModesThatStartAtOnceStandApartBehindAWiderGap)
 {
     ModeCommandsRig commands(true);
-    commands.addOtherModes({QStringLiteral("audio"), QStringLiteral("present")});
+    commands.runLeavingFeatures();
     const CaptureModeShortcuts chips = CaptureModeShortcuts::offered(&commands.registry);
     View view(keys, chips);
     view.apply(sample(CaptureModeTarget::annotate));
