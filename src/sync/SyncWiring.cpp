@@ -178,6 +178,14 @@ void SyncWiring::reevaluate()
     if (m_panel) m_panel->refreshSyncSituations();
 }
 
+void SyncWiring::serverPasswordChanged()
+{
+    if (!m_engineReady || !m_settings.current<SyncSettings>().enabled) return;
+    m_engine->stop(QString::fromLatin1(kStopReasonPasswordChanged));
+    m_engine->start();
+    refreshStatus();
+}
+
 void SyncWiring::registerCallbacks()
 {
     m_engine->setOnPolicyChanged(m_lifetime.bind([this](SyncedPolicy policy) {

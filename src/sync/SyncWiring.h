@@ -43,6 +43,7 @@ class SyncStatusModel;
 class SyncWiring {
 public:
     static constexpr auto kStopReasonGatedOff = "gated-off";
+    static constexpr auto kStopReasonPasswordChanged = "password-changed";
     // Symbols offered for categories.
     static const std::vector<QString>& offeredSymbols();
     // History limits and retention days the settings offer; 0 is "unlimited" and "forever".
@@ -64,6 +65,9 @@ public:
 
     // At launch, and after every change of the sync settings.
     void reevaluate();
+    // The server's password was stored anew: sync that is on starts again with it, whether the old
+    // one kept it from starting or its connections were made with the old one.
+    void serverPasswordChanged();
     void applySyncedPolicy(const SyncedPolicy& policy);
     void applyRemoteCategory(const SyncedCategory& category);
     void applyRemoteCategoryDeletion(const QString& id);

@@ -191,11 +191,13 @@ void SyncServerGroup::savePassword()
     }
     const QString account = server.passwordAccount();
     auto done = m_lifetime.bind([this](std::expected<void, QString> written) {
-        if (written)
+        if (written) {
             showStatus(m_deps.texts.string(QStringLiteral("sync.server.passwordSaved")), false);
-        else
+            if (m_deps.passwordStored) m_deps.passwordStored();
+        } else {
             showStatus(m_deps.texts.text(QStringLiteral("sync.server.passwordFailed"), written.error()),
                        true);
+        }
     });
     m_deps.executor->post([secrets = m_deps.secrets, queue = m_deps.mainQueue, account, password,
                            done = std::move(done)]() mutable {

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,8 @@ struct SyncServerGroupDeps {
     std::shared_ptr<SecretStore> secrets;
     // Null: no connection check offered (no button).
     std::shared_ptr<SyncServerProbing> probing;
+    // Called on the main thread once a password is stored; may be empty.
+    std::function<void()> passwordStored;
 };
 
 class SyncServerGroup : public SettingsGroupView {

@@ -129,6 +129,11 @@ void SyncSettingsModule::forgetDevice(const QString& deviceID)
     refreshStatus();
 }
 
+void SyncSettingsModule::serverPasswordChanged()
+{
+    if (SyncWiring* wiring = builtSyncWiring()) wiring->serverPasswordChanged();
+}
+
 void SyncSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,
                                         std::function<void(std::vector<SyncStatusItem>)> done)
 {

@@ -90,6 +90,7 @@ private:
     void syncNow() override;
     void eraseCloudData() override;
     void forgetDevice(const QString& deviceID) override;
+    void serverPasswordChanged() override;
     void loadSyncStatus(std::optional<ClipKind> kind,
                         std::function<void(std::vector<SyncStatusItem>)> done) override;
     void resolveFileDiskSize(std::int64_t clipID,

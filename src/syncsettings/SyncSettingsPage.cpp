@@ -141,6 +141,7 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
             .executor = m_deps.executor,
             .secrets = m_deps.secrets,
             .probing = m_deps.probing,
+            .passwordStored = [requests = &m_deps.requests] { requests->serverPasswordChanged(); },
         },
         column());
     addGroup(m_server);

@@ -46,6 +46,8 @@ public:
     virtual void eraseCloudData() = 0;
     // Forgets one registered device, then refreshes the status (which republishes the devices).
     virtual void forgetDevice(const QString& deviceID) = 0;
+    // The server's password was stored anew in the keyring: sync that is on starts again with it.
+    virtual void serverPasswordChanged() = 0;
 
     // The sync rows of the live clips of `kind` (all kinds when none): at most kStatusRowLimit, most
     // recently used first; empty on a store error.

@@ -26,6 +26,7 @@ public:
     void syncNow() override { ++syncs; }
     void eraseCloudData() override { ++erasures; }
     void forgetDevice(const QString& deviceID) override { forgotten.push_back(deviceID); }
+    void serverPasswordChanged() override { ++passwordChanges; }
 
     void loadSyncStatus(std::optional<ClipKind> kind,
                         std::function<void(std::vector<SyncStatusItem>)> done) override
@@ -94,6 +95,7 @@ public:
     int refreshes = 0;
     int syncs = 0;
     int erasures = 0;
+    int passwordChanges = 0;
     std::vector<QString> forgotten;
     std::vector<Load> loads;
     std::vector<std::int64_t> sizeLookups;

@@ -95,14 +95,17 @@ protected:
         return PostgresTestServer::instance().settings(m_database, QStringLiteral("alice"));
     }
 
-    void connectToServer(Device& device)
+    // Connects with the account's password, or with `password` while it is set.
+    void connectToServer(Device& device, const QString* password = nullptr)
     {
-        device.connection = [this]() -> std::optional<SyncCloudConnection> {
+        device.connection = [this, password]() -> std::optional<SyncCloudConnection> {
+            PostgresConnectionSettings login = settings();
+            if (password) login.password = *password;
             SyncCloudConnection connection;
-            connection.database = std::make_unique<PostgresCloudDatabase>(settings());
-            auto listening = std::make_unique<PostgresCloudDatabase>(settings());
+            connection.database = std::make_unique<PostgresCloudDatabase>(login);
+            auto listening = std::make_unique<PostgresCloudDatabase>(login);
             // Listening before the engine runs, so no announcement made from here on is missed.
-            EXPECT_TRUE(listening->connect());
+            (void)listening->connect();
             connection.changes = std::make_unique<PostgresChangeWaiting>(std::move(listening));
             connection.keyAccount = cloud_sync_engine_testing::kKeyAccount;
             return connection;
@@ -242,6 +245,27 @@ TEST_F(CloudSyncEnginePostgresTest, PicturesCopiedOnOneComputerAreWholeOnTheOthe
             << "last error on the laptop: " << laptop.status().lastError.value_or(QString()).toStdString()
             << ", on the desk: " << desk.status().lastError.value_or(QString()).toStdString();
     }
+}
+
+TEST_F(CloudSyncEnginePostgresTest, ACorrectedPasswordResumesSync)
+{
+    Device laptop(world, QStringLiteral("Laptop"));
+    QString password = QStringLiteral("not the password");
+    connectToServer(laptop, &password);
+    laptop.copyText(QStringLiteral("copied before the password was right"));
+    laptop.startAndSettle();
+    ASSERT_EQ(laptop.status().state, SyncEngine::State::stopped);
+    EXPECT_EQ(laptop.status().stopReason, QString::fromUtf16(CloudSyncEngine::kStopStartFailed));
+    ASSERT_TRUE(laptop.status().lastError.has_value());
+
+    // As the sync page has it restarted once the corrected password is stored.
+    password = QString::fromLatin1(testing::kAlicePassword);
+    laptop.engine->stop(QStringLiteral("password-changed"));
+    laptop.startAndSettle();
+    EXPECT_EQ(laptop.status().state, SyncEngine::State::running)
+        << laptop.status().lastError.value_or(QString()).toStdString();
+    EXPECT_FALSE(laptop.status().lastError.has_value()) << "the old error went with the failed start";
+    EXPECT_TRUE(runWithTimeUntil([&] { return laptop.store->pendingSyncCount().value_or(-1) == 0; }, 10));
 }
 
 TEST_F(CloudSyncEnginePostgresTest, CopiesMadeWhileTheServerIsStoppedArriveSoonAfterItIsBack)

@@ -134,6 +134,24 @@ TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
     EXPECT_FALSE(status.isRunning());
 }
 
+TEST_F(SyncWiringTest, ANewPasswordStartsSyncAgainOnlyWhileItIsOn)
+{
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    ASSERT_EQ(engine->starts, 1);
+    // A start the old password failed: the new one is tried without turning sync off and on.
+    engine->state = SyncEngine::State::stopped;
+    wiring->serverPasswordChanged();
+    EXPECT_EQ(engine->stopReasons, QStringList{u"password-changed"_qs});
+    EXPECT_EQ(engine->starts, 2);
+
+    service.set(&SyncSettings::enabled, false);
+    wiring->reevaluate();
+    wiring->serverPasswordChanged();
+    EXPECT_EQ(engine->starts, 2) << "sync that is off stays off";
+}
+
 TEST_F(SyncWiringTest, TheStatusCountsTheHistorysClipsWaitingAndSynced)
 {
     QTemporaryDir folder;
