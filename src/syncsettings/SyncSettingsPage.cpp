@@ -130,8 +130,8 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
     const Localizer& texts = m_deps.texts;
     auto L = [&texts](const char* key) { return texts.string(QString::fromLatin1(key)); };
 
-    rebuildSyncGroup();
-
+    // The server comes first: it is filled in first, and the sync group below it grows once the
+    // server is complete without moving the fields being typed in.
     m_server = new SyncServerGroup(
         SyncServerGroupDeps{
             .settings = m_deps.settings,
@@ -145,6 +145,7 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
         },
         column());
     addGroup(m_server);
+    rebuildSyncGroup();
 
     m_assetsGroup = new SettingsGroupView(L("sync.section.assets"), L("sync.assets.desc"),
                                           SettingsAnchor::historySyncAssets, &navigator(), column());

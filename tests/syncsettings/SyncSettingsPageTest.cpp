@@ -9,6 +9,7 @@
 #include "syncsettings/SyncSettingsPages.h"
 #include "syncsettings/SyncedDevicesSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -93,6 +94,35 @@ TEST_F(SyncSettingsPageTest, TheFormFollowsTheAvailabilityLive)
     settings.set(&SyncSettings::serverHost, QString());
     EXPECT_FALSE(page->showsSyncControls());
     EXPECT_EQ(page->unavailableText(), localized("sync.unavailable.noServer"));
+}
+
+TEST_F(SyncSettingsPageTest, TheServerFormSaysHowToSetUpTheServerAndStaysPutWhileItIsTyped)
+{
+    status.setAvailability(SyncStatusModel::Availability::ok);
+    auto page = makePage();
+    SyncServerGroup* server = page->serverGroup();
+    EXPECT_TRUE(server->setupNote()->isVisible());
+    EXPECT_TRUE(server->setupNote()->text().contains(u"scripts/sync-server-setup -d tulvo add-account"));
+    EXPECT_EQ(server->databaseField()->placeholderText(), QStringLiteral("tulvo"));
+    EXPECT_TRUE(server->hostField()->placeholderText().contains(u"/var/run/postgresql"));
+
+    // The last field that completes the server brings the whole sync form; the fields stay where
+    // they are under the pointer.
+    auto fieldsAt = [&] {
+        QApplication::processEvents();
+        return server->hostField()->mapTo(page.get(), QPoint(0, 0));
+    };
+    settings.update<SyncSettings>([](SyncSettings& s) {
+        s.serverDatabase = QStringLiteral("tulvo");
+        s.serverUser = QStringLiteral("ada");
+    });
+    const QPoint before = fieldsAt();
+    ASSERT_FALSE(page->showsSyncControls());
+    server->hostField()->setText(QStringLiteral("/var/run/postgresql"));
+    Q_EMIT server->hostField()->editingFinished();
+    ASSERT_TRUE(page->showsSyncControls());
+    EXPECT_EQ(fieldsAt(), before);
+    keep(page->grab().toImage(), QStringLiteral("sync-server-setup"));
 }
 
 TEST_F(SyncSettingsPageTest, WithSyncOffTheStatusAndLimitsAreDimmedAndHideUploadsAndErrors)
