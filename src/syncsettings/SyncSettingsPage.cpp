@@ -604,6 +604,8 @@ void ClipboardSyncSubPage::scheduleRefresh()
     m_refreshTimer.cancel();
     m_refreshTimer = m_deps.mainQueue->after(kRefreshIntervalSeconds, m_lifetime, [this] {
         m_deps.requests.refreshStatus();
+        // An unchanged status is not published again: the time since the last sync moves on anyway.
+        refresh();
         scheduleRefresh();
     });
 }

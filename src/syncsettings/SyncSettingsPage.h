@@ -122,6 +122,7 @@ public:
     SettingsSwitch* syncSwitch() const { return m_switch; }
     QWidget* statusBlock() const { return m_block; }
     QLabel* statusText() const { return m_stateText; }
+    QLabel* timeText() const { return m_timeText; }
     QPushButton* syncNowButton() const { return m_syncNow; }
     QWidget* syncingSpinner() const { return m_spinner; }
     QWidget* uploadRow() const { return m_uploadRow; }

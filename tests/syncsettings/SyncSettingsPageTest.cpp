@@ -293,6 +293,18 @@ TEST_F(SyncSettingsPageTest, TheStatusIsRefreshedWhenShownAndEveryFiveSecondsOnl
     EXPECT_EQ(requests.refreshes, 4);
 }
 
+TEST_F(SyncSettingsPageTest, TheTimeSinceTheLastSyncMovesOnWhileTheStatusStaysTheSame)
+{
+    setUpServer();
+    publish(syncRunningStatus());
+    auto page = makePage();
+    const QString shown = page->timeText()->text();
+    ASSERT_FALSE(shown.isEmpty());
+    for (int i = 0; i < 720; ++i)
+        clock->advance(ClipboardSyncSubPage::kRefreshIntervalSeconds);
+    EXPECT_NE(page->timeText()->text(), shown) << "an hour later";
+}
+
 TEST_F(SyncSettingsPageTest, TheLimitPickersShowTheStoredLimitAndWriteAChoice)
 {
     setUpServer();
