@@ -415,14 +415,14 @@ void SyncWiring::refreshStatus()
     }));
 }
 
-void SyncWiring::authenticateForDestructiveSync(std::function<void(bool)> done)
+void SyncWiring::authenticateForDestructiveSync(std::function<void(OwnerCheck)> done)
 {
     // Without a way to ask, the answer is no: erasing cloud data must never go through unasked.
     if (!m_authentication) {
-        done(false);
+        done(OwnerCheck::noChecker);
         return;
     }
-    m_authentication->authenticate(m_texts.text(QStringLiteral("sync.erase.authReason")), std::move(done));
+    m_authentication->check(m_texts.text(QStringLiteral("sync.erase.authReason")), std::move(done));
 }
 
 } // namespace tulvo

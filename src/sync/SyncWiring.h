@@ -16,6 +16,7 @@
 //
 // Main thread; the engine's callbacks and answers are brought back through the main queue.
 
+#include "sync/OwnerAuthentication.h"
 #include "core/Clock.h"
 #include "core/FilterCategory.h"
 #include "core/Lifetime.h"
@@ -77,8 +78,9 @@ public:
     // After every change of the history group.
     void publishRetentionPolicyIfNeeded(const HistorySettings& settings);
     void refreshStatus();
-    // Before erasing cloud data: true only when the owner confirmed. Fails closed.
-    void authenticateForDestructiveSync(std::function<void(bool)> done);
+    // Before erasing cloud data: only `confirmed` lets it go ahead; without a way to ask the answer
+    // is `noChecker`. Fails closed.
+    void authenticateForDestructiveSync(std::function<void(OwnerCheck)> done);
 
     bool isEngineBuilt() const { return m_engineReady; }
 

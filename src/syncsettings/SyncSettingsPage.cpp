@@ -241,6 +241,8 @@ void ClipboardSyncSubPage::rebuildSyncGroup()
     }
     m_switch = nullptr;
     m_block = nullptr;
+    m_eraseNote = nullptr;
+    m_eraseNoteRow = nullptr;
     m_unavailableLabel = nullptr;
     m_fullForm = full;
     if (full) {
@@ -380,6 +382,16 @@ void ClipboardSyncSubPage::buildFullForm()
     eraseLayout->addWidget(m_eraseButton);
     eraseLayout->addStretch(1);
     block->addWidget(SettingsRow::content(eraseLine));
+    // Why an erase could not even be asked for.
+    m_eraseNote = settingskit::captionLabel({});
+    m_eraseNote->setObjectName(QStringLiteral("syncEraseNote"));
+    m_eraseNote->setWordWrap(true);
+    QPalette notePalette = m_eraseNote->palette();
+    notePalette.setColor(QPalette::WindowText, kSyncErrorColor);
+    m_eraseNote->setPalette(notePalette);
+    m_eraseNoteRow = SettingsRow::content(m_eraseNote);
+    m_eraseNoteRow->setVisible(false);
+    block->addWidget(m_eraseNoteRow);
 
     m_syncGroup->addRow(m_block, false);
 }
@@ -532,6 +544,26 @@ void ClipboardSyncSubPage::syncNow()
     refresh();
 }
 
+QString ClipboardSyncSubPage::eraseNoteKey(OwnerCheck check)
+{
+    switch (check) {
+    case OwnerCheck::confirmed:
+    case OwnerCheck::refused: return {};
+    case OwnerCheck::noChecker: return QStringLiteral("sync.erase.auth.noChecker");
+    case OwnerCheck::noAuthority: return QStringLiteral("sync.erase.auth.noAuthority");
+    case OwnerCheck::unknownAction: return QStringLiteral("sync.erase.auth.unknownAction");
+    case OwnerCheck::noAgent: return QStringLiteral("sync.erase.auth.noAgent");
+    }
+    return {};
+}
+
+void ClipboardSyncSubPage::showEraseNote(const QString& key)
+{
+    if (!m_eraseNote) return;
+    m_eraseNote->setText(key.isEmpty() ? QString() : m_deps.texts.string(key));
+    m_eraseNoteRow->setVisible(!key.isEmpty());
+}
+
 void ClipboardSyncSubPage::askToErase()
 {
     if (m_eraseAlert) return;
@@ -549,7 +581,11 @@ void ClipboardSyncSubPage::askToErase()
     alert->setEscapeButton(m_eraseCancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
-        if (button == m_eraseConfirm) m_deps.requests.eraseCloudData();
+        if (button != m_eraseConfirm) return;
+        showEraseNote({});
+        m_deps.requests.eraseCloudData(m_lifetime.bind([this](OwnerCheck check) {
+            showEraseNote(eraseNoteKey(check));
+        }));
     });
     connect(alert, &QDialog::finished, this, [this] {
         m_eraseConfirm = nullptr;

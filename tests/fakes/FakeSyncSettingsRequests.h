@@ -24,7 +24,11 @@ public:
     bool offers(SyncSettingsPart part) const override { return offered.contains(part); }
     void refreshStatus() override { ++refreshes; }
     void syncNow() override { ++syncs; }
-    void eraseCloudData() override { ++erasures; }
+    void eraseCloudData(std::function<void(OwnerCheck)> answered) override
+    {
+        ++erasures;
+        answered(eraseAnswer);
+    }
     void forgetDevice(const QString& deviceID) override { forgotten.push_back(deviceID); }
     void serverPasswordChanged() override { ++passwordChanges; }
 
@@ -96,6 +100,7 @@ public:
     int syncs = 0;
     int erasures = 0;
     int passwordChanges = 0;
+    OwnerCheck eraseAnswer = OwnerCheck::confirmed;
     std::vector<QString> forgotten;
     std::vector<Load> loads;
     std::vector<std::int64_t> sizeLookups;

@@ -340,18 +340,18 @@ TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
             });
         wiring = makeWiring(engine, polkit);
         std::optional<bool> answer;
-        wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
+        wiring->authenticateForDestructiveSync([&](OwnerCheck check) { answer = check == OwnerCheck::confirmed; });
         EXPECT_EQ(answer, c.allowed);
         EXPECT_EQ(asked.value(0), u"pkcheck"_qs);
         EXPECT_TRUE(asked.contains(u"app.tulvo.sync.erase-cloud-data"_qs));
         EXPECT_TRUE(asked.contains(u"--allow-user-interaction"_qs));
     }
 
-    // No way to ask at all: refused.
+    // No way to ask at all: refused, and said so.
     wiring = makeWiring(engine, nullptr);
-    std::optional<bool> answer;
-    wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
-    EXPECT_EQ(answer, false);
+    std::optional<OwnerCheck> answer;
+    wiring->authenticateForDestructiveSync([&](OwnerCheck check) { answer = check; });
+    EXPECT_EQ(answer, OwnerCheck::noChecker);
 }
 
 // pkcheck's exit code and diagnostics tell a refusal from a question that could not be asked, and

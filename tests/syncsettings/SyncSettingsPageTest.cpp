@@ -277,6 +277,34 @@ TEST_F(SyncSettingsPageTest, ErasingAsksFirstAndCancellingCallsNothing)
     EXPECT_EQ(requests.erasures, 1);
 }
 
+TEST_F(SyncSettingsPageTest, AnEraseThatCouldNotBeAskedForSaysWhy)
+{
+    setUpServer();
+    publish(syncRunningStatus());
+    auto page = makePage();
+    const struct {
+        OwnerCheck answer;
+        const char* key; // none: nothing is said
+    } cases[] = {
+        {OwnerCheck::noAgent, "sync.erase.auth.noAgent"},
+        {OwnerCheck::noAuthority, "sync.erase.auth.noAuthority"},
+        {OwnerCheck::noChecker, "sync.erase.auth.noChecker"},
+        {OwnerCheck::unknownAction, "sync.erase.auth.unknownAction"},
+        {OwnerCheck::refused, nullptr},
+        {OwnerCheck::confirmed, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key ? c.key : "nothing said");
+        requests.eraseAnswer = c.answer;
+        page->eraseButton()->click();
+        ASSERT_NE(page->eraseAlert(), nullptr);
+        page->eraseConfirmButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->eraseNote()->isVisible(), c.key != nullptr);
+        EXPECT_EQ(page->eraseNote()->text(), c.key ? localized(c.key) : QString());
+    }
+}
+
 TEST_F(SyncSettingsPageTest, TheStatusIsRefreshedWhenShownAndEveryFiveSecondsOnlyWhileShown)
 {
     setUpServer();
