@@ -218,7 +218,9 @@ void CloudSyncEngine::setOnStatusChanged(std::function<void()> callback)
 void CloudSyncEngine::noteDriverOutcome(const std::optional<CloudError>& error, QStringView what)
 {
     if (!error) {
-        m_scheduler->serverReached();
+        // Back after the server could not be reached: what waited meanwhile goes out now, not with
+        // the next change or poll.
+        if (m_scheduler->serverReached()) post([this] { queuePendingChangesAndSend(); });
         return;
     }
     engineDebugLine([&] { return QStringLiteral("syncNow: %1 threw %2").arg(what, error->message); });
@@ -646,21 +648,31 @@ void CloudSyncEngine::listen(CloudChangeWaiting& changes, std::stop_token stop, 
             m_running->driver->fetchChanges();
         });
     };
-    // While the listener's connection was down nothing was announced: once it is back, one fetch
-    // brings what was missed.
+    auto reconnected = [this, serial] {
+        post([this, serial] {
+            if (!m_running || serial != m_listenSerial) return;
+            engineDebugLine([] { return QStringLiteral("wake: the server answers again"); });
+            syncNowOnQueue();
+        });
+    };
+    // While the listener's connection was down nothing was announced, and what changed here may not
+    // have gone out: once it is back, one round brings what was missed and sends what waited.
     bool missed = false;
     while (!stop.stop_requested()) {
         const auto announced =
             changes.waitForChanges(stop, missed ? std::chrono::milliseconds(0) : kChangeWaitSlice);
         if (stop.stop_requested()) return;
         if (announced) {
-            if (!announced->empty() || missed) fetch();
+            if (missed)
+                reconnected();
+            else if (!announced->empty())
+                fetch();
             missed = false;
             continue;
         }
         missed = true;
         engineDebugLine([&] { return QStringLiteral("listen: %1").arg(announced.error().message); });
-        if (!m_deps.clock->sleep(SyncScheduler::kFirstRetrySeconds, stop)) return;
+        if (!m_deps.clock->sleep(kListenRetrySeconds, stop)) return;
     }
 }
 

@@ -124,6 +124,9 @@ public:
     static constexpr std::int64_t kTombstoneSweepPolls = 48;
     // How long one wait for other devices' changes lasts before it starts again.
     static constexpr std::chrono::milliseconds kChangeWaitSlice{60'000};
+    // A listening connection that broke is made again this often, so that the server's return is
+    // noticed within seconds.
+    static constexpr double kListenRetrySeconds = 5.0;
 
     // Every reference must outlive the engine.
     struct Deps {

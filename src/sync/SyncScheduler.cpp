@@ -3,6 +3,7 @@
 #include "core/SerialQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tulvo {
 
@@ -132,13 +133,13 @@ void SyncScheduler::serverUnreachable()
     });
 }
 
-void SyncScheduler::serverReached()
+bool SyncScheduler::serverReached()
 {
     std::lock_guard lock(m_mutex);
     m_retryDelay = kFirstRetrySeconds;
     m_retry.cancel();
-    m_retryPending = false;
     ++m_retrySerial;
+    return std::exchange(m_retryPending, false);
 }
 
 bool SyncScheduler::isRetryPending() const

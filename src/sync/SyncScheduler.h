@@ -64,8 +64,9 @@ public:
     // A fetch or send ended because the server could not be reached: a retry is scheduled unless one
     // waits. Works while stopped too (a start that could not reach the server retries this way).
     void serverUnreachable();
-    // The server answered: retries end and their delay starts over.
-    void serverReached();
+    // The server answered: retries end and their delay starts over. True when a retry was waiting,
+    // that is, when the server had not been reached until now.
+    bool serverReached();
     bool isRetryPending() const;
     // The delay of the next retry.
     double nextRetryDelay() const;

@@ -178,6 +178,14 @@ void SyncWiring::reevaluate()
     if (m_panel) m_panel->refreshSyncSituations();
 }
 
+void SyncWiring::serverPasswordChanged()
+{
+    if (!m_engineReady || !m_settings.current<SyncSettings>().enabled) return;
+    m_engine->stop(QString::fromLatin1(kStopReasonPasswordChanged));
+    m_engine->start();
+    refreshStatus();
+}
+
 void SyncWiring::registerCallbacks()
 {
     m_engine->setOnPolicyChanged(m_lifetime.bind([this](SyncedPolicy policy) {
@@ -407,14 +415,14 @@ void SyncWiring::refreshStatus()
     }));
 }
 
-void SyncWiring::authenticateForDestructiveSync(std::function<void(bool)> done)
+void SyncWiring::authenticateForDestructiveSync(std::function<void(OwnerCheck)> done)
 {
     // Without a way to ask, the answer is no: erasing cloud data must never go through unasked.
     if (!m_authentication) {
-        done(false);
+        done(OwnerCheck::noChecker);
         return;
     }
-    m_authentication->authenticate(m_texts.text(QStringLiteral("sync.erase.authReason")), std::move(done));
+    m_authentication->check(m_texts.text(QStringLiteral("sync.erase.authReason")), std::move(done));
 }
 
 } // namespace tulvo

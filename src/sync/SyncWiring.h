@@ -16,6 +16,7 @@
 //
 // Main thread; the engine's callbacks and answers are brought back through the main queue.
 
+#include "sync/OwnerAuthentication.h"
 #include "core/Clock.h"
 #include "core/FilterCategory.h"
 #include "core/Lifetime.h"
@@ -43,6 +44,7 @@ class SyncStatusModel;
 class SyncWiring {
 public:
     static constexpr auto kStopReasonGatedOff = "gated-off";
+    static constexpr auto kStopReasonPasswordChanged = "password-changed";
     // Symbols offered for categories.
     static const std::vector<QString>& offeredSymbols();
     // History limits and retention days the settings offer; 0 is "unlimited" and "forever".
@@ -64,6 +66,9 @@ public:
 
     // At launch, and after every change of the sync settings.
     void reevaluate();
+    // The server's password was stored anew: sync that is on starts again with it, whether the old
+    // one kept it from starting or its connections were made with the old one.
+    void serverPasswordChanged();
     void applySyncedPolicy(const SyncedPolicy& policy);
     void applyRemoteCategory(const SyncedCategory& category);
     void applyRemoteCategoryDeletion(const QString& id);
@@ -73,8 +78,9 @@ public:
     // After every change of the history group.
     void publishRetentionPolicyIfNeeded(const HistorySettings& settings);
     void refreshStatus();
-    // Before erasing cloud data: true only when the owner confirmed. Fails closed.
-    void authenticateForDestructiveSync(std::function<void(bool)> done);
+    // Before erasing cloud data: only `confirmed` lets it go ahead; without a way to ask the answer
+    // is `noChecker`. Fails closed.
+    void authenticateForDestructiveSync(std::function<void(OwnerCheck)> done);
 
     bool isEngineBuilt() const { return m_engineReady; }
 

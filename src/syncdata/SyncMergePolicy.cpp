@@ -64,6 +64,10 @@ void mergeContent(SyncItemSnapshot& merged, bool& localWon, bool& remoteWonConte
         merged.assetState = remote.assetState;
         if (remote.assetKey) merged.assetKey = remote.assetKey;
         if (remote.assetByteSize) merged.assetByteSize = remote.assetByteSize;
+    } else if (local.assetState != SyncAssetState::undecryptable && local.assetState > remote.assetState) {
+        // This device uploaded the original since the remote's record was made (its own record read
+        // back, say): the record saying so has yet to go out.
+        localWon = true;
     }
 }
 

@@ -88,14 +88,21 @@ SyncServerGroup::SyncServerGroup(SyncServerGroupDeps deps, QWidget* parent)
     const Localizer& texts = m_deps.texts;
     auto L = [&texts](const char* key) { return texts.string(QString::fromLatin1(key)); };
 
+    // A database and an account must exist on the server before any of this works.
+    m_setupNote = settingskit::captionLabel(L("sync.server.setup"));
+    m_setupNote->setObjectName(QStringLiteral("syncServerSetup"));
+    m_setupNote->setWordWrap(true);
+    m_setupNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    addRow(SettingsRow::content(m_setupNote), false);
+
     m_host = serverField(L("sync.server.host"), QStringLiteral("syncServerHost"), kServerFieldWidth,
                          L("sync.server.host.placeholder"));
     addRow(SettingsRow::make(L("sync.server.host"), m_host));
     m_port = serverField(L("sync.server.port"), QStringLiteral("syncServerPort"), kServerPortFieldWidth);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     addRow(SettingsRow::make(L("sync.server.port"), m_port));
-    m_database =
-        serverField(L("sync.server.database"), QStringLiteral("syncServerDatabase"), kServerFieldWidth);
+    m_database = serverField(L("sync.server.database"), QStringLiteral("syncServerDatabase"),
+                             kServerFieldWidth, L("sync.server.database.placeholder"));
     addRow(SettingsRow::make(L("sync.server.database"), m_database));
     m_user = serverField(L("sync.server.user"), QStringLiteral("syncServerUser"), kServerFieldWidth);
     addRow(SettingsRow::make(L("sync.server.user"), m_user));
@@ -191,11 +198,13 @@ void SyncServerGroup::savePassword()
     }
     const QString account = server.passwordAccount();
     auto done = m_lifetime.bind([this](std::expected<void, QString> written) {
-        if (written)
+        if (written) {
             showStatus(m_deps.texts.string(QStringLiteral("sync.server.passwordSaved")), false);
-        else
+            if (m_deps.passwordStored) m_deps.passwordStored();
+        } else {
             showStatus(m_deps.texts.text(QStringLiteral("sync.server.passwordFailed"), written.error()),
                        true);
+        }
     });
     m_deps.executor->post([secrets = m_deps.secrets, queue = m_deps.mainQueue, account, password,
                            done = std::move(done)]() mutable {

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,8 @@ struct SyncServerGroupDeps {
     std::shared_ptr<SecretStore> secrets;
     // Null: no connection check offered (no button).
     std::shared_ptr<SyncServerProbing> probing;
+    // Called on the main thread once a password is stored; may be empty.
+    std::function<void()> passwordStored;
 };
 
 class SyncServerGroup : public SettingsGroupView {
@@ -70,6 +73,8 @@ public:
     QPushButton* testButton() const { return m_test; }
     // The line under the fields: the last problem, check answer or password outcome.
     QLabel* statusLine() const { return m_status; }
+    // How the server's database and account are made, above the fields.
+    QLabel* setupNote() const { return m_setupNote; }
     bool isTesting() const { return m_testing; }
 
 Q_SIGNALS:
@@ -91,6 +96,7 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_test = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_setupNote = nullptr;
     QWidget* m_statusRow = nullptr; // shown while it has a button or something to say
     bool m_testing = false;
     Subscription m_subscription;

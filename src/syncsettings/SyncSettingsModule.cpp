@@ -110,12 +110,13 @@ void SyncSettingsModule::syncNow()
     refreshStatus();
 }
 
-void SyncSettingsModule::eraseCloudData()
+void SyncSettingsModule::eraseCloudData(std::function<void(OwnerCheck)> answered)
 {
     SyncWiring* wiring = builtSyncWiring();
     if (!wiring) return;
-    wiring->authenticateForDestructiveSync(m_lifetime.bind([this](bool confirmed) {
-        if (!confirmed || !m_deps.sync) return;
+    wiring->authenticateForDestructiveSync(m_lifetime.bind([this, answered](OwnerCheck check) {
+        if (answered) answered(check);
+        if (check != OwnerCheck::confirmed || !m_deps.sync) return;
         m_deps.sync->engine().eraseCloudDataAndStop();
         m_deps.settings.set(&SyncSettings::enabled, false);
         refreshStatus();
@@ -127,6 +128,11 @@ void SyncSettingsModule::forgetDevice(const QString& deviceID)
     if (!builtSyncWiring()) return;
     m_deps.sync->engine().forgetDevice(deviceID);
     refreshStatus();
+}
+
+void SyncSettingsModule::serverPasswordChanged()
+{
+    if (SyncWiring* wiring = builtSyncWiring()) wiring->serverPasswordChanged();
 }
 
 void SyncSettingsModule::loadSyncStatus(std::optional<ClipKind> kind,

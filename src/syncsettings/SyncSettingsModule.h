@@ -88,8 +88,9 @@ private:
     bool offers(SyncSettingsPart part) const override;
     void refreshStatus() override;
     void syncNow() override;
-    void eraseCloudData() override;
+    void eraseCloudData(std::function<void(OwnerCheck)> answered) override;
     void forgetDevice(const QString& deviceID) override;
+    void serverPasswordChanged() override;
     void loadSyncStatus(std::optional<ClipKind> kind,
                         std::function<void(std::vector<SyncStatusItem>)> done) override;
     void resolveFileDiskSize(std::int64_t clipID,

@@ -130,8 +130,8 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
     const Localizer& texts = m_deps.texts;
     auto L = [&texts](const char* key) { return texts.string(QString::fromLatin1(key)); };
 
-    rebuildSyncGroup();
-
+    // The server comes first: it is filled in first, and the sync group below it grows once the
+    // server is complete without moving the fields being typed in.
     m_server = new SyncServerGroup(
         SyncServerGroupDeps{
             .settings = m_deps.settings,
@@ -141,9 +141,11 @@ ClipboardSyncSubPage::ClipboardSyncSubPage(SyncSettingsPageDeps deps, QWidget* p
             .executor = m_deps.executor,
             .secrets = m_deps.secrets,
             .probing = m_deps.probing,
+            .passwordStored = [requests = &m_deps.requests] { requests->serverPasswordChanged(); },
         },
         column());
     addGroup(m_server);
+    rebuildSyncGroup();
 
     m_assetsGroup = new SettingsGroupView(L("sync.section.assets"), L("sync.assets.desc"),
                                           SettingsAnchor::historySyncAssets, &navigator(), column());
@@ -239,6 +241,8 @@ void ClipboardSyncSubPage::rebuildSyncGroup()
     }
     m_switch = nullptr;
     m_block = nullptr;
+    m_eraseNote = nullptr;
+    m_eraseNoteRow = nullptr;
     m_unavailableLabel = nullptr;
     m_fullForm = full;
     if (full) {
@@ -378,6 +382,16 @@ void ClipboardSyncSubPage::buildFullForm()
     eraseLayout->addWidget(m_eraseButton);
     eraseLayout->addStretch(1);
     block->addWidget(SettingsRow::content(eraseLine));
+    // Why an erase could not even be asked for.
+    m_eraseNote = settingskit::captionLabel({});
+    m_eraseNote->setObjectName(QStringLiteral("syncEraseNote"));
+    m_eraseNote->setWordWrap(true);
+    QPalette notePalette = m_eraseNote->palette();
+    notePalette.setColor(QPalette::WindowText, kSyncErrorColor);
+    m_eraseNote->setPalette(notePalette);
+    m_eraseNoteRow = SettingsRow::content(m_eraseNote);
+    m_eraseNoteRow->setVisible(false);
+    block->addWidget(m_eraseNoteRow);
 
     m_syncGroup->addRow(m_block, false);
 }
@@ -530,6 +544,26 @@ void ClipboardSyncSubPage::syncNow()
     refresh();
 }
 
+QString ClipboardSyncSubPage::eraseNoteKey(OwnerCheck check)
+{
+    switch (check) {
+    case OwnerCheck::confirmed:
+    case OwnerCheck::refused: return {};
+    case OwnerCheck::noChecker: return QStringLiteral("sync.erase.auth.noChecker");
+    case OwnerCheck::noAuthority: return QStringLiteral("sync.erase.auth.noAuthority");
+    case OwnerCheck::unknownAction: return QStringLiteral("sync.erase.auth.unknownAction");
+    case OwnerCheck::noAgent: return QStringLiteral("sync.erase.auth.noAgent");
+    }
+    return {};
+}
+
+void ClipboardSyncSubPage::showEraseNote(const QString& key)
+{
+    if (!m_eraseNote) return;
+    m_eraseNote->setText(key.isEmpty() ? QString() : m_deps.texts.string(key));
+    m_eraseNoteRow->setVisible(!key.isEmpty());
+}
+
 void ClipboardSyncSubPage::askToErase()
 {
     if (m_eraseAlert) return;
@@ -547,7 +581,11 @@ void ClipboardSyncSubPage::askToErase()
     alert->setEscapeButton(m_eraseCancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
-        if (button == m_eraseConfirm) m_deps.requests.eraseCloudData();
+        if (button != m_eraseConfirm) return;
+        showEraseNote({});
+        m_deps.requests.eraseCloudData(m_lifetime.bind([this](OwnerCheck check) {
+            showEraseNote(eraseNoteKey(check));
+        }));
     });
     connect(alert, &QDialog::finished, this, [this] {
         m_eraseConfirm = nullptr;
@@ -602,6 +640,8 @@ void ClipboardSyncSubPage::scheduleRefresh()
     m_refreshTimer.cancel();
     m_refreshTimer = m_deps.mainQueue->after(kRefreshIntervalSeconds, m_lifetime, [this] {
         m_deps.requests.refreshStatus();
+        // An unchanged status is not published again: the time since the last sync moves on anyway.
+        refresh();
         scheduleRefresh();
     });
 }

@@ -21,6 +21,7 @@
 #include "core/Subscription.h"
 
 #include "settingswindow/SettingsPageScroll.h"
+#include "sync/OwnerAuthentication.h"
 
 #include <QPointer>
 #include <QString>
@@ -122,6 +123,9 @@ public:
     SettingsSwitch* syncSwitch() const { return m_switch; }
     QWidget* statusBlock() const { return m_block; }
     QLabel* statusText() const { return m_stateText; }
+    QLabel* timeText() const { return m_timeText; }
+    // Why the last erase could not be asked for; hidden otherwise.
+    QLabel* eraseNote() const { return m_eraseNote; }
     QPushButton* syncNowButton() const { return m_syncNow; }
     QWidget* syncingSpinner() const { return m_spinner; }
     QWidget* uploadRow() const { return m_uploadRow; }
@@ -166,6 +170,10 @@ private:
     void openDetails();
     void openDevices();
     void scheduleRefresh();
+    // The text's key for an owner check that could not be asked; empty for the others.
+    static QString eraseNoteKey(OwnerCheck check);
+    // Shows the text of `key` under the erase button; an empty key hides it.
+    void showEraseNote(const QString& key);
     QString relativeTime(double at) const;
 
     SyncSettingsPageDeps m_deps;
@@ -179,6 +187,8 @@ private:
     SettingsSwitch* m_switch = nullptr;
     QWidget* m_block = nullptr;
     QWidget* m_dot = nullptr;
+    QLabel* m_eraseNote = nullptr;
+    QWidget* m_eraseNoteRow = nullptr;
     QLabel* m_stateText = nullptr;
     QLabel* m_timeText = nullptr;
     QPushButton* m_syncNow = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/ClipKind.h"
 #include "core/Subscription.h"
+#include "sync/OwnerAuthentication.h"
 #include "sync/SyncStatusItem.h"
 
 #include <QString>
@@ -43,9 +44,12 @@ public:
     // Asks for a sync at once, then refreshes the status.
     virtual void syncNow() = 0;
     // Confirms the owner, then erases the cloud data, switches sync off and refreshes the status.
-    virtual void eraseCloudData() = 0;
+    // `answered` gets how the owner check ended (only `confirmed` erased anything).
+    virtual void eraseCloudData(std::function<void(OwnerCheck)> answered) = 0;
     // Forgets one registered device, then refreshes the status (which republishes the devices).
     virtual void forgetDevice(const QString& deviceID) = 0;
+    // The server's password was stored anew in the keyring: sync that is on starts again with it.
+    virtual void serverPasswordChanged() = 0;
 
     // The sync rows of the live clips of `kind` (all kinds when none): at most kStatusRowLimit, most
     // recently used first; empty on a store error.

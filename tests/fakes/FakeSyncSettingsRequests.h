@@ -24,8 +24,13 @@ public:
     bool offers(SyncSettingsPart part) const override { return offered.contains(part); }
     void refreshStatus() override { ++refreshes; }
     void syncNow() override { ++syncs; }
-    void eraseCloudData() override { ++erasures; }
+    void eraseCloudData(std::function<void(OwnerCheck)> answered) override
+    {
+        ++erasures;
+        answered(eraseAnswer);
+    }
     void forgetDevice(const QString& deviceID) override { forgotten.push_back(deviceID); }
+    void serverPasswordChanged() override { ++passwordChanges; }
 
     void loadSyncStatus(std::optional<ClipKind> kind,
                         std::function<void(std::vector<SyncStatusItem>)> done) override
@@ -94,6 +99,8 @@ public:
     int refreshes = 0;
     int syncs = 0;
     int erasures = 0;
+    int passwordChanges = 0;
+    OwnerCheck eraseAnswer = OwnerCheck::confirmed;
     std::vector<QString> forgotten;
     std::vector<Load> loads;
     std::vector<std::int64_t> sizeLookups;

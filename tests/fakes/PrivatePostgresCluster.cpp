@@ -117,33 +117,46 @@ std::expected<std::unique_ptr<PrivatePostgresCluster>, QString> PrivatePostgresC
     if (!writeHba.finished || writeHba.exitCode != 0)
         return std::unexpected(QStringLiteral("cannot write pg_hba.conf: ") +
                                QString::fromUtf8(writeHba.output));
+    if (auto started = cluster->startServer(); !started) return std::unexpected(started.error());
+    return cluster;
+}
+
+std::expected<void, QString> PrivatePostgresCluster::startServer()
+{
     // Durability is of no use to a test's throw-away cluster.
     const QString options =
         QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off "
                        "-c synchronous_commit=off -c full_page_writes=off")
-            .arg(cluster->m_folder);
-    CommandRun started = cluster->runAsServerUser(
-        bin + QStringLiteral("/pg_ctl"),
-        {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-         cluster->m_folder + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
-         QStringLiteral("60"), QStringLiteral("start")});
-    cluster->m_running = true; // stop it in any case: a start that timed out may still come up
+            .arg(m_folder);
+    CommandRun started = runAsServerUser(
+        binaryFolder() + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-o"), options,
+         QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"), QStringLiteral("-w"),
+         QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")});
+    m_running = true; // stop it in any case: a start that timed out may still come up
     if (!started.finished || started.exitCode != 0) {
-        QFile log(cluster->m_folder + QStringLiteral("/server.log"));
+        QFile log(m_folder + QStringLiteral("/server.log"));
         (void)log.open(QIODevice::ReadOnly);
         return std::unexpected(QStringLiteral("pg_ctl start failed: ") + QString::fromUtf8(started.output) +
                                QString::fromUtf8(log.readAll()));
     }
-    return cluster;
+    return {};
+}
+
+bool PrivatePostgresCluster::stopServer(const QString& mode)
+{
+    if (!m_running) return true;
+    const CommandRun stopped =
+        runAsServerUser(binaryFolder() + QStringLiteral("/pg_ctl"),
+                        {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"), mode,
+                         QStringLiteral("-w"), QStringLiteral("stop")});
+    m_running = !(stopped.finished && stopped.exitCode == 0);
+    return !m_running;
 }
 
 PrivatePostgresCluster::~PrivatePostgresCluster()
 {
-    if (m_running) {
-        (void)runAsServerUser(binaryFolder() + QStringLiteral("/pg_ctl"),
-                              {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
-                               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
-    }
+    (void)stopServer(QStringLiteral("immediate"));
     if (!m_folder.isEmpty()) QDir(m_folder).removeRecursively();
 }
 

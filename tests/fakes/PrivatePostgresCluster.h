@@ -38,6 +38,13 @@ public:
     QString socketFolder() const { return m_folder; }
     int port() const { return 5432; } // names the socket file only
 
+    // Stops the server as an administrator would ("fast": its clients lose their connections, what
+    // was committed stays for the next start; "immediate" may lose the last commits of this
+    // cluster, which does not wait for its disk); false when it did not stop.
+    bool stopServer(const QString& mode = QStringLiteral("fast"));
+    // Starts the stopped server again on the same data and socket; why not, when it did not come up.
+    std::expected<void, QString> startServer();
+
     // Runs a program (psql, pg_dump, a script) against the cluster as the server's system user, with
     // PGHOST and PGPORT set to this cluster, feeding it `input`.
     CommandRun runAsServerUser(const QString& program, const QStringList& arguments,

@@ -2,10 +2,15 @@
 // history, its connection and its listening connection.
 
 #include "PostgresTestServer.h"
+#include "core/UTI.h"
 #include "platform/postgres/PostgresCloudDatabase.h"
 #include "sync/CloudSyncEngineTestRig.h"
 #include "sync/SyncConfig.h"
 #include "sync/SyncScheduler.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,35 @@ bool contains(const std::vector<QString>& list, const QString& value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// A square PNG of noise, `side` pixels wide: noise hardly compresses, so its size follows the side.
+QByteArray noisePicture(int side, quint32 seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Whether the device holds a clip with exactly this picture as one of its representations.
+bool holdsPicture(Device& device, const QByteArray& png)
+{
+    auto page = device.store->page(SearchQuery{}, std::nullopt, false, 100, std::nullopt);
+    if (!page) return false;
+    for (const ClipItem& item : page->items) {
+        const auto representations = device.store->representations(item.id);
+        if (!representations) continue;
+        for (const Representation& representation : *representations)
+            if (representation.data == png) return true;
+    }
+    return false;
+}
+
 class CloudSyncEnginePostgresTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,14 +95,17 @@ protected:
         return PostgresTestServer::instance().settings(m_database, QStringLiteral("alice"));
     }
 
-    void connectToServer(Device& device)
+    // Connects with the account's password, or with `password` while it is set.
+    void connectToServer(Device& device, const QString* password = nullptr)
     {
-        device.connection = [this]() -> std::optional<SyncCloudConnection> {
+        device.connection = [this, password]() -> std::optional<SyncCloudConnection> {
+            PostgresConnectionSettings login = settings();
+            if (password) login.password = *password;
             SyncCloudConnection connection;
-            connection.database = std::make_unique<PostgresCloudDatabase>(settings());
-            auto listening = std::make_unique<PostgresCloudDatabase>(settings());
+            connection.database = std::make_unique<PostgresCloudDatabase>(login);
+            auto listening = std::make_unique<PostgresCloudDatabase>(login);
             // Listening before the engine runs, so no announcement made from here on is missed.
-            EXPECT_TRUE(listening->connect());
+            (void)listening->connect();
             connection.changes = std::make_unique<PostgresChangeWaiting>(std::move(listening));
             connection.keyAccount = cloud_sync_engine_testing::kKeyAccount;
             return connection;
@@ -82,6 +119,25 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             world.run();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // As runUntil, with the test's clock moving on by `step` each round for at most `seconds`, then
+    // standing still: what the engine does within that time, and what the server announces.
+    bool runWithTimeUntil(const std::function<bool()>& done, double seconds, double step = 0.5)
+    {
+        double moved = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (moved + step <= seconds) {
+                world.advance(step);
+                moved += step;
+            } else {
+                world.run();
+            }
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -153,6 +209,93 @@ TEST_F(CloudSyncEnginePostgresTest, TwoDevicesSyncThroughTheServerAndWakeEachOth
     ASSERT_FALSE(history.has_value());
     EXPECT_EQ(history.error().number(), 28);
     EXPECT_EQ(check.fetchZoneChanges(kAssets, {}).error().number(), 28);
+}
+
+TEST_F(CloudSyncEnginePostgresTest, PicturesCopiedOnOneComputerAreWholeOnTheOther)
+{
+    const SyncKey key = SyncKey::generate();
+    Device laptop(world, QStringLiteral("Laptop"), key);
+    Device desk(world, QStringLiteral("Desk"), key);
+    connectToServer(laptop);
+    connectToServer(desk);
+    laptop.startAndSettle();
+    desk.startAndSettle();
+    ASSERT_EQ(laptop.status().state, SyncEngine::State::running)
+        << laptop.status().lastError.value_or(QString()).toStdString();
+    ASSERT_EQ(desk.status().state, SyncEngine::State::running);
+
+    // Each computer hears its own writes: the record it reads back from before its original went up
+    // must not stand in for the one saying the original is there. Sizes the prefetch takes.
+    const struct {
+        int side;
+        std::int64_t atLeast;
+        std::int64_t atMost;
+    } pictures[] = {{45, 5'000, 9'500}, {110, 30'000, 45'000}};
+    quint32 seed = 1;
+    for (const auto& picture : pictures) {
+        const QByteArray png = noisePicture(picture.side, seed++);
+        ASSERT_GE(png.size(), picture.atLeast);
+        ASSERT_LE(png.size(), picture.atMost);
+        SCOPED_TRACE(png.size());
+        auto copied = laptop.store->ingest(
+            testing::ClipBuilder::data(UTI::png, png, ClipKind::image).capturedAt(world.clock->now()));
+        ASSERT_TRUE(copied.has_value());
+        // The send delay, the upload, the record carrying it, and the other's prefetch: within a minute.
+        EXPECT_TRUE(runWithTimeUntil([&] { return holdsPicture(desk, png); }, 60))
+            << "last error on the laptop: " << laptop.status().lastError.value_or(QString()).toStdString()
+            << ", on the desk: " << desk.status().lastError.value_or(QString()).toStdString();
+    }
+}
+
+TEST_F(CloudSyncEnginePostgresTest, ACorrectedPasswordResumesSync)
+{
+    Device laptop(world, QStringLiteral("Laptop"));
+    QString password = QStringLiteral("not the password");
+    connectToServer(laptop, &password);
+    laptop.copyText(QStringLiteral("copied before the password was right"));
+    laptop.startAndSettle();
+    ASSERT_EQ(laptop.status().state, SyncEngine::State::stopped);
+    EXPECT_EQ(laptop.status().stopReason, QString::fromUtf16(CloudSyncEngine::kStopStartFailed));
+    ASSERT_TRUE(laptop.status().lastError.has_value());
+
+    // As the sync page has it restarted once the corrected password is stored.
+    password = QString::fromLatin1(testing::kAlicePassword);
+    laptop.engine->stop(QStringLiteral("password-changed"));
+    laptop.startAndSettle();
+    EXPECT_EQ(laptop.status().state, SyncEngine::State::running)
+        << laptop.status().lastError.value_or(QString()).toStdString();
+    EXPECT_FALSE(laptop.status().lastError.has_value()) << "the old error went with the failed start";
+    EXPECT_TRUE(runWithTimeUntil([&] { return laptop.store->pendingSyncCount().value_or(-1) == 0; }, 10));
+}
+
+TEST_F(CloudSyncEnginePostgresTest, CopiesMadeWhileTheServerIsStoppedArriveSoonAfterItIsBack)
+{
+    const SyncKey key = SyncKey::generate();
+    Device laptop(world, QStringLiteral("Laptop"), key);
+    Device desk(world, QStringLiteral("Desk"), key);
+    connectToServer(laptop);
+    connectToServer(desk);
+    laptop.startAndSettle();
+    desk.startAndSettle();
+    ASSERT_EQ(laptop.status().state, SyncEngine::State::running)
+        << laptop.status().lastError.value_or(QString()).toStdString();
+    ASSERT_EQ(desk.status().state, SyncEngine::State::running);
+
+    auto& cluster = PostgresTestServer::instance().cluster();
+    ASSERT_TRUE(cluster.stopServer());
+    laptop.copyText(QStringLiteral("copied while the server was down"));
+    // A few minutes go by: the sends fail and the retries space out.
+    for (int i = 0; i < 40; ++i) {
+        world.advance(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(contains(desk.texts(), QStringLiteral("copied while the server was down")));
+    const auto restarted = cluster.startServer();
+    ASSERT_TRUE(restarted.has_value()) << restarted.error().toStdString();
+
+    EXPECT_TRUE(runWithTimeUntil(
+        [&] { return contains(desk.texts(), QStringLiteral("copied while the server was down")); }, 10))
+        << "last error on the laptop: " << laptop.status().lastError.value_or(QString()).toStdString();
 }
 
 } // namespace cloudsyncenginepostgrestest

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
@@ -209,6 +210,8 @@ TEST_F(PostgresCloudDatabaseTest, AChangeThatCommitsLateIsNotSkippedByAFetchMean
     CloudResult<CloudModifyResults> saved = std::unexpected(CloudError{});
     std::jthread writing(
         [&] { saved = fast->modifyRecords({clip(QStringLiteral("fast"))}, {}, CloudSavePolicy::allKeys); });
+    // However the test ends, the open transaction goes before the writer waiting for it is joined.
+    const auto endTransaction = qScopeGuard([&] { slow.reset(); });
     ASSERT_TRUE(waitUntil([&] {
         auto waiting =
             server().cluster().sql(m_database, "SELECT count(*) FROM pg_stat_activity "

@@ -395,7 +395,7 @@ TEST_F(CloudSyncEngineTest, AnotherDevicesAnnouncedChangeIsFetchedAtOnce)
     ASSERT_TRUE(world.clock->waitForSleepers(1));
     world.run();
     EXPECT_FALSE(contains(desk.texts(), QStringLiteral("missed")));
-    world.clock->advance(SyncScheduler::kFirstRetrySeconds);
+    world.clock->advance(CloudSyncEngine::kListenRetrySeconds);
     ASSERT_TRUE(announcements.waitForWaits(4)); // the one that reconnects, then the long one
     EXPECT_EQ(announcements.waitsWithoutTimeout(), 1);
     world.run();
@@ -403,6 +403,33 @@ TEST_F(CloudSyncEngineTest, AnotherDevicesAnnouncedChangeIsFetchedAtOnce)
 
     desk.engine->stop(QStringLiteral("gated-off"));
     world.run();
+}
+
+TEST_F(CloudSyncEngineTest, WhatCouldNotGoOutGoesAsSoonAsTheServerAnswersAgain)
+{
+    const SyncKey key = SyncKey::generate();
+    FakeChangeWaiting announcements; // outlives the listener
+    Device laptop(world, QStringLiteral("Laptop"), key);
+    Device desk(world, QStringLiteral("Desk"), key);
+    laptop.announcements = &announcements;
+    laptop.startAndSettle();
+    desk.startAndSettle();
+    ASSERT_TRUE(announcements.waitForWaits(1));
+
+    world.cloud.setNetworkDown(true);
+    const ClipItem copied = laptop.copyText(QStringLiteral("copied while the server was away"));
+    world.advance(SyncScheduler::kSendDebounceSeconds);
+    world.cloud.setNetworkDown(false);
+    world.run();
+    ASSERT_FALSE(world.cloud.storedRecord(kHistory, laptop.recordName(copied.id)).has_value());
+
+    // The first call that reaches the server again is only a fetch (an announcement of nothing new);
+    // the waiting copy goes with it, long before the retry was due.
+    announcements.announce({kHistory});
+    ASSERT_TRUE(announcements.waitForWaits(2));
+    world.run();
+    desk.syncNow();
+    EXPECT_TRUE(contains(desk.texts(), QStringLiteral("copied while the server was away")));
 }
 
 TEST_F(CloudSyncEngineTest, TheNetworksReturnFetches)

@@ -97,8 +97,9 @@ TEST_F(SyncSchedulerTest, RetriesBackOffUntilTheServerAnswers)
     }
 
     scheduler.serverUnreachable();
-    scheduler.serverReached();
+    EXPECT_TRUE(scheduler.serverReached()) << "it had not been reached until now";
     EXPECT_FALSE(scheduler.isRetryPending());
+    EXPECT_FALSE(scheduler.serverReached()) << "reached again: nothing waited";
     advance(SyncScheduler::kFallbackPollSeconds);
     EXPECT_EQ(wakes, 8) << "the waiting retry is dropped";
     EXPECT_EQ(scheduler.nextRetryDelay(), SyncScheduler::kFirstRetrySeconds);

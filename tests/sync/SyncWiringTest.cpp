@@ -134,6 +134,24 @@ TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
     EXPECT_FALSE(status.isRunning());
 }
 
+TEST_F(SyncWiringTest, ANewPasswordStartsSyncAgainOnlyWhileItIsOn)
+{
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    ASSERT_EQ(engine->starts, 1);
+    // A start the old password failed: the new one is tried without turning sync off and on.
+    engine->state = SyncEngine::State::stopped;
+    wiring->serverPasswordChanged();
+    EXPECT_EQ(engine->stopReasons, QStringList{u"password-changed"_qs});
+    EXPECT_EQ(engine->starts, 2);
+
+    service.set(&SyncSettings::enabled, false);
+    wiring->reevaluate();
+    wiring->serverPasswordChanged();
+    EXPECT_EQ(engine->starts, 2) << "sync that is off stays off";
+}
+
 TEST_F(SyncWiringTest, TheStatusCountsTheHistorysClipsWaitingAndSynced)
 {
     QTemporaryDir folder;
@@ -322,18 +340,18 @@ TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
             });
         wiring = makeWiring(engine, polkit);
         std::optional<bool> answer;
-        wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
+        wiring->authenticateForDestructiveSync([&](OwnerCheck check) { answer = check == OwnerCheck::confirmed; });
         EXPECT_EQ(answer, c.allowed);
         EXPECT_EQ(asked.value(0), u"pkcheck"_qs);
         EXPECT_TRUE(asked.contains(u"app.tulvo.sync.erase-cloud-data"_qs));
         EXPECT_TRUE(asked.contains(u"--allow-user-interaction"_qs));
     }
 
-    // No way to ask at all: refused.
+    // No way to ask at all: refused, and said so.
     wiring = makeWiring(engine, nullptr);
-    std::optional<bool> answer;
-    wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
-    EXPECT_EQ(answer, false);
+    std::optional<OwnerCheck> answer;
+    wiring->authenticateForDestructiveSync([&](OwnerCheck check) { answer = check; });
+    EXPECT_EQ(answer, OwnerCheck::noChecker);
 }
 
 // pkcheck's exit code and diagnostics tell a refusal from a question that could not be asked, and

@@ -260,23 +260,31 @@ TEST(SyncMergePolicyTest, AssetFieldsFollowTheirOwnRules)
         int state;
         std::optional<QByteArray> key;
         std::optional<std::int64_t> size;
+        bool localWon;
     } cases[] = {
-        {"remote wins: its asset", true, true, 1, 0, localKey, remoteKey, 10, 20, 0, remoteKey, 20},
+        {"remote wins: its asset", true, true, 1, 0, localKey, remoteKey, 10, 20, 0, remoteKey, 20, false},
         {"remote wins without key or size", true, true, 1, 0, localKey, std::nullopt, 10, std::nullopt, 0,
-         std::nullopt, 10},
+         std::nullopt, 10, false},
         {"remote wins the same content this device cannot open", true, false, 9, 1, localKey, remoteKey, 10,
-         20, 9, remoteKey, 20},
+         20, 9, remoteKey, 20, false},
         {"remote wins other content this device could not open", true, true, 9, 1, localKey, remoteKey, 10,
-         20, 1, remoteKey, 20},
-        {"local content differs: all local", false, true, 0, 1, localKey, remoteKey, 10, 20, 0, localKey, 10},
+         20, 1, remoteKey, 20, false},
+        {"local content differs: all local", false, true, 0, 1, localKey, remoteKey, 10, 20, 0, localKey, 10,
+         true},
         {"same content uploaded elsewhere", false, false, 0, 1, std::nullopt, remoteKey, std::nullopt, 20, 1,
-         remoteKey, 20},
+         remoteKey, 20, false},
         {"same content uploaded elsewhere, no key or size given", false, false, 0, 1, localKey, std::nullopt,
-         10, std::nullopt, 1, localKey, 10},
-        {"remote state not ahead", false, false, 1, 0, localKey, remoteKey, 10, 20, 1, localKey, 10},
+         10, std::nullopt, 1, localKey, 10, false},
+        // This device's own earlier record, read back before the one saying the original is up went out:
+        // that record must still go.
+        {"uploaded here, the record not yet sent", false, false, 1, 0, localKey, remoteKey, 10, 20, 1,
+         localKey, 10, true},
         {"remote unopenable state never spreads", false, false, 0, 9, localKey, remoteKey, 10, 20, 0,
-         localKey, 10},
-        {"local unopenable state stays", false, false, 9, 1, localKey, remoteKey, 10, 20, 9, localKey, 10},
+         localKey, 10, false},
+        {"local unopenable state stays", false, false, 9, 1, localKey, remoteKey, 10, 20, 9, localKey, 10,
+         false},
+        {"local unopenable state is not sent", false, false, 9, 0, localKey, remoteKey, 10, 20, 9, localKey,
+         10, false},
     };
     for (const auto& c : cases) {
         SyncItemSnapshot local = clocked(clip(), SyncFieldGroup::content, 2000);
@@ -292,7 +300,7 @@ TEST(SyncMergePolicyTest, AssetFieldsFollowTheirOwnRules)
         EXPECT_EQ(resolution.merged.assetState, c.state) << c.name;
         EXPECT_EQ(resolution.merged.assetKey, c.key) << c.name;
         EXPECT_EQ(resolution.merged.assetByteSize, c.size) << c.name;
-        EXPECT_EQ(resolution.localWon, !c.remoteWins && c.contentDiffers) << c.name;
+        EXPECT_EQ(resolution.localWon, c.localWon) << c.name;
         EXPECT_EQ(resolution.remoteWonContent, c.remoteWins && c.contentDiffers) << c.name;
     }
 }

@@ -21,6 +21,7 @@ protected:
             .executor = executor,
             .secrets = secrets,
             .probing = withCheck ? probing : nullptr,
+            .passwordStored = [this] { ++passwordsStored; },
         });
         group->resize(600, 400);
         group->show();
@@ -42,6 +43,7 @@ protected:
         QFile file(folder.filePath(QStringLiteral("settings.json")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    int passwordsStored = 0;
 };
 
 TEST_F(SyncServerGroupTest, TheFieldsAreWrittenToTheSettingsAndFollowThem)
@@ -83,7 +85,10 @@ TEST_F(SyncServerGroupTest, ThePasswordGoesToTheKeyringAndNeverToTheSettingsFile
     typeServer(*group, QStringLiteral("sync.example.org"));
     type(group->passwordField(), QStringLiteral("pa55-w0rd-unique"));
     EXPECT_EQ(secrets->writes(), 0); // not on the GUI thread
+    EXPECT_EQ(passwordsStored, 0);
     settle();
+    // Told once it is stored, so that sync can start again with it.
+    EXPECT_EQ(passwordsStored, 1);
     EXPECT_EQ(secrets->item(QStringLiteral("ada@sync.example.org:5432/tulvo")),
               QStringLiteral("pa55-w0rd-unique"));
     EXPECT_EQ(group->statusLine()->text(), localized("sync.server.passwordSaved"));
@@ -95,6 +100,7 @@ TEST_F(SyncServerGroupTest, ThePasswordGoesToTheKeyringAndNeverToTheSettingsFile
     settle();
     EXPECT_EQ(group->statusLine()->text(),
               texts->text(QStringLiteral("sync.server.passwordFailed"), QStringLiteral("no keyring")));
+    EXPECT_EQ(passwordsStored, 1);
 }
 
 TEST_F(SyncServerGroupTest, TheConnectionCheckRunsOffTheGuiThreadAndReportsEachAnswer)

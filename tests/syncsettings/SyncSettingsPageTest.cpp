@@ -9,6 +9,7 @@
 #include "syncsettings/SyncSettingsPages.h"
 #include "syncsettings/SyncedDevicesSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -93,6 +94,35 @@ TEST_F(SyncSettingsPageTest, TheFormFollowsTheAvailabilityLive)
     settings.set(&SyncSettings::serverHost, QString());
     EXPECT_FALSE(page->showsSyncControls());
     EXPECT_EQ(page->unavailableText(), localized("sync.unavailable.noServer"));
+}
+
+TEST_F(SyncSettingsPageTest, TheServerFormSaysHowToSetUpTheServerAndStaysPutWhileItIsTyped)
+{
+    status.setAvailability(SyncStatusModel::Availability::ok);
+    auto page = makePage();
+    SyncServerGroup* server = page->serverGroup();
+    EXPECT_TRUE(server->setupNote()->isVisible());
+    EXPECT_TRUE(server->setupNote()->text().contains(u"scripts/sync-server-setup -d tulvo add-account"));
+    EXPECT_EQ(server->databaseField()->placeholderText(), QStringLiteral("tulvo"));
+    EXPECT_TRUE(server->hostField()->placeholderText().contains(u"/var/run/postgresql"));
+
+    // The last field that completes the server brings the whole sync form; the fields stay where
+    // they are under the pointer.
+    auto fieldsAt = [&] {
+        QApplication::processEvents();
+        return server->hostField()->mapTo(page.get(), QPoint(0, 0));
+    };
+    settings.update<SyncSettings>([](SyncSettings& s) {
+        s.serverDatabase = QStringLiteral("tulvo");
+        s.serverUser = QStringLiteral("ada");
+    });
+    const QPoint before = fieldsAt();
+    ASSERT_FALSE(page->showsSyncControls());
+    server->hostField()->setText(QStringLiteral("/var/run/postgresql"));
+    Q_EMIT server->hostField()->editingFinished();
+    ASSERT_TRUE(page->showsSyncControls());
+    EXPECT_EQ(fieldsAt(), before);
+    keep(page->grab().toImage(), QStringLiteral("sync-server-setup"));
 }
 
 TEST_F(SyncSettingsPageTest, WithSyncOffTheStatusAndLimitsAreDimmedAndHideUploadsAndErrors)
@@ -247,6 +277,34 @@ TEST_F(SyncSettingsPageTest, ErasingAsksFirstAndCancellingCallsNothing)
     EXPECT_EQ(requests.erasures, 1);
 }
 
+TEST_F(SyncSettingsPageTest, AnEraseThatCouldNotBeAskedForSaysWhy)
+{
+    setUpServer();
+    publish(syncRunningStatus());
+    auto page = makePage();
+    const struct {
+        OwnerCheck answer;
+        const char* key; // none: nothing is said
+    } cases[] = {
+        {OwnerCheck::noAgent, "sync.erase.auth.noAgent"},
+        {OwnerCheck::noAuthority, "sync.erase.auth.noAuthority"},
+        {OwnerCheck::noChecker, "sync.erase.auth.noChecker"},
+        {OwnerCheck::unknownAction, "sync.erase.auth.unknownAction"},
+        {OwnerCheck::refused, nullptr},
+        {OwnerCheck::confirmed, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key ? c.key : "nothing said");
+        requests.eraseAnswer = c.answer;
+        page->eraseButton()->click();
+        ASSERT_NE(page->eraseAlert(), nullptr);
+        page->eraseConfirmButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->eraseNote()->isVisible(), c.key != nullptr);
+        EXPECT_EQ(page->eraseNote()->text(), c.key ? localized(c.key) : QString());
+    }
+}
+
 TEST_F(SyncSettingsPageTest, TheStatusIsRefreshedWhenShownAndEveryFiveSecondsOnlyWhileShown)
 {
     setUpServer();
@@ -261,6 +319,18 @@ TEST_F(SyncSettingsPageTest, TheStatusIsRefreshedWhenShownAndEveryFiveSecondsOnl
     EXPECT_EQ(requests.refreshes, 3);
     page->show();
     EXPECT_EQ(requests.refreshes, 4);
+}
+
+TEST_F(SyncSettingsPageTest, TheTimeSinceTheLastSyncMovesOnWhileTheStatusStaysTheSame)
+{
+    setUpServer();
+    publish(syncRunningStatus());
+    auto page = makePage();
+    const QString shown = page->timeText()->text();
+    ASSERT_FALSE(shown.isEmpty());
+    for (int i = 0; i < 720; ++i)
+        clock->advance(ClipboardSyncSubPage::kRefreshIntervalSeconds);
+    EXPECT_NE(page->timeText()->text(), shown) << "an hour later";
 }
 
 TEST_F(SyncSettingsPageTest, TheLimitPickersShowTheStoredLimitAndWriteAChoice)

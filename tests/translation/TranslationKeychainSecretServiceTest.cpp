@@ -137,6 +137,43 @@ TEST(TranslationKeychainSecretService, KeysRoundTripThroughAPrivateKeyring)
     EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
 }
 
+TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSoInPlainWords)
+{
+    if (inChild("no-login")) {
+        LibsecretStore store;
+        const auto written = store.write(u"tulvo-test-account"_qs, u"sk-first"_qs);
+        if (written) {
+            // The service made the collection through its own prompt: the key is kept there.
+            EXPECT_EQ(secretOf(store, u"tulvo-test-account"_qs), u"sk-first"_qs);
+            return;
+        }
+        EXPECT_TRUE(written.error().startsWith(u"the keyring has no default collection"_qs))
+            << written.error().toStdString();
+        return;
+    }
+
+    const QString runSession = QStandardPaths::findExecutable(u"dbus-run-session"_qs);
+    const QString keyringDaemon = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs);
+    if (runSession.isEmpty() || keyringDaemon.isEmpty())
+        GTEST_SKIP()
+            << "dbus-run-session or gnome-keyring-daemon is missing (packages dbus-daemon, gnome-keyring)";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // Started without a password to unlock with, the daemon makes no login keyring; its default
+    // alias still names one.
+    const QString script =
+        u"\"$1\" --daemonize --components=secrets >/dev/null || exit 97; exec \"$2\" \"$3\""_qs;
+    const ChildResult result =
+        runChild(runSession,
+                 {u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, keyringDaemon, programPath(),
+                  filterFor("AKeyringWithoutItsDefaultCollectionSaysSoInPlainWords")},
+                 childEnvironment(home, "no-login"));
+    ASSERT_NE(result.exitCode, 97) << "the keyring daemon did not start:\n" << result.output.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
+}
+
 TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothingIsWritten)
 {
     if (inChild("none")) {

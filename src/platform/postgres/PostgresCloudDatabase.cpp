@@ -237,7 +237,10 @@ struct PostgresCloudDatabase::Impl {
                                    formats.data(), 1));
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
-        if (PQstatus(conn) != CONNECTION_OK) {
+        // An error the server did not send (no SQLSTATE) is libpq's own: the connection broke, though
+        // libpq may not have marked it so yet (a server stopping mid-call).
+        const bool fromServer = result && PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        if (PQstatus(conn) != CONNECTION_OK || !fromServer) {
             const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed().section(u'\n', 0, 0);
             disconnect();
             return std::unexpected(cloudError(CloudErrorCode::networkFailure, message));

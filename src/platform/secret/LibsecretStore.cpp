@@ -6,6 +6,8 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
+#include <optional>
+
 namespace tulvo {
 
 struct LibsecretStore::Schema {
@@ -24,6 +26,35 @@ QString takeError(GError* error, const char* fallback)
     QString description = QString::fromUtf8(error->message);
     g_error_free(error);
     return description;
+}
+
+// The default collection the store writes to is not there: the "default" alias names a collection
+// (GNOME Keyring's "login", typically) that was never made or has been deleted.
+bool isMissingCollection(const GError* error)
+{
+    if (!error) return false;
+    const QString message = QString::fromUtf8(error->message);
+    return (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+            message.contains(u"Object does not exist at path")) &&
+           message.contains(u"/org/freedesktop/secrets/collection/");
+}
+
+constexpr auto kNoDefaultCollection =
+    "the keyring has no default collection to keep it in (no \"login\" keyring), and none could be made";
+
+// Makes the default collection through the service, which asks the user for its password in its own
+// prompt; the reason it could not, else nothing.
+std::optional<QString> makeDefaultCollection()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) return takeError(error, "the secret service failed");
+    SecretCollection* collection = secret_collection_create_sync(
+        service, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE, nullptr, &error);
+    g_object_unref(service);
+    if (!collection) return takeError(error, "the secret service made no collection");
+    g_object_unref(collection);
+    return std::nullopt;
 }
 
 } // namespace libsecret_detail
@@ -63,10 +94,23 @@ std::expected<void, QString> LibsecretStore::write(const QString& account, const
     const QByteArray accountBytes = account.toUtf8();
     const QByteArray label = (m_service + QStringLiteral(" (") + account + u')').toUtf8();
     QByteArray secretBytes = secret.toUtf8();
+    auto store = [&](GError*& error) {
+        return secret_password_store_sync(&m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(),
+                                          secretBytes.constData(), nullptr, &error,
+                                          libsecret_detail::kAccountAttribute, accountBytes.constData(),
+                                          nullptr);
+    };
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        &m_schema->schema, SECRET_COLLECTION_DEFAULT, label.constData(), secretBytes.constData(), nullptr,
-        &error, libsecret_detail::kAccountAttribute, accountBytes.constData(), nullptr);
+    gboolean stored = store(error);
+    if (libsecret_detail::isMissingCollection(error)) {
+        g_clear_error(&error);
+        if (const auto failed = libsecret_detail::makeDefaultCollection()) {
+            secretBytes.fill('\0');
+            return std::unexpected(QString::fromUtf8(libsecret_detail::kNoDefaultCollection) +
+                                   QStringLiteral(": ") + *failed);
+        }
+        stored = store(error);
+    }
     secretBytes.fill('\0');
     if (!stored || error)
         return std::unexpected(
