@@ -1,6 +1,8 @@
 // Every number of every area's settings, stored as a hand edit, a damaged file or another program may
 // leave it: no value that is not a number, none out of the field's range, and later changes land.
 
+#include "AppGraphFixture.h"
+#include "AppModules.h"
 #include "audiorecording/AudioRecordingSettings.h"
 #include "capture/CaptureFileSettings.h"
 #include "capture/ScreenCaptureSettings.h"
@@ -21,6 +23,11 @@
 #include "screenshotoverlay/ScreenshotOverlaySettings.h"
 #include "scrollcapture/ScrollCaptureSettings.h"
 #include "settingswindow/GeneralSettings.h"
+#include "settingswindow/SettingsPages.h"
+#include "shell/PanelWindowController.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowModule.h"
 #include "settingswindow/SettingsWindowSettings.h"
 #include "settingswindow/SoundSettings.h"
 #include "sync/SyncSettings.h"
@@ -158,6 +165,38 @@ TEST(StoredNumbers, HostileValuesLoadAsNumbersInRangeAndLaterChangesLand)
     TULVO_CHECK(TranslationSettings);
     TULVO_CHECK(InterfaceSettings);
 #undef TULVO_CHECK
+}
+
+// The whole program over a file whose window size and card font are no numbers: it starts, shows the
+// panel at its default size, and a switch flipped in the settings window reaches the file.
+TEST_F(AppGraphTest, ASettingsFileWithNumbersThatAreNoneStartsAndTakesChangesFromTheSettingsWindow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    defaults.setDouble(u"windowWidth"_qs, nan);
+    defaults.setDouble(u"windowHeight"_qs, std::numeric_limits<double>::infinity());
+    defaults.setDouble(u"translation.card.fontSize"_qs, nan);
+    launch();
+    EXPECT_EQ(delegate->settingsService().current<PanelSettings>().windowWidth,
+              recordDefaults<PanelSettings>().windowWidth);
+    EXPECT_EQ(delegate->settingsService().current<PanelSettings>().windowHeight,
+              recordDefaults<PanelSettings>().windowHeight);
+    // The panel is sized from them.
+    PanelWindowController* panel = panelWindowOf(*delegate);
+    ASSERT_NE(panel, nullptr);
+    panel->openPanel();
+    ASSERT_TRUE(comesOnScreen(*panel));
+
+    SettingsWindowController* window = moduleOf<SettingsWindowModule>(*delegate)->controller();
+    ASSERT_NE(window, nullptr);
+    window->open({SettingsSection::general, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, nullptr);
+    auto* page = qobject_cast<SettingsGeneralPage*>(window->root()->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->playSoundSwitch(), nullptr);
+    const bool before = page->playSoundSwitch()->isChecked();
+    page->playSoundSwitch()->click();
+    defaults.flush();
+    EXPECT_EQ(UserDefaults(defaults.filePath()).persistentObjectForKey(u"playSoundOnCopy"_qs),
+              std::optional<UserDefaults::Value>(!before));
 }
 
 } // namespace tulvo::testing

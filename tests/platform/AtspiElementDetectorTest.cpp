@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -376,16 +377,23 @@ TEST_F(AtspiElementDetectorTest, APasswordFieldWithTheFocusIsToldAndTheFocusLeav
     };
     ASSERT_TRUE(settled([&] { return focus.isListening(); }, 20.0));
     // The window starts telling focus changes once it has heard of the listener: until then the
-    // focus is moved again.
-    const auto focusing = [&](const char* widget, bool password) {
+    // focus is moved away and back again, so that each round makes a change to tell.
+    using Focused = AtspiPasswordFocus::Focused;
+    const auto focusing = [&](const char* widget, Focused known) {
+        bool first = true;
         return waitUntil([&] {
+            if (!first) targetRect("button", std::strcmp(widget, "button") == 0 ? "focus-password\n" : "focus-button\n");
+            first = false;
             targetRect("button", QByteArray("focus-") + widget + "\n");
-            return settled([&] { return focus.passwordFieldFocused() == password; }, 1.0);
+            return settled([&] { return focus.focused() == known; }, 1.0);
         });
     };
-    EXPECT_TRUE(focusing("password", true));
-    EXPECT_TRUE(focusing("button", false));
-    EXPECT_TRUE(focusing("password", true));
+    EXPECT_TRUE(focusing("password", Focused::password));
+    EXPECT_TRUE(focus.passwordFieldFocused());
+    EXPECT_TRUE(focusing("button", Focused::other));
+    EXPECT_FALSE(focus.passwordFieldFocused());
+    EXPECT_TRUE(focusing("password", Focused::password));
+    EXPECT_TRUE(focus.passwordFieldFocused());
 }
 
 } // namespace tulvo::testing

@@ -116,12 +116,12 @@ void AtspiPasswordFocus::stateChanged(const QDBusMessage& message)
     if (arguments.at(1).toInt() == 0) {
         if (m_focused == element) {
             m_focused.reset();
-            setAnswer(false);
+            setState(Focused::nothing);
         }
         return;
     }
     m_focused = element;
-    setAnswer(true);
+    setState(Focused::asking);
     askRole(element);
 }
 
@@ -138,20 +138,21 @@ void AtspiPasswordFocus::askRole(const Element& element)
                 const QDBusPendingReply<uint> reply = *call;
                 // No answer: the element may still be a password field.
                 if (reply.isError()) return;
-                setAnswer(reply.value() == kPasswordTextRole);
+                setState(reply.value() == kPasswordTextRole ? Focused::password : Focused::other);
             });
 }
 
-void AtspiPasswordFocus::setAnswer(bool password)
+void AtspiPasswordFocus::setState(Focused state)
 {
-    if (password == m_password) return;
-    m_password = password;
-    Q_EMIT focusChanged();
+    if (state == m_state) return;
+    const bool before = passwordFieldFocused();
+    m_state = state;
+    if (passwordFieldFocused() != before) Q_EMIT focusChanged();
 }
 
 bool AtspiPasswordFocus::passwordFieldFocused() const
 {
-    return m_password;
+    return m_state == Focused::asking || m_state == Focused::password;
 }
 
 } // namespace tulvo

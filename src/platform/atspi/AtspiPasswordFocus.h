@@ -47,9 +47,21 @@ public:
     AtspiPasswordFocus(const AtspiPasswordFocus&) = delete;
     AtspiPasswordFocus& operator=(const AtspiPasswordFocus&) = delete;
 
+    // What is known of the element with the focus.
+    enum class Focused {
+        // None has it, as far as the bus told.
+        nothing,
+        // Its role has been asked and has not come back yet.
+        asking,
+        password,
+        other,
+    };
+
     // Finds the accessibility bus and listens; once.
     void start();
+    // True while a password field has the focus or the role of the focused element is not known yet.
     bool passwordFieldFocused() const override;
+    Focused focused() const { return m_state; }
     // Whether focus changes are listened to now.
     bool isListening() const { return m_listening; }
 
@@ -72,7 +84,7 @@ private:
     void connectTo(const QString& address);
     void listen(const QDBusConnection& bus);
     void askRole(const Element& element);
-    void setAnswer(bool password);
+    void setState(Focused state);
 
     std::shared_ptr<MainQueue> m_mainQueue;
     std::shared_ptr<BackgroundExecutor> m_executor;
@@ -83,7 +95,7 @@ private:
     bool m_listening = false;
     // The element that gained the focus last, while it has it.
     std::optional<Element> m_focused;
-    bool m_password = false;
+    Focused m_state = Focused::nothing;
     // Ends with the watcher: a connection made after it is gone is dropped.
     Lifetime m_lifetime;
 };
