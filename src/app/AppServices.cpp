@@ -51,6 +51,7 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
         services.files = services.platform->makeFileWorkspace();
         services.compositing = services.platform;
         services.installedApplications = services.platform->installedApplications();
+        services.platform->watchPasswordFields(services.mainQueue, services.executor);
     } else {
         services.files = std::make_shared<DesktopFileWorkspace>();
     }

@@ -42,6 +42,7 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class ApplicationControl;
+class BackgroundExecutor;
 class Clock;
 class CodeDetecting;
 class ColorSchemeWatching;
@@ -127,6 +128,15 @@ public:
     }
     // PointerEffectsPlatform: none unless the desktop can tell (nothing typed is shown then).
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override { return nullptr; }
+    // Starts following whether the focused field of any application is a password field, which the key
+    // monitors made from then on report as secure input; any waiting is done on `executor`. Nothing
+    // on a desktop that cannot tell.
+    virtual void watchPasswordFields(std::shared_ptr<MainQueue> mainQueue,
+                                     std::shared_ptr<BackgroundExecutor> executor)
+    {
+        (void)mainQueue;
+        (void)executor;
+    }
 
 protected:
     PlatformServices() = default;

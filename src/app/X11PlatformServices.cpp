@@ -12,6 +12,7 @@
 #include "platform/SpeechSynth.h"
 #include "network/HttpClientModule.h"
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiPasswordFocus.h"
 #include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
@@ -246,16 +247,17 @@ std::unique_ptr<KeyEventMonitoring> X11PlatformServices::makeKeyMonitor(std::sha
                                                                         std::shared_ptr<const Clock> clock)
 {
     return std::make_unique<X11KeyMonitor>(std::move(mainQueue), inputWatcher(), std::move(clock),
-                                           *m_ownKeyEvents);
+                                           *m_ownKeyEvents, X11KeyMonitor::keyDowns | X11KeyMonitor::clicks,
+                                           m_passwordFields);
 }
 
 std::unique_ptr<KeyEventMonitoring>
 X11PlatformServices::makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
                                          std::shared_ptr<const Clock> clock)
 {
-    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), inputWatcher(), std::move(clock),
-                                           *m_ownKeyEvents,
-                                           X11KeyMonitor::keyDowns | X11KeyMonitor::modifierChanges);
+    return std::make_unique<X11KeyMonitor>(
+        std::move(mainQueue), inputWatcher(), std::move(clock), *m_ownKeyEvents,
+        X11KeyMonitor::keyDowns | X11KeyMonitor::modifierChanges, m_passwordFields);
 }
 
 std::unique_ptr<KeyEventMonitoring>
@@ -380,6 +382,14 @@ std::unique_ptr<CloudChangeWaiting> X11PlatformServices::openSyncChanges(const S
 std::shared_ptr<PasswordEntryProbing> X11PlatformServices::makePasswordEntryProbe()
 {
     return std::make_shared<X11PasswordEntryProbe>(m_display);
+}
+
+void X11PlatformServices::watchPasswordFields(std::shared_ptr<MainQueue> mainQueue,
+                                              std::shared_ptr<BackgroundExecutor> executor)
+{
+    if (m_passwordFields) return;
+    m_passwordFields = std::make_shared<AtspiPasswordFocus>(std::move(mainQueue), std::move(executor));
+    m_passwordFields->start();
 }
 
 std::expected<AudioRecordingPlatform, QString> X11PlatformServices::openAudioRecording()

@@ -20,6 +20,8 @@
 
 namespace tulvo {
 
+class AtspiPasswordFocus;
+
 namespace x11_platform_detail {
 struct AtspiElements;
 }
@@ -90,6 +92,9 @@ public:
     std::expected<AudioRecordingPlatform, QString> openAudioRecording() override;
     std::shared_ptr<ScreenFrameSource> makeScreenFrameSource() override;
     std::shared_ptr<PasswordEntryProbing> makePasswordEntryProbe() override;
+    // Over AT-SPI (AtspiPasswordFocus); once.
+    void watchPasswordFields(std::shared_ptr<MainQueue> mainQueue,
+                             std::shared_ptr<BackgroundExecutor> executor) override;
     // The Secret Service keyring, CLD2, WordNet and eSpeak NG.
     std::expected<TranslationPlatform, QString> openTranslation(std::shared_ptr<const Clock> clock) override;
     std::shared_ptr<SecretStore> syncSecrets() override;
@@ -126,6 +131,8 @@ private:
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
     // The AT-SPI thread of the screen grabbing opened last, which scrolling capture reads scroll bars on.
     std::weak_ptr<x11_platform_detail::AtspiElements> m_atspi;
+    // What every key monitor made here asks of the focused field; null until watched.
+    std::shared_ptr<AtspiPasswordFocus> m_passwordFields;
 };
 
 } // namespace tulvo

@@ -8,6 +8,7 @@
 #include "diagnostics/QuitOnSignal.h"
 #include "history/CaptureServices.h"
 #include "localization/Localization.h"
+#include "platform/dbus/SessionBusProbe.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "product/BuildTarget.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -16,6 +17,8 @@
 #include <QFontDatabase>
 
 #include <future>
+
+#include <stdlib.h>
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +29,10 @@ int main(int argc, char* argv[])
     if (!tulvo::returnFreedMemoryPromptly())
         tulvo::LaunchDiagnostics::log(QStringLiteral("app"),
                                       QStringLiteral("the allocator kept its own thresholds"));
+    // Whether the session bus answers is asked on a thread of its own while the clipboard opens: Qt
+    // waits on the bus without end, so one that never answers must be known before Qt starts.
+    std::future<tulvo::SessionBusProbe::Answer> sessionBus =
+        std::async(std::launch::async, [] { return tulvo::SessionBusProbe::probeSessionBus(); });
     // Next, before anything slow (Qt's start included): a copy made from here on, or since the process
     // started and still on the clipboard now, is recorded once recording starts. Without a clipboard
     // here the delegate opens it itself, and says why it cannot.
@@ -33,6 +40,18 @@ int main(int argc, char* argv[])
     if (auto pasteboard = tulvo::X11Pasteboard::open())
         watchedClipboard =
             tulvo::watchClipboard(std::shared_ptr<tulvo::GeneralPasteboard>(std::move(*pasteboard)));
+
+    // A silent bus is replaced by none before any other thread reads the environment: the keyring,
+    // the desktop's portal, the file manager and notifications then report themselves unavailable at once.
+    if (const auto answer = sessionBus.get(); answer == tulvo::SessionBusProbe::Answer::silent) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", tulvo::SessionBusProbe::kNoBusAddress, 1);
+        tulvo::LaunchDiagnostics::log(
+            QStringLiteral("app"),
+            QStringLiteral("the session bus %1 within %2 ms; starting without it: the keyring, the desktop "
+                           "portal, the file manager and notifications are unavailable")
+                .arg(QLatin1String(tulvo::SessionBusProbe::describe(answer)))
+                .arg(tulvo::SessionBusProbe::kDeadline.count()));
+    }
 
     // The history opens on a thread of its own while Qt starts, with the clock and the workers the
     // application keeps. No organization name: the data folder is $XDG_DATA_HOME/Tulvo, not Tulvo/Tulvo.

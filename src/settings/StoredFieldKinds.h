@@ -7,6 +7,7 @@
 #include "core/FilterCategory.h"
 #include "core/KeyedCaseCoding.h"
 #include "core/NameTable.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsRecord.h"
 #include "settings/SettingsStore.h"
@@ -25,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,43 @@ void writeList(UserDefaults& defaults, const QString& key, const std::vector<T>&
                               array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
+// Decimals become pixels, points, seconds and counts: a setting holds only finite ones that fit an int.
+inline constexpr double kLargestDecimal = double(std::numeric_limits<int>::max());
+
+// Says which key held a number no setting can hold; never the value, which may be anything.
+inline void logUnusableNumber(const QString& key)
+{
+    LaunchDiagnostics::log(QStringLiteral("settings"),
+                           QStringLiteral("%1 holds no usable number; its default is used").arg(key));
+}
+
+// A decimal as a setting may hold it: none when it is not finite, else within kLargestDecimal (the
+// nearest bound).
+inline std::optional<double> usableDecimal(double value)
+{
+    if (!std::isfinite(value)) return std::nullopt;
+    return std::clamp(value, -kLargestDecimal, kLargestDecimal);
+}
+
+// The decimal read from `key`, or none when what is stored there cannot be one (logged).
+inline std::optional<double> storedDecimal(const QString& key, double read)
+{
+    const std::optional<double> usable = usableDecimal(read);
+    if (!usable) logUnusableNumber(key);
+    return usable;
+}
+
+// A stored value converted to an integer the way the user defaults convert it, except that a decimal
+// that is not finite gives the fallback (logged).
+inline std::int64_t storedInteger(const QString& key, const Value& value, std::int64_t fallback)
+{
+    if (const auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
+        logUnusableNumber(key);
+        return fallback;
+    }
+    return UserDefaults::integerValue(value);
+}
+
 // How the value of a field is read from its key and written to it. A codec has
 //     T read(const UserDefaults&, const QString& key, const T& fallback)
 //     void write(UserDefaults&, const QString& key, const T& value)
@@ -122,9 +161,10 @@ struct Flag {
 // An integer; any stored kind is converted the way the user defaults convert it.
 struct Integer {
     static constexpr SettingsStore::Type type = StoredFieldType::integer;
-    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t)
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
     {
-        return defaults.integerForKey(key);
+        const auto value = defaults.objectForKey(key);
+        return value ? storedInteger(key, *value, fallback) : 0;
     }
     static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
     {
@@ -133,12 +173,13 @@ struct Integer {
     static Value registered(std::int64_t value) { return value; }
 };
 
-// A decimal; any stored kind is converted the way the user defaults convert it.
+// A decimal; any stored kind is converted the way the user defaults convert it; what gives no finite
+// number is the fallback, one beyond kLargestDecimal the nearest bound.
 struct Real {
     static constexpr SettingsStore::Type type = StoredFieldType::real;
-    static double read(const UserDefaults& defaults, const QString& key, double)
+    static double read(const UserDefaults& defaults, const QString& key, double fallback)
     {
-        return defaults.doubleForKey(key);
+        return storedDecimal(key, defaults.doubleForKey(key)).value_or(fallback);
     }
     static void write(UserDefaults& defaults, const QString& key, double value)
     {
@@ -216,8 +257,8 @@ struct ExactFlag {
     }
 };
 
-// A decimal that may be absent: nothing stored is none, any stored kind is converted; none removes
-// the key.
+// A decimal that may be absent: nothing stored is none, any stored kind is converted (what gives no
+// finite number is none, one beyond kLargestDecimal the nearest bound); none removes the key.
 struct OptionalReal {
     static constexpr SettingsStore::Type type = StoredFieldType::optionalReal;
     static std::optional<double> read(const UserDefaults& defaults, const QString& key,
@@ -225,7 +266,7 @@ struct OptionalReal {
     {
         const auto value = defaults.objectForKey(key);
         if (!value) return std::nullopt;
-        return UserDefaults::doubleValue(*value);
+        return storedDecimal(key, UserDefaults::doubleValue(*value));
     }
     static void write(UserDefaults& defaults, const QString& key, const std::optional<double>& value)
     {
@@ -295,7 +336,7 @@ struct IntegerOr {
     static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
     {
         const auto value = defaults.objectForKey(key);
-        return value ? UserDefaults::integerValue(*value) : fallback;
+        return value ? storedInteger(key, *value, fallback) : fallback;
     }
     static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
     {
@@ -303,8 +344,8 @@ struct IntegerOr {
     }
 };
 
-// A number that may be absent: a stored decimal or integer; any other kind, or nothing, is none.
-// Written as a decimal; none removes the key.
+// A number that may be absent: a stored decimal (as OptionalReal keeps it) or integer; any other
+// kind, or nothing, is none. Written as a decimal; none removes the key.
 struct OptionalNumber {
     static constexpr SettingsStore::Type type = StoredFieldType::optionalReal;
     static std::optional<double> read(const UserDefaults& defaults, const QString& key,
@@ -312,8 +353,9 @@ struct OptionalNumber {
     {
         const auto value = defaults.objectForKey(key);
         if (!value) return std::nullopt;
-        if (const auto* real = std::get_if<double>(&*value)) return *real;
-        if (const auto* integer = std::get_if<std::int64_t>(&*value)) return static_cast<double>(*integer);
+        if (const auto* real = std::get_if<double>(&*value)) return storedDecimal(key, *real);
+        if (const auto* integer = std::get_if<std::int64_t>(&*value))
+            return usableDecimal(static_cast<double>(*integer));
         return std::nullopt;
     }
     static void write(UserDefaults& defaults, const QString& key, const std::optional<double>& value)
@@ -485,6 +527,11 @@ StoredField<R> field(T R::*member, const char* key, Rules<R, T> rules = {})
     result.clamp = [member, rules](R& settings) {
         const T& fallback = recordDefaults<R>().*member;
         T value = std::move(settings.*member);
+        // A decimal worked out to no number (or to an absurd one) is kept like one read so.
+        if constexpr (std::is_same_v<T, double>)
+            value = usableDecimal(value).value_or(fallback);
+        else if constexpr (std::is_same_v<T, std::optional<double>>)
+            value = value ? usableDecimal(*value) : std::nullopt;
         if (rules.onSave) value = rules.onSave(std::move(value), fallback);
         if (rules.onLoad) value = rules.onLoad(std::move(value), fallback);
         settings.*member = std::move(value);
@@ -595,7 +642,9 @@ StoredField<R> cameraFramings(std::map<QString, Framing> R::*member)
             if (found == components.end()) continue;
             const auto value = defaults.persistentObjectForKey(key);
             if (!value) continue;
-            framings[rest.left(dot)].*(found->second) = UserDefaults::doubleValue(*value);
+            const std::optional<double> component = storedDecimal(key, UserDefaults::doubleValue(*value));
+            if (!component) continue;
+            framings[rest.left(dot)].*(found->second) = *component;
         }
         return framings;
     };

@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsRootView.h"
 
 #include "localization/Localization.h"
+#include "settingswindow/SettingsHeaderTitle.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsSearchIndex.h"
@@ -183,12 +184,8 @@ void SettingsRootView::build()
     headerRow->addLayout(history);
     auto* dragLeft = new DragArea(header);
     headerRow->addWidget(dragLeft, 1);
-    headerRow->addWidget(makeProductIcon(m_deps.target.product, 20, header));
-    m_title = new QLabel(header);
-    QFont titleFont;
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title = new SettingsHeaderTitle(m_deps.target.product, m_deps.settings, m_deps.localization,
+                                      m_deps.clock, header);
     headerRow->addWidget(m_title);
     auto* dragRight = new DragArea(header);
     headerRow->addWidget(dragRight, 1);
@@ -297,7 +294,7 @@ void SettingsRootView::build()
 void SettingsRootView::retranslate()
 {
     const auto& texts = m_deps.localization;
-    m_title->setText(texts.string(QStringLiteral("settings.title")));
+    m_title->retranslate();
     m_back->setToolTip(texts.string(QStringLiteral("settings.back")));
     m_back->setAccessibleName(texts.string(QStringLiteral("settings.back")));
     m_forward->setToolTip(texts.string(QStringLiteral("settings.forward")));

@@ -30,6 +30,7 @@ class QStackedWidget;
 
 namespace tulvo {
 
+class SettingsHeaderTitle;
 class SettingsHoverButton;
 class SettingsNavigator;
 struct SettingsWindowDeps;
@@ -76,6 +77,8 @@ public:
     QLineEdit* searchField() const { return m_search; }
     SettingsHoverButton* backButton() const { return m_back; }
     SettingsHoverButton* forwardButton() const { return m_forward; }
+    // The title in the header, whose quick clicks open the capture-visibility prompt.
+    SettingsHeaderTitle* headerTitle() const { return m_title; }
 
 Q_SIGNALS:
     // Escape.
@@ -101,7 +104,7 @@ private:
     std::map<SettingsSection, PageBuilder> m_builders;
     std::map<SettingsSection, QPointer<QWidget>> m_pages;
     std::vector<SettingsPageContribution> m_contributions;
-    QLabel* m_title = nullptr;
+    SettingsHeaderTitle* m_title = nullptr;
     SettingsHoverButton* m_back = nullptr;
     SettingsHoverButton* m_forward = nullptr;
     QLineEdit* m_search = nullptr;

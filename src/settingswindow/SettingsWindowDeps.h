@@ -16,6 +16,7 @@
 
 namespace tulvo {
 
+class Clock;
 class CommandRegistry;
 class DesktopAppearance;
 class GlobalHotkeys;
@@ -53,6 +54,8 @@ struct SettingsWindowDeps {
     // global shortcut and every key of the panel.
     const CommandRegistry* commands = nullptr;
     BuildTarget target = BuildTarget::current();
+    // Times the clicks on the header's title; the system clock when null.
+    std::shared_ptr<const Clock> clock{};
     // The pages and groups the other areas contribute (the clipboard section); the window adds its
     // own general, shortcuts and about pages.
     std::vector<SettingsPageContribution> pages{};

@@ -45,6 +45,7 @@ void SettingsWindowModule::start()
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
         .commands = &commands,
+        .clock = m_deps.clock,
         .pages = areaPages(),
     });
     m_registrations.push_back(commands.add(this->commands()));
@@ -126,6 +127,7 @@ SettingsWindowModule::factory(HotkeyRecorderWidget::KeyCodeMapping keyCodeFor)
             .commands = *services.commands,
             .localization = *services.localization,
             .mainQueue = services.mainQueue,
+            .clock = services.clock,
             .permissions = services.permissions,
             .settings = resolved.need<SettingsService>(),
             .hotkeys = resolved.need<HotkeysModule>(),

@@ -28,6 +28,7 @@ struct SharedServices;
 
 class ApplicationQuitting;
 class CaptureSettingsModule;
+class Clock;
 class CommandRegistry;
 class DesktopAppearance;
 class HotkeysModule;
@@ -64,6 +65,7 @@ public:
         CommandRegistry& commands;
         LocalizationManager& localization;
         std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<const Clock> clock;
         // Probed by a launch step: read when the module starts.
         const std::shared_ptr<SystemPermissions>& permissions;
         SettingsService& settings;

@@ -19,14 +19,18 @@
 #include "presentationview/PresentationModule.h"
 #include "recordingtargets/RecordingSettings.h"
 #include "screencapture/ScreenCaptureModule.h"
+#include "settingswindow/SettingsHeaderTitle.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SettingsWindowModule.h"
+#include "system/CaptureProcessVisibility.h"
+#include "system/CaptureSharingSettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTest>
 
@@ -194,6 +198,28 @@ TEST_F(CaptureSettingsWiringTest, TheSpotlightRadiusMovedOnThePageReachesARunnin
     for (PresentationSurface* surface : presentation->orderedSurfaces())
         EXPECT_EQ(surface->spotlight().radius(), moved);
     presentation->stop();
+}
+
+// Five quick clicks on the window's title offer to let other programs' captures see the capture
+// windows; confirming changes what the capture windows take when they are shown.
+TEST_F(CaptureSettingsWiringTest, FiveQuickClicksOnTheTitleSwitchWhetherCaptureWindowsShowInCaptures)
+{
+    settingsWindow->show(nullptr);
+    SettingsHeaderTitle& title = *settingsWindow->root()->headerTitle();
+    const auto sharing = [&] {
+        return CaptureProcessVisibility::settledChromeSharingType(
+            delegate->settingsService().current<CaptureSharingSettings>());
+    };
+    ASSERT_EQ(sharing(), CaptureSharingType::none);
+    for (int click = 0; click < TitleClickCounter::kClicksToPrompt; ++click) {
+        clock->advance(0.2);
+        QTest::mouseClick(title.label(), Qt::LeftButton, {}, title.label()->rect().center());
+    }
+    ASSERT_NE(title.prompt(), nullptr);
+    auto* confirm = title.prompt()->findChild<QAbstractButton*>(u"confirm"_qs);
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    EXPECT_EQ(sharing(), CaptureSharingType::readOnly);
 }
 
 } // namespace tulvo::testing

@@ -2,7 +2,8 @@
 // a quarter of its range) for the element detector's and the scroll probe's tests. Each line read on
 // standard input is answered with the screen rectangles of the button, the field, the text and the
 // bar, one line each: "button x y width height", "password ...", "scroll ...", "bar ..."; a line
-// starting with "end" first moves the text and the bar to their ends.
+// starting with "end" first moves the text and the bar to their ends, one starting with "focus-password" or
+// "focus-button" first gives that widget the keyboard focus.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -59,7 +60,13 @@ int main(int argc, char* argv[])
             app.quit();
             return;
         }
-        if (QByteArray(buffer, int(length)).startsWith("end")) {
+        const QByteArray line(buffer, int(length));
+        // "focus-password" and "focus-button" give that widget the keyboard focus.
+        if (line.startsWith("focus-")) {
+            window.activateWindow();
+            (line.startsWith("focus-password") ? static_cast<QWidget*>(password) : button)->setFocus();
+        }
+        if (line.startsWith("end")) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             bar->setValue(bar->maximum());
         }

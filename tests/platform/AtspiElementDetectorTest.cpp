@@ -1,8 +1,10 @@
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiPasswordFocus.h"
 #include "platform/atspi/AtspiScrollProbe.h"
 #include "platform/atspi/AtspiThread.h"
 
 #include "fakes/FakePermissionPlatform.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/PrivateSessionBus.h"
 #include "fakes/XvfbSession.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -352,6 +355,45 @@ TEST_F(AtspiElementDetectorTest, TheScrollProbeFindsNoScrollPaneInQtButReadsAVer
 
     // Nothing of the application at a point none of its windows covers.
     EXPECT_FALSE(read({1, 1}).element);
+}
+
+// The focused field of another application, told over the accessibility bus as the focus moves: the
+// target's password field is one, its button is not.
+TEST_F(AtspiElementDetectorTest, APasswordFieldWithTheFocusIsToldAndTheFocusLeavingItIsToo)
+{
+    auto executor = std::make_shared<ManualExecutor>();
+    executor->setRunsAtOnce(true);
+    AtspiPasswordFocus focus(queue, executor, desktop->bus->connection());
+    EXPECT_FALSE(focus.passwordFieldFocused());
+    focus.start();
+    const auto settled = [&](const std::function<bool()>& condition, double seconds) {
+        return waitUntil(
+            [&] {
+                queue->runPending();
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            seconds);
+    };
+    ASSERT_TRUE(settled([&] { return focus.isListening(); }, 20.0));
+    // The window starts telling focus changes once it has heard of the listener: until then the
+    // focus is moved away and back again, so that each round makes a change to tell.
+    using Focused = AtspiPasswordFocus::Focused;
+    const auto focusing = [&](const char* widget, Focused known) {
+        bool first = true;
+        return waitUntil([&] {
+            if (!first) targetRect("button", std::strcmp(widget, "button") == 0 ? "focus-password\n" : "focus-button\n");
+            first = false;
+            targetRect("button", QByteArray("focus-") + widget + "\n");
+            return settled([&] { return focus.focused() == known; }, 1.0);
+        });
+    };
+    EXPECT_TRUE(focusing("password", Focused::password));
+    EXPECT_TRUE(focus.passwordFieldFocused());
+    EXPECT_TRUE(focusing("button", Focused::other));
+    EXPECT_FALSE(focus.passwordFieldFocused());
+    EXPECT_TRUE(focusing("password", Focused::password));
+    EXPECT_TRUE(focus.passwordFieldFocused());
 }
 
 } // namespace tulvo::testing

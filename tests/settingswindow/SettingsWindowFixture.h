@@ -71,6 +71,7 @@ protected:
             .features = features,
             .commands = &commands,
             .target = target,
+            .clock = clock,
         };
     }
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "platform/PasswordFieldWatching.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11InputWatcher.h"
@@ -134,10 +135,16 @@ struct X11KeyMonitor::Session {
 
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<X11InputWatcher> watcher,
                              std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents,
-                             std::uint32_t reports)
+                             std::uint32_t reports,
+                             std::shared_ptr<const PasswordFieldWatching> passwordFields)
     : m_mainQueue(std::move(mainQueue)), m_watcher(std::move(watcher)), m_clock(std::move(clock)),
-      m_ownEvents(&ownEvents), m_reports(reports)
+      m_ownEvents(&ownEvents), m_reports(reports), m_passwordFields(std::move(passwordFields))
 {
+}
+
+bool X11KeyMonitor::isSecureEventInputEnabled()
+{
+    return m_passwordFields && m_passwordFields->passwordFieldFocused();
 }
 
 X11KeyMonitor::~X11KeyMonitor()

@@ -12,8 +12,9 @@
 // thread through the main queue; none arrives after stop().
 //
 // A key that the key-code table does not know is reported with `kUnknownKeyCode` and its text.
-// X11 has no portable notion of secure input (a password field does not tell other clients that
-// it has the keyboard), so isSecureEventInputEnabled() is always false.
+// X11 has no notion of secure input (a password field does not tell other clients that it has the
+// keyboard): isSecureEventInputEnabled() is what `passwordFields` says of the focused field (the
+// accessibility service knows), false without one.
 //
 // Asked to (modifierChanges), it also reports each press and release of Shift, Ctrl, Alt or Super as
 // a flagsChanged event with the modifiers held after it, counted from the modifier keys it has seen go
@@ -31,6 +32,7 @@ namespace tulvo {
 class Clock;
 class MainQueue;
 class OwnKeyEvents;
+class PasswordFieldWatching;
 class X11InputWatcher;
 
 class X11KeyMonitor final : public KeyEventMonitoring {
@@ -48,7 +50,8 @@ public:
     // outlive the monitor.
     X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<X11InputWatcher> watcher,
                   std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents,
-                  std::uint32_t reports = keyDowns | clicks);
+                  std::uint32_t reports = keyDowns | clicks,
+                  std::shared_ptr<const PasswordFieldWatching> passwordFields = nullptr);
     ~X11KeyMonitor() override;
     X11KeyMonitor(const X11KeyMonitor&) = delete;
     X11KeyMonitor& operator=(const X11KeyMonitor&) = delete;
@@ -56,7 +59,7 @@ public:
     // False without a watcher, or when the display lacks XInput 2.2 or XKB.
     bool start(std::function<void(const ObservedEvent&)> onEvent) override;
     void stop() override;
-    bool isSecureEventInputEnabled() override { return false; }
+    bool isSecureEventInputEnabled() override;
 
     struct Session;
 
@@ -66,6 +69,7 @@ private:
     std::shared_ptr<const Clock> m_clock;
     OwnKeyEvents* m_ownEvents = nullptr;
     std::uint32_t m_reports;
+    std::shared_ptr<const PasswordFieldWatching> m_passwordFields;
     std::unique_ptr<Session> m_session;
 };
 
