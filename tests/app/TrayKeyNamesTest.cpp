@@ -9,6 +9,7 @@
 #include "interfacesettings/LanguageSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 #include <QTranslator>
 
@@ -51,6 +52,12 @@ TEST_F(AppGraphTest, TheTrayMenuNamesItsShortcutsAsTheSettingsDoInGerman)
     std::set<QString> shown;
     for (const QAction* row : rows)
         if (const qsizetype tab = row->text().indexOf(u'\t'); tab >= 0) shown.insert(row->text().mid(tab + 1));
+    // For a look by eye: the menu as drawn, in TULVO_RENDER_DIR when it is set.
+    if (const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        delegate->shell()->menu()->adjustSize();
+        delegate->shell()->menu()->grab().save(QDir(folder).filePath(u"tray-menu-de.png"_qs));
+    }
     QCoreApplication::removeTranslator(&german);
 
     const HotkeySettings standard;
