@@ -67,7 +67,7 @@ TrayShell::~TrayShell()
 
 QString TrayShell::shortcutLabel(const GlobalHotkeyBinding& binding)
 {
-    return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
+    return hotkey_binding::keySequenceLabel(hotkey_binding::menuKeySequence(binding));
 }
 
 void TrayShell::activate()

@@ -30,7 +30,7 @@ class Localizer;
 // first. Just before it opens, menuAboutToShow() lets the application hand it fresh entries; a
 // chosen entry triggers its command in the registry (the first Quit asks through quitRequested), and
 // so does a left click on the icon, which opens or closes the panel (activate()). Beside an entry
-// shows its key combination as the desktop names it.
+// shows its key combination in the Linux key names, as the settings write it.
 //
 // The icon and its tooltip say whether copies reach the history: the application's icon and
 // "recording", the icon with a pause badge and how long the pause lasts, or the icon with a warning

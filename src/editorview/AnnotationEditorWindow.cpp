@@ -297,7 +297,10 @@ void AnnotationWindowController::present(const QImage& image, double scale,
         const QRect geometry = openingGeometry(content, available, m_frame);
         // A screen too small for the usual minimum still shows the whole window.
         window->setMinimumSize(window->minimumSize().boundedTo(geometry.size()));
-        window->setGeometry(geometry);
+        // Asked for where its frame's corner goes: window managers (openbox among them) put the
+        // frame, not the window inside it, where a new window asks to be, which would push a window
+        // as tall as the screen down by its title bar, off the bottom.
+        window->setGeometry(geometry.translated(-m_frame.left(), -m_frame.top()));
     } else {
         window->resize(int(std::ceil(content.width())), int(std::ceil(content.height())));
     }

@@ -4,6 +4,7 @@
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
+#include "hotkeys/HotkeyBinding.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -93,8 +94,7 @@ QString EditorCommands::shortcutHint(const Command& command)
 {
     if (command.defaultShortcut.isEmpty()) return {};
     return QStringLiteral(" (") +
-           QKeySequence(command.defaultShortcut, QKeySequence::PortableText)
-               .toString(QKeySequence::NativeText) +
+           hotkey_binding::keySequenceLabel(QKeySequence(command.defaultShortcut, QKeySequence::PortableText)) +
            QLatin1Char(')');
 }
 

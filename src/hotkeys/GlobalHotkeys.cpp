@@ -1,6 +1,7 @@
 #include "hotkeys/GlobalHotkeys.h"
 
 #include "core/CommandRegistry.h"
+#include "core/MainQueue.h"
 #include "diagnostics/TulvoLog.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "system/CaptureSharingSettings.h"
@@ -82,7 +83,15 @@ QString outcomeText(HotkeyStatus status)
 
 GlobalHotkeys::GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard,
                              CommandRegistry& commands, BuildTarget target, QObject* parent)
-    : QObject(parent), m_grabbing(grabbing), m_keyboard(keyboard), m_commands(commands), m_target(target)
+    : GlobalHotkeys(grabbing, keyboard, commands, nullptr, target, parent)
+{
+}
+
+GlobalHotkeys::GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard,
+                             CommandRegistry& commands, std::shared_ptr<MainQueue> retryQueue,
+                             BuildTarget target, QObject* parent)
+    : QObject(parent), m_grabbing(grabbing), m_keyboard(keyboard), m_commands(commands), m_target(target),
+      m_retryQueue(std::move(retryQueue))
 {
     m_statuses.fill(HotkeyStatus::off);
     m_grabbing.setPressedHandler([self = QPointer(this)](std::uint32_t id) {
@@ -95,6 +104,7 @@ GlobalHotkeys::GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonit
 
 GlobalHotkeys::~GlobalHotkeys()
 {
+    m_lifetime.end();
     m_observation = {};
     m_grabbing.setPressedHandler({});
     for (const auto& row : global_hotkeys_detail::kRows)
@@ -137,7 +147,7 @@ void GlobalHotkeys::releaseRow(HotkeyAction action)
     m_holders[index(action)].reset();
 }
 
-void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& settings)
+void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& settings, bool retry)
 {
     using namespace global_hotkeys_detail;
     const auto id = std::uint32_t(action);
@@ -171,10 +181,11 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& setti
             }
         }
         m_statuses[index(action)] = status;
-        if (row.prefix)
+        // A key still held elsewhere is not logged again at every try.
+        if (row.prefix && !(retry && status == HotkeyStatus::refused))
             TulvoLog::plain(QLatin1String(row.prefix) + hotkey_binding::displayName(*binding) +
                             QStringLiteral(" registered: ") + outcomeText(status));
-    } else if (row.offLine) {
+    } else if (row.offLine && !retry) {
         TulvoLog::plain(QLatin1String(row.offLine));
     }
 }
@@ -182,6 +193,7 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const HotkeySettings& setti
 void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings)
 {
     m_settings = settings;
+    if (m_suspended) return;
     // All are let go before any is grabbed: keys that move from one shortcut to another stay grabbed
     // for the new one (the desktop knows one grab of the program per combination).
     for (const auto& row : global_hotkeys_detail::kRows)
@@ -195,7 +207,50 @@ void GlobalHotkeys::registerFromSettings(const HotkeySettings& settings)
     if (m_target.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
         m_presentationDraw = settings.presentationDrawModifier;
     rebuildDoubleTaps(settings);
+    scheduleRetry();
     Q_EMIT statusChanged();
+}
+
+void GlobalHotkeys::suspend()
+{
+    if (m_suspended) return;
+    m_suspended = true;
+    for (const auto& row : global_hotkeys_detail::kRows)
+        m_grabbing.release(std::uint32_t(row.action));
+}
+
+void GlobalHotkeys::resume()
+{
+    if (!m_suspended) return;
+    m_suspended = false;
+    if (!m_settings) return;
+    const HotkeySettings last = *m_settings;
+    registerFromSettings(last);
+}
+
+void GlobalHotkeys::scheduleRetry()
+{
+    if (!m_retryQueue || m_retryPending) return;
+    if (std::ranges::none_of(m_statuses, [](HotkeyStatus status) { return status == HotkeyStatus::refused; }))
+        return;
+    m_retryPending = true;
+    m_retryQueue->after(kRefusedRetrySeconds, m_lifetime, [this] {
+        m_retryPending = false;
+        retryRefused();
+    });
+}
+
+void GlobalHotkeys::retryRefused()
+{
+    if (m_suspended || !m_settings) return;
+    bool changed = false;
+    for (const auto& row : global_hotkeys_detail::kRows) {
+        if (status(row.action) != HotkeyStatus::refused) continue;
+        registerRow(row.action, *m_settings, true);
+        changed = changed || status(row.action) != HotkeyStatus::refused;
+    }
+    scheduleRetry();
+    if (changed) Q_EMIT statusChanged();
 }
 
 void GlobalHotkeys::setCaptureSharing(const CaptureSharingSettings& sharing)
@@ -235,8 +290,9 @@ void GlobalHotkeys::rebuildDoubleTaps(const HotkeySettings& settings)
 
 void GlobalHotkeys::commandsChanged()
 {
-    // Before the first registration there is nothing to follow.
-    if (!m_settings) return;
+    // Before the first registration there is nothing to follow; a suspension registers everything
+    // again when it ends.
+    if (!m_settings || m_suspended) return;
     std::vector<HotkeyAction> rows;
     bool doubleTapsChanged = false;
     for (const auto& row : global_hotkeys_detail::kRows) {
@@ -256,6 +312,7 @@ void GlobalHotkeys::commandsChanged()
     for (HotkeyAction action : rows)
         registerRow(action, *m_settings);
     if (doubleTapsChanged) rebuildDoubleTaps(*m_settings);
+    scheduleRetry();
     if (changed) Q_EMIT statusChanged();
 }
 

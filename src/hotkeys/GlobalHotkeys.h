@@ -19,8 +19,16 @@
 // settings. When a command comes or goes later, only the rows and double taps of the commands that
 // came or went are registered again, and the shortcuts that were taken try again.
 //
+// A combination another application holds may be let go later (an instance of the program still
+// quitting, a program closed meanwhile): given a main queue, a refused shortcut is tried again every
+// kRefusedRetrySeconds until it is taken or its settings change, and stays shown as refused meanwhile.
+//
+// While the settings record a shortcut (suspend()), every grab is let go, so the keys reach the
+// recorder instead of starting their action; resume() registers the last settings again.
+//
 // Main thread only.
 
+#include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "hotkeys/DoubleTapMonitor.h"
 #include "hotkeys/HotkeySettings.h"
@@ -42,6 +50,7 @@
 namespace tulvo {
 
 class CommandRegistry;
+class MainQueue;
 
 enum class HotkeyAction : std::uint32_t {
     openPanel = 1,
@@ -79,12 +88,24 @@ public:
     // outlive it.
     GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard, CommandRegistry& commands,
                   BuildTarget target = BuildTarget::current(), QObject* parent = nullptr);
+    // As above; refused shortcuts are tried again through `retryQueue`.
+    GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard, CommandRegistry& commands,
+                  std::shared_ptr<MainQueue> retryQueue, BuildTarget target = BuildTarget::current(),
+                  QObject* parent = nullptr);
     ~GlobalHotkeys() override;
+
+    // How long a refused shortcut waits before it is tried again.
+    static constexpr double kRefusedRetrySeconds = 5.0;
 
     void registerFromSettings(const HotkeySettings& settings);
     // Whether capture is left to the sibling product, which keeps the capture shortcuts from being
     // grabbed (none of it until set). A change registers again from the last settings.
     void setCaptureSharing(const CaptureSharingSettings& sharing);
+    // Lets go of every grab until resume(); registrations asked for meanwhile keep their settings for
+    // then, and the statuses shown stay those of the last registration.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspended; }
 
     HotkeyStatus status(HotkeyAction action) const;
     // The shortcut that holds the keys of a taken one; none for a shortcut that is not taken.
@@ -109,8 +130,11 @@ Q_SIGNALS:
 private:
     void pressed(std::uint32_t id);
     void releaseRow(HotkeyAction action);
-    // Grabs the row's combination; the row holds nothing before.
-    void registerRow(HotkeyAction action, const HotkeySettings& settings);
+    // Grabs the row's combination; the row holds nothing before. A retry logs only a success.
+    void registerRow(HotkeyAction action, const HotkeySettings& settings, bool retry = false);
+    // Tries the refused shortcuts again later, once, while any is refused.
+    void scheduleRetry();
+    void retryRefused();
     void rebuildDoubleTaps(const HotkeySettings& settings);
     // A command came or went: its rows and double tap follow.
     void commandsChanged();
@@ -132,6 +156,10 @@ private:
     std::unique_ptr<DoubleTapMonitor> m_doubleTap;
     std::unique_ptr<DoubleTapMonitor> m_pinDoubleTap;
     Subscription m_observation;
+    std::shared_ptr<MainQueue> m_retryQueue;
+    bool m_retryPending = false;
+    bool m_suspended = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

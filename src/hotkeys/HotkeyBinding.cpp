@@ -3,6 +3,8 @@
 #include "localization/Localizer.h"
 #include "platform/SyntheticEvents.h"
 
+#include <QStringList>
+
 #include <array>
 #include <utility>
 
@@ -38,6 +40,17 @@ bool isPlain(QChar c)
            u == u'/' || u == u'\u2013' || u == u'+' || u == u'(' || u == u')';
 }
 
+// The modifiers' names in their order, each followed by "+".
+QString modifierPrefix(bool ctrl, bool alt, bool shift, bool super)
+{
+    QString prefix;
+    if (ctrl) prefix += QStringLiteral("Ctrl+");
+    if (alt) prefix += QStringLiteral("Alt+");
+    if (shift) prefix += QStringLiteral("Shift+");
+    if (super) prefix += QStringLiteral("Super+");
+    return prefix;
+}
+
 } // namespace hotkey_binding_detail
 
 bool isValid(const GlobalHotkeyBinding& binding)
@@ -66,16 +79,25 @@ QString keyLabel(std::uint32_t keyCode)
 
 QString displayName(std::uint32_t keyCode, std::uint32_t modifiers)
 {
-    static constexpr std::array<std::pair<std::uint32_t, const char*>, 4> kNames{{
-        {GlobalHotkeyBinding::kCommand, "Ctrl"},
-        {GlobalHotkeyBinding::kOption, "Alt"},
-        {GlobalHotkeyBinding::kShift, "Shift"},
-        {GlobalHotkeyBinding::kControl, "Super"},
-    }};
-    QString label;
-    for (const auto& [mask, name] : kNames)
-        if (modifiers & mask) label += QLatin1String(name) + u'+';
-    return label + keyLabel(keyCode);
+    return hotkey_binding_detail::modifierPrefix(
+               modifiers & GlobalHotkeyBinding::kCommand, modifiers & GlobalHotkeyBinding::kOption,
+               modifiers & GlobalHotkeyBinding::kShift, modifiers & GlobalHotkeyBinding::kControl) +
+           keyLabel(keyCode);
+}
+
+QString keySequenceLabel(const QKeySequence& keys)
+{
+    QStringList combinations;
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        combinations << hotkey_binding_detail::modifierPrefix(modifiers.testFlag(Qt::ControlModifier),
+                                                             modifiers.testFlag(Qt::AltModifier),
+                                                             modifiers.testFlag(Qt::ShiftModifier),
+                                                             modifiers.testFlag(Qt::MetaModifier)) +
+                            QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    }
+    return combinations.join(QStringLiteral(", "));
 }
 
 QString displayName(const GlobalHotkeyBinding& binding)

@@ -35,12 +35,18 @@ bool sameKeys(const GlobalHotkeyBinding& one, const GlobalHotkeyBinding& other);
 // The label of one key: letters and digits as they are, "Return", "Tab", "Space", "Esc", and
 // "Key" + the code for the keys without a name.
 QString keyLabel(std::uint32_t keyCode);
-// The modifiers' names, then the key, joined by "+": "Ctrl+Shift+V", "Super+Alt+Space".
+// The modifiers' names, then the key, joined by "+": "Ctrl+Shift+V", "Alt+Super+Space".
 QString displayName(std::uint32_t keyCode, std::uint32_t modifiers);
 QString displayName(const GlobalHotkeyBinding& binding);
 // "hotkey.notSet" for no binding.
 QString notSetLabel(const Localizer& texts);
 QString settingsDisplayName(const std::optional<GlobalHotkeyBinding>& binding, const Localizer& texts);
+
+// The one way the program writes a Qt key sequence for people, in every language: the modifiers in the
+// order of displayName() with the Linux names (Ctrl, Alt, Shift, Super), then Qt's portable (English)
+// name of the key; combinations of a sequence joined by ", ". Qt's native text would name the Super key
+// "Meta" and follow its catalogs ("Umschalt"). Empty for an empty sequence.
+QString keySequenceLabel(const QKeySequence& keys);
 
 // The modifier mask of key-event flags (KeyFlags); other flags are dropped.
 std::uint32_t modifiersFromFlags(std::uint64_t flags);

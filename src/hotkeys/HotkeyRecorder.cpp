@@ -85,9 +85,11 @@ void HotkeyRecorder::stopRecording()
 void HotkeyRecorder::edit(std::optional<GlobalHotkeyBinding> binding)
 {
     m_binding = binding;
+    // Ending the recording may show the stored binding again (the shortcuts are registered anew):
+    // what was edited is what the user chose.
     stopRecording();
     Q_EMIT changed();
-    Q_EMIT bindingEdited(m_binding);
+    Q_EMIT bindingEdited(binding);
 }
 
 void HotkeyRecorder::clear()

@@ -26,7 +26,7 @@ void HotkeysModule::start()
     m_grabs = m_deps.platform.makeHotKeyGrabbing(m_deps.mainQueue);
     m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
         m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock), m_deps.clock);
-    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands);
+    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands, m_deps.mainQueue);
     m_hotkeys->setCaptureSharing(m_deps.settings.current<CaptureSharingSettings>());
     registerShortcuts();
 }

@@ -117,18 +117,35 @@ void ClipDocuments::fileClipByteSize(const ClipItem& clip, Done<std::optional<st
     });
 }
 
+namespace {
+
+// Longest window title a preview takes from a clip's text.
+constexpr qsizetype kMaxPreviewTitleLength = 120;
+
+} // namespace
+
+QString ClipDocuments::previewTitle(const ClipItem& clip)
+{
+    if (const auto title = clip.resolvedTitle()) return *title;
+    QString line = clip.preview.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.size() > kMaxPreviewTitleLength) line = line.left(kMaxPreviewTitleLength - 1) + QChar(0x2026);
+    return line;
+}
+
 QuickLookPayload ClipDocuments::payloadFor(const ClipItem& clip,
                                            const StoreResult<std::vector<Representation>>& reps)
 {
+    // Content written to a temporary file is shown by the clip, not by the file's made-up name.
+    const QString title = previewTitle(clip);
     const auto previewText = [&] {
-        return QuickLookPayload::data(clip.preview.toUtf8(), QStringLiteral("txt"));
+        return QuickLookPayload::data(clip.preview.toUtf8(), QStringLiteral("txt"), title);
     };
     switch (clip.kind) {
     case ClipKind::image: {
         if (!reps) return QuickLookPayload::none();
         auto data = ClipImages::bestImageData(*reps);
         if (!data) return QuickLookPayload::none();
-        return QuickLookPayload::data(std::move(*data), ClipImages::imageFileExtension(*reps));
+        return QuickLookPayload::data(std::move(*data), ClipImages::imageFileExtension(*reps), title);
     }
     case ClipKind::fileURL: {
         if (!reps) return QuickLookPayload::none();
@@ -143,11 +160,11 @@ QuickLookPayload ClipDocuments::payloadFor(const ClipItem& clip,
     if (!reps) return previewText();
     // RTF wins over HTML whatever their order.
     if (const Representation* rtf = firstOfType(*reps, UTI::rtf))
-        return QuickLookPayload::data(rtf->data, QStringLiteral("rtf"));
+        return QuickLookPayload::data(rtf->data, QStringLiteral("rtf"), title);
     if (const Representation* html = firstOfType(*reps, UTI::html))
-        return QuickLookPayload::data(html->data, QStringLiteral("html"));
+        return QuickLookPayload::data(html->data, QStringLiteral("html"), title);
     if (auto utf8 = PlainTextDecoding::utf8Data(*reps))
-        return QuickLookPayload::data(std::move(*utf8), QStringLiteral("txt"));
+        return QuickLookPayload::data(std::move(*utf8), QStringLiteral("txt"), title);
     return previewText();
 }
 

@@ -99,6 +99,9 @@ public:
     void requestContentEdit();
     void requestPreviewReload();
 
+    // The name a preview window shows for a clip: its own title, else the first line of its text
+    // (cut to a window title's length).
+    static QString previewTitle(const ClipItem& clip);
     // The payload for a clip's representations (or a failing read), without the store; any thread.
     static QuickLookPayload payloadFor(const ClipItem& clip,
                                        const StoreResult<std::vector<Representation>>& reps);

@@ -1,6 +1,7 @@
 #include "panelview/ClipRowRules.h"
 
 #include "core/SearchQuery.h"
+#include "hotkeys/HotkeyBinding.h"
 
 #include <QKeySequence>
 
@@ -29,10 +30,10 @@ constexpr double kMaxLeadIn = 60;
 
 QString shortcutHint(bool selected, int shortcut)
 {
-    if (selected) return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+    if (selected) return hotkey_binding::keySequenceLabel(QKeySequence(Qt::Key_Enter));
     if (shortcut >= 1 && shortcut <= 9)
-        return QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_0 + shortcut)))
-            .toString(QKeySequence::NativeText);
+        return hotkey_binding::keySequenceLabel(
+            QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(Qt::Key_0 + shortcut))));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "panelview/MultiSelectionBar.h"
 
 #include "core/CommandRegistry.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ChromeText.h"
@@ -135,7 +136,7 @@ void MultiSelectionBar::refresh()
         const QString label = command->buttonLabelKey.isEmpty() ? command->labelKey : command->buttonLabelKey;
         m_buttons.push_back({command->id,
                              chrome_text::text(m_texts, label),
-                             slot.keys.toString(QKeySequence::NativeText),
+                             hotkey_binding::keySequenceLabel(slot.keys),
                              {},
                              slot.round});
     }

@@ -2,6 +2,7 @@
 
 #include "core/UTI.h"
 #include "pasteboard/SourceAttribution.h"
+#include "product/BuildTarget.h"
 
 #include <utility>
 
@@ -111,6 +112,11 @@ ContentRead SystemPasteboardSource::contentOf(std::vector<GeneralPasteboard::Ite
         raw.source =
             SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), copier,
                                        [this](const QString& bundleID) { return appName(bundleID); });
+        // The program's own copies (its captures) carry its name, also where no desktop entry of it
+        // is installed to give one.
+        const BuildTarget& self = BuildTarget::current();
+        if (raw.source && !raw.source->name && raw.source->bundleID == self.bundleIdentifier())
+            raw.source->name = self.displayName();
     };
     return read;
 }

@@ -1,5 +1,6 @@
 #include "presentationview/QtPresentationMenus.h"
 
+#include "hotkeys/HotkeyBinding.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "liveoverlayview/LiveContextMenuPresenter.h"
 #include "platform/SyntheticEvents.h"
@@ -17,7 +18,10 @@ QtPresentationMenus::~QtPresentationMenus()
     replace(nullptr);
 }
 
-QString presentationMenuShortcut(const PresentationMenuItem& item)
+namespace {
+
+// The item's key as a Qt key sequence; empty when the key has no Qt name.
+QKeySequence presentationMenuKeys(const PresentationMenuItem& item)
 {
     if (item.keyEquivalent.isEmpty()) return {};
     Qt::KeyboardModifiers modifiers;
@@ -26,8 +30,16 @@ QString presentationMenuShortcut(const PresentationMenuItem& item)
     if (item.keyModifiers & KeyFlags::option) modifiers |= Qt::AltModifier;
     if (item.keyModifiers & KeyFlags::control) modifiers |= Qt::MetaModifier;
     const QKeySequence key(item.keyEquivalent.toUpper());
-    if (key.isEmpty()) return item.keyEquivalent;
-    return QKeySequence(key[0].key() | modifiers).toString(QKeySequence::NativeText);
+    if (key.isEmpty()) return {};
+    return QKeySequence(key[0].key() | modifiers);
+}
+
+} // namespace
+
+QString presentationMenuShortcut(const PresentationMenuItem& item)
+{
+    const QKeySequence keys = presentationMenuKeys(item);
+    return keys.isEmpty() ? item.keyEquivalent : hotkey_binding::keySequenceLabel(keys);
 }
 
 namespace {
@@ -40,8 +52,7 @@ std::unique_ptr<QMenu> plainMenu(const std::vector<PresentationMenuItem>& items)
         action->setData(item.tag);
         action->setCheckable(item.isOn);
         action->setChecked(item.isOn);
-        const QString shortcut = presentationMenuShortcut(item);
-        if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut, QKeySequence::NativeText));
+        if (const QKeySequence keys = presentationMenuKeys(item); !keys.isEmpty()) action->setShortcut(keys);
     }
     return menu;
 }

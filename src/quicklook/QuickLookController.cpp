@@ -107,13 +107,13 @@ void QuickLookController::open(const QuickLookPayload& payload)
     m_executor->post([self = shared_from_this(), queue = m_mainQueue, root = m_temporaryRoot,
                       folder = m_tempDir, data = *data, generation]() mutable {
         Written result = writeTemporaryFile(root, folder, data);
-        queue->async([self = std::move(self), generation, result = std::move(result)] {
-            self->written(generation, result);
+        queue->async([self = std::move(self), generation, result = std::move(result), title = data.title] {
+            self->written(generation, result, title);
         });
     });
 }
 
-void QuickLookController::written(std::uint64_t generation, Written result)
+void QuickLookController::written(std::uint64_t generation, Written result, const QString& title)
 {
     if (generation != m_generation) {
         // Overtaken by a newer preview or a close: the file goes, with the folder when it was made for it.
@@ -128,10 +128,10 @@ void QuickLookController::written(std::uint64_t generation, Written result)
         if (m_tempDir && m_tempDir != result.folder) removeLater({*m_tempDir});
         m_tempDir = result.folder;
     }
-    if (result.url) show({*result.url});
+    if (result.url) show({*result.url}, title);
 }
 
-void QuickLookController::show(const std::vector<QUrl>& urls)
+void QuickLookController::show(const std::vector<QUrl>& urls, const QString& title)
 {
     if (m_access) m_access->stop();
     std::vector<QString> paths;
@@ -141,7 +141,7 @@ void QuickLookController::show(const std::vector<QUrl>& urls)
     m_access = m_fileAccess->begin(paths);
     m_items.clear();
     for (const QUrl& url : m_access->urls())
-        m_items.emplace_back(url);
+        m_items.emplace_back(url, title);
     QuickLookPanel& panel = m_panels.panel();
     panel.makeKeyAndOrderFront();
     panel.reloadData();

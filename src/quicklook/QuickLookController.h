@@ -44,10 +44,12 @@ struct QuickLookPayload {
         std::vector<QUrl> urls;
         bool operator==(const Files&) const = default;
     };
-    // Content without a file: written to a temporary file that ends in "." + ext.
+    // Content without a file: written to a temporary file that ends in "." + ext, and shown by
+    // `title` rather than by that file's made-up name (the file's name when empty).
     struct Data {
         QByteArray bytes;
         QString ext;
+        QString title;
         bool operator==(const Data&) const = default;
     };
     struct None {
@@ -57,9 +59,9 @@ struct QuickLookPayload {
     std::variant<None, Files, Data> value;
 
     static QuickLookPayload files(std::vector<QUrl> urls) { return {Files{std::move(urls)}}; }
-    static QuickLookPayload data(QByteArray bytes, QString ext)
+    static QuickLookPayload data(QByteArray bytes, QString ext, QString title = {})
     {
-        return {Data{std::move(bytes), std::move(ext)}};
+        return {Data{std::move(bytes), std::move(ext), std::move(title)}};
     }
     static QuickLookPayload none() { return {None{}}; }
 
@@ -130,8 +132,9 @@ private:
     struct Written;
 
     void open(const QuickLookPayload& payload);
-    void show(const std::vector<QUrl>& urls);
-    void written(std::uint64_t generation, Written result);
+    // `title` names a single item; empty for files shown by their own names.
+    void show(const std::vector<QUrl>& urls, const QString& title = {});
+    void written(std::uint64_t generation, Written result, const QString& title);
     // Writes the file, in `folder` when it still exists, else in a new private folder under `root`.
     static Written writeTemporaryFile(const QString& root, const std::optional<QString>& folder,
                                       const QuickLookPayload::Data& data);

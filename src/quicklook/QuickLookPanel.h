@@ -16,17 +16,18 @@ namespace tulvo {
 
 class QuickLookController;
 
-// What the panel can show: a file, by URL.
+// What the panel can show: a file, by URL, and the name it is shown by (empty: the file's name).
 class QuickLookItem {
 public:
     QuickLookItem() = delete;
-    explicit QuickLookItem(QUrl url) : url(std::move(url)) {}
+    explicit QuickLookItem(QUrl url, QString title = {}) : url(std::move(url)), title(std::move(title)) {}
 
     QUrl previewItemURL() const { return url; }
 
     bool operator==(const QuickLookItem&) const = default;
 
     QUrl url;
+    QString title;
 };
 
 class QuickLookPreviewDataSource {

@@ -432,7 +432,7 @@ void QuickLookWindow::showItem(qsizetype index)
     m_currentIndex = index;
     const QUrl url = item->previewItemURL();
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    const QString name = QFileInfo(path).fileName();
+    const QString name = item->title.isEmpty() ? QFileInfo(path).fileName() : item->title;
     setWindowTitle(name);
     m_title->setText(count > 1 ? m_texts->text(QStringLiteral("quicklook.itemPosition"), name,
                                                qint64(index + 1), qint64(count))

@@ -218,6 +218,15 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
     m_subscriptions->hotkeys = deps.settings.subscribe<HotkeySettings>(
         [this](const HotkeySettings&, const HotkeySettings&) { refresh(); });
     connect(&deps.hotkeys, &GlobalHotkeys::statusChanged, this, [this] { refresh(); });
+    // The program's own grabs would take a combination before the recorder sees it (and run its
+    // action): they are let go while a row records.
+    connect(m_recorders.get(), &HotkeyRecorderGroup::activeRecorderChanged, this, [this] {
+        GlobalHotkeys& hotkeys = m_root.deps().hotkeys;
+        if (m_recorders->activeRecorder())
+            hotkeys.suspend();
+        else
+            hotkeys.resume();
+    });
     connect(&navigator(), &SettingsNavigator::pendingShortcutIDChanged, this,
             [this] { flashPendingShortcut(); });
     refresh();
@@ -225,6 +234,11 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
 
 SettingsShortcutsPage::~SettingsShortcutsPage()
 {
+    // The rows follow the shortcuts no longer, and a recording cut short gives the grabs back.
+    GlobalHotkeys& hotkeys = m_root.deps().hotkeys;
+    disconnect(&hotkeys, nullptr, this, nullptr);
+    disconnect(m_recorders.get(), nullptr, this, nullptr);
+    if (m_recorders->activeRecorder()) hotkeys.resume();
     // The recorders lean on their group: they go before it.
     delete takeWidget();
     m_lifetime.end();

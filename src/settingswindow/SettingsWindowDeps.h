@@ -41,8 +41,9 @@ struct SettingsWindowDeps {
     // Where later waits and main-thread hops go (the permission refresh, the end of a flash).
     std::shared_ptr<MainQueue> mainQueue;
     const SystemPermissions& permissions;
-    // Which shortcuts the desktop took; the shortcuts page shows a refused one in its row.
-    const GlobalHotkeys& hotkeys;
+    // Which shortcuts the desktop took; the shortcuts page shows a refused one in its row and lets
+    // go of the grabs while it records one.
+    GlobalHotkeys& hotkeys;
     // Turns a key event into the key code the stored shortcuts use.
     HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
     SettingsWindowRequests& requests;

@@ -63,6 +63,9 @@ PanelWindowController::PanelWindowController(Deps deps, QObject* parent)
 {
     Q_ASSERT(m_deps.mainQueue);
     m_appliedSettings = m_deps.viewModel.settings();
+    m_savePanelWasOpen = m_deps.viewModel.savePanelOpen();
+    connect(&m_deps.viewModel, &ClipboardPanelViewModel::windowFlagsChanged, this,
+            &PanelWindowController::windowFlagsChanged);
     registerWindowCommands();
 }
 
@@ -485,6 +488,18 @@ void PanelWindowController::onResignedKey()
     // The new key window is known one turn later.
     m_deps.mainQueue->async(m_lifetime, [this] {
         if (isPanelVisible() && !m_panelIsHiding && !shouldKeepPanelVisibleAfterResigningKey()) hide();
+    });
+}
+
+void PanelWindowController::windowFlagsChanged()
+{
+    const bool open = m_deps.viewModel.savePanelOpen();
+    if (!std::exchange(m_savePanelWasOpen, open) || open) return;
+    // The window manager hands the keyboard of a closed dialog to whichever window it likes (the
+    // window the panel was opened over, say), while the panel stays up: the panel asks for it back,
+    // one turn later, once the dialog is gone.
+    m_deps.mainQueue->async(m_lifetime, [this] {
+        if (isPanelVisible() && !m_panelIsHiding) activatePanel();
     });
 }
 

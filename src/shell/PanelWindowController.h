@@ -154,6 +154,8 @@ private:
     void startClickWatcher();
     void stopClickWatcher();
     void onResignedKey();
+    // A save or open dialog of the panel ended: the keyboard comes back to the panel still up.
+    void windowFlagsChanged();
     void onClickSomewhere();
     void slideOutBar(double seconds, std::function<void()> done);
     void writeSettings(const std::function<void(PanelSettings&)>& change);
@@ -166,6 +168,7 @@ private:
     std::optional<RunningApplication> m_capturedApp;
     std::optional<RunningApplication> m_lastExternalApp;
     bool m_panelIsHiding = false;
+    bool m_savePanelWasOpen = false;
     bool m_slideOutInProgress = false;
     bool m_clickWatcherRunning = false;
     // Non-zero while a show waits for the history; each wait has its own number.

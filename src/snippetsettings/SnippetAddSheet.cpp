@@ -149,16 +149,19 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
     m_save = addFooterButton(texts.string(QStringLiteral("common.save")), true);
     connect(m_save, &QPushButton::clicked, this, &SnippetAddSheet::save);
 
-    // Tab goes as the sheet reads: name, abbreviation, folder, the content, then the footer, so the
-    // keyboard never reaches Save before the fields (where a typed space would press it).
+    // Tab goes through what is typed first: name, abbreviation, the content; then the folder and the
+    // footer. So a name, an abbreviation and a text typed with a Tab between each land in their
+    // fields, and the keyboard never reaches Save before the fields (where a typed space would press
+    // it).
     std::vector<QWidget*> order{m_fields.name};
     if (m_fields.abbreviation) order.push_back(m_fields.abbreviation);
+    for (QWidget* next : {static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_rich),
+                          static_cast<QWidget*>(m_plain), static_cast<QWidget*>(m_fields.convert)})
+        order.push_back(next);
     // A picker made of a caption and a menu stands in the order as its menu.
     if (folderPicker) order.push_back(folderPicker->focusProxy() ? folderPicker->focusProxy() : folderPicker);
     for (QWidget* next :
-         {static_cast<QWidget*>(m_fields.convert), static_cast<QWidget*>(m_editor),
-          static_cast<QWidget*>(m_rich), static_cast<QWidget*>(m_plain), static_cast<QWidget*>(m_load),
-          static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_save)})
+         {static_cast<QWidget*>(m_load), static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_save)})
         order.push_back(next);
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

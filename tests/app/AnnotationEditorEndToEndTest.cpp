@@ -149,12 +149,12 @@ protected:
     // The program starts beside another application, which copies a grey picture: it becomes the
     // newest clip. From that application the panel opens on it and Ctrl+E opens the editor window;
     // `frame` is that window's frame once it is active.
-    void openTheEditorOnACopiedPicture(QRect& frame)
+    void openTheEditorOnACopiedPicture(QRect& frame, QSize pictureSize = kPictureSize)
     {
         const QString targetWindow = startTarget();
         ASSERT_FALSE(targetWindow.isEmpty());
         ASSERT_TRUE(startApplication()) << failureContext().toStdString();
-        ASSERT_TRUE(copyWithXclip(pngOf(kPictureSize, kPictureColour)));
+        ASSERT_TRUE(copyWithXclip(pngOf(pictureSize, kPictureColour)));
         ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
         ASSERT_TRUE(activateWindow(targetWindow));
         ASSERT_TRUE(press(hotkey_binding::displayName(HotkeySettings::kDefaultOpenPanelHotkey).toLower()));
@@ -278,6 +278,32 @@ TEST_F(AnnotationEditorEndToEndTest, APictureFileCopiedElsewhereIsPastedAndAFile
             if (colour != kPictureColour && colour != QColor(Qt::red)) ++others;
         }
     EXPECT_EQ(others, 0);
+}
+
+// A picture larger than the screen opens an editor window that fits on it with the window manager's
+// title bar and borders.
+TEST_F(AnnotationEditorEndToEndTest, TheEditorOfAPictureLargerThanTheScreenFitsOnItWithItsFrame)
+{
+    QRect client;
+    openTheEditorOnACopiedPicture(client, QSize(2400, 1600));
+    if (HasFatalFailure()) return;
+    const QString window = xdotool({u"getactivewindow"_qs});
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    QMargins extents;
+    ASSERT_TRUE(eventually([&] {
+        const ChildRun read = runChild(u"xprop"_qs, {u"-id"_qs, window, u"_NET_FRAME_EXTENTS"_qs});
+        const QStringList values =
+            QString::fromUtf8(read.output).section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+        if (values.size() != 4) return false;
+        extents = QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+                           values[3].trimmed().toInt());
+        client = activeWindowFrame();
+        return true;
+    }));
+    const QRect outer = client.marginsAdded(extents);
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(outer))
+        << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " frame "
+        << extents.top() << "/" << extents.bottom();
 }
 
 } // namespace tulvo::testing

@@ -218,6 +218,8 @@ public:
         ++opened["hotKeys"];
         queues.push_back(mainQueue.get());
         auto made = std::make_unique<FakeGlobalHotKeyGrabbing>();
+        for (const auto& [combination, result] : hotKeyAnswers)
+            made->answer(combination, result);
         hotKeys = made.get();
         return made;
     }
@@ -424,6 +426,8 @@ public:
     FakeKeyEventMonitoring* modifierMonitor = nullptr;
     FakeKeyEventMonitoring* clickWatcher = nullptr;
     FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
+    // What the grabs answer from the start (grabbed unless set).
+    std::map<FakeGlobalHotKeyGrabbing::Combination, HotKeyGrabResult> hotKeyAnswers;
     FakeActiveWindowWatching* activeWindow = nullptr;
     std::shared_ptr<FakeColorSchemeWatching::State> colorScheme =
         std::make_shared<FakeColorSchemeWatching::State>();

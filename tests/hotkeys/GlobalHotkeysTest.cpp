@@ -6,6 +6,7 @@
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,90 @@ TEST_F(GlobalHotkeysTest, DestroyingTheHotkeysReleasesEveryGrab)
         ASSERT_FALSE(grabs.held().empty());
     }
     EXPECT_TRUE(grabs.held().empty());
+}
+
+// A refused shortcut is tried again on the queue's clock while it is refused, logged once it is
+// taken; one another shortcut of the program holds meanwhile keeps out of its way.
+TEST_F(GlobalHotkeysTest, ARefusedShortcutIsTriedAgainUntilItIsTakenAndLoggedOnlyThen)
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto queue = std::make_shared<ManualMainQueue>(clock);
+    grabs.answer({9, 0x0300}, HotKeyGrabResult::refused);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, queue, BuildTarget::tulvoDirect);
+    int announcements = 0;
+    QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
+    HotkeySettings settings = blank();
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+    ASSERT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::refused);
+    const auto tries = [&] { return std::ranges::count(grabs.calls, u"grab 1"_qs); };
+
+    // Not before its time; then again and again while refused, without a log line each time.
+    lines.clear();
+    clock->advance(GlobalHotkeys::kRefusedRetrySeconds - 0.5);
+    EXPECT_EQ(tries(), 1);
+    clock->advance(1);
+    EXPECT_EQ(tries(), 2);
+    clock->advance(GlobalHotkeys::kRefusedRetrySeconds);
+    EXPECT_EQ(tries(), 3);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(announcements, 1);
+
+    grabs.answer({9, 0x0300}, HotKeyGrabResult::grabbed);
+    clock->advance(GlobalHotkeys::kRefusedRetrySeconds);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_EQ(lines, (std::vector<QString>{"[Tulvo] hotkey Ctrl+Shift+V registered: true"}));
+    EXPECT_EQ(announcements, 2);
+    EXPECT_TRUE(grabs.press(1));
+    clock->advance(10 * GlobalHotkeys::kRefusedRetrySeconds);
+    EXPECT_EQ(tries(), 4);
+}
+
+TEST_F(GlobalHotkeysTest, NothingIsTriedAgainWithoutARefusalOrOnceTheHotkeysAreGone)
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto queue = std::make_shared<ManualMainQueue>(clock);
+    {
+        GlobalHotkeys hotkeys(grabs, nullptr, commands, queue, BuildTarget::tulvoDirect);
+        hotkeys.registerFromSettings(everyShortcut());
+        grabs.calls.clear();
+        clock->advance(10 * GlobalHotkeys::kRefusedRetrySeconds);
+        EXPECT_TRUE(grabs.calls.empty());
+
+        grabs.answer({104, GlobalHotkeyBinding::kCommand}, HotKeyGrabResult::refused);
+        hotkeys.registerFromSettings(everyShortcut());
+        ASSERT_EQ(hotkeys.status(HotkeyAction::captureText), HotkeyStatus::refused);
+    }
+    grabs.calls.clear();
+    clock->advance(10 * GlobalHotkeys::kRefusedRetrySeconds);
+    EXPECT_TRUE(grabs.calls.empty());
+}
+
+// While a shortcut is recorded the program's own grabs are let go, so the keys reach the recorder;
+// a registration asked for meanwhile waits for the end, which registers the last settings.
+TEST_F(GlobalHotkeysTest, ASuspensionLetsGoOfEveryGrabAndResumingRegistersTheLastSettings)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
+    HotkeySettings settings = blank();
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+    ASSERT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 3, 5, 11}));
+
+    hotkeys.suspend();
+    EXPECT_TRUE(grabs.held().empty());
+    EXPECT_FALSE(grabs.press(1));
+    // The rows keep showing what they had.
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+
+    settings.captureText = GlobalHotkeyBinding{40, GlobalHotkeyBinding::kCommand};
+    hotkeys.registerFromSettings(settings);
+    EXPECT_TRUE(grabs.held().empty());
+
+    hotkeys.resume();
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 3, 4, 5, 11}));
+    EXPECT_EQ(hotkeys.status(HotkeyAction::captureText), HotkeyStatus::registered);
+    EXPECT_TRUE(grabs.press(4));
+    EXPECT_EQ(ran.back(), "capture.text");
 }
 
 } // namespace tulvo::global_hotkeys_test

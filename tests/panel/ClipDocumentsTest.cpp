@@ -61,7 +61,7 @@ TEST_F(ClipDocumentsTest, QuickLookPayloadPerKind)
     };
     const Case cases[] = {
         {"image", ClipKind::image, std::vector<Representation>{{UTI::jpeg, "J"}, {UTI::png, png}},
-         QuickLookPayload::data(png, "png")},
+         QuickLookPayload::data(png, "png", "preview 1")},
         {"image without image data", ClipKind::image, std::vector<Representation>{{UTI::plainText, "x"}},
          QuickLookPayload::none()},
         {"image, store fails", ClipKind::image, std::nullopt, QuickLookPayload::none()},
@@ -71,15 +71,15 @@ TEST_F(ClipDocumentsTest, QuickLookPayloadPerKind)
         {"files, store fails", ClipKind::fileURL, std::nullopt, QuickLookPayload::none()},
         {"HTML first, RTF wins", ClipKind::richText,
          std::vector<Representation>{{UTI::html, "<b>h</b>"}, {UTI::rtf, "{\\rtf1 r}"}},
-         QuickLookPayload::data("{\\rtf1 r}", "rtf")},
+         QuickLookPayload::data("{\\rtf1 r}", "rtf", "preview 1")},
         {"HTML", ClipKind::html, std::vector<Representation>{{UTI::plainText, "t"}, {UTI::html, "<i>h</i>"}},
-         QuickLookPayload::data("<i>h</i>", "html")},
+         QuickLookPayload::data("<i>h</i>", "html", "preview 1")},
         {"plain text", ClipKind::text, std::vector<Representation>{{UTI::plainText, "text"}},
-         QuickLookPayload::data("text", "txt")},
+         QuickLookPayload::data("text", "txt", "preview 1")},
         {"nothing readable: the preview", ClipKind::other, std::vector<Representation>{{"x.custom", "?"}},
-         QuickLookPayload::data("preview 1", "txt")},
+         QuickLookPayload::data("preview 1", "txt", "preview 1")},
         {"text, store fails: the preview", ClipKind::text, std::nullopt,
-         QuickLookPayload::data("preview 1", "txt")},
+         QuickLookPayload::data("preview 1", "txt", "preview 1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +89,32 @@ TEST_F(ClipDocumentsTest, QuickLookPayloadPerKind)
         else
             store->setFailing(Operation::representations);
         EXPECT_EQ(payload(clipOf(1, c.kind)), c.expected);
+    }
+}
+
+// A preview window shows the clip's name, never the made-up name of the file its content went to.
+TEST_F(ClipDocumentsTest, APreviewIsTitledByTheClip)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> customTitle;
+        QString preview;
+        QString title;
+    };
+    const QString longLine(300, u'w');
+    const Case cases[] = {
+        {"a link", std::nullopt, u"https://example.com/page"_qs, u"https://example.com/page"_qs},
+        {"the first line, trimmed", std::nullopt, u"  first line \nsecond"_qs, u"first line"_qs},
+        {"its own title", u"Notes"_qs, u"https://example.com"_qs, u"Notes"_qs},
+        {"an empty own title", u""_qs, u"text"_qs, u"text"_qs},
+        {"a long line, cut", std::nullopt, longLine, longLine.left(119) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipItem clip = clipOf(1, ClipKind::text);
+        clip.customTitle = c.customTitle;
+        clip.preview = c.preview;
+        EXPECT_EQ(ClipDocuments::previewTitle(clip), c.title);
     }
 }
 

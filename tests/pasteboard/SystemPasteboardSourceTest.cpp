@@ -1,6 +1,7 @@
 #include "pasteboard/SystemPasteboardSource.h"
 
 #include "core/UTI.h"
+#include "product/BuildTarget.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
 
@@ -341,6 +342,37 @@ TEST_F(SystemPasteboardSourceTest, ChangeEventsAreThoseOfTheClipboard)
     subscription.cancel();
     pasteboard->setItems({{rep(UTI::plainText, "three")}});
     EXPECT_EQ(calls, 2);
+}
+
+// The program's own copies, its screenshots among them, are named by it when no desktop entry names
+// it (a build run from its folder); an installed entry's name stays.
+TEST_F(SystemPasteboardSourceTest, TheProgramsOwnCopiesCarryItsName)
+{
+    const QString self = BuildTarget::current().bundleIdentifier();
+    const QByteArray marker = self.toUtf8();
+    struct Case {
+        const char* name;
+        std::optional<SourceApp> frontmost;
+        std::optional<QString> entryName;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {"marked, no entry", std::nullopt, std::nullopt, SourceApp{self, BuildTarget::current().displayName()}},
+        {"marked, in front without a name", SourceApp{self, std::nullopt}, std::nullopt,
+         SourceApp{self, BuildTarget::current().displayName()}},
+        {"marked, an entry names it", std::nullopt, u"Tulvo Nightly"_qs, SourceApp{self, u"Tulvo Nightly"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace = std::make_shared<FakeWorkspace>();
+        if (c.frontmost) workspace->setFrontmost(*c.frontmost);
+        if (c.entryName) workspace->setAppName(self, *c.entryName);
+        pasteboard->setItems({{rep(UTI::png, "png"), Representation{UTI::source, marker}}});
+        EXPECT_EQ(makeSource().read().source, c.source);
+    }
+    // Another application without a name stays unnamed.
+    pasteboard->setItems({{rep(UTI::plainText, "text"), rep(UTI::source, "org.example.Unknown")}});
+    EXPECT_EQ(makeSource().read().source, (SourceApp{u"org.example.Unknown"_qs, std::nullopt}));
 }
 
 } // namespace tulvo::system_source_test

@@ -357,4 +357,41 @@ TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
     keyboard.remove(*keyToken);
 }
 
+// Another client holds Ctrl+Shift+V as the shortcuts register (an instance still quitting): the open
+// shortcut is refused, tried again later while the other holds it, and taken once it has gone.
+TEST_F(X11HotKeysTest, AShortcutAnotherClientHoldsIsTakenOnceThatClientLetsGo)
+{
+    auto holder = std::make_unique<OtherClient>();
+    ASSERT_TRUE(holder->connected());
+    const xcb_keycode_t v = holder->keycodeOf(kKeysymV);
+    ASSERT_NE(v, 0);
+    ASSERT_TRUE(holder->grabCtrlShift(v));
+
+    int toggles = 0;
+    CommandRegistry commands;
+    const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
+    hotKeys->setPressedHandler({});
+    GlobalHotkeys hotkeys(*hotKeys, nullptr, commands, queue, BuildTarget::tulvoDirect);
+    HotkeySettings settings;
+    settings.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
+    settings.pinFirstItem.reset();
+    hotkeys.registerFromSettings(settings);
+    ASSERT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::refused);
+
+    clock->advance(GlobalHotkeys::kRefusedRetrySeconds);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::refused);
+
+    // The holder quits: its grabs go with its connection.
+    holder.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(GlobalHotkeys::kRefusedRetrySeconds);
+        return hotkeys.status(HotkeyAction::openPanel) == HotkeyStatus::registered;
+    }));
+    ASSERT_TRUE(xdotoolKey("ctrl+shift+v"));
+    ASSERT_TRUE(waitUntil([&] {
+        queue->runPending();
+        return toggles >= 1;
+    }));
+}
+
 } // namespace tulvo::x11_hot_keys_test

@@ -195,6 +195,30 @@ TEST_F(QuickLookWindowTest, ShowsEachKindOfContent)
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// Content written to a temporary file is titled by the name it was given, never by that file's
+// made-up name; a file of its own keeps its name.
+TEST_F(QuickLookWindowTest, WrittenContentIsTitledByItsNameAndAFileByItsOwn)
+{
+    toggle(QuickLookPayload::data("https://example.com/page", u"txt"_qs, u"https://example.com/page"_qs));
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"https://example.com/page"_qs);
+    toggle(QuickLookPayload::none());
+
+    toggle(QuickLookPayload::data("untitled", u"txt"_qs));
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().startsWith(QString::fromUtf16(QuickLookController::temporaryFilePrefix)));
+    toggle(QuickLookPayload::none());
+
+    QFile own(root.filePath(u"notes.txt"_qs));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("notes");
+    own.close();
+    toggle(QuickLookPayload::files({QUrl::fromLocalFile(own.fileName())}));
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"notes.txt"_qs);
+    toggle(QuickLookPayload::none());
+}
+
 // Audio and video play through a player of the window's maker; without one (the multimedia module is
 // missing) they are shown as other files are.
 TEST_F(QuickLookWindowTest, MediaPlaysThroughAPlayerWhenThereIsOne)

@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "hotkeys/HotkeyRecorderWidget.h"
+#include "platform/SyntheticEvents.h"
 #include "interfacesettings/LookSettings.h"
 #include "settingswindow/SoundSettings.h"
 #include "settingswindow/GeneralSettings.h"
@@ -161,6 +162,45 @@ TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
     settings.update<HotkeySettings>([&](HotkeySettings& s) { s.openPanel = taken; });
     hotkeys.registerFromSettings(settings.current<HotkeySettings>());
     EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
+}
+
+// While a row records, the program lets go of its own grabs: the keys of another shortcut reach the
+// recorder, which refuses them with the alert, instead of running that shortcut's action. Recording
+// over, the grabs are back.
+TEST_F(SettingsPagesTest, TheKeysOfAnotherShortcutReachTheRecorderAndAreRefused)
+{
+    settings.update<HotkeySettings>([](HotkeySettings& s) {
+        s.openPanel = HotkeySettings::kDefaultOpenPanelHotkey;
+        s.pinFirstItem.reset();
+    });
+    hotkeys.registerFromSettings(settings.current<HotkeySettings>());
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    const auto openPanel = static_cast<std::uint32_t>(HotkeyAction::openPanel);
+    ASSERT_TRUE(grabbing.held().contains(openPanel));
+    HotkeyRecorder& pin = page->recorder(QStringLiteral("pinFirstItem"))->recorder();
+
+    pin.click();
+    ASSERT_TRUE(pin.isRecording());
+    // The desktop hands Ctrl+Shift+V to a grab that holds it, else to the window with the keyboard.
+    EXPECT_FALSE(grabbing.press(openPanel)) << "the open shortcut took the keys being recorded";
+    const GlobalHotkeyBinding ctrlShiftV = HotkeySettings::kDefaultOpenPanelHotkey;
+    EXPECT_TRUE(pin.keyDown(std::uint16_t(ctrlShiftV.keyCode), KeyFlags::command | KeyFlags::shift));
+    ASSERT_TRUE(page->conflictMessage());
+    EXPECT_TRUE(
+        page->conflictMessage()->contains(texts->string(QStringLiteral("shortcuts.openPanel.title"))));
+    EXPECT_FALSE(settings.current<HotkeySettings>().pinFirstItem);
+    EXPECT_FALSE(pin.isRecording());
+    EXPECT_TRUE(grabbing.held().contains(openPanel));
+    EXPECT_TRUE(grabbing.press(openPanel));
+    page->dismissConflict();
+
+    // A page closed while it records gives the grabs back too.
+    pin.click();
+    ASSERT_TRUE(grabbing.held().empty());
+    root.reset();
+    EXPECT_TRUE(grabbing.held().contains(openPanel));
 }
 
 // Settings written elsewhere may give two shortcuts the same keys: the one left without them says

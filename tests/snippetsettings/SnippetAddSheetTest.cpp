@@ -214,8 +214,8 @@ TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
     EXPECT_FALSE(sheet.isVisible()) << "the sheet closes once the snippet is handed over";
 }
 
-// The keyboard goes through the sheet as it reads, and a space typed in any of its text fields is
-// text: it never presses Save.
+// The keyboard goes through what is typed first (name, abbreviation, content), then the folder and
+// the footer; a space typed in any of the text fields is text: it never presses Save.
 TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
 {
     // The application's own chooser: a caption over a menu.
@@ -234,8 +234,8 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
     // With content, Save is enabled and takes its place in the order.
     sheet.editor()->setPlainText(QStringLiteral("text"));
 
-    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), picker->menu(),
-                                      sheet.editor(),    sheet.loadButton(),        sheet.cancelButton(),
+    const std::vector<QWidget*> order{sheet.nameField(), sheet.abbreviationField(), sheet.editor(),
+                                      picker->menu(),    sheet.loadButton(),        sheet.cancelButton(),
                                       sheet.saveButton()};
     for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -252,6 +252,25 @@ TEST_F(SnippetAddSheetTest, TabFollowsTheFormAndASpaceInAFieldNeverSaves)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.abbreviationField()->text(), " ");
     EXPECT_EQ(sheet.editor()->toPlainText().count(u' '), 1);
+}
+
+// A snippet typed in one go, a Tab between its fields, is what was typed where it was typed.
+TEST_F(SnippetAddSheetTest, NameAbbreviationAndTextTypedWithTabsLandInTheirFields)
+{
+    snippetRequests.folderPicker = [&](QWidget* parent, const std::optional<QString>& selection, auto picked) {
+        return SnippetFolderPicker::offering(*texts, {}, selection, std::move(picked), parent);
+    };
+    SnippetAddSheet sheet(sheetDeps(), false, std::nullopt);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Greeting"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello there"));
+    EXPECT_EQ(sheet.nameField()->text(), u"Greeting"_qs);
+    EXPECT_EQ(sheet.abbreviationField()->text(), u"hi"_qs);
+    EXPECT_EQ(sheet.editor()->toPlainText(), u"Hello there"_qs);
 }
 
 TEST_F(SnippetAddSheetTest, WithoutTextExpansionThereIsNoAbbreviation)
