@@ -47,7 +47,7 @@ private:
 class NoSound final : public RecordingAudioSource {
 public:
     bool isAvailable() override { return false; }
-    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler) override
+    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler, LossHandler) override
     {
         return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
     }
