@@ -1,5 +1,5 @@
-#include "recordingengine/CaptureEngine.h"
 #include "moviewriter/FFmpegMovieWriter.h"
+#include "recordingengine/CaptureEngine.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -29,8 +29,10 @@ public:
     {
         return QSizeF(kWidth, kHeight);
     }
-    std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
-    start(const ScreenCaptureTarget&, const ScreenStreamConfiguration&, FrameHandler onFrame, StopHandler) override
+    std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError> start(const ScreenCaptureTarget&,
+                                                                            const ScreenStreamConfiguration&,
+                                                                            FrameHandler onFrame,
+                                                                            StopHandler) override
     {
         frame = std::move(onFrame);
         return std::make_unique<Stream>();
@@ -47,7 +49,8 @@ private:
 class NoSound final : public RecordingAudioSource {
 public:
     bool isAvailable() override { return false; }
-    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler, LossHandler) override
+    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler,
+                                                                               LossHandler) override
     {
         return std::unexpected(RecordingError{RecordingError::Kind::noAudioCaptured, {}});
     }
@@ -59,7 +62,8 @@ QImage noise(QRandomGenerator& random)
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHeight; ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) line[x] = random.generate() | 0xff000000u;
+        for (int x = 0; x < kWidth; ++x)
+            line[x] = random.generate() | 0xff000000u;
     }
     return image;
 }
@@ -77,12 +81,13 @@ TEST(CaptureEngineDiskFullTest, AMovieWhoseDiskFillsIsKeptPlayableUpToWhereTheDi
     deps.frames = frames;
     // The program's writer, with room for every frame: none is dropped however slow the machine.
     std::atomic<FFmpegMovieWriter*> writing = nullptr;
-    deps.makeWriter = [&writing](const MovieWriterSetup& setup)
-        -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
+    deps.makeWriter =
+        [&writing](
+            const MovieWriterSetup& setup) -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
         ::unlink(QFile::encodeName(setup.path).constData());
-        auto writer = FFmpegMovieWriter::create(setup.path, setup.pixels.width(), setup.pixels.height(),
-                                                setup.framesPerSecond, false, false,
-                                                FFmpegMovieWriter::Options{.frameQueueCapacity = 100'000, .beforeEachSample = {}});
+        auto writer = FFmpegMovieWriter::create(
+            setup.path, setup.pixels.width(), setup.pixels.height(), setup.framesPerSecond, false, false,
+            FFmpegMovieWriter::Options{.frameQueueCapacity = 100'000, .beforeEachSample = {}});
         if (!writer) return std::unexpected(writer.error());
         writing = writer->get();
         return std::move(*writer);
@@ -93,9 +98,10 @@ TEST(CaptureEngineDiskFullTest, AMovieWhoseDiskFillsIsKeptPlayableUpToWhereTheDi
     deps.temporaryRoot = disk.path();
     // The disk's own answer, not the engine's reserve, is what this test is about.
     deps.availableBytes = [](const QString&) { return std::nullopt; };
-    CaptureEngine engine(std::move(deps), CaptureEngine::Settings{
-                                              .fps = 30, .showsCursor = false, .capturesSystemAudio = false,
-                                              .capturesMic = false});
+    CaptureEngine engine(std::move(deps), CaptureEngine::Settings{.fps = 30,
+                                                                  .showsCursor = false,
+                                                                  .capturesSystemAudio = false,
+                                                                  .capturesMic = false});
     int stops = 0;
     engine.onRuntimeError = [&stops](const QString&) { ++stops; };
     const auto started = engine.start(ScreenCaptureTarget{
