@@ -16,6 +16,7 @@
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeySettings.h"
 #include "localization/Localization.h"
+#include "panel/ClipDocuments.h"
 #include "panel/PanelCommands.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/ClipRowContextMenu.h"
@@ -124,7 +125,9 @@ protected:
     bool previewShows(const ClipItem& clip) const
     {
         auto* preview = dynamic_cast<QuickLookWindow*>(delegate->services().quickLookPanels().existing());
-        if (!preview || !preview->isPanelVisible() || !preview->windowTitle().startsWith(u"preview-"_qs))
+        // Titled by the clip, not by the file the preview reads.
+        if (!preview || !preview->isPanelVisible() ||
+            preview->windowTitle() != ClipDocuments::previewTitle(clip))
             return false;
         const auto* text = preview->findChild<QPlainTextEdit*>();
         return text && text->toPlainText() == clip.preview;

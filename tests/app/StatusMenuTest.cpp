@@ -229,7 +229,7 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
     EXPECT_EQ(shell.quitAction(), actions.back());
     EXPECT_EQ(shell.quitAction()->text(), u"Quit Tulvo\tCtrl+Q"_qs);
     QAction* stickers = actions.at(12);
-    EXPECT_EQ(stickers->text(), u"Hide All Stickers\tMeta+H"_qs);
+    EXPECT_EQ(stickers->text(), u"Hide All Stickers\tSuper+H"_qs);
     EXPECT_TRUE(stickers->isChecked());
 
     QMenu* pauseMenu = actions.at(actions.size() - 2)->menu();
