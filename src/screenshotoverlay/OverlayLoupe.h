@@ -24,6 +24,8 @@ public:
     // Scroll deltas per zoom step: precise (touchpad pixels) and wheel lines.
     static constexpr double kPreciseScrollStep = 0.01;
     static constexpr double kLinesPerZoomStep = 6;
+    // Zoom steps per unit of pinch magnification.
+    static constexpr double kPinchStepsPerUnit = 1.5;
 
     // Starts at the stored zoom; `settings` (may be null: nothing is remembered) outlives the loupe.
     explicit OverlayLoupe(SettingsService* settings);

@@ -254,6 +254,13 @@ bool ScreenshotOverlayState::scrolled(double dy, bool precise)
     return false;
 }
 
+bool ScreenshotOverlayState::pinched(double magnification)
+{
+    if (m_armed || m_phase != Phase::drawing || !m_loupe.point()) return false;
+    m_loupe.adjustZoom(magnification * OverlayLoupe::kPinchStepsPerUnit);
+    return true;
+}
+
 void ScreenshotOverlayState::scheduleHintRefresh()
 {
     if (m_hintRefreshScheduled) return;

@@ -145,6 +145,10 @@ public:
     // The wheel turned by `dy` (positive: away from the user): touchpad pixels when `precise`, else
     // wheel lines. Whether the overlay used it.
     bool scrolled(double dy, bool precise);
+    // A touchpad pinch by `magnification` (the change of scale since the last report, positive when
+    // spreading): while the loupe is shown it zooms the loupe, about two thirds of a unit to a level.
+    // Whether the overlay used it.
+    bool pinched(double magnification);
     // Ends the session without a region, as Escape does.
     void cancel();
     // Element mode put the picked element's text on the clipboard: the capture ends without an

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -338,6 +339,20 @@ void ScreenshotOverlayView::wheelEvent(QWheelEvent* event)
         return;
     }
     stateChanged();
+}
+
+bool ScreenshotOverlayView::event(QEvent* event)
+{
+    // Touchpad pinches come as native gestures where the desktop sends them (XInput 2.4).
+    if (event->type() == QEvent::NativeGesture && m_state) {
+        const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && m_state->pinched(gesture->value())) {
+            stateChanged();
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void ScreenshotOverlayView::leaveEvent(QEvent* event)

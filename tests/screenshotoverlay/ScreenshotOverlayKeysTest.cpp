@@ -168,6 +168,35 @@ TEST_F(ScreenshotOverlayKeysTest, ScrollingGathersFractionsOfAZoomStep)
     EXPECT_EQ(storedZoom(), UserDefaults::Value(8.0));
 }
 
+TEST_F(ScreenshotOverlayKeysTest, PinchingGathersFractionsOfAZoomStepWhileTheLoupeShows)
+{
+    auto state = makeState();
+    EXPECT_FALSE(state->pinched(1.0));
+    EXPECT_EQ(state->loupeZoom(), 8);
+
+    state->pointerMoved({20, 280});
+    struct Step {
+        double magnification;
+        double zoom;
+    };
+    const std::vector<Step> steps{
+        // 1.5 steps to a unit: 0.4 (0.6 steps) moves nothing, the next 0.4 makes 1.2.
+        {0.4, 8},
+        {0.4, 16},
+        // The 0.2 left over and 0.9 more make the next level.
+        {0.6, 32},
+        // Beyond the largest nothing moves; pinching in goes back.
+        {2.0, 32},
+        {-0.8, 16},
+        {0, 16},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_TRUE(state->pinched(steps[i].magnification)) << i;
+        EXPECT_EQ(state->loupeZoom(), steps[i].zoom) << i;
+    }
+    EXPECT_EQ(storedZoom(), UserDefaults::Value(16.0));
+}
+
 TEST_F(ScreenshotOverlayKeysTest, ModeKeysSwitchToTheModesThisProgramOffers)
 {
     using Mode = ScreenshotOverlay::Mode;

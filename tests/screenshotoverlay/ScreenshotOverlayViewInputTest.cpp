@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -37,7 +39,8 @@ protected:
 
     void button(QEvent::Type type, QPointF local, Qt::MouseButton which, Qt::KeyboardModifiers modifiers = {})
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
         QMouseEvent event(type, local, local, local + QPointF(kOrigin), which, held, modifiers);
         send(event);
     }
@@ -59,6 +62,18 @@ protected:
         QWheelEvent event(QPointF(20, 280), QPointF(20, 280) + QPointF(kOrigin), pixelDelta, angleDelta,
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         send(event);
+    }
+
+    // A touchpad pinch report of `value` (the change of scale) of the gesture `type`; whether the
+    // view took it.
+    bool pinch(double value, Qt::NativeGestureType type = Qt::ZoomNativeGesture)
+    {
+        const QPointF local(20, 280);
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, local, local,
+                                  local + QPointF(kOrigin), value, QPointF());
+        event.ignore();
+        send(event);
+        return event.isAccepted();
     }
 
     FakeElementMode elements;
@@ -109,6 +124,23 @@ TEST_F(ScreenshotOverlayViewInputTest, TheWheelZoomsTheLoupeByLinesOrTouchpadPix
     EXPECT_EQ(view->state().loupeZoom(), 16);
     // A touchpad's 100 pixels are one level.
     wheel(QPoint(0, -100), QPoint(0, -120));
+    EXPECT_EQ(view->state().loupeZoom(), 8);
+}
+
+TEST_F(ScreenshotOverlayViewInputTest, APinchZoomsTheLoupeWhileItIsShown)
+{
+    // Without the loupe the pinch is not the overlay's.
+    EXPECT_FALSE(pinch(1.0));
+    EXPECT_EQ(view->state().loupeZoom(), 8);
+
+    move({20, 280});
+    // Two thirds of a unit of spreading are one level; pinching in goes back.
+    EXPECT_TRUE(pinch(0.7));
+    EXPECT_EQ(view->state().loupeZoom(), 16);
+    EXPECT_TRUE(pinch(-0.8));
+    EXPECT_EQ(view->state().loupeZoom(), 8);
+    // A turn of two fingers is no zoom.
+    EXPECT_FALSE(pinch(45, Qt::RotateNativeGesture));
     EXPECT_EQ(view->state().loupeZoom(), 8);
 }
 
