@@ -248,12 +248,15 @@ void BM_PinScreenshotMemory(benchmark::State& state)
     // The goal: a pin costs at most its decoded image and a fifth more.
     constexpr double kBudgetPerImageByte = 1.2;
     double addedKiB = 0;
+    // Of it, what lies in shared memory (the windows' backing stores, shared with the X server).
+    double addedSharedKiB = 0;
     double imageKiB = 0;
     double encodedKiB = 0;
     double backingKiB = 0;
     for (auto _ : state) {
         QApplication::processEvents();
         const double before = tulvo::bench_memory::residentKiB();
+        const double sharedBefore = tulvo::bench_memory::statusKiB("RssShmem");
         std::vector<std::unique_ptr<tulvo::PinnedImageWindowControlling>> pins;
         for (int i = 0; i < kPins; ++i) {
             tulvo::PinnedImagePayload payload = payloadOf(screenshot(2880, 1800, i));
@@ -269,6 +272,7 @@ void BM_PinScreenshotMemory(benchmark::State& state)
         }
         QApplication::processEvents();
         addedKiB = (tulvo::bench_memory::residentKiB() - before) / kPins;
+        addedSharedKiB = (tulvo::bench_memory::statusKiB("RssShmem") - sharedBefore) / kPins;
 
         state.PauseTiming();
         for (auto& pin : pins)
@@ -278,6 +282,7 @@ void BM_PinScreenshotMemory(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["added_MiB_per_pin"] = addedKiB / 1024;
+    state.counters["shared_MiB_per_pin"] = addedSharedKiB / 1024;
     state.counters["image_MiB"] = imageKiB / 1024;
     state.counters["png_MiB"] = encodedKiB / 1024;
     state.counters["window_backing_MiB"] = backingKiB / 1024;
