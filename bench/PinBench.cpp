@@ -5,7 +5,8 @@
 //   window shows only the part of the image that lies on the screen), from the wheel event to the
 //   pin's view painted. Goal: under 16 ms a frame;
 // - the resident memory each open pin of a 2880 x 1800 screenshot adds, shown and painted, against
-//   its image's bytes. Goal: at most the image's bytes x 1.5 + 5 MB.
+//   its decoded image's bytes. Goal: at most the image's bytes x 1.2. The counters split it into the
+//   image, the window's backing store and the rest, so the part that misses the goal is named.
 //
 // Needs Xvfb. Run the Release build with the tests' helpers:
 //     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -237,19 +238,25 @@ BENCHMARK(BM_PinViewportZoomWheelStep)->UseManualTime()->Unit(benchmark::kMillis
 // Resident memory added per open pin of its own 2880 x 1800 screenshot (its pixels and its PNG bytes),
 // shown and painted, against the image's pixel bytes. On this screen the pin opens at the image's own
 // size, and its window's backing store (the X server's shared-memory image that Qt paints the window
-// into, counted in the process's resident set) is as large as the image: its share is told apart.
+// into, counted in the process's resident set) is as large as the image: its share is told apart, and
+// what is neither the image nor the backing store is `other_MiB_per_pin`.
 void BM_PinScreenshotMemory(benchmark::State& state)
 {
     if (!startApplication(state)) return;
     PinServices services;
     constexpr int kPins = 6;
+    // The goal: a pin costs at most its decoded image and a fifth more.
+    constexpr double kBudgetPerImageByte = 1.2;
     double addedKiB = 0;
+    // Of it, what lies in shared memory (the windows' backing stores, shared with the X server).
+    double addedSharedKiB = 0;
     double imageKiB = 0;
     double encodedKiB = 0;
     double backingKiB = 0;
     for (auto _ : state) {
         QApplication::processEvents();
         const double before = tulvo::bench_memory::residentKiB();
+        const double sharedBefore = tulvo::bench_memory::statusKiB("RssShmem");
         std::vector<std::unique_ptr<tulvo::PinnedImageWindowControlling>> pins;
         for (int i = 0; i < kPins; ++i) {
             tulvo::PinnedImagePayload payload = payloadOf(screenshot(2880, 1800, i));
@@ -265,6 +272,7 @@ void BM_PinScreenshotMemory(benchmark::State& state)
         }
         QApplication::processEvents();
         addedKiB = (tulvo::bench_memory::residentKiB() - before) / kPins;
+        addedSharedKiB = (tulvo::bench_memory::statusKiB("RssShmem") - sharedBefore) / kPins;
 
         state.PauseTiming();
         for (auto& pin : pins)
@@ -274,10 +282,13 @@ void BM_PinScreenshotMemory(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["added_MiB_per_pin"] = addedKiB / 1024;
+    state.counters["shared_MiB_per_pin"] = addedSharedKiB / 1024;
     state.counters["image_MiB"] = imageKiB / 1024;
     state.counters["png_MiB"] = encodedKiB / 1024;
     state.counters["window_backing_MiB"] = backingKiB / 1024;
-    state.counters["budget_MiB"] = (imageKiB * 1.5 + 5 * 1024) / 1024;
+    state.counters["budget_MiB"] = imageKiB * kBudgetPerImageByte / 1024;
+    state.counters["pin_per_image"] = imageKiB > 0 ? addedKiB / imageKiB : 0;
+    state.counters["other_MiB_per_pin"] = (addedKiB - imageKiB - backingKiB) / 1024;
 }
 BENCHMARK(BM_PinScreenshotMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
