@@ -250,8 +250,8 @@ void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::u
 {
     if (m_region.isActive()) return;
     if (m_setup.mode == ScreenshotOverlay::Mode::scrollCapture) {
-        // The live screen is captured, not the frozen picture.
-        if (m_hooks.scrollRegion) m_hooks.scrollRegion(rect, windowID);
+        // The live screen is captured, not the frozen picture: where the region lies on the desktop.
+        if (m_hooks.scrollRegion) m_hooks.scrollRegion(global(rect), windowID);
         return;
     }
     const Deliver deliver = deliveryForMode();
