@@ -32,14 +32,17 @@ constexpr AnnotationTool kToolLayout[] = {
     AnnotationTool::line,      AnnotationTool::text,      AnnotationTool::stepBadge, AnnotationTool::mosaic,
     AnnotationTool::magnifier, AnnotationTool::spotlight, AnnotationTool::watermark, AnnotationTool::crop,
 };
-// After a divider the OCR mode, after another the finishing actions; their buttons are named by the
-// command's last part ("ocr", "pin", ...).
+// After a divider the OCR and translate modes, after another the finishing actions; their buttons are
+// named by the command's last part ("ocr", "pin", ...).
 constexpr const char16_t* kFinishingLayout[] = {EditorCommandIds::pin, EditorCommandIds::save,
                                                 EditorCommandIds::cancel, EditorCommandIds::copy};
-// The finishing keys heard wherever the keyboard is in the toolbar's window. Escape is the canvas's:
-// it first closes a field or a selection.
+// After the modes, the switches of the capture, each shown while its host callback is set.
+constexpr const char16_t* kSwitchLayout[] = {EditorCommandIds::switchRecord, EditorCommandIds::switchScroll};
+// The finishing and switching keys heard wherever the keyboard is in the toolbar's window. Escape is
+// the canvas's: it first closes a field or a selection.
 constexpr const char16_t* kWindowWideKeys[] = {EditorCommandIds::pin, EditorCommandIds::save,
-                                               EditorCommandIds::copy};
+                                               EditorCommandIds::copy, EditorCommandIds::switchRecord,
+                                               EditorCommandIds::switchScroll};
 
 constexpr double kPinRotationDegrees = 45;
 constexpr double kTranslateGlyphScale = 0.84;
@@ -153,6 +156,17 @@ void AnnotationToolbar::cancel()
     if (const auto cancelled = onCancel) cancelled();
 }
 
+void AnnotationToolbar::switchToRecording()
+{
+    // The host takes the editor and this toolbar away: the callback runs from a copy.
+    if (const auto switchTo = onSwitchToRecording) switchTo();
+}
+
+void AnnotationToolbar::switchToScrollCapture()
+{
+    if (const auto switchTo = onSwitchToScrollCapture) switchTo();
+}
+
 void AnnotationToolbar::buildMainRow()
 {
     m_mainRow = new QWidget(this);
@@ -199,6 +213,18 @@ void AnnotationToolbar::buildMainRow()
         translate->setGlyphScale(kTranslateGlyphScale);
         row->addWidget(translate, 0, Qt::AlignVCenter);
         m_actions[translate->objectName()] = translate;
+    }
+
+    for (const char16_t* id : kSwitchLayout) {
+        const Command* switching = command(id);
+        if (!switching) continue;
+        if (!m_modeDivider) {
+            m_modeDivider = new RowDivider(m_mainRow);
+            row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
+        }
+        widgets::BarButton* button = makeCommandButton(*switching);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        m_actions[button->objectName()] = button;
     }
 
     m_finishDivider = new RowDivider(m_mainRow);
@@ -253,9 +279,15 @@ void AnnotationToolbar::refresh()
     }
     widgets::BarButton* translate = actionButton(QStringLiteral("translate"));
     if (translate) refreshTranslateButton(*translate);
+    widgets::BarButton* switchRecord = actionButton(buttonName(EditorCommandIds::switchRecord));
+    if (switchRecord) switchRecord->setVisible(offersRecording());
+    widgets::BarButton* switchScroll = actionButton(buttonName(EditorCommandIds::switchScroll));
+    if (switchScroll) switchScroll->setVisible(offersScrollCapture());
     if (m_modeDivider)
         m_modeDivider->setVisible((actionButton(QStringLiteral("ocr")) && m_controller.supportsOCR) ||
-                                  (translate && m_controller.supportsTranslation));
+                                  (translate && m_controller.supportsTranslation) ||
+                                  (switchRecord && offersRecording()) ||
+                                  (switchScroll && offersScrollCapture()));
 
     const SubRow wanted = subRowFor(m_controller);
     if (wanted != m_subRowKind || (wanted != SubRow::none && !m_subRow)) {

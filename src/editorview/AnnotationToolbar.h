@@ -1,6 +1,7 @@
 #pragma once
 
-// The editor's toolbar: the main row (the tools, the OCR and translate modes, the finishing actions pin,
+// The editor's toolbar: the main row (the tools, the OCR and translate modes, the switches of the
+// capture to a recording or a scrolling capture where the host offers them, the finishing actions pin,
 // save, cancel and copy) nearest the edited image, and the sub row with the style controls of the current
 // tool or selection, the watermark row or the OCR row. The main row's buttons are the editor's
 // commands (EditorCommands): a button whose command is not registered is left out. It reads the
@@ -9,8 +10,9 @@
 //
 // The toolbar follows the controller's published changes on the main queue, once per burst of
 // changes, never per frame. The finishing commands' keys (Ctrl+S save, Ctrl+P pin while pinning
-// runs, Enter copy) answer keys that reach its window unused by the widget with the keyboard; they do
-// nothing while a text is typed in place. It draws no background of its own: the host's panel does.
+// runs, Enter copy) and the switches' (Ctrl+R, Ctrl+L, while the host offers them) answer keys that
+// reach its window unused by the widget with the keyboard; they do nothing while a text is typed in
+// place. It draws no background of its own: the host's panel does.
 
 #include "annotation/AnnotationAction.h"
 #include "annotation/AnnotationTool.h"
@@ -66,11 +68,21 @@ public:
     // whether it is the drag's first step. Without `onDrag` the toolbar cannot be dragged.
     std::function<void(QSizeF translation, bool isFirst)> onDrag;
     std::function<void()> onDragEnded;
+    // The host switches the capture of the edited region to a screen recording, or to a scrolling
+    // capture. Without one the main row has no such button and its key does nothing; the host
+    // calls refresh() after setting them.
+    std::function<void()> onSwitchToRecording;
+    std::function<void()> onSwitchToScrollCapture;
 
     editor::AnnotationEditorController& controller() const { return m_controller; }
     // Ends the editing through `onFinish` or `onCancel`, as the finishing buttons do.
     void finish(AnnotationAction action);
     void cancel();
+    // Hands the region to the host's recording or scrolling capture, as the switch buttons do.
+    void switchToRecording();
+    void switchToScrollCapture();
+    bool offersRecording() const { return bool(onSwitchToRecording); }
+    bool offersScrollCapture() const { return bool(onSwitchToScrollCapture); }
 
     // The second row the controller's state asks for: the OCR row in OCR mode, else the translate row
     // while the controller shows it, else the watermark row, else the style row unless the tool or
@@ -80,7 +92,8 @@ public:
     QWidget* subRowWidget() const { return m_subRow; }
     QWidget* mainRow() const { return m_mainRow; }
     // The names of the main row's items as shown, in order: "tool.<raw tool name>" for a tool (the
-    // censor control stands at "tool.mosaic"), "divider", "ocr", "pin", "save", "cancel", "copy".
+    // censor control stands at "tool.mosaic"), "divider", "ocr", "translate", "switchRecord",
+    // "switchScroll", "pin", "save", "cancel", "copy".
     std::vector<QString> mainRowItems() const;
     // The button of a tool; none for the mosaic position (the censor control) and for tools without
     // a button.

@@ -94,7 +94,8 @@ QString EditorCommands::shortcutHint(const Command& command)
 {
     if (command.defaultShortcut.isEmpty()) return {};
     return QStringLiteral(" (") +
-           hotkey_binding::keySequenceLabel(QKeySequence(command.defaultShortcut, QKeySequence::PortableText)) +
+           hotkey_binding::keySequenceLabel(
+               QKeySequence(command.defaultShortcut, QKeySequence::PortableText)) +
            QLatin1Char(')');
 }
 
@@ -162,6 +163,37 @@ EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText, bool t
             return editor && (editor->translateMode() || editor->translationsShown());
         };
         commands.push_back(std::move(translate));
+    }
+
+    // The switches of the region's capture: the toolbar's host answers them, and offers them only
+    // where it can (the selection overlay, while recording or scrolling capture is there).
+    struct Switch {
+        const char16_t* id;
+        Feature feature;
+        const char16_t* labelKey;
+        const char16_t* symbol;
+        const char16_t* key;
+        void (AnnotationToolbar::*run)();
+        bool (AnnotationToolbar::*offered)() const;
+    };
+    const Switch switches[] = {
+        {EditorCommandIds::switchRecord, Feature::screenRecording, u"annotation.switchRecord", u"video",
+         u"Ctrl+R", &AnnotationToolbar::switchToRecording, &AnnotationToolbar::offersRecording},
+        {EditorCommandIds::switchScroll, Feature::scrollingCapture, u"annotation.switchScroll", u"scroll",
+         u"Ctrl+L", &AnnotationToolbar::switchToScrollCapture, &AnnotationToolbar::offersScrollCapture},
+    };
+    for (const Switch& row : switches) {
+        Command command =
+            editorCommand(QString::fromUtf16(row.id), row.feature, QString::fromUtf16(row.labelKey),
+                          QString::fromUtf16(row.symbol), QString::fromUtf16(row.key));
+        command.run = [this, run = row.run] {
+            if (AnnotationToolbar* toolbar = front()) (toolbar->*run)();
+        };
+        command.enabled = [this, offered = row.offered] {
+            const AnnotationToolbar* toolbar = front();
+            return toolbar && (toolbar->*offered)();
+        };
+        commands.push_back(std::move(command));
     }
 
     struct Finishing {

@@ -11,7 +11,9 @@
 // one opened last. With no editor on screen none of them is enabled.
 //
 // The pin is registered only while pinning runs: without it the toolbar has no pin and Ctrl+P does
-// nothing.
+// nothing. The switches of the region's capture to a recording (Ctrl+R) and to a scrolling capture
+// (Ctrl+L) are enabled only where the editor in front offers them: in place in the selection
+// overlay, which offers each only where it leads somewhere.
 //
 // Main thread.
 
@@ -45,6 +47,8 @@ class AnnotationToolbar;
 namespace EditorCommandIds {
 inline constexpr auto ocr = u"editor.ocr";
 inline constexpr auto translate = u"editor.translate";
+inline constexpr auto switchRecord = u"editor.switchRecord";
+inline constexpr auto switchScroll = u"editor.switchScroll";
 inline constexpr auto pin = u"editor.pin";
 inline constexpr auto save = u"editor.save";
 inline constexpr auto cancel = u"editor.cancel";

@@ -62,6 +62,9 @@ void InPlaceEditorSession::setCallbacks(Callbacks callbacks)
         m_toolbar->onCancel = m_callbacks.onCancel;
         m_toolbar->onDrag = m_callbacks.onToolbarDrag;
         m_toolbar->onDragEnded = m_callbacks.onToolbarDragEnded;
+        m_toolbar->onSwitchToRecording = m_callbacks.onSwitchToRecording;
+        m_toolbar->onSwitchToScrollCapture = m_callbacks.onSwitchToScrollCapture;
+        m_toolbar->refresh();
     }
     if (m_canvas) {
         m_canvas->onEscape = m_callbacks.onCancel;

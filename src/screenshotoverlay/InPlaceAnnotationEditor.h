@@ -38,6 +38,10 @@ public:
         // The toolbar's cancel, or Escape (or a right-click) on the canvas with nothing left to
         // dismiss.
         std::function<void()> onCancel;
+        // The toolbar's switches of the region's capture to a screen recording or to a scrolling
+        // capture; none: the toolbar does not offer that switch.
+        std::function<void()> onSwitchToRecording;
+        std::function<void()> onSwitchToScrollCapture;
         // A scroll over the canvas that the canvas does not use itself: zoom the region by `delta`.
         std::function<void(double delta)> onRegionZoom;
         // The toolbar is dragged by its handle: `translation` since the drag began (y down); the

@@ -158,6 +158,19 @@ InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotat
             if (m_actions.cancel) m_actions.cancel();
         });
     };
+    // The switches end the editing too, once the toolbar's own event is over.
+    if (m_actions.switchToRecording)
+        callbacks.onSwitchToRecording = [this] {
+            m_mainQueue->async(m_lifetime, [this] {
+                if (const auto switchTo = m_actions.switchToRecording) switchTo();
+            });
+        };
+    if (m_actions.switchToScrollCapture)
+        callbacks.onSwitchToScrollCapture = [this] {
+            m_mainQueue->async(m_lifetime, [this] {
+                if (const auto switchTo = m_actions.switchToScrollCapture) switchTo();
+            });
+        };
     callbacks.onRegionZoom = [this](double delta) {
         if (m_actions.zoomRegion) m_actions.zoomRegion(delta);
     };

@@ -40,6 +40,10 @@ public:
         std::function<void(AnnotationAction action)> finish;
         std::function<void()> cancel;
         std::function<void(double delta)> zoomRegion;
+        // The region's capture becomes a screen recording or a scrolling capture; none: the
+        // toolbar does not offer that switch.
+        std::function<void()> switchToRecording;
+        std::function<void()> switchToScrollCapture;
         // Whether the overlay handles a pointer at this point itself (handles, grip, badges).
         std::function<bool(QPointF point)> claimsPoint;
         // Whether a press at this point over the canvas is the overlay's (moving the region from its

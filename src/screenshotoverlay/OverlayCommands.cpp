@@ -57,7 +57,7 @@ constexpr PositionKey kPositionKeys[] = {
 
 OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText, bool scrollCaptures,
                                  bool screenRecords, bool translates)
-    : m_registry(registry)
+    : m_registry(registry), m_scrollCaptures(scrollCaptures), m_screenRecords(screenRecords)
 {
     std::vector<Command> commands;
     for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows()) {

@@ -66,6 +66,9 @@ public:
     OverlayCommands& operator=(const OverlayCommands&) = delete;
 
     const CommandRegistry& registry() const { return m_registry; }
+    // What the capture can become besides a screenshot, as given.
+    bool scrollCaptures() const { return m_scrollCaptures; }
+    bool screenRecords() const { return m_screenRecords; }
 
     // The portable text of a mode key as the commands name it ("S"): the letter the key's position
     // carries on a US keyboard, or the key the layout names where the platform tells no position;
@@ -93,6 +96,8 @@ private:
 
     FrontOrder<ScreenshotOverlayState*> m_overlays;
     CommandRegistry& m_registry;
+    bool m_scrollCaptures = false;
+    bool m_screenRecords = false;
     Subscription m_registration;
 };
 

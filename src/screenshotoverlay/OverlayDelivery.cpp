@@ -250,8 +250,8 @@ void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::u
 {
     if (m_region.isActive()) return;
     if (m_setup.mode == ScreenshotOverlay::Mode::scrollCapture) {
-        // The live screen is captured, not the frozen picture.
-        if (m_hooks.scrollRegion) m_hooks.scrollRegion(rect, windowID);
+        // The live screen is captured, not the frozen picture: where the region lies on the desktop.
+        if (m_hooks.scrollRegion) m_hooks.scrollRegion(global(rect), windowID);
         return;
     }
     const Deliver deliver = deliveryForMode();
@@ -313,6 +313,15 @@ void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
     actions.finish = [this](AnnotationAction action) { finish(action); };
     actions.cancel = [this] { cancel(); };
     actions.zoomRegion = [this](double delta) { m_region.zoomRegion(delta); };
+    // A copy runs: the owner may take this delivery away from inside the call.
+    const auto switchTo = [this](std::function<void()> Hooks::*hook) -> std::function<void()> {
+        if (!(m_hooks.*hook)) return {};
+        return [this, hook] {
+            if (const auto switched = m_hooks.*hook; switched && m_region.region()) switched();
+        };
+    };
+    actions.switchToRecording = switchTo(&Hooks::switchToRecording);
+    actions.switchToScrollCapture = switchTo(&Hooks::switchToScrollCapture);
     actions.claimsPoint = [this](QPointF point) {
         const auto region = m_region.region();
         if (!region) return false;

@@ -94,6 +94,11 @@ public:
         std::function<void(const QImage& image, const QRectF& rect)> translateRegion;
         // Scrolling-capture mode: capture this region (global), of this window when one was picked.
         std::function<void(const QRectF& rect, std::optional<std::uint32_t> windowID)> scrollRegion;
+        // The toolbar of the region annotated in place switches its capture, the marks dropped, to
+        // a screen recording or to a scrolling capture of the committed region; none: it does not
+        // offer that switch. The owner may take this delivery away from inside the call.
+        std::function<void()> switchToRecording;
+        std::function<void()> switchToScrollCapture;
         // The region is being annotated in place now.
         std::function<void()> onBeganAnnotation;
         // The annotated region was dropped by a Ctrl-drag outside it: the overlay draws again, a

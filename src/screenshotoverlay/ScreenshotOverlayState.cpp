@@ -629,6 +629,8 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
                                   const QRectF& rect) { startTranslateRegion(image, rect); },
         .scrollRegion = [this](const QRectF& rect,
                                std::optional<std::uint32_t> windowID) { startScrollCapture(rect, windowID); },
+        .switchToRecording = {},
+        .switchToScrollCapture = {},
         .onBeganAnnotation = [this] { beganAnnotation(); },
         .onReselect = [this](QPointF anchor, QPointF current, bool constrained,
                              bool fromCenter) { reselect(anchor, current, constrained, fromCenter); },
@@ -646,6 +648,17 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
         .update = [this] { repaint(); },
         .log = [this](const QString& line) { log(line); },
     };
+    // The switches are offered only where they lead somewhere: a recorder to arm, an owner that
+    // takes a scrolling capture; and, with the overlay's commands, where the capture has that mode.
+    const auto hasMode = [this](bool (OverlayCommands::*offered)() const) {
+        return !m_services.commands || (m_services.commands->*offered)();
+    };
+    if (m_mode == ScreenshotOverlay::Mode::annotate && m_services.recording &&
+        hasMode(&OverlayCommands::screenRecords))
+        hooks.switchToRecording = [this] { switchAnnotationToRecording(); };
+    if (m_mode == ScreenshotOverlay::Mode::annotate && m_callbacks.onScrollRegion &&
+        hasMode(&OverlayCommands::scrollCaptures))
+        hooks.switchToScrollCapture = [this] { switchAnnotationToScrollCapture(); };
     if (m_services.executor && m_services.mainQueue && m_callbacks.captureWindowImage) {
         // The executor outlives every overlay: it is lent, not shared.
         hooks.requestWindowImage = OverlayDelivery::backgroundWindowImages(
@@ -706,6 +719,36 @@ void ScreenshotOverlayState::startScrollCapture(const QRectF& rect, std::optiona
     m_phase = Phase::finished;
     m_pending.reset();
     if (const auto onScrollRegion = m_callbacks.onScrollRegion) onScrollRegion(rect, windowID);
+}
+
+void ScreenshotOverlayState::switchAnnotationToRecording()
+{
+    if (m_phase != Phase::annotating || m_armed || m_mode != ScreenshotOverlay::Mode::annotate ||
+        !m_services.recording)
+        return;
+    const std::optional<QRectF> region = m_delivery->committedRegion();
+    if (!region) return;
+    const QRectF rect = *region;
+    // The editor goes with its marks; the region is armed as it stands now.
+    m_delivery->abandonCommittedRegion();
+    m_mode = ScreenshotOverlay::Mode::record;
+    m_phase = Phase::drawing;
+    beginRecordArming(rect, std::nullopt);
+    scheduleHintRefresh();
+    repaint();
+}
+
+void ScreenshotOverlayState::switchAnnotationToScrollCapture()
+{
+    if (m_phase != Phase::annotating || m_armed || m_mode != ScreenshotOverlay::Mode::annotate) return;
+    const std::optional<QRectF> region = m_delivery->committedRegion();
+    if (!region) return;
+    // The region is taken, not its picture: the owner closes the overlay, editor and all, and the
+    // live screen under it is captured.
+    m_phase = Phase::finished;
+    m_pending.reset();
+    if (const auto onScrollRegion = m_callbacks.onScrollRegion)
+        onScrollRegion(region->translated(QPointF(m_screen.frame.topLeft())), std::nullopt);
 }
 
 // Record arming ------------------------------------------------------------------------------------

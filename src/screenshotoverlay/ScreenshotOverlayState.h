@@ -227,6 +227,11 @@ public:
     void startRecordingFromArmed();
     // Ctrl+R or the bar's camera button: the armed region becomes a screenshot marked up in place.
     void switchToScreenshotMode();
+    // The in-place editor's switches (its toolbar, Ctrl+R, Ctrl+L): the region annotated in place,
+    // its marks dropped, is armed for a recording, or handed to a scrolling capture (global) through
+    // onScrollRegion. Nothing happens unless a region is annotated in annotate mode.
+    void switchAnnotationToRecording();
+    void switchAnnotationToScrollCapture();
     // The bar's camera menu: opens the preview bubble's menu, turning the camera on first when off.
     void presentCameraMenu();
 

@@ -1413,6 +1413,55 @@ protected:
         EXPECT_EQ(test.platform->pasteboard->changeCount(), writesBefore);
     }
 
+    // The capture editor's window offers no switch of the capture. The selection overlay's editor,
+    // over the region just picked, shows the switch and its key hands the region on, the editor gone
+    // without its picture: a recording is armed over the region, or a scrolling capture streams it.
+    static void switchesThePickedRegionsCapture(CommandWiringTest& test, const Command& command)
+    {
+        const QString name = command.id.section(u'.', -1);
+        test.editorUp();
+        EXPECT_FALSE(command.isEnabled());
+        const QAbstractButton* offered = test.editorButton(command);
+        EXPECT_TRUE(offered == nullptr || !offered->isVisible());
+
+        test.overlayUp();
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::int64_t before = test.clipCount();
+        ScreenshotOverlayState& overlay = test.overlayState();
+        overlay.pressed(QPointF(2, 2), false);
+        overlay.dragged(QPointF(50, 34), false);
+        overlay.released(QPointF(50, 34), false);
+        editorview::AnnotationCanvasView* canvas = nullptr;
+        ASSERT_TRUE(test.driveUntil([&] {
+            canvas = test.overlayView()->findChild<editorview::AnnotationCanvasView*>();
+            return overlay.phase() == ScreenshotOverlayState::Phase::annotating && canvas;
+        })) << "the region is not marked up in place";
+        auto* toolbar = test.overlayView()->findChild<editorview::AnnotationToolbar*>();
+        ASSERT_NE(toolbar, nullptr);
+        const auto* button = toolbar->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isHidden());
+        EXPECT_TRUE(command.isEnabled());
+        const QRectF region = *overlay.committedSelection();
+        ASSERT_TRUE(press(canvas, command.defaultShortcut)) << "the in-place editor let its key pass";
+
+        if (name == u"switchRecord") {
+            ASSERT_TRUE(test.driveUntil([&] { return overlay.isArmed(); }));
+            EXPECT_EQ(overlay.mode(), ScreenshotOverlay::Mode::record);
+            EXPECT_EQ(overlay.committedSelection(), region);
+            EXPECT_EQ(test.overlayView()->findChild<editorview::AnnotationCanvasView*>(), nullptr);
+            test.putAway(Surface::overlay);
+        } else {
+            ASSERT_TRUE(test.driveUntil([&] { return !test.platform->streaming->requests().empty(); }));
+            EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+            ScrollCaptureController& session = moduleOf<ScrollCaptureModule>(*test.delegate)->controller();
+            ASSERT_TRUE(session.isActive());
+            session.finish(false);
+            EXPECT_TRUE(test.driveUntil([&] { return !session.isActive(); }));
+        }
+        EXPECT_EQ(test.clipCount(), before);
+    }
+
     // ---- Checks: the selection overlay
 
     // The overlay switches to the mode of the command's key (from the other one).
@@ -1443,7 +1492,8 @@ protected:
         if (::testing::Test::HasFatalFailure()) return;
         test.trigger(command);
         EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
-        const bool audioKey = command.id == CaptureModeShortcuts::all().shortcut(CaptureModeTarget::audio)->commandId();
+        const bool audioKey =
+            command.id == CaptureModeShortcuts::all().shortcut(CaptureModeTarget::audio)->commandId();
         EXPECT_EQ(audio.state() == AudioRecorder::State::recording, audioKey);
         EXPECT_EQ(presentation->isActive(), !audioKey);
         if (audio.state() != AudioRecorder::State::idle) audio.toggle();
@@ -1933,6 +1983,8 @@ protected:
                 {u"editor.ocr"_qs, &offersNoOCRInTheCaptureEditor},
                 {u"editor.translate"_qs, &translatesOnlyWithAnEngine},
                 {u"editor.cancel"_qs, &closesTheEditorUnsaved},
+                {u"editor.switchRecord"_qs, &switchesThePickedRegionsCapture},
+                {u"editor.switchScroll"_qs, &switchesThePickedRegionsCapture},
 
                 {u"editor.undo"_qs, leavesElements(1, 0)},
                 {u"editor.redo"_qs, leavesElements(1, 1,
@@ -1979,8 +2031,8 @@ protected:
                 if (tool.value != annotation::AnnotationTool::highlighter)
                     rows.emplace(editorview::EditorCommands::toolCommandId(tool.value), &selectsItsTool);
             for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
-                rows.emplace(row.commandId(),
-                             overlayMode(row.target) ? &switchesTheOverlayMode : &leavesTheOverlayForItsFeature);
+                rows.emplace(row.commandId(), overlayMode(row.target) ? &switchesTheOverlayMode
+                                                                      : &leavesTheOverlayForItsFeature);
             return rows;
         }();
         return table;

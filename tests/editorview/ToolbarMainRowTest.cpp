@@ -249,6 +249,111 @@ TEST_F(Toolbar, WithoutPinningThereIsNoPinButtonAndCtrlPPassesOn)
     toolbar().setParent(nullptr);
 }
 
+TEST_F(Toolbar, TheCaptureSwitchesShowOnlyWhereTheHostOffersThemAndHandItTheRegion)
+{
+    struct Case {
+        const char* name;
+        bool recording;
+        bool scrolling;
+        std::vector<QString> switches;
+    };
+    const QString divider = QStringLiteral("divider");
+    const QString record = QStringLiteral("switchRecord");
+    const QString scroll = QStringLiteral("switchScroll");
+    const Case cases[] = {
+        {"no host callback", false, false, {}},
+        {"recording", true, false, {divider, record}},
+        {"scrolling capture", false, true, {divider, scroll}},
+        {"both", true, true, {divider, record, scroll}},
+    };
+    controller().allowsCropTool = false;
+    controller().supportsOCR = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remake();
+        int recordings = 0;
+        int scrolls = 0;
+        if (c.recording) toolbar().onSwitchToRecording = [&recordings] { ++recordings; };
+        if (c.scrolling) toolbar().onSwitchToScrollCapture = [&scrolls] { ++scrolls; };
+        toolbar().refresh();
+        EXPECT_EQ(toolbar().mainRowItems(),
+                  joined(joined(kTools, c.switches), {divider, QStringLiteral("pin"), QStringLiteral("save"),
+                                                      QStringLiteral("cancel"), QStringLiteral("copy")}));
+        // A shown switch is the host's; its command is enabled exactly while the host offers it.
+        for (const auto& [name, id, offered, calls] :
+             {std::tuple{record, EditorCommandIds::switchRecord, c.recording, &recordings},
+              std::tuple{scroll, EditorCommandIds::switchScroll, c.scrolling, &scrolls}}) {
+            SCOPED_TRACE(name.toStdString());
+            const Command* command = commands().registry().find(id);
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(command->isEnabled(), offered);
+            if (offered) click(toolbar().actionButton(name), {17, 17});
+            EXPECT_EQ(commands().registry().trigger(id), offered);
+            EXPECT_EQ(*calls, offered ? 2 : 0);
+        }
+        // Switching finishes nothing by itself: the host ends the editing.
+        EXPECT_TRUE(finished.empty());
+        EXPECT_EQ(cancels, 0);
+    }
+}
+
+TEST_F(Toolbar, TheCaptureSwitchesNameTheirSymbolsAndKeys)
+{
+    toolbar().onSwitchToRecording = [] {};
+    toolbar().onSwitchToScrollCapture = [] {};
+    toolbar().refresh();
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"switchRecord", "video", "annotation.switchRecord (Ctrl+R)"},
+        {"switchScroll", "scroll", "annotation.switchScroll (Ctrl+L)"},
+    };
+    for (const auto& [name, symbol, caption] : rows) {
+        const widgets::BarButton* button = toolbar().actionButton(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->symbol(), QString::fromLatin1(symbol));
+        EXPECT_EQ(button->caption(), QString::fromLatin1(caption));
+        EXPECT_FALSE(button->isActive());
+    }
+}
+
+TEST_F(Toolbar, CtrlRAndCtrlLSwitchOnlyWhereTheHostOffersIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    layout->addWidget(&toolbar());
+    window.show();
+    other->setFocus();
+
+    // Without the host's callbacks the keys pass on, and do nothing.
+    EXPECT_FALSE(sendKey(other, Qt::Key_R, Qt::ControlModifier));
+    EXPECT_FALSE(sendKey(other, Qt::Key_L, Qt::ControlModifier));
+
+    std::vector<QString> switched;
+    toolbar().onSwitchToRecording = [&switched] { switched.push_back(QStringLiteral("recording")); };
+    toolbar().onSwitchToScrollCapture = [&switched] { switched.push_back(QStringLiteral("scrolling")); };
+    toolbar().refresh();
+    EXPECT_TRUE(sendKey(other, Qt::Key_R, Qt::ControlModifier));
+    EXPECT_TRUE(sendKey(other, Qt::Key_L, Qt::ControlModifier));
+    EXPECT_EQ(switched, (std::vector<QString>{QStringLiteral("recording"), QStringLiteral("scrolling")}));
+
+    // The plain letters are the canvas's tools, and a text being typed keeps its keys.
+    switched.clear();
+    sendKey(other, Qt::Key_R);
+    sendKey(other, Qt::Key_L);
+    sendKey(other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    field->setFocus();
+    sendKey(field, Qt::Key_R, Qt::ControlModifier);
+    sendKey(field, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(switched.empty());
+    EXPECT_TRUE(finished.empty());
+    layout->removeWidget(&toolbar());
+    toolbar().setParent(nullptr);
+}
+
 TEST_F(Toolbar, TheButtonsAreTheEditorsCommands)
 {
     const CommandRegistry& registry = commands().registry();

@@ -364,7 +364,8 @@ TEST_F(OverlayStateFixture, AScrollingModeSelectionHandsOverItsRegionOnceWithout
     state->released(QPointF(300, 250), false);
 
     ASSERT_EQ(picked.size(), 1u);
-    EXPECT_EQ(picked[0].first, QRectF(100, 50, 200, 200));
+    // Where it lies on the desktop: the display is not at the desktop's origin.
+    EXPECT_EQ(picked[0].first, QRectF(QPointF(kOrigin) + QPointF(100, 50), QSizeF(200, 200)));
     EXPECT_EQ(picked[0].second, std::nullopt);
     EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
     state->keyPressed(Qt::Key_Return);

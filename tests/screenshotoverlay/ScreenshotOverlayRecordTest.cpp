@@ -1,5 +1,7 @@
+#include "ModeCommandsRig.h"
 #include "OverlayStateFixture.h"
 #include "fakes/FakeCaptureFeedback.h"
+#include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/WidgetTestApplication.h"
 #include "recordingsession/RecordingArmedModel.h"
 #include "recordingsession/RecordingArming.h"
@@ -238,6 +240,160 @@ TEST_F(ScreenshotOverlayRecordTest, WithoutARecorderAPickInRecordModeEndsAsACanc
     EXPECT_FALSE(state->isArmed());
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_TRUE(recorder.outcomes[0].result.isCancelled());
+}
+
+// A region marked up in place, switched from its editor's toolbar to a recording or a scrolling
+// capture: the overlay offers each switch only where it leads somewhere, and the region goes on
+// without its picture.
+class InPlaceSwitchTest : public ScreenshotOverlayRecordTest {
+protected:
+    void SetUp() override
+    {
+        ScreenshotOverlayRecordTest::SetUp();
+        editorFactory = &editors;
+        view.resize(kSize);
+    }
+
+    std::unique_ptr<ScreenshotOverlayState> annotatingState(bool withRecorder = true,
+                                                            bool withScrolling = true, bool withModes = true)
+    {
+        OverlayServices made = services();
+        if (withRecorder) made.recording = &arming;
+        // The capture has both modes, or neither.
+        made.commands = withModes ? &allModes.commands : &shotMode.commands;
+        CaptureScreen screen;
+        screen.displayID = 7;
+        screen.frame = QRect(kOrigin, kSize);
+        screen.pixelFrame = QRect(kOrigin, kSize);
+        screen.scale = 1;
+        auto state = std::make_unique<ScreenshotOverlayState>(
+            screen, pattern({400, 300}), 1.0, ScreenshotOverlay::Mode::annotate,
+            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, made);
+        auto callbacks = recorder.callbacks();
+        callbacks.onRecordStart = [this](const ScreenRecorder::Pick& pick) { starts.push_back(pick); };
+        callbacks.onBeganAnnotation = [this] { ++began; };
+        if (withScrolling)
+            callbacks.onScrollRegion = [this](const QRectF& rect, std::optional<std::uint32_t> windowID) {
+                scrollPicks.emplace_back(rect, windowID);
+            };
+        state->setCallbacks(std::move(callbacks));
+        state->setEditorParent(&view);
+        drag(*state, QPointF(100, 50), QPointF(300, 150));
+        return state;
+    }
+
+    const InPlaceAnnotationEditor::Callbacks& editorCallbacks() const { return editors.last->callbacksSet; }
+    bool editorShown() const { return view.findChild<QWidget*>(QStringLiteral("fakeCanvas")) != nullptr; }
+
+    FakeInPlaceAnnotationEditorFactory editors;
+    overlay_testing::ModeCommandsRig allModes{false, true, false, true};
+    std::vector<std::pair<QRectF, std::optional<std::uint32_t>>> scrollPicks;
+};
+
+TEST_F(InPlaceSwitchTest, TheEditorOffersASwitchOnlyWhereItLeadsSomewhere)
+{
+    struct Case {
+        const char* name;
+        bool recorder;
+        bool scrolling;
+        bool modes;
+        bool offersRecording;
+        bool offersScrolling;
+    };
+    const Case cases[] = {
+        {"both", true, true, true, true, true},
+        {"no recorder", false, true, true, false, true},
+        {"no owner for a scrolling capture", true, false, true, true, false},
+        {"the capture has neither mode", true, true, false, false, false},
+        {"nothing", false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = annotatingState(c.recorder, c.scrolling, c.modes);
+        ASSERT_EQ(state->phase(), ScreenshotOverlayState::Phase::annotating);
+        ASSERT_TRUE(editorShown());
+        EXPECT_EQ(bool(editorCallbacks().onSwitchToRecording), c.offersRecording);
+        EXPECT_EQ(bool(editorCallbacks().onSwitchToScrollCapture), c.offersScrolling);
+        // The sentinels: the editor's other endings are always there.
+        EXPECT_TRUE(editorCallbacks().onFinish);
+        EXPECT_TRUE(editorCallbacks().onCancel);
+    }
+}
+
+TEST_F(InPlaceSwitchTest, SwitchingToRecordingArmsTheRegionAsItStandsWithoutItsPicture)
+{
+    auto state = annotatingState();
+    // The region moved while it was marked up: it is armed where it is now.
+    ASSERT_TRUE(state->keyPressed(Qt::Key_Right));
+    const std::optional<QRectF> region = state->committedSelection();
+    ASSERT_TRUE(region);
+    ASSERT_NE(*region, QRectF(100, 50, 200, 100));
+    ASSERT_TRUE(editorCallbacks().onSwitchToRecording);
+    editorCallbacks().onSwitchToRecording();
+    // After the toolbar's own event: nothing has happened yet.
+    EXPECT_FALSE(state->isArmed());
+    mainQueue->runPending();
+
+    EXPECT_TRUE(state->isArmed());
+    EXPECT_EQ(state->mode(), ScreenshotOverlay::Mode::record);
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::annotating);
+    EXPECT_EQ(state->committedSelection(), *region);
+    EXPECT_EQ(state->recordWindowID(), std::nullopt);
+    ASSERT_NE(state->armedBar(), nullptr);
+    // The editor is gone, its picture never delivered.
+    EXPECT_FALSE(editorShown());
+    EXPECT_TRUE(recorder.outcomes.empty());
+    EXPECT_EQ(began, 2);
+
+    ASSERT_TRUE(arming.actions.onStart);
+    arming.actions.onStart();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].screenRect, global(*region));
+    EXPECT_EQ(starts[0].windowID, std::nullopt);
+    EXPECT_TRUE(recorder.outcomes.empty());
+    EXPECT_TRUE(scrollPicks.empty());
+}
+
+TEST_F(InPlaceSwitchTest, SwitchingToAScrollingCaptureHandsOverTheRegionOnTheDesktopOnce)
+{
+    auto state = annotatingState();
+    ASSERT_TRUE(editorCallbacks().onSwitchToScrollCapture);
+    const auto switchToScroll = editorCallbacks().onSwitchToScrollCapture;
+    switchToScroll();
+    mainQueue->runPending();
+
+    ASSERT_EQ(scrollPicks.size(), 1u);
+    EXPECT_EQ(scrollPicks[0].first, global(QRectF(100, 50, 200, 100)));
+    EXPECT_EQ(scrollPicks[0].second, std::nullopt);
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+    // The editor stays until the owner closes the overlay, but nothing more comes out of it: no
+    // picture, no second hand-over, no recording.
+    const auto finish = editorCallbacks().onFinish;
+    finish(AnnotationAction::copy);
+    switchToScroll();
+    mainQueue->runPending();
+    EXPECT_FALSE(state->keyPressed(Qt::Key_Return));
+    EXPECT_EQ(scrollPicks.size(), 1u);
+    EXPECT_TRUE(recorder.outcomes.empty());
+    EXPECT_FALSE(state->isArmed());
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(InPlaceSwitchTest, ASwitchAfterTheEditingEndedDoesNothing)
+{
+    auto state = annotatingState();
+    const auto switchToRecording = editorCallbacks().onSwitchToRecording;
+    const auto cancel = editorCallbacks().onCancel;
+    ASSERT_TRUE(switchToRecording);
+    // The editing is cancelled, and the switch pressed before the cancel's turn comes.
+    cancel();
+    switchToRecording();
+    mainQueue->runPending();
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    EXPECT_TRUE(recorder.outcomes[0].result.isCancelled());
+    EXPECT_FALSE(state->isArmed());
+    EXPECT_EQ(state->mode(), ScreenshotOverlay::Mode::annotate);
+    EXPECT_EQ(arming.modelsMade, 0);
 }
 
 } // namespace tulvo::overlay_record_test
