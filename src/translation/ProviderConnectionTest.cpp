@@ -7,6 +7,7 @@
 #include "localization/Localization.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
+#include "translation/TranslationKeychain.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
@@ -66,15 +67,30 @@ void TranslationConnectionTest::run(std::optional<TranslationProviderConfigurati
         m_deps.mainQueue->async(m_lifetime, [this, done = std::move(done)] { done(unavailable()); });
         return;
     }
-    // Building a cloud engine reads its key, which may wait on the secret service.
+    // Building a cloud engine reads its key, which may wait on the secret service, and the keyring may
+    // wait on a prompt that nobody answers: past the keychain's patience the test ends saying so (the
+    // read is left to finish on its own). Both ends are claimed on the main thread: the first wins.
+    struct Race {
+        bool claimed = false;
+        Cancellable patience;
+        std::function<void(Outcome)> done;
+    };
+    const auto race = std::make_shared<Race>();
+    race->done = std::move(done);
+    race->patience = m_deps.mainQueue->after(TranslationKeychain::kPatienceSeconds, m_lifetime, [this, race] {
+        if (std::exchange(race->claimed, true)) return;
+        race->done(Failure{TranslationKeychain::silentMessage(*m_deps.localization)});
+    });
     m_deps.executor.post(
         [availability = m_deps.availability, mainQueue = m_deps.mainQueue, configuration = *configuration,
-         reply = m_lifetime.bind(
-             [this, done = std::move(done)](TranslationProviderConfiguration tested,
-                                            std::shared_ptr<TranslationProviding> engine) mutable {
-                 if (!engine) return done(unavailable());
-                 test(std::move(tested), std::move(engine), std::move(done));
-             })]() mutable {
+         reply = m_lifetime.bind([this, race](TranslationProviderConfiguration tested,
+                                              std::shared_ptr<TranslationProviding> engine) mutable {
+             if (std::exchange(race->claimed, true)) return;
+             race->patience.cancel();
+             std::function<void(Outcome)> done = std::move(race->done);
+             if (!engine) return done(unavailable());
+             test(std::move(tested), std::move(engine), std::move(done));
+         })]() mutable {
             std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
             mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
                               engine = std::move(engine)]() mutable {

@@ -102,9 +102,17 @@ std::expected<void, QString> TranslationKeychain::save(const QString& key, const
     if (const auto written = m_store->write(account, trimmed); !written) {
         TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account +
                         QStringLiteral(": ") + written.error());
-        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed")));
+        // The store's description never holds the secret, and it is the only place that says why
+        // (no default collection, a dismissed prompt, no secret service on the bus).
+        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed"), written.error()));
     }
     return {};
+}
+
+void TranslationKeychain::remember(const QString& key, const QString& account)
+{
+    std::lock_guard lock(m_cacheLock);
+    m_cache[account] = key.trimmed();
 }
 
 std::expected<void, QString> TranslationKeychain::remove(const QString& account)
@@ -117,6 +125,11 @@ std::expected<void, QString> TranslationKeychain::remove(const QString& account)
     if (!m_store->remove(account))
         return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
     return {};
+}
+
+QString TranslationKeychain::silentMessage(const Localizer& texts)
+{
+    return texts.text(QStringLiteral("translate.apiKey.keyringSilent"), int(kPatienceSeconds));
 }
 
 void TranslationKeychain::invalidateCache()

@@ -186,6 +186,10 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
                 m_keyProblem->setText(message);
                 m_keyProblem->setVisible(true);
             });
+    connect(m_model.get(), &TranslationProviderListModel::keyStored, this, [this] {
+        m_keyProblem->clear();
+        m_keyProblem->setVisible(false);
+    });
 
     SettingsService& settings = root.deps().settings;
     m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(

@@ -19,6 +19,7 @@
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationHistoryStore.h"
+#include "translation/TranslationKeychain.h"
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
 
@@ -287,6 +288,26 @@ TEST_F(ProviderConnectionTestTest, AnEngineThatTakesTooLongFailsAfter180Seconds)
     EXPECT_EQ(*reported->outcome,
               ConnectionTest::Outcome(ConnectionTest::Failure{text("translate.error.timeout")}));
     EXPECT_TRUE(logged().last().contains(u"TOTAL      failed: provider("_qs));
+}
+
+TEST_F(ProviderConnectionTestTest, AKeyringThatNeverAnswersEndsTheTestAfterItsPatience)
+{
+    const auto reported = run();
+    // Building the engine reads its key; the keyring shows a prompt nobody answers, so the read
+    // never comes back while the clock runs.
+    clock->advance(TranslationKeychain::kPatienceSeconds - 0.1);
+    EXPECT_EQ(reported->calls, 0);
+    clock->advance(0.2);
+
+    ASSERT_EQ(reported->calls, 1);
+    EXPECT_EQ(*reported->outcome, ConnectionTest::Outcome(ConnectionTest::Failure{
+                                      TranslationKeychain::silentMessage(*localization)}));
+
+    // The read ends after all: its late engine is neither asked nor reported.
+    settle();
+    clock->advance(ConnectionTest::kTimeout);
+    EXPECT_EQ(reported->calls, 1);
+    EXPECT_EQ(engines->provider->callCount(), 0);
 }
 
 TEST_F(ProviderConnectionTestTest, WithoutAnEngineTheTestFailsAndWritesNoRun)
