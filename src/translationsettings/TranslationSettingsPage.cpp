@@ -282,6 +282,8 @@ void TranslationSettingsSubPage::buildEnginesGroup()
     }
     m_keyProblem = settingskit::captionLabel(QString(), content);
     m_keyProblem->setWordWrap(true);
+    // A caption draws in the placeholder colour; a problem is drawn in red.
+    m_keyProblem->setForegroundRole(QPalette::WindowText);
     QPalette palette = m_keyProblem->palette();
     palette.setColor(QPalette::WindowText, QColor(0xFF, 0x3B, 0x30));
     m_keyProblem->setPalette(palette);

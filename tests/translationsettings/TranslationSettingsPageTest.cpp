@@ -136,6 +136,8 @@ TEST_F(TranslationSettingsPageTest, AKeyTheKeyringHoldsIsToldUnderTheEnginesUnti
     clock->advance(TranslationKeychain::kPatienceSeconds + 0.1);
     EXPECT_FALSE(shown.keyProblemLabel()->isHidden());
     EXPECT_EQ(shown.keyProblemLabel()->text(), TranslationKeychain::silentMessage(*texts));
+    const QLabel& problem = *shown.keyProblemLabel();
+    EXPECT_EQ(problem.palette().color(problem.foregroundRole()), QColor(0xFF, 0x3B, 0x30)) << "drawn in red";
     // The engine's test does not wait for the write.
     shown.engineRows()[1]->testButton()->click();
     ASSERT_EQ(services.tests.size(), 1u);
