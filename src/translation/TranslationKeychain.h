@@ -12,9 +12,9 @@
 //
 // Threads: apiKey, save, remove and invalidateCache may be called from any thread; they may wait on
 // the secret service (a D-Bus round trip, or a prompt to unlock the keyring): call them off the GUI
-// thread. remember only takes the cache's lock and may be called on the GUI thread. The flags they change are
-// written on the main queue, after the call. hasKey never reads the secret service and belongs to the main
-// thread (the settings service's).
+// thread; remember only takes the cache's lock and may be called on the GUI thread. The flags they
+// change are written on the main queue, after the call. hasKey never reads the secret service and
+// belongs to the main thread (the settings service's).
 
 #include "core/Lifetime.h"
 #include "core/SecretStore.h"
