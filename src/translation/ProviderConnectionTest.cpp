@@ -17,6 +17,7 @@ namespace tulvo {
 namespace connection_test_detail {
 
 constexpr auto kUnchangedKey = "translate.test.unchanged";
+constexpr auto kKeyReadFailedKey = "translate.apiKey.readFailed";
 
 } // namespace connection_test_detail
 
@@ -81,22 +82,28 @@ void TranslationConnectionTest::run(std::optional<TranslationProviderConfigurati
         if (std::exchange(race->claimed, true)) return;
         race->done(Failure{TranslationKeychain::silentMessage(*m_deps.localization)});
     });
-    m_deps.executor.post(
-        [availability = m_deps.availability, mainQueue = m_deps.mainQueue, configuration = *configuration,
-         reply = m_lifetime.bind([this, race](TranslationProviderConfiguration tested,
-                                              std::shared_ptr<TranslationProviding> engine) mutable {
-             if (std::exchange(race->claimed, true)) return;
-             race->patience.cancel();
-             std::function<void(Outcome)> done = std::move(race->done);
-             if (!engine) return done(unavailable());
-             test(std::move(tested), std::move(engine), std::move(done));
-         })]() mutable {
-            std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
-            mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
-                              engine = std::move(engine)]() mutable {
-                reply(std::move(configuration), std::move(engine));
-            });
+    auto reply = m_lifetime.bind([this, race](TranslationProviderConfiguration tested,
+                                              std::shared_ptr<TranslationProviding> engine,
+                                              std::optional<QString> keyProblem) mutable {
+        if (std::exchange(race->claimed, true)) return;
+        race->patience.cancel();
+        std::function<void(Outcome)> done = std::move(race->done);
+        // A keyring that failed to give the key says so, rather than asking for one.
+        if (!engine && keyProblem)
+            return done(
+                Failure{m_deps.localization->text(QString::fromLatin1(kKeyReadFailedKey), *keyProblem)});
+        if (!engine) return done(unavailable());
+        test(std::move(tested), std::move(engine), std::move(done));
+    });
+    m_deps.executor.post([availability = m_deps.availability, mainQueue = m_deps.mainQueue,
+                          configuration = *configuration, reply = std::move(reply)]() mutable {
+        std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
+        std::optional<QString> keyProblem = engine ? std::nullopt : availability->keyProblem(configuration);
+        mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
+                          engine = std::move(engine), keyProblem = std::move(keyProblem)]() mutable {
+            reply(std::move(configuration), std::move(engine), std::move(keyProblem));
         });
+    });
 }
 
 void TranslationConnectionTest::test(TranslationProviderConfiguration configuration,

@@ -71,6 +71,9 @@ public:
     std::expected<void, QString> remove(const QString& account);
     // Forgets the keys read so far.
     void invalidateCache();
+    // Why the account's last read from the secret service failed, in the service's words (never the
+    // key); none when it answered, or was not asked since a save or removal.
+    std::optional<QString> readProblem(const QString& account) const;
 
     // The text shown when a keyring call has waited kPatienceSeconds without an answer.
     static QString silentMessage(const Localizer& texts);
@@ -88,6 +91,7 @@ private:
     const QString m_logFolder;
     mutable std::mutex m_cacheLock;
     std::map<QString, QString> m_cache;
+    std::map<QString, QString> m_readProblems;
     // Last: ends first, so no flag is written once the keychain is gone.
     Lifetime m_lifetime;
 };

@@ -184,6 +184,9 @@ TEST_F(TranslationKeychainTest, AFailedReadCountsAsNoKeyOnce)
     store->readFailure.reset();
     EXPECT_EQ(keychain->apiKey(u"deepl"_qs), std::nullopt) << "cached until invalidated";
     EXPECT_EQ(store->reads(), 1);
+    EXPECT_EQ(keychain->readProblem(u"deepl"_qs), u"access denied"_qs) << "the reason is kept for the test";
+    ASSERT_TRUE(keychain->save(u"k2"_qs, u"deepl"_qs));
+    EXPECT_EQ(keychain->readProblem(u"deepl"_qs), std::nullopt) << "a saved key is no read problem";
 }
 
 TEST_F(TranslationKeychainTest, ReadsFeedTheRunSummaryAndSlowOnesAreNotedWithoutTheKey)
