@@ -7,6 +7,7 @@
 #include "localization/Localization.h"
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
+#include "translation/TranslationKeychain.h"
 #include "translation/TranslationLanguagePolicy.h"
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
@@ -16,6 +17,7 @@ namespace tulvo {
 namespace connection_test_detail {
 
 constexpr auto kUnchangedKey = "translate.test.unchanged";
+constexpr auto kKeyReadFailedKey = "translate.apiKey.readFailed";
 
 } // namespace connection_test_detail
 
@@ -66,21 +68,42 @@ void TranslationConnectionTest::run(std::optional<TranslationProviderConfigurati
         m_deps.mainQueue->async(m_lifetime, [this, done = std::move(done)] { done(unavailable()); });
         return;
     }
-    // Building a cloud engine reads its key, which may wait on the secret service.
-    m_deps.executor.post(
-        [availability = m_deps.availability, mainQueue = m_deps.mainQueue, configuration = *configuration,
-         reply = m_lifetime.bind(
-             [this, done = std::move(done)](TranslationProviderConfiguration tested,
-                                            std::shared_ptr<TranslationProviding> engine) mutable {
-                 if (!engine) return done(unavailable());
-                 test(std::move(tested), std::move(engine), std::move(done));
-             })]() mutable {
-            std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
-            mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
-                              engine = std::move(engine)]() mutable {
-                reply(std::move(configuration), std::move(engine));
-            });
+    // Building a cloud engine reads its key, which may wait on the secret service, and the keyring may
+    // wait on a prompt that nobody answers: past the keychain's patience the test ends saying so (the
+    // read is left to finish on its own). Both ends are claimed on the main thread: the first wins.
+    struct Race {
+        bool claimed = false;
+        Cancellable patience;
+        std::function<void(Outcome)> done;
+    };
+    const auto race = std::make_shared<Race>();
+    race->done = std::move(done);
+    race->patience = m_deps.mainQueue->after(TranslationKeychain::kPatienceSeconds, m_lifetime, [this, race] {
+        if (std::exchange(race->claimed, true)) return;
+        race->done(Failure{TranslationKeychain::silentMessage(*m_deps.localization)});
+    });
+    auto reply = m_lifetime.bind([this, race](TranslationProviderConfiguration tested,
+                                              std::shared_ptr<TranslationProviding> engine,
+                                              std::optional<QString> keyProblem) mutable {
+        if (std::exchange(race->claimed, true)) return;
+        race->patience.cancel();
+        std::function<void(Outcome)> done = std::move(race->done);
+        // A keyring that failed to give the key says so, rather than asking for one.
+        if (!engine && keyProblem)
+            return done(
+                Failure{m_deps.localization->text(QString::fromLatin1(kKeyReadFailedKey), *keyProblem)});
+        if (!engine) return done(unavailable());
+        test(std::move(tested), std::move(engine), std::move(done));
+    });
+    m_deps.executor.post([availability = m_deps.availability, mainQueue = m_deps.mainQueue,
+                          configuration = *configuration, reply = std::move(reply)]() mutable {
+        std::shared_ptr<TranslationProviding> engine = availability->engine(configuration, true);
+        std::optional<QString> keyProblem = engine ? std::nullopt : availability->keyProblem(configuration);
+        mainQueue->async([reply = std::move(reply), configuration = std::move(configuration),
+                          engine = std::move(engine), keyProblem = std::move(keyProblem)]() mutable {
+            reply(std::move(configuration), std::move(engine), std::move(keyProblem));
         });
+    });
 }
 
 void TranslationConnectionTest::test(TranslationProviderConfiguration configuration,

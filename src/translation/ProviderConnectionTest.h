@@ -6,6 +6,10 @@
 // calls the engine directly (no cache, no history) under the service's 180-second limit and writes
 // its own run ("settings.test") to the translation log.
 //
+// Building a cloud engine reads its key from the keyring; a keyring that has not answered within
+// TranslationKeychain::kPatienceSeconds (a prompt of its own nobody answers) ends the test with a
+// failure that says so.
+//
 // Threads: made and called on the main thread, where `done` is called too; the engine is built and
 // called on the background executor. Nothing is reported once the test object is gone.
 

@@ -84,6 +84,13 @@ TranslationAvailability::engine(const TranslationProviderConfiguration& configur
     return std::make_shared<CloudTranslationProvider>(configuration, *key, m_deps.cloud);
 }
 
+std::optional<QString>
+TranslationAvailability::keyProblem(const TranslationProviderConfiguration& configuration) const
+{
+    if (configuration.isOnDevice()) return std::nullopt;
+    return m_deps.keychain.readProblem(configuration.keychainAccount);
+}
+
 std::shared_ptr<TranslationProviding> TranslationAvailability::provider(bool userInitiated) const
 {
     const std::optional<TranslationProviderConfiguration> configuration = providerForNewTranslation();

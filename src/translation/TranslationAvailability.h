@@ -42,6 +42,14 @@ public:
     engine(const TranslationProviderConfiguration& configuration, bool userInitiated) const = 0;
     // The localization key of the message shown when no engine can be used.
     virtual QString unavailableReasonKey() const = 0;
+    // After engine() gave none for `configuration`: why its key could not be read from the keyring,
+    // in the keyring's words; none when the keyring answered (with no key, say). Asked on the thread
+    // that asked engine().
+    virtual std::optional<QString> keyProblem(const TranslationProviderConfiguration& configuration) const
+    {
+        (void)configuration;
+        return std::nullopt;
+    }
     // The engine that answers a pair the on-device engine `configuration` has no language data for;
     // none: the on-device engine's failure stands. Reads no secret: callable on the main thread.
     virtual std::optional<TranslationProviderConfiguration>
@@ -102,6 +110,8 @@ public:
     // not asked: an incomplete engine's requests fail by themselves). None otherwise.
     std::shared_ptr<TranslationProviding> engine(const TranslationProviderConfiguration& configuration,
                                                  bool userInitiated) const override;
+    // The keychain's reason for the engine's key, for a cloud engine.
+    std::optional<QString> keyProblem(const TranslationProviderConfiguration& configuration) const override;
     // For the on-device engine: the first ready cloud engine after it in the list (after the start of
     // the list when it is not in it). None for any other engine.
     std::optional<TranslationProviderConfiguration>

@@ -86,6 +86,13 @@ std::optional<QString> TranslationKeychain::readFromStore(const QString& account
         else
             TranslationDiagnostics::note(note, m_logFolder, *m_clock);
     }
+    {
+        std::lock_guard lock(m_cacheLock);
+        if (read)
+            m_readProblems.erase(account);
+        else
+            m_readProblems[account] = read.error();
+    }
     if (!read || !*read || (*read)->isEmpty()) return std::nullopt;
     return **read;
 }
@@ -97,14 +104,32 @@ std::expected<void, QString> TranslationKeychain::save(const QString& key, const
     {
         std::lock_guard lock(m_cacheLock);
         m_cache[account] = trimmed;
+        m_readProblems.erase(account);
     }
     flag(account, true);
     if (const auto written = m_store->write(account, trimmed); !written) {
         TulvoLog::plain(QStringLiteral("[Tulvo] translation keychain add failed for ") + account +
                         QStringLiteral(": ") + written.error());
-        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed")));
+        // The store's description never holds the secret, and it is the only place that says why
+        // (no default collection, a dismissed prompt, no secret service on the bus).
+        return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.saveFailed"), written.error()));
     }
     return {};
+}
+
+void TranslationKeychain::remember(const QString& key, const QString& account)
+{
+    std::lock_guard lock(m_cacheLock);
+    m_cache[account] = key.trimmed();
+    m_readProblems.erase(account);
+}
+
+std::optional<QString> TranslationKeychain::readProblem(const QString& account) const
+{
+    std::lock_guard lock(m_cacheLock);
+    const auto found = m_readProblems.find(account);
+    if (found == m_readProblems.end()) return std::nullopt;
+    return found->second;
 }
 
 std::expected<void, QString> TranslationKeychain::remove(const QString& account)
@@ -112,11 +137,17 @@ std::expected<void, QString> TranslationKeychain::remove(const QString& account)
     {
         std::lock_guard lock(m_cacheLock);
         m_cache[account] = QString();
+        m_readProblems.erase(account);
     }
     flag(account, false);
     if (!m_store->remove(account))
         return std::unexpected(m_texts.text(QStringLiteral("translate.apiKey.removeFailed")));
     return {};
+}
+
+QString TranslationKeychain::silentMessage(const Localizer& texts)
+{
+    return texts.text(QStringLiteral("translate.apiKey.keyringSilent"), int(kPatienceSeconds));
 }
 
 void TranslationKeychain::invalidateCache()

@@ -12,8 +12,9 @@
 //
 // Threads: apiKey, save, remove and invalidateCache may be called from any thread; they may wait on
 // the secret service (a D-Bus round trip, or a prompt to unlock the keyring): call them off the GUI
-// thread. The flags they change are written on the main queue, after the call. hasKey never reads the
-// secret service and belongs to the main thread (the settings service's).
+// thread; remember only takes the cache's lock and may be called on the GUI thread. The flags they
+// change are written on the main queue, after the call. hasKey never reads the secret service and
+// belongs to the main thread (the settings service's).
 
 #include "core/Lifetime.h"
 #include "core/SecretStore.h"
@@ -39,6 +40,10 @@ public:
     static constexpr auto service = u"app.tulvo.translation";
     // A secret-service read that takes longer is noted in the translation log.
     static constexpr double kSlowReadSeconds = 0.02;
+    // A call that has not answered in this long is told to the user as waiting: the keyring is most
+    // likely showing a prompt of its own (unlock, or a password for a new keyring) that nobody has
+    // answered yet, and its window may hold the pointer and keyboard meanwhile.
+    static constexpr double kPatienceSeconds = 30;
 
     // `settings` and `texts` must outlive the keychain; flag changes reach `settings` through
     // `mainQueue`; `clock` times the reads. Notes go to the translation log in `logFolder`, or in the
@@ -57,12 +62,21 @@ public:
     // Stores the key, trimmed of white space and line breaks; a key that is empty once trimmed removes
     // the account's key instead. The cache and the flag take the key before the secret service is
     // asked and keep it when that fails, so the key serves this process until it ends. The error is a
-    // text for the user.
+    // text for the user that says why the secret service refused.
     std::expected<void, QString> save(const QString& key, const QString& account);
+    // Takes the key (trimmed; none when blank) into the cache at once, without the secret service: a
+    // key about to be saved then serves this process even while save() still waits its turn.
+    void remember(const QString& key, const QString& account);
     // Removes the account's key; success also when there was none. The error is a text for the user.
     std::expected<void, QString> remove(const QString& account);
     // Forgets the keys read so far.
     void invalidateCache();
+    // Why the account's last read from the secret service failed, in the service's words (never the
+    // key); none when it answered, or was not asked since a save or removal.
+    std::optional<QString> readProblem(const QString& account) const;
+
+    // The text shown when a keyring call has waited kPatienceSeconds without an answer.
+    static QString silentMessage(const Localizer& texts);
 
 private:
     std::optional<QString> readFromStore(const QString& account);
@@ -77,6 +91,7 @@ private:
     const QString m_logFolder;
     mutable std::mutex m_cacheLock;
     std::map<QString, QString> m_cache;
+    std::map<QString, QString> m_readProblems;
     // Last: ends first, so no flag is written once the keychain is gone.
     Lifetime m_lifetime;
 };

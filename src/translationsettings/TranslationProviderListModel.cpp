@@ -201,11 +201,29 @@ void TranslationProviderListModel::setHistoryDays(int days)
 
 void TranslationProviderListModel::saveKey(const QString& key, const QString& account)
 {
+    // A keyring that shows a prompt of its own holds the write until someone answers it, maybe
+    // never: past the keychain's patience the user is told where the key is waiting.
+    struct Wait {
+        bool answered = false;
+        Cancellable patience;
+    };
+    const auto wait = std::make_shared<Wait>();
+    wait->patience = m_deps.mainQueue->after(TranslationKeychain::kPatienceSeconds, m_lifetime, [this, wait] {
+        if (wait->answered) return;
+        Q_EMIT keyStoreFailed(TranslationKeychain::silentMessage(m_deps.texts));
+    });
     // The keychain outlives the model; only the answer's hop back is tied to the model.
     TranslationKeychain& keychain = m_deps.keychain;
+    // A test of the engine uses the key at once, whatever the writes queued before this one wait on.
+    keychain.remember(key, account);
     auto answer = onMainThread<std::optional<QString>>(m_deps.mainQueue, m_lifetime,
-                                                       [this](const std::optional<QString>& failure) {
-                                                           if (failure) Q_EMIT keyStoreFailed(*failure);
+                                                       [this, wait](const std::optional<QString>& failure) {
+                                                           wait->answered = true;
+                                                           wait->patience.cancel();
+                                                           if (failure)
+                                                               Q_EMIT keyStoreFailed(*failure);
+                                                           else
+                                                               Q_EMIT keyStored();
                                                            // The key's flag has landed: the summaries
                                                            // read it.
                                                            Q_EMIT changed();

@@ -14,7 +14,9 @@
 // a serial queue off the GUI thread, one after the other in the order they were asked for (a removal
 // and a new key for the same account must land in that order); the outcome comes back on the main
 // queue while the model lives. A failure is announced with keyStoreFailed (the engine is stored all
-// the same).
+// the same), and so is a write that has not answered within TranslationKeychain::kPatienceSeconds (the
+// keyring waits on a prompt of its own); keyStored follows when such a write succeeds after all. None
+// of this holds up a connection test: the key just typed serves it from the keychain's cache.
 
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
@@ -155,8 +157,11 @@ Q_SIGNALS:
     void changed();
     // The editor opened, closed or took another draft.
     void editingChanged();
-    // Storing or removing a key failed; `message` is for the user.
+    // Storing or removing a key failed, or has not answered for a long while; `message` is for the
+    // user.
     void keyStoreFailed(const QString& message);
+    // A key was stored: what keyStoreFailed said is no longer so.
+    void keyStored();
 
 private:
     void reload();

@@ -186,6 +186,10 @@ TranslationSettingsSubPage::TranslationSettingsSubPage(SettingsRootView& root, T
                 m_keyProblem->setText(message);
                 m_keyProblem->setVisible(true);
             });
+    connect(m_model.get(), &TranslationProviderListModel::keyStored, this, [this] {
+        m_keyProblem->clear();
+        m_keyProblem->setVisible(false);
+    });
 
     SettingsService& settings = root.deps().settings;
     m_subscriptions->all.push_back(settings.subscribe<HotkeySettings>(
@@ -278,6 +282,8 @@ void TranslationSettingsSubPage::buildEnginesGroup()
     }
     m_keyProblem = settingskit::captionLabel(QString(), content);
     m_keyProblem->setWordWrap(true);
+    // A caption draws in the placeholder colour; a problem is drawn in red.
+    m_keyProblem->setForegroundRole(QPalette::WindowText);
     QPalette palette = m_keyProblem->palette();
     palette.setColor(QPalette::WindowText, QColor(0xFF, 0x3B, 0x30));
     m_keyProblem->setPalette(palette);

@@ -64,7 +64,8 @@ protected:
 
     // Adds a chat-completions engine at `endpoint` through the page's editor with a typed key; its
     // row, or null.
-    TranslationProviderRow* addChatCompletionsEngine(TranslationSettingsSubPage& settings, const QString& endpoint)
+    TranslationProviderRow* addChatCompletionsEngine(TranslationSettingsSubPage& settings,
+                                                     const QString& endpoint)
     {
         QAction* custom = nullptr;
         for (QAction* action : settings.addButton()->menu()->actions())
@@ -139,7 +140,9 @@ TEST_F(TranslationSettingsWiringTest, AKeyTheSecretServiceRefusesIsToldWhenItIsS
     ASSERT_TRUE(driveUntil([&] { return !settings->keyProblemLabel()->isHidden(); }))
         << "the failure is not shown";
     EXPECT_EQ(page->settingsSubPage(), settings);
-    EXPECT_EQ(settings->keyProblemLabel()->text(), text(u"translate.apiKey.saveFailed"));
+    EXPECT_EQ(settings->keyProblemLabel()->text(),
+              delegate->localization().text(u"translate.apiKey.saveFailed"_qs,
+                                            u"no collection to store the item in"_qs));
 }
 
 TEST_F(TranslationSettingsWiringTest, AnEngineAddedOnThePageIsListedAndItsKeyStored)

@@ -19,6 +19,7 @@
 #include "translation/TranslationAvailability.h"
 #include "translation/TranslationErrorPresenter.h"
 #include "translation/TranslationHistoryStore.h"
+#include "translation/TranslationKeychain.h"
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationService.h"
 
@@ -49,12 +50,18 @@ public:
         return makesEngine ? provider : nullptr;
     }
     QString unavailableReasonKey() const override { return u"translate.unavailable.needsOS15orCloud"_qs; }
+    std::optional<QString> keyProblem(const TranslationProviderConfiguration&) const override
+    {
+        return keyringProblem;
+    }
 
     std::optional<TranslationProviderConfiguration> configuration = TranslationProviderConfiguration::make(
         u"chat"_qs, u"My Engine"_qs, TranslationProviderKind::chatCompletions, u"https://chat.test/v1"_qs,
         u"m"_qs, true);
     std::shared_ptr<FakeTranslationProvider> provider = std::make_shared<FakeTranslationProvider>();
     bool makesEngine = true;
+    // Why the key could not be read, when no engine is made.
+    std::optional<QString> keyringProblem;
     mutable QString askedFor;
     mutable bool askedAsUser = false;
 };
@@ -289,6 +296,26 @@ TEST_F(ProviderConnectionTestTest, AnEngineThatTakesTooLongFailsAfter180Seconds)
     EXPECT_TRUE(logged().last().contains(u"TOTAL      failed: provider("_qs));
 }
 
+TEST_F(ProviderConnectionTestTest, AKeyringThatNeverAnswersEndsTheTestAfterItsPatience)
+{
+    const auto reported = run();
+    // Building the engine reads its key; the keyring shows a prompt nobody answers, so the read
+    // never comes back while the clock runs.
+    clock->advance(TranslationKeychain::kPatienceSeconds - 0.1);
+    EXPECT_EQ(reported->calls, 0);
+    clock->advance(0.2);
+
+    ASSERT_EQ(reported->calls, 1);
+    EXPECT_EQ(*reported->outcome, ConnectionTest::Outcome(ConnectionTest::Failure{
+                                      TranslationKeychain::silentMessage(*localization)}));
+
+    // The read ends after all: its late engine is neither asked nor reported.
+    settle();
+    clock->advance(ConnectionTest::kTimeout);
+    EXPECT_EQ(reported->calls, 1);
+    EXPECT_EQ(engines->provider->callCount(), 0);
+}
+
 TEST_F(ProviderConnectionTestTest, WithoutAnEngineTheTestFailsAndWritesNoRun)
 {
     engines->makesEngine = false;
@@ -303,6 +330,20 @@ TEST_F(ProviderConnectionTestTest, WithoutAnEngineTheTestFailsAndWritesNoRun)
     EXPECT_EQ(*noEngine->outcome, unavailable);
     EXPECT_EQ(*noConfiguration->outcome, unavailable);
     EXPECT_TRUE(logged().isEmpty());
+    EXPECT_EQ(engines->provider->callCount(), 0);
+}
+
+TEST_F(ProviderConnectionTestTest, AKeyTheKeyringRefusedIsToldInTheKeyringsWords)
+{
+    engines->makesEngine = false;
+    engines->keyringProblem = u"the collection is locked"_qs;
+    const auto reported = run();
+    settle();
+
+    ASSERT_EQ(reported->calls, 1);
+    EXPECT_EQ(*reported->outcome, ConnectionTest::Outcome(ConnectionTest::Failure{localization->text(
+                                      u"translate.apiKey.readFailed"_qs, u"the collection is locked"_qs)}));
+    EXPECT_TRUE(std::get<ConnectionTest::Failure>(*reported->outcome).message.contains(u"locked"_qs));
     EXPECT_EQ(engines->provider->callCount(), 0);
 }
 

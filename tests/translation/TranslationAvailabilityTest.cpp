@@ -172,6 +172,26 @@ TEST(TranslationAvailabilityTest, AKeyGoneFromTheSecretStoreMakesNoEngineAndClea
               (std::map<QString, bool>{{u"chat"_qs, false}}));
 }
 
+TEST(TranslationAvailabilityTest, AKeyTheKeyringFailsToGiveNamesTheKeyringsReason)
+{
+    AvailabilityRig rig;
+    const TranslationProviderConfiguration configuration = chat(u"chat"_qs);
+    rig.preferences.setProviders({configuration});
+    rig.secrets->put(u"chat"_qs, u"sk-test"_qs);
+    // A missing key is no keyring failure; a refused read is, and its words are kept.
+    EXPECT_EQ(rig.availability.keyProblem(chat(u"other"_qs)), std::nullopt);
+    rig.secrets->readFailure = u"the collection is locked"_qs;
+    EXPECT_EQ(rig.availability.engine(configuration, true), nullptr);
+    EXPECT_EQ(rig.availability.keyProblem(configuration), u"the collection is locked"_qs);
+    EXPECT_EQ(rig.availability.keyProblem(TranslationProviderConfiguration::onDevice()), std::nullopt);
+
+    // The next read answers: the problem is over.
+    rig.secrets->readFailure.reset();
+    rig.keychain.invalidateCache();
+    EXPECT_NE(rig.availability.engine(configuration, true), nullptr);
+    EXPECT_EQ(rig.availability.keyProblem(configuration), std::nullopt);
+}
+
 TEST(TranslationAvailabilityTest, OtherProductsNameTheOnDeviceReasonWhateverTheList)
 {
     AvailabilityRig zembra(std::make_shared<SupportedOnDevice>(), BuildProduct::zembra);

@@ -149,6 +149,20 @@ TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSo
         }
         EXPECT_TRUE(written.error().startsWith(u"the keyring has no default collection"_qs))
             << written.error().toStdString();
+
+        // The settings page shows the keychain's message: it carries the same plain words.
+        QTemporaryDir folder;
+        settings_testing::SettingsRig settings(folder.filePath(u"settings.json"_qs));
+        KeyLocalizer texts;
+        const auto clock = std::make_shared<ManualClock>();
+        TranslationKeychain keychain(std::make_shared<LibsecretStore>(), *settings.service,
+                                     std::make_shared<ManualMainQueue>(clock), texts, clock, folder.path());
+        const auto saved = keychain.save(u"sk-first"_qs, u"tulvo-test-account"_qs);
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(
+            saved.error().startsWith(u"translate.apiKey.saveFailed|the keyring has no default collection"_qs))
+            << saved.error().toStdString();
+        EXPECT_FALSE(saved.error().contains(u"sk-first"_qs));
         return;
     }
 
@@ -186,7 +200,10 @@ TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothin
                                      clock, folder.path());
         const auto saved = keychain.save(u"sk-never-stored"_qs, u"deepl"_qs);
         ASSERT_FALSE(saved);
-        EXPECT_EQ(saved.error(), u"translate.apiKey.saveFailed"_qs);
+        EXPECT_TRUE(saved.error().startsWith(u"translate.apiKey.saveFailed|"_qs))
+            << saved.error().toStdString();
+        EXPECT_GT(saved.error().size(), qsizetype(sizeof("translate.apiKey.saveFailed|")))
+            << "the message says why";
         keychain.invalidateCache();
         EXPECT_EQ(keychain.apiKey(u"deepl"_qs), std::nullopt);
         mainQueue->runPending();

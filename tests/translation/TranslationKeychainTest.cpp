@@ -155,7 +155,9 @@ TEST_F(TranslationKeychainTest, WithoutASecretServiceSavingFailsWithAMessageAndN
     store->writeFailure = u"The name org.freedesktop.secrets was not provided by any .service files"_qs;
     const auto saved = keychain->save(u"sk-secret-value"_qs, u"deepl"_qs);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), u"translate.apiKey.saveFailed"_qs);
+    // The message says why, in the store's words, which never hold the key.
+    EXPECT_EQ(saved.error(), u"translate.apiKey.saveFailed|The name org.freedesktop.secrets was not provided "
+                             u"by any .service files"_qs);
     EXPECT_EQ(store->item(u"deepl"_qs), std::nullopt) << "nothing is kept anywhere else";
     EXPECT_EQ(systemLog(), QStringList{u"[Tulvo] translation keychain add failed for deepl: The name "
                                        u"org.freedesktop.secrets was not provided by any .service files"_qs});
@@ -182,6 +184,9 @@ TEST_F(TranslationKeychainTest, AFailedReadCountsAsNoKeyOnce)
     store->readFailure.reset();
     EXPECT_EQ(keychain->apiKey(u"deepl"_qs), std::nullopt) << "cached until invalidated";
     EXPECT_EQ(store->reads(), 1);
+    EXPECT_EQ(keychain->readProblem(u"deepl"_qs), u"access denied"_qs) << "the reason is kept for the test";
+    ASSERT_TRUE(keychain->save(u"k2"_qs, u"deepl"_qs));
+    EXPECT_EQ(keychain->readProblem(u"deepl"_qs), std::nullopt) << "a saved key is no read problem";
 }
 
 TEST_F(TranslationKeychainTest, ReadsFeedTheRunSummaryAndSlowOnesAreNotedWithoutTheKey)

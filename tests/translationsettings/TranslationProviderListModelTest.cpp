@@ -226,7 +226,42 @@ TEST_F(TranslationProviderListModelTest, AKeyTheSecretServiceRefusesIsReportedAn
     EXPECT_EQ(failures.count(), 0) << "the answer comes back on the main queue";
     services.settle();
     ASSERT_EQ(failures.count(), 1);
-    EXPECT_FALSE(failures.front().front().toString().isEmpty());
+    // The message says why, in the secret service's words.
+    EXPECT_EQ(failures.front().front().toString(),
+              localization->text(u"translate.apiKey.saveFailed"_qs, u"locked"_qs));
+    EXPECT_TRUE(failures.front().front().toString().contains(u"locked"_qs));
+    // Answered in time: the patience is over, nothing more is said.
+    clock->advance(TranslationKeychain::kPatienceSeconds + 1);
+    EXPECT_EQ(failures.count(), 1);
+}
+
+TEST_F(TranslationProviderListModelTest, AKeyWriteTheKeyringHoldsIsToldAfterItsPatienceAndServesAtOnce)
+{
+    auto& list = make();
+    QSignalSpy failures(&list, &TranslationProviderListModel::keyStoreFailed);
+    QSignalSpy stored(&list, &TranslationProviderListModel::keyStored);
+    list.add(TranslationProviderTemplate::deepL);
+    TranslationProviderDraft draft = *list.editing();
+    draft.apiKey = u" sk-typed "_qs;
+    list.commit(draft);
+    const QString account = draft.configuration.keychainAccount;
+
+    // The keyring holds the write (its prompt is not answered): the executor leaves it queued.
+    EXPECT_EQ(services.keychain.apiKey(account), u"sk-typed"_qs) << "the engine's test does not wait on it";
+    EXPECT_EQ(services.secrets->reads(), 0);
+    clock->advance(TranslationKeychain::kPatienceSeconds - 0.1);
+    EXPECT_EQ(failures.count(), 0);
+    clock->advance(0.2);
+    ASSERT_EQ(failures.count(), 1) << "the user is told where the key waits";
+    EXPECT_EQ(failures.front().front().toString(), TranslationKeychain::silentMessage(*localization));
+    EXPECT_TRUE(failures.front().front().toString().contains(u"30"_qs));
+    EXPECT_EQ(stored.count(), 0);
+
+    // The prompt is answered at last: the key is kept and the problem is over.
+    services.settle();
+    EXPECT_EQ(services.secrets->item(account), u"sk-typed"_qs);
+    EXPECT_EQ(stored.count(), 1);
+    EXPECT_EQ(failures.count(), 1);
 }
 
 // A secret service whose first call waits until the test lets it go, so the next call could

@@ -123,6 +123,31 @@ TEST_F(TranslationSettingsPageTest, EngineRowsAndAddingAnEngineThroughTheEditor)
     EXPECT_EQ(shown.engineRows()[0]->provider().id, u"deepL"_qs);
 }
 
+TEST_F(TranslationSettingsPageTest, AKeyTheKeyringHoldsIsToldUnderTheEnginesUntilItIsStored)
+{
+    auto& shown = settingsPage();
+    shown.addButton()->menu()->actions()[3]->trigger();
+    ASSERT_TRUE(shown.editor());
+    shown.editor()->keyField()->setText(u"sk-deepl"_qs);
+    shown.editor()->saveButton()->click();
+    ASSERT_EQ(shown.engineRows().size(), 2u);
+
+    // The keyring's prompt is not answered: the write stays queued while the clock runs.
+    clock->advance(TranslationKeychain::kPatienceSeconds + 0.1);
+    EXPECT_FALSE(shown.keyProblemLabel()->isHidden());
+    EXPECT_EQ(shown.keyProblemLabel()->text(), TranslationKeychain::silentMessage(*texts));
+    const QLabel& problem = *shown.keyProblemLabel();
+    EXPECT_EQ(problem.palette().color(problem.foregroundRole()), QColor(0xFF, 0x3B, 0x30)) << "drawn in red";
+    // The engine's test does not wait for the write.
+    shown.engineRows()[1]->testButton()->click();
+    ASSERT_EQ(services.tests.size(), 1u);
+    EXPECT_EQ(services.keychain.apiKey(u"deepL"_qs), u"sk-deepl"_qs);
+
+    services.settle();
+    EXPECT_EQ(services.secrets->item(u"deepL"_qs), u"sk-deepl"_qs);
+    EXPECT_TRUE(shown.keyProblemLabel()->isHidden()) << "the key is stored after all";
+}
+
 TEST_F(TranslationSettingsPageTest, TheEditorSaysWhyAnEndpointIsRefused)
 {
     auto& shown = settingsPage();
