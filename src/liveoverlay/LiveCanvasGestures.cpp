@@ -76,7 +76,7 @@ std::optional<Handle> LiveAnnotationCanvas::handleHit(Point point) const
     return std::nullopt;
 }
 
-double LiveAnnotationCanvas::toolSize(LiveAnnotationTool forTool) const
+double LiveAnnotationCanvas::toolSize(annotation::AnnotationTool forTool) const
 {
     const auto pending = m_state.pendingSizes.find(forTool);
     return pending == m_state.pendingSizes.end() ? defaultLineWidth(forTool) : pending->second;
@@ -84,7 +84,7 @@ double LiveAnnotationCanvas::toolSize(LiveAnnotationTool forTool) const
 
 LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
 {
-    if (tool == LiveAnnotationTool::eraser) return plainCursor(Cursor::Shape::crosshair);
+    if (tool == annotation::AnnotationTool::eraser) return plainCursor(Cursor::Shape::crosshair);
     if (handleHit(point)) return plainCursor(Cursor::Shape::arrow);
     if (const std::optional<QUuid> hit = elementAt(point)) {
         const std::vector<QUuid> selected = allSelectedIDs();
@@ -94,7 +94,7 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
     case editor::ToolCursor::brush: {
         const double size = toolSize(tool);
         Cursor cursor = plainCursor(Cursor::Shape::brush);
-        cursor.diameter = tool == LiveAnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
+        cursor.diameter = tool == annotation::AnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
         cursor.color = m_state.currentColor;
         return cursor;
     }
@@ -162,7 +162,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
             return;
         }
     }
-    if (tool == LiveAnnotationTool::laser) {
+    if (tool == annotation::AnnotationTool::laser) {
         m_state.selectedID.reset();
         m_state.coSelectedIDs.clear();
         m_state.dragMode = DragMode::laser();
@@ -175,7 +175,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     m_state.gestureBaseline = m_document.snapshot();
     m_state.gestureChanged = false;
 
-    if (tool == LiveAnnotationTool::eraser) {
+    if (tool == annotation::AnnotationTool::eraser) {
         m_state.selectedID.reset();
         m_state.coSelectedIDs.clear();
         m_state.dragMode = DragMode::erase();
@@ -223,13 +223,13 @@ void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
 {
     m_state.selectedID.reset();
     m_state.coSelectedIDs.clear();
-    if (tool == LiveAnnotationTool::text) {
+    if (tool == annotation::AnnotationTool::text) {
         m_state.gestureBaseline.reset();
         beginTextEditing(q);
-    } else if (const std::optional<annotation::AnnotationTool> maker = engineTool(tool)) {
+    } else if (createsElement(tool)) {
         const QUuid id = QUuid::createUuid();
         const std::optional<AnnotationElement> made = editor::toolDraft(
-            *maker, q, q, currentStyle(tool), nextStepLabel(), modifiers.shift, modifiers.alt, id);
+            tool, q, q, currentStyle(tool), nextStepLabel(), modifiers.shift, modifiers.alt, id);
         if (made) {
             m_document.elements.push_back(*made);
             m_state.gestureChanged = true;

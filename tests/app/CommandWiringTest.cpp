@@ -1443,7 +1443,8 @@ protected:
         if (::testing::Test::HasFatalFailure()) return;
         test.trigger(command);
         EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
-        const bool audioKey = command.id == CaptureModeShortcuts::all().shortcut(CaptureModeTarget::audio)->commandId();
+        const bool audioKey =
+            command.id == CaptureModeShortcuts::all().shortcut(CaptureModeTarget::audio)->commandId();
         EXPECT_EQ(audio.state() == AudioRecorder::State::recording, audioKey);
         EXPECT_EQ(presentation->isActive(), !audioKey);
         if (audio.state() != AudioRecorder::State::idle) audio.toggle();
@@ -1974,13 +1975,15 @@ protected:
             };
             for (int digit = 1; digit <= panel_command::kPasteItemCount; ++digit)
                 rows.emplace(panel_command::pasteItem(digit), &pastesTheListedClipOfItsNumber);
-            // The highlighter has no key and no button of its own: no command.
+            // The highlighter has no key and no button of its own, and the editor does not offer
+            // the live-only tools: no command.
             for (const auto& tool : annotation::kAnnotationToolNames.cases)
-                if (tool.value != annotation::AnnotationTool::highlighter)
+                if (tool.value != annotation::AnnotationTool::highlighter &&
+                    !editor::editorTool(tool.value).liveOnly)
                     rows.emplace(editorview::EditorCommands::toolCommandId(tool.value), &selectsItsTool);
             for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
-                rows.emplace(row.commandId(),
-                             overlayMode(row.target) ? &switchesTheOverlayMode : &leavesTheOverlayForItsFeature);
+                rows.emplace(row.commandId(), overlayMode(row.target) ? &switchesTheOverlayMode
+                                                                      : &leavesTheOverlayForItsFeature);
             return rows;
         }();
         return table;
