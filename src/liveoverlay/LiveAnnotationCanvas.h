@@ -46,6 +46,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "editor/EditorTransforms.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
 #include "liveoverlay/LiveTools.h"
@@ -221,8 +222,8 @@ public:
         std::optional<QUuid> draftID;
         annotation::Point dragStartImage;
         annotation::Point lastDragImage;
-        // Non-empty only during a move: the moved elements as they were when it began.
-        std::map<QUuid, annotation::AnnotationElement> moveOriginals;
+        // Set up only during a move: the editor's move of the selection, from the press.
+        editor::SelectionMove move;
         // Set only while dragMode is resize.
         std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;

@@ -7,7 +7,6 @@
 #include "editor/EditorTool.h"
 #include "editor/EditorTransforms.h"
 #include "editor/ElementSelection.h"
-#include "editor/SelectionCommands.h"
 
 #include <algorithm>
 
@@ -249,9 +248,8 @@ void LiveAnnotationCanvas::beginMove(Point q)
 {
     m_state.dragMode = DragMode::move();
     m_state.dragStartImage = q;
-    m_state.moveOriginals.clear();
-    for (const QUuid& id : allSelectedIDs())
-        if (const AnnotationElement* found = element(id)) m_state.moveOriginals.emplace(id, *found);
+    const std::optional<QUuid> alone = m_state.coSelectedIDs.empty() ? m_state.selectedID : std::nullopt;
+    m_state.move.begin(m_document.elements, allSelectedIDs(), alone, q);
     setNeedsDisplay();
 }
 
@@ -284,18 +282,14 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         return;
     }
     case DragMode::Case::move: {
-        if (m_state.moveOriginals.empty()) return;
-        const Point d = q - m_state.dragStartImage;
-        const annotation::Size canvas = m_document.pixelSize();
-        for (const auto& [id, original] : m_state.moveOriginals) {
-            AnnotationElement* moved = mutableElement(id);
-            if (!moved) continue;
-            // The same move as an arrow key's, from where the element was when the drag began: a
-            // stroke's bends go along, a watermark shifts its pattern.
-            *moved = original;
-            editor::SelectionCommands::nudge(*moved, d, canvas);
-            m_state.gestureChanged = true;
-        }
+        // The editor's move: Shift locks the axis, a lone watermark shifts its tiling.
+        if (m_state.move.movesWatermark())
+            m_state.move.moveWatermark(m_document.elements, q, event.modifiers.shift, m_document.pixelSize());
+        else if (m_state.move.movesElements())
+            m_state.move.moveElements(m_document.elements, q, event.modifiers.shift);
+        else
+            return;
+        m_state.gestureChanged = true;
         setNeedsDisplay();
         return;
     }
@@ -353,7 +347,7 @@ void LiveAnnotationCanvas::finishGesture()
     m_state.gestureChanged = false;
     m_state.dragMode = DragMode::none();
     m_state.resizeBaseline.reset();
-    m_state.moveOriginals.clear();
+    m_state.move.end();
     setNeedsDisplay();
     notifyDocumentChange();
 }

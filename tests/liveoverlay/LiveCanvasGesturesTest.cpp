@@ -126,6 +126,46 @@ TEST_F(LiveCanvasGesturesTest, DraggingAGroupMovesEveryMemberFromItsPlaceAtThePr
     EXPECT_EQ(*byID(ids[1]).geometry.asRect(), Rect(300, 300, 50, 50));
 }
 
+// Moves go through the editor's move: Shift keeps to the axis the pointer first leaves along, and a
+// watermark pasted from the editor and dragged with a group keeps its tiling.
+TEST_F(LiveCanvasGesturesTest, MovesFollowTheEditorsMove)
+{
+    struct Case {
+        const char* name;
+        bool withWatermark;
+        LiveModifiers modifiers;
+        Rect moved;
+    };
+    const Case cases[] = {
+        {"free", false, {}, Rect(120, 110, 50, 50)},
+        {"shift keeps across", false, kShift, Rect(120, 100, 50, 50)},
+        {"watermark in the group", true, {}, Rect(120, 110, 50, 50)},
+    };
+    for (const Case& c : cases) {
+        renew();
+        AnnotationElement watermark{QUuid::createUuid(), AnnotationKind::watermark(QStringLiteral("draft")),
+                                    Geometry::point({0, 0}), AnnotationStyle{}};
+        watermark.style.watermarkOffset = {5, 5};
+        std::vector<AnnotationElement> given{box({100, 100, 50, 50})};
+        if (c.withWatermark) given.push_back(watermark);
+        const std::vector<QUuid> ids = place(given);
+        canvas().selectAllElements();
+        // On the left edge, clear of its handles.
+        press({100, 110});
+        ASSERT_EQ(state().dragMode, LiveAnnotationCanvas::DragMode::move()) << c.name;
+        // Leaves the press along x first, then wanders off it.
+        dragTo({105, 111}, c.modifiers);
+        dragTo({120, 120}, c.modifiers);
+        release({120, 120});
+        EXPECT_EQ(*byID(ids[0]).geometry.asRect(), c.moved) << c.name;
+        if (c.withWatermark) {
+            EXPECT_EQ(byID(ids[1]).style.watermarkOffset, (annotation::Size{5, 5})) << c.name;
+        }
+        canvas().undo();
+        EXPECT_EQ(*byID(ids[0]).geometry.asRect(), Rect(100, 100, 50, 50)) << c.name;
+    }
+}
+
 // A bent arrow pasted from the editor, dragged with the selection, keeps its bends on it.
 TEST_F(LiveCanvasGesturesTest, ADraggedBentArrowTakesItsBendsAlong)
 {
