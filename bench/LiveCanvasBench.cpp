@@ -113,7 +113,7 @@ void BM_LaserStrokeRepaint(benchmark::State& state)
     liveoverlayview::LiveAnnotationCanvasView view(kSurface, LiveCanvasServices{queue, clock, nullptr});
     LiveAnnotationCanvas& canvas = view.canvas();
     canvas.isDrawingEnabled = true;
-    canvas.tool = LiveAnnotationTool::laser;
+    canvas.tool = annotation::AnnotationTool::laser;
     // The widget's repaints go to the back buffer below, painted in full once as the first paint.
     std::optional<annotation::Rect> reported;
     canvas.onNeedsDisplay = [&reported](std::optional<annotation::Rect> dirty) {
@@ -169,7 +169,7 @@ void BM_DirtyRectRepaintWith200Strokes(benchmark::State& state)
     liveoverlayview::LiveAnnotationCanvasView view(kSurface, LiveCanvasServices{queue, clock, nullptr});
     LiveAnnotationCanvas& canvas = view.canvas();
     canvas.isDrawingEnabled = true;
-    canvas.tool = LiveAnnotationTool::pen;
+    canvas.tool = annotation::AnnotationTool::freehand;
     // 200 pen strokes of 40 points each, drawn as a user would, spread over the surface.
     for (int stroke = 0; stroke < kStrokes; ++stroke) {
         const double x = 60 + (stroke % 20) * 122;

@@ -34,6 +34,10 @@ enum class AnnotationTool {
     magnifier,
     spotlight,
     crop,
+    // Live drawing only (presentation mode and the recording session); the editor offers neither.
+    // The laser pointer's trail is no element; the eraser removes the elements it touches.
+    laser,
+    eraser,
 };
 
 inline constexpr auto kAnnotationToolNames = makeNameTable<AnnotationTool>({
@@ -52,6 +56,8 @@ inline constexpr auto kAnnotationToolNames = makeNameTable<AnnotationTool>({
     {AnnotationTool::magnifier, u"magnifier"},
     {AnnotationTool::spotlight, u"spotlight"},
     {AnnotationTool::crop, u"crop"},
+    {AnnotationTool::laser, u"laser"},
+    {AnnotationTool::eraser, u"eraser"},
 });
 constexpr const auto& nameTable(std::type_identity<AnnotationTool>)
 {

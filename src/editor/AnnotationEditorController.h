@@ -171,7 +171,7 @@ private:
 
 public:
     // The active tool. Assigning a different tool runs the tool switch (selection cleared unless
-    // kept, the tool's colour and style memory shown).
+    // kept, the tool's colour and style memory shown). The live-only tools leave the tool as it is.
     AnnotationTool tool() const { return m_tool; }
     void setTool(AnnotationTool tool);
 

@@ -180,6 +180,8 @@ struct EditorTool {
     std::optional<annotation::AnnotationElement> (*draft)(const DraftInput& input) = nullptr;
     // The hint panel's rows while the tool is active.
     std::vector<QStringView> hintRows{};
+    // Only live drawing offers it; the editor keeps its tool when asked for it.
+    bool liveOnly = false;
 
     // Defaults.
     // Tools sharing one colour keep it under the arrow's key.

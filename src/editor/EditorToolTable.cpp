@@ -20,6 +20,8 @@ const EditorTool& blurTool();
 const EditorTool& magnifierTool();
 const EditorTool& spotlightTool();
 const EditorTool& cropTool();
+const EditorTool& laserTool();
+const EditorTool& eraserTool();
 
 std::span<const EditorTool* const> editorTools()
 {
@@ -27,6 +29,7 @@ std::span<const EditorTool* const> editorTools()
         &selectTool(),   &arrowTool(),       &lineTool(),      &rectangleTool(), &ellipseTool(),
         &freehandTool(), &highlighterTool(), &textTool(),      &stepBadgeTool(), &watermarkTool(),
         &mosaicTool(),   &blurTool(),        &magnifierTool(), &spotlightTool(), &cropTool(),
+        &laserTool(),    &eraserTool(),
     };
     return rows;
 }

@@ -27,6 +27,7 @@ std::optional<Value> entry(const std::map<AnnotationTool, Value>& memory, Annota
 
 void AnnotationEditorController::setTool(AnnotationTool tool)
 {
+    if (editorTool(tool).liveOnly) return;
     const AnnotationTool previous = m_tool;
     m_tool = tool;
     m_announce();

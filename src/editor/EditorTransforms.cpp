@@ -26,26 +26,93 @@ constexpr double kLensZoomWhenUnset = 4;
 
 } // namespace
 
+void SelectionMove::begin(const std::vector<AnnotationElement>& elements, const std::vector<QUuid>& selected,
+                          const std::optional<QUuid>& alone, Point at)
+{
+    m_start = at;
+    m_originalGeometries.clear();
+    m_originalMidPoints.clear();
+    m_watermark.reset();
+    const auto find = [&elements](const QUuid& id) -> const AnnotationElement* {
+        const auto found = std::ranges::find(elements, id, &AnnotationElement::id);
+        return found == elements.end() ? nullptr : &*found;
+    };
+    for (const QUuid& id : selected) {
+        const AnnotationElement* element = find(id);
+        if (!element) continue;
+        if (element->kind.kind() != KindCase::watermark) m_originalGeometries.emplace(id, element->geometry);
+        const auto& midPoints = element->style.midPoints;
+        if (midPoints && !midPoints->empty() && !element->geometry.asPoint())
+            m_originalMidPoints.emplace(id, *midPoints);
+    }
+    if (alone)
+        if (const AnnotationElement* single = find(*alone);
+            single && single->kind.kind() == KindCase::watermark)
+            m_watermark = WatermarkMove{single->id, at, single->style.watermarkOffset};
+}
+
+void SelectionMove::end()
+{
+    m_start.reset();
+    m_watermark.reset();
+    m_axisHorizontal.reset();
+    m_originalGeometries.clear();
+    m_originalMidPoints.clear();
+}
+
+Size SelectionMove::lockedOffset(Size offset, bool constrained)
+{
+    if (!constrained) {
+        m_axisHorizontal.reset();
+        return offset;
+    }
+    if (!m_axisHorizontal) {
+        const double across = std::abs(offset.width);
+        const double down = std::abs(offset.height);
+        if (across <= kAxisLockThreshold && down <= kAxisLockThreshold) return offset;
+        m_axisHorizontal = across >= down;
+    }
+    return *m_axisHorizontal ? Size{offset.width, 0} : Size{0, offset.height};
+}
+
+void SelectionMove::moveElements(std::vector<AnnotationElement>& elements, Point to, bool constrained)
+{
+    if (!movesElements()) return;
+    const Point delta = to - *m_start;
+    const Size locked = lockedOffset({delta.x, delta.y}, constrained);
+    // One pass over the document: a large selection costs no more than the document.
+    for (AnnotationElement& element : elements) {
+        const auto original = m_originalGeometries.find(element.id);
+        if (original == m_originalGeometries.end()) continue;
+        element.geometry = annotation::ToolDraft::translate(original->second, locked);
+        // Bend points belong to the stroke's shape: they move with it, from where they were.
+        if (const auto bends = m_originalMidPoints.find(element.id); bends != m_originalMidPoints.end()) {
+            std::vector<Point> moved = bends->second;
+            for (Point& point : moved)
+                point = point + Point{locked.width, locked.height};
+            element.style.midPoints = std::move(moved);
+        }
+    }
+}
+
+void SelectionMove::moveWatermark(std::vector<AnnotationElement>& elements, Point to, bool constrained,
+                                  Size canvas)
+{
+    if (!m_watermark) return;
+    const WatermarkMove move = *m_watermark;
+    const Point delta = to - move.grab;
+    const Size locked = lockedOffset({delta.x, delta.y}, constrained);
+    const auto found = std::ranges::find(elements, move.id, &AnnotationElement::id);
+    if (found == elements.end()) return;
+    found->style.watermarkOffset = SelectionCommands::clampWatermarkOffset(
+        {move.offset.width + locked.width, move.offset.height + locked.height}, canvas);
+}
+
 void EditorTransforms::prepareSelectionMove(Point at)
 {
-    m_moveStart = at;
-    m_moveOriginalGeometries.clear();
-    m_moveOriginalMidPoints.clear();
-    m_watermarkMove.reset();
-    for (const QUuid& id : m_editor.allSelectedIDs()) {
-        const auto selected = m_editor.element(id);
-        if (!selected) continue;
-        if (selected->kind.kind() != KindCase::watermark)
-            m_moveOriginalGeometries.emplace(id, selected->geometry);
-        const auto& midPoints = selected->style.midPoints;
-        if (midPoints && !midPoints->empty() && !selected->geometry.asPoint())
-            m_moveOriginalMidPoints.emplace(id, *midPoints);
-    }
-    if (m_editor.selectedID() && m_editor.coSelectedIDs->empty()) {
-        if (const auto single = m_editor.element(*m_editor.selectedID());
-            single && single->kind.kind() == KindCase::watermark)
-            m_watermarkMove = WatermarkMove{single->id, at, single->style.watermarkOffset};
-    }
+    const std::optional<QUuid> alone =
+        m_editor.coSelectedIDs->empty() ? m_editor.selectedID() : std::optional<QUuid>();
+    m_move.begin(m_editor.document->elements, m_editor.allSelectedIDs(), alone, at);
 }
 
 void EditorTransforms::startLensPan(const QUuid& id, Point at)
@@ -59,8 +126,9 @@ bool EditorTransforms::dragLensOrWatermark(Point to, bool constrained)
     if (m_lensPanID && m_lensPanLast) {
         panLens(*m_lensPanID, *m_lensPanLast, to);
         m_lensPanLast = to;
-    } else if (m_watermarkMove) {
-        dragWatermark(to, constrained);
+    } else if (m_move.movesWatermark()) {
+        m_editor.document.modify(
+            [&](AnnotationDocument& d) { m_move.moveWatermark(d.elements, to, constrained, d.pixelSize()); });
     } else {
         return false;
     }
@@ -69,8 +137,9 @@ bool EditorTransforms::dragLensOrWatermark(Point to, bool constrained)
 
 bool EditorTransforms::dragSelection(Point to, bool constrained)
 {
-    if (!m_moveStart || m_moveOriginalGeometries.empty()) return false;
-    moveSelectionStep(to, constrained);
+    if (!m_move.movesElements()) return false;
+    m_editor.document.modify(
+        [&](AnnotationDocument& d) { m_move.moveElements(d.elements, to, constrained); });
     return true;
 }
 
@@ -86,70 +155,18 @@ bool EditorTransforms::releaseLensAndResize()
     return true;
 }
 
-void EditorTransforms::endMove()
-{
-    m_moveStart.reset();
-    m_watermarkMove.reset();
-    m_moveAxisHorizontal.reset();
-    m_moveOriginalGeometries.clear();
-    m_moveOriginalMidPoints.clear();
-}
-
 bool EditorTransforms::beginSelectionMove(Point at)
 {
     if (m_editor.allSelectedIDs().empty()) return false;
     m_editor.m_gestureBaseline = m_editor.document->snapshot();
-    m_moveAxisHorizontal.reset();
+    m_move.resetAxisLock();
     prepareSelectionMove(at);
     return true;
 }
 
 Size EditorTransforms::lockedMoveOffset(Size offset, bool constrained)
 {
-    if (!constrained) {
-        m_moveAxisHorizontal.reset();
-        return offset;
-    }
-    if (!m_moveAxisHorizontal) {
-        const double across = std::abs(offset.width);
-        const double down = std::abs(offset.height);
-        if (across <= kAxisLockThreshold && down <= kAxisLockThreshold) return offset;
-        m_moveAxisHorizontal = across >= down;
-    }
-    return *m_moveAxisHorizontal ? Size{offset.width, 0} : Size{0, offset.height};
-}
-
-void EditorTransforms::moveSelectionStep(Point to, bool constrained)
-{
-    const Point delta = to - *m_moveStart;
-    const Size locked = lockedMoveOffset({delta.x, delta.y}, constrained);
-    m_editor.document.modify([&](AnnotationDocument& d) {
-        for (const auto& [id, original] : m_moveOriginalGeometries) {
-            const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
-            if (found == d.elements.end()) continue;
-            found->geometry = annotation::ToolDraft::translate(original, locked);
-            // Bend points belong to the stroke's shape: they move with it, from where they were.
-            if (const auto bends = m_moveOriginalMidPoints.find(id); bends != m_moveOriginalMidPoints.end()) {
-                std::vector<Point> moved = bends->second;
-                for (Point& point : moved)
-                    point = point + Point{locked.width, locked.height};
-                found->style.midPoints = std::move(moved);
-            }
-        }
-    });
-}
-
-void EditorTransforms::dragWatermark(Point to, bool constrained)
-{
-    const WatermarkMove move = *m_watermarkMove;
-    const Point delta = to - move.grab;
-    const Size locked = lockedMoveOffset({delta.x, delta.y}, constrained);
-    const Size offset =
-        clampWatermarkOffset({move.offset.width + locked.width, move.offset.height + locked.height});
-    const auto index = m_editor.elementIndex(move.id);
-    if (!index) return;
-    m_editor.document.modify(
-        [&](AnnotationDocument& d) { d.elements[*index].style.watermarkOffset = offset; });
+    return m_move.lockedOffset(offset, constrained);
 }
 
 Size EditorTransforms::clampWatermarkOffset(Size offset) const
@@ -167,7 +184,8 @@ void EditorTransforms::beginResize(const Handle& handle)
     m_resizeOriginalElement = *selected;
 }
 
-HandleResize resizeByHandle(const AnnotationElement& original, const Handle& handle, Point to, ResizeRules rules)
+HandleResize resizeByHandle(const AnnotationElement& original, const Handle& handle, Point to,
+                            ResizeRules rules)
 {
     // A lens always resizes about its centre, and by a corner it stays round.
     if (rules.lensRule && kindBehavior(original.kind.kind()).lens) {
@@ -191,8 +209,9 @@ HandleResize resizeByHandle(const AnnotationElement& original, const Handle& han
 std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained, bool fromCenter)
 {
     if (!m_activeHandle || !m_editor.selectedID() || !m_resizeOriginalElement) return std::nullopt;
-    const HandleResize step = resizeByHandle(*m_resizeOriginalElement, *m_activeHandle, to,
-                                             {.constrained = constrained, .fromCenter = fromCenter, .lensRule = true});
+    const HandleResize step =
+        resizeByHandle(*m_resizeOriginalElement, *m_activeHandle, to,
+                       {.constrained = constrained, .fromCenter = fromCenter, .lensRule = true});
     const AnnotationElement& resized = step.element;
 
     const QUuid id = *m_editor.selectedID();

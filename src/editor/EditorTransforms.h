@@ -41,6 +41,46 @@ struct HandleResize {
 HandleResize resizeByHandle(const annotation::AnnotationElement& original, const annotation::Handle& handle,
                             annotation::Point to, ResizeRules rules);
 
+// A drag moving selected elements, every step from where they were at the press: each geometry
+// moves and a stroke's bend points go with it, while a callout's leader tip stays where it points; a
+// watermark selected alone shifts its tiling instead, kept on the canvas, and one in a group stays.
+// Shift locks the move onto the axis the pointer first leaves along. The editor's drags and live
+// drawing's both move by it.
+class SelectionMove {
+public:
+    // Takes the selected elements of `elements` as they are at the press at `at`; `alone` is the
+    // primary when nothing else is selected.
+    void begin(const std::vector<annotation::AnnotationElement>& elements, const std::vector<QUuid>& selected,
+               const std::optional<QUuid>& alone, annotation::Point at);
+    // Whether a drag step moves geometries, or a watermark's tiling.
+    bool movesElements() const { return m_start && !m_originalGeometries.empty(); }
+    bool movesWatermark() const { return m_watermark.has_value(); }
+    // Moves the geometries to follow the pointer at `to`.
+    void moveElements(std::vector<annotation::AnnotationElement>& elements, annotation::Point to,
+                      bool constrained);
+    // Shifts the lone watermark's tiling to follow the pointer at `to` on a canvas of `canvas`.
+    void moveWatermark(std::vector<annotation::AnnotationElement>& elements, annotation::Point to,
+                       bool constrained, annotation::Size canvas);
+    // The offset as the axis lock lets it through: with `constrained` the axis is chosen once the
+    // offset leaves the press by more than half a point, and kept; without it the lock is forgotten.
+    annotation::Size lockedOffset(annotation::Size offset, bool constrained);
+    void resetAxisLock() { m_axisHorizontal.reset(); }
+    // Forgets the move and its axis lock.
+    void end();
+
+private:
+    std::optional<annotation::Point> m_start;
+    std::map<QUuid, annotation::Geometry> m_originalGeometries;
+    std::map<QUuid, std::vector<annotation::Point>> m_originalMidPoints;
+    struct WatermarkMove {
+        QUuid id;
+        annotation::Point grab;
+        annotation::Size offset;
+    };
+    std::optional<WatermarkMove> m_watermark;
+    std::optional<bool> m_axisHorizontal;
+};
+
 class EditorTransforms {
 public:
     explicit EditorTransforms(AnnotationEditorController& editor) : m_editor(editor) {}
@@ -73,27 +113,15 @@ private:
     // Ends the lens pan and the resize at a release; true when a resize was under way.
     bool releaseLensAndResize();
     // Forgets the move and its axis lock.
-    void endMove();
-    void resetAxisLock() { m_moveAxisHorizontal.reset(); }
-
-    void moveSelectionStep(annotation::Point to, bool constrained);
-    void dragWatermark(annotation::Point to, bool constrained);
+    void endMove() { m_move.end(); }
+    void resetAxisLock() { m_move.resetAxisLock(); }
 
     AnnotationEditorController& m_editor;
-    std::optional<annotation::Point> m_moveStart;
-    std::map<QUuid, annotation::Geometry> m_moveOriginalGeometries;
-    std::map<QUuid, std::vector<annotation::Point>> m_moveOriginalMidPoints;
-    struct WatermarkMove {
-        QUuid id;
-        annotation::Point grab;
-        annotation::Size offset;
-    };
-    std::optional<WatermarkMove> m_watermarkMove;
+    SelectionMove m_move;
     std::optional<QUuid> m_lensPanID;
     std::optional<annotation::Point> m_lensPanLast;
     std::optional<annotation::Handle> m_activeHandle;
     std::optional<annotation::AnnotationElement> m_resizeOriginalElement;
-    std::optional<bool> m_moveAxisHorizontal;
 };
 
 } // namespace tulvo::editor

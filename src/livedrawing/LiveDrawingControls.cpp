@@ -8,7 +8,7 @@ namespace tulvo {
 LiveDrawingToolbarActions LiveDrawingControls::toolbarActions(const Lifetime& lifetime)
 {
     return LiveDrawingToolbarActions{
-        .selectTool = lifetime.bind([this](LiveAnnotationTool tool) { selectTool(tool); }),
+        .selectTool = lifetime.bind([this](annotation::AnnotationTool tool) { selectTool(tool); }),
         .selectColor = lifetime.bind([this](const annotation::RGBAColor& color) { selectColor(color); }),
         .undo = lifetime.bind([this] { undo(); }),
         .clear = lifetime.bind([this] { clearAll(); }),

@@ -7,7 +7,7 @@
 
 #include "annotation/RGBAColor.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 
 #include <functional>
 
@@ -18,7 +18,7 @@ struct LiveContextMenuAction;
 
 // What the buttons of a live drawing toolbar do.
 struct LiveDrawingToolbarActions {
-    std::function<void(LiveAnnotationTool)> selectTool;
+    std::function<void(annotation::AnnotationTool)> selectTool;
     std::function<void(const annotation::RGBAColor&)> selectColor;
     std::function<void()> undo;
     // Clears all ink (a double click on the eraser).
@@ -30,7 +30,7 @@ class LiveDrawingControls {
 public:
     virtual ~LiveDrawingControls() = default;
 
-    virtual void selectTool(LiveAnnotationTool tool) = 0;
+    virtual void selectTool(annotation::AnnotationTool tool) = 0;
     virtual void selectColor(const annotation::RGBAColor& color) = 0;
     virtual void undo() = 0;
     // Clears the ink and goes back to the tool used before the eraser.

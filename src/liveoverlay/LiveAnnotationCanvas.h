@@ -8,7 +8,7 @@
 // undo history.
 //
 // What it has in common with the annotation editor is the editor's: the elements and their undo
-// history are the annotation engine's, the drawing tools are the editor's tools (LiveAnnotationTool
+// history are the annotation engine's, the drawing tools are the editor's tools (annotation::AnnotationTool
 // adds only the laser and the eraser) with their drafts, cursor kinds and element kinds, and the selection
 // rules, badge numbering and an arrow's eased bend are the editor's own pieces.
 //
@@ -46,9 +46,10 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "editor/EditorTransforms.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
+#include "liveoverlay/LiveTools.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -221,8 +222,8 @@ public:
         std::optional<QUuid> draftID;
         annotation::Point dragStartImage;
         annotation::Point lastDragImage;
-        // Non-empty only during a move: the moved elements as they were when it began.
-        std::map<QUuid, annotation::AnnotationElement> moveOriginals;
+        // Set up only during a move: the editor's move of the selection, from the press.
+        editor::SelectionMove move;
         // Set only while dragMode is resize.
         std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;
@@ -243,7 +244,7 @@ public:
         // Set while a step badge's label is edited.
         std::optional<double> editingBadgeRadius;
         // The size a tool takes when chosen with the wheel or a preset while nothing was selected.
-        std::map<LiveAnnotationTool, double> pendingSizes;
+        std::map<annotation::AnnotationTool, double> pendingSizes;
         std::optional<SizeHint> sizeHint;
         std::optional<LiveCanvasTimer> sizeHintTimer;
         std::optional<LiveTextField> textField;
@@ -272,7 +273,7 @@ public:
     // The canvas reacts to the pointer only when true. Turning it off ends no gesture: a host that
     // turns it off calls endStroke().
     bool isDrawingEnabled = false;
-    LiveAnnotationTool tool = LiveAnnotationTool::pen;
+    annotation::AnnotationTool tool = annotation::AnnotationTool::freehand;
     // When true, a plain click on an unselected element draws instead of selecting it.
     bool selectionRequiresCommand = false;
     // The host of the context menu's host rows; not owned (the host outlives its canvases or clears it).
@@ -443,13 +444,13 @@ public:
     // ---- Colour and size changes (LiveCanvasStyle.cpp)
 
     // The style of a new element drawn with the tool.
-    annotation::AnnotationStyle currentStyle(LiveAnnotationTool tool) const;
+    annotation::AnnotationStyle currentStyle(annotation::AnnotationTool tool) const;
     // Makes the colour current and recolours the selection (one undo step when there is one).
     void setColor(const annotation::RGBAColor& color);
     // Resizes the selection to the preset, or sets the current tool's size when nothing is selected.
     void applySize(LiveSizePreset preset);
     // The canvas's font size for the text and step tools, else the tool's default line width.
-    double baseSize(LiveAnnotationTool tool) const;
+    double baseSize(annotation::AnnotationTool tool) const;
 
     // ---- Context-menu bridge (LiveCanvasContextMenu.cpp, by "livemenu"); the menu presenter itself
     // lives with the view.
@@ -593,7 +594,7 @@ private:
     void beginDrawing(annotation::Point point, const LiveModifiers& modifiers);
     void beginMove(annotation::Point point);
     // The size a tool draws with now: its pending size, else its default line width.
-    double toolSize(LiveAnnotationTool tool) const;
+    double toolSize(annotation::AnnotationTool tool) const;
 
     // ---- Wheel sizing
     // The wheel's signed delta after the precise and Shift factors.

@@ -13,7 +13,7 @@ annotation::RGBAColor LiveAnnotationToolbarModel::cycledColor(const annotation::
     return palette[backward ? (index + palette.size() - 1) % palette.size() : (index + 1) % palette.size()];
 }
 
-void LiveAnnotationToolbarModel::setTool(LiveAnnotationTool tool)
+void LiveAnnotationToolbarModel::setTool(annotation::AnnotationTool tool)
 {
     willChange.notify();
     m_tool = tool;

@@ -7,7 +7,7 @@
 #include "annotation/RGBAColor.h"
 #include "core/Observers.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 
 #include <array>
 
@@ -27,23 +27,23 @@ public:
     LiveAnnotationToolbarModel(const LiveAnnotationToolbarModel&) = delete;
     LiveAnnotationToolbarModel& operator=(const LiveAnnotationToolbarModel&) = delete;
 
-    LiveAnnotationTool tool() const { return m_tool; }
+    annotation::AnnotationTool tool() const { return m_tool; }
     const annotation::RGBAColor& color() const { return m_color; }
     LiveAnnotationBackdrop backdrop() const { return m_backdrop; }
 
     // Each tells `willChange`, assigns, then tells its own observers the new value.
-    void setTool(LiveAnnotationTool tool);
+    void setTool(annotation::AnnotationTool tool);
     void setColor(const annotation::RGBAColor& color);
     void setBackdrop(LiveAnnotationBackdrop backdrop);
 
     // Before every assignment of any of the three.
     Observers<> willChange;
-    Observers<LiveAnnotationTool> toolChanges;
+    Observers<annotation::AnnotationTool> toolChanges;
     Observers<annotation::RGBAColor> colorChanges;
     Observers<LiveAnnotationBackdrop> backdropChanges;
 
 private:
-    LiveAnnotationTool m_tool = LiveAnnotationTool::pen;
+    annotation::AnnotationTool m_tool = annotation::AnnotationTool::freehand;
     annotation::RGBAColor m_color = annotation::colors::red;
     LiveAnnotationBackdrop m_backdrop = LiveAnnotationBackdrop::none;
 };

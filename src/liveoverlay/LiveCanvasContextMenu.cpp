@@ -15,7 +15,7 @@ namespace {
 
 bool isLetteringKind(Case kind)
 {
-    const std::optional<LiveAnnotationTool> maker = LiveTools::making(kind);
+    const std::optional<annotation::AnnotationTool> maker = LiveTools::making(kind);
     return maker && isLettering(*maker);
 }
 
@@ -75,7 +75,7 @@ LiveContextMenuContext LiveAnnotationCanvas::contextMenuContext(annotation::Poin
 
         const AnnotationElement* decider = m_state.selectedID ? element(*m_state.selectedID) : nullptr;
         if (!decider && !elements.empty()) decider = &elements.front();
-        const std::optional<LiveAnnotationTool> maker =
+        const std::optional<annotation::AnnotationTool> maker =
             decider ? LiveTools::making(decider->kind.kind()) : std::nullopt;
         // Texts and badges are measured by their font size against the canvas's, strokes by their
         // width against their tool's default.

@@ -45,10 +45,9 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
         return;
     }
 
-    const std::optional<annotation::AnnotationTool> maker = engineTool(tool);
-    if (!maker) return;
+    if (!createsElement(tool)) return;
     std::optional<AnnotationElement> reshaped =
-        editor::toolDraft(*maker, m_state.dragStartImage, current, draft->style, QStringLiteral("1"),
+        editor::toolDraft(tool, m_state.dragStartImage, current, draft->style, QStringLiteral("1"),
                           constrained, fromCenter, draft->id);
     if (!reshaped) return;
     *draft = std::move(*reshaped);

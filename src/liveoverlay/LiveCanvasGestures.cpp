@@ -7,7 +7,6 @@
 #include "editor/EditorTool.h"
 #include "editor/EditorTransforms.h"
 #include "editor/ElementSelection.h"
-#include "editor/SelectionCommands.h"
 
 #include <algorithm>
 
@@ -76,7 +75,7 @@ std::optional<Handle> LiveAnnotationCanvas::handleHit(Point point) const
     return std::nullopt;
 }
 
-double LiveAnnotationCanvas::toolSize(LiveAnnotationTool forTool) const
+double LiveAnnotationCanvas::toolSize(annotation::AnnotationTool forTool) const
 {
     const auto pending = m_state.pendingSizes.find(forTool);
     return pending == m_state.pendingSizes.end() ? defaultLineWidth(forTool) : pending->second;
@@ -84,7 +83,7 @@ double LiveAnnotationCanvas::toolSize(LiveAnnotationTool forTool) const
 
 LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
 {
-    if (tool == LiveAnnotationTool::eraser) return plainCursor(Cursor::Shape::crosshair);
+    if (tool == annotation::AnnotationTool::eraser) return plainCursor(Cursor::Shape::crosshair);
     if (handleHit(point)) return plainCursor(Cursor::Shape::arrow);
     if (const std::optional<QUuid> hit = elementAt(point)) {
         const std::vector<QUuid> selected = allSelectedIDs();
@@ -94,7 +93,7 @@ LiveCanvasCursor LiveAnnotationCanvas::cursorAt(Point point) const
     case editor::ToolCursor::brush: {
         const double size = toolSize(tool);
         Cursor cursor = plainCursor(Cursor::Shape::brush);
-        cursor.diameter = tool == LiveAnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
+        cursor.diameter = tool == annotation::AnnotationTool::highlighter ? std::max(1.0, size) * 3 : size;
         cursor.color = m_state.currentColor;
         return cursor;
     }
@@ -162,7 +161,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
             return;
         }
     }
-    if (tool == LiveAnnotationTool::laser) {
+    if (tool == annotation::AnnotationTool::laser) {
         m_state.selectedID.reset();
         m_state.coSelectedIDs.clear();
         m_state.dragMode = DragMode::laser();
@@ -175,7 +174,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     m_state.gestureBaseline = m_document.snapshot();
     m_state.gestureChanged = false;
 
-    if (tool == LiveAnnotationTool::eraser) {
+    if (tool == annotation::AnnotationTool::eraser) {
         m_state.selectedID.reset();
         m_state.coSelectedIDs.clear();
         m_state.dragMode = DragMode::erase();
@@ -223,13 +222,13 @@ void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
 {
     m_state.selectedID.reset();
     m_state.coSelectedIDs.clear();
-    if (tool == LiveAnnotationTool::text) {
+    if (tool == annotation::AnnotationTool::text) {
         m_state.gestureBaseline.reset();
         beginTextEditing(q);
-    } else if (const std::optional<annotation::AnnotationTool> maker = engineTool(tool)) {
+    } else if (createsElement(tool)) {
         const QUuid id = QUuid::createUuid();
         const std::optional<AnnotationElement> made = editor::toolDraft(
-            *maker, q, q, currentStyle(tool), nextStepLabel(), modifiers.shift, modifiers.alt, id);
+            tool, q, q, currentStyle(tool), nextStepLabel(), modifiers.shift, modifiers.alt, id);
         if (made) {
             m_document.elements.push_back(*made);
             m_state.gestureChanged = true;
@@ -249,9 +248,8 @@ void LiveAnnotationCanvas::beginMove(Point q)
 {
     m_state.dragMode = DragMode::move();
     m_state.dragStartImage = q;
-    m_state.moveOriginals.clear();
-    for (const QUuid& id : allSelectedIDs())
-        if (const AnnotationElement* found = element(id)) m_state.moveOriginals.emplace(id, *found);
+    const std::optional<QUuid> alone = m_state.coSelectedIDs.empty() ? m_state.selectedID : std::nullopt;
+    m_state.move.begin(m_document.elements, allSelectedIDs(), alone, q);
     setNeedsDisplay();
 }
 
@@ -284,18 +282,14 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         return;
     }
     case DragMode::Case::move: {
-        if (m_state.moveOriginals.empty()) return;
-        const Point d = q - m_state.dragStartImage;
-        const annotation::Size canvas = m_document.pixelSize();
-        for (const auto& [id, original] : m_state.moveOriginals) {
-            AnnotationElement* moved = mutableElement(id);
-            if (!moved) continue;
-            // The same move as an arrow key's, from where the element was when the drag began: a
-            // stroke's bends go along, a watermark shifts its pattern.
-            *moved = original;
-            editor::SelectionCommands::nudge(*moved, d, canvas);
-            m_state.gestureChanged = true;
-        }
+        // The editor's move: Shift locks the axis, a lone watermark shifts its tiling.
+        if (m_state.move.movesWatermark())
+            m_state.move.moveWatermark(m_document.elements, q, event.modifiers.shift, m_document.pixelSize());
+        else if (m_state.move.movesElements())
+            m_state.move.moveElements(m_document.elements, q, event.modifiers.shift);
+        else
+            return;
+        m_state.gestureChanged = true;
         setNeedsDisplay();
         return;
     }
@@ -353,7 +347,7 @@ void LiveAnnotationCanvas::finishGesture()
     m_state.gestureChanged = false;
     m_state.dragMode = DragMode::none();
     m_state.resizeBaseline.reset();
-    m_state.moveOriginals.clear();
+    m_state.move.end();
     setNeedsDisplay();
     notifyDocumentChange();
 }

@@ -5,7 +5,7 @@ namespace tulvo {
 using annotation::AnnotationElement;
 using annotation::AnnotationStyle;
 
-AnnotationStyle LiveAnnotationCanvas::currentStyle(LiveAnnotationTool tool) const
+AnnotationStyle LiveAnnotationCanvas::currentStyle(annotation::AnnotationTool tool) const
 {
     AnnotationStyle style = AnnotationStyle::defaultStyle();
     style.strokeColor = m_state.currentColor;
@@ -15,7 +15,7 @@ AnnotationStyle LiveAnnotationCanvas::currentStyle(LiveAnnotationTool tool) cons
     // Lettering takes its pending size as line width too, else the plain default width.
     style.lineWidth = pendingSize.value_or(defaultLineWidth(tool));
     style.fontSize = isLettering(tool) ? pendingSize.value_or(fontSize) : fontSize;
-    if (tool == LiveAnnotationTool::arrow) style.outline = true;
+    if (tool == annotation::AnnotationTool::arrow) style.outline = true;
     return style;
 }
 
@@ -41,7 +41,7 @@ void LiveAnnotationCanvas::applySize(LiveSizePreset preset)
     }
     m_undoStack.record(m_document.snapshot());
     for (const AnnotationElement& selected : selection) {
-        const std::optional<LiveAnnotationTool> maker = LiveTools::making(selected.kind.kind());
+        const std::optional<annotation::AnnotationTool> maker = LiveTools::making(selected.kind.kind());
         AnnotationElement* target = mutableElement(selected.id);
         if (!maker || !target) continue;
         if (isLettering(*maker))
@@ -54,7 +54,7 @@ void LiveAnnotationCanvas::applySize(LiveSizePreset preset)
     notifyDocumentChange();
 }
 
-double LiveAnnotationCanvas::baseSize(LiveAnnotationTool tool) const
+double LiveAnnotationCanvas::baseSize(annotation::AnnotationTool tool) const
 {
     return isLettering(tool) ? fontSize : defaultLineWidth(tool);
 }

@@ -167,7 +167,7 @@ void LiveAnnotationCanvas::commitTextEditing()
         m_undoStack.record(m_document.snapshot());
         AnnotationElement created{QUuid::createUuid(), annotation::AnnotationKind::text(text),
                                   annotation::Geometry::point(m_state.textAnchorImage),
-                                  currentStyle(LiveAnnotationTool::text)};
+                                  currentStyle(annotation::AnnotationTool::text)};
         m_document.elements.push_back(created);
         m_state.selectedID = created.id;
         stampBirthday(created.id);

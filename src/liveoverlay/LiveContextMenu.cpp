@@ -104,7 +104,7 @@ LiveContextMenuAction LiveContextMenuAction::color(RGBAColor color)
     return {Kind::color, color};
 }
 
-LiveContextMenuAction LiveContextMenuAction::tool(LiveAnnotationTool tool)
+LiveContextMenuAction LiveContextMenuAction::tool(annotation::AnnotationTool tool)
 {
     return {Kind::tool, tool};
 }
@@ -141,9 +141,9 @@ std::optional<RGBAColor> LiveContextMenuAction::pickedColor() const
     return std::nullopt;
 }
 
-std::optional<LiveAnnotationTool> LiveContextMenuAction::pickedTool() const
+std::optional<annotation::AnnotationTool> LiveContextMenuAction::pickedTool() const
 {
-    if (const auto* value = std::get_if<LiveAnnotationTool>(&m_payload)) return *value;
+    if (const auto* value = std::get_if<annotation::AnnotationTool>(&m_payload)) return *value;
     return std::nullopt;
 }
 
@@ -190,9 +190,9 @@ const std::vector<LiveContextMenuNode>* LiveContextMenuNode::children() const
     return nullptr;
 }
 
-LiveContextMenuContext::LiveContextMenuContext(Target target, LiveAnnotationTool tool, RGBAColor color,
-                                               std::optional<LiveSizePreset> sizePreset, bool hasInk,
-                                               std::optional<bool> canUndo, bool canRedo,
+LiveContextMenuContext::LiveContextMenuContext(Target target, annotation::AnnotationTool tool,
+                                               RGBAColor color, std::optional<LiveSizePreset> sizePreset,
+                                               bool hasInk, std::optional<bool> canUndo, bool canRedo,
                                                LiveContextMenuEnvironment environment)
     : target(target), tool(tool), color(color), sizePreset(sizePreset), hasInk(hasInk),
       canUndo(canUndo.value_or(hasInk)), canRedo(canRedo), environment(std::move(environment))
@@ -242,7 +242,7 @@ std::vector<LiveContextMenuNode> canvasNodes(const LiveContextMenuContext& conte
                              LiveContextMenuAction::command(Kind::clearScreen), context.hasInk,
                              key(u"e"_qs, Qt::ShiftModifier)));
     rows.push_back(LiveContextMenuNode::separator());
-    for (const LiveAnnotationTool tool : context.environment.tools) {
+    for (const annotation::AnnotationTool tool : context.environment.tools) {
         rows.push_back({texts.string(titleKey(tool).toString()), LiveContextMenuAction::tool(tool),
                         tool == context.tool, true, key(shortcutKey(tool).toString()),
                         symbol(tool).toString()});

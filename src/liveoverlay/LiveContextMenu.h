@@ -9,8 +9,8 @@
 
 #include "annotation/RGBAColor.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
 #include "liveoverlay/LiveSizePreset.h"
+#include "liveoverlay/LiveTools.h"
 #include "liveoverlay/PresentationScope.h"
 
 #include <QString>
@@ -62,7 +62,7 @@ struct LiveContextMenuEffectRow {
 // What the hosting feature offers in its menus now.
 struct LiveContextMenuEnvironment {
     // The tools listed in the canvas menu, in order; may be empty.
-    std::vector<LiveAnnotationTool> tools{};
+    std::vector<annotation::AnnotationTool> tools{};
     LiveAnnotationBackdrop backdrop = LiveAnnotationBackdrop::none;
     bool offersBackdrop = false;
     // Empty: no effects submenu.
@@ -109,7 +109,7 @@ public:
     };
 
     static LiveContextMenuAction color(annotation::RGBAColor color);
-    static LiveContextMenuAction tool(LiveAnnotationTool tool);
+    static LiveContextMenuAction tool(annotation::AnnotationTool tool);
     static LiveContextMenuAction backdrop(LiveAnnotationBackdrop backdrop);
     static LiveContextMenuAction effect(int id);
     static LiveContextMenuAction snapshot(bool withBackground);
@@ -120,7 +120,7 @@ public:
     Kind kind() const { return m_kind; }
     // The payload of each kind; none for the other kinds.
     std::optional<annotation::RGBAColor> pickedColor() const;
-    std::optional<LiveAnnotationTool> pickedTool() const;
+    std::optional<annotation::AnnotationTool> pickedTool() const;
     std::optional<LiveAnnotationBackdrop> pickedBackdrop() const;
     std::optional<int> effectID() const;
     std::optional<bool> withBackground() const;
@@ -130,7 +130,7 @@ public:
     bool operator==(const LiveContextMenuAction&) const = default;
 
 private:
-    using Payload = std::variant<std::monostate, annotation::RGBAColor, LiveAnnotationTool,
+    using Payload = std::variant<std::monostate, annotation::RGBAColor, annotation::AnnotationTool,
                                  LiveAnnotationBackdrop, int, bool, LiveSizePreset>;
     LiveContextMenuAction(Kind kind, Payload payload) : m_kind(kind), m_payload(payload) {}
 
@@ -203,12 +203,12 @@ struct LiveContextMenuContext {
     };
 
     // `canUndo` absent stores `hasInk` in its place.
-    LiveContextMenuContext(Target target, LiveAnnotationTool tool, annotation::RGBAColor color,
+    LiveContextMenuContext(Target target, annotation::AnnotationTool tool, annotation::RGBAColor color,
                            std::optional<LiveSizePreset> sizePreset, bool hasInk, std::optional<bool> canUndo,
                            bool canRedo, LiveContextMenuEnvironment environment);
 
     Target target;
-    LiveAnnotationTool tool;
+    annotation::AnnotationTool tool;
     // The colour the colour strip marks as current.
     annotation::RGBAColor color;
     // The preset the current stroke width matches; none when none does.

@@ -5,13 +5,13 @@
 
 namespace tulvo {
 
-LiveAnnotationTool LiveToolMemory::toolAfterClear() const
+annotation::AnnotationTool LiveToolMemory::toolAfterClear() const
 {
-    return m_saved == LiveAnnotationTool::eraser ? m_previous : m_saved;
+    return m_saved == annotation::AnnotationTool::eraser ? m_previous : m_saved;
 }
 
-void LiveToolMemory::chose(LiveAnnotationTool tool, MainQueue& queue, const Lifetime& owner,
-                           std::function<void(LiveAnnotationTool)> remembered)
+void LiveToolMemory::chose(annotation::AnnotationTool tool, MainQueue& queue, const Lifetime& owner,
+                           std::function<void(annotation::AnnotationTool)> remembered)
 {
     cancel();
     m_timer = queue.after(kDelay, owner, [this, tool, remembered = std::move(remembered)] {

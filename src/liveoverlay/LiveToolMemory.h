@@ -6,7 +6,7 @@
 // tool before it comes back. Main thread only.
 
 #include "core/Clock.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 
 #include <functional>
 #include <optional>
@@ -26,24 +26,24 @@ public:
     LiveToolMemory(const LiveToolMemory&) = delete;
     LiveToolMemory& operator=(const LiveToolMemory&) = delete;
 
-    LiveAnnotationTool saved() const { return m_saved; }
-    LiveAnnotationTool previous() const { return m_previous; }
+    annotation::AnnotationTool saved() const { return m_saved; }
+    annotation::AnnotationTool previous() const { return m_previous; }
     // Remembers a tool at once (a host's starting tool); the previous one stays.
-    void setSaved(LiveAnnotationTool tool) { m_saved = tool; }
+    void setSaved(annotation::AnnotationTool tool) { m_saved = tool; }
     // The tool a clear of all ink goes back to: the remembered one, or the one before it when the
     // remembered one is the eraser.
-    LiveAnnotationTool toolAfterClear() const;
+    annotation::AnnotationTool toolAfterClear() const;
 
     // A tool was chosen: it is remembered after kDelay on `queue` unless another comes first or
     // `owner` ends; `remembered` is told then, when it differs from the tool remembered before.
-    void chose(LiveAnnotationTool tool, MainQueue& queue, const Lifetime& owner,
-               std::function<void(LiveAnnotationTool)> remembered = nullptr);
+    void chose(annotation::AnnotationTool tool, MainQueue& queue, const Lifetime& owner,
+               std::function<void(annotation::AnnotationTool)> remembered = nullptr);
     // Forgets a choice still waiting.
     void cancel();
 
 private:
-    LiveAnnotationTool m_saved = LiveAnnotationTool::pen;
-    LiveAnnotationTool m_previous = LiveAnnotationTool::pen;
+    annotation::AnnotationTool m_saved = annotation::AnnotationTool::freehand;
+    annotation::AnnotationTool m_previous = annotation::AnnotationTool::freehand;
     std::optional<Cancellable> m_timer;
 };
 

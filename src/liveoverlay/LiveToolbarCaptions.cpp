@@ -13,13 +13,13 @@ QString text(const Localizer* texts, const QString& key)
 
 } // namespace
 
-QString toolCaption(LiveAnnotationTool tool, const Localizer* texts)
+QString toolCaption(annotation::AnnotationTool tool, const Localizer* texts)
 {
     QString caption = text(texts, titleKey(tool).toString()) + QStringLiteral(" (") +
                       shortcutKey(tool).toString().toUpper() + QStringLiteral(")");
-    if (tool == LiveAnnotationTool::eraser)
+    if (tool == annotation::AnnotationTool::eraser)
         caption += QStringLiteral(" · ") + text(texts, QStringLiteral("present.bar.eraserHint"));
-    else if (tool != LiveAnnotationTool::laser)
+    else if (tool != annotation::AnnotationTool::laser)
         caption += QStringLiteral(" · ") + text(texts, QStringLiteral("present.bar.sizeHint"));
     return caption;
 }

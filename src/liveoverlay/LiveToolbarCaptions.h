@@ -4,7 +4,7 @@
 // a tool's hover text and the symbol of the backdrop button.
 
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ namespace LiveToolbarCaptions {
 // The tool's title, its shortcut in capitals in parentheses, and after " · " the size hint for the
 // drawing tools or the clear hint for the eraser (the laser gets none). Without texts, keys stand
 // for their texts.
-QString toolCaption(LiveAnnotationTool tool, const Localizer* texts);
+QString toolCaption(annotation::AnnotationTool tool, const Localizer* texts);
 // "square.dashed" (none), "square.fill.on.square.fill" (dim), "square" (whiteboard), "square.fill"
 // (blackboard).
 QString backdropSymbol(LiveAnnotationBackdrop backdrop);

@@ -167,8 +167,8 @@ public:
     // ---- Drawing controls (PresentationDrawing.cpp)
 
     // Applies the tool and starts drawing when passing through.
-    void selectTool(LiveAnnotationTool tool) override;
-    void applyTool(LiveAnnotationTool tool);
+    void selectTool(annotation::AnnotationTool tool) override;
+    void applyTool(annotation::AnnotationTool tool);
     void selectColor(const annotation::RGBAColor& color) override;
     void cycleColor(bool backward);
     void setBackdrop(LiveAnnotationBackdrop backdrop) override;

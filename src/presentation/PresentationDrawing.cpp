@@ -8,22 +8,22 @@
 
 namespace tulvo {
 
-void PresentationController::selectTool(LiveAnnotationTool tool)
+void PresentationController::selectTool(annotation::AnnotationTool tool)
 {
     applyTool(tool);
     if (m_mode == PresentationInputMode::passthrough) setMode(PresentationInputMode::annotate);
 }
 
-void PresentationController::applyTool(LiveAnnotationTool tool)
+void PresentationController::applyTool(annotation::AnnotationTool tool)
 {
     m_toolbarModel.setTool(tool);
     for (PresentationSurface* surface : orderedSurfaces())
         surface->canvas().tool = tool;
 
     // Only a choice that stays 0.3 s is remembered, so a quick run of choices keeps the last one.
-    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime, [this](LiveAnnotationTool remembered) {
+    m_toolMemory.chose(tool, *m_deps.mainQueue, m_lifetime, [this](annotation::AnnotationTool remembered) {
         // Presentation mode never starts with the eraser.
-        if (remembered != LiveAnnotationTool::eraser)
+        if (remembered != annotation::AnnotationTool::eraser)
             PresentationPreferences::setLastTool(m_deps.settings, remembered);
     });
 }

@@ -13,7 +13,7 @@
 #include "livedrawing/LiveDrawingControls.h"
 #include "livedrawing/LiveDrawingSurface.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 #include "presentation/PresentationEffect.h"
 #include "presentation/PresentationToolbarDock.h"
 

@@ -111,19 +111,19 @@ void PresentationPreferences::setBackdrop(SettingsService& settings, LiveAnnotat
     settings.set(&PresentationSettings::backdrop, rawName(backdrop));
 }
 
-LiveAnnotationTool PresentationPreferences::lastTool(const PresentationSettings& settings)
+annotation::AnnotationTool PresentationPreferences::lastTool(const PresentationSettings& settings)
 {
-    if (!settings.lastTool) return LiveAnnotationTool::pen;
-    for (const LiveAnnotationTool tool : LiveTools::presentationTools) {
-        if (rawName(tool) != *settings.lastTool) continue;
-        return tool == LiveAnnotationTool::eraser ? LiveAnnotationTool::pen : tool;
+    if (!settings.lastTool) return annotation::AnnotationTool::freehand;
+    for (const annotation::AnnotationTool tool : LiveTools::presentationTools) {
+        if (LiveTools::storedName(tool) != *settings.lastTool) continue;
+        return tool == annotation::AnnotationTool::eraser ? annotation::AnnotationTool::freehand : tool;
     }
-    return LiveAnnotationTool::pen;
+    return annotation::AnnotationTool::freehand;
 }
 
-void PresentationPreferences::setLastTool(SettingsService& settings, LiveAnnotationTool tool)
+void PresentationPreferences::setLastTool(SettingsService& settings, annotation::AnnotationTool tool)
 {
-    settings.set(&PresentationSettings::lastTool, rawName(tool));
+    settings.set(&PresentationSettings::lastTool, LiveTools::storedName(tool).toString());
 }
 
 annotation::RGBAColor PresentationPreferences::lastColor(const PresentationSettings& settings)

@@ -25,7 +25,7 @@
 
 #include "annotation/RGBAColor.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
+#include "liveoverlay/LiveTools.h"
 #include "presentation/PresentationEffect.h"
 #include "presentation/PresentationScope.h"
 #include "presentation/PresentationToolbarDock.h"
@@ -75,8 +75,8 @@ LiveAnnotationBackdrop backdrop(const PresentationSettings& settings);
 void setBackdrop(SettingsService& settings, LiveAnnotationBackdrop backdrop);
 
 // Never the eraser: presentation mode does not start erasing.
-LiveAnnotationTool lastTool(const PresentationSettings& settings);
-void setLastTool(SettingsService& settings, LiveAnnotationTool tool);
+annotation::AnnotationTool lastTool(const PresentationSettings& settings);
+void setLastTool(SettingsService& settings, annotation::AnnotationTool tool);
 
 annotation::RGBAColor lastColor(const PresentationSettings& settings);
 // Stores the colour's palette index; a colour outside the palette stores nothing.

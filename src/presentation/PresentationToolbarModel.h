@@ -10,8 +10,8 @@
 #include "annotation/RGBAColor.h"
 #include "core/Observers.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
+#include "liveoverlay/LiveTools.h"
 #include "presentation/PresentationInputMode.h"
 
 #include <QString>
@@ -32,7 +32,7 @@ public:
     PresentationToolbarModel& operator=(const PresentationToolbarModel&) = delete;
 
     PresentationInputMode mode() const { return m_mode; }
-    LiveAnnotationTool tool() const { return m_tool; }
+    annotation::AnnotationTool tool() const { return m_tool; }
     const annotation::RGBAColor& color() const { return m_color; }
     LiveAnnotationBackdrop backdrop() const { return m_backdrop; }
     bool magnifier() const { return m_magnifier; }
@@ -42,7 +42,7 @@ public:
     const std::optional<QString>& exitHotkey() const { return m_exitHotkey; }
 
     void setMode(PresentationInputMode mode) { assign(m_mode, mode); }
-    void setTool(LiveAnnotationTool tool) { assign(m_tool, tool); }
+    void setTool(annotation::AnnotationTool tool) { assign(m_tool, tool); }
     void setColor(const annotation::RGBAColor& color) { assign(m_color, color); }
     void setBackdrop(LiveAnnotationBackdrop backdrop) { assign(m_backdrop, backdrop); }
     void setMagnifier(bool on) { assign(m_magnifier, on); }
@@ -65,7 +65,7 @@ private:
     }
 
     PresentationInputMode m_mode = PresentationInputMode::passthrough;
-    LiveAnnotationTool m_tool = LiveAnnotationTool::pen;
+    annotation::AnnotationTool m_tool = annotation::AnnotationTool::freehand;
     annotation::RGBAColor m_color = annotation::colors::red;
     LiveAnnotationBackdrop m_backdrop = LiveAnnotationBackdrop::none;
     bool m_magnifier = false;

@@ -21,11 +21,12 @@ QString text(const Localizer* texts, const QString& key)
     return texts ? texts->string(key) : key;
 }
 
-constexpr std::array<LiveAnnotationTool, 10> kTools{
-    LiveAnnotationTool::pen,   LiveAnnotationTool::highlighter, LiveAnnotationTool::arrow,
-    LiveAnnotationTool::line,  LiveAnnotationTool::rectangle,   LiveAnnotationTool::ellipse,
-    LiveAnnotationTool::text,  LiveAnnotationTool::step,        LiveAnnotationTool::laser,
-    LiveAnnotationTool::eraser};
+constexpr std::array<annotation::AnnotationTool, 10> kTools{
+    annotation::AnnotationTool::freehand,  annotation::AnnotationTool::highlighter,
+    annotation::AnnotationTool::arrow,     annotation::AnnotationTool::line,
+    annotation::AnnotationTool::rectangle, annotation::AnnotationTool::ellipse,
+    annotation::AnnotationTool::text,      annotation::AnnotationTool::stepBadge,
+    annotation::AnnotationTool::laser,     annotation::AnnotationTool::eraser};
 
 } // namespace
 
@@ -111,7 +112,7 @@ PresentationToolbarBar::PresentationToolbarBar(PresentationToolbarModel& model,
         if (m_actions.toggleMode) m_actions.toggleMode();
     });
     for (std::size_t i = 0; i < kTools.size(); ++i) {
-        const LiveAnnotationTool tool = kTools[i];
+        const annotation::AnnotationTool tool = kTools[i];
         m_tools[i] = button(symbol(tool).toString(), toolCaption(tool, m_texts), [this, tool] {
             if (m_actions.selectTool) m_actions.selectTool(tool);
         });
@@ -166,7 +167,7 @@ PresentationToolbarBar::PresentationToolbarBar(PresentationToolbarModel& model,
 
 PresentationToolbarBar::~PresentationToolbarBar() = default;
 
-QString PresentationToolbarBar::toolCaption(LiveAnnotationTool tool, const Localizer* texts)
+QString PresentationToolbarBar::toolCaption(annotation::AnnotationTool tool, const Localizer* texts)
 {
     return LiveToolbarCaptions::toolCaption(tool, texts);
 }
@@ -195,7 +196,7 @@ std::optional<QRect> PresentationToolbarBar::anchorOf(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
-widgets::BarButton* PresentationToolbarBar::toolButton(LiveAnnotationTool tool) const
+widgets::BarButton* PresentationToolbarBar::toolButton(annotation::AnnotationTool tool) const
 {
     for (std::size_t i = 0; i < kTools.size(); ++i)
         if (kTools[i] == tool) return m_tools[i];

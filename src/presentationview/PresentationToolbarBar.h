@@ -90,12 +90,12 @@ public:
     ~PresentationToolbarBar() override;
 
     // The hover texts.
-    static QString toolCaption(LiveAnnotationTool tool, const Localizer* texts);
+    static QString toolCaption(annotation::AnnotationTool tool, const Localizer* texts);
     static QString exitCaption(const std::optional<QString>& hotkey, const Localizer* texts);
     static QString effectsCaption(int effectsOffered, const Localizer* texts);
 
     PresentationModeButton* modeButton() const { return m_mode; }
-    widgets::BarButton* toolButton(LiveAnnotationTool tool) const;
+    widgets::BarButton* toolButton(annotation::AnnotationTool tool) const;
     const std::vector<livedrawingview::LiveDrawingSwatch*>& swatches() const { return m_swatches; }
     widgets::BarButton* undoButton() const { return m_undo; }
     widgets::BarButton* backdropButton() const { return m_backdrop; }

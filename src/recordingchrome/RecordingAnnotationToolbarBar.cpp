@@ -38,14 +38,14 @@ RecordingAnnotationToolbarBar::RecordingAnnotationToolbarBar(LiveAnnotationToolb
 
     const auto& tools = LiveTools::recordingTools;
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const LiveAnnotationTool tool = tools[i];
+        const annotation::AnnotationTool tool = tools[i];
         m_tools[i] =
             button(symbol(tool).toString(), LiveToolbarCaptions::toolCaption(tool, texts), [this, tool] {
                 if (m_actions.selectTool) m_actions.selectTool(tool);
             });
     }
     // A double click on the eraser clears everything; on the other tools it is just a click.
-    BarButton* eraser = toolButton(LiveAnnotationTool::eraser);
+    BarButton* eraser = toolButton(annotation::AnnotationTool::eraser);
     livedrawingview::onDoubleClick(eraser, [this] {
         if (m_actions.clear) m_actions.clear();
     });
@@ -70,7 +70,7 @@ RecordingAnnotationToolbarBar::RecordingAnnotationToolbarBar(LiveAnnotationToolb
                             if (m_actions.cycleBackdrop) m_actions.cycleBackdrop();
                         });
 
-    m_changes.push_back(m_model.toolChanges.subscribe([this](LiveAnnotationTool) { refresh(); }));
+    m_changes.push_back(m_model.toolChanges.subscribe([this](annotation::AnnotationTool) { refresh(); }));
     m_changes.push_back(m_model.colorChanges.subscribe([this](const annotation::RGBAColor&) { refresh(); }));
     m_changes.push_back(m_model.backdropChanges.subscribe([this](LiveAnnotationBackdrop) { refresh(); }));
     refresh();
@@ -84,7 +84,7 @@ QString RecordingAnnotationToolbarBar::undoCaption(const Localizer* texts)
     return (texts ? texts->string(key) : key) + QStringLiteral(" (Ctrl+Z)");
 }
 
-widgets::BarButton* RecordingAnnotationToolbarBar::toolButton(LiveAnnotationTool tool) const
+widgets::BarButton* RecordingAnnotationToolbarBar::toolButton(annotation::AnnotationTool tool) const
 {
     const auto& tools = LiveTools::recordingTools;
     const auto found = std::ranges::find(tools, tool);

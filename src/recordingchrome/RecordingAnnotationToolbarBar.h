@@ -48,7 +48,7 @@ public:
     // The undo button's hover text.
     static QString undoCaption(const Localizer* texts);
 
-    widgets::BarButton* toolButton(LiveAnnotationTool tool) const;
+    widgets::BarButton* toolButton(annotation::AnnotationTool tool) const;
     const std::vector<livedrawingview::LiveDrawingSwatch*>& swatches() const { return m_swatches; }
     widgets::BarButton* undoButton() const { return m_undo; }
     widgets::BarButton* backdropButton() const { return m_backdrop; }

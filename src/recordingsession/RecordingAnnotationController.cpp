@@ -248,7 +248,7 @@ bool RecordingAnnotationController::handleKeyPress(const PresentationKeyPress& p
 
 // ---- Tools, colours, ink
 
-void RecordingAnnotationController::selectTool(LiveAnnotationTool tool)
+void RecordingAnnotationController::selectTool(annotation::AnnotationTool tool)
 {
     if (LiveAnnotationCanvas* live = canvas()) live->tool = tool;
     m_toolbarModel.setTool(tool);

@@ -26,10 +26,10 @@
 #include "livedrawing/LiveDrawingControls.h"
 #include "livedrawing/LiveDrawingKeyboard.h"
 #include "liveoverlay/LiveAnnotationBackdrop.h"
-#include "liveoverlay/LiveAnnotationTool.h"
 #include "liveoverlay/LiveAnnotationToolbarModel.h"
 #include "liveoverlay/LiveContextMenu.h"
 #include "liveoverlay/LiveToolMemory.h"
+#include "liveoverlay/LiveTools.h"
 #include "presentation/PresentationKeyPress.h"
 #include "recordingsession/RecordingAnnotationWindows.h"
 
@@ -123,7 +123,7 @@ public:
 
     // ---- Tools, colours, ink (no-ops on the canvas without one; the model still follows)
 
-    void selectTool(LiveAnnotationTool tool) override;
+    void selectTool(annotation::AnnotationTool tool) override;
     void selectColor(const annotation::RGBAColor& color) override;
     // The next palette colour (the previous one backward); a colour not in the palette goes to red.
     void cycleColor(bool backward);
@@ -141,8 +141,8 @@ public:
     void showBackdrop(LiveAnnotationBackdrop backdrop);
 
     const LiveAnnotationToolbarModel& toolbarModel() const { return m_toolbarModel; }
-    LiveAnnotationTool savedTool() const { return m_toolMemory.saved(); }
-    LiveAnnotationTool previousSavedTool() const { return m_toolMemory.previous(); }
+    annotation::AnnotationTool savedTool() const { return m_toolMemory.saved(); }
+    annotation::AnnotationTool previousSavedTool() const { return m_toolMemory.previous(); }
 
     // ---- Keys
 

@@ -27,9 +27,10 @@ TEST(AnnotationToolTest, RawNamesAreExact)
     EXPECT_EQ(fromRaw<AnnotationTool>(u"stepBadge"), AnnotationTool::stepBadge);
     EXPECT_EQ(rawName(AnnotationTool::highlighter), QStringLiteral("highlighter"));
     const auto tools = allCases<AnnotationTool>();
-    ASSERT_EQ(tools.size(), 15u);
+    ASSERT_EQ(tools.size(), 17u);
     EXPECT_EQ(tools.front(), AnnotationTool::select);
-    EXPECT_EQ(tools.back(), AnnotationTool::crop);
+    EXPECT_EQ(tools.back(), AnnotationTool::eraser);
+    EXPECT_EQ(rawName(AnnotationTool::laser), QStringLiteral("laser"));
     for (const AnnotationTool tool : tools)
         EXPECT_EQ(fromRaw<AnnotationTool>(rawName(tool)), tool);
 }

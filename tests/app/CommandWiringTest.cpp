@@ -2026,9 +2026,11 @@ protected:
             };
             for (int digit = 1; digit <= panel_command::kPasteItemCount; ++digit)
                 rows.emplace(panel_command::pasteItem(digit), &pastesTheListedClipOfItsNumber);
-            // The highlighter has no key and no button of its own: no command.
+            // The highlighter has no key and no button of its own, and the editor does not offer
+            // the live-only tools: no command.
             for (const auto& tool : annotation::kAnnotationToolNames.cases)
-                if (tool.value != annotation::AnnotationTool::highlighter)
+                if (tool.value != annotation::AnnotationTool::highlighter &&
+                    !editor::editorTool(tool.value).liveOnly)
                     rows.emplace(editorview::EditorCommands::toolCommandId(tool.value), &selectsItsTool);
             for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
                 rows.emplace(row.commandId(), overlayMode(row.target) ? &switchesTheOverlayMode

@@ -44,6 +44,21 @@ TEST_F(ToolSwitchTest, AssigningTheActiveToolAgainChangesNothingButStillAnnounce
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(ToolSwitchTest, TheLiveOnlyToolsLeaveTheToolAndTheSelectionAsTheyAre)
+{
+    auto& editor = controller();
+    editor.setTool(AnnotationTool::rectangle);
+    editor.setTool(AnnotationTool::select);
+    const QUuid id = addSwitchTestRectangle(editor);
+    editor.selectedID = id;
+    for (const AnnotationTool liveOnly : {AnnotationTool::laser, AnnotationTool::eraser}) {
+        EXPECT_TRUE(editorTool(liveOnly).liveOnly) << rawName(liveOnly).toStdString();
+        editor.setTool(liveOnly);
+        EXPECT_EQ(editor.tool(), AnnotationTool::select) << rawName(liveOnly).toStdString();
+        EXPECT_EQ(editor.selectedID(), id) << rawName(liveOnly).toStdString();
+    }
+}
+
 TEST_F(ToolSwitchTest, AChangeClearsTheSelectionAndRedrawsOnlyWhenSomethingWasSelected)
 {
     struct Case {

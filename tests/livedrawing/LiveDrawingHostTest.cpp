@@ -35,7 +35,7 @@ public:
         keys.push_back({keyCode, flags});
     }
 
-    void selectTool(LiveAnnotationTool tool) override
+    void selectTool(annotation::AnnotationTool tool) override
     {
         calls.push_back("tool " + rawName(tool).toStdString());
     }
@@ -152,32 +152,32 @@ TEST_F(LiveDrawingHostTest, TheToolbarsButtonsReachTheControlsWhileTheirLifetime
 {
     auto lifetime = std::make_unique<Lifetime>();
     const LiveDrawingToolbarActions actions = host.toolbarActions(*lifetime);
-    actions.selectTool(LiveAnnotationTool::arrow);
+    actions.selectTool(annotation::AnnotationTool::arrow);
     actions.selectColor(annotation::colors::blue);
     actions.undo();
     actions.clear();
     actions.cycleBackdrop();
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"tool " + rawName(LiveAnnotationTool::arrow).toStdString(),
+              (std::vector<std::string>{"tool " + rawName(annotation::AnnotationTool::arrow).toStdString(),
                                         "color blue", "undo", "clear", "cycle backdrop"}));
     lifetime.reset();
     actions.undo();
-    actions.selectTool(LiveAnnotationTool::pen);
+    actions.selectTool(annotation::AnnotationTool::freehand);
     EXPECT_EQ(host.calls.size(), 5u);
 }
 
 TEST_F(LiveDrawingHostTest, TheMenusPicksReachTheControlsAndOtherActionsAreLeftToTheHost)
 {
     EXPECT_TRUE(host.performPick(LiveContextMenuAction::color(annotation::colors::blue)));
-    EXPECT_TRUE(host.performPick(LiveContextMenuAction::tool(LiveAnnotationTool::text)));
+    EXPECT_TRUE(host.performPick(LiveContextMenuAction::tool(annotation::AnnotationTool::text)));
     EXPECT_TRUE(host.performPick(LiveContextMenuAction::backdrop(LiveAnnotationBackdrop::blackboard)));
     EXPECT_TRUE(host.performPick(LiveContextMenuAction::effect(3)));
     EXPECT_FALSE(host.performPick(LiveContextMenuAction::command(LiveContextMenuAction::Kind::undo)));
     EXPECT_FALSE(
         host.performPick(LiveContextMenuAction::command(LiveContextMenuAction::Kind::exitPresentation)));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"color blue",
-                                                    "tool " + rawName(LiveAnnotationTool::text).toStdString(),
-                                                    "backdrop blackboard", "effect 3"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{
+                              "color blue", "tool " + rawName(annotation::AnnotationTool::text).toStdString(),
+                              "backdrop blackboard", "effect 3"}));
 }
 
 TEST_F(LiveDrawingHostTest, InteractivityTakesTheClicksOrCommitsTheHalfDrawnElementAndGivesTheKeysBack)

@@ -55,7 +55,7 @@ TEST_F(LiveCanvasContextMenu, HostActionsReachTheHostAndEditingActionsStay)
 {
     const LiveContextMenuAction hostActions[] = {
         LiveContextMenuAction::color(annotation::colors::blue),
-        LiveContextMenuAction::tool(LiveAnnotationTool::laser),
+        LiveContextMenuAction::tool(annotation::AnnotationTool::laser),
         LiveContextMenuAction::backdrop(LiveAnnotationBackdrop::whiteboard),
         LiveContextMenuAction::effect(2),
         LiveContextMenuAction::snapshot(true),
@@ -97,7 +97,7 @@ TEST_F(LiveCanvasContextMenu, ARightClickOpensOnlyWithDrawingAHostAndAnEnvironme
     canvas().contextMenuHost = &host;
 
     // No environment: an open text field stays open.
-    canvas().tool = LiveAnnotationTool::text;
+    canvas().tool = annotation::AnnotationTool::text;
     click({400, 300});
     ASSERT_TRUE(canvas().isEditingText());
     canvas().textFieldDidChange(u"typed"_qs);
@@ -140,15 +140,15 @@ TEST_F(LiveCanvasContextMenu, EmptyCanvasClearsTheSelection)
 TEST_F(LiveCanvasContextMenu, EmptyCanvasSizeFollowsTheToolsPendingSize)
 {
     const struct {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         std::optional<LiveSizePreset> pending;
         std::optional<LiveSizePreset> expected;
     } cases[] = {
-        {LiveAnnotationTool::pen, std::nullopt, LiveSizePreset::regular},
-        {LiveAnnotationTool::arrow, LiveSizePreset::heavy, LiveSizePreset::heavy},
-        {LiveAnnotationTool::text, LiveSizePreset::thin, LiveSizePreset::thin},
-        {LiveAnnotationTool::laser, std::nullopt, std::nullopt},
-        {LiveAnnotationTool::eraser, std::nullopt, std::nullopt},
+        {annotation::AnnotationTool::freehand, std::nullopt, LiveSizePreset::regular},
+        {annotation::AnnotationTool::arrow, LiveSizePreset::heavy, LiveSizePreset::heavy},
+        {annotation::AnnotationTool::text, LiveSizePreset::thin, LiveSizePreset::thin},
+        {annotation::AnnotationTool::laser, std::nullopt, std::nullopt},
+        {annotation::AnnotationTool::eraser, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         renew();

@@ -161,7 +161,7 @@ TEST_F(LiveCanvasEditingTest, UndoLeavesOnlySelectedElementsThatStillExist)
     EXPECT_EQ(order(), std::vector<QUuid>{a});
     EXPECT_FALSE(canvas().hasSelection());
 
-    canvas().tool = LiveAnnotationTool::rectangle;
+    canvas().tool = annotation::AnnotationTool::rectangle;
     drag({300, 300}, {400, 400});
     const QUuid b = elements().back().id;
     click({100, 125}, kCtrl);
@@ -199,7 +199,7 @@ TEST_F(LiveCanvasEditingTest, DeleteAndClearAreOneStepEachAndTellTheHost)
 
 TEST_F(LiveCanvasEditingTest, ClearingAnEmptyCanvasOnlyDropsTheLaserTrail)
 {
-    canvas().tool = LiveAnnotationTool::laser;
+    canvas().tool = annotation::AnnotationTool::laser;
     drag({100, 100}, {200, 150});
     ASSERT_FALSE(state().laserStrokes.empty());
     const int changes = rig->documentChanges;
@@ -267,7 +267,7 @@ TEST_F(LiveCanvasWheelTest, APressCommitsAPendingWheelEditBeforeItsOwnGesture)
     const QUuid id = place({arrow({100, 100}, {300, 100})}).front();
     canvas().selectAllElements();
     wheel(1);
-    canvas().tool = LiveAnnotationTool::rectangle;
+    canvas().tool = annotation::AnnotationTool::rectangle;
     drag({400, 400}, {500, 500});
     ASSERT_EQ(elements().size(), 2u);
     canvas().undo();
@@ -340,24 +340,25 @@ TEST_F(LiveCanvasWheelTest, WheelEditsStayWithinTheirRanges)
 TEST_F(LiveCanvasWheelTest, WithNothingSelectedTheWheelSetsTheToolsSizeAndShowsIt)
 {
     wheel(25, {}, true, {200, 200});
-    EXPECT_EQ(state().pendingSizes.at(LiveAnnotationTool::pen), 6.5);
+    EXPECT_EQ(state().pendingSizes.at(annotation::AnnotationTool::freehand), 6.5);
     std::optional<LiveAnnotationCanvas::SizeHintLayout> hint = canvas().sizeHintLayout({20, 16});
     ASSERT_TRUE(hint.has_value());
     EXPECT_EQ(hint->label, u"7"_qs);
     EXPECT_FALSE(hint->letter);
-    EXPECT_EQ(canvas().currentStyle(LiveAnnotationTool::pen).lineWidth, 6.5);
+    EXPECT_EQ(canvas().currentStyle(annotation::AnnotationTool::freehand).lineWidth, 6.5);
     EXPECT_FALSE(canvas().canUndo());
 
-    canvas().tool = LiveAnnotationTool::text;
+    canvas().tool = annotation::AnnotationTool::text;
     wheel(1);
-    EXPECT_EQ(state().pendingSizes.at(LiveAnnotationTool::text), 19);
+    EXPECT_EQ(state().pendingSizes.at(annotation::AnnotationTool::text), 19);
     wheel(500);
-    EXPECT_EQ(state().pendingSizes.at(LiveAnnotationTool::text), 160);
+    EXPECT_EQ(state().pendingSizes.at(annotation::AnnotationTool::text), 160);
     wheel(-500);
-    EXPECT_EQ(state().pendingSizes.at(LiveAnnotationTool::text), 10);
+    EXPECT_EQ(state().pendingSizes.at(annotation::AnnotationTool::text), 10);
     EXPECT_TRUE(canvas().sizeHintLayout({20, 16})->letter);
 
-    for (const LiveAnnotationTool sizeless : {LiveAnnotationTool::laser, LiveAnnotationTool::eraser}) {
+    for (const annotation::AnnotationTool sizeless :
+         {annotation::AnnotationTool::laser, annotation::AnnotationTool::eraser}) {
         canvas().tool = sizeless;
         wheel(5);
         EXPECT_FALSE(state().pendingSizes.contains(sizeless));

@@ -15,7 +15,7 @@ class LiveCanvasGesturesTest : public LiveCoreCanvas {};
 
 TEST_F(LiveCanvasGesturesTest, ADragDrawsOneUndoStepAndAStillClickLeavesNothing)
 {
-    canvas().tool = LiveAnnotationTool::rectangle;
+    canvas().tool = annotation::AnnotationTool::rectangle;
     drag({100, 100}, {200, 150});
     ASSERT_EQ(elements().size(), 1u);
     EXPECT_EQ(*elements()[0].geometry.asRect(), Rect(100, 100, 100, 50));
@@ -33,21 +33,21 @@ TEST_F(LiveCanvasGesturesTest, ADragDrawsOneUndoStepAndAStillClickLeavesNothing)
 TEST_F(LiveCanvasGesturesTest, TooSmallDraftsAreDiscardedWithoutAnUndoStep)
 {
     struct Case {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         Point to;
         bool kept;
     };
     const Point from{100, 100};
     const Case cases[] = {
-        {LiveAnnotationTool::rectangle, {102, 110}, true},
-        {LiveAnnotationTool::rectangle, {102, 102}, false},
-        {LiveAnnotationTool::ellipse, {110, 101}, true},
-        {LiveAnnotationTool::line, {102.9, 100}, false},
-        {LiveAnnotationTool::line, {103, 100}, true},
-        {LiveAnnotationTool::arrow, {100, 100}, false},
-        {LiveAnnotationTool::pen, {100, 100}, true},
-        {LiveAnnotationTool::step, {100, 100}, true},
-        {LiveAnnotationTool::highlighter, {100, 100}, true},
+        {annotation::AnnotationTool::rectangle, {102, 110}, true},
+        {annotation::AnnotationTool::rectangle, {102, 102}, false},
+        {annotation::AnnotationTool::ellipse, {110, 101}, true},
+        {annotation::AnnotationTool::line, {102.9, 100}, false},
+        {annotation::AnnotationTool::line, {103, 100}, true},
+        {annotation::AnnotationTool::arrow, {100, 100}, false},
+        {annotation::AnnotationTool::freehand, {100, 100}, true},
+        {annotation::AnnotationTool::stepBadge, {100, 100}, true},
+        {annotation::AnnotationTool::highlighter, {100, 100}, true},
     };
     for (const Case& c : cases) {
         live_canvas_rig::LiveCanvasRig local;
@@ -65,7 +65,7 @@ TEST_F(LiveCanvasGesturesTest, TooSmallDraftsAreDiscardedWithoutAnUndoStep)
 
 TEST_F(LiveCanvasGesturesTest, AStepBadgeTakesTheNextLabelAndALeaderOnceDraggedFarEnough)
 {
-    canvas().tool = LiveAnnotationTool::step;
+    canvas().tool = annotation::AnnotationTool::stepBadge;
     click({50, 50});
     press({100, 100});
     dragTo({105, 100});
@@ -126,6 +126,46 @@ TEST_F(LiveCanvasGesturesTest, DraggingAGroupMovesEveryMemberFromItsPlaceAtThePr
     EXPECT_EQ(*byID(ids[1]).geometry.asRect(), Rect(300, 300, 50, 50));
 }
 
+// Moves go through the editor's move: Shift keeps to the axis the pointer first leaves along, and a
+// watermark pasted from the editor and dragged with a group keeps its tiling.
+TEST_F(LiveCanvasGesturesTest, MovesFollowTheEditorsMove)
+{
+    struct Case {
+        const char* name;
+        bool withWatermark;
+        LiveModifiers modifiers;
+        Rect moved;
+    };
+    const Case cases[] = {
+        {"free", false, {}, Rect(120, 110, 50, 50)},
+        {"shift keeps across", false, kShift, Rect(120, 100, 50, 50)},
+        {"watermark in the group", true, {}, Rect(120, 110, 50, 50)},
+    };
+    for (const Case& c : cases) {
+        renew();
+        AnnotationElement watermark{QUuid::createUuid(), AnnotationKind::watermark(QStringLiteral("draft")),
+                                    Geometry::point({0, 0}), AnnotationStyle{}};
+        watermark.style.watermarkOffset = {5, 5};
+        std::vector<AnnotationElement> given{box({100, 100, 50, 50})};
+        if (c.withWatermark) given.push_back(watermark);
+        const std::vector<QUuid> ids = place(given);
+        canvas().selectAllElements();
+        // On the left edge, clear of its handles.
+        press({100, 110});
+        ASSERT_EQ(state().dragMode, LiveAnnotationCanvas::DragMode::move()) << c.name;
+        // Leaves the press along x first, then wanders off it.
+        dragTo({105, 111}, c.modifiers);
+        dragTo({120, 120}, c.modifiers);
+        release({120, 120});
+        EXPECT_EQ(*byID(ids[0]).geometry.asRect(), c.moved) << c.name;
+        if (c.withWatermark) {
+            EXPECT_EQ(byID(ids[1]).style.watermarkOffset, (annotation::Size{5, 5})) << c.name;
+        }
+        canvas().undo();
+        EXPECT_EQ(*byID(ids[0]).geometry.asRect(), Rect(100, 100, 50, 50)) << c.name;
+    }
+}
+
 // A bent arrow pasted from the editor, dragged with the selection, keeps its bends on it.
 TEST_F(LiveCanvasGesturesTest, ADraggedBentArrowTakesItsBendsAlong)
 {
@@ -147,7 +187,7 @@ TEST_F(LiveCanvasGesturesTest, ADraggedBentArrowTakesItsBendsAlong)
 TEST_F(LiveCanvasGesturesTest, ErasingTakesTheTopmostOnAClickAndWhatTheRectangleTouchesOnADrag)
 {
     const std::vector<QUuid> ids = place({box({100, 100, 100, 100}), box({150, 150, 100, 100})});
-    canvas().tool = LiveAnnotationTool::eraser;
+    canvas().tool = annotation::AnnotationTool::eraser;
     click({150, 175});
     EXPECT_EQ(order(), std::vector<QUuid>{ids[0]});
     canvas().undo();
@@ -236,7 +276,7 @@ TEST_F(LiveCanvasGesturesTest, ALaserStrokeClearsTheSelectionAndRecordsNothing)
 {
     place({box({100, 100, 50, 50})});
     canvas().selectAllElements();
-    canvas().tool = LiveAnnotationTool::laser;
+    canvas().tool = annotation::AnnotationTool::laser;
     const int changes = rig->documentChanges;
     press({500, 500});
     EXPECT_FALSE(canvas().hasSelection());
@@ -253,7 +293,7 @@ TEST_F(LiveCanvasGesturesTest, ALaserStrokeClearsTheSelectionAndRecordsNothing)
 TEST_F(LiveCanvasGesturesTest, WhileDrawingIsOffOnlyTheReleaseIsHeard)
 {
     canvas().isDrawingEnabled = false;
-    canvas().tool = LiveAnnotationTool::rectangle;
+    canvas().tool = annotation::AnnotationTool::rectangle;
     std::vector<LiveCanvasCursor> cursors;
     canvas().onCursorChange = [&](const LiveCanvasCursor& cursor) { cursors.push_back(cursor); };
     press({100, 100});
@@ -268,22 +308,22 @@ TEST_F(LiveCanvasGesturesTest, WhileDrawingIsOffOnlyTheReleaseIsHeard)
 TEST_F(LiveCanvasGesturesTest, CursorsFollowTheToolTheSizeAndWhatIsUnderThePointer)
 {
     struct Case {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         std::optional<double> pending;
         Shape shape;
         double diameter;
     };
     const Case cases[] = {
-        {LiveAnnotationTool::pen, std::nullopt, Shape::brush, 4},
-        {LiveAnnotationTool::line, 10, Shape::brush, 10},
-        {LiveAnnotationTool::highlighter, std::nullopt, Shape::brush, 24},
-        {LiveAnnotationTool::highlighter, 0.5, Shape::brush, 3},
-        {LiveAnnotationTool::step, std::nullopt, Shape::badge, 36},
-        {LiveAnnotationTool::step, 4, Shape::badge, 24},
-        {LiveAnnotationTool::text, std::nullopt, Shape::iBeam, 0},
-        {LiveAnnotationTool::arrow, std::nullopt, Shape::crosshair, 0},
-        {LiveAnnotationTool::laser, std::nullopt, Shape::crosshair, 0},
-        {LiveAnnotationTool::eraser, std::nullopt, Shape::crosshair, 0},
+        {annotation::AnnotationTool::freehand, std::nullopt, Shape::brush, 4},
+        {annotation::AnnotationTool::line, 10, Shape::brush, 10},
+        {annotation::AnnotationTool::highlighter, std::nullopt, Shape::brush, 24},
+        {annotation::AnnotationTool::highlighter, 0.5, Shape::brush, 3},
+        {annotation::AnnotationTool::stepBadge, std::nullopt, Shape::badge, 36},
+        {annotation::AnnotationTool::stepBadge, 4, Shape::badge, 24},
+        {annotation::AnnotationTool::text, std::nullopt, Shape::iBeam, 0},
+        {annotation::AnnotationTool::arrow, std::nullopt, Shape::crosshair, 0},
+        {annotation::AnnotationTool::laser, std::nullopt, Shape::crosshair, 0},
+        {annotation::AnnotationTool::eraser, std::nullopt, Shape::crosshair, 0},
     };
     for (const Case& c : cases) {
         live_canvas_rig::LiveCanvasRig local;
@@ -308,7 +348,7 @@ TEST_F(LiveCanvasGesturesTest, CursorsFollowTheToolTheSizeAndWhatIsUnderThePoint
     EXPECT_EQ(canvas().cursorAt({100, 110}).shape, Shape::openHand);
     // The middle of the left edge is a handle.
     EXPECT_EQ(canvas().cursorAt({100, 125}).shape, Shape::arrow);
-    canvas().tool = LiveAnnotationTool::eraser;
+    canvas().tool = annotation::AnnotationTool::eraser;
     EXPECT_EQ(canvas().cursorAt({100, 125}).shape, Shape::crosshair);
 }
 
@@ -328,7 +368,7 @@ TEST_F(LiveCanvasDraftsTest, AFreehandStrokeIsStoredSimplified)
 
 TEST_F(LiveCanvasDraftsTest, ShiftSnapsALineAtOnceAndReleasingItLetsGo)
 {
-    canvas().tool = LiveAnnotationTool::line;
+    canvas().tool = annotation::AnnotationTool::line;
     const double length = 100;
     const double raw = 29 * std::numbers::pi / 180;
     const Point end{100 + length * std::cos(raw), 100 + length * std::sin(raw)};
@@ -363,7 +403,7 @@ TEST_F(LiveCanvasDraftsTest, ShiftTurnsAFreehandStrokeIntoAStraightSnappedOne)
 
 TEST_F(LiveCanvasDraftsTest, AnArrowBendEasesTowardsItsTargetAndLandsExactlyOnRelease)
 {
-    canvas().tool = LiveAnnotationTool::arrow;
+    canvas().tool = annotation::AnnotationTool::arrow;
     press({100, 300});
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})
@@ -387,7 +427,7 @@ TEST_F(LiveCanvasDraftsTest, AnArrowBendEasesTowardsItsTargetAndLandsExactlyOnRe
 
 TEST_F(LiveCanvasDraftsTest, ShiftStraightensABentArrowByEasingBackToZero)
 {
-    canvas().tool = LiveAnnotationTool::arrow;
+    canvas().tool = annotation::AnnotationTool::arrow;
     press({100, 300});
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})

@@ -131,22 +131,22 @@ class LiveCanvasStyleTest : public LiveCoreCanvas {};
 TEST_F(LiveCanvasStyleTest, PresetsWithNothingSelectedSetTheToolsPendingSize)
 {
     struct Case {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         double fontSize;
         LiveSizePreset preset;
         double expected;
     };
     const Case cases[] = {
-        {LiveAnnotationTool::pen, 18, LiveSizePreset::bold, 8},
-        {LiveAnnotationTool::arrow, 18, LiveSizePreset::thin, 3},
-        {LiveAnnotationTool::arrow, 18, LiveSizePreset::heavy, 18},
-        {LiveAnnotationTool::highlighter, 18, LiveSizePreset::thin, 4},
-        {LiveAnnotationTool::highlighter, 18, LiveSizePreset::heavy, 24},
-        {LiveAnnotationTool::text, 18, LiveSizePreset::thin, 9},
-        {LiveAnnotationTool::text, 18, LiveSizePreset::bold, 36},
-        {LiveAnnotationTool::step, 18, LiveSizePreset::heavy, 54},
-        {LiveAnnotationTool::text, 28, LiveSizePreset::thin, 14},
-        {LiveAnnotationTool::step, 28, LiveSizePreset::heavy, 84},
+        {annotation::AnnotationTool::freehand, 18, LiveSizePreset::bold, 8},
+        {annotation::AnnotationTool::arrow, 18, LiveSizePreset::thin, 3},
+        {annotation::AnnotationTool::arrow, 18, LiveSizePreset::heavy, 18},
+        {annotation::AnnotationTool::highlighter, 18, LiveSizePreset::thin, 4},
+        {annotation::AnnotationTool::highlighter, 18, LiveSizePreset::heavy, 24},
+        {annotation::AnnotationTool::text, 18, LiveSizePreset::thin, 9},
+        {annotation::AnnotationTool::text, 18, LiveSizePreset::bold, 36},
+        {annotation::AnnotationTool::stepBadge, 18, LiveSizePreset::heavy, 54},
+        {annotation::AnnotationTool::text, 28, LiveSizePreset::thin, 14},
+        {annotation::AnnotationTool::stepBadge, 28, LiveSizePreset::heavy, 84},
     };
     for (const Case& c : cases) {
         canvas().tool = c.tool;
@@ -155,7 +155,8 @@ TEST_F(LiveCanvasStyleTest, PresetsWithNothingSelectedSetTheToolsPendingSize)
         EXPECT_EQ(state().pendingSizes.at(c.tool), c.expected) << rawName(c.tool).toStdString();
     }
     const int displays = int(rig->displays.size());
-    for (const LiveAnnotationTool sizeless : {LiveAnnotationTool::laser, LiveAnnotationTool::eraser}) {
+    for (const annotation::AnnotationTool sizeless :
+         {annotation::AnnotationTool::laser, annotation::AnnotationTool::eraser}) {
         canvas().tool = sizeless;
         canvas().applySize(LiveSizePreset::heavy);
         EXPECT_FALSE(state().pendingSizes.contains(sizeless));
@@ -174,7 +175,7 @@ TEST_F(LiveCanvasStyleTest, APresetSizesTheNextStrokeAndRegularBringsItBack)
     EXPECT_EQ(elements()[0].style.fontSize, 18);
     EXPECT_EQ(elements()[0].style.strokeColor, annotation::colors::green);
     canvas().applySize(LiveSizePreset::regular);
-    EXPECT_EQ(canvas().currentStyle(LiveAnnotationTool::pen).lineWidth, 4);
+    EXPECT_EQ(canvas().currentStyle(annotation::AnnotationTool::freehand).lineWidth, 4);
 }
 
 TEST_F(LiveCanvasStyleTest, APresetOnASelectionSizesEachByItsToolsBaseInOneStep)
@@ -221,19 +222,20 @@ TEST_F(LiveCanvasStyleTest, AColourRecoloursTheSelectionAsOneStepAndOtherwiseOnl
 
 TEST_F(LiveCanvasStyleTest, NewElementStyles)
 {
-    EXPECT_TRUE(canvas().currentStyle(LiveAnnotationTool::arrow).outline);
-    EXPECT_EQ(canvas().currentStyle(LiveAnnotationTool::arrow).lineWidth, 6);
-    for (const LiveAnnotationTool plain :
-         {LiveAnnotationTool::line, LiveAnnotationTool::rectangle, LiveAnnotationTool::pen})
+    EXPECT_TRUE(canvas().currentStyle(annotation::AnnotationTool::arrow).outline);
+    EXPECT_EQ(canvas().currentStyle(annotation::AnnotationTool::arrow).lineWidth, 6);
+    for (const annotation::AnnotationTool plain :
+         {annotation::AnnotationTool::line, annotation::AnnotationTool::rectangle,
+          annotation::AnnotationTool::freehand})
         EXPECT_FALSE(canvas().currentStyle(plain).outline) << rawName(plain).toStdString();
-    canvas().tool = LiveAnnotationTool::text;
+    canvas().tool = annotation::AnnotationTool::text;
     canvas().applySize(LiveSizePreset::bold);
-    const AnnotationStyle text = canvas().currentStyle(LiveAnnotationTool::text);
+    const AnnotationStyle text = canvas().currentStyle(annotation::AnnotationTool::text);
     EXPECT_EQ(text.fontSize, 36);
     EXPECT_EQ(text.lineWidth, 36);
     // Other tools keep the canvas's font size.
-    EXPECT_EQ(canvas().currentStyle(LiveAnnotationTool::step).fontSize, 18);
-    EXPECT_EQ(canvas().currentStyle(LiveAnnotationTool::step).lineWidth, 4);
+    EXPECT_EQ(canvas().currentStyle(annotation::AnnotationTool::stepBadge).fontSize, 18);
+    EXPECT_EQ(canvas().currentStyle(annotation::AnnotationTool::stepBadge).lineWidth, 4);
 }
 
 } // namespace tulvo::live_core_test

@@ -63,7 +63,7 @@ QStringList describe(const std::vector<LiveContextMenuNode>& nodes)
 LiveContextMenuEnvironment presentationEnvironment()
 {
     LiveContextMenuEnvironment environment;
-    environment.tools = {LiveAnnotationTool::pen, LiveAnnotationTool::laser};
+    environment.tools = {annotation::AnnotationTool::freehand, annotation::AnnotationTool::laser};
     environment.backdrop = LiveAnnotationBackdrop::dim;
     environment.offersBackdrop = true;
     environment.effects = {{0, u"Cursor"_qs, true, LiveContextMenuEffectRow::digitKey(0)},
@@ -78,8 +78,9 @@ LiveContextMenuEnvironment presentationEnvironment()
 }
 
 LiveContextMenuContext context(Target target, LiveContextMenuEnvironment environment = {},
-                               LiveAnnotationTool tool = LiveAnnotationTool::pen, bool hasInk = false,
-                               std::optional<bool> canUndo = std::nullopt, bool canRedo = false,
+                               annotation::AnnotationTool tool = annotation::AnnotationTool::freehand,
+                               bool hasInk = false, std::optional<bool> canUndo = std::nullopt,
+                               bool canRedo = false,
                                std::optional<LiveSizePreset> preset = LiveSizePreset::regular)
 {
     return {target, tool, annotation::colors::red, preset, hasInk, canUndo, canRedo, std::move(environment)};
@@ -122,10 +123,10 @@ TEST(LiveSizePresetMatching, FindsThePresetWithinTheTolerance)
 
 TEST(LiveContextMenuValues, ContextTakesHasInkForAnAbsentCanUndo)
 {
-    EXPECT_TRUE(context(Target::canvas(), {}, LiveAnnotationTool::pen, true).canUndo);
-    EXPECT_FALSE(context(Target::canvas(), {}, LiveAnnotationTool::pen, false).canUndo);
-    EXPECT_FALSE(context(Target::canvas(), {}, LiveAnnotationTool::pen, true, false).canUndo);
-    EXPECT_TRUE(context(Target::canvas(), {}, LiveAnnotationTool::pen, false, true).canUndo);
+    EXPECT_TRUE(context(Target::canvas(), {}, annotation::AnnotationTool::freehand, true).canUndo);
+    EXPECT_FALSE(context(Target::canvas(), {}, annotation::AnnotationTool::freehand, false).canUndo);
+    EXPECT_FALSE(context(Target::canvas(), {}, annotation::AnnotationTool::freehand, true, false).canUndo);
+    EXPECT_TRUE(context(Target::canvas(), {}, annotation::AnnotationTool::freehand, false, true).canUndo);
 }
 
 TEST(LiveContextMenuValues, DigitKeysNumberTheFirstNineRows)
@@ -219,11 +220,12 @@ TEST(LiveContextMenuCanvas, PresentationHostGetsEveryRow)
             u"---"_qs, u"[strip]"_qs, u"---"_qs, u"present.menu.passthrough"_qs, u"present.bar.exit"_qs,
         };
     const auto rows = LiveContextMenu::nodes(
-        context(Target::canvas(), presentationEnvironment(), LiveAnnotationTool::pen, true), texts);
+        context(Target::canvas(), presentationEnvironment(), annotation::AnnotationTool::freehand, true),
+        texts);
     EXPECT_EQ(describe(rows), expected);
     // The rows carry their actions, the colour strip the current colour.
     EXPECT_EQ(rows[0].action(), LiveContextMenuAction::command(Kind::clearScreen));
-    EXPECT_EQ(rows[3].action(), LiveContextMenuAction::tool(LiveAnnotationTool::laser));
+    EXPECT_EQ(rows[3].action(), LiveContextMenuAction::tool(annotation::AnnotationTool::laser));
     EXPECT_EQ(rows[5].children()->at(2).action(), LiveContextMenuAction::size(LiveSizePreset::bold));
     EXPECT_EQ(std::get<LiveContextMenuNode::ColorStrip>(rows[rows.size() - 4].content).current,
               annotation::colors::red);
@@ -255,8 +257,9 @@ TEST(LiveContextMenuCanvas, ToolsWithoutElementsDisableTheSizes)
 {
     const KeyLocalizer texts;
     LiveContextMenuEnvironment environment;
-    environment.tools = {LiveAnnotationTool::pen, LiveAnnotationTool::arrow};
-    for (const LiveAnnotationTool tool : {LiveAnnotationTool::laser, LiveAnnotationTool::eraser}) {
+    environment.tools = {annotation::AnnotationTool::freehand, annotation::AnnotationTool::arrow};
+    for (const annotation::AnnotationTool tool :
+         {annotation::AnnotationTool::laser, annotation::AnnotationTool::eraser}) {
         const auto rows = LiveContextMenu::canvasNodes(
             context(Target::canvas(), environment, tool, false, {}, false, {}), texts);
         const QStringList lines = describe(rows);
@@ -308,10 +311,10 @@ TEST(LiveContextMenuElements, RowsFollowTheSelection)
          QStringList{u"present.menu.size · present.size.bold > (off)"_qs} + sizes},
     };
     for (const auto& c : cases) {
-        const auto rows =
-            LiveContextMenu::nodes(context(Target::elements(c.selection), presentationEnvironment(),
-                                           LiveAnnotationTool::pen, true, {}, false, LiveSizePreset::bold),
-                                   texts);
+        const auto rows = LiveContextMenu::nodes(
+            context(Target::elements(c.selection), presentationEnvironment(),
+                    annotation::AnnotationTool::freehand, true, {}, false, LiveSizePreset::bold),
+            texts);
         EXPECT_EQ(describe(rows), c.head + tail) << c.name;
     }
 }
@@ -405,8 +408,8 @@ TEST(LiveContextMenuHostRows, EnglishTitlesCapitaliseEveryWord)
     ASSERT_FALSE(rows.exits.empty());
     check(rows.body);
     check(rows.exits);
-    check(LiveContextMenu::nodes(context(Target::canvas(), environment, LiveAnnotationTool::pen, true),
-                                 *english));
+    check(LiveContextMenu::nodes(
+        context(Target::canvas(), environment, annotation::AnnotationTool::freehand, true), *english));
 }
 
 } // namespace tulvo::live_context_menu_testing

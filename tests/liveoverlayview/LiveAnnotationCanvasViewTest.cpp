@@ -46,7 +46,7 @@ protected:
     widgets::InlineTextField* openNewTextField(QPointF at)
     {
         view.show();
-        view.canvas().tool = LiveAnnotationTool::text;
+        view.canvas().tool = annotation::AnnotationTool::text;
         send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         return view.textField();
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(LiveAnnotationCanvasViewTest, ADragDrawsAStrokeTheViewPaints)
 {
-    view.canvas().tool = LiveAnnotationTool::pen;
+    view.canvas().tool = annotation::AnnotationTool::freehand;
     drag({{50, 100}, {100, 100}, {150, 100}, {250, 100}});
     ASSERT_EQ(view.canvas().document().elements.size(), 1u);
     EXPECT_EQ(view.canvas().document().elements.front().kind.kind(),
@@ -86,7 +86,7 @@ TEST_F(LiveAnnotationCanvasViewTest, ADragDrawsAStrokeTheViewPaints)
 
 TEST_F(LiveAnnotationCanvasViewTest, ALaserDragLeavesATrailButNoInk)
 {
-    view.canvas().tool = LiveAnnotationTool::laser;
+    view.canvas().tool = annotation::AnnotationTool::laser;
     drag({{50, 50}, {120, 50}, {200, 60}});
     EXPECT_TRUE(view.canvas().document().elements.empty());
     EXPECT_GT(rendered().pixelColor(100, 50).alpha(), 100);
@@ -177,7 +177,7 @@ TEST(LiveOverlayStackTest, TheLayersBelowTheCanvasShowWhereThereIsNoInk)
         new LiveAnnotationCanvasView(QSize(300, 200), LiveCanvasServices{queue, clock, nullptr}, &panel);
     canvas->setGeometry(0, 0, 300, 200);
     canvas->canvas().isDrawingEnabled = true;
-    canvas->canvas().tool = LiveAnnotationTool::rectangle;
+    canvas->canvas().tool = annotation::AnnotationTool::rectangle;
     canvas->canvas().setColor(annotation::colors::yellow);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

@@ -106,7 +106,8 @@ TEST_F(LiveContextMenuPresenterTest, ItemsShowTheRowsStateAndKeys)
         row(u"present.menu.redo"_qs, LiveContextMenuAction::command(Kind::redo), false);
     redo.keyEquivalent = LiveContextMenuKey{u"z"_qs, Qt::ControlModifier | Qt::ShiftModifier};
     LiveContextMenuNode pen =
-        row(u"annotation.tool.pen"_qs, LiveContextMenuAction::tool(LiveAnnotationTool::pen), true, true);
+        row(u"annotation.tool.pen"_qs, LiveContextMenuAction::tool(annotation::AnnotationTool::freehand),
+            true, true);
     pen.symbol = u"no.such.symbol"_qs;
     LiveContextMenuNode off =
         submenu(u"sizes"_qs, {row(u"x"_qs, LiveContextMenuAction::command(Kind::undo))});

@@ -39,17 +39,17 @@ TEST_F(PresentationControllerTest, StartTakesTheModeFromItsArgumentElseFromThePr
 TEST_F(PresentationControllerTest, StartLoadsTheRememberedChoicesIntoTheToolbarAndCanvases)
 {
     PresentationPreferences::setBackdrop(service(), LiveAnnotationBackdrop::blackboard);
-    PresentationPreferences::setLastTool(service(), LiveAnnotationTool::arrow);
+    PresentationPreferences::setLastTool(service(), annotation::AnnotationTool::arrow);
     PresentationPreferences::setLastColor(service(), annotation::colors::green);
     PresentationPreferences::setInkLifetime(service(), 10);
     controller().start();
 
     const PresentationToolbarModel& model = controller().toolbarModel();
     EXPECT_EQ(model.backdrop(), LiveAnnotationBackdrop::blackboard);
-    EXPECT_EQ(model.tool(), LiveAnnotationTool::arrow);
+    EXPECT_EQ(model.tool(), annotation::AnnotationTool::arrow);
     EXPECT_EQ(model.color(), annotation::colors::green);
     LiveAnnotationCanvas& canvas = surface(1).canvas();
-    EXPECT_EQ(canvas.tool, LiveAnnotationTool::arrow);
+    EXPECT_EQ(canvas.tool, annotation::AnnotationTool::arrow);
     EXPECT_EQ(canvas.state().currentColor, annotation::colors::green);
     EXPECT_EQ(canvas.elementLifetime(), 10.0);
     EXPECT_EQ(canvas.fontSize, PresentationController::kCanvasFontSize);

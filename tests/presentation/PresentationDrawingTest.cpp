@@ -14,30 +14,30 @@ public:
 TEST_F(PresentationDrawingTest, OnlyAToolThatStaysChosenIsRememberedAndNeverTheEraser)
 {
     controller().start(true);
-    controller().applyTool(LiveAnnotationTool::pen);
+    controller().applyTool(annotation::AnnotationTool::freehand);
     wait(0.1);
-    controller().applyTool(LiveAnnotationTool::highlighter);
+    controller().applyTool(annotation::AnnotationTool::highlighter);
     wait(0.29);
     EXPECT_EQ(storedTool(), std::nullopt);
     wait(0.02);
     EXPECT_EQ(storedTool(), u"highlighter");
 
-    controller().applyTool(LiveAnnotationTool::eraser);
+    controller().applyTool(annotation::AnnotationTool::eraser);
     wait(PresentationController::kSaveToolDelay + 0.01);
     EXPECT_EQ(storedTool(), u"highlighter");
 
     // Clearing leaves the eraser for the tool chosen before it.
     surface(1).drawStroke();
     controller().clearAll();
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::highlighter);
-    EXPECT_EQ(surface(1).canvas().tool, LiveAnnotationTool::highlighter);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::highlighter);
+    EXPECT_EQ(surface(1).canvas().tool, annotation::AnnotationTool::highlighter);
     EXPECT_FALSE(controller().toolbarModel().hasInk());
 }
 
 TEST_F(PresentationDrawingTest, StoppingDropsAToolChosenAMomentAgo)
 {
     controller().start(true);
-    controller().applyTool(LiveAnnotationTool::arrow);
+    controller().applyTool(annotation::AnnotationTool::arrow);
     controller().stop();
     wait(1);
     EXPECT_EQ(storedTool(), std::nullopt);
@@ -46,9 +46,9 @@ TEST_F(PresentationDrawingTest, StoppingDropsAToolChosenAMomentAgo)
 TEST_F(PresentationDrawingTest, ChoosingAToolWhilePassingThroughStartsDrawing)
 {
     controller().start(false);
-    controller().selectTool(LiveAnnotationTool::rectangle);
+    controller().selectTool(annotation::AnnotationTool::rectangle);
     EXPECT_EQ(controller().mode(), PresentationInputMode::annotate);
-    EXPECT_EQ(surface(1).canvas().tool, LiveAnnotationTool::rectangle);
+    EXPECT_EQ(surface(1).canvas().tool, annotation::AnnotationTool::rectangle);
 }
 
 TEST_F(PresentationDrawingTest, ColoursCycleThroughThePalette)

@@ -145,7 +145,7 @@ TEST_F(PresentationInputTest, WithoutADrawModifierHoldingAndTappingDoNothing)
 TEST_F(PresentationInputTest, LeavingDrawingWithATextFieldOpenKeepsTheSurfacesTakingInput)
 {
     controller().start(true);
-    controller().applyTool(LiveAnnotationTool::text);
+    controller().applyTool(annotation::AnnotationTool::text);
     LiveAnnotationCanvas& canvas = surface(1).canvas();
     canvas.mouseDown(LivePointerEvent{{300, 300}, {}, 1});
     canvas.mouseUp(LivePointerEvent{{300, 300}, {}, 1});

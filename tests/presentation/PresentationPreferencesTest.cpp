@@ -42,7 +42,7 @@ TEST_F(PresentationPreferencesTest, AnEmptyStoreReadsTheDefaults)
     EXPECT_EQ(Prefs::spotlightRadius(settings), 150.0);
     EXPECT_TRUE(Prefs::startsAnnotating(settings));
     EXPECT_EQ(Prefs::backdrop(settings), LiveAnnotationBackdrop::none);
-    EXPECT_EQ(Prefs::lastTool(settings), LiveAnnotationTool::pen);
+    EXPECT_EQ(Prefs::lastTool(settings), annotation::AnnotationTool::freehand);
     EXPECT_EQ(Prefs::lastColor(settings), annotation::colors::red);
     EXPECT_EQ(Prefs::effectColor(settings), RecordingEffectColor::yellow);
     for (const PresentationEffect effect : allCases<PresentationEffect>())
@@ -81,11 +81,18 @@ TEST_F(PresentationPreferencesTest, StoredValuesReadClampedOrAsTheDefault)
         {"presentation.backdrop", QStringLiteral("chalk"),
          [](const auto& s) { return Prefs::backdrop(s) == LiveAnnotationBackdrop::none; }},
         {"presentation.lastTool", QStringLiteral("eraser"),
-         [](const auto& s) { return Prefs::lastTool(s) == LiveAnnotationTool::pen; }},
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::freehand; }},
         {"presentation.lastTool", QStringLiteral("laser"),
-         [](const auto& s) { return Prefs::lastTool(s) == LiveAnnotationTool::laser; }},
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::laser; }},
         {"presentation.lastTool", QStringLiteral("Laser"),
-         [](const auto& s) { return Prefs::lastTool(s) == LiveAnnotationTool::pen; }},
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::freehand; }},
+        // Stored names are the live ones, not the editor's.
+        {"presentation.lastTool", QStringLiteral("step"),
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::stepBadge; }},
+        {"presentation.lastTool", QStringLiteral("stepBadge"),
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::freehand; }},
+        {"presentation.lastTool", QStringLiteral("mosaic"),
+         [](const auto& s) { return Prefs::lastTool(s) == annotation::AnnotationTool::freehand; }},
         {"presentation.lastColor", std::int64_t{5},
          [](const auto& s) { return Prefs::lastColor(s) == annotation::colors::black; }},
         {"presentation.lastColor", std::int64_t{6},
@@ -140,8 +147,10 @@ TEST_F(PresentationPreferencesTest, SettersClampAndStoreTheirOwnKeysOnly)
     EXPECT_EQ(stored("presentation.inkLifetime"), Value(std::int64_t{10}));
     Prefs::setInkLifetime(service, 7);
     EXPECT_EQ(stored("presentation.inkLifetime"), Value(std::int64_t{0}));
-    Prefs::setLastTool(service, LiveAnnotationTool::highlighter);
+    Prefs::setLastTool(service, annotation::AnnotationTool::highlighter);
     EXPECT_EQ(stored("presentation.lastTool"), Value(QStringLiteral("highlighter")));
+    Prefs::setLastTool(service, annotation::AnnotationTool::freehand);
+    EXPECT_EQ(stored("presentation.lastTool"), Value(QStringLiteral("pen")));
     Prefs::setScope(service, PresentationScope::allScreens);
     EXPECT_EQ(stored("presentation.scope"), Value(QStringLiteral("allScreens")));
 

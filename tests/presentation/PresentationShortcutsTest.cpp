@@ -35,7 +35,7 @@ TEST_F(PresentationShortcutsTest, PassingThroughLeavesEveryKeyToTheApplicationsB
     for (const std::uint16_t keyCode : {KeyCodes::escape, kP, KeyCodes::tab, kZ})
         EXPECT_FALSE(key(keyCode)) << keyCode;
     EXPECT_FALSE(key(kS, KeyFlags::command));
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::pen);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::freehand);
     EXPECT_TRUE(toasts.toasts.empty());
     EXPECT_EQ(controller().mode(), PresentationInputMode::passthrough);
 }
@@ -56,10 +56,10 @@ TEST_F(PresentationShortcutsTest, SingleKeysPickToolsAndToggles)
 {
     controller().start(true);
     EXPECT_TRUE(key(kE));
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::eraser);
-    EXPECT_EQ(surface(2).canvas().tool, LiveAnnotationTool::eraser);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::eraser);
+    EXPECT_EQ(surface(2).canvas().tool, annotation::AnnotationTool::eraser);
     EXPECT_TRUE(key(kH));
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::highlighter);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::highlighter);
     EXPECT_TRUE(key(kB));
     EXPECT_EQ(controller().toolbarModel().backdrop(), LiveAnnotationBackdrop::whiteboard);
     EXPECT_TRUE(key(kZ));
@@ -76,7 +76,7 @@ TEST_F(PresentationShortcutsTest, SingleKeysPickToolsAndToggles)
     // With any modifier held, Caps Lock included, single letters are not shortcuts.
     EXPECT_FALSE(key(kP, PresentationKeyPress::kCapsLock));
     EXPECT_FALSE(key(kP, KeyFlags::option));
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::highlighter);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::highlighter);
 }
 
 TEST_F(PresentationShortcutsTest, ShiftEClearsTheCanvasUnderThePointerAndCtrlZUndoesIt)
@@ -89,7 +89,7 @@ TEST_F(PresentationShortcutsTest, ShiftEClearsTheCanvasUnderThePointerAndCtrlZUn
     EXPECT_TRUE(key(kE, KeyFlags::shift));
     EXPECT_FALSE(surface(2).canvas().hasStrokes());
     EXPECT_TRUE(surface(1).canvas().hasStrokes());
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::pen);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::freehand);
 
     EXPECT_TRUE(key(kZ, KeyFlags::command));
     EXPECT_TRUE(surface(2).canvas().hasStrokes());
@@ -127,7 +127,7 @@ TEST_F(PresentationShortcutsTest, CommandKeysActOnTheCanvasUnderThePointerElseTh
 TEST_F(PresentationShortcutsTest, KeysBelongToAnOpenTextField)
 {
     controller().start(true);
-    controller().applyTool(LiveAnnotationTool::text);
+    controller().applyTool(annotation::AnnotationTool::text);
     LiveAnnotationCanvas& canvas = surface(1).canvas();
     canvas.mouseDown(LivePointerEvent{{300, 300}, {}, 1});
     canvas.mouseUp(LivePointerEvent{{300, 300}, {}, 1});
@@ -135,7 +135,7 @@ TEST_F(PresentationShortcutsTest, KeysBelongToAnOpenTextField)
     for (const std::uint16_t keyCode : {KeyCodes::escape, KeyCodes::tab, kP})
         EXPECT_FALSE(key(keyCode)) << keyCode;
     EXPECT_EQ(controller().mode(), PresentationInputMode::annotate);
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::text);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::text);
 }
 
 TEST_F(PresentationShortcutsTest, TheKeyDisplayKeyDoesNothingWhereItIsNotOffered)
@@ -152,7 +152,7 @@ TEST_F(PresentationShortcutsTest, TheDesktopWatcherLeavesKeysTypedIntoOurSurface
     controller().start(true);
     // Typed into another application: the shortcut acts (and the key still reaches it).
     globalKey(kH);
-    EXPECT_EQ(controller().toolbarModel().tool(), LiveAnnotationTool::highlighter);
+    EXPECT_EQ(controller().toolbarModel().tool(), annotation::AnnotationTool::highlighter);
 
     // Typed into a surface: the surface hands it over itself, so the desktop's copy is not
     // handled a second time.

@@ -43,9 +43,9 @@ TEST_F(PresentationToolbarWiringTest, TheToolbarsButtonsDriveTheController)
 {
     controller().start(false);
     const PresentationToolbarActions actions = toolbar().actions;
-    actions.selectTool(LiveAnnotationTool::ellipse);
+    actions.selectTool(annotation::AnnotationTool::ellipse);
     EXPECT_EQ(controller().mode(), PresentationInputMode::annotate);
-    EXPECT_EQ(surface(1).canvas().tool, LiveAnnotationTool::ellipse);
+    EXPECT_EQ(surface(1).canvas().tool, annotation::AnnotationTool::ellipse);
     actions.selectColor(annotation::colors::white);
     EXPECT_EQ(controller().toolbarModel().color(), annotation::colors::white);
     actions.toggleMode();
@@ -133,9 +133,9 @@ TEST_F(PresentationToolbarWiringTest, CanvasMenuActionsOfTheHost)
 {
     controller().start(false);
     LiveAnnotationCanvas& canvas = surface(1).canvas();
-    controller().perform(LiveContextMenuAction::tool(LiveAnnotationTool::laser), canvas);
+    controller().perform(LiveContextMenuAction::tool(annotation::AnnotationTool::laser), canvas);
     EXPECT_EQ(controller().mode(), PresentationInputMode::annotate);
-    EXPECT_EQ(canvas.tool, LiveAnnotationTool::laser);
+    EXPECT_EQ(canvas.tool, annotation::AnnotationTool::laser);
     controller().perform(LiveContextMenuAction::backdrop(LiveAnnotationBackdrop::dim), canvas);
     EXPECT_EQ(surface(1).backdrop, LiveAnnotationBackdrop::dim);
     controller().perform(LiveContextMenuAction::effect(2), canvas);

@@ -18,7 +18,7 @@ using presentationview::PresentationToolbarBar;
 
 // What the toolbar's buttons and callbacks were asked to do.
 struct ToolbarLog {
-    std::vector<LiveAnnotationTool> tools;
+    std::vector<annotation::AnnotationTool> tools;
     std::vector<annotation::RGBAColor> colors;
     int clears = 0;
     int modeToggles = 0;
@@ -28,7 +28,7 @@ struct ToolbarLog {
     PresentationToolbarActions actions()
     {
         PresentationToolbarActions made;
-        made.selectTool = [this](LiveAnnotationTool tool) { tools.push_back(tool); };
+        made.selectTool = [this](annotation::AnnotationTool tool) { tools.push_back(tool); };
         made.selectColor = [this](const annotation::RGBAColor& color) { colors.push_back(color); };
         made.toggleMode = [this] { ++modeToggles; };
         made.clear = [this] { ++clears; };
@@ -50,14 +50,14 @@ protected:
 TEST(PresentationToolbarCaptions, HoverTextsNameTheKeysAndHints)
 {
     struct Case {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         const char* expected;
     };
     // Without texts a key stands for its text.
-    for (const Case c : {Case{LiveAnnotationTool::pen, " (P) · present.bar.sizeHint"},
-                         Case{LiveAnnotationTool::step, " (N) · present.bar.sizeHint"},
-                         Case{LiveAnnotationTool::laser, " (Q)"},
-                         Case{LiveAnnotationTool::eraser, " (E) · present.bar.eraserHint"}}) {
+    for (const Case c : {Case{annotation::AnnotationTool::freehand, " (P) · present.bar.sizeHint"},
+                         Case{annotation::AnnotationTool::stepBadge, " (N) · present.bar.sizeHint"},
+                         Case{annotation::AnnotationTool::laser, " (Q)"},
+                         Case{annotation::AnnotationTool::eraser, " (E) · present.bar.eraserHint"}}) {
         EXPECT_EQ(PresentationToolbarBar::toolCaption(c.tool, nullptr),
                   titleKey(c.tool).toString() + QString::fromUtf8(c.expected));
     }
@@ -77,10 +77,10 @@ TEST_F(PresentationToolbarBarTest, FollowsTheModel)
     EXPECT_FALSE(bar.undoButton()->isEnabled());
     model.setHasInk(true);
     EXPECT_TRUE(bar.undoButton()->isEnabled());
-    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
-    model.setTool(LiveAnnotationTool::arrow);
-    EXPECT_FALSE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
-    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::arrow)->isActive());
+    EXPECT_TRUE(bar.toolButton(annotation::AnnotationTool::freehand)->isActive());
+    model.setTool(annotation::AnnotationTool::arrow);
+    EXPECT_FALSE(bar.toolButton(annotation::AnnotationTool::freehand)->isActive());
+    EXPECT_TRUE(bar.toolButton(annotation::AnnotationTool::arrow)->isActive());
     EXPECT_TRUE(bar.swatches().front()->isSelected());
 
     // A colour outside the palette selects no swatch.
@@ -126,16 +126,16 @@ TEST_F(PresentationToolbarBarTest, ClicksBecomeActions)
 {
     PresentationToolbarBar bar(model, log.actions(), nullptr, nullptr, 4);
     bar.show();
-    QTest::mouseClick(bar.toolButton(LiveAnnotationTool::rectangle), Qt::LeftButton);
+    QTest::mouseClick(bar.toolButton(annotation::AnnotationTool::rectangle), Qt::LeftButton);
     QTest::mouseClick(bar.swatches()[3], Qt::LeftButton);
     QTest::mouseClick(bar.modeButton(), Qt::LeftButton);
-    EXPECT_EQ(log.tools, std::vector{LiveAnnotationTool::rectangle});
+    EXPECT_EQ(log.tools, std::vector{annotation::AnnotationTool::rectangle});
     EXPECT_EQ(log.colors, std::vector{PresentationToolbarModel::palette[3]});
     EXPECT_EQ(log.modeToggles, 1);
     // A double click on the eraser also clears the ink; on another tool it adds nothing.
-    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::pen), Qt::LeftButton);
+    QTest::mouseDClick(bar.toolButton(annotation::AnnotationTool::freehand), Qt::LeftButton);
     EXPECT_EQ(log.clears, 0);
-    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::eraser), Qt::LeftButton);
+    QTest::mouseDClick(bar.toolButton(annotation::AnnotationTool::eraser), Qt::LeftButton);
     EXPECT_EQ(log.clears, 1);
 }
 

@@ -140,7 +140,7 @@ TEST_F(RecordingAnnotationWindowsTest, KeysTypedIntoTheOverlayReachTheController
 {
     controller->toggleLocked();
     QTest::keyClick(canvasView(), Qt::Key_R);
-    EXPECT_EQ(canvasView()->canvas().tool, LiveAnnotationTool::rectangle);
+    EXPECT_EQ(canvasView()->canvas().tool, annotation::AnnotationTool::rectangle);
     QTest::keyClick(canvasView(), Qt::Key_Tab);
     EXPECT_EQ(controller->toolbarModel().color(), colors::yellow);
     QTest::keyClick(canvasView(), Qt::Key_Escape);
@@ -166,7 +166,7 @@ public:
     RecordingAnnotationToolbarBarTest()
         : bar(model,
               LiveDrawingToolbarActions{
-                  .selectTool = [this](LiveAnnotationTool tool) { tools.push_back(tool); },
+                  .selectTool = [this](annotation::AnnotationTool tool) { tools.push_back(tool); },
                   .selectColor =
                       [this](const annotation::RGBAColor& color) { chosenColors.push_back(color); },
                   .undo = [this] { ++undos; },
@@ -179,7 +179,7 @@ public:
     }
 
     LiveAnnotationToolbarModel model;
-    std::vector<LiveAnnotationTool> tools;
+    std::vector<annotation::AnnotationTool> tools;
     std::vector<annotation::RGBAColor> chosenColors;
     int undos = 0;
     int clears = 0;
@@ -189,35 +189,35 @@ public:
 
 TEST_F(RecordingAnnotationToolbarBarTest, ClicksBecomeTheToolbarsActions)
 {
-    QTest::mouseClick(bar.toolButton(LiveAnnotationTool::arrow), Qt::LeftButton);
+    QTest::mouseClick(bar.toolButton(annotation::AnnotationTool::arrow), Qt::LeftButton);
     QTest::mouseClick(bar.swatches()[3], Qt::LeftButton);
     QTest::mouseClick(bar.undoButton(), Qt::LeftButton);
     QTest::mouseClick(bar.backdropButton(), Qt::LeftButton);
-    EXPECT_EQ(tools, (std::vector<LiveAnnotationTool>{LiveAnnotationTool::arrow}));
+    EXPECT_EQ(tools, (std::vector<annotation::AnnotationTool>{annotation::AnnotationTool::arrow}));
     EXPECT_EQ(chosenColors, (std::vector<annotation::RGBAColor>{colors::blue}));
     EXPECT_EQ(undos, 1);
     EXPECT_EQ(backdropCycles, 1);
     EXPECT_EQ(clears, 0);
 
     // A double click on the eraser clears everything; on the pen it does nothing more.
-    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::pen), Qt::LeftButton);
+    QTest::mouseDClick(bar.toolButton(annotation::AnnotationTool::freehand), Qt::LeftButton);
     EXPECT_EQ(clears, 0);
-    QTest::mouseDClick(bar.toolButton(LiveAnnotationTool::eraser), Qt::LeftButton);
+    QTest::mouseDClick(bar.toolButton(annotation::AnnotationTool::eraser), Qt::LeftButton);
     EXPECT_EQ(clears, 1);
 }
 
 TEST_F(RecordingAnnotationToolbarBarTest, FollowsTheModelAtOnce)
 {
-    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
+    EXPECT_TRUE(bar.toolButton(annotation::AnnotationTool::freehand)->isActive());
     EXPECT_TRUE(bar.swatches()[0]->isSelected());
     EXPECT_EQ(bar.backdropButton()->symbol(), QStringLiteral("square.dashed"));
     EXPECT_FALSE(bar.backdropButton()->isActive());
 
-    model.setTool(LiveAnnotationTool::laser);
+    model.setTool(annotation::AnnotationTool::laser);
     model.setColor(colors::black);
     model.setBackdrop(LiveAnnotationBackdrop::blackboard);
-    EXPECT_FALSE(bar.toolButton(LiveAnnotationTool::pen)->isActive());
-    EXPECT_TRUE(bar.toolButton(LiveAnnotationTool::laser)->isActive());
+    EXPECT_FALSE(bar.toolButton(annotation::AnnotationTool::freehand)->isActive());
+    EXPECT_TRUE(bar.toolButton(annotation::AnnotationTool::laser)->isActive());
     EXPECT_TRUE(bar.swatches()[5]->isSelected());
     EXPECT_FALSE(bar.swatches()[0]->isSelected());
     EXPECT_EQ(bar.backdropButton()->symbol(), QStringLiteral("square.fill"));
@@ -231,23 +231,26 @@ TEST_F(RecordingAnnotationToolbarBarTest, FollowsTheModelAtOnce)
 
 TEST_F(RecordingAnnotationToolbarBarTest, OffersTheSixRecordingToolsWithTheirKeysAndHints)
 {
-    EXPECT_EQ(bar.toolButton(LiveAnnotationTool::highlighter), nullptr);
+    EXPECT_EQ(bar.toolButton(annotation::AnnotationTool::highlighter), nullptr);
     EXPECT_EQ(bar.swatches().size(), 6u);
     EXPECT_EQ(bar.dividers().size(), 3u);
     struct Case {
-        LiveAnnotationTool tool;
+        annotation::AnnotationTool tool;
         QString caption;
     };
     const Case cases[] = {
-        {LiveAnnotationTool::pen, QStringLiteral("annotation.tool.pen (P) · present.bar.sizeHint")},
-        {LiveAnnotationTool::text, QStringLiteral("annotation.tool.text (T) · present.bar.sizeHint")},
-        {LiveAnnotationTool::laser, QStringLiteral("present.tool.laser (Q)")},
-        {LiveAnnotationTool::eraser, QStringLiteral("record.bar.eraser (E) · present.bar.eraserHint")},
+        {annotation::AnnotationTool::freehand,
+         QStringLiteral("annotation.tool.pen (P) · present.bar.sizeHint")},
+        {annotation::AnnotationTool::text, QStringLiteral("annotation.tool.text (T) · present.bar.sizeHint")},
+        {annotation::AnnotationTool::laser, QStringLiteral("present.tool.laser (Q)")},
+        {annotation::AnnotationTool::eraser,
+         QStringLiteral("record.bar.eraser (E) · present.bar.eraserHint")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bar.toolButton(c.tool)->caption(), c.caption);
     EXPECT_EQ(bar.undoButton()->caption(), QStringLiteral("record.bar.annotateUndo (Ctrl+Z)"));
-    EXPECT_EQ(bar.toolButton(LiveAnnotationTool::eraser)->side(), RecordingAnnotationToolbarBar::kButtonSide);
+    EXPECT_EQ(bar.toolButton(annotation::AnnotationTool::eraser)->side(),
+              RecordingAnnotationToolbarBar::kButtonSide);
 }
 
 TEST(RecordingAnnotationToolbarWindowTest, ShowsOnceMovesHidesAndCloses)
@@ -312,7 +315,7 @@ TEST_F(RecordingAnnotationWindowsTest, RendersTheToolbarAndAStrokeInLightAndDark
         controller->hudFrameProvider = [] { return std::optional<QRect>(kHUD); };
         controller->toggleLocked();
         controller->selectColor(colors::blue);
-        controller->selectTool(LiveAnnotationTool::arrow);
+        controller->selectTool(annotation::AnnotationTool::arrow);
         drag(canvasView(), QPoint(60, 220), QPoint(320, 80));
         ASSERT_EQ(canvasView()->canvas().document().elements.size(), 1u);
 

@@ -229,9 +229,9 @@ TEST_F(RecordingAnnotationControllerTest, ToolbarButtonsReachTheCanvasAndTheMode
     const LiveDrawingToolbarActions& actions = windows.toolbar->actions;
     EXPECT_EQ(windows.toolbar->model, &controller->toolbarModel());
 
-    actions.selectTool(LiveAnnotationTool::rectangle);
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::rectangle);
-    EXPECT_EQ(controller->toolbarModel().tool(), LiveAnnotationTool::rectangle);
+    actions.selectTool(annotation::AnnotationTool::rectangle);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::rectangle);
+    EXPECT_EQ(controller->toolbarModel().tool(), annotation::AnnotationTool::rectangle);
     actions.selectColor(colors::blue);
     EXPECT_EQ(canvas().state().currentColor, colors::blue);
     EXPECT_EQ(controller->toolbarModel().color(), colors::blue);
@@ -254,15 +254,15 @@ TEST_F(RecordingAnnotationControllerTest, ToolbarButtonsReachTheCanvasAndTheMode
 
 TEST_F(RecordingAnnotationControllerTest, ToolAndColourChoicesBeforePreparingStillReachTheModel)
 {
-    controller->selectTool(LiveAnnotationTool::laser);
+    controller->selectTool(annotation::AnnotationTool::laser);
     controller->selectColor(colors::green);
     controller->toggleLocked();
     EXPECT_EQ(controller->mode(), Mode::off);
-    EXPECT_EQ(controller->toolbarModel().tool(), LiveAnnotationTool::laser);
+    EXPECT_EQ(controller->toolbarModel().tool(), annotation::AnnotationTool::laser);
     EXPECT_EQ(controller->toolbarModel().color(), colors::green);
     // The canvas made afterwards starts with them.
     prepare();
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::laser);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::laser);
     EXPECT_EQ(canvas().state().currentColor, colors::green);
 }
 
@@ -296,27 +296,27 @@ TEST_F(RecordingAnnotationControllerTest, ClearingAllGoesBackToTheToolUsedBefore
 {
     prepare();
     controller->toggleLocked();
-    controller->selectTool(LiveAnnotationTool::arrow);
+    controller->selectTool(annotation::AnnotationTool::arrow);
     clock->advance(0.31);
-    controller->selectTool(LiveAnnotationTool::eraser);
+    controller->selectTool(annotation::AnnotationTool::eraser);
     clock->advance(0.31);
     controller->clearAll();
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::arrow);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::arrow);
 
     // Cleared within 0.3 s of choosing the eraser: the same.
-    controller->selectTool(LiveAnnotationTool::eraser);
+    controller->selectTool(annotation::AnnotationTool::eraser);
     controller->clearAll();
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::arrow);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::arrow);
 
     // A tool replaced within 0.3 s is never remembered.
     clock->advance(0.31);
-    controller->selectTool(LiveAnnotationTool::rectangle);
+    controller->selectTool(annotation::AnnotationTool::rectangle);
     clock->advance(0.1);
-    controller->selectTool(LiveAnnotationTool::text);
+    controller->selectTool(annotation::AnnotationTool::text);
     clock->advance(0.31);
     controller->clearAll();
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::text);
-    EXPECT_EQ(controller->previousSavedTool(), LiveAnnotationTool::arrow);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::text);
+    EXPECT_EQ(controller->previousSavedTool(), annotation::AnnotationTool::arrow);
 }
 
 TEST_F(RecordingAnnotationControllerTest, KeysWhileDrawingChooseToolsEditInkAndToggleEffects)
@@ -337,9 +337,9 @@ TEST_F(RecordingAnnotationControllerTest, KeysWhileDrawingChooseToolsEditInkAndT
     controller->toggleLocked();
 
     EXPECT_TRUE(ownKey(keys::r));
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::rectangle);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::rectangle);
     EXPECT_TRUE(ownKey(keys::q));
-    EXPECT_EQ(controller->toolbarModel().tool(), LiveAnnotationTool::laser);
+    EXPECT_EQ(controller->toolbarModel().tool(), annotation::AnnotationTool::laser);
     // The highlighter is no recording tool.
     EXPECT_FALSE(ownKey(keys::h));
     EXPECT_TRUE(ownKey(keys::p));
@@ -361,10 +361,10 @@ TEST_F(RecordingAnnotationControllerTest, KeysWhileDrawingChooseToolsEditInkAndT
     EXPECT_FALSE(ownKey(keys::r, PresentationKeyPress::kCapsLock));
     EXPECT_EQ(inkCount(), 2u);
 
-    controller->selectTool(LiveAnnotationTool::arrow);
+    controller->selectTool(annotation::AnnotationTool::arrow);
     EXPECT_TRUE(ownKey(keys::e, KeyFlags::shift));
     EXPECT_EQ(inkCount(), 0u);
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::arrow);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::arrow);
 }
 
 TEST_F(RecordingAnnotationControllerTest, SelectionKeysCutDeleteAndNudgeButLeaveAnEmptyCutAlone)
@@ -397,22 +397,22 @@ TEST_F(RecordingAnnotationControllerTest, GlobalKeysAreReadOnlyWhileTheOverlayDo
     prepare();
     controller->toggleLocked();
     globalKey(keys::r);
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::rectangle);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::rectangle);
     overlay().keyWindow = true;
     globalKey(keys::q);
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::rectangle);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::rectangle);
 }
 
 TEST_F(RecordingAnnotationControllerTest, TypingTextTakesNoKeysAndEndsWhenTransientDrawingEnds)
 {
     prepare();
     modifiers(KeyFlags::control);
-    controller->selectTool(LiveAnnotationTool::text);
+    controller->selectTool(annotation::AnnotationTool::text);
     canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
     canvas().mouseUp(LivePointerEvent{{40, 40}, {}, 1});
     ASSERT_TRUE(canvas().isEditingText());
     EXPECT_FALSE(ownKey(keys::r));
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::text);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::text);
     modifiers(0);
     EXPECT_FALSE(canvas().isEditingText());
     EXPECT_EQ(controller->mode(), Mode::off);
@@ -440,11 +440,11 @@ TEST_F(RecordingAnnotationControllerTest, TheContextMenuOffersTheRecordingToolsB
     controller->onSetBackdrop = [&](LiveAnnotationBackdrop backdrop) { chosenBackdrop = backdrop; };
     controller->onToggleEffect = [&](int id) { toggledEffect = id; };
     controller->perform(LiveContextMenuAction::color(colors::white), canvas());
-    controller->perform(LiveContextMenuAction::tool(LiveAnnotationTool::eraser), canvas());
+    controller->perform(LiveContextMenuAction::tool(annotation::AnnotationTool::eraser), canvas());
     controller->perform(LiveContextMenuAction::backdrop(LiveAnnotationBackdrop::whiteboard), canvas());
     controller->perform(LiveContextMenuAction::effect(3), canvas());
     EXPECT_EQ(controller->toolbarModel().color(), colors::white);
-    EXPECT_EQ(canvas().tool, LiveAnnotationTool::eraser);
+    EXPECT_EQ(canvas().tool, annotation::AnnotationTool::eraser);
     EXPECT_EQ(chosenBackdrop, LiveAnnotationBackdrop::whiteboard);
     EXPECT_EQ(toggledEffect, 3);
 }
@@ -467,7 +467,7 @@ TEST_F(RecordingAnnotationControllerTest, ClosingRemovesEveryWindowAndTheInkAndS
     prepare();
     controller->toggleLocked();
     overlay().drawStroke();
-    controller->selectTool(LiveAnnotationTool::text);
+    controller->selectTool(annotation::AnnotationTool::text);
     canvas().mouseDown(LivePointerEvent{{40, 40}, {}, 1});
     canvas().mouseUp(LivePointerEvent{{40, 40}, {}, 1});
     ASSERT_EQ(windows.liveWindows, 2);
@@ -483,7 +483,7 @@ TEST_F(RecordingAnnotationControllerTest, ClosingRemovesEveryWindowAndTheInkAndS
 
     // Inert afterwards: the tool timer never fires and nothing comes back.
     clock->advance(1);
-    EXPECT_EQ(controller->savedTool(), LiveAnnotationTool::pen);
+    EXPECT_EQ(controller->savedTool(), annotation::AnnotationTool::freehand);
     controller->toggleLocked();
     modifiers(KeyFlags::control);
     EXPECT_EQ(controller->mode(), Mode::off);

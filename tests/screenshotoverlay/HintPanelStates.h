@@ -1,7 +1,8 @@
 #pragma once
 
-// Every state the hint panel can be asked for, each tool and selection included.
+// Every state the hint panel can be asked for, each editor tool and selection included.
 
+#include "editor/EditorTool.h"
 #include "screenshotoverlay/HintPanelModel.h"
 
 #include <vector>
@@ -26,8 +27,9 @@ inline std::vector<HintPanelState> everyHintPanelState()
         HintPanelState::selected(SelectedHint::generic()),
         HintPanelState::selected(SelectedHint::forKind(std::nullopt)),
     };
+    // The editor never holds a tool only live drawing offers.
     for (AnnotationTool tool : allCases<AnnotationTool>())
-        states.push_back(HintPanelState::tool(tool));
+        if (!editor::editorTool(tool).liveOnly) states.push_back(HintPanelState::tool(tool));
     for (int kind = 0; kind <= static_cast<int>(AnnotationKind::Case::translatedText); ++kind)
         states.push_back(
             HintPanelState::selected(SelectedHint::forKind(static_cast<AnnotationKind::Case>(kind))));
