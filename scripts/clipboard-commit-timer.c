@@ -1,10 +1,12 @@
 // Times one commit of a screenshot tool: sends the commit (a key or a button release through
-// XTEST), then waits until a new owner of the CLIPBOARD offers image/png and its bytes have all
-// arrived. Prints "<offered ms> <received ms> <bytes>" measured from the commit, or "timeout".
+// XTEST, or starting a command such as `flameshot full -c`), then waits until a new owner of the
+// CLIPBOARD offers image/png and its bytes have all arrived. Prints "<offered ms> <received ms>
+// <bytes>" measured from the commit, or "timeout".
 //
 //     clipboard-commit-timer key Return|ctrl+c|...   or   clipboard-commit-timer release
+//     clipboard-commit-timer run COMMAND [ARGUMENT ...]
 //
-// Built and run by scripts/compare-region-copy.
+// Built and run by scripts/compare-region-copy and scripts/compare-capture-clipboard-8k.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,6 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 static double now_ms(void)
 {
@@ -39,6 +42,18 @@ static int next_event(Display* display, XEvent* event, int type, double deadline
 
 static void send_commit(Display* display, int argc, char** argv)
 {
+    if (argc >= 3 && strcmp(argv[1], "run") == 0) {
+        // The command's own output goes nowhere; it is left to run on (a tool may stay to serve).
+        const pid_t child = fork();
+        if (child == 0) {
+            setsid();
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execvp(argv[2], argv + 2);
+            _exit(127);
+        }
+        return;
+    }
     if (argc >= 3 && strcmp(argv[1], "key") == 0) {
         // "ctrl+c": modifiers down in order, keys up in reverse.
         char spec[256];

@@ -2,6 +2,7 @@
 
 #include "capture/ScreenCaptureSettings.h"
 #include "core/BackgroundExecutor.h"
+#include "core/ContentHash.h"
 #include "core/MainQueue.h"
 #include "core/UTI.h"
 #include "localization/Localizer.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace tulvo {
 
@@ -209,8 +211,11 @@ void CaptureCardItems::recognizeTextForCard(const QByteArray& png, const Capture
                                             const CaptureCardHandle& handle)
 {
     // The recognition holds what it reads; only the way back needs this object.
+    // The card's own picture is read, not a decoding of the PNG: at 8K a region's pixels are tens
+    // of megabytes, held once. Named as the history names the clip's picture (the PNG's content
+    // hash, the full size), the reading is shared with the history's own recognition of the clip.
     m_deps.executor.post(
-        [recognizer = m_deps.recognizer, png, mainQueue = m_deps.mainQueue,
+        [recognizer = m_deps.recognizer, png, picture = item.image, mainQueue = m_deps.mainQueue,
          apply = m_lifetime.bind([this, item, handle](const OCROutcome& outcome) {
              if (outcome.kind != OCROutcome::Kind::recognized) return;
              const QString text = outcome.text.trimmed();
@@ -229,7 +234,15 @@ void CaptureCardItems::recognizeTextForCard(const QByteArray& png, const Capture
              });
              handle.update(item.addingCopyText(std::move(copyText), std::move(translate)));
          })]() mutable {
-            const OCROutcome outcome = recognizer ? recognizer->recognizeText(png) : OCROutcome::failed();
+            OCROutcome outcome = OCROutcome::failed();
+            if (recognizer) {
+                RecognitionRequest request;
+                request.picture = RecognitionKey{ContentHash::image(png), picture.size()};
+                QStringList texts;
+                for (const RecognizedLine& line : recognizer->recognizeLines(picture, request))
+                    texts.append(line.text);
+                outcome = OCROutcome::recognized(texts.join(u'\n'));
+            }
             mainQueue->async([apply = std::move(apply), outcome]() mutable { apply(outcome); });
         });
 }

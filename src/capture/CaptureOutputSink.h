@@ -95,9 +95,9 @@ public:
     virtual void deliver(const QUrl& mediaFile) = 0;
     // A screenshot to be copied whose PNG is still to be encoded from `picture`: onto the clipboard
     // at once, its PNG handed to what this returns once made, and then delivered as usual with
-    // deliver(png, true, ...), which stores it and leaves the clipboard as it is. Nothing when the
-    // clipboard cannot take it yet (or a screenshot that large goes there as a file): deliver it
-    // as usual, which copies it then. Main thread.
+    // deliver(png, true, ...), which stores it and leaves the clipboard as it is (a PNG kept as a
+    // file is replaced there by its file). Nothing when the clipboard cannot take it yet: deliver
+    // it as usual, which copies it then. Main thread.
     virtual std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture)
     {
         static_cast<void>(picture);

@@ -89,7 +89,9 @@ void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
 
 std::shared_ptr<PendingScreenshotPNG> ClipboardCaptureSink::offerToClipboard(const QImage& picture)
 {
-    if (picture.isNull() || picture.sizeInBytes() >= CaptureOutputPolicy::pngFileThreshold) return nullptr;
+    // Also a picture whose PNG may reach the size from which a screenshot is kept as a file: it is
+    // on the clipboard as a picture at once, and its file takes the picture's place once saved.
+    if (picture.isNull()) return nullptr;
     auto png = std::make_shared<PromisedData>();
     if (!writePromisedPNGToPasteboard(png)) return nullptr;
     m_offers.push_back(png);
@@ -131,12 +133,14 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
                 // Not saved: the screenshot stays inside the history like a small one.
                 return *saved ? fileClip(*access, **saved, now) : imageClip(png, now, picture);
             },
-            [png, picture, saved, renewed, bookmark, copyToClipboard](ClipboardCaptureSink& sink) {
+            [png, picture, saved, renewed, bookmark, copyToClipboard, offered](ClipboardCaptureSink& sink) {
                 if (*renewed && bookmark && sink.m_saveFolderSettings)
                     CaptureSaveFolder::keepRenewed(*bookmark, **renewed, *sink.m_saveFolderSettings);
+                // The file replaces the picture offered before; unsaved, that picture stays.
                 bool copied = false;
                 if (copyToClipboard)
-                    copied = *saved ? sink.writeFileToPasteboard(**saved) : sink.writePNGToPasteboard(png);
+                    copied = *saved ? sink.writeFileToPasteboard(**saved)
+                                    : offered || sink.writePNGToPasteboard(png);
                 sink.report(
                     CaptureDelivery{CaptureDelivery::Image{png, picture}, *saved, copied, std::nullopt});
             });

@@ -13,7 +13,8 @@
 // then writes the clipboard, since the clipboard gets the file, then calls onDelivered. The
 // clipboard writes are marked as in the history already, so the clipboard monitor never records a
 // capture a second time. A screenshot to be copied can go onto the clipboard before its PNG is even
-// encoded (offerToClipboard()); its delivery then only stores it. A clip the store refuses is logged (kind,
+// encoded (offerToClipboard()); its delivery then only stores it (and puts its file there, for one
+// kept as a file). A clip the store refuses is logged (kind,
 // size, error) and left out of the history; the clipboard write and the report still happen. A delivery
 // reports `copiedToClipboard` only when the clipboard took the write.
 
@@ -84,9 +85,10 @@ public:
     void deliver(const QByteArray& png, bool copyToClipboard, const QImage& picture) override;
     // A file clip of the file, which always goes to the clipboard.
     void deliver(const QUrl& mediaFile) override;
-    // Offers the PNG on the clipboard at once, unless the picture's pixels alone reach the size
-    // from which a screenshot goes there as a file. The delivery of the PNG handed over counts as
-    // copied when this offer was taken.
+    // Offers the PNG on the clipboard at once, whatever its size: readers that ask before it is
+    // encoded are answered once it is. A PNG that reaches the size from which a screenshot is kept
+    // as a file is replaced there by its file once saved (it stays when saving fails). The delivery
+    // of the PNG handed over counts as copied when this offer was taken.
     std::shared_ptr<PendingScreenshotPNG> offerToClipboard(const QImage& picture) override;
 
     // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail, made from

@@ -8,6 +8,9 @@
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +30,18 @@ float unitConfidence(float confidence)
 double clampUnit(double value)
 {
     return std::clamp(value, 0.0, 1.0);
+}
+
+QSize decodedSize(const QByteArray& imageData)
+{
+    QBuffer buffer;
+    buffer.setData(imageData);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    // A picture the decoder turns has another size than its header says: it is decoded to find out.
+    if (ImageDecodeLimits{}.autoTransform && reader.transformation() != QImageIOHandler::TransformationNone)
+        return {};
+    return reader.size();
 }
 
 } // namespace text_recognizer_detail
@@ -115,6 +130,24 @@ OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData, const Reco
 {
     const QStringList languages = engineLanguages();
     if (languages.isEmpty()) return OCROutcome::failed();
+    const auto joined = [](const std::vector<RecognizedLine>& lines) {
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(lines.size()));
+        for (const RecognizedLine& line : lines)
+            texts.append(line.text);
+        return OCROutcome::recognized(texts.join(u'\n'));
+    };
+    // A picture read before, or being read now (a screenshot's card reads its pixels as the clip is
+    // stored), is not decoded again: tens of megabytes for a large screenshot. Its size comes from
+    // the header.
+    if (RecognitionCache* pictures = m_environment.pictures.get();
+        pictures && request.picture && !request.picture->contentHash.isEmpty()) {
+        if (const QSize size = text_recognizer_detail::decodedSize(imageData); !size.isEmpty()) {
+            RecognitionKey key = *request.picture;
+            key.pixelSize = size;
+            if (const auto kept = pictures->find(key, languages, request.stop)) return joined(*kept);
+        }
+    }
     // Read at its own size, within the decoder's pixel and memory limits.
     const std::expected<DecodedImage, ImageDecodeError> decoded =
         BoundedImageDecoder::decode(imageData, ImageDecodeLimits{});
@@ -126,11 +159,7 @@ OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData, const Reco
     const Lines lines =
         read(image, languages, own, [&] { return readWithEngine(image, languages, request.stop); });
     if (!lines) return OCROutcome::failed();
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines->size()));
-    for (const RecognizedLine& line : *lines)
-        texts.append(line.text);
-    return OCROutcome::recognized(texts.join(u'\n'));
+    return joined(*lines);
 }
 
 std::vector<RecognizedLine> TextRecognizer::recognizeLines(const QImage& image,

@@ -1,6 +1,7 @@
 #include "capture/CaptureCardItems.h"
 
 #include "capture/ScreenCaptureSettings.h"
+#include "core/ContentHash.h"
 #include "core/UTI.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeFileWorkspace.h"
@@ -151,8 +152,8 @@ TEST(CaptureCardItemsLimitTest, OnlyImagesOfAtMostThirtyMillionPixelsAreSearched
 
 TEST_F(CaptureCardItemsTest, AScreenshotCardOffersCopyEditPinAndOpenAndFileActionsOnlyWithAFile)
 {
+    // No lines are found in a picture of this width.
     const QByteArray png = filledPNG({20, 10});
-    recognizer->setOutcome(png, OCROutcome::failed());
     items.presentCaptureCard(screenshot(png));
     ASSERT_EQ(desktop->windows.size(), 1u);
     EXPECT_EQ(shown().kind, CaptureCardItem::Kind::image);
@@ -186,12 +187,13 @@ TEST_F(CaptureCardItemsTest, TextFoundInAScreenshotAddsCopyTextAndTranslateWhere
         bool copyText;
         bool translate;
     };
+    int width = 20;
     for (const Case& c : {Case{QStringLiteral("  hello\n"), false, true, false},
                           Case{QStringLiteral("hello"), true, true, true},
                           Case{QStringLiteral(" \n\t"), true, false, false}}) {
         SCOPED_TRACE(c.recognized.toStdString());
-        const QByteArray png = filledPNG({20, 10}, QColor(c.recognized.size(), 0, 0));
-        recognizer->setOutcome(png, OCROutcome::recognized(c.recognized));
+        const QByteArray png = filledPNG({++width, 10});
+        recognizer->setLines(width, {RecognizedLine{c.recognized, QRectF(0, 0, 1, 1), 1}});
         requests.translationAvailable = c.translationAvailable;
         items.presentCaptureCard(screenshot(png));
         recognize();
@@ -201,11 +203,35 @@ TEST_F(CaptureCardItemsTest, TextFoundInAScreenshotAddsCopyTextAndTranslateWhere
         EXPECT_TRUE(shown().onCopy && shown().onEdit && shown().onPin);
     }
 
+    recognizer->setLines(30, {RecognizedLine{QStringLiteral("total"), QRectF(0, 0, 1, 1), 1}});
     items.presentCaptureCard(screenshot(filledPNG({30, 10})));
     recognize();
+    ASSERT_TRUE(shown().onCopyText);
     shown().onCopyText();
     EXPECT_EQ(pasteboard.items().size(), 1u);
     EXPECT_EQ(requests.toasts.back(), text("card.toast.textCopied"));
+}
+
+TEST_F(CaptureCardItemsTest, TheTextIsReadFromThePictureShownUnderTheNameTheHistoryGivesIt)
+{
+    // The pixels the PNG was made of come with it; they differ here in size, so the reading tells
+    // which was read.
+    const QByteArray png = filledPNG({20, 10});
+    QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkBlue);
+    recognizer->setLines(40, {RecognizedLine{QStringLiteral("first"), QRectF(0, 0.5, 1, 0.5), 1},
+                              RecognizedLine{QStringLiteral("second"), QRectF(0, 0, 1, 0.5), 1}});
+    items.presentCaptureCard({CaptureDelivery::Image{png, picture}, std::nullopt, true, std::nullopt});
+    recognize();
+
+    // Not a decoding of the PNG: the card's own picture, named by the PNG's content hash and the
+    // picture's size, so that the history's recognition of the clip shares the reading.
+    EXPECT_TRUE(recognizer->seen().empty());
+    EXPECT_EQ(recognizer->linePictures(), (std::vector<std::optional<RecognitionKey>>{
+                                              RecognitionKey{ContentHash::image(png), {40, 20}}}));
+    ASSERT_TRUE(shown().onCopyText);
+    shown().onCopyText();
+    EXPECT_EQ(pasteboard.data(0, UTI::plainText), QByteArray("first\nsecond"));
 }
 
 TEST_F(CaptureCardItemsTest, ACardClosedBeforeItsTextIsFoundStaysClosed)

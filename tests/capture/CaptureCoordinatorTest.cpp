@@ -806,7 +806,8 @@ TEST_F(CaptureCoordinatorTest, EachDeliveryGetsACardThatOffersOnlyWhatThisProgra
 {
     coordinate();
     ASSERT_TRUE(sink.onDelivered);
-    recognizer->setOutcome(filledPNG({20, 10}), OCROutcome::recognized(QStringLiteral("some text")));
+    // The card reads its picture, 20 pixels wide.
+    recognizer->setLines(20, {RecognizedLine{QStringLiteral("some text"), QRectF(0, 0, 1, 1), 1}});
     const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Screenshot.png")));
     sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, file, true, QRectF(10, 10, 20, 10)});
     ASSERT_EQ(desktop->windows.size(), 1u);
@@ -1745,7 +1746,8 @@ TEST_F(CaptureCoordinatorTranslationTest, AScreenshotCardOffersTranslateOnceText
         SCOPED_TRACE(example.name);
         availability.available = example.available;
         const QByteArray png = filledPNG({24, 12});
-        recognizer->setOutcome(png, OCROutcome::recognized(QString::fromUtf8(example.text)));
+        // The card reads its picture, 24 pixels wide.
+        recognizer->setLines(24, {RecognizedLine{QString::fromUtf8(example.text), QRectF(0, 0, 1, 1), 1}});
         sink.onDelivered({CaptureDelivery::Image{png}, std::nullopt, true, std::nullopt});
         const auto card = [this] { return desktop->windows.back()->host->item; };
         // Never before the text is read.

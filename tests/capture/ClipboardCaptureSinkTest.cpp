@@ -875,6 +875,56 @@ TEST_F(ClipboardCaptureSinkOfferTest, AnOfferDroppedBeforeItsPNGIsMadeRefusesRea
               std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, other})});
 }
 
+TEST_F(ClipboardCaptureSinkOfferTest, APictureAsLargeAsAFileScreenshotIsOnTheClipboardBeforeItsPNG)
+{
+    // 2600 x 2100 pixels of four bytes reach the size from which a screenshot is kept as a file;
+    // whether it is depends on the PNG, which is not made yet.
+    const QImage picture = capture_sink_test::pictureOf(2600, 2100);
+    ASSERT_GE(picture.sizeInBytes(), CaptureOutputPolicy::pngFileThreshold);
+    struct Case {
+        const char* name;
+        QByteArray png;
+        bool keptAsFile;
+    };
+    const std::vector<Case> cases{
+        {"a PNG below the file size", capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold - 1),
+         false},
+        {"a PNG of the file size", capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const int writesBefore = promising.writes();
+        const auto pending = sink->offerToClipboard(picture);
+        ASSERT_TRUE(pending);
+        ASSERT_TRUE(promising.promised());
+        EXPECT_EQ(promising.items(),
+                  std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, {}})});
+        pending->fulfil(c.png);
+        EXPECT_EQ(promising.data(0, UTI::png), c.png);
+
+        sink->deliver(c.png, true, picture);
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_TRUE(reports[0].delivery.copiedToClipboard);
+        if (!c.keptAsFile) {
+            // The picture offered stays: nothing is written over it.
+            EXPECT_EQ(reports[0].delivery.fileURL, std::nullopt);
+            EXPECT_EQ(promising.writes(), writesBefore);
+            EXPECT_EQ(promising.data(0, UTI::png), c.png);
+            continue;
+        }
+        // Its file takes the picture's place, as for a screenshot copied after it was encoded.
+        ASSERT_TRUE(reports[0].delivery.fileURL.has_value());
+        const QUrl url = *reports[0].delivery.fileURL;
+        EXPECT_EQ(promising.writes(), writesBefore + 1);
+        EXPECT_EQ(promising.items(), std::vector<GeneralPasteboard::Item>{
+                                         capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+        QFile saved(url.toLocalFile());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), c.png);
+    }
+}
+
 TEST_F(ClipboardCaptureSinkInMemoryStoreTest, NoOfferIsMadeWhereTheScreenshotCannotGoOnTheClipboardEarly)
 {
     capture_sink_test::PromisingPasteboard promising;
@@ -884,10 +934,8 @@ TEST_F(ClipboardCaptureSinkInMemoryStoreTest, NoOfferIsMadeWhereTheScreenshotCan
         ClipboardCaptureSink& sink;
         QImage picture;
     };
-    // 2600 x 2100 pixels of four bytes reach the size from which a screenshot goes as a file.
     const std::vector<Case> cases{
         {"no picture", promisingSink, QImage()},
-        {"pixels as large as a file screenshot", promisingSink, capture_sink_test::pictureOf(2600, 2100)},
         {"a clipboard that offers nothing before it exists", *sink, capture_sink_test::pictureOf(16, 16)},
     };
     for (const Case& c : cases) {

@@ -272,6 +272,22 @@ TEST_F(TextRecognizerPictureTest, APictureIsReadOnceWhetherTheHistoryOrLiveTextA
     EXPECT_EQ(logLines().size(), 1);
 }
 
+TEST_F(TextRecognizerPictureTest, TheBytesOfAPictureReadAlreadyAreNotDecodedAgain)
+{
+    // The bytes end where the pixels begin: decoding them fails, their size can still be read.
+    const QByteArray header = png.left(png.indexOf("IDAT") + 4);
+    EXPECT_EQ(recognizer().recognizeText(header, request(u"ee05"_qs)), OCROutcome::failed());
+    EXPECT_EQ(reads(), 0u);
+
+    // Once the picture's pixels were read under its name (a screenshot's card reads its own), the
+    // history's recognition of the clip takes that reading without decoding the bytes.
+    recognizer().recognizeLines(bitmap(full), request(u"ee05"_qs, full));
+    ASSERT_EQ(reads(), 1u);
+    EXPECT_EQ(recognizer().recognizeText(header, request(u"ee05"_qs)),
+              OCROutcome::recognized(u"Hello\nWorld"_qs));
+    EXPECT_EQ(reads(), 1u);
+}
+
 TEST_F(TextRecognizerPictureTest, OtherLanguagesOtherPicturesAndUnnamedImagesAreReadAgain)
 {
     recognizer().recognizeText(png, request(u"aa01"_qs));
