@@ -166,6 +166,10 @@ struct Scene {
     Point bottom;
     QUuid bottomId;
     bool ready = false;
+    // The index each way of looking keeps for this document; each scene has its own, as each
+    // editor has for its document.
+    HitCache counted;
+    HitCache compared;
 };
 
 // `kElements` elements over a watermark at the bottom, whose centre tile is the only thing under
@@ -202,15 +206,13 @@ Scene scene(int kind)
 // document, made again only when the document's count of changes moved.
 std::optional<QUuid> indexed(const Scene& s, Point point)
 {
-    static HitCache cache;
-    return cache.topmost(s.elements, 1, point, kTolerance);
+    return s.counted.topmost(s.elements, 1, point, kTolerance);
 }
 
 // How live drawing does: the index first makes sure the elements are the ones indexed.
 std::optional<QUuid> compared(const Scene& s, Point point)
 {
-    static HitCache cache;
-    return cache.topmost(s.elements, point, kTolerance);
+    return s.compared.topmost(s.elements, point, kTolerance);
 }
 
 // Every element tested in turn, as without an index.

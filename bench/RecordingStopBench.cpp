@@ -4,6 +4,11 @@
 // track, then the movie rewrapped as an MP4 in the save folder). The recording itself is written
 // first, untimed, and the encoder has caught up with it before Stop, as it has in a recording made
 // in real time. The goal is under a second at any length.
+//
+// The frames are as busy as a screen with motion all over it (blocks of colour that change from
+// frame to frame), so that the encoder spends its whole bitrate and the movie that is finished,
+// mixed and rewrapped is as large as such a recording's (file_MB: about 1.5 MB a second): with flat
+// frames the movie is a few hundred kilobytes and its rewrapping costs nothing.
 
 #include "moviewriter/FFmpegMovieWriter.h"
 #include "recordingsession/RecordingDelivery.h"
@@ -20,7 +25,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <mutex>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -31,6 +39,24 @@ constexpr int height = 1080;
 constexpr int fps = 30;
 constexpr std::int64_t second = 1'000'000'000;
 constexpr int audioBufferFrames = 480; // 10 ms
+constexpr int distinctFrames = 16;
+constexpr int blockSide = 8;
+
+// Blocks of random colour over the whole frame, different in every frame.
+std::vector<QImage> busyFrames()
+{
+    std::vector<QImage> frames;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> channel(0, 255);
+    for (int n = 0; n < distinctFrames; ++n) {
+        QImage blocks(width / blockSide, height / blockSide, QImage::Format_RGB32);
+        for (int y = 0; y < blocks.height(); ++y)
+            for (int x = 0; x < blocks.width(); ++x)
+                blocks.setPixel(x, y, qRgb(channel(random), channel(random), channel(random)));
+        frames.push_back(blocks.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    return frames;
+}
 
 AudioSample tone(std::int64_t pts, int channels, double hertz)
 {
@@ -42,7 +68,8 @@ AudioSample tone(std::int64_t pts, int channels, double hertz)
     for (int i = 0; i < audioBufferFrames; ++i)
         for (int c = 0; c < channels; ++c)
             sample.samples[static_cast<std::size_t>(i * channels + c)] =
-                0.3f * static_cast<float>(std::sin(2 * M_PI * hertz * static_cast<double>(first + i) / 48000));
+                0.3f *
+                static_cast<float>(std::sin(2 * M_PI * hertz * static_cast<double>(first + i) / 48000));
     return sample;
 }
 
@@ -72,14 +99,16 @@ void BM_StopToDeliveredMP4WithTwoSoundSources(benchmark::State& state)
     QTemporaryDir saveFolder;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temporary.path()));
     PipelineRecordingMedia media;
-    QImage frame(width, height, QImage::Format_RGB32);
+    const std::vector<QImage> frames = busyFrames();
     int number = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString movie = temporary.filePath(QStringLiteral("recording %1.mov").arg(++number));
         auto progress = std::make_shared<EncoderProgress>();
         FFmpegMovieWriter::Options options;
+        // Room for every frame: a dropped frame is never taken, and the wait for it would never end.
         options.frameQueueCapacity = 100'000;
+        options.frameQueueBytes = std::numeric_limits<long long>::max();
         options.beforeEachSample = [progress] { progress->took(); };
         auto writer = FFmpegMovieWriter::create(movie, width, height, fps, true, true, std::move(options));
         if (!writer) {
@@ -89,9 +118,8 @@ void BM_StopToDeliveredMP4WithTwoSoundSources(benchmark::State& state)
         std::int64_t queued = 0;
         std::int64_t sound = 0;
         for (int i = 0; i < fps * seconds; ++i) {
-            frame.fill(QColor::fromHsv((i * 3) % 360, 120, 200));
             const std::int64_t pts = std::int64_t{i} * second / fps;
-            (*writer)->appendVideo({frame, pts, second / fps});
+            (*writer)->appendVideo({frames[static_cast<std::size_t>(i % distinctFrames)], pts, second / fps});
             ++queued;
             for (; sound < pts + second / fps; sound += second / 100) {
                 (*writer)->appendSystemAudio(tone(sound, 2, 660));
@@ -111,7 +139,8 @@ void BM_StopToDeliveredMP4WithTwoSoundSources(benchmark::State& state)
             .gifSettings = {},
             .folder = CaptureSaveFolder([&saveFolder] { return saveFolder.path(); }),
             .bookmark = std::nullopt,
-            .fileName = [number](const QString& ext) { return QStringLiteral("bench %1.").arg(number) + ext; },
+            .fileName =
+                [number](const QString& ext) { return QStringLiteral("bench %1.").arg(number) + ext; },
             .progress = {},
         };
         const RecordingDeliveryOutcome outcome = RecordingDelivery::run(job, media);

@@ -228,7 +228,7 @@ private:
             QDir().mkpath(configHome + QStringLiteral("/Tulvo"));
             QFile settings(configHome + QStringLiteral("/Tulvo/settings.json"));
             if (!settings.open(QIODevice::WriteOnly) ||
-                settings.write("{\"captureCardEnabled\": false}\n") < 0) {
+                settings.write("{\"captureCardEnabled\": {\"bool\": false}}\n") < 0) {
                 error = "could not write the settings";
                 return false;
             }
