@@ -487,7 +487,12 @@ void PanelWindowController::onResignedKey()
     if (!isPanelVisible() || m_panelIsHiding) return;
     // The new key window is known one turn later.
     m_deps.mainQueue->async(m_lifetime, [this] {
-        if (isPanelVisible() && !m_panelIsHiding && !shouldKeepPanelVisibleAfterResigningKey()) hide();
+        if (!isPanelVisible() || m_panelIsHiding || shouldKeepPanelVisibleAfterResigningKey()) return;
+        if (m_reclaimingAfterDialog) {
+            activatePanel();
+            return;
+        }
+        hide();
     });
 }
 
@@ -497,10 +502,14 @@ void PanelWindowController::windowFlagsChanged()
     if (!std::exchange(m_savePanelWasOpen, open) || open) return;
     // The window manager hands the keyboard of a closed dialog to whichever window it likes (the
     // window the panel was opened over, say), while the panel stays up: the panel asks for it back,
-    // one turn later, once the dialog is gone.
+    // one turn later, once the dialog is gone. On a busy machine the window manager may move the
+    // keyboard away only after that: a loss of the keyboard while it settles asks again rather than
+    // hiding the panel.
+    m_reclaimingAfterDialog = true;
     m_deps.mainQueue->async(m_lifetime, [this] {
         if (isPanelVisible() && !m_panelIsHiding) activatePanel();
     });
+    m_deps.mainQueue->after(kDialogSettleSeconds, m_lifetime, [this] { m_reclaimingAfterDialog = false; });
 }
 
 bool PanelWindowController::isPointInsideOwnWindows(const QPoint& globalPoint) const

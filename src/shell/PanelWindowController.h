@@ -60,6 +60,9 @@ public:
     // A panel asked for before the history's first page is in (just after launch) comes on screen
     // with that page, or after this long without it.
     static constexpr double kFirstPageWaitSeconds = 0.5;
+    // How long after a dialog of the panel closed a loss of the keyboard is taken for the window
+    // manager settling, and answered by asking for the keyboard again.
+    static constexpr double kDialogSettleSeconds = 1.0;
 
     // Each reference must outlive the controller.
     struct Deps {
@@ -169,6 +172,7 @@ private:
     std::optional<RunningApplication> m_lastExternalApp;
     bool m_panelIsHiding = false;
     bool m_savePanelWasOpen = false;
+    bool m_reclaimingAfterDialog = false;
     bool m_slideOutInProgress = false;
     bool m_clickWatcherRunning = false;
     // Non-zero while a show waits for the history; each wait has its own number.

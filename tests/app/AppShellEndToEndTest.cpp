@@ -212,15 +212,19 @@ TEST_F(AppShellEndToEndTest, ThePanelHasTheKeyboardBackWhenItsSaveDialogIsCancel
     ASSERT_TRUE(activateWindow(targetWindow));
 
     // The panel over it, a search typed, the clip's save dialog opened and cancelled.
+    // The panel itself, by its title: on a slow machine the settings window may still be the active
+    // one for a moment.
     ASSERT_TRUE(press(openPanel));
-    ASSERT_TRUE(eventually([&] { return focusedProcess() == ownProcess && activeWindow() != targetWindow; }))
-        << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return focusedProcess() == ownProcess && activeWindowName() == u"Tulvo"_qs;
+    })) << failureContext().toStdString();
     const QString panelWindow = activeWindow();
     ASSERT_TRUE(press(u"c"_qs));
     ASSERT_TRUE(press(u"ctrl+d"_qs));
     ASSERT_TRUE(eventually([&] {
         const QString active = activeWindow();
-        return !active.isEmpty() && active != panelWindow && focusedProcess() == ownProcess;
+        return !active.isEmpty() && active != panelWindow && focusedProcess() == ownProcess &&
+               activeWindowName() != u"Settings"_qs;
     })) << "no save dialog came up\n"
         << failureContext().toStdString();
     ASSERT_TRUE(press(u"Escape"_qs));
@@ -232,7 +236,9 @@ TEST_F(AppShellEndToEndTest, ThePanelHasTheKeyboardBackWhenItsSaveDialogIsCancel
     // handed the keyboard back, and then only what follows.
     ASSERT_TRUE(press(u"l"_qs));
     // Escape clears the search first, then hides the panel.
-    const auto handedBack = [&] { return QTest::qWaitFor([&] { return activeWindow() == targetWindow; }, 3000); };
+    const auto handedBack = [&] {
+        return QTest::qWaitFor([&] { return activeWindow() == targetWindow; }, 3000);
+    };
     ASSERT_TRUE(press(u"Escape"_qs));
     if (!handedBack()) {
         ASSERT_TRUE(press(u"Escape"_qs));

@@ -991,4 +991,35 @@ TEST_F(PanelWindowX11Test, APanelReopenedUnderARestingPointerOpensNoMenuAndEscap
     more->removeEventFilter(&entries);
 }
 
+// A dialog of the panel closed: the window manager may give the keyboard to another window only after
+// the panel asked for it back (on a busy machine). The panel stays and asks again instead of hiding.
+TEST_F(PanelWindowX11Test, AKeyboardLostJustAfterAPanelDialogClosedIsAskedBackInsteadOfHidingThePanel)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+
+    // The dialog closes; before the panel's request for the keyboard is handled, the window
+    // manager gives it to the other window, and the panel hears that it lost it.
+    model->setSavePanelOpen(true);
+    model->setSavePanelOpen(false);
+    ASSERT_TRUE(activateWindow(targetID));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return !controller->panel()->isActiveWindow();
+    }));
+    EXPECT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    EXPECT_EQ(hidden, 0);
+    EXPECT_TRUE(controller->isPanelVisible());
+
+    // Once the window manager has settled, another window taking the keyboard hides the panel.
+    clock->advance(PanelWindowController::kDialogSettleSeconds);
+    ASSERT_TRUE(activateWindow(targetID));
+    EXPECT_TRUE(eventually([&] { return hidden == 1; }));
+}
+
 } // namespace tulvo::window_testing
