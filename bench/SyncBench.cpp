@@ -271,7 +271,7 @@ std::unique_ptr<Setup> setUp(benchmark::State& state)
     return setup;
 }
 
-void BM_CopyOnAVisibleOnB(benchmark::State& state)
+void copyOnAVisibleOnB(benchmark::State& state)
 {
     auto setup = setUp(state);
     if (!setup) return;
@@ -316,7 +316,7 @@ void BM_CopyOnAVisibleOnB(benchmark::State& state)
     state.counters["max_ms"] = percentile(latencies, 1.0);
     state.counters["goal_p90_ms"] = SyncScheduler::kSendDebounceSeconds * 1000 + 300;
 }
-BENCHMARK(BM_CopyOnAVisibleOnB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(copyOnAVisibleOnB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Sends what `a` holds and waits until nothing of it waits any more; false when that did not happen.
 bool sendEverything(
@@ -327,7 +327,7 @@ bool sendEverything(
                    std::chrono::milliseconds(100));
 }
 
-void BM_FirstSyncOf10000Clips(benchmark::State& state)
+void firstSyncOf10000Clips(benchmark::State& state)
 {
     auto setup = setUp(state);
     if (!setup) return;
@@ -365,7 +365,7 @@ void BM_FirstSyncOf10000Clips(benchmark::State& state)
     state.counters["peak_rss_MB"] = peakMB;
     state.counters["rss_growth_MB"] = growthMB;
 }
-BENCHMARK(BM_FirstSyncOf10000Clips)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSyncOf10000Clips)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A square PNG of noise: it hardly compresses, so its size follows its side.
 QByteArray noisePicture(int side, quint32 seed)
@@ -384,7 +384,7 @@ QByteArray noisePicture(int side, quint32 seed)
     return png;
 }
 
-void BM_FirstSyncOf100MBOfPictures(benchmark::State& state)
+void firstSyncOf100MBOfPictures(benchmark::State& state)
 {
     auto setup = setUp(state);
     if (!setup) return;
@@ -455,6 +455,6 @@ void BM_FirstSyncOf100MBOfPictures(benchmark::State& state)
     state.counters["peak_rss_MB"] = peakMB;
     state.counters["rss_growth_MB"] = growthMB;
 }
-BENCHMARK(BM_FirstSyncOf100MBOfPictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSyncOf100MBOfPictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
