@@ -2,10 +2,12 @@
 // a live clip with the same content), is merged into it group by group, or becomes a new clip; the
 // whole batch is one transaction.
 //
-// Three conflicts the history's uniqueness rules would otherwise refuse are settled here: two record
+// Four conflicts the history's uniqueness rules would otherwise refuse are settled here: two record
 // names for one content (the smaller name survives, the other record is queued for deletion), a
-// remote content another live clip already holds (ours is kept, with its own original), and an
-// abbreviation another snippet already expands (the earlier claim keeps it).
+// remote content another live clip already holds (ours is kept, with its own original), a record
+// that brings back a clip deleted here while another live clip holds its content (that clip takes
+// the record as in the first case, and the deleted one goes), and an abbreviation another snippet
+// already expands (the earlier claim keeps it).
 
 #include "storage/ClipIdStatements.h"
 #include "storage/ClipRows.h"
@@ -161,9 +163,12 @@ struct Batch {
     bool& contentSwapped;
 };
 
-StoreResult<void> mergeRemote(Batch& batch, const SyncItemSnapshot& remote, const db::Row& row,
-                              const std::vector<clipstore::StoredRepresentation>* preparedReps,
-                              bool forceDirty)
+// Merges the snapshot into the clip of `row`. Writes nothing and answers the id of another live clip
+// when the merge would bring the clip, deleted here, back to life while that clip holds the merged
+// content: the history keeps one live clip per content.
+StoreResult<std::optional<ClipID>>
+mergeRemote(Batch& batch, const SyncItemSnapshot& remote, const db::Row& row,
+            const std::vector<clipstore::StoredRepresentation>* preparedReps, bool forceDirty)
 {
     db::Connection& c = batch.connection;
     const ClipID id = row.int64(row.indexOf(u"id"));
@@ -198,6 +203,12 @@ StoreResult<void> mergeRemote(Batch& batch, const SyncItemSnapshot& remote, cons
             resolution.localWon = true;
             ++batch.report.hashCollisionsKeptLocal;
         }
+    }
+
+    if (local.deletedAt && !merged.deletedAt) {
+        auto twin = c.fetchOne(kOtherLiveWithContent, {merged.contentHash, id});
+        if (!twin) return clipstore::databaseFailure(twin.error());
+        if (*twin) return std::optional<ClipID>((*twin)->int64(0));
     }
 
     if (merged.snippetExpansionEnabled && merged.snippetAbbreviation) {
@@ -275,7 +286,7 @@ StoreResult<void> mergeRemote(Batch& batch, const SyncItemSnapshot& remote, cons
     }
 
     ++batch.report.merged;
-    return {};
+    return std::optional<ClipID>();
 }
 
 StoreResult<void> insertRemote(Batch& batch, const SyncItemSnapshot& remote,
@@ -326,6 +337,44 @@ StoreResult<void> insertRemote(Batch& batch, const SyncItemSnapshot& remote,
     return {};
 }
 
+// Merges the snapshot into the live clip of `row`, which holds the same content under another record
+// name or none.
+StoreResult<void> mergeIntoLiveClip(Batch& batch, const SyncItemSnapshot& snapshot, const db::Row& row,
+                                    const std::vector<clipstore::StoredRepresentation>* preparedReps)
+{
+    db::Connection& c = batch.connection;
+    const ClipID id = row.int64(row.indexOf(u"id"));
+    const std::optional<QString> rowName = row.optionalText(row.indexOf(u"sync_uuid"));
+    SyncItemSnapshot incoming = snapshot;
+    bool forceDirty = false;
+    if (!rowName || *rowName == snapshot.syncUUID) {
+        if (auto named = c.execute(kSetRecordName, {snapshot.syncUUID, id}); !named)
+            return clipstore::databaseFailure(named.error());
+    } else {
+        // Two records for one content: the clip stays, under the surviving name, and is sent
+        // again under it; the other record goes.
+        const QString winner = SyncMergePolicy::dedupWinner(*rowName, snapshot.syncUUID);
+        const QString loser = winner == *rowName ? snapshot.syncUUID : *rowName;
+        if (auto queued = c.execute(kQueueRecordDeletion, {loser}); !queued)
+            return clipstore::databaseFailure(queued.error());
+        if (winner != *rowName) {
+            if (auto named = c.execute(kSetRecordName, {winner, id}); !named)
+                return clipstore::databaseFailure(named.error());
+        }
+        incoming.syncUUID = winner;
+        forceDirty = true;
+    }
+    auto reread = c.fetchOne(kByID, {id});
+    if (!reread) return clipstore::databaseFailure(reread.error());
+    if (!*reread)
+        return clipstore::databaseFailure(db::Error{1, QStringLiteral("clip row %1 is missing").arg(id)});
+    ++batch.report.deduplicated;
+    // A live clip never answers a twin.
+    auto merged = mergeRemote(batch, incoming, **reread, preparedReps, forceDirty);
+    if (!merged) return std::unexpected(merged.error());
+    return {};
+}
+
 StoreResult<void> applyOne(Batch& batch, const SyncItemSnapshot& snapshot)
 {
     db::Connection& c = batch.connection;
@@ -333,40 +382,29 @@ StoreResult<void> applyOne(Batch& batch, const SyncItemSnapshot& snapshot)
 
     auto byName = c.fetchOne(kByRecordName, {snapshot.syncUUID});
     if (!byName) return clipstore::databaseFailure(byName.error());
-    if (*byName) return mergeRemote(batch, snapshot, **byName, preparedReps, false);
+    if (*byName) {
+        const db::Row& row = **byName;
+        auto merged = mergeRemote(batch, snapshot, row, preparedReps, false);
+        if (!merged) return std::unexpected(merged.error());
+        if (!*merged) return {};
+        // The record brings back a clip deleted here, whose content another live clip holds now (it
+        // was copied again meanwhile): that clip takes the record, and the deleted one goes for good.
+        const ClipID deletedID = row.int64(row.indexOf(u"id"));
+        if (auto removed = c.execute("DELETE FROM clip_item WHERE id = ?", {deletedID}); !removed)
+            return clipstore::databaseFailure(removed.error());
+        // Its files may belong to no clip now.
+        batch.contentSwapped = true;
+        auto twin = c.fetchOne(kByID, {**merged});
+        if (!twin) return clipstore::databaseFailure(twin.error());
+        if (!*twin)
+            return clipstore::databaseFailure(
+                db::Error{1, QStringLiteral("clip row %1 is missing").arg(**merged)});
+        return mergeIntoLiveClip(batch, snapshot, **twin, preparedReps);
+    }
 
     auto byContent = c.fetchOne(kLiveByContent, {snapshot.contentHash});
     if (!byContent) return clipstore::databaseFailure(byContent.error());
-    if (*byContent) {
-        const db::Row& row = **byContent;
-        const ClipID id = row.int64(row.indexOf(u"id"));
-        const std::optional<QString> rowName = row.optionalText(row.indexOf(u"sync_uuid"));
-        SyncItemSnapshot incoming = snapshot;
-        bool forceDirty = false;
-        if (!rowName || *rowName == snapshot.syncUUID) {
-            if (auto named = c.execute(kSetRecordName, {snapshot.syncUUID, id}); !named)
-                return clipstore::databaseFailure(named.error());
-        } else {
-            // Two records for one content: the clip stays, under the surviving name, and is sent
-            // again under it; the other record goes.
-            const QString winner = SyncMergePolicy::dedupWinner(*rowName, snapshot.syncUUID);
-            const QString loser = winner == *rowName ? snapshot.syncUUID : *rowName;
-            if (auto queued = c.execute(kQueueRecordDeletion, {loser}); !queued)
-                return clipstore::databaseFailure(queued.error());
-            if (winner != *rowName) {
-                if (auto named = c.execute(kSetRecordName, {winner, id}); !named)
-                    return clipstore::databaseFailure(named.error());
-            }
-            incoming.syncUUID = winner;
-            forceDirty = true;
-        }
-        auto reread = c.fetchOne(kByID, {id});
-        if (!reread) return clipstore::databaseFailure(reread.error());
-        if (!*reread)
-            return clipstore::databaseFailure(db::Error{1, QStringLiteral("clip row %1 is missing").arg(id)});
-        ++batch.report.deduplicated;
-        return mergeRemote(batch, incoming, **reread, preparedReps, forceDirty);
-    }
+    if (*byContent) return mergeIntoLiveClip(batch, snapshot, **byContent, preparedReps);
 
     if (snapshot.deletedAt) {
         ++batch.report.skippedTombstones;

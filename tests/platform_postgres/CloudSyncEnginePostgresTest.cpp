@@ -112,6 +112,17 @@ protected:
         };
     }
 
+    // Connects both to the server and starts them, each running.
+    void startOnTheServer(Device& laptop, Device& desk)
+    {
+        for (Device* device : {&laptop, &desk}) {
+            connectToServer(*device);
+            device->startAndSettle();
+            ASSERT_EQ(device->status().state, SyncEngine::State::running)
+                << device->status().lastError.value_or(QString()).toStdString();
+        }
+    }
+
     // Runs the sync queues until `done` holds, within a generous real time; the test's clock stands
     // still meanwhile, so only the server's announcements can make it hold.
     bool runUntil(const std::function<bool()>& done)
@@ -216,13 +227,8 @@ TEST_F(CloudSyncEnginePostgresTest, PicturesCopiedOnOneComputerAreWholeOnTheOthe
     const SyncKey key = SyncKey::generate();
     Device laptop(world, QStringLiteral("Laptop"), key);
     Device desk(world, QStringLiteral("Desk"), key);
-    connectToServer(laptop);
-    connectToServer(desk);
-    laptop.startAndSettle();
-    desk.startAndSettle();
-    ASSERT_EQ(laptop.status().state, SyncEngine::State::running)
-        << laptop.status().lastError.value_or(QString()).toStdString();
-    ASSERT_EQ(desk.status().state, SyncEngine::State::running);
+    startOnTheServer(laptop, desk);
+    if (HasFatalFailure()) return;
 
     // Each computer hears its own writes: the record it reads back from before its original went up
     // must not stand in for the one saying the original is there. Sizes the prefetch takes.
@@ -273,13 +279,8 @@ TEST_F(CloudSyncEnginePostgresTest, CopiesMadeWhileTheServerIsStoppedArriveSoonA
     const SyncKey key = SyncKey::generate();
     Device laptop(world, QStringLiteral("Laptop"), key);
     Device desk(world, QStringLiteral("Desk"), key);
-    connectToServer(laptop);
-    connectToServer(desk);
-    laptop.startAndSettle();
-    desk.startAndSettle();
-    ASSERT_EQ(laptop.status().state, SyncEngine::State::running)
-        << laptop.status().lastError.value_or(QString()).toStdString();
-    ASSERT_EQ(desk.status().state, SyncEngine::State::running);
+    startOnTheServer(laptop, desk);
+    if (HasFatalFailure()) return;
 
     auto& cluster = PostgresTestServer::instance().cluster();
     ASSERT_TRUE(cluster.stopServer());

@@ -183,6 +183,55 @@ TEST_F(ClipStoreSyncApplyTest, TwoRecordsForOneContentKeepTheSmallerName)
     }
 }
 
+TEST_F(ClipStoreSyncApplyTest, ARecordThatBringsBackAClipCopiedAgainSinceEndsInTheLiveClip)
+{
+    // Deleted here under A5, then copied again; elsewhere A5 was brought back (or changed) after the
+    // deletion, so the merge keeps it alive.
+    struct Case {
+        const char* name;
+        std::optional<QString> liveName;
+        QString survivor;
+        QStringList queued;
+    };
+    const std::vector<Case> cases = {
+        {"the live clip's record sorts after", QStringLiteral("B1"), QStringLiteral("A5"), {"B1"}},
+        {"the live clip's record sorts first", QStringLiteral("A0"), QStringLiteral("A0"), {"A5"}},
+        {"the live clip was never sent", std::nullopt, QStringLiteral("A5"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t deleted = ingestText(QStringLiteral("again"), kStartTime).id;
+        set(deleted, "sync_uuid = 'A5', deleted_at = ?, sync_state = 0, field_clocks = ?",
+            {kStartTime + 5, SyncClocks{std::nullopt, std::nullopt, kStartTime + 5}.encoded().value()});
+        const std::int64_t live = ingestText(QStringLiteral("again"), kStartTime + 6).id;
+        ASSERT_NE(live, deleted);
+        if (c.liveName) set(live, "sync_uuid = ?, sync_state = 0", {*c.liveName});
+        SyncItemSnapshot snapshot = remoteText(QStringLiteral("A5"), QStringLiteral("again"), kStartTime);
+        snapshot.customTitle = QStringLiteral("Titled elsewhere");
+        snapshot.clocks = SyncClocks{std::nullopt, kStartTime + 9, kStartTime + 9};
+
+        const SyncApplyReport report = apply({snapshot});
+        EXPECT_EQ(report.deduplicated, 1);
+        EXPECT_EQ(report.merged, 1);
+        EXPECT_FALSE(exists(deleted));
+        ASSERT_TRUE(exists(live));
+        EXPECT_TRUE(isNull(live, "deleted_at"));
+        EXPECT_EQ(textColumn(live, "sync_uuid"), c.survivor);
+        EXPECT_EQ(textColumn(live, "custom_title"), QStringLiteral("Titled elsewhere"));
+        EXPECT_EQ(texts(live), QStringList{"again"});
+        EXPECT_EQ(queuedDeletes(), c.queued);
+        if (!c.queued.isEmpty()) {
+            EXPECT_EQ(intColumn(live, "sync_state"), 1) << "goes out under the survivor";
+        }
+
+        // Fetched again, the record lands in the same clip.
+        EXPECT_EQ(apply({snapshot}).inserted, 0);
+        EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM clip_item"), 1);
+        ASSERT_TRUE(store->hardDelete({live}));
+        exec("DELETE FROM sync_pending_delete");
+    }
+}
+
 TEST_F(ClipStoreSyncApplyTest, TheEarlierClaimOnAnAbbreviationKeepsIt)
 {
     // Equal times: the snippet already stored keeps it.

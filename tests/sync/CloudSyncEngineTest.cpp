@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace tulvo {
 namespace cloudsyncenginetest {
@@ -430,6 +431,101 @@ TEST_F(CloudSyncEngineTest, WhatCouldNotGoOutGoesAsSoonAsTheServerAnswersAgain)
     world.run();
     desk.syncNow();
     EXPECT_TRUE(contains(desk.texts(), QStringLiteral("copied while the server was away")));
+}
+
+// What a computer's history holds, as a user compares two: each live clip's text and title.
+std::vector<std::string> historyOf(Device& device)
+{
+    std::vector<std::string> clips;
+    auto page = device.store->page(SearchQuery{}, std::nullopt, false, 1000, std::nullopt);
+    EXPECT_TRUE(page.has_value());
+    if (page)
+        for (const ClipItem& item : page->items)
+            clips.push_back(
+                (item.preview + QStringLiteral(" | ") + item.customTitle.value_or(QString())).toStdString());
+    std::sort(clips.begin(), clips.end());
+    return clips;
+}
+
+bool hasEntry(const std::vector<std::string>& history, const std::function<bool(const std::string&)>& test)
+{
+    return std::any_of(history.begin(), history.end(), test);
+}
+
+// Copies (from a small pool of texts, so that computers copy the same text too), titles and deletions
+// at random on three computers, one of them offline all the while; once it is back and each synced a
+// few times, all three show the same history.
+TEST(CloudSyncEngineConvergence, ThreeComputersEndWithTheSameHistoryAfterRandomEditsWhileOneWasOffline)
+{
+    for (const unsigned seed : {7u, 9u, 20240607u}) {
+        SCOPED_TRACE(seed);
+        World world;
+        {
+            const SyncKey key = SyncKey::generate();
+            Device a(world, QStringLiteral("A"), key);
+            Device b(world, QStringLiteral("B"), key);
+            Device c(world, QStringLiteral("C"), key);
+            Device* devices[] = {&a, &b, &c};
+            for (Device* device : devices) {
+                device->network->setUsable(true);
+                device->startAndSettle();
+                ASSERT_EQ(device->status().state, SyncEngine::State::running);
+            }
+            c.offline = true;
+            c.network->setUsable(false);
+
+            std::mt19937 random(seed);
+            std::vector<std::string> copied;
+            for (int step = 0; step < 80; ++step) {
+                Device& device = *devices[random() % 3];
+                std::vector<ClipItem> live;
+                if (auto page = device.store->page(SearchQuery{}, std::nullopt, false, 1000, std::nullopt))
+                    live = page->items;
+                const unsigned action = random() % 4;
+                if (action <= 1 || live.empty()) {
+                    const QString text = QStringLiteral("clip %1").arg(random() % 25);
+                    device.copyText(text);
+                    copied.push_back(text.toStdString());
+                } else if (action == 2) {
+                    const ClipItem& clip = live[random() % live.size()];
+                    ASSERT_TRUE(device.store->setCustomTitle(clip.id, QStringLiteral("title %1").arg(step)));
+                } else {
+                    const ClipItem& clip = live[random() % live.size()];
+                    ASSERT_TRUE(device.store->softDelete({clip.id}));
+                }
+                world.advance(random() % 2 == 0 ? 0.5 : SyncScheduler::kSendDebounceSeconds);
+            }
+            const ClipItem offlineCopy = c.copyText(QStringLiteral("copied on C while offline"));
+            ASSERT_TRUE(c.store->setCustomTitle(offlineCopy.id, QStringLiteral("titled on C")));
+            world.advance(SyncScheduler::kSendDebounceSeconds);
+            EXPECT_GT(c.store->pendingSyncCount().value_or(0), 0) << "nothing of C's went out while offline";
+
+            c.offline = false;
+            c.network->setUsable(true);
+            for (int round = 0; round < 4; ++round)
+                for (Device* device : devices)
+                    device->syncNow();
+
+            const auto history = historyOf(a);
+            EXPECT_EQ(historyOf(b), history);
+            EXPECT_EQ(historyOf(c), history);
+            for (Device* device : devices) {
+                EXPECT_EQ(device->store->pendingSyncCount().value_or(-1), 0);
+                const QString error = device->status().lastError.value_or(QString());
+                EXPECT_FALSE(error.startsWith(u"apply-fetch")) << error.toStdString();
+            }
+            // What the edits did is in it: C's offline copy with its title, titles, and deletions.
+            EXPECT_TRUE(hasEntry(history, [](const std::string& e) {
+                return e == "copied on C while offline | titled on C";
+            }));
+            EXPECT_TRUE(hasEntry(
+                history, [](const std::string& e) { return e.find("| title ") != std::string::npos; }));
+            EXPECT_TRUE(std::any_of(copied.begin(), copied.end(), [&](const std::string& text) {
+                return !hasEntry(history, [&](const std::string& e) { return e.starts_with(text + " | "); });
+            })) << "some copied text is deleted everywhere";
+        }
+        world.clock->close();
+    }
 }
 
 TEST_F(CloudSyncEngineTest, TheNetworksReturnFetches)

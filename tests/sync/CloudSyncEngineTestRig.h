@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -35,38 +36,75 @@ namespace tulvo::cloud_sync_engine_testing {
 
 inline const QString kKeyAccount = QStringLiteral("tester@memory/tulvo#key");
 
-// One connection's view of the shared cloud: each device talks to the same server.
+// One connection's view of the shared cloud: each device talks to the same server. While the flag it
+// is given (a device's `offline`) is set, every call fails as an unreachable server does and changes
+// nothing.
 class RigCloudConnection final : public CloudDatabase {
 public:
-    explicit RigCloudConnection(CloudDatabase& cloud) : m_cloud(cloud) {}
-    CloudResult<void> saveZone(const QString& zone) override { return m_cloud.saveZone(zone); }
-    CloudResult<void> deleteZone(const QString& zone) override { return m_cloud.deleteZone(zone); }
+    explicit RigCloudConnection(CloudDatabase& cloud, const std::atomic<bool>* offline = nullptr)
+        : m_cloud(cloud), m_offline(offline)
+    {
+    }
+    CloudResult<void> saveZone(const QString& zone) override
+    {
+        if (offline()) return unreachable();
+        return m_cloud.saveZone(zone);
+    }
+    CloudResult<void> deleteZone(const QString& zone) override
+    {
+        if (offline()) return unreachable();
+        return m_cloud.deleteZone(zone);
+    }
     CloudResult<CloudModifyResults> modifyRecords(const std::vector<CloudRecord>& saves,
                                                   const std::vector<CloudRecordID>& deletions,
                                                   CloudSavePolicy policy) override
     {
+        if (offline()) return unreachable();
         return m_cloud.modifyRecords(saves, deletions, policy);
     }
-    CloudResult<CloudRecord> fetchRecord(const CloudRecordID& id) override { return m_cloud.fetchRecord(id); }
+    CloudResult<CloudRecord> fetchRecord(const CloudRecordID& id) override
+    {
+        if (offline()) return unreachable();
+        return m_cloud.fetchRecord(id);
+    }
     CloudResult<CloudZoneChanges> fetchZoneChanges(const QString& zone, const QByteArray& token) override
     {
+        if (offline()) return unreachable();
         return m_cloud.fetchZoneChanges(zone, token);
     }
     CloudResult<void> putAsset(const CloudAssetID& id, const QByteArray& data, const CloudProgress& progress,
                                std::stop_token stop) override
     {
+        if (offline()) return unreachable();
         return m_cloud.putAsset(id, data, progress, stop);
     }
     CloudResult<QByteArray> getAsset(const CloudAssetID& id, const CloudProgress& progress,
                                      std::stop_token stop) override
     {
+        if (offline()) return unreachable();
         return m_cloud.getAsset(id, progress, stop);
     }
-    CloudResult<void> deleteAsset(const CloudAssetID& id) override { return m_cloud.deleteAsset(id); }
-    CloudResult<CloudAccountIdentity> accountIdentity() override { return m_cloud.accountIdentity(); }
+    CloudResult<void> deleteAsset(const CloudAssetID& id) override
+    {
+        if (offline()) return unreachable();
+        return m_cloud.deleteAsset(id);
+    }
+    CloudResult<CloudAccountIdentity> accountIdentity() override
+    {
+        if (offline()) return unreachable();
+        return m_cloud.accountIdentity();
+    }
 
 private:
+    static std::unexpected<CloudError> unreachable()
+    {
+        return std::unexpected(CloudError{CloudErrorCode::networkUnavailable, QStringLiteral("offline"), {}});
+    }
+
+    bool offline() const { return m_offline && m_offline->load(); }
+
     CloudDatabase& m_cloud;
+    const std::atomic<bool>* m_offline; // none: always reachable
 };
 
 // Announcements the test makes by hand. A wait blocks until one comes, a failure is injected, or it is
@@ -194,7 +232,8 @@ public:
                 if (!configured) return std::nullopt;
                 if (connection) return connection();
                 SyncCloudConnection connection;
-                connection.database = std::make_unique<RigCloudConnection>(server ? *server : world.cloud);
+                connection.database =
+                    std::make_unique<RigCloudConnection>(server ? *server : world.cloud, &offline);
                 if (announcements) connection.changes = std::make_unique<RigChangeWaiting>(*announcements);
                 connection.keyAccount = kKeyAccount;
                 return connection;
@@ -297,6 +336,8 @@ public:
     InMemoryCloudDatabase* server = nullptr;
     FakeChangeWaiting* announcements = nullptr;
     bool configured = true;
+    // This device alone cannot reach the server (its connection's calls fail) while set.
+    std::atomic<bool> offline = false;
     int connections = 0;
     std::unique_ptr<CloudSyncEngine> engine;
 };

@@ -87,6 +87,33 @@ QString filterFor(const char* test)
     return u"--gtest_filter=TranslationKeychainSecretService."_qs + QString::fromLatin1(test);
 }
 
+constexpr auto kMissingKeyringTools =
+    "dbus-run-session or gnome-keyring-daemon is missing (packages dbus-daemon, gnome-keyring)";
+
+bool missingKeyringTools()
+{
+    return QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty() ||
+           QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs).isEmpty();
+}
+
+// Runs one test of this program as `role` on a session bus of its own, served by a keyring daemon
+// that `startDaemon` starts ("$1" is the daemon); the bus ends with the test program, and the daemon
+// with it.
+void runWithPrivateKeyring(const QString& startDaemon, const char* role, const char* test)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString script = startDaemon + u" >/dev/null || exit 97; exec \"$2\" \"$3\""_qs;
+    const ChildResult result =
+        runChild(QStandardPaths::findExecutable(u"dbus-run-session"_qs),
+                 {u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs,
+                  QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs), programPath(), filterFor(test)},
+                 childEnvironment(home, role));
+    ASSERT_NE(result.exitCode, 97) << "the keyring daemon did not start:\n" << result.output.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
+}
+
 } // namespace secret_service_test
 
 using namespace secret_service_test;
@@ -115,26 +142,10 @@ TEST(TranslationKeychainSecretService, KeysRoundTripThroughAPrivateKeyring)
         return;
     }
 
-    const QString runSession = QStandardPaths::findExecutable(u"dbus-run-session"_qs);
-    const QString keyringDaemon = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs);
-    if (runSession.isEmpty() || keyringDaemon.isEmpty())
-        GTEST_SKIP()
-            << "dbus-run-session or gnome-keyring-daemon is missing (packages dbus-daemon, gnome-keyring)";
-
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    // The daemon unlocks (and first makes) the login keyring with the password on its input, then
-    // serves the bus that dbus-run-session made; the bus ends with the test program, and the daemon
-    // with it.
-    const QString script =
-        u"printf 'tulvo-test' | \"$1\" --unlock --components=secrets >/dev/null || exit 97; exec \"$2\" \"$3\""_qs;
-    const ChildResult result = runChild(runSession,
-                                        {u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, keyringDaemon,
-                                         programPath(), filterFor("KeysRoundTripThroughAPrivateKeyring")},
-                                        childEnvironment(home, "keyring"));
-    ASSERT_NE(result.exitCode, 97) << "the keyring daemon did not start:\n" << result.output.toStdString();
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
+    if (missingKeyringTools()) GTEST_SKIP() << kMissingKeyringTools;
+    // The daemon unlocks (and first makes) the login keyring with the password on its input.
+    runWithPrivateKeyring(u"printf 'tulvo-test' | \"$1\" --unlock --components=secrets"_qs, "keyring",
+                          "KeysRoundTripThroughAPrivateKeyring");
 }
 
 TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSoInPlainWords)
@@ -166,26 +177,11 @@ TEST(TranslationKeychainSecretService, AKeyringWithoutItsDefaultCollectionSaysSo
         return;
     }
 
-    const QString runSession = QStandardPaths::findExecutable(u"dbus-run-session"_qs);
-    const QString keyringDaemon = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_qs);
-    if (runSession.isEmpty() || keyringDaemon.isEmpty())
-        GTEST_SKIP()
-            << "dbus-run-session or gnome-keyring-daemon is missing (packages dbus-daemon, gnome-keyring)";
-
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    if (missingKeyringTools()) GTEST_SKIP() << kMissingKeyringTools;
     // Started without a password to unlock with, the daemon makes no login keyring; its default
     // alias still names one.
-    const QString script =
-        u"\"$1\" --daemonize --components=secrets >/dev/null || exit 97; exec \"$2\" \"$3\""_qs;
-    const ChildResult result =
-        runChild(runSession,
-                 {u"--"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, keyringDaemon, programPath(),
-                  filterFor("AKeyringWithoutItsDefaultCollectionSaysSoInPlainWords")},
-                 childEnvironment(home, "no-login"));
-    ASSERT_NE(result.exitCode, 97) << "the keyring daemon did not start:\n" << result.output.toStdString();
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(u"[  PASSED  ] 1 test"_qs)) << result.output.toStdString();
+    runWithPrivateKeyring(u"\"$1\" --daemonize --components=secrets"_qs, "no-login",
+                          "AKeyringWithoutItsDefaultCollectionSaysSoInPlainWords");
 }
 
 TEST(TranslationKeychainSecretService, WithoutASecretServiceSavingFailsAndNothingIsWritten)
