@@ -30,37 +30,35 @@
 // TULVO_BENCH_APP=/path/to/tulvo measures another build of the application (e.g. one from before a
 // change) with the same benchmark.
 
-#include "fakes/PlainXvfb.h"
+#include "BenchDesktop.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <expected>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace capture_commit_memory_bench {
 
-const QString kScreen = QStringLiteral("7680x4320x24");
+using tulvo::bench::BenchDesktop;
+using tulvo::bench::kControl;
+using tulvo::bench::kReturn;
+using tulvo::bench::kShift;
+using tulvo::bench::kTwo;
+using tulvo::bench::kWhite;
+using tulvo::bench::waitFor;
+
 constexpr double kFrameBytes = 7680.0 * 4320.0 * 4.0;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 // A white window away from the region: the overlay's veil darkens it.
 constexpr int kProbeX = 200, kProbeY = 200, kProbeSide = 300;
 // The region dragged out, as in scripts/measure-capture-memory.
@@ -68,17 +66,6 @@ constexpr int kRegionX = 1000, kRegionY = 1000, kRegionWidth = 5000, kRegionHeig
 constexpr auto kSampleStep = std::chrono::milliseconds(1);
 // The card closes 10 s after it showed; a session that is not over by then has gone wrong.
 constexpr double kSessionSeconds = 40.0;
-
-// Polls `condition` until it holds; false after `seconds`.
-template <typename Condition> bool waitFor(Condition condition, double seconds = 20.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    return true;
-}
 
 // A "Vm…"/"Rss…" line of /proc/PID/status in bytes; nothing when it cannot be read.
 std::optional<double> statusBytes(qint64 pid, const char* field)
@@ -143,248 +130,50 @@ private:
     long m_samples = 0;
 };
 
-class Desktop {
-public:
-    bool start(std::string& error)
+// The names a question for the clipboard's targets uses, asked of the server once.
+struct TargetsQuestion {
+    explicit TargetsQuestion(BenchDesktop& desktop)
+        : targets(desktop.atom("TARGETS")), png(desktop.atom("image/png")),
+          property(desktop.atom("CAPTURE_COMMIT_BENCH"))
     {
-        auto server = tulvo::PlainXvfb::start(kScreen);
-        if (!server) {
-            error = server.error().toStdString();
-            return false;
-        }
-        m_xvfb = std::move(*server);
-        m_conn = xcb_connect(m_xvfb->display().toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(m_conn)) {
-            error = "no connection to the display";
-            return false;
-        }
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        m_root = screen->root;
-        m_probe = xcb_generate_id(m_conn);
-        const std::uint32_t values[] = {kWhite};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_probe, m_root, kProbeX, kProbeY, kProbeSide,
-                          kProbeSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(m_conn, m_probe);
-        m_window = xcb_generate_id(m_conn);
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_discard_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0).sequence);
-        m_clipboard = atom("CLIPBOARD");
-        m_targets = atom("TARGETS");
-        m_png = atom("image/png");
-        m_property = atom("CAPTURE_COMMIT_BENCH");
-        xcb_xfixes_select_selection_input(m_conn, m_root, m_clipboard,
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
-        m_xfixesEventBase = xfixes ? xfixes->first_event : 0;
-        xcb_flush(m_conn);
-        if (!waitFor([&] { return probePixel() == kWhite; })) {
-            error = "the probe window did not show";
-            return false;
-        }
-        return startApplication(error);
     }
-
-    ~Desktop()
-    {
-        if (m_application.state() != QProcess::NotRunning) {
-            m_application.kill();
-            m_application.waitForFinished(5000);
-        }
-        if (m_conn) xcb_disconnect(m_conn);
-    }
-
-    qint64 pid() const { return m_application.processId(); }
-
-    std::optional<std::uint32_t> probePixel()
-    {
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(m_conn,
-                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
-                                              kProbeX + kProbeSide / 2, kProbeY + kProbeSide / 2, 1, 1, ~0u),
-                                nullptr);
-        if (!reply) return std::nullopt;
-        std::optional<std::uint32_t> pixel;
-        if (xcb_get_image_data_length(reply) >= 4)
-            pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xFFFFFF;
-        std::free(reply);
-        return pixel;
-    }
-
-    void pressKeys(const std::vector<xcb_keysym_t>& keysyms)
-    {
-        for (xcb_keysym_t keysym : keysyms)
-            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                                0);
-        for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
-            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, keycodeOf(*keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                                0);
-        xcb_flush(m_conn);
-    }
-
-    void movePointer(int x, int y)
-    {
-        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(x),
-                            std::int16_t(y), 0);
-        xcb_flush(m_conn);
-    }
-
-    void button(bool press)
-    {
-        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
-        xcb_flush(m_conn);
-    }
-
-    // Whether a window of the program is on the screen (no window manager: the root's children).
-    bool programWindowShown()
-    {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
-        if (!tree) return false;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        std::vector<xcb_get_window_attributes_cookie_t> asked;
-        for (int index = 0; index < xcb_query_tree_children_length(tree); ++index)
-            if (children[index] != m_probe && children[index] != m_window)
-                asked.push_back(xcb_get_window_attributes(m_conn, children[index]));
-        std::free(tree);
-        bool shown = false;
-        for (const auto cookie : asked) {
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(m_conn, cookie, nullptr);
-            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) shown = true;
-            std::free(attributes);
-        }
-        return shown;
-    }
-
-    void drainEvents()
-    {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn))
-            std::free(event);
-    }
-
-    // Whether the clipboard changed owner since the last call.
-    bool clipboardTaken()
-    {
-        bool taken = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
-            const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
-            if ((event->response_type & 0x7F) == m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY &&
-                notify->selection == m_clipboard)
-                taken = true;
-            std::free(event);
-        }
-        return taken;
-    }
-
-    // Whether the clipboard's owner lists image/png among its targets (asked now, up to a second).
-    bool clipboardOffersPNG()
-    {
-        xcb_convert_selection(m_conn, m_window, m_clipboard, m_targets, m_property, XCB_CURRENT_TIME);
-        xcb_flush(m_conn);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            xcb_generic_event_t* event = xcb_poll_for_event(m_conn);
-            if (!event) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-                continue;
-            }
-            const bool answer = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
-            const bool refused =
-                answer && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_NONE;
-            std::free(event);
-            if (!answer) continue;
-            if (refused) return false;
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                m_conn, xcb_get_property(m_conn, 1, m_window, m_property, XCB_ATOM_ANY, 0, 4096), nullptr);
-            bool offered = false;
-            if (reply && reply->format == 32) {
-                const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-                const int count = xcb_get_property_value_length(reply) / 4;
-                offered = std::find(atoms, atoms + count, m_png) != atoms + count;
-            }
-            std::free(reply);
-            return offered;
-        }
-        return false;
-    }
-
-private:
-    bool startApplication(std::string& error)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_xvfb->display());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            environment.insert(QString::fromLatin1(name), m_home.path() + u'/' + QString::fromLatin1(name));
-        const QString runtime = m_home.path() + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_application.setProcessEnvironment(environment);
-        // Into a file rather than a pipe nobody empties.
-        const QString log = m_home.path() + QStringLiteral("/output.log");
-        m_application.setStandardOutputFile(log);
-        m_application.setProcessChannelMode(QProcess::MergedChannels);
-        const QByteArray other = qgetenv("TULVO_BENCH_APP");
-        m_application.start(other.isEmpty() ? QStringLiteral(TULVO_APP) : QString::fromLocal8Bit(other), {});
-        const bool launched = waitFor(
-            [&] {
-                QFile output(log);
-                return output.open(QIODevice::ReadOnly) && output.readAll().contains("launch complete");
-            },
-            60.0);
-        if (!launched) {
-            error = "the application did not launch";
-            return false;
-        }
-        return true;
-    }
-
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return found;
-    }
-
-    xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_conn);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, std::uint8_t(count)), nullptr);
-        xcb_keycode_t found = 0;
-        if (mapping) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-            for (int code = 0; code < count && !found; ++code)
-                for (int column = 0; column < mapping->keysyms_per_keycode; ++column)
-                    if (symbols[code * mapping->keysyms_per_keycode + column] == keysym) {
-                        found = xcb_keycode_t(setup->min_keycode + code);
-                        break;
-                    }
-            std::free(mapping);
-        }
-        return found;
-    }
-
-    std::unique_ptr<tulvo::PlainXvfb> m_xvfb;
-    xcb_connection_t* m_conn = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_probe = 0;
-    // Receives the clipboard's answers.
-    xcb_window_t m_window = 0;
-    xcb_atom_t m_clipboard = XCB_NONE, m_targets = XCB_NONE, m_png = XCB_NONE, m_property = XCB_NONE;
-    std::uint8_t m_xfixesEventBase = 0;
-    QTemporaryDir m_home;
-    QProcess m_application;
+    xcb_atom_t targets, png, property;
 };
 
-constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d;
+// Whether the clipboard's owner lists image/png among its targets (asked now, up to a second).
+bool clipboardOffersPNG(BenchDesktop& desktop, const TargetsQuestion& question)
+{
+    xcb_connection_t* conn = desktop.connection();
+    const auto [targets, png, property] = question;
+    xcb_convert_selection(conn, desktop.requestor(), desktop.clipboard(), targets, property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(conn);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        xcb_generic_event_t* event = xcb_poll_for_event(conn);
+        if (!event) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            continue;
+        }
+        const bool answer = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+        const bool refused =
+            answer && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_NONE;
+        std::free(event);
+        if (!answer) continue;
+        if (refused) return false;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            conn, xcb_get_property(conn, 1, desktop.requestor(), property, XCB_ATOM_ANY, 0, 4096), nullptr);
+        bool offered = false;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            offered = std::find(atoms, atoms + count, png) != atoms + count;
+        }
+        std::free(reply);
+        return offered;
+    }
+    return false;
+}
 
 // The phases of a session.
 enum Phase { overlay, leaving, delivery, phaseCount };
@@ -398,7 +187,7 @@ struct Session {
     double toClipboardMs = 0;
 };
 
-std::expected<Session, std::string> screenshot(Desktop& desktop)
+std::expected<Session, std::string> screenshot(BenchDesktop& desktop)
 {
     if (!waitFor([&] { return !desktop.programWindowShown(); }, kSessionSeconds))
         return std::unexpected("the program's windows stayed on the screen");
@@ -426,6 +215,7 @@ std::expected<Session, std::string> screenshot(Desktop& desktop)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     desktop.drainEvents();
     sampler.nextPhase();
+    const TargetsQuestion question(desktop);
     QElapsedTimer timer;
     timer.start();
     desktop.pressKeys({kReturn});
@@ -434,7 +224,7 @@ std::expected<Session, std::string> screenshot(Desktop& desktop)
     const bool copied = waitFor(
         [&] {
             taken = taken || desktop.clipboardTaken();
-            if (!taken || !desktop.clipboardOffersPNG()) return false;
+            if (!taken || !clipboardOffersPNG(desktop, question)) return false;
             session.toClipboardMs = double(timer.nsecsElapsed()) / 1e6;
             return true;
         },
@@ -468,9 +258,19 @@ std::expected<Session, std::string> screenshot(Desktop& desktop)
 
 void BM_CaptureCommit_EightK(benchmark::State& state)
 {
-    Desktop desktop;
+    BenchDesktop desktop;
     std::string error;
-    if (!desktop.start(error)) {
+    const BenchDesktop::Setup setup{
+        .screen = QStringLiteral("7680x4320x24"),
+        .probeX = kProbeX,
+        .probeY = kProbeY,
+        .probeSide = kProbeSide,
+        .pixelX = kProbeX + kProbeSide / 2,
+        .pixelY = kProbeY + kProbeSide / 2,
+        .settingsJson = {},
+        .otherBuildAllowed = true,
+    };
+    if (!desktop.start(setup, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
