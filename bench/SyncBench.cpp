@@ -18,6 +18,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakeSecretStore.h"
+#include "fakes/PostgresChangeWaiting.h"
 #include "fakes/PrivatePostgresCluster.h"
 #include "platform/postgres/PostgresCloudDatabase.h"
 #include "storage/StoreFixture.h"
@@ -143,22 +144,6 @@ struct Server {
         settings.password = QString::fromLatin1(kPassword);
         return settings;
     }
-};
-
-class PostgresChangeWaiting final : public CloudChangeWaiting {
-public:
-    explicit PostgresChangeWaiting(std::unique_ptr<PostgresCloudDatabase> database)
-        : m_database(std::move(database))
-    {
-    }
-    CloudResult<std::vector<QString>> waitForChanges(std::stop_token stop,
-                                                     std::chrono::milliseconds timeout) override
-    {
-        return m_database->waitForChanges(stop, timeout);
-    }
-
-private:
-    std::unique_ptr<PostgresCloudDatabase> m_database;
 };
 
 // One computer: its own history in a folder of its own, the account's key in its keyring, and its

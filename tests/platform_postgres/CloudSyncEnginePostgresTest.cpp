@@ -3,6 +3,7 @@
 
 #include "PostgresTestServer.h"
 #include "core/UTI.h"
+#include "fakes/PostgresChangeWaiting.h"
 #include "platform/postgres/PostgresCloudDatabase.h"
 #include "sync/CloudSyncEngineTestRig.h"
 #include "sync/SyncConfig.h"
@@ -27,23 +28,6 @@ using tulvo::testing::PostgresTestServer;
 
 const QString kHistory = SyncConfig::historyZoneName.toString();
 const QString kAssets = SyncConfig::assetsZoneName.toString();
-
-// The listening side of a second connection of the account.
-class PostgresChangeWaiting final : public CloudChangeWaiting {
-public:
-    explicit PostgresChangeWaiting(std::unique_ptr<PostgresCloudDatabase> database)
-        : m_database(std::move(database))
-    {
-    }
-    CloudResult<std::vector<QString>> waitForChanges(std::stop_token stop,
-                                                     std::chrono::milliseconds timeout) override
-    {
-        return m_database->waitForChanges(stop, timeout);
-    }
-
-private:
-    std::unique_ptr<PostgresCloudDatabase> m_database;
-};
 
 bool contains(const std::vector<QString>& list, const QString& value)
 {
