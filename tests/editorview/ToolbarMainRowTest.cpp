@@ -34,6 +34,36 @@ std::vector<QString> joined(std::vector<QString> head, const std::vector<QString
     return head;
 }
 
+// The toolbar in a window beside a text field and a widget that holds the focus, as the editor's
+// window holds it: keys sent to `other` are the window's unused keys. The toolbar leaves the window
+// with it.
+struct ToolbarWindow {
+    explicit ToolbarWindow(AnnotationToolbar& shown) : toolbar(shown)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        other = new QWidget(&window);
+        other->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        layout->addWidget(&toolbar);
+        window.show();
+        other->setFocus();
+    }
+    ~ToolbarWindow()
+    {
+        window.layout()->removeWidget(&toolbar);
+        toolbar.setParent(nullptr);
+    }
+    ToolbarWindow(const ToolbarWindow&) = delete;
+    ToolbarWindow& operator=(const ToolbarWindow&) = delete;
+
+    AnnotationToolbar& toolbar;
+    QWidget window;
+    QLineEdit* field = nullptr;
+    QWidget* other = nullptr;
+};
+
 class Toolbar : public EditorFixture {
 protected:
     Toolbar() { (void)testing::widgetApplication(); }
@@ -194,16 +224,9 @@ TEST_F(Toolbar, TheFinishingButtonsHandTheChoiceToTheHost)
 
 TEST_F(Toolbar, KeyEquivalentsAnswerUnusedKeysOfTheWindow)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
-    auto* other = new QWidget(&window);
-    other->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(field);
-    layout->addWidget(other);
-    layout->addWidget(&toolbar());
-    window.show();
-    other->setFocus();
+    ToolbarWindow shown(toolbar());
+    QWidget* other = shown.other;
+    QLineEdit* field = shown.field;
 
     sendKey(other, Qt::Key_S, Qt::ControlModifier);
     sendKey(other, Qt::Key_Return);
@@ -223,21 +246,13 @@ TEST_F(Toolbar, KeyEquivalentsAnswerUnusedKeysOfTheWindow)
     sendKey(field, Qt::Key_Return);
     EXPECT_TRUE(finished.empty());
     EXPECT_NE(controller().tool(), AnnotationTool::rectangle);
-    layout->removeWidget(&toolbar());
-    toolbar().setParent(nullptr);
 }
 
 TEST_F(Toolbar, WithoutPinningThereIsNoPinButtonAndCtrlPPassesOn)
 {
     showsPin = false;
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* other = new QWidget(&window);
-    other->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(other);
-    layout->addWidget(&toolbar());
-    window.show();
-    other->setFocus();
+    ToolbarWindow shown(toolbar());
+    QWidget* other = shown.other;
 
     EXPECT_EQ(toolbar().actionButton(QStringLiteral("pin")), nullptr);
     EXPECT_FALSE(commands().registry().contains(EditorCommandIds::pin));
@@ -245,8 +260,6 @@ TEST_F(Toolbar, WithoutPinningThereIsNoPinButtonAndCtrlPPassesOn)
     // The sentinel: a key the toolbar does answer still finishes.
     EXPECT_TRUE(sendKey(other, Qt::Key_S, Qt::ControlModifier));
     EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::save}));
-    layout->removeWidget(&toolbar());
-    toolbar().setParent(nullptr);
 }
 
 TEST_F(Toolbar, TheCaptureSwitchesShowOnlyWhereTheHostOffersThemAndHandItTheRegion)
@@ -317,16 +330,9 @@ TEST_F(Toolbar, TheCaptureSwitchesNameTheirSymbolsAndKeys)
 
 TEST_F(Toolbar, CtrlRAndCtrlLSwitchOnlyWhereTheHostOffersIt)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
-    auto* other = new QWidget(&window);
-    other->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(field);
-    layout->addWidget(other);
-    layout->addWidget(&toolbar());
-    window.show();
-    other->setFocus();
+    ToolbarWindow shown(toolbar());
+    QWidget* other = shown.other;
+    QLineEdit* field = shown.field;
 
     // Without the host's callbacks the keys pass on, and do nothing.
     EXPECT_FALSE(sendKey(other, Qt::Key_R, Qt::ControlModifier));
@@ -350,8 +356,6 @@ TEST_F(Toolbar, CtrlRAndCtrlLSwitchOnlyWhereTheHostOffersIt)
     sendKey(field, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(switched.empty());
     EXPECT_TRUE(finished.empty());
-    layout->removeWidget(&toolbar());
-    toolbar().setParent(nullptr);
 }
 
 TEST_F(Toolbar, TheButtonsAreTheEditorsCommands)
