@@ -67,18 +67,25 @@ private:
 
 class ScreenshotOverlayRecordTest : public OverlayStateFixture {
 protected:
-    std::unique_ptr<ScreenshotOverlayState> armedState(bool withView = true)
+    // An overlay in `mode` on the test's screen, on a desktop of two displays.
+    std::unique_ptr<ScreenshotOverlayState> overlayState(ScreenshotOverlay::Mode mode,
+                                                         const OverlayServices& made)
     {
-        OverlayServices withRecording = services();
-        withRecording.recording = &arming;
         CaptureScreen screen;
         screen.displayID = 7;
         screen.frame = QRect(kOrigin, kSize);
         screen.pixelFrame = QRect(kOrigin, kSize);
         screen.scale = 1;
-        auto state = std::make_unique<ScreenshotOverlayState>(
-            screen, pattern({400, 300}), 1.0, ScreenshotOverlay::Mode::record,
-            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, withRecording);
+        return std::make_unique<ScreenshotOverlayState>(
+            screen, pattern({400, 300}), 1.0, mode,
+            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, made);
+    }
+
+    std::unique_ptr<ScreenshotOverlayState> armedState(bool withView = true)
+    {
+        OverlayServices withRecording = services();
+        withRecording.recording = &arming;
+        auto state = overlayState(ScreenshotOverlay::Mode::record, withRecording);
         auto callbacks = recorder.callbacks();
         callbacks.onRecordStart = [this](const ScreenRecorder::Pick& pick) { starts.push_back(pick); };
         callbacks.onBeganAnnotation = [this] { ++began; };
@@ -261,14 +268,7 @@ protected:
         if (withRecorder) made.recording = &arming;
         // The capture has both modes, or neither.
         made.commands = withModes ? &allModes.commands : &shotMode.commands;
-        CaptureScreen screen;
-        screen.displayID = 7;
-        screen.frame = QRect(kOrigin, kSize);
-        screen.pixelFrame = QRect(kOrigin, kSize);
-        screen.scale = 1;
-        auto state = std::make_unique<ScreenshotOverlayState>(
-            screen, pattern({400, 300}), 1.0, ScreenshotOverlay::Mode::annotate,
-            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, made);
+        auto state = overlayState(ScreenshotOverlay::Mode::annotate, made);
         auto callbacks = recorder.callbacks();
         callbacks.onRecordStart = [this](const ScreenRecorder::Pick& pick) { starts.push_back(pick); };
         callbacks.onBeganAnnotation = [this] { ++began; };
