@@ -65,14 +65,6 @@ std::optional<QUuid> AnnotationEditorController::elementAt(Point at, double tole
     return m_hits.topmost(document->elements, document.revision(), at, tolerance);
 }
 
-std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid& id) const
-{
-    const std::vector<AnnotationElement>& elements = document->elements;
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].id == id) return i;
-    return std::nullopt;
-}
-
 std::vector<QUuid> AnnotationEditorController::allSelectedIDs() const
 {
     return ElementSelection::allIDs(selectedID(), coSelectedIDs());
@@ -111,6 +103,25 @@ void AnnotationEditorController::refreshUndoFlags()
 void AnnotationEditorController::notifyChange()
 {
     if (onChange) onChange();
+}
+
+void AnnotationEditorController::modifyDocument(const std::function<void(AnnotationDocument&)>& change)
+{
+    document.modify(change);
+}
+
+bool AnnotationEditorController::revertUndoGroup()
+{
+    if (!m_gestureBaseline) return false;
+    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
+    m_gestureBaseline.reset();
+    return true;
+}
+
+void AnnotationEditorController::recordUndoStep(const AnnotationSnapshot& before)
+{
+    m_undo.record(before);
+    refreshUndoFlags();
 }
 
 } // namespace tulvo::editor

@@ -34,6 +34,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditingHost.h"
 #include "editor/EditorDrafts.h"
 #include "editor/EditorInlineText.h"
 #include "editor/EditorStyle.h"
@@ -98,7 +99,7 @@ struct EditorServices {
     EditorTranslationHost* translation = nullptr;
 };
 
-class AnnotationEditorController : public QObject {
+class AnnotationEditorController : public QObject, public EditingHost {
     Q_OBJECT
 
 public:
@@ -297,6 +298,21 @@ public:
     // no text or the clipboard did not take it.
     bool copyTranslations();
 
+    // ---- As the host of its transforms and inline fields (AnnotationEditorController.cpp)
+    const AnnotationDocument& editedDocument() const override { return document(); }
+    void modifyDocument(const std::function<void(AnnotationDocument&)>& change) override;
+    AnnotationStyle newElementStyle() const override { return currentStyle(); }
+    void insertElement(const AnnotationElement& element) override { insertRespectingZOrder(element); }
+    std::optional<QUuid> primarySelection() const override { return selectedID(); }
+    const std::set<QUuid>& coSelection() const override { return coSelectedIDs(); }
+    void setPrimarySelection(std::optional<QUuid> primary) override { selectedID = primary; }
+    void clearCoSelection() override { coSelectedIDs = std::set<QUuid>{}; }
+    void beginUndoGroup() override { m_gestureBaseline = document->snapshot(); }
+    void commitUndoGroup() override { commitGestureBaseline(); }
+    bool revertUndoGroup() override;
+    void recordUndoStep(const AnnotationSnapshot& before) override;
+    void elementsChanged() override { notifyChange(); }
+
 Q_SIGNALS:
     // A published value was assigned.
     void published();
@@ -315,7 +331,6 @@ private:
     void commitGestureBaseline();
     void refreshUndoFlags();
     void notifyChange();
-    std::optional<std::size_t> elementIndex(const QUuid& id) const;
     // The merge ids of the undo steps that join their predecessors.
     enum class MergeId { styleSteps = 1, liveColor };
     // Records the change since `before` as a step with a merge id (see UndoStack::recordMerging).
@@ -374,8 +389,8 @@ private:
     // The writes of the stored defaults held back during a burst, and their release at its rest.
     std::optional<SettingsService::FileBatch> m_burstWrites;
     Cancellable m_burstWritesRelease;
-    EditorInlineText m_inlineText{*this};
-    EditorTransforms m_transforms{*this};
+    EditorInlineText m_inlineText{*this, &m_style};
+    EditorTransforms m_transforms{*this, &m_style};
     EditorDrafts m_drafts{*this};
     // The translation run under way, if any.
     std::shared_ptr<TranslateRun> m_translateRun;

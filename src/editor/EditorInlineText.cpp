@@ -1,6 +1,7 @@
 #include "editor/EditorInlineText.h"
 
-#include "editor/AnnotationEditorController.h"
+#include "editor/EditingHost.h"
+#include "editor/EditorStyle.h"
 
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace tulvo::editor {
 
@@ -121,11 +123,28 @@ Point anchorKeepingCorner(const AnnotationElement& before, const AnnotationEleme
     return world - (half - turned);
 }
 
+std::optional<AnnotationElement> copyOf(const EditingHost& host, const QUuid& id)
+{
+    const AnnotationElement* found = host.findElement(id);
+    return found ? std::optional<AnnotationElement>(*found) : std::nullopt;
+}
+
+// Closes the field open on `editing`, putting back the document it began with; false, leaving the
+// field open, when none is open or the host holds no undo step begun with it.
+bool closeReverting(EditingHost& host, std::optional<QUuid>& editing)
+{
+    if (!editing) return false;
+    const std::optional<QUuid> closing = std::exchange(editing, std::nullopt);
+    if (host.revertUndoGroup()) return true;
+    editing = closing;
+    return false;
+}
+
 } // namespace inline_edit
 
 std::optional<AnnotationElement> EditorInlineText::existingWatermark() const
 {
-    for (const AnnotationElement& element : m_editor.document->elements) {
+    for (const AnnotationElement& element : m_host.editedDocument().elements) {
         if (inline_edit::isKind(element, inline_edit::Case::watermark)) return element;
     }
     return std::nullopt;
@@ -133,7 +152,7 @@ std::optional<AnnotationElement> EditorInlineText::existingWatermark() const
 
 QString EditorInlineText::nextStepLabel() const
 {
-    return stepLabelAfter(m_editor.document->elements);
+    return stepLabelAfter(m_host.editedDocument().elements);
 }
 
 QString EditorInlineText::stepLabelAfter(const std::vector<AnnotationElement>& elements)
@@ -157,25 +176,25 @@ QString EditorInlineText::stepLabelAfter(const std::vector<AnnotationElement>& e
 
 std::optional<EditorInlineText::TextEditStart> EditorInlineText::beginTextEdit(const QUuid& id)
 {
-    const auto edited = m_editor.element(id);
+    const std::optional<AnnotationElement> edited = inline_edit::copyOf(m_host, id);
     if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::text) || !edited->geometry.asPoint())
         return std::nullopt;
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    m_host.beginUndoGroup();
     m_editingText = id;
-    m_editor.selectedID = id;
-    m_editor.notifyChange();
+    m_host.setPrimarySelection(id);
+    m_host.elementsChanged();
     return TextEditStart{*edited->kind.string(), *edited->geometry.asPoint(), edited->style.fontSize};
 }
 
 std::optional<EditorInlineText::BadgeEditStart> EditorInlineText::beginBadgeEdit(const QUuid& id)
 {
-    const auto edited = m_editor.element(id);
+    const std::optional<AnnotationElement> edited = inline_edit::copyOf(m_host, id);
     if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::stepBadge) || !edited->geometry.asPoint())
         return std::nullopt;
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    m_host.beginUndoGroup();
     m_editingBadge = id;
-    m_editor.selectedID = id;
-    m_editor.notifyChange();
+    m_host.setPrimarySelection(id);
+    m_host.elementsChanged();
     return BadgeEditStart{*edited->kind.string(), *edited->geometry.asPoint(),
                           annotation::LeaderSupport::badgeRadius(edited->style)};
 }
@@ -183,38 +202,38 @@ std::optional<EditorInlineText::BadgeEditStart> EditorInlineText::beginBadgeEdit
 std::optional<EditorInlineText::WatermarkEditStart>
 EditorInlineText::beginWatermarkEdit(std::optional<Point> at)
 {
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    m_host.beginUndoGroup();
     if (const auto watermark = existingWatermark()) {
         m_editingWatermark = watermark->id;
-        m_editor.selectedID = watermark->id;
-        m_editor.coSelectedIDs = std::set<QUuid>{};
-        m_editor.m_style.syncStyleControls(*watermark);
-        m_editor.notifyChange();
+        m_host.setPrimarySelection(watermark->id);
+        m_host.clearCoSelection();
+        if (m_style) m_style->syncStyleControls(*watermark);
+        m_host.elementsChanged();
         return WatermarkEditStart{*watermark->kind.string(), watermark->style.fontSize};
     }
-    const Rect bounds = m_editor.document->imageBounds();
-    AnnotationStyle style = m_editor.currentStyle();
+    const Rect bounds = m_host.editedDocument().imageBounds();
+    AnnotationStyle style = m_host.newElementStyle();
     // The tile in the middle of the tiling sits under the pointer.
     if (at) style.watermarkOffset = Size{at->x - bounds.midX(), at->y - bounds.midY()};
     const AnnotationElement created{QUuid::createUuid(), annotation::AnnotationKind::watermark(QString()),
                                     annotation::Geometry::rect(bounds), style};
-    m_editor.insertRespectingZOrder(created);
+    m_host.insertElement(created);
     m_editingWatermark = created.id;
-    m_editor.selectedID = created.id;
-    m_editor.coSelectedIDs = std::set<QUuid>{};
-    m_editor.notifyChange();
+    m_host.setPrimarySelection(created.id);
+    m_host.clearCoSelection();
+    m_host.elementsChanged();
     return WatermarkEditStart{QString(), style.fontSize};
 }
 
 void EditorInlineText::updateWatermarkText(const QString& text)
 {
     if (!m_editingWatermark) return;
-    const auto index = m_editor.elementIndex(*m_editingWatermark);
+    const auto index = m_host.elementIndex(*m_editingWatermark);
     if (!index) return;
-    m_editor.document.modify([&](AnnotationDocument& edited) {
+    m_host.modifyDocument([&](AnnotationDocument& edited) {
         edited.elements[*index].kind = annotation::AnnotationKind::watermark(text);
     });
-    m_editor.notifyChange();
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::finishTextEdit(const QString& text)
@@ -231,15 +250,15 @@ void EditorInlineText::finishBadgeEdit(const QString& text)
     if (!m_editingBadge) return;
     const QUuid id = *m_editingBadge;
     m_editingBadge.reset();
-    if (const auto index = m_editor.elementIndex(id)) {
-        AnnotationElement badge = m_editor.document->elements[*index];
+    if (const auto index = m_host.elementIndex(id)) {
+        AnnotationElement badge = m_host.editedDocument().elements[*index];
         if (relabelBadge(badge, text))
-            m_editor.document.modify(
+            m_host.modifyDocument(
                 [&](AnnotationDocument& edited) { edited.elements[*index] = std::move(badge); });
     }
-    m_editor.selectedID = id;
-    m_editor.commitGestureBaseline();
-    m_editor.notifyChange();
+    m_host.setPrimarySelection(id);
+    m_host.commitUndoGroup();
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::finishWatermarkEdit(const QString& text)
@@ -257,82 +276,75 @@ void EditorInlineText::finishFieldEdit(
     const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText)
 {
     if (!trimmed.isEmpty()) {
-        if (const auto index = m_editor.elementIndex(id)) {
-            m_editor.document.modify(
+        if (const auto index = m_host.elementIndex(id)) {
+            m_host.modifyDocument(
                 [&](AnnotationDocument& edited) { setText(edited.elements[*index], trimmed); });
-            m_editor.selectedID = id;
+            m_host.setPrimarySelection(id);
         }
     } else {
-        m_editor.document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
-        if (m_editor.selectedID() == id) m_editor.selectedID = std::nullopt;
+        m_host.modifyDocument([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
+        if (m_host.primarySelection() == id) m_host.setPrimarySelection(std::nullopt);
     }
-    m_editor.commitGestureBaseline();
-    m_editor.notifyChange();
+    m_host.commitUndoGroup();
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::placeText(const QString& text, Point at)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
-    const AnnotationSnapshot baseline = m_editor.document->snapshot();
+    const AnnotationSnapshot baseline = m_host.editedDocument().snapshot();
     const AnnotationElement placed{QUuid::createUuid(), annotation::AnnotationKind::text(trimmed),
-                                   annotation::Geometry::point(at), m_editor.currentStyle()};
-    m_editor.document.modify([&](AnnotationDocument& edited) { edited.elements.push_back(placed); });
-    m_editor.selectedID = placed.id;
-    m_editor.m_undo.record(baseline);
-    m_editor.refreshUndoFlags();
-    m_editor.notifyChange();
+                                   annotation::Geometry::point(at), m_host.newElementStyle()};
+    m_host.modifyDocument([&](AnnotationDocument& edited) { edited.elements.push_back(placed); });
+    m_host.setPrimarySelection(placed.id);
+    m_host.recordUndoStep(baseline);
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::cancelTextEdit()
 {
-    if (!m_editingText || !m_editor.m_gestureBaseline) return;
-    m_editingText.reset();
-    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
-    m_editor.m_gestureBaseline.reset();
-    if (m_editor.selectedID() && !m_editor.element(*m_editor.selectedID()))
-        m_editor.selectedID = std::nullopt;
-    m_editor.notifyChange();
+    if (!inline_edit::closeReverting(m_host, m_editingText)) return;
+    if (const auto primary = m_host.primarySelection(); primary && !m_host.findElement(*primary))
+        m_host.setPrimarySelection(std::nullopt);
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::cancelBadgeEdit()
 {
-    if (!m_editingBadge || !m_editor.m_gestureBaseline) return;
-    m_editingBadge.reset();
-    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
-    m_editor.m_gestureBaseline.reset();
-    m_editor.notifyChange();
+    if (!inline_edit::closeReverting(m_host, m_editingBadge)) return;
+    m_host.elementsChanged();
 }
 
 void EditorInlineText::cancelWatermarkEdit()
 {
-    if (!m_editingWatermark || !m_editor.m_gestureBaseline) return;
-    m_editingWatermark.reset();
-    m_editor.document.modify([&](AnnotationDocument& edited) { edited.apply(*m_editor.m_gestureBaseline); });
-    m_editor.m_gestureBaseline.reset();
+    if (!inline_edit::closeReverting(m_host, m_editingWatermark)) return;
     const auto watermark = existingWatermark();
-    m_editor.selectedID = watermark ? std::optional<QUuid>(watermark->id) : std::nullopt;
-    m_editor.notifyChange();
+    m_host.setPrimarySelection(watermark ? std::optional<QUuid>(watermark->id) : std::nullopt);
+    m_host.elementsChanged();
 }
 
 double EditorInlineText::adjustEditingFontSize(double step)
 {
     const std::optional<QUuid> target =
         m_editingText ? m_editingText : (m_editingWatermark ? m_editingWatermark : m_editingBadge);
-    const std::optional<std::size_t> index = target ? m_editor.elementIndex(*target) : std::nullopt;
-    const double base =
-        index ? m_editor.document->elements[*index].style.fontSize : m_editor.m_style.textFontSize();
+    const std::optional<std::size_t> index = target ? m_host.elementIndex(*target) : std::nullopt;
+    const double base = index     ? m_host.editedDocument().elements[*index].style.fontSize
+                        : m_style ? m_style->textFontSize()
+                                  : m_host.newElementStyle().fontSize;
     const double size =
         std::min(std::max(base + inline_edit::kFontSizeStepPoints * step, inline_edit::kMinEditingFontSize),
                  inline_edit::kMaxEditingFontSize);
-    m_editor.m_style.textFontSize = size;
-    m_editor.m_style.rememberFontSize(size);
+    if (m_style) {
+        m_style->textFontSize = size;
+        m_style->rememberFontSize(size);
+    }
     if (target) {
         if (index) {
-            m_editor.document.modify(
+            m_host.modifyDocument(
                 [&](AnnotationDocument& edited) { edited.elements[*index].style.fontSize = size; });
         }
-        m_editor.notifyChange();
+        m_host.elementsChanged();
     }
     return size;
 }

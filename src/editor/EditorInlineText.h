@@ -2,7 +2,8 @@
 
 // The editor's inline fields: editing a text's, a step badge's or the watermark's words in place, and
 // placing a finished text. Holds which element a field is open on; the document, the selection and
-// undo stay with the controller, which owns this object. Main thread only.
+// undo stay with the host (the editor's controller, the live canvas), which owns this object. Main
+// thread only.
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
@@ -16,7 +17,8 @@
 
 namespace tulvo::editor {
 
-class AnnotationEditorController;
+class EditingHost;
+class EditorStyle;
 
 class EditorInlineText {
 public:
@@ -35,7 +37,9 @@ public:
         double fontSize = 0;
     };
 
-    explicit EditorInlineText(AnnotationEditorController& editor) : m_editor(editor) {}
+    // `style`: the host's style controls, which show a watermark's style when its field opens and
+    // keep the font size the field steps to; none for a host without them.
+    EditorInlineText(EditingHost& host, EditorStyle* style) : m_host(host), m_style(style) {}
     EditorInlineText(const EditorInlineText&) = delete;
     EditorInlineText& operator=(const EditorInlineText&) = delete;
 
@@ -72,7 +76,6 @@ public:
     static bool relabelBadge(annotation::AnnotationElement& badge, const QString& typed);
 
 private:
-    friend class AnnotationEditorController;
     friend class EditorDrafts;
 
     // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
@@ -81,7 +84,8 @@ private:
         const QUuid& id, const QString& trimmed,
         const std::function<void(annotation::AnnotationElement& target, const QString& trimmed)>& setText);
 
-    AnnotationEditorController& m_editor;
+    EditingHost& m_host;
+    EditorStyle* m_style;
     std::optional<QUuid> m_editingText;
     std::optional<QUuid> m_editingBadge;
     std::optional<QUuid> m_editingWatermark;

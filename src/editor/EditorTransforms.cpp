@@ -4,7 +4,8 @@
 
 #include "editor/EditorTransforms.h"
 
-#include "editor/AnnotationEditorController.h"
+#include "editor/EditingHost.h"
+#include "editor/EditorStyle.h"
 #include "editor/SelectionCommands.h"
 
 #include "annotation/ElementRotation.h"
@@ -111,8 +112,8 @@ void SelectionMove::moveWatermark(std::vector<AnnotationElement>& elements, Poin
 void EditorTransforms::prepareSelectionMove(Point at)
 {
     const std::optional<QUuid> alone =
-        m_editor.coSelectedIDs->empty() ? m_editor.selectedID() : std::optional<QUuid>();
-    m_move.begin(m_editor.document->elements, m_editor.allSelectedIDs(), alone, at);
+        m_host.coSelection().empty() ? m_host.primarySelection() : std::optional<QUuid>();
+    m_move.begin(m_host.editedDocument().elements, m_host.selectedIDs(), alone, at);
 }
 
 void EditorTransforms::startLensPan(const QUuid& id, Point at)
@@ -127,7 +128,7 @@ bool EditorTransforms::dragLensOrWatermark(Point to, bool constrained)
         panLens(*m_lensPanID, *m_lensPanLast, to);
         m_lensPanLast = to;
     } else if (m_move.movesWatermark()) {
-        m_editor.document.modify(
+        m_host.modifyDocument(
             [&](AnnotationDocument& d) { m_move.moveWatermark(d.elements, to, constrained, d.pixelSize()); });
     } else {
         return false;
@@ -138,8 +139,7 @@ bool EditorTransforms::dragLensOrWatermark(Point to, bool constrained)
 bool EditorTransforms::dragSelection(Point to, bool constrained)
 {
     if (!m_move.movesElements()) return false;
-    m_editor.document.modify(
-        [&](AnnotationDocument& d) { m_move.moveElements(d.elements, to, constrained); });
+    m_host.modifyDocument([&](AnnotationDocument& d) { m_move.moveElements(d.elements, to, constrained); });
     return true;
 }
 
@@ -157,8 +157,8 @@ bool EditorTransforms::releaseLensAndResize()
 
 bool EditorTransforms::beginSelectionMove(Point at)
 {
-    if (m_editor.allSelectedIDs().empty()) return false;
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    if (m_host.selectedIDs().empty()) return false;
+    m_host.beginUndoGroup();
     m_move.resetAxisLock();
     prepareSelectionMove(at);
     return true;
@@ -171,15 +171,15 @@ Size EditorTransforms::lockedMoveOffset(Size offset, bool constrained)
 
 Size EditorTransforms::clampWatermarkOffset(Size offset) const
 {
-    return SelectionCommands::clampWatermarkOffset(offset, m_editor.document->pixelSize());
+    return SelectionCommands::clampWatermarkOffset(offset, m_host.editedDocument().pixelSize());
 }
 
 void EditorTransforms::beginResize(const Handle& handle)
 {
-    if (!m_editor.selectedID()) return;
-    const auto selected = m_editor.element(*m_editor.selectedID());
+    const std::optional<QUuid> primary = m_host.primarySelection();
+    const AnnotationElement* selected = primary ? m_host.findElement(*primary) : nullptr;
     if (!selected) return;
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    m_host.beginUndoGroup();
     m_activeHandle = handle;
     m_resizeOriginalElement = *selected;
 }
@@ -208,56 +208,58 @@ HandleResize resizeByHandle(const AnnotationElement& original, const Handle& han
 
 std::optional<Handle> EditorTransforms::updateResize(Point to, bool constrained, bool fromCenter)
 {
-    if (!m_activeHandle || !m_editor.selectedID() || !m_resizeOriginalElement) return std::nullopt;
-    const HandleResize step =
-        resizeByHandle(*m_resizeOriginalElement, *m_activeHandle, to,
-                       {.constrained = constrained, .fromCenter = fromCenter, .lensRule = true});
+    return updateResize(to, {.constrained = constrained, .fromCenter = fromCenter, .lensRule = true});
+}
+
+std::optional<Handle> EditorTransforms::updateResize(Point to, ResizeRules rules)
+{
+    if (!m_activeHandle || !m_host.primarySelection() || !m_resizeOriginalElement) return std::nullopt;
+    const HandleResize step = resizeByHandle(*m_resizeOriginalElement, *m_activeHandle, to, rules);
     const AnnotationElement& resized = step.element;
 
-    const QUuid id = *m_editor.selectedID();
-    if (const auto index = m_editor.elementIndex(id))
-        m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = resized; });
+    if (const auto index = m_host.elementIndex(*m_host.primarySelection()))
+        m_host.modifyDocument([&](AnnotationDocument& d) { d.elements[*index] = resized; });
 
-    if (const auto read = kindBehavior(resized.kind.kind()).readResized) {
+    if (const auto read = kindBehavior(resized.kind.kind()).readResized; read && m_style) {
         ControlReadout shown;
         read(resized.style, shown);
-        m_editor.m_style.showReadout(shown);
+        m_style->showReadout(shown);
     }
-    m_editor.notifyChange();
+    m_host.elementsChanged();
     return step.handle;
 }
 
 void EditorTransforms::beginRotation()
 {
-    if (m_editor.selectedID()) m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    if (m_host.primarySelection()) m_host.beginUndoGroup();
 }
 
 void EditorTransforms::updateRotation(double degrees)
 {
-    if (!m_editor.selectedID()) return;
-    const auto index = m_editor.elementIndex(*m_editor.selectedID());
+    const std::optional<QUuid> primary = m_host.primarySelection();
+    const auto index = primary ? m_host.elementIndex(*primary) : std::nullopt;
     if (!index) return;
-    m_editor.document.modify([&](AnnotationDocument& d) {
+    m_host.modifyDocument([&](AnnotationDocument& d) {
         d.elements[*index].style.rotation = degrees == 0 ? std::nullopt : std::optional<double>(degrees);
     });
-    m_editor.notifyChange();
+    m_host.elementsChanged();
 }
 
 void EditorTransforms::beginLensPan(Point at)
 {
-    if (!m_editor.selectedID()) return;
-    const auto selected = m_editor.element(*m_editor.selectedID());
+    const std::optional<QUuid> primary = m_host.primarySelection();
+    const AnnotationElement* selected = primary ? m_host.findElement(*primary) : nullptr;
     if (!selected || selected->kind.kind() != KindCase::magnifier) return;
-    m_editor.m_gestureBaseline = m_editor.document->snapshot();
+    m_host.beginUndoGroup();
     m_lensPanID = selected->id;
     m_lensPanLast = at;
 }
 
 void EditorTransforms::panLens(const QUuid& id, Point from, Point to)
 {
-    const auto index = m_editor.elementIndex(id);
+    const auto index = m_host.elementIndex(id);
     if (!index) return;
-    const AnnotationElement& lens = m_editor.document->elements[*index];
+    const AnnotationElement& lens = m_host.editedDocument().elements[*index];
     const auto* box = lens.geometry.asRect();
     if (!box) return;
 
@@ -268,14 +270,13 @@ void EditorTransforms::panLens(const QUuid& id, Point from, Point to)
 
     // The source centre stays inside the image.
     const Point mid = box->standardized().center();
-    const Size image = m_editor.document->pixelSize();
+    const Size image = m_host.editedDocument().pixelSize();
     offset.width = std::min(std::max(offset.width, -mid.x), image.width - mid.x);
     offset.height = std::min(std::max(offset.height, -mid.y), image.height - mid.y);
 
     // No offset is stored as none, as a new lens has it, so a pan back to the start changes nothing.
     const std::optional<Size> stored = offset == Size{} ? std::nullopt : std::optional<Size>(offset);
-    m_editor.document.modify(
-        [&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = stored; });
+    m_host.modifyDocument([&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = stored; });
 }
 
 void EditorTransforms::setLensZoom(double zoom)
@@ -284,17 +285,19 @@ void EditorTransforms::setLensZoom(double zoom)
     const double wanted = zoom < annotation::LensDial::minZoom
                               ? annotation::LensDial::minZoom
                               : std::round(std::min(zoom, annotation::LensDial::maxZoom) * 10) / 10;
-    if (wanted == m_editor.m_style.magnifierZoom()) return;
-    m_editor.m_style.magnifierZoom = wanted;
-    m_editor.document.modify([&](AnnotationDocument& d) {
-        for (const QUuid& id : m_editor.allSelectedIDs()) {
+    if (m_style) {
+        if (wanted == m_style->magnifierZoom()) return;
+        m_style->magnifierZoom = wanted;
+    }
+    m_host.modifyDocument([&](AnnotationDocument& d) {
+        for (const QUuid& id : m_host.selectedIDs()) {
             const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
             if (found != d.elements.end() && found->kind.kind() == KindCase::magnifier)
                 found->style.magnifierZoom = wanted;
         }
     });
-    m_editor.notifyChange();
-    m_editor.m_style.persistDefaults();
+    m_host.elementsChanged();
+    if (m_style) m_style->persistDefaults();
 }
 
 } // namespace tulvo::editor

@@ -3,8 +3,8 @@
 // Direct manipulation of existing elements: moving the selection (with the Shift axis lock), dragging
 // a watermark's tiling, resizing and rotating the primary selection, panning a lens's source and
 // setting its zoom. Holds the state of the drag under way, taken at the press; the document, the
-// selection and undo stay with the controller, which owns this object and feeds it the pointer.
-// Main thread only.
+// selection and undo stay with the host (the editor's controller, the live canvas), which owns this
+// object and feeds it the pointer. Main thread only.
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
@@ -18,7 +18,8 @@
 
 namespace tulvo::editor {
 
-class AnnotationEditorController;
+class EditingHost;
+class EditorStyle;
 
 // How a drag of a handle resizes: Shift's constraint, Alt's growth from the centre, and whether a lens
 // keeps to its own rule (always from its centre, round by a corner).
@@ -83,13 +84,21 @@ private:
 
 class EditorTransforms {
 public:
-    explicit EditorTransforms(AnnotationEditorController& editor) : m_editor(editor) {}
+    // `style`: the host's style controls, which show a resized element's values and remember a
+    // lens zoom; none for a host without them.
+    EditorTransforms(EditingHost& host, EditorStyle* style) : m_host(host), m_style(style) {}
     EditorTransforms(const EditorTransforms&) = delete;
     EditorTransforms& operator=(const EditorTransforms&) = delete;
 
+    // Begins an undo step and moves the selection from `at`; false with nothing selected.
     bool beginSelectionMove(annotation::Point at);
+    // Begins an undo step and resizes the primary selection by the handle.
     void beginResize(const annotation::Handle& handle);
+    // The editor's rule: Alt grows from the centre, a lens keeps to its own rule.
     std::optional<annotation::Handle> updateResize(annotation::Point to, bool constrained, bool fromCenter);
+    // One drag step of the resize under way by `rules`: the box handle the pointer now holds, or none
+    // when no resize is under way.
+    std::optional<annotation::Handle> updateResize(annotation::Point to, ResizeRules rules);
     void beginRotation();
     void updateRotation(double degrees);
     void beginLensPan(annotation::Point at);
@@ -98,10 +107,7 @@ public:
     annotation::Size lockedMoveOffset(annotation::Size offset, bool constrained);
     annotation::Size clampWatermarkOffset(annotation::Size offset) const;
 
-private:
-    friend class AnnotationEditorController;
-
-    // ---- Fed by the controller's pointer handling
+    // ---- Fed by the host's pointer handling
     // The move set-up shared by a press on an element and beginSelectionMove().
     void prepareSelectionMove(annotation::Point at);
     // A press with the additive modifier on a lens pans its source from `at`.
@@ -116,7 +122,9 @@ private:
     void endMove() { m_move.end(); }
     void resetAxisLock() { m_move.resetAxisLock(); }
 
-    AnnotationEditorController& m_editor;
+private:
+    EditingHost& m_host;
+    EditorStyle* m_style;
     SelectionMove m_move;
     std::optional<QUuid> m_lensPanID;
     std::optional<annotation::Point> m_lensPanLast;

@@ -185,6 +185,51 @@ void LiveAnnotationCanvas::notifyDocumentChange()
     if (onDocumentChange) onDocumentChange();
 }
 
+void LiveAnnotationCanvas::modifyDocument(const std::function<void(annotation::AnnotationDocument&)>& change)
+{
+    change(m_document);
+    m_state.gestureChanged = true;
+}
+
+annotation::AnnotationStyle LiveAnnotationCanvas::newElementStyle() const
+{
+    // The inline fields place only texts.
+    return currentStyle(annotation::AnnotationTool::text);
+}
+
+void LiveAnnotationCanvas::insertElement(const annotation::AnnotationElement& element)
+{
+    m_document.elements.push_back(element);
+}
+
+void LiveAnnotationCanvas::beginUndoGroup()
+{
+    m_state.gestureBaseline = m_document.snapshot();
+    m_state.gestureChanged = false;
+}
+
+void LiveAnnotationCanvas::commitUndoGroup()
+{
+    if (m_state.gestureBaseline && m_document.snapshot() != *m_state.gestureBaseline)
+        m_undoStack.record(*m_state.gestureBaseline);
+    m_state.gestureBaseline.reset();
+    m_state.gestureChanged = false;
+}
+
+bool LiveAnnotationCanvas::revertUndoGroup()
+{
+    if (!m_state.gestureBaseline) return false;
+    m_document.apply(*m_state.gestureBaseline);
+    m_state.gestureBaseline.reset();
+    m_state.gestureChanged = false;
+    return true;
+}
+
+void LiveAnnotationCanvas::recordUndoStep(const annotation::AnnotationSnapshot& before)
+{
+    m_undoStack.record(before);
+}
+
 LiveCanvasTimer LiveAnnotationCanvas::startTimer(double interval, bool repeats, std::function<void()> tick)
 {
     return LiveCanvasTimer::start(m_services.mainQueue, m_lifetime, interval, repeats, std::move(tick));

@@ -9,8 +9,10 @@
 //
 // What it has in common with the annotation editor is the editor's: the elements and their undo
 // history are the annotation engine's, the drawing tools are the editor's tools (annotation::AnnotationTool
-// adds only the laser and the eraser) with their drafts, cursor kinds and element kinds, and the selection
-// rules, badge numbering and an arrow's eased bend are the editor's own pieces.
+// adds only the laser and the eraser) with their drafts, cursor kinds and element kinds; moving and
+// resizing the selection are the editor's transforms, and committing a typed text or badge label is the
+// editor's inline editing, both over this canvas as their editing host; the selection rules, badge
+// numbering and an arrow's eased bend are the editor's own pieces.
 //
 // This is the model: it holds all the state and every operation, and no widget. The view
 // (LiveAnnotationCanvasView) paints it and forwards the pointer to it:
@@ -46,6 +48,8 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "editor/EditingHost.h"
+#include "editor/EditorInlineText.h"
 #include "editor/EditorTransforms.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
@@ -161,7 +165,9 @@ struct LiveCanvasServices {
     editor::AnnotationElementClipboard* elementClipboard = nullptr;
 };
 
-class LiveAnnotationCanvas {
+// Privately an editing host: the editor's transforms move and resize its elements, and the editor's
+// inline editing commits its texts and badge labels.
+class LiveAnnotationCanvas : private editor::EditingHost {
 public:
     // What the current pointer gesture is doing.
     class DragMode {
@@ -222,10 +228,6 @@ public:
         std::optional<QUuid> draftID;
         annotation::Point dragStartImage;
         annotation::Point lastDragImage;
-        // Set up only during a move: the editor's move of the selection, from the press.
-        editor::SelectionMove move;
-        // Set only while dragMode is resize.
-        std::optional<annotation::AnnotationElement> resizeBaseline;
         annotation::DraftBendGesture bendGesture;
         // The bend an arrow draft shows, easing towards the one its gesture asks for.
         annotation::DraftBendEasing draftCurve;
@@ -250,8 +252,6 @@ public:
         std::optional<LiveTextField> textField;
         annotation::Point textAnchorImage;
         double textFieldHugWidth = 0;
-        // The existing element whose text is being edited.
-        std::optional<QUuid> editingElementID;
     };
 
     // ---- State and set-up (LiveAnnotationCanvas.cpp)
@@ -486,6 +486,7 @@ public:
     void layoutTextField();
     void commitTextEditing();
     void cancelTextEditing();
+    // Closes the field, discarding what was typed.
     void tearDownTextField();
     void textFieldDidChange(const QString& text);
 
@@ -620,9 +621,37 @@ private:
     // Takes the leader lines off the selected step badges, as one undo step.
     void removeSelectedLeaders();
 
+    // ---- Text and badge editing
+    // The existing text or badge a field is open on.
+    std::optional<QUuid> editedElementID() const;
+    // Closes the field once the edit has been committed or cancelled.
+    void closeTextField();
+
+    // ---- As the editing host of the editor's transforms and inline editing
+    const annotation::AnnotationDocument& editedDocument() const override { return m_document; }
+    // Marks the gesture under way as a change.
+    void modifyDocument(const std::function<void(annotation::AnnotationDocument&)>& change) override;
+    annotation::AnnotationStyle newElementStyle() const override;
+    // New elements go on top.
+    void insertElement(const annotation::AnnotationElement& element) override;
+    std::optional<QUuid> primarySelection() const override { return m_state.selectedID; }
+    const std::set<QUuid>& coSelection() const override { return m_state.coSelectedIDs; }
+    void setPrimarySelection(std::optional<QUuid> primary) override { m_state.selectedID = primary; }
+    void clearCoSelection() override { m_state.coSelectedIDs.clear(); }
+    // The undo group is the gesture's baseline.
+    void beginUndoGroup() override;
+    void commitUndoGroup() override;
+    bool revertUndoGroup() override;
+    void recordUndoStep(const annotation::AnnotationSnapshot& before) override;
+    void elementsChanged() override { setNeedsDisplay(); }
+
     LiveCanvasServices m_services;
     State m_state;
     annotation::AnnotationDocument m_document;
+    // Moves and resizes the selection during a move or resize gesture.
+    editor::EditorTransforms m_transforms{*this, nullptr};
+    // Which element a field is open on, and what its commit or cancel does to the document.
+    editor::EditorInlineText m_inlineText{*this, nullptr};
     // The index elementAt() finds the element under the pointer through, kept for the elements.
     annotation::HitCache m_hits;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;

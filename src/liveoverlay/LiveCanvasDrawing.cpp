@@ -87,7 +87,7 @@ void LiveAnnotationCanvas::draw(QPainter& painter, std::optional<Rect> dirty) co
     const bool culled = dirty && !covers(*dirty, m_document.imageBounds());
     if (m_state.erasePending.empty() && !culled) {
         annotation::DocumentRenderer::drawElements(m_document, painter, *m_mosaic, m_images, false,
-                                                   m_state.editingElementID);
+                                                   editedElementID());
     } else {
         annotation::AnnotationDocument shown(m_document.base, m_document.scale(), m_document.cropRect, {});
         for (const AnnotationElement& element : m_document.elements) {
@@ -96,7 +96,7 @@ void LiveAnnotationCanvas::draw(QPainter& painter, std::optional<Rect> dirty) co
             if (m_state.erasePending.contains(element.id)) shown.elements.back().style.opacity *= 0.5;
         }
         annotation::DocumentRenderer::drawElements(shown, painter, *m_mosaic, m_images, false,
-                                                   m_state.editingElementID);
+                                                   editedElementID());
     }
 
     // 2. The erase rectangle.

@@ -187,7 +187,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     }
     if (const std::optional<Handle> handle = handleHit(q)) {
         m_state.dragMode = DragMode::resize(*handle);
-        m_state.resizeBaseline = *element(*m_state.selectedID);
+        m_transforms.beginResize(*handle);
         return;
     }
     if (!hit) {
@@ -248,8 +248,7 @@ void LiveAnnotationCanvas::beginMove(Point q)
 {
     m_state.dragMode = DragMode::move();
     m_state.dragStartImage = q;
-    const std::optional<QUuid> alone = m_state.coSelectedIDs.empty() ? m_state.selectedID : std::nullopt;
-    m_state.move.begin(m_document.elements, allSelectedIDs(), alone, q);
+    m_transforms.prepareSelectionMove(q);
     setNeedsDisplay();
 }
 
@@ -283,13 +282,9 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
     }
     case DragMode::Case::move: {
         // The editor's move: Shift locks the axis, a lone watermark shifts its tiling.
-        if (m_state.move.movesWatermark())
-            m_state.move.moveWatermark(m_document.elements, q, event.modifiers.shift, m_document.pixelSize());
-        else if (m_state.move.movesElements())
-            m_state.move.moveElements(m_document.elements, q, event.modifiers.shift);
-        else
+        if (!m_transforms.dragLensOrWatermark(q, event.modifiers.shift) &&
+            !m_transforms.dragSelection(q, event.modifiers.shift))
             return;
-        m_state.gestureChanged = true;
         setNeedsDisplay();
         return;
     }
@@ -298,18 +293,10 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
         setNeedsDisplay();
         return;
     case DragMode::Case::none: return;
-    case DragMode::Case::resize: {
-        if (!m_state.resizeBaseline) return;
-        AnnotationElement* resized = mutableElement(m_state.resizeBaseline->id);
-        if (!resized) return;
-        // Live drawing keeps the pressed handle and grows nothing from its centre.
-        *resized = editor::resizeByHandle(*m_state.resizeBaseline, *m_state.dragMode.handle(), q,
-                                          {.constrained = event.modifiers.shift})
-                       .element;
-        m_state.gestureChanged = true;
-        setNeedsDisplay();
+    case DragMode::Case::resize:
+        // Live drawing grows nothing from its centre and gives a lens no rule of its own.
+        m_transforms.updateResize(q, editor::ResizeRules{.constrained = event.modifiers.shift});
         return;
-    }
     }
 }
 
@@ -346,8 +333,8 @@ void LiveAnnotationCanvas::finishGesture()
     m_state.gestureBaseline.reset();
     m_state.gestureChanged = false;
     m_state.dragMode = DragMode::none();
-    m_state.resizeBaseline.reset();
-    m_state.move.end();
+    m_transforms.releaseLensAndResize();
+    m_transforms.endMove();
     setNeedsDisplay();
     notifyDocumentChange();
 }

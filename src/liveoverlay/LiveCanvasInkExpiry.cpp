@@ -63,8 +63,9 @@ void LiveAnnotationCanvas::tickExpiry()
         const annotation::Rect box = drawnBounds(element);
         dirty = dirty ? unitedRect(*dirty, box) : box;
     };
+    const std::optional<QUuid> edited = editedElementID();
     for (const auto& [id, birthday] : m_state.birthdays) {
-        if (id == m_state.editingElementID || id == m_state.draftID) continue;
+        if (id == edited || id == m_state.draftID) continue;
         annotation::AnnotationElement* element = mutableElement(id);
         if (element == nullptr) continue;
         const double remaining = m_elementLifetime - (at - birthday.at);

@@ -1,11 +1,10 @@
 // Inline text and step-badge label editing: the canvas keeps the field's state (text, font, frame,
-// fixed baseline) and the view shows a field from it; a commit writes the text into the document as
-// one undoable change.
+// fixed baseline) and the view shows a field from it; which element is edited, and what a commit or a
+// cancel does to the document and its undo history, is the editor's inline editing.
 
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationFonts.h"
-#include "annotation/LeaderSupport.h"
 #include "annotation/StepBadgeLabel.h"
 #include "editor/EditorInlineText.h"
 
@@ -39,36 +38,38 @@ double ascentOf(const QString& fontName, double size)
 void LiveAnnotationCanvas::beginTextEditing(Point at)
 {
     m_state.textAnchorImage = at;
-    m_state.editingElementID.reset();
     installTextField(fontSize, m_state.currentColor, QString(), helvetica, false);
 }
 
 void LiveAnnotationCanvas::beginTextEditing(const AnnotationElement& existing)
 {
-    const Point* anchor = existing.geometry.asPoint();
-    if (existing.kind.kind() != annotation::AnnotationKind::Case::text || anchor == nullptr) return;
-    m_state.selectedID = existing.id;
+    if (existing.kind.kind() != annotation::AnnotationKind::Case::text) return;
+    const std::optional<editor::EditorInlineText::TextEditStart> start =
+        m_inlineText.beginTextEdit(existing.id);
+    if (!start) return;
     m_state.coSelectedIDs.clear();
-    m_state.textAnchorImage = *anchor;
-    m_state.editingElementID = existing.id;
-    installTextField(existing.style.fontSize, existing.style.strokeColor, *existing.kind.string(), helvetica,
-                     false);
+    m_state.textAnchorImage = start->anchor;
+    installTextField(start->fontSize, existing.style.strokeColor, start->text, helvetica, false);
     setNeedsDisplay();
 }
 
 void LiveAnnotationCanvas::beginBadgeEditing(const AnnotationElement& existing)
 {
     if (existing.kind.kind() != annotation::AnnotationKind::Case::stepBadge) return;
-    m_state.selectedID = existing.id;
+    const std::optional<editor::EditorInlineText::BadgeEditStart> start =
+        m_inlineText.beginBadgeEdit(existing.id);
+    if (!start) return;
     m_state.coSelectedIDs.clear();
-    const double radius = annotation::LeaderSupport::bodyRect(existing).width() / 2;
-    m_state.textAnchorImage = annotation::LeaderSupport::center(existing);
-    m_state.editingElementID = existing.id;
-    m_state.editingBadgeRadius = radius;
-    const QString label = *existing.kind.string();
-    installTextField(annotation::StepBadgeLabel::fittedFontSize(label, radius), annotation::colors::white,
-                     label, helveticaBold, true);
+    m_state.textAnchorImage = start->center;
+    m_state.editingBadgeRadius = start->radius;
+    installTextField(annotation::StepBadgeLabel::fittedFontSize(start->text, start->radius),
+                     annotation::colors::white, start->text, helveticaBold, true);
     setNeedsDisplay();
+}
+
+std::optional<QUuid> LiveAnnotationCanvas::editedElementID() const
+{
+    return m_inlineText.isEditingBadge() ? m_inlineText.editingBadgeID() : m_inlineText.editingTextID();
 }
 
 void LiveAnnotationCanvas::installTextField(double size, const annotation::RGBAColor& color,
@@ -134,45 +135,20 @@ void LiveAnnotationCanvas::textFieldDidChange(const QString& text)
 void LiveAnnotationCanvas::commitTextEditing()
 {
     if (!m_state.textField) return;
-    const QString text = m_state.textField->text.trimmed();
-    const std::optional<QUuid> editing = m_state.editingElementID;
-
-    if (m_state.editingBadgeRadius && editing) {
-        const annotation::AnnotationSnapshot kept = m_document.snapshot();
-        AnnotationElement* badge = mutableElement(*editing);
-        if (badge != nullptr && editor::EditorInlineText::relabelBadge(*badge, text)) {
-            m_undoStack.record(kept);
-            m_state.gestureChanged = true;
-        }
-        tearDownTextField();
-        m_state.selectedID = editing;
-        notifyDocumentChange();
-        return;
+    const QString text = m_state.textField->text;
+    // Typing changes the document only now, so the edit's undo step starts here: a colour or a size
+    // given while the field was open keeps a step of its own.
+    if (editedElementID()) beginUndoGroup();
+    if (m_inlineText.isEditingBadge()) {
+        m_inlineText.finishBadgeEdit(text);
+    } else if (m_inlineText.isEditingText()) {
+        m_inlineText.finishTextEdit(text);
+    } else {
+        const std::size_t before = m_document.elements.size();
+        m_inlineText.placeText(text, m_state.textAnchorImage);
+        if (m_document.elements.size() > before) stampBirthday(m_document.elements.back().id);
     }
-
-    if (editing) {
-        const annotation::AnnotationSnapshot kept = m_document.snapshot();
-        AnnotationElement* existing = mutableElement(*editing);
-        if (existing != nullptr && existing->kind.kind() == annotation::AnnotationKind::Case::text) {
-            if (text.isEmpty()) {
-                std::erase_if(m_document.elements,
-                              [&](const AnnotationElement& e) { return e.id == *editing; });
-                m_undoStack.record(kept);
-            } else if (editor::EditorInlineText::retext(*existing, text)) {
-                m_undoStack.record(kept);
-                m_state.gestureChanged = true;
-            }
-        }
-    } else if (!text.isEmpty()) {
-        m_undoStack.record(m_document.snapshot());
-        AnnotationElement created{QUuid::createUuid(), annotation::AnnotationKind::text(text),
-                                  annotation::Geometry::point(m_state.textAnchorImage),
-                                  currentStyle(annotation::AnnotationTool::text)};
-        m_document.elements.push_back(created);
-        m_state.selectedID = created.id;
-        stampBirthday(created.id);
-    }
-    tearDownTextField();
+    closeTextField();
     notifyDocumentChange();
 }
 
@@ -183,8 +159,19 @@ void LiveAnnotationCanvas::cancelTextEditing()
 
 void LiveAnnotationCanvas::tearDownTextField()
 {
+    if (editedElementID()) {
+        // Nothing typed has reached the document, which may have changed since the field opened (a
+        // colour, the wheel): the edit ends putting back what is there now.
+        beginUndoGroup();
+        m_inlineText.cancelTextEdit();
+        m_inlineText.cancelBadgeEdit();
+    }
+    closeTextField();
+}
+
+void LiveAnnotationCanvas::closeTextField()
+{
     m_state.textField.reset();
-    m_state.editingElementID.reset();
     m_state.editingBadgeRadius.reset();
     if (onTextFieldChange) onTextFieldChange();
     setNeedsDisplay();

@@ -241,6 +241,29 @@ TEST_F(LiveCanvasGesturesTest, AHandleOfTheSingleSelectionResizesItInOneStep)
     EXPECT_EQ(*byID(id).geometry.asRect(), Rect(100, 100, 200, 100));
 }
 
+TEST_F(LiveCanvasGesturesTest, AResizeKeepsTheOppositeCornerWhereTheEditorWouldGrowFromTheCentre)
+{
+    // The editor grows a box from its centre with Alt and a lens always; live drawing does neither.
+    struct Case {
+        const char* name;
+        AnnotationKind kind;
+        LiveModifiers modifiers;
+    };
+    for (const Case& c : {Case{"box with Alt", AnnotationKind::rectangle(), {.alt = true}},
+                          Case{"lens", AnnotationKind::magnifier(), {}}}) {
+        SCOPED_TRACE(c.name);
+        renew();
+        const QUuid id = place({made(c.kind, Geometry::rect({100, 100, 200, 100}))}).front();
+        canvas().selectAllElements();
+        press({300, 200}, c.modifiers);
+        ASSERT_EQ(state().dragMode,
+                  LiveAnnotationCanvas::DragMode::resize(Handle::rect(RectHandle::bottomRight)));
+        dragTo({350, 260}, c.modifiers);
+        release({350, 260});
+        EXPECT_EQ(*byID(id).geometry.asRect(), Rect(100, 100, 250, 160));
+    }
+}
+
 TEST_F(LiveCanvasGesturesTest, StrokesAndGroupsOfferNoHandles)
 {
     const std::vector<QUuid> ids =

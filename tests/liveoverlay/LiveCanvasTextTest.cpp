@@ -1,6 +1,7 @@
 #include "LiveCanvasRig.h"
 
 #include "annotation/AnnotationFonts.h"
+#include "annotation/ElementBounds.h"
 #include "annotation/StepBadgeLabel.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,75 @@ TEST_F(LiveCanvasTextTest, ABadgeLabelIsFittedAndAnEmptyOneKeepsTheOldLabel)
     EXPECT_EQ(*rig.canvas->element(badge.id)->kind.string(), QStringLiteral("B"));
     rig.canvas->undo();
     EXPECT_EQ(*rig.canvas->element(badge.id)->kind.string(), QStringLiteral("3"));
+}
+
+TEST_F(LiveCanvasTextTest, ADoubleClickRetypesATextOrABadgeAsOneUndoStep)
+{
+    struct Case {
+        const char* name;
+        AnnotationElement element;
+        QString typed;
+        QString was;
+    };
+    for (const Case& c : {Case{"text", LiveCanvasRig::text("Hello", {50, 50}), "Bye", "Hello"},
+                          Case{"badge", LiveCanvasRig::badge("3", {200, 200}), "B", "3"}}) {
+        SCOPED_TRACE(c.name);
+        LiveCanvasRig local;
+        const AnnotationElement pasted = local.paste({c.element}).front();
+        const annotation::Point inside = annotation::ElementBounds::visualBox(pasted).center();
+        local.canvas->mouseDown({inside, {}, 2});
+        local.canvas->mouseUp({inside, {}, 2});
+        ASSERT_TRUE(local.canvas->isEditingText());
+        local.canvas->textFieldDidChange(c.typed);
+        local.canvas->commitTextEditing();
+        EXPECT_EQ(*local.canvas->element(pasted.id)->kind.string(), c.typed);
+
+        local.canvas->undo();
+        ASSERT_NE(local.canvas->element(pasted.id), nullptr);
+        EXPECT_EQ(*local.canvas->element(pasted.id)->kind.string(), c.was);
+        local.canvas->undo();
+        EXPECT_EQ(local.canvas->element(pasted.id), nullptr) << "the second undo takes back the paste";
+    }
+}
+
+TEST_F(LiveCanvasTextTest, ATextClearedToNothingIsNoLongerSelected)
+{
+    const AnnotationElement text = rig.paste({LiveCanvasRig::text("Hello", {50, 50})}).front();
+    rig.canvas->beginTextEditing(text);
+    rig.canvas->textFieldDidChange(QStringLiteral(" "));
+    rig.canvas->commitTextEditing();
+    EXPECT_EQ(rig.canvas->element(text.id), nullptr);
+    EXPECT_FALSE(rig.canvas->state().selectedID.has_value());
+    EXPECT_FALSE(rig.canvas->hasSelection());
+}
+
+TEST_F(LiveCanvasTextTest, AColourGivenWhileTypingKeepsItsOwnUndoStep)
+{
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "discarded");
+        LiveCanvasRig local;
+        const AnnotationElement text = local.paste({LiveCanvasRig::text("Hello", {50, 50})}).front();
+        local.canvas->beginTextEditing(text);
+        local.canvas->setColor(annotation::colors::blue);
+        local.canvas->textFieldDidChange(QStringLiteral("Bye"));
+        if (commit)
+            local.canvas->commitTextEditing();
+        else
+            local.canvas->tearDownTextField();
+        const AnnotationElement* after = local.canvas->element(text.id);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->style.strokeColor, annotation::colors::blue);
+        EXPECT_EQ(*after->kind.string(), commit ? QStringLiteral("Bye") : QStringLiteral("Hello"));
+
+        if (commit) {
+            local.canvas->undo();
+            EXPECT_EQ(*local.canvas->element(text.id)->kind.string(), QStringLiteral("Hello"));
+            EXPECT_EQ(local.canvas->element(text.id)->style.strokeColor, annotation::colors::blue);
+        }
+        local.canvas->undo();
+        ASSERT_NE(local.canvas->element(text.id), nullptr);
+        EXPECT_EQ(local.canvas->element(text.id)->style.strokeColor, text.style.strokeColor);
+    }
 }
 
 TEST_F(LiveCanvasTextTest, TheFieldGrowsDownwardsWithItsTopFixed)
