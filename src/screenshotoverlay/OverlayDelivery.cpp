@@ -540,29 +540,64 @@ void OverlayDelivery::update()
 
 void OverlayDelivery::finish(AnnotationAction action)
 {
+    if (m_finishing) return;
     const auto region = m_region.region();
     if (region) saveLastRegion(*region);
     if (!m_session) {
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
+    const std::optional<QRectF> rect = region ? std::optional<QRectF>(global(*region)) : std::nullopt;
+    const double radius =
+        m_region.cornerRadius() > roundedCornerThreshold ? m_region.cornerRadius() * m_setup.scale : 0;
     // One picture as large as the region: the flattened one, its corners then cut where it lies.
-    std::optional<QImage> picture = annotation::DocumentRenderer::render(m_session->editor().document());
-    const double radius = m_region.cornerRadius();
-    if (picture && radius > roundedCornerThreshold)
-        picture = roundedInPlace(std::move(*picture), radius * m_setup.scale);
+    const auto render = [](const annotation::AnnotationDocument& document, double cornerRadius) {
+        std::optional<QImage> picture = annotation::DocumentRenderer::render(document);
+        if (picture && cornerRadius > 0) picture = roundedInPlace(std::move(*picture), cornerRadius);
+        return picture;
+    };
+    annotation::AnnotationDocument document = m_session->editor().document();
+    // The overlay's window goes first: on a large display its frame is as large as the frozen
+    // picture, and the region's picture is not made while both are held.
+    m_finishing = true;
+    if (const auto releaseWindow = m_hooks.releaseWindow) releaseWindow();
+    if (!m_setup.executor || !m_setup.mainQueue) {
+        reportRendered(render(document, radius), action, rect);
+        return;
+    }
+    // Rendered off the main thread, which a large region would hold up for a while; reported back on
+    // it, once.
+    std::function<void(std::optional<QImage>)> rendered =
+        m_lifetime.bind([this, action, rect](std::optional<QImage> picture) {
+            reportRendered(std::move(picture), action, rect);
+        });
+    m_setup.executor->post([render, document = std::optional(std::move(document)), radius,
+                            mainQueue = m_setup.mainQueue, rendered = std::move(rendered)]() mutable {
+        std::optional<QImage> picture = render(*document, radius);
+        // The region's pixels go as soon as their picture is made.
+        document.reset();
+        mainQueue->async([rendered = std::move(rendered), picture = std::move(picture)]() mutable {
+            rendered(std::move(picture));
+        });
+    });
+}
+
+void OverlayDelivery::reportRendered(std::optional<QImage> picture, AnnotationAction action,
+                                     const std::optional<QRectF>& rect)
+{
+    m_finishing = false;
     if (!picture) {
         log(QStringLiteral("overlay: the annotated region could not be rendered"));
         report(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
     // The pixels go on raw: whoever delivers them encodes them, once, off the main thread.
-    report(AnnotationResult::finishedWith(QByteArray(), action, std::move(*picture)),
-           region ? std::optional<QRectF>(global(*region)) : std::nullopt);
+    report(AnnotationResult::finishedWith(QByteArray(), action, std::move(*picture)), rect);
 }
 
 void OverlayDelivery::cancel()
 {
+    if (m_finishing) return;
     report(AnnotationResult::cancelled(), std::nullopt);
 }
 

@@ -72,6 +72,9 @@ public:
         double scale = 1;
         ScreenshotOverlay::Mode mode = ScreenshotOverlay::Mode::annotate;
         std::shared_ptr<MainQueue> mainQueue;
+        // Where the finished region's picture is rendered (lent: it outlives the delivery); none, or
+        // no main queue: on the main thread, inside finish().
+        BackgroundExecutor* executor = nullptr;
         // "screenshot.lastRegionGlobal"; none: the region is not remembered.
         SettingsService* settings = nullptr;
         // The view the editor's widgets go into and the editor's factory; without them an annotate
@@ -101,6 +104,10 @@ public:
         std::function<void()> switchToScrollCapture;
         // The region is being annotated in place now.
         std::function<void()> onBeganAnnotation;
+        // The annotated region is about to be rendered and the overlay is over: its window can go
+        // off the screen and let go of what it holds (a display-sized frame) first, so that the
+        // region's picture is not made on top of it. None: the window stays until the owner closes it.
+        std::function<void()> releaseWindow;
         // The annotated region was dropped by a Ctrl-drag outside it: the overlay draws again, a
         // drag from `anchor` (Shift and Alt as at the press) now at `current`.
         std::function<void(QPointF anchor, QPointF current, bool constrained, bool fromCenter)> onReselect;
@@ -165,6 +172,9 @@ public:
     void appendWindow(const WindowPick& pick);
 
     // Renders the annotated region and reports its picture with `action`; without an editor, a cancel.
+    // The overlay's window is let go of first (Hooks::releaseWindow); with an executor the picture is
+    // rendered there and reported on a later turn of the main queue, once. Until then neither another
+    // finish nor a cancel is taken.
     void finish(AnnotationAction action);
     // Ends without a result (Escape, the toolbar's cancel).
     void cancel();
@@ -209,6 +219,8 @@ private:
     std::optional<WindowPick> pickFor(std::uint32_t id) const;
     void saveLastRegion(const QRectF& rect);
     void report(const AnnotationResult& result, const std::optional<QRectF>& rect);
+    void reportRendered(std::optional<QImage> picture, AnnotationAction action,
+                        const std::optional<QRectF>& rect);
     QRectF global(const QRectF& rect) const;
     QSizeF bounds() const { return m_setup.displayFrame.size(); }
     void log(const QString& line) const;
@@ -221,6 +233,8 @@ private:
     CaptureComposition m_composition;
     std::optional<WindowComposite::Layer> m_compositeBase;
     bool m_textCaptureInFlight = false;
+    // The region's picture is being rendered: nothing more is reported but that.
+    bool m_finishing = false;
     AnnotatingRegion m_region;
     std::unique_ptr<InPlaceAnnotationSession> m_session;
     Lifetime m_lifetime;

@@ -56,7 +56,8 @@ struct OverlayServices {
     std::shared_ptr<OverlayDesktop> desktop = nullptr;
     // None where the desktop's accessibility service is missing: no element mode, no element snapping.
     std::shared_ptr<ElementDetecting> elements = nullptr;
-    // Where window pictures are fetched, off the main thread. Outlives every overlay.
+    // Where window pictures are fetched and a region marked up in place is rendered, off the main
+    // thread. Outlives every overlay.
     BackgroundExecutor* executor = nullptr;
     // Makes the editor a chosen region is marked up in, in place. Outlives every overlay; none: a
     // region taken in annotate mode is copied as it is at once.

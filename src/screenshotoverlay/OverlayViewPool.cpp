@@ -38,15 +38,20 @@ void OverlayViewPool::park(ScreenshotOverlayView* view)
 {
     if (!view) return;
     view->retire();
-    const bool frameKept = std::ranges::any_of(m_views, [view](const QPointer<ScreenshotOverlayView>& kept) {
-        return kept && kept->geometry() == view->geometry();
-    });
-    const QSizeF pixels = QSizeF(view->size()) * view->devicePixelRatioF();
-    const bool tooBig = qint64(pixels.width()) * qint64(pixels.height()) > m_keptPixels;
-    if (frameKept || tooBig)
-        view->deleteLater();
-    else
+    if (wouldKeep(*view))
         m_views.emplace_back(view);
+    else
+        view->deleteLater();
+}
+
+bool OverlayViewPool::wouldKeep(const ScreenshotOverlayView& view) const
+{
+    const bool frameKept = std::ranges::any_of(m_views, [&view](const QPointer<ScreenshotOverlayView>& kept) {
+        return kept && kept != &view && kept->geometry() == view.geometry();
+    });
+    const QSizeF pixels = QSizeF(view.size()) * view.devicePixelRatioF();
+    const bool tooBig = qint64(pixels.width()) * qint64(pixels.height()) > m_keptPixels;
+    return !frameKept && !tooBig;
 }
 
 } // namespace tulvo

@@ -43,6 +43,9 @@ public:
     // Retires the window of a closed overlay and keeps it; one more over the same frame, or one over
     // more pixels than the pool keeps, goes.
     void park(ScreenshotOverlayView* view);
+    // Whether `view`, parked now, would be kept: no other is kept over its frame, and it is not over
+    // more pixels than the pool keeps.
+    bool wouldKeep(const ScreenshotOverlayView& view) const;
 
 private:
     qint64 m_keptPixels;

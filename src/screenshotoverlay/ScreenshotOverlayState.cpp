@@ -101,6 +101,11 @@ void ScreenshotOverlayState::setRepaint(std::function<void()> repaint)
     m_repaint = std::move(repaint);
 }
 
+void ScreenshotOverlayState::setReleaseWindow(std::function<void()> releaseWindow)
+{
+    m_releaseWindow = std::move(releaseWindow);
+}
+
 void ScreenshotOverlayState::repaint()
 {
     if (m_repaint) m_repaint();
@@ -632,6 +637,10 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
         .switchToRecording = {},
         .switchToScrollCapture = {},
         .onBeganAnnotation = [this] { beganAnnotation(); },
+        .releaseWindow =
+            [this] {
+                if (const auto releaseWindow = m_releaseWindow) releaseWindow();
+            },
         .onReselect = [this](QPointF anchor, QPointF current, bool constrained,
                              bool fromCenter) { reselect(anchor, current, constrained, fromCenter); },
         .requestWindowImage = {},
@@ -670,6 +679,7 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
                                                                  .scale = m_scale,
                                                                  .mode = m_mode,
                                                                  .mainQueue = m_services.mainQueue,
+                                                                 .executor = m_services.executor,
                                                                  .settings = m_services.settings,
                                                                  .view = m_editorParent,
                                                                  .editors = m_services.editors,

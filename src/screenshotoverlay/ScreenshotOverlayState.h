@@ -85,6 +85,9 @@ public:
     // Repaints the view; called when something drawn changes outside the view's own input handlers
     // (an element answer arrives, the editor's region changes).
     void setRepaint(std::function<void()> repaint);
+    // Takes the view off the screen and lets go of what its window holds; called once the region
+    // marked up in place is taken, before its picture is rendered (the outcome follows).
+    void setReleaseWindow(std::function<void()> releaseWindow);
     // Brings the hint panel up to date; called once per turn of the main loop however often the
     // overlay asks (mode switched, panel shown or hidden).
     void setHintRefresh(std::function<void()> refresh);
@@ -318,6 +321,7 @@ private:
     std::function<void(const QString&)> m_log;
     std::function<void()> m_hintRefresh;
     std::function<void()> m_repaint;
+    std::function<void()> m_releaseWindow;
     QWidget* m_editorParent = nullptr;
 
     Phase m_phase = Phase::drawing;

@@ -8,6 +8,7 @@
 #include "screenshotoverlay/RegionSelectionChrome.h"
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -104,6 +105,15 @@ void ScreenshotOverlayView::retire()
     m_retiring = retiring;
     m_painter.setFrozen({});
     m_model = {};
+}
+
+void ScreenshotOverlayView::releaseBackingStore()
+{
+    hide();
+    // Hidden, the window draws nothing: its store keeps the smallest size there is until it is shown
+    // again, when it is made the window's size for the first draw.
+    if (QBackingStore* store = backingStore(); store && store->size() != QSize(1, 1))
+        store->resize(QSize(1, 1));
 }
 
 void ScreenshotOverlayView::frozenChanged()

@@ -40,6 +40,10 @@ public:
     // the event being handled is over (the state may be reporting from inside it). Until then the
     // window is not idle; input still on its way to it is dropped.
     void retire();
+    // Hides the window and lets go of the memory its drawing goes into (a whole display's frame),
+    // now rather than when the window goes. For a window that is not shown again: shown anyway, it
+    // draws its whole display once more, into new memory.
+    void releaseBackingStore();
     // Retired, and its session's state gone: ready to adopt another.
     bool isIdle() const { return !m_state && !m_retiring; }
     // Not retired: it shows a session's state.

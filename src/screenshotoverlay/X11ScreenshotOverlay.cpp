@@ -105,6 +105,7 @@ X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::opt
     m_view->state().setRepaint([view = m_view] {
         if (view) view->stateChanged();
     });
+    m_view->state().setReleaseWindow(m_lifetime.bind([this] { letGoOfWindow(); }));
     m_pointerReporter = new x11_screenshot_overlay_detail::PointerReporter(m_screen.frame, m_view);
     m_view->installEventFilter(m_pointerReporter);
 }
@@ -218,6 +219,17 @@ void X11ScreenshotOverlay::close()
         m_views->park(view);
     else
         view->deleteLater();
+}
+
+void X11ScreenshotOverlay::letGoOfWindow()
+{
+    if (!m_view) return;
+    releaseGrabs();
+    // A window the pool keeps keeps its frame too: the next session's first draw goes into it.
+    if (m_views && m_views->wouldKeep(*m_view))
+        m_view->hide();
+    else
+        m_view->releaseBackingStore();
 }
 
 void X11ScreenshotOverlay::makeKey()

@@ -91,6 +91,9 @@ private:
     // Takes both grabs, or gives back the one it got and tries again later while attempts are left.
     void takeGrabs(int attemptsLeft);
     void releaseGrabs();
+    // The region is taken: the window goes off the screen and, unless the pool keeps it for the
+    // next session, lets go of its display-sized frame before the region's picture is rendered.
+    void letGoOfWindow();
     // Once the region is marked up in place, the window keeps both grabs but Qt stops sending every
     // event to the view, so the editor's canvas, text fields and toolbar under it get theirs.
     void holdGrabsForEditing();

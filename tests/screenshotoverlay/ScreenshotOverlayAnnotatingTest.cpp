@@ -85,6 +85,9 @@ TEST_F(ScreenshotOverlayAnnotatingTest, AChosenRegionIsMarkedUpInPlaceAndReturnC
     // Summoning the whole display means nothing now.
     EXPECT_FALSE(state->keyPressed(key(Qt::Key_F)));
     EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
+    // The picture is made off the main thread and reported on its next turn.
+    executor->runAll();
+    mainQueue->runPending();
 
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     const auto& outcome = recorder.outcomes.front();
@@ -132,12 +135,65 @@ TEST_F(ScreenshotOverlayAnnotatingTest, EscapeTheRightButtonAndTheEditorsCancelE
     }
 }
 
+// Taking the region lets go of the overlay's window first, then its picture is made off the main
+// thread and reported once; nothing else ends the session meanwhile, and an overlay closed meanwhile
+// hears nothing more.
+TEST_F(ScreenshotOverlayAnnotatingTest, ATakenRegionLetsGoOfTheWindowBeforeItsPictureIsMadeAndIsReportedOnce)
+{
+    const QImage frozen = pattern({400, 300});
+    auto state = makeAnnotating({.frozen = frozen});
+    // How many pictures were waiting to be made at each let-go of the window.
+    std::vector<std::size_t> waitingAtRelease;
+    state->setReleaseWindow([&] { waitingAtRelease.push_back(executor->pending()); });
+    drag(*state, QRectF(100, 50, 200, 100));
+    ASSERT_TRUE(state->isAnnotating());
+    EXPECT_TRUE(waitingAtRelease.empty());
+
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
+    EXPECT_EQ(waitingAtRelease, std::vector<std::size_t>{0});
+    EXPECT_EQ(executor->pending(), 1u);
+    EXPECT_TRUE(recorder.outcomes.empty());
+    // Return again, Escape, the session's and the toolbar's cancel: the picture under way stands.
+    state->keyPressed(key(Qt::Key_Return));
+    state->keyPressed(key(Qt::Key_Escape));
+    state->cancel();
+    editor().callbacksSet.onCancel();
+    mainQueue->runPending();
+    EXPECT_EQ(waitingAtRelease.size(), 1u);
+    EXPECT_EQ(executor->pending(), 1u);
+    EXPECT_TRUE(recorder.outcomes.empty());
+
+    executor->runAll();
+    EXPECT_TRUE(recorder.outcomes.empty()) << "reported off the main thread";
+    mainQueue->runPending();
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    ASSERT_FALSE(recorder.outcomes.front().result.isCancelled());
+    EXPECT_EQ(recorder.outcomes.front().result.finished->action, AnnotationAction::copy);
+    EXPECT_EQ(recorder.outcomes.front().rect, global(QRectF(100, 50, 200, 100)));
+    // The rounded corners aside, the region's pixels.
+    EXPECT_EQ(recorder.outcomes.front().image().copy(20, 20, 160, 60), frozen.copy(120, 70, 160, 60));
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+
+    // Closed while its picture is made: nothing is reported.
+    recorder.outcomes.clear();
+    state = makeAnnotating({.frozen = frozen});
+    drag(*state, QRectF(100, 50, 200, 100));
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
+    ASSERT_EQ(executor->pending(), 1u);
+    state.reset();
+    executor->runAll();
+    mainQueue->runPending();
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
 TEST_F(ScreenshotOverlayAnnotatingTest, TheToolbarsFinishReportsItsActionWithTheRegion)
 {
     auto state = makeAnnotating();
     drag(*state, QRectF(100, 50, 200, 100));
     editor().callbacksSet.onFinish(AnnotationAction::save);
     EXPECT_TRUE(recorder.outcomes.empty()) << "not from inside the editor's own handler";
+    mainQueue->runPending();
+    executor->runAll();
     mainQueue->runPending();
 
     ASSERT_EQ(recorder.outcomes.size(), 1u);

@@ -4,6 +4,7 @@
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/XvfbSession.h"
 #include "screenshotoverlay/ModeCommandsRig.h"
@@ -12,6 +13,7 @@
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
@@ -590,6 +592,119 @@ TEST_F(X11ScreenshotOverlayTest, AWindowOverMorePixelsThanThePoolKeepsIsNotKept)
     EXPECT_EQ(pool.take(whole, both), nullptr);
     EXPECT_EQ(pool.take(left, both), small.data());
     delete small.data();
+}
+
+// Taking a region marked up in place lets go of the overlay's window before the region's picture is
+// made: on a large display the window's frame is as large as the frozen display, and the picture is
+// not made on top of both. A window the pool does not keep gives its frame back at once; a kept one
+// keeps it for the next session, which draws into it again.
+TEST_F(X11ScreenshotOverlayTest, ATakenRegionsWindowLetsGoOfItsFrameBeforeThePictureIsMade)
+{
+    struct Case {
+        const char* what;
+        qint64 keptPixels;
+        bool frameKept;
+    };
+    const std::vector<Case> cases{{"a window the pool keeps", OverlayViewPool::kKeptPixels, true},
+                                  {"a window the pool does not keep", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeInPlaceAnnotationEditorFactory editors;
+        ManualExecutor executor;
+        const OverlayServices services{.mainQueue = mainQueue,
+                                       .executor = &executor,
+                                       .editors = &editors,
+                                       .commands = &commands.commands};
+        const auto pool = std::make_shared<OverlayViewPool>(c.keptPixels);
+        const auto open = [&] {
+            overlay = std::make_unique<X11ScreenshotOverlay>(
+                screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate,
+                std::vector<QRectF>{QRectF(screen.frame)}, services, X11ScreenshotOverlay::Log{}, pool);
+            view = static_cast<ScreenshotOverlayView*>(
+                static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
+            overlay->show();
+            ASSERT_TRUE(
+                processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+            overlay->makeKey();
+            ASSERT_TRUE(overlay->isKey());
+        };
+        open();
+        if (HasFatalFailure()) return;
+        // The window as it stands when the outcome comes: whether it is on the screen, its frame.
+        std::optional<std::pair<bool, QSize>> windowAtOutcome;
+        auto callbacks = recorder.callbacks();
+        callbacks.onFinish = [&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+            windowAtOutcome = {view->isVisible(), view->backingStore()->size()};
+            recorder.outcomes.push_back({result, rect});
+            overlay.reset();
+        };
+        overlay->setCallbacks(std::move(callbacks));
+        recorder.outcomes.clear();
+        const QSize frame = view->size();
+        ASSERT_EQ(view->backingStore()->size(), frame);
+
+        ASSERT_TRUE(xdotool({"mousemove", "100", "120", "mousedown", "1", "mousemove", "300", "200",
+                             "mousemove", "501", "320"}));
+        ASSERT_TRUE(
+            processUntil([&] { return view->state().liveSelection() == QRectF(100, 120, 401, 200); }));
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(processUntil([&] { return view->state().isAnnotating(); }));
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        ASSERT_TRUE(processUntil([&] { return executor.pending() > 0 || !recorder.outcomes.empty(); }));
+
+        // The picture is still to be made, and the window has left the screen, the input and, unless
+        // it is kept, its frame.
+        EXPECT_TRUE(recorder.outcomes.empty()) << "the picture was made while the window held its frame";
+        ASSERT_TRUE(view);
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(view->backingStore()->size(), c.frameKept ? frame : QSize(1, 1));
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+        executor.runAll();
+        mainQueue->runPending();
+        ASSERT_EQ(recorder.outcomes.size(), 1u);
+        ASSERT_TRUE(windowAtOutcome);
+        EXPECT_FALSE(windowAtOutcome->first);
+        EXPECT_EQ(windowAtOutcome->second, c.frameKept ? frame : QSize(1, 1));
+        EXPECT_EQ(recorder.outcomes.front().rect, QRectF(100, 120, 401, 200));
+        // The marked-up region's rounded corners aside, its pixels are the frozen display's.
+        const QImage taken = recorder.outcomes.front().image();
+        ASSERT_EQ(taken.size(), QSize(401, 200));
+        EXPECT_EQ(taken.copy(20, 20, 361, 160), frozen.copy(120, 140, 361, 160));
+
+        const QPointer<ScreenshotOverlayView> first = view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bool(first), c.frameKept);
+        if (!c.frameKept) continue;
+        // The next session draws the whole display into the frame the window kept.
+        open();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(view, first);
+        EXPECT_EQ(view->backingStore()->size(), frame);
+        overlay.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A window that has let go of its frame and is shown again draws into a frame as large as itself.
+TEST_F(X11ScreenshotOverlayTest, AWindowShownAgainAfterLettingGoOfItsFrameGetsAWholeFrame)
+{
+    const QPointer<ScreenshotOverlayView> shown = new ScreenshotOverlayView(
+        std::make_unique<ScreenshotOverlayState>(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate,
+                                                 std::vector<QRectF>{}, OverlayServices{}));
+    shown->setGeometry(screen.frame);
+    shown->show();
+    ASSERT_TRUE(processUntil([&] { return shown->windowHandle() && shown->windowHandle()->isExposed(); }));
+    shown->releaseBackingStore();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(shown->backingStore()->size(), QSize(1, 1));
+
+    shown->show();
+    ASSERT_TRUE(processUntil([&] {
+        return shown->windowHandle()->isExposed() && shown->backingStore()->size() == shown->size();
+    }));
+    delete shown.data();
 }
 
 } // namespace tulvo::x11_overlay_test
