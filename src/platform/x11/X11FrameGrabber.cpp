@@ -227,6 +227,7 @@ public:
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
         sample.durationNanoseconds = m_setup.period.count();
+        sample.framesMissedBefore = m_thread.missedTurns();
         // The window's own pixels while its pixmap can be named; the screen's when it cannot (the
         // compositing manager has gone, the window is unmapped).
         std::optional<QImage> frame;

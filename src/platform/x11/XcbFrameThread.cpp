@@ -73,10 +73,20 @@ bool FrameThread::pause(std::chrono::nanoseconds duration)
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
+FrameTurn nextFrameTurn(std::chrono::steady_clock::time_point served, std::chrono::nanoseconds period,
+                        std::chrono::steady_clock::time_point now)
+{
+    const auto due = served + period;
+    if (now <= due || period <= std::chrono::nanoseconds::zero()) return FrameTurn{.at = due, .missed = 0};
+    const std::int64_t late = (now - due) / period;
+    return FrameTurn{.at = due + late * period, .missed = late};
+}
+
 bool FrameThread::waitForTurn(std::chrono::steady_clock::time_point& next, std::chrono::nanoseconds period)
 {
-    next += period;
-    next = std::max(next, std::chrono::steady_clock::now());
+    const FrameTurn turn = nextFrameTurn(next, period, std::chrono::steady_clock::now());
+    next = turn.at;
+    m_missedTurns = turn.missed;
     std::unique_lock lock(m_mutex);
     return !m_wake.wait_until(lock, next, [this] { return m_stopping; });
 }
