@@ -289,7 +289,10 @@ void CaptureEngine::handleVideo(VideoSample sample)
     // Frames the source could not read on time are missing from the movie as surely as those the
     // queue or the writer had no room for.
     m_missedFrames += std::max<std::int64_t>(0, sample.framesMissedBefore);
-    if (sample.frame.isNull()) return;
+    if (sample.frame.isNull()) {
+        ++m_missedFrames;
+        return;
+    }
     m_writer->appendVideo(std::move(sample));
     ++m_writtenFrames;
     if (m_writer->hasFailed()) {

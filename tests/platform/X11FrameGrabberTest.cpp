@@ -86,7 +86,9 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
 
     const int segmentsBefore = ownSharedMemorySegments();
-    Frames frames;
+    // Owned here so that the frames it keeps (and the memory they are made over) can be let go of.
+    auto received = std::make_unique<Frames>();
+    Frames& frames = *received;
     bool stoppedByItself = false;
     const auto before = std::chrono::steady_clock::now().time_since_epoch();
     auto stream = grabber.start(region(area),
@@ -95,30 +97,41 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     ASSERT_TRUE(stream) << stream.error().description().toStdString() << " "
                         << stream.error().cause.value_or(QString()).toStdString();
     ASSERT_TRUE(frames.waitForCount(3));
-    const auto taken = frames.taken();
-    for (const VideoSample& sample : taken) {
-        ASSERT_EQ(sample.frame.size(), QSize(50, 36));
-        expectShows(sample.frame, QPoint(40, 30));
-        EXPECT_EQ(sample.durationNanoseconds, 1'000'000'000 / 30);
-    }
-    EXPECT_GE(taken.front().ptsNanoseconds,
-              std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
-    for (std::size_t i = 1; i < taken.size(); ++i)
-        EXPECT_GT(taken[i].ptsNanoseconds, taken[i - 1].ptsNanoseconds);
+    {
+        const auto taken = frames.taken();
+        for (const VideoSample& sample : taken) {
+            ASSERT_EQ(sample.frame.size(), QSize(50, 36));
+            expectShows(sample.frame, QPoint(40, 30));
+            EXPECT_EQ(sample.durationNanoseconds, 1'000'000'000 / 30);
+        }
+        EXPECT_GE(taken.front().ptsNanoseconds,
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
+        for (std::size_t i = 1; i < taken.size(); ++i)
+            EXPECT_GT(taken[i].ptsNanoseconds, taken[i - 1].ptsNanoseconds);
 
-    EXPECT_EQ(ownSharedMemorySegments(), segmentsBefore + 1);
+        // Frames still held never share their memory: none is read into while another frame shows it.
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            for (std::size_t j = i + 1; j < taken.size(); ++j)
+                EXPECT_NE(taken[i].frame.constBits(), taken[j].frame.constBits()) << i << " and " << j;
+    }
+    EXPECT_GT(ownSharedMemorySegments(), segmentsBefore);
     stream->reset();
     const std::size_t afterStop = frames.taken().size();
     // A frame of a later stream arriving proves time passed; none of the first came meanwhile.
-    Frames later;
-    auto sentinel = grabber.start(
-        region(area), {.outputPixels = QSize(50, 36), .framesPerSecond = 30, .showsCursor = false},
-        later.handler(), [](const QString&) {});
-    ASSERT_TRUE(sentinel);
-    ASSERT_TRUE(later.waitForCount(2));
-    sentinel->reset();
-    EXPECT_EQ(frames.taken().size(), afterStop);
-    EXPECT_FALSE(stoppedByItself);
+    {
+        Frames later;
+        auto sentinel = grabber.start(
+            region(area), {.outputPixels = QSize(50, 36), .framesPerSecond = 30, .showsCursor = false},
+            later.handler(), [](const QString&) {});
+        ASSERT_TRUE(sentinel);
+        ASSERT_TRUE(later.waitForCount(2));
+        sentinel->reset();
+        EXPECT_EQ(frames.taken().size(), afterStop);
+        EXPECT_FALSE(stoppedByItself);
+    }
+    // The stream's memory goes with the last frame made over it.
+    EXPECT_GT(ownSharedMemorySegments(), segmentsBefore);
+    received.reset();
     // Freed once the server has let go of it too, which it does when the stream's connection closes.
     EXPECT_TRUE(waitUntil([&] { return ownSharedMemorySegments() == segmentsBefore; }))
         << ownSharedMemorySegments();

@@ -678,14 +678,17 @@ TEST_F(CaptureEngineTest, FramesBeyondTheQueueDepthAreDroppedAndCountedWithoutBl
     EXPECT_EQ(movie->droppedFrames, 1 + 3);
 }
 
-TEST_F(CaptureEngineTest, GrabsTheSourceMissedAreCountedAsDroppedExceptWhilePaused)
+TEST_F(CaptureEngineTest, TurnsTheSourceMissedOrCouldNotReadAreCountedAsDroppedExceptWhilePaused)
 {
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(region()));
     frames->emit(100);
     // Reading fell behind: two turns of the frame clock went by without a frame.
     frames->emit(200, 2);
+    // A turn the source had no room to read, after one more it passed over.
+    frames->frame(VideoSample{QImage(), 250, 33'333'333, 1});
     engine->pause();
+    frames->frame(VideoSample{QImage(), 350, 33'333'333, 0});
     // Nothing is recorded while paused, so nothing is lost either.
     frames->emit(300, 5);
     engine->resume();
@@ -694,7 +697,7 @@ TEST_F(CaptureEngineTest, GrabsTheSourceMissedAreCountedAsDroppedExceptWhilePaus
     ASSERT_TRUE(movie) << movie.error().description().toStdString();
     EXPECT_EQ(movie->appendedFrames, 3);
     // The writer's own count (1) plus the grabs missed while recording.
-    EXPECT_EQ(movie->droppedFrames, 1 + 2 + 3);
+    EXPECT_EQ(movie->droppedFrames, 1 + 2 + (1 + 1) + 3);
 }
 
 TEST_F(CaptureEngineTest, AudioLevelsAreReportedAtOnceThenAtMostEveryFiftyMilliseconds)

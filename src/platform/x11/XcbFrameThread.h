@@ -44,6 +44,11 @@ struct RootScreen {
 };
 RootScreen rootScreen(const Display& display);
 
+// Has the server write `area` of `drawable` (laid out as `layout`) into `shared`; the bytes written,
+// or none when the server gives no image of that depth or it cannot be read.
+std::optional<std::size_t> readIntoShared(const Display& display, xcb_drawable_t drawable, const QRect& area,
+                                          const PixelLayout& layout, const SharedImage& shared);
+
 // Reads `area` of `drawable` (laid out as `layout`) through `shared` into `into` (converted, see
 // XcbImageConversion.h); false when the server gives no image of that depth or it cannot be read.
 bool readSharedImage(const Display& display, xcb_drawable_t drawable, const QRect& area,
