@@ -86,8 +86,9 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
 
     const int segmentsBefore = ownSharedMemorySegments();
-    // Owned here so that the frames it keeps (and the memory they are made over) can be let go of.
-    auto received = std::make_unique<Frames>();
+    // Owned here so that the frames it keeps (and the memory they are made over) can be let go of;
+    // it keeps the latest eight, as a writer holds a few.
+    auto received = std::make_unique<Frames>(8);
     Frames& frames = *received;
     bool stoppedByItself = false;
     const auto before = std::chrono::steady_clock::now().time_since_epoch();
@@ -116,7 +117,7 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     }
     EXPECT_GT(ownSharedMemorySegments(), segmentsBefore);
     stream->reset();
-    const std::size_t afterStop = frames.taken().size();
+    const std::size_t afterStop = frames.count();
     // A frame of a later stream arriving proves time passed; none of the first came meanwhile.
     {
         Frames later;
@@ -126,7 +127,7 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
         ASSERT_TRUE(sentinel);
         ASSERT_TRUE(later.waitForCount(2));
         sentinel->reset();
-        EXPECT_EQ(frames.taken().size(), afterStop);
+        EXPECT_EQ(frames.count(), afterStop);
         EXPECT_FALSE(stoppedByItself);
     }
     // The stream's memory goes with the last frame made over it.
@@ -143,7 +144,9 @@ TEST_F(X11FrameGrabberTest, FollowsAMovedAreaAndLeavesWhatIsOffTheScreenBlack)
     painter->addWindow(kBlueWindow, kBlue);
     painter->movePointer(QPoint(300, 10));
     X11FrameGrabber grabber(server->display());
-    Frames frames;
+    // Only the latest frames are held, as a writer would: frames kept without end would leave the
+    // stream no memory to read into.
+    Frames frames(2);
     auto stream = grabber.start(region(QRectF(0, 0, 30, 40)),
                                 {.outputPixels = QSize(30, 40), .framesPerSecond = 60, .showsCursor = false},
                                 frames.handler(), [](const QString&) {});
