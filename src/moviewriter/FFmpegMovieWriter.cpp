@@ -56,8 +56,9 @@ constexpr int audioQueueCapacity = 512;
 constexpr mode_t movieFileMode = 0600;
 
 // Encoder threads: libx264 left to itself takes one and a half per core, each with frames of its
-// own in flight, and a 1080p recording then holds about 700 MB. Four keep 1440p at 30 fps in real
-// time with a quarter of that.
+// own in flight, and a 1080p recording then holds about 700 MB. Four, sharing each frame between
+// them (slices) rather than each taking frames of its own, keep 1440p at 30 fps in real time with
+// about one frame's memory.
 constexpr int maximumEncoderThreads = 4;
 // Above this many pixels a frame (1080p) the encoder takes a faster preset, and above the second
 // (2160p) the fastest, so that large displays still record in real time on an ordinary machine.
@@ -238,10 +239,10 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
     // about a core.
     av_dict_set(&settings, "preset", presetFor(width, height), 0);
-    // No frames held back to plan the bit rate (the 1080p preset would look ten ahead): each is
-    // another copy of the picture per encoder thread, about 70 MB at 1080p, for little gain at the
-    // bit rate a screen gets.
-    av_dict_set(&settings, "x264-params", "rc-lookahead=0", 0);
+    // The threads share each frame, and no frames are held back to plan the bit rate (the 1080p
+    // preset would look ten ahead): frames of their own per thread and the ones looked ahead held
+    // about 120 MB more at 1080p, for little gain at the bit rate a screen gets.
+    av_dict_set(&settings, "x264-params", "rc-lookahead=0:sliced-threads=1", 0);
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
