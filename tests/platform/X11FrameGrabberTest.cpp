@@ -215,6 +215,36 @@ TEST_F(X11FrameGrabberTest, DrawsThePointerOnlyWhenAsked)
     }
 }
 
+TEST_F(X11FrameGrabberTest, ATurnWithNoMemoryToReadIntoStandsForOneFrameMissed)
+{
+    painter->addWindow(kRedWindow, kRed);
+    X11FrameGrabber grabber(server->display());
+    // Every frame is kept, so the stream soon has none of its memory left to read into.
+    Frames frames;
+    auto stream = grabber.start(region(QRectF(20, 30, 40, 26)),
+                                {.outputPixels = QSize(40, 26), .framesPerSecond = 60, .showsCursor = false},
+                                frames.handler(), [](const QString&) {});
+    ASSERT_TRUE(stream) << stream.error().description().toStdString();
+    ASSERT_TRUE(frames.waitFor([](const VideoSample& sample) { return sample.frame.isNull(); }));
+    ASSERT_TRUE(frames.waitForCount(frames.count() + 5));
+    stream->reset();
+
+    const auto taken = frames.taken();
+    // Each turn of the frame clock is in one sample: read, unread for want of memory (a sample
+    // without a frame), or passed over because reading fell behind (counted in the next sample).
+    std::int64_t turns = 0;
+    std::int64_t unread = 0;
+    for (const VideoSample& sample : taken) {
+        turns += 1 + sample.framesMissedBefore;
+        unread += sample.frame.isNull();
+        if (!sample.frame.isNull()) expectShows(sample.frame, QPoint(20, 30));
+    }
+    EXPECT_GE(unread, 6);
+    const std::int64_t period = 1'000'000'000 / 60;
+    const std::int64_t elapsed = (taken.back().ptsNanoseconds - taken.front().ptsNanoseconds + period / 2) / period + 1;
+    EXPECT_NEAR(double(turns), double(elapsed), 1.0) << unread << " unread of " << taken.size();
+}
+
 TEST_F(X11FrameGrabberTest, SaysWhichTargetIsMissing)
 {
     X11FrameGrabber grabber(server->display());

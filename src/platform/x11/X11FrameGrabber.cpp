@@ -32,14 +32,15 @@ constexpr std::uint32_t kWindowPixmapMinor = 2;
 constexpr int kMaxWindowNesting = 16;
 
 // Where the server's pixels already are the frames' own layout, frames are read into segments of a
-// pool and handed on over them. As many frames may be on their way at once as the recording's queue
-// and the writer's hold (six each), one being encoded and one being read; fewer for large frames,
-// whose segments stay under about kPooledBytes in all (an 8K display's are 133 MB each), but never
-// fewer than one being read, one waiting and one being encoded. A turn that finds every segment
-// still held is not read: the frame would only wait behind the others, and is counted as missed.
+// pool and handed on over them. At most as many frames may be on their way at once as the
+// recording's queue and the writer's hold (six each), one being encoded and one being read; fewer
+// as frames grow, whose segments stay under about kPooledBytes in all (seven at 1080p; an 8K
+// display's are 133 MB each), but never fewer than one being read while the one before is encoded.
+// A turn that finds every segment still held is not read: the frame would only wait behind the
+// others, and is counted as missed.
 constexpr std::size_t kPooledFramesMost = 6 + 6 + 1 + 1;
-constexpr std::size_t kPooledFramesLeast = 3;
-constexpr std::size_t kPooledBytes = std::size_t(512) * 1024 * 1024;
+constexpr std::size_t kPooledFramesLeast = 2;
+constexpr std::size_t kPooledBytes = std::size_t(64) * 1024 * 1024;
 using SegmentPool = xcb_support::FrameBufferPool<SharedImage>;
 
 RecordingError displayMissing(const QString& cause)
@@ -279,11 +280,9 @@ public:
                                                          *m_setup.root.layout, release, info);
                 });
             if (readFailed) return std::nullopt;
-            if (pooled.isNull() && m_segments->made() > 0) {
-                // Every segment is held by a frame still on its way: this turn goes unread.
-                sample.framesMissedBefore += 1;
-                return sample;
-            }
+            // Every segment is held by a frame still on its way: this turn goes unread, and the
+            // sample without a frame stands for it.
+            if (pooled.isNull() && m_segments->made() > 0) return sample;
             if (!pooled.isNull()) frame = std::move(pooled);
         }
         if (!frame && m_setup.window) frame = readWindow(*m_setup.window, area);
