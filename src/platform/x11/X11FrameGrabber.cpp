@@ -34,13 +34,13 @@ constexpr int kMaxWindowNesting = 16;
 // Where the server's pixels already are the frames' own layout, frames are read into segments of a
 // pool and handed on over them. At most as many frames may be on their way at once as the
 // recording's queue and the writer's hold (six each), one being encoded and one being read; fewer
-// as frames grow, whose segments stay under about kPooledBytes in all (seven at 1080p; an 8K
+// as frames grow, whose segments stay under about kPooledBytes in all (eight at 1440p; an 8K
 // display's are 133 MB each), but never fewer than one being read while the one before is encoded.
 // A turn that finds every segment still held is not read: the frame would only wait behind the
 // others, and is counted as missed.
 constexpr std::size_t kPooledFramesMost = 6 + 6 + 1 + 1;
 constexpr std::size_t kPooledFramesLeast = 2;
-constexpr std::size_t kPooledBytes = std::size_t(64) * 1024 * 1024;
+constexpr std::size_t kPooledBytes = std::size_t(128) * 1024 * 1024;
 using SegmentPool = xcb_support::FrameBufferPool<SharedImage>;
 
 RecordingError displayMissing(const QString& cause)
