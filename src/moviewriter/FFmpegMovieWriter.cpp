@@ -239,10 +239,10 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
     // about a core.
     av_dict_set(&settings, "preset", presetFor(width, height), 0);
-    // The threads share each frame, and no frames are held back to plan the bit rate (the 1080p
-    // preset would look ten ahead): frames of their own per thread and the ones looked ahead held
-    // about 120 MB more at 1080p, for little gain at the bit rate a screen gets.
-    av_dict_set(&settings, "x264-params", "rc-lookahead=0:sliced-threads=1", 0);
+    // The threads share each frame, and the bit rate is planned four frames ahead (the 1080p preset
+    // would look ten ahead): frames of their own per thread and the ones looked ahead held about
+    // 90 MB more at 1080p. Looking ahead at all keeps what stands still still, frame after frame.
+    av_dict_set(&settings, "x264-params", "rc-lookahead=4:sliced-threads=1", 0);
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
