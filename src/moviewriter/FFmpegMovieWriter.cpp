@@ -56,8 +56,9 @@ constexpr int audioQueueCapacity = 512;
 constexpr mode_t movieFileMode = 0600;
 
 // Encoder threads: libx264 left to itself takes one and a half per core, each with frames of its
-// own in flight, and a 1080p recording then holds about 700 MB. Four keep 1440p at 30 fps in real
-// time with a quarter of that.
+// own in flight, and a 1080p recording then holds about 700 MB. Four, sharing each frame between
+// them (slices) rather than each taking frames of its own, keep 1440p at 30 fps in real time with
+// about one frame's memory.
 constexpr int maximumEncoderThreads = 4;
 // Above this many pixels a frame (1080p) the encoder takes a faster preset, and above the second
 // (2160p) the fastest, so that large displays still record in real time on an ordinary machine.
@@ -73,13 +74,18 @@ const char* presetFor(int width, int height)
 }
 
 // Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
-// size are converted in horizontal bands side by side, each with a converter of its own.
+// size, or a whole number of times its height (an 8K display recorded at 4K), are converted in
+// horizontal bands side by side, each with a converter of its own.
 constexpr int maximumScalerBands = 4;
 
 struct ScalerBand {
     ffmpeg::ScalerPtr context;
-    int top = 0; // in rows of the source and of the picture alike (frames of the movie's size)
+    // Where the band starts in rows of the picture, and in rows of the source (the picture's times
+    // the reduction).
+    int top = 0;
+    int sourceTop = 0;
     int rows = 0;
+    int sourceRows = 0;
 };
 
 enum class JobKind { video, systemAudio, microphone, end };
@@ -233,6 +239,10 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
     // about a core.
     av_dict_set(&settings, "preset", presetFor(width, height), 0);
+    // The threads share each frame, and the bit rate is planned four frames ahead (the 1080p preset
+    // would look ten ahead): frames of their own per thread and the ones looked ahead held about
+    // 90 MB more at 1080p. Looking ahead at all keeps what stands still still, frame after frame.
+    av_dict_set(&settings, "x264-params", "rc-lookahead=4:sliced-threads=1", 0);
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
@@ -289,21 +299,22 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
 {
     scalers.clear();
     scalerSource = QSize();
-    // A frame of another size (a region that changed) is scaled whole to the movie's size.
-    const bool sameSize = source == QSize(width, height);
+    // A frame whose height is not a whole number of the picture's (a region that changed) is scaled
+    // whole to the movie's size.
+    const int reduction = source.height() % height == 0 ? source.height() / height : 0;
     const int bands =
-        sameSize ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
-                 : 1;
+        reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
+                      : 1;
     // Bands start on even rows, so that each holds whole rows of the half-height colour planes.
-    const int bandRows = sameSize ? (height / bands + 1) & ~1 : source.height();
-    for (int top = 0; top < source.height(); top += bandRows) {
-        const int rows = std::min(bandRows, source.height() - top);
+    const int bandRows = (height / bands + 1) & ~1;
+    for (int top = 0; top < height; top += bandRows) {
         ScalerBand band;
         band.top = top;
-        band.rows = rows;
-        band.context.reset(sws_getContext(source.width(), rows, AV_PIX_FMT_RGB32, width,
-                                          sameSize ? rows : height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                          nullptr, nullptr));
+        band.rows = std::min(bandRows, height - top);
+        band.sourceTop = reduction > 0 ? top * reduction : 0;
+        band.sourceRows = reduction > 0 ? band.rows * reduction : source.height();
+        band.context.reset(sws_getContext(source.width(), band.sourceRows, AV_PIX_FMT_RGB32, width, band.rows,
+                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!band.context) {
             scalers.clear();
             return false;
@@ -319,12 +330,12 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
 void FFmpegMovieWriter::State::convert(const QImage& source)
 {
     const auto convertBand = [this, &source](const ScalerBand& band) {
-        const std::uint8_t* planes[] = {source.constScanLine(band.top)};
+        const std::uint8_t* planes[] = {source.constScanLine(band.sourceTop)};
         const int strides[] = {static_cast<int>(source.bytesPerLine())};
         std::uint8_t* targets[] = {picture->data[0] + std::ptrdiff_t{band.top} * picture->linesize[0],
                                    picture->data[1] + std::ptrdiff_t{band.top / 2} * picture->linesize[1],
                                    picture->data[2] + std::ptrdiff_t{band.top / 2} * picture->linesize[2]};
-        sws_scale(band.context.get(), planes, strides, 0, band.rows, targets, picture->linesize);
+        sws_scale(band.context.get(), planes, strides, 0, band.sourceRows, targets, picture->linesize);
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(scalers.size());

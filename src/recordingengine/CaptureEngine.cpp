@@ -239,7 +239,7 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         [this](VideoSample sample) {
             if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);
-                m_queueDropped.fetch_add(1);
+                m_queueDropped.fetch_add(1 + std::max<std::int64_t>(0, sample.framesMissedBefore));
                 return;
             }
             m_samples->post(m_lifetime.bind(
@@ -285,7 +285,14 @@ void CaptureEngine::updateSourceRect(const QRectF& sourceRect)
 void CaptureEngine::handleVideo(VideoSample sample)
 {
     m_queuedFrames.fetch_sub(1);
-    if (m_isPaused || !m_writer || m_cutShort || sample.frame.isNull()) return;
+    if (m_isPaused || !m_writer || m_cutShort) return;
+    // Frames the source could not read on time are missing from the movie as surely as those the
+    // queue or the writer had no room for.
+    m_missedFrames += std::max<std::int64_t>(0, sample.framesMissedBefore);
+    if (sample.frame.isNull()) {
+        ++m_missedFrames;
+        return;
+    }
     m_writer->appendVideo(std::move(sample));
     ++m_writtenFrames;
     if (m_writer->hasFailed()) {
@@ -397,7 +404,7 @@ std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
     const RecordedMovie movie{.path = m_moviePath,
                               .durationSeconds = writer->capturedDuration(),
                               .appendedFrames = writer->appendedFrames(),
-                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load(),
+                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load() + m_missedFrames,
                               .cutShort = cutShort};
     m_moviePath.clear();
     qCInfo(recordingLog).noquote() << QStringLiteral("[Tulvo] recording finished: %1 frames, %2 dropped, %3s")

@@ -160,6 +160,8 @@ private:
     // Sample-thread state.
     bool m_isPaused = false;
     std::int64_t m_writtenFrames = 0;
+    // Frames the source could not read on time while recording (see VideoSample).
+    std::int64_t m_missedFrames = 0;
     // Set when the movie can take no more; read by stop() once the sample thread has drained.
     std::optional<RecordingError> m_cutShort;
     float m_pendingAudioPeak = 0;

@@ -16,6 +16,10 @@ struct VideoSample {
     QImage frame;
     std::int64_t ptsNanoseconds = 0;
     std::int64_t durationNanoseconds = 0;
+    // Frames the source could not read on time since the sample before (reading fell behind the
+    // frame rate): they are in no sample, and the recording counts them as dropped. A sample without
+    // a frame stands for one more such turn (the source had no room to read it into).
+    std::int64_t framesMissedBefore = 0;
 };
 
 // Interleaved 32-bit float samples of `channels` channels at `sampleRate`, with the presentation

@@ -50,7 +50,8 @@ struct ScreenStreamConfiguration {
 };
 
 // A running stream. Destroying it stops it: when the destructor returns no handler runs any more
-// and everything it held (connection, shared memory, thread) is released.
+// and everything it held (connection, shared memory, thread) is released, but for what frames still
+// kept elsewhere are made over (released with their last copy).
 class ScreenFrameStream {
 public:
     virtual ~ScreenFrameStream() = default;
@@ -67,7 +68,10 @@ protected:
 
 class ScreenFrameSource {
 public:
-    // Receives each frame (BGRA, `outputPixels` in size), on the stream's own thread, one at a time.
+    // Receives each frame (BGRA, `outputPixels` in size), on the stream's own thread, one at a time;
+    // a sample without a frame stands for a turn the stream could not read (see VideoSample). A
+    // frame may be made over the stream's own memory, which is read into again only once every
+    // copy of that frame is gone, and which outlives the stream for as long as one is kept.
     using FrameHandler = std::function<void(VideoSample sample)>;
     // Receives why a running stream ended by itself (the display went away), once, on the stream's
     // thread; no frame follows.

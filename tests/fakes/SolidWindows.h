@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -52,14 +53,20 @@ private:
     xcb_screen_t* m_screen = nullptr;
 };
 
-// Collects what a stream hands over from its thread; the waits are bounded, generously.
+// Collects what a stream hands over from its thread; the waits are bounded, generously. With `kept`
+// only the latest that many are held (a stream whose frames are made over memory of its own reads
+// into it again only once a frame is let go of), though every frame counts.
 template <class Frame> class ReceivedFrames {
 public:
+    explicit ReceivedFrames(std::size_t kept = std::numeric_limits<std::size_t>::max()) : m_kept(kept) {}
+
     std::function<void(Frame)> handler()
     {
         return [this](Frame frame) {
             const std::scoped_lock lock(m_mutex);
             m_frames.push_back(std::move(frame));
+            if (m_frames.size() > m_kept) m_frames.erase(m_frames.begin());
+            ++m_count;
             m_arrived.notify_all();
         };
     }
@@ -68,7 +75,7 @@ public:
     bool waitForCount(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, kPatience, [&] { return m_frames.size() >= count; });
+        return m_arrived.wait_for(lock, kPatience, [&] { return m_count >= count; });
     }
 
     // False when no frame satisfying `test` came last.
@@ -88,15 +95,17 @@ public:
     std::size_t count()
     {
         const std::scoped_lock lock(m_mutex);
-        return m_frames.size();
+        return m_count;
     }
 
 private:
     static constexpr std::chrono::seconds kPatience{20};
 
+    const std::size_t m_kept;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<Frame> m_frames;
+    std::size_t m_count = 0;
 };
 
 // The shared-memory segments this process made that still exist; -1 when they cannot be read.

@@ -383,32 +383,35 @@ TEST_F(MovieWriterFixture, FramesOfAnotherSizeOrFormatAreConverted)
 }
 
 // The picture that comes back out of the movie is the one given, in every band of rows it was
-// converted in.
+// converted in: of the movie's size, and twice as large (a display recorded at half its size).
 TEST_F(MovieWriterFixture, TheMovieShowsThePictureGiven)
 {
-    QImage stripes(320, 240, QImage::Format_RGB32);
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::white, Qt::black, Qt::yellow};
-    for (int y = 0; y < stripes.height(); ++y)
-        for (int x = 0; x < stripes.width(); ++x)
-            stripes.setPixelColor(x, y, colours[y / 40]);
-    const QString movie = path("stripes.mov");
-    auto writer = unhurriedWriter(movie, 320, 240, false, false);
-    ASSERT_TRUE(writer.has_value());
-    for (int i = 0; i < 3; ++i)
-        (*writer)->appendVideo({stripes, i * frame30, frame30});
-    ASSERT_TRUE((*writer)->finish().has_value());
+    for (const int reduction : {1, 2}) {
+        SCOPED_TRACE(reduction);
+        QImage stripes(320 * reduction, 240 * reduction, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixelColor(x, y, colours[y / (40 * reduction)]);
+        const QString movie = path(reduction == 1 ? "stripes.mov" : "stripes-halved.mov");
+        auto writer = unhurriedWriter(movie, 320, 240, false, false);
+        ASSERT_TRUE(writer.has_value());
+        for (int i = 0; i < 3; ++i)
+            (*writer)->appendVideo({stripes, i * frame30, frame30});
+        ASSERT_TRUE((*writer)->finish().has_value());
 
-    const auto frame = VideoThumbnailMaker::firstFrame(movie, 320);
-    ASSERT_TRUE(frame.has_value());
-    ASSERT_EQ(frame->size(), QSize(320, 240));
-    for (int stripe = 0; stripe < 6; ++stripe)
-        for (int y : {stripe * 40 + 4, stripe * 40 + 20, stripe * 40 + 35}) {
-            const QColor got = frame->pixelColor(160, y);
-            const QColor want = colours[stripe];
-            EXPECT_NEAR(got.red(), want.red(), 24) << "row " << y;
-            EXPECT_NEAR(got.green(), want.green(), 24) << "row " << y;
-            EXPECT_NEAR(got.blue(), want.blue(), 24) << "row " << y;
-        }
+        const auto frame = VideoThumbnailMaker::firstFrame(movie, 320);
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_EQ(frame->size(), QSize(320, 240));
+        for (int stripe = 0; stripe < 6; ++stripe)
+            for (int y : {stripe * 40 + 4, stripe * 40 + 20, stripe * 40 + 35}) {
+                const QColor got = frame->pixelColor(160, y);
+                const QColor want = colours[stripe];
+                EXPECT_NEAR(got.red(), want.red(), 24) << "row " << y;
+                EXPECT_NEAR(got.green(), want.green(), 24) << "row " << y;
+                EXPECT_NEAR(got.blue(), want.blue(), 24) << "row " << y;
+            }
+    }
 }
 
 } // namespace tulvo::testing

@@ -86,7 +86,10 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
 
     const int segmentsBefore = ownSharedMemorySegments();
-    Frames frames;
+    // Owned here so that the frames it keeps (and the memory they are made over) can be let go of;
+    // it keeps the latest eight, as a writer holds a few.
+    auto received = std::make_unique<Frames>(8);
+    Frames& frames = *received;
     bool stoppedByItself = false;
     const auto before = std::chrono::steady_clock::now().time_since_epoch();
     auto stream = grabber.start(region(area),
@@ -95,30 +98,41 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
     ASSERT_TRUE(stream) << stream.error().description().toStdString() << " "
                         << stream.error().cause.value_or(QString()).toStdString();
     ASSERT_TRUE(frames.waitForCount(3));
-    const auto taken = frames.taken();
-    for (const VideoSample& sample : taken) {
-        ASSERT_EQ(sample.frame.size(), QSize(50, 36));
-        expectShows(sample.frame, QPoint(40, 30));
-        EXPECT_EQ(sample.durationNanoseconds, 1'000'000'000 / 30);
-    }
-    EXPECT_GE(taken.front().ptsNanoseconds,
-              std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
-    for (std::size_t i = 1; i < taken.size(); ++i)
-        EXPECT_GT(taken[i].ptsNanoseconds, taken[i - 1].ptsNanoseconds);
+    {
+        const auto taken = frames.taken();
+        for (const VideoSample& sample : taken) {
+            ASSERT_EQ(sample.frame.size(), QSize(50, 36));
+            expectShows(sample.frame, QPoint(40, 30));
+            EXPECT_EQ(sample.durationNanoseconds, 1'000'000'000 / 30);
+        }
+        EXPECT_GE(taken.front().ptsNanoseconds,
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
+        for (std::size_t i = 1; i < taken.size(); ++i)
+            EXPECT_GT(taken[i].ptsNanoseconds, taken[i - 1].ptsNanoseconds);
 
-    EXPECT_EQ(ownSharedMemorySegments(), segmentsBefore + 1);
+        // Frames still held never share their memory: none is read into while another frame shows it.
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            for (std::size_t j = i + 1; j < taken.size(); ++j)
+                EXPECT_NE(taken[i].frame.constBits(), taken[j].frame.constBits()) << i << " and " << j;
+    }
+    EXPECT_GT(ownSharedMemorySegments(), segmentsBefore);
     stream->reset();
-    const std::size_t afterStop = frames.taken().size();
+    const std::size_t afterStop = frames.count();
     // A frame of a later stream arriving proves time passed; none of the first came meanwhile.
-    Frames later;
-    auto sentinel = grabber.start(
-        region(area), {.outputPixels = QSize(50, 36), .framesPerSecond = 30, .showsCursor = false},
-        later.handler(), [](const QString&) {});
-    ASSERT_TRUE(sentinel);
-    ASSERT_TRUE(later.waitForCount(2));
-    sentinel->reset();
-    EXPECT_EQ(frames.taken().size(), afterStop);
-    EXPECT_FALSE(stoppedByItself);
+    {
+        Frames later;
+        auto sentinel = grabber.start(
+            region(area), {.outputPixels = QSize(50, 36), .framesPerSecond = 30, .showsCursor = false},
+            later.handler(), [](const QString&) {});
+        ASSERT_TRUE(sentinel);
+        ASSERT_TRUE(later.waitForCount(2));
+        sentinel->reset();
+        EXPECT_EQ(frames.count(), afterStop);
+        EXPECT_FALSE(stoppedByItself);
+    }
+    // The stream's memory goes with the last frame made over it.
+    EXPECT_GT(ownSharedMemorySegments(), segmentsBefore);
+    received.reset();
     // Freed once the server has let go of it too, which it does when the stream's connection closes.
     EXPECT_TRUE(waitUntil([&] { return ownSharedMemorySegments() == segmentsBefore; }))
         << ownSharedMemorySegments();
@@ -130,7 +144,9 @@ TEST_F(X11FrameGrabberTest, FollowsAMovedAreaAndLeavesWhatIsOffTheScreenBlack)
     painter->addWindow(kBlueWindow, kBlue);
     painter->movePointer(QPoint(300, 10));
     X11FrameGrabber grabber(server->display());
-    Frames frames;
+    // Only the latest frames are held, as a writer would: frames kept without end would leave the
+    // stream no memory to read into.
+    Frames frames(2);
     auto stream = grabber.start(region(QRectF(0, 0, 30, 40)),
                                 {.outputPixels = QSize(30, 40), .framesPerSecond = 60, .showsCursor = false},
                                 frames.handler(), [](const QString&) {});
@@ -197,6 +213,36 @@ TEST_F(X11FrameGrabberTest, DrawsThePointerOnlyWhenAsked)
                 nearHotSpot = frame.pixel(x, y) != kGreen;
         EXPECT_TRUE(nearHotSpot);
     }
+}
+
+TEST_F(X11FrameGrabberTest, ATurnWithNoMemoryToReadIntoStandsForOneFrameMissed)
+{
+    painter->addWindow(kRedWindow, kRed);
+    X11FrameGrabber grabber(server->display());
+    // Every frame is kept, so the stream soon has none of its memory left to read into.
+    Frames frames;
+    auto stream = grabber.start(region(QRectF(20, 30, 40, 26)),
+                                {.outputPixels = QSize(40, 26), .framesPerSecond = 60, .showsCursor = false},
+                                frames.handler(), [](const QString&) {});
+    ASSERT_TRUE(stream) << stream.error().description().toStdString();
+    ASSERT_TRUE(frames.waitFor([](const VideoSample& sample) { return sample.frame.isNull(); }));
+    ASSERT_TRUE(frames.waitForCount(frames.count() + 5));
+    stream->reset();
+
+    const auto taken = frames.taken();
+    // Each turn of the frame clock is in one sample: read, unread for want of memory (a sample
+    // without a frame), or passed over because reading fell behind (counted in the next sample).
+    std::int64_t turns = 0;
+    std::int64_t unread = 0;
+    for (const VideoSample& sample : taken) {
+        turns += 1 + sample.framesMissedBefore;
+        unread += sample.frame.isNull();
+        if (!sample.frame.isNull()) expectShows(sample.frame, QPoint(20, 30));
+    }
+    EXPECT_GE(unread, 6);
+    const std::int64_t period = 1'000'000'000 / 60;
+    const std::int64_t elapsed = (taken.back().ptsNanoseconds - taken.front().ptsNanoseconds + period / 2) / period + 1;
+    EXPECT_NEAR(double(turns), double(elapsed), 1.0) << unread << " unread of " << taken.size();
 }
 
 TEST_F(X11FrameGrabberTest, SaysWhichTargetIsMissing)

@@ -130,11 +130,11 @@ public:
     }
 
     // A frame stamped `pts`, as the stream's thread would hand it on.
-    void emit(std::int64_t pts)
+    void emit(std::int64_t pts, std::int64_t missedBefore = 0)
     {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        frame(VideoSample{image, pts, 33'333'333});
+        frame(VideoSample{image, pts, 33'333'333, missedBefore});
     }
 
     std::optional<RecordingError> contentError;
@@ -676,6 +676,28 @@ TEST_F(CaptureEngineTest, FramesBeyondTheQueueDepthAreDroppedAndCountedWithoutBl
     EXPECT_EQ(movie->appendedFrames, 1 + CaptureEngine::kQueueDepth);
     // The writer's own count (1) plus the three the queue had no room for.
     EXPECT_EQ(movie->droppedFrames, 1 + 3);
+}
+
+TEST_F(CaptureEngineTest, TurnsTheSourceMissedOrCouldNotReadAreCountedAsDroppedExceptWhilePaused)
+{
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region()));
+    frames->emit(100);
+    // Reading fell behind: two turns of the frame clock went by without a frame.
+    frames->emit(200, 2);
+    // A turn the source had no room to read, after one more it passed over.
+    frames->frame(VideoSample{QImage(), 250, 33'333'333, 1});
+    engine->pause();
+    frames->frame(VideoSample{QImage(), 350, 33'333'333, 0});
+    // Nothing is recorded while paused, so nothing is lost either.
+    frames->emit(300, 5);
+    engine->resume();
+    frames->emit(400, 3);
+    const auto movie = engine->stop();
+    ASSERT_TRUE(movie) << movie.error().description().toStdString();
+    EXPECT_EQ(movie->appendedFrames, 3);
+    // The writer's own count (1) plus the grabs missed while recording.
+    EXPECT_EQ(movie->droppedFrames, 1 + 2 + (1 + 1) + 3);
 }
 
 TEST_F(CaptureEngineTest, AudioLevelsAreReportedAtOnceThenAtMostEveryFiftyMilliseconds)

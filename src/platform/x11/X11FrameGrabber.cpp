@@ -1,6 +1,7 @@
 #include "platform/x11/X11FrameGrabber.h"
 
 #include "platform/x11/X11DisplayCapturer.h"
+#include "platform/x11/XcbFrameBufferPool.h"
 #include "platform/x11/XcbFrameThread.h"
 
 #include <QPainter>
@@ -29,6 +30,18 @@ constexpr std::uint32_t kWindowPixmapMajor = 0;
 constexpr std::uint32_t kWindowPixmapMinor = 2;
 // Frames of windows nested deeper below the root than this are not looked for.
 constexpr int kMaxWindowNesting = 16;
+
+// Where the server's pixels already are the frames' own layout, frames are read into segments of a
+// pool and handed on over them. At most as many frames may be on their way at once as the
+// recording's queue and the writer's hold (six each), one being encoded and one being read; fewer
+// as frames grow, whose segments stay under about kPooledBytes in all (eight at 1440p; an 8K
+// display's are 133 MB each), but never fewer than one being read while the one before is encoded.
+// A turn that finds every segment still held is not read: the frame would only wait behind the
+// others, and is counted as missed.
+constexpr std::size_t kPooledFramesMost = 6 + 6 + 1 + 1;
+constexpr std::size_t kPooledFramesLeast = 2;
+constexpr std::size_t kPooledBytes = std::size_t(128) * 1024 * 1024;
+using SegmentPool = xcb_support::FrameBufferPool<SharedImage>;
 
 RecordingError displayMissing(const QString& cause)
 {
@@ -196,12 +209,34 @@ public:
         bool cursorImages = false;
         // Set when a window is recorded under a compositing manager.
         std::optional<WindowPicture> window;
+        // The bytes of the segment the converting way reads through.
+        std::size_t partBytes = 0;
     };
 
-    Stream(xcb_support::Display display, Setup setup, std::unique_ptr<SharedImage> shared)
-        : m_display(std::move(display)), m_setup(std::move(setup)), m_shared(std::move(shared)),
-          m_sourceRect(m_setup.area.sourceRect)
+    // Whether frames are handed on over the segments they were read into: the root window's pixels
+    // are the frames' own layout, and no window's pixmap (with a layout of its own) is read.
+    static bool pooled(const RootScreen& root, const std::optional<WindowPicture>& window)
     {
+        return !window && root.layout && xcb_support::pixelsAsInImage(*root.layout);
+    }
+
+    Stream(std::shared_ptr<xcb_support::Display> display, Setup setup, std::unique_ptr<SharedImage> shared)
+        : m_displayOwner(std::move(display)), m_display(*m_displayOwner), m_setup(std::move(setup)),
+          m_shared(std::move(shared)), m_sourceRect(m_setup.area.sourceRect)
+    {
+        if (!pooled(m_setup.root, m_setup.window)) return;
+        const std::size_t bytes = xcb_support::bytesPerLine(*m_setup.root.layout, m_setup.output.width()) *
+                                  std::size_t(m_setup.output.height());
+        const std::size_t capacity =
+            std::clamp(kPooledBytes / std::max<std::size_t>(bytes, 1), kPooledFramesLeast, kPooledFramesMost);
+        // The segments are detached on the stream's connection, which stays while a frame over one
+        // of them is still on its way.
+        m_segments = SegmentPool::create(
+            capacity,
+            [connection = m_display.connection.get(), bytes] {
+                return SharedImage::attach(connection, bytes);
+            },
+            m_displayOwner);
     }
 
     ~Stream() override { m_thread.stop(); }
@@ -227,10 +262,30 @@ public:
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
         sample.durationNanoseconds = m_setup.period.count();
+        sample.framesMissedBefore = m_thread.missedTurns();
         // The window's own pixels while its pixmap can be named; the screen's when it cannot (the
         // compositing manager has gone, the window is unmapped).
         std::optional<QImage> frame;
-        if (m_setup.window) frame = readWindow(*m_setup.window, area);
+        if (m_segments && m_setup.root.pixels.contains(area)) {
+            bool readFailed = false;
+            QImage pooled =
+                m_segments->frame([&](SharedImage& segment, QImageCleanupFunction release, void* info) {
+                    const auto length = xcb_support::readIntoShared(m_display, m_display.root, area,
+                                                                    *m_setup.root.layout, segment);
+                    if (!length) {
+                        readFailed = true;
+                        return QImage();
+                    }
+                    return xcb_support::imageOverZPixmap(segment.data(), *length, area.width(), area.height(),
+                                                         *m_setup.root.layout, release, info);
+                });
+            if (readFailed) return std::nullopt;
+            // Every segment is held by a frame still on its way: this turn goes unread, and the
+            // sample without a frame stands for it.
+            if (pooled.isNull() && m_segments->made() > 0) return sample;
+            if (!pooled.isNull()) frame = std::move(pooled);
+        }
+        if (!frame && m_setup.window) frame = readWindow(*m_setup.window, area);
         if (!frame) frame = readPart(m_display.root, m_setup.root.pixels, *m_setup.root.layout, area);
         if (!frame) return std::nullopt;
         if (frame->format() != QImage::Format_RGB32) *frame = frame->convertToFormat(QImage::Format_RGB32);
@@ -257,6 +312,11 @@ private:
     {
         const QRect visible = area & drawableArea;
         QImage frame;
+        // Made when first wanted where frames go over pooled segments (only an area reaching off
+        // the screen is read this way then).
+        if (!visible.isEmpty() && !m_shared)
+            m_shared = SharedImage::attach(m_display.connection.get(), m_setup.partBytes);
+        if (!visible.isEmpty() && !m_shared) return std::nullopt;
         if (!visible.isEmpty() &&
             !xcb_support::readSharedImage(m_display, drawable, visible.translated(-drawableArea.topLeft()),
                                           layout, *m_shared, frame))
@@ -308,10 +368,14 @@ private:
                                     QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot) - areaOrigin);
     }
 
-    // Declared first: the segment is detached over it, so it closes last.
-    xcb_support::Display m_display;
+    // Declared first: the segments are detached over it, so it closes last (after the last frame
+    // over a pooled segment is gone, when that is later).
+    std::shared_ptr<xcb_support::Display> m_displayOwner;
+    xcb_support::Display& m_display;
     Setup m_setup;
     std::unique_ptr<SharedImage> m_shared;
+    // Set where frames are handed on over the segments they were read into.
+    std::shared_ptr<SegmentPool> m_segments;
     std::mutex m_mutex;
     QRectF m_sourceRect;
     // Last: stops before the members it reads go.
@@ -372,10 +436,17 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
         window ? configuration.outputPixels : configuration.outputPixels.boundedTo(root.pixels.size());
     std::size_t lineBytes = xcb_support::bytesPerLine(*root.layout, most.width());
     if (window) lineBytes = std::max(lineBytes, xcb_support::bytesPerLine(window->layout, most.width()));
-    auto shared = SharedImage::attach(c, lineBytes * std::size_t(most.height()));
+    const std::size_t partBytes = lineBytes * std::size_t(most.height());
+    // Frames over pooled segments read nothing the converting way unless the area reaches off the
+    // screen: a page is enough to learn whether the server reaches our memory (the segment is made
+    // when first wanted).
+    constexpr std::size_t kProbeBytes = 4096;
+    const bool pooled = Stream::pooled(root, window);
+    auto shared = SharedImage::attach(c, pooled ? kProbeBytes : partBytes);
     if (!shared)
         return std::unexpected(
             displayMissing(QStringLiteral("the X server cannot reach this program's shared memory")));
+    if (pooled) shared.reset();
 
     bool cursorImages = false;
     if (configuration.showsCursor) {
@@ -391,8 +462,10 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
                         .period = xcb_support::framePeriod(configuration.framesPerSecond),
                         .showsCursor = configuration.showsCursor,
                         .cursorImages = cursorImages,
-                        .window = window};
-    auto stream = std::make_unique<Stream>(std::move(*display), std::move(setup), std::move(shared));
+                        .window = window,
+                        .partBytes = partBytes};
+    auto stream = std::make_unique<Stream>(std::make_shared<xcb_support::Display>(std::move(*display)),
+                                           std::move(setup), std::move(shared));
     std::optional<VideoSample> first = stream->readFrame();
     if (!first)
         return std::unexpected(displayMissing(QStringLiteral("the X server refused to read the screen")));

@@ -37,8 +37,8 @@ RootScreen rootScreen(const Display& display)
     return root;
 }
 
-bool readSharedImage(const Display& display, xcb_drawable_t drawable, const QRect& area,
-                     const PixelLayout& layout, const SharedImage& shared, QImage& into)
+std::optional<std::size_t> readIntoShared(const Display& display, xcb_drawable_t drawable, const QRect& area,
+                                          const PixelLayout& layout, const SharedImage& shared)
 {
     xcb_connection_t* c = display.connection.get();
     const auto reply = take(xcb_shm_get_image_reply, c,
@@ -46,9 +46,15 @@ bool readSharedImage(const Display& display, xcb_drawable_t drawable, const QRec
                                               std::uint16_t(area.width()), std::uint16_t(area.height()),
                                               xcb_frame_thread_detail::kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP,
                                               shared.segment(), 0));
-    if (!reply || reply->depth != layout.depth) return false;
-    const std::size_t length = std::min<std::size_t>(reply->size, shared.size());
-    return convertZPixmap(shared.data(), length, area.width(), area.height(), layout, into);
+    if (!reply || reply->depth != layout.depth) return std::nullopt;
+    return std::min<std::size_t>(reply->size, shared.size());
+}
+
+bool readSharedImage(const Display& display, xcb_drawable_t drawable, const QRect& area,
+                     const PixelLayout& layout, const SharedImage& shared, QImage& into)
+{
+    const auto length = readIntoShared(display, drawable, area, layout, shared);
+    return length && convertZPixmap(shared.data(), *length, area.width(), area.height(), layout, into);
 }
 
 void FrameThread::stop()
@@ -73,10 +79,20 @@ bool FrameThread::pause(std::chrono::nanoseconds duration)
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
+FrameTurn nextFrameTurn(std::chrono::steady_clock::time_point served, std::chrono::nanoseconds period,
+                        std::chrono::steady_clock::time_point now)
+{
+    const auto due = served + period;
+    if (now <= due || period <= std::chrono::nanoseconds::zero()) return FrameTurn{.at = due, .missed = 0};
+    const std::int64_t late = (now - due) / period;
+    return FrameTurn{.at = due + late * period, .missed = late};
+}
+
 bool FrameThread::waitForTurn(std::chrono::steady_clock::time_point& next, std::chrono::nanoseconds period)
 {
-    next += period;
-    next = std::max(next, std::chrono::steady_clock::now());
+    const FrameTurn turn = nextFrameTurn(next, period, std::chrono::steady_clock::now());
+    next = turn.at;
+    m_missedTurns = turn.missed;
     std::unique_lock lock(m_mutex);
     return !m_wake.wait_until(lock, next, [this] { return m_stopping; });
 }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <mutex>
@@ -43,14 +44,33 @@ struct RootScreen {
 };
 RootScreen rootScreen(const Display& display);
 
+// Has the server write `area` of `drawable` (laid out as `layout`) into `shared`; the bytes written,
+// or none when the server gives no image of that depth or it cannot be read.
+std::optional<std::size_t> readIntoShared(const Display& display, xcb_drawable_t drawable, const QRect& area,
+                                          const PixelLayout& layout, const SharedImage& shared);
+
 // Reads `area` of `drawable` (laid out as `layout`) through `shared` into `into` (converted, see
 // XcbImageConversion.h); false when the server gives no image of that depth or it cannot be read.
 bool readSharedImage(const Display& display, xcb_drawable_t drawable, const QRect& area,
                      const PixelLayout& layout, const SharedImage& shared, QImage& into);
 
-// The thread of a stream: hands the first frame on, then at every period reads the next and hands
-// it on, until it is stopped or a read gives nothing (then `onLost` is called, unless stopping). A
-// late frame does not make the next ones hurry to catch up. Handlers run on the thread.
+// When the frame after the one due at `served` is read, with frames a period apart, and how many
+// turns of the frame clock were passed over because reading fell behind: on time, the next turn
+// with none missed; late, the last turn that has come (so reading starts at once) and the turns
+// between. The turns stay on the clock that started the stream, so every period either gets its
+// frame or counts as missed, and a late frame does not make the next ones hurry to catch up.
+struct FrameTurn {
+    std::chrono::steady_clock::time_point at;
+    std::int64_t missed = 0;
+
+    bool operator==(const FrameTurn&) const = default;
+};
+FrameTurn nextFrameTurn(std::chrono::steady_clock::time_point served, std::chrono::nanoseconds period,
+                        std::chrono::steady_clock::time_point now);
+
+// The thread of a stream: hands the first frame on, then at every turn of the frame clock (see
+// nextFrameTurn()) reads the next and hands it on, until it is stopped or a read gives nothing (then
+// `onLost` is called, unless stopping). Handlers run on the thread.
 class FrameThread {
 public:
     FrameThread() = default;
@@ -82,16 +102,22 @@ public:
 
     void stop();
     bool stopping();
+    // The turns passed over just before the frame being read now, because reading fell behind.
+    // On the thread only (from `read`).
+    std::int64_t missedTurns() const { return m_missedTurns; }
     // Waits `duration`; false when the thread is stopping.
     bool pause(std::chrono::nanoseconds duration);
 
 private:
-    // Moves `next` on by a period (not before now) and waits until then; false when stopping.
+    // Moves `next` on to the next turn, counts the turns passed over and waits until then; false
+    // when stopping.
     bool waitForTurn(std::chrono::steady_clock::time_point& next, std::chrono::nanoseconds period);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    // Written and read on the thread alone.
+    std::int64_t m_missedTurns = 0;
     std::thread m_thread;
 };
 
