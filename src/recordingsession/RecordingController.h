@@ -276,6 +276,7 @@ private:
     std::optional<RecordingTarget> m_sessionTarget;
     // The smaller size the movie is recorded at, when the frames are too large (told on the bar).
     std::optional<QSize> m_reducedPixels;
+    std::optional<int> m_reducedFrameRate;
     RecordingSettings m_sessionSettings;
     // The recording shortcut as the session began: the hint for stopping it.
     std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;

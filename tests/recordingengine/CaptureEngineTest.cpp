@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -128,6 +129,14 @@ public:
         stopped = std::move(onStopped);
         return std::make_unique<FakeFrameStream>(m_journal);
     }
+    std::optional<std::chrono::nanoseconds> readTime(const ScreenCaptureTarget&,
+                                                     const ScreenStreamConfiguration& configuration,
+                                                     int reads) override
+    {
+        timedConfigurations.push_back(configuration);
+        timedReads = reads;
+        return frameReadTime;
+    }
 
     // A frame stamped `pts`, as the stream's thread would hand it on.
     void emit(std::int64_t pts, std::int64_t missedBefore = 0)
@@ -139,6 +148,11 @@ public:
 
     std::optional<RecordingError> contentError;
     std::optional<RecordingError> startError;
+    // What a timed read of a frame takes; none: the source cannot tell.
+    std::optional<std::chrono::nanoseconds> frameReadTime;
+    // What each timing was asked for, and how many reads the last one made.
+    std::vector<ScreenStreamConfiguration> timedConfigurations;
+    int timedReads = 0;
     FrameHandler frame;
     StopHandler stopped;
 
@@ -327,6 +341,76 @@ TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
     auto ordinary = makeEngine();
     ASSERT_TRUE(ordinary->start(region()));
     EXPECT_EQ(ordinary->reducedPixels(), std::nullopt);
+    ordinary->cancel();
+}
+
+TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostThreeQuartersOfAFrame)
+{
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
+    struct Case {
+        int requested;
+        std::optional<nanoseconds> readTime;
+        int held;
+    };
+    for (const Case& c : {
+             Case{30, std::nullopt, 30},
+             Case{30, milliseconds(4), 30},
+             Case{30, nanoseconds(25'000'000), 30},
+             Case{30, nanoseconds(25'000'001), 29},
+             Case{30, milliseconds(53), 14},
+             Case{30, milliseconds(75), 10},
+             Case{60, milliseconds(17), 44},
+             Case{10, milliseconds(53), 10},
+             Case{30, milliseconds(1500), 1},
+             Case{30, nanoseconds(0), 30},
+             Case{1, milliseconds(900), 1},
+         })
+        EXPECT_EQ(CaptureEngine::heldFrameRate(c.requested, c.readTime), c.held)
+            << c.requested << " fps, " << (c.readTime ? c.readTime->count() : -1) << " ns";
+
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(1920, 1080), 60));
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(2560, 1440), 60));
+    EXPECT_TRUE(CaptureEngine::timesReads(QSize(3840, 2160), 30));
+    EXPECT_TRUE(CaptureEngine::timesReads(QSize(7680, 4320), 10));
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(7680, 4320), 1));
+}
+
+TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds)
+{
+    frames->frameReadTime = std::chrono::milliseconds(53);
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
+
+    ASSERT_EQ(frames->timedConfigurations.size(), 1u);
+    EXPECT_EQ(frames->timedConfigurations.front().outputPixels, QSize(7680, 4320));
+    EXPECT_EQ(frames->timedConfigurations.front().framesPerSecond, 30);
+    EXPECT_EQ(frames->timedReads, CaptureEngine::kTimedReads);
+    ASSERT_EQ(journal->setups.size(), 1u);
+    EXPECT_EQ(journal->setups.front().framesPerSecond, 14);
+    ASSERT_EQ(journal->configurations.size(), 1u);
+    EXPECT_EQ(journal->configurations.front().framesPerSecond, 14);
+    EXPECT_EQ(engine->reducedFrameRate(), 14);
+    engine->cancel();
+}
+
+TEST_F(CaptureEngineTest, AFastScreenReadOrAnOrdinaryRecordingKeepsTheSetting)
+{
+    frames->frameReadTime = std::chrono::milliseconds(12);
+    auto fast = makeEngine();
+    ASSERT_TRUE(fast->start(region(QRectF(0, 0, 3840, 2160))));
+    EXPECT_EQ(frames->timedConfigurations.size(), 1u);
+    EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
+    EXPECT_EQ(fast->reducedFrameRate(), std::nullopt);
+    fast->cancel();
+
+    // However slow its read would be, a 1080p recording starts without timing one.
+    frames->frameReadTime = std::chrono::milliseconds(500);
+    auto ordinary = makeEngine();
+    ASSERT_TRUE(ordinary->start(region(QRectF(0, 0, 1920, 1080))));
+    EXPECT_EQ(frames->timedConfigurations.size(), 1u);
+    EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
+    EXPECT_EQ(ordinary->reducedFrameRate(), std::nullopt);
     ordinary->cancel();
 }
 
