@@ -396,22 +396,26 @@ TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds
 
 TEST_F(CaptureEngineTest, AFastScreenReadOrAnOrdinaryRecordingKeepsTheSetting)
 {
-    frames->frameReadTime = std::chrono::milliseconds(12);
-    auto fast = makeEngine();
-    ASSERT_TRUE(fast->start(region(QRectF(0, 0, 3840, 2160))));
-    EXPECT_EQ(frames->timedConfigurations.size(), 1u);
-    EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
-    EXPECT_EQ(fast->reducedFrameRate(), std::nullopt);
-    fast->cancel();
-
-    // However slow its read would be, a 1080p recording starts without timing one.
-    frames->frameReadTime = std::chrono::milliseconds(500);
-    auto ordinary = makeEngine();
-    ASSERT_TRUE(ordinary->start(region(QRectF(0, 0, 1920, 1080))));
-    EXPECT_EQ(frames->timedConfigurations.size(), 1u);
-    EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
-    EXPECT_EQ(ordinary->reducedFrameRate(), std::nullopt);
-    ordinary->cancel();
+    const struct {
+        const char* recording;
+        QRectF area;
+        std::chrono::milliseconds readTime;
+        std::size_t timings;
+    } cases[] = {
+        {"4K, read in time", QRectF(0, 0, 3840, 2160), std::chrono::milliseconds(12), 1},
+        // However slow its read would be, a 1080p recording starts without timing one.
+        {"1080p", QRectF(0, 0, 1920, 1080), std::chrono::milliseconds(500), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recording);
+        frames->frameReadTime = c.readTime;
+        auto engine = makeEngine();
+        ASSERT_TRUE(engine->start(region(c.area)));
+        EXPECT_EQ(frames->timedConfigurations.size(), c.timings);
+        EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
+        EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
+        engine->cancel();
+    }
 }
 
 TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)
