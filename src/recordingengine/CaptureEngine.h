@@ -92,9 +92,11 @@ public:
     static constexpr long long kUntimedPixelsPerSecond = 2560LL * 1440 * 60;
     // How many frames the timing reads.
     static constexpr int kTimedReads = 5;
-    // The share of a frame's time one read may take, so that the reads keep up with their turns
-    // while the machine does other work too.
-    static constexpr double kReadShareOfFrame = 0.75;
+    // The share of a frame's time one read may take. A read timed before the recording runs alone;
+    // while recording, the X server copies the frames beside the conversion and the encoder, and
+    // the same read takes almost twice as long (an 8K read timed at 30 ms kept up with 18 fps, not
+    // the 24 that three quarters of a frame would give).
+    static constexpr double kReadShareOfFrame = 0.5;
 
     // Whether a recording of frames of `pixels` at `fps` times its reads before it starts.
     static bool timesReads(QSize pixels, int fps);

@@ -344,7 +344,7 @@ TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
     ordinary->cancel();
 }
 
-TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostThreeQuartersOfAFrame)
+TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostHalfAFrame)
 {
     using std::chrono::milliseconds;
     using std::chrono::nanoseconds;
@@ -356,12 +356,12 @@ TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostThr
     for (const Case& c : {
              Case{30, std::nullopt, 30},
              Case{30, milliseconds(4), 30},
-             Case{30, nanoseconds(25'000'000), 30},
-             Case{30, nanoseconds(25'000'001), 29},
-             Case{30, milliseconds(53), 14},
-             Case{30, milliseconds(75), 10},
-             Case{60, milliseconds(17), 44},
-             Case{10, milliseconds(53), 10},
+             Case{20, nanoseconds(25'000'000), 20},
+             Case{20, nanoseconds(25'000'001), 19},
+             Case{30, milliseconds(31), 16},
+             Case{30, milliseconds(75), 6},
+             Case{60, milliseconds(17), 29},
+             Case{10, milliseconds(40), 10},
              Case{30, milliseconds(1500), 1},
              Case{30, nanoseconds(0), 30},
              Case{1, milliseconds(900), 1},
@@ -378,7 +378,7 @@ TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostThr
 
 TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds)
 {
-    frames->frameReadTime = std::chrono::milliseconds(53);
+    frames->frameReadTime = std::chrono::milliseconds(31);
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
 
@@ -387,10 +387,10 @@ TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds
     EXPECT_EQ(frames->timedConfigurations.front().framesPerSecond, 30);
     EXPECT_EQ(frames->timedReads, CaptureEngine::kTimedReads);
     ASSERT_EQ(journal->setups.size(), 1u);
-    EXPECT_EQ(journal->setups.front().framesPerSecond, 14);
+    EXPECT_EQ(journal->setups.front().framesPerSecond, 16);
     ASSERT_EQ(journal->configurations.size(), 1u);
-    EXPECT_EQ(journal->configurations.front().framesPerSecond, 14);
-    EXPECT_EQ(engine->reducedFrameRate(), 14);
+    EXPECT_EQ(journal->configurations.front().framesPerSecond, 16);
+    EXPECT_EQ(engine->reducedFrameRate(), 16);
     engine->cancel();
 }
 
