@@ -1,5 +1,6 @@
 #include "recordingengine/CaptureEngine.h"
 
+#include "recordingtargets/RecordingSettings.h"
 #include "recordingtypes/PeakLevel.h"
 #include "recordingtypes/RecordingFiles.h"
 #include "recordingtypes/RecordingGeometry.h"
@@ -147,6 +148,19 @@ std::int64_t CaptureEngine::now() const
     return m_deps.monotonicNanoseconds();
 }
 
+bool CaptureEngine::timesReads(QSize pixels, int fps)
+{
+    return 1LL * pixels.width() * pixels.height() * fps > kUntimedPixelsPerSecond;
+}
+
+int CaptureEngine::heldFrameRate(int requested, std::optional<std::chrono::nanoseconds> readTime)
+{
+    if (!readTime || readTime->count() <= 0) return requested;
+    const double held = std::floor(kReadShareOfFrame * 1e9 / double(readTime->count()));
+    const auto lowest = int(RecordingSettings::kLowestFPS);
+    return int(std::clamp<double>(held, std::min(lowest, requested), requested));
+}
+
 std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
 {
     if (root.isEmpty()) return std::unexpected(setupFailed(QStringLiteral("no folder for temporary movies")));
@@ -171,7 +185,22 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     const QSize pixels(RecordingGeometry::evenPixels(size->width(), target.scale),
                        RecordingGeometry::evenPixels(size->height(), target.scale));
     const bool micEnabled = m_settings.capturesMic && m_deps.microphone->isAvailable();
-    const int fps = std::max(1, m_settings.fps);
+    const int requestedFPS = std::max(1, m_settings.fps);
+    int fps = requestedFPS;
+    if (timesReads(pixels, requestedFPS)) {
+        const auto readTime = m_deps.frames->readTime(
+            target,
+            ScreenStreamConfiguration{
+                .outputPixels = pixels, .framesPerSecond = requestedFPS, .showsCursor = m_settings.showsCursor},
+            kTimedReads);
+        fps = heldFrameRate(requestedFPS, readTime);
+        if (fps < requestedFPS) m_reducedFrameRate = fps;
+        qCInfo(recordingLog).noquote()
+            << QStringLiteral("[Tulvo] recording frame read takes %1 ms: %2fps of %3fps")
+                   .arg(readTime ? QString::number(double(readTime->count()) / 1e6, 'f', 1) : QStringLiteral("?"))
+                   .arg(fps)
+                   .arg(requestedFPS);
+    }
 
     qCInfo(recordingLog).noquote()
         << QStringLiteral("[Tulvo] recording capture: %1x%2px @%3fps, scale %4, sourceRect %5")
@@ -302,7 +331,7 @@ void CaptureEngine::handleVideo(VideoSample sample)
         return;
     }
     // About once a second.
-    if (m_writtenFrames % std::max(1, m_settings.fps) == 1) checkFreeSpace();
+    if (m_writtenFrames % std::max(1, m_reducedFrameRate.value_or(m_settings.fps)) == 1) checkFreeSpace();
 }
 
 void CaptureEngine::checkFreeSpace()

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -85,6 +86,25 @@ public:
     // A recording starts only with this much free space beside its movie, and stops (keeping what
     // it wrote) once less is left: enough for the movie's end and a minute of 1080p60 on the way.
     static constexpr std::int64_t kFreeSpaceReserve = 128LL * 1024 * 1024;
+    // A recording that reads more pixels a second than this (more than 1440p at 60 fps: a 4K or an
+    // 8K display) first times a few reads of its frames and records at the rate they keep up with;
+    // smaller ones start at once at their setting.
+    static constexpr long long kUntimedPixelsPerSecond = 2560LL * 1440 * 60;
+    // How many frames the timing reads.
+    static constexpr int kTimedReads = 5;
+    // The share of a frame's time one read may take. A read timed before the recording runs alone;
+    // while recording, the X server copies the frames beside the conversion and the encoder, and
+    // the same read takes almost twice as long (an 8K read timed at 30 ms kept up with 18 fps, not
+    // the 24 that three quarters of a frame would give).
+    static constexpr double kReadShareOfFrame = 0.5;
+
+    // Whether a recording of frames of `pixels` at `fps` times its reads before it starts.
+    static bool timesReads(QSize pixels, int fps);
+    // The frame rate a recording asked for `requested` fps records at when one read of its frames
+    // takes `readTime`: the setting when a read takes at most kReadShareOfFrame of its frame's time
+    // (or its time is not known), else the highest whole rate at which it does, never below the
+    // setting's lowest.
+    static int heldFrameRate(int requested, std::optional<std::chrono::nanoseconds> readTime);
 
     CaptureEngine(Deps deps, Settings settings);
     // Cancels a recording still running.
@@ -125,6 +145,9 @@ public:
     // After a start: the movie's picture size when it is smaller than the frames (a display larger
     // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
+    // After a start: the frame rate the movie is recorded at when the frames cannot be read at the
+    // setting's (see heldFrameRate()), none when it is the setting's.
+    std::optional<int> reducedFrameRate() const { return m_reducedFrameRate; }
 
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
     // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
@@ -154,6 +177,7 @@ private:
     std::unique_ptr<MovieWriting> m_writer;
     QString m_moviePath;
     std::optional<QSize> m_reducedPixels;
+    std::optional<int> m_reducedFrameRate;
     // How many frames may wait for the sample thread: fewer for large frames (see start()).
     int m_queueDepth = kQueueDepth;
 

@@ -167,14 +167,19 @@ void RecordingController::startEngine(const RecordingTarget& target)
     m_engine = engine;
 
     auto started = m_lifetime.bind([this, session, target](const std::expected<void, RecordingError>& result,
-                                                           const std::optional<QSize>& reduced) {
+                                                           const std::optional<QSize>& reduced,
+                                                           std::optional<int> reducedFrameRate) {
         m_reducedPixels = reduced;
+        m_reducedFrameRate = reducedFrameRate;
         didStartEngine(session, target, result);
     });
     m_control.async([engine, target, started, mainQueue = m_deps.mainQueue] {
         auto result = engine->start(target);
         const std::optional<QSize> reduced = result ? engine->reducedPixels() : std::nullopt;
-        mainQueue->async([started, result, reduced]() mutable { started(result, reduced); });
+        const std::optional<int> reducedFrameRate = result ? engine->reducedFrameRate() : std::nullopt;
+        mainQueue->async([started, result, reduced, reducedFrameRate]() mutable {
+            started(result, reduced, reducedFrameRate);
+        });
     });
 }
 

@@ -274,8 +274,10 @@ private:
     RecordingFormat m_format = RecordingFormat::mp4;
     bool m_sessionPinGIF = false;
     std::optional<RecordingTarget> m_sessionTarget;
-    // The smaller size the movie is recorded at, when the frames are too large (told on the bar).
+    // The smaller size the movie is recorded at, when the frames are too large, and the lower frame
+    // rate, when the screen cannot be read at the setting's (both told on the bar).
     std::optional<QSize> m_reducedPixels;
+    std::optional<int> m_reducedFrameRate;
     RecordingSettings m_sessionSettings;
     // The recording shortcut as the session began: the hint for stopping it.
     std::optional<GlobalHotkeyBinding> m_sessionStopShortcut;

@@ -53,6 +53,7 @@ void RecordingController::presentRecordingUI(const QRectF& rect)
     session.cameraAvailable = m_cameraController && m_cameraController->isAvailable();
     session.cameraOn = m_cameraController && m_cameraController->isShowing();
     session.reducedPixels = m_reducedPixels;
+    session.reducedFrameRate = m_reducedFrameRate;
     m_hudModel = std::make_shared<RecordingHUDModel>(m_deps.texts, session);
 
     RecordingHUDActions actions;

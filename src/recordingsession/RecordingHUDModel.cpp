@@ -88,6 +88,9 @@ QString RecordingHUDModel::badgeText() const
     QString text = rawName(m_session.format).toUpper();
     if (const auto& reduced = m_session.reducedPixels)
         text += u' ' + QString::number(reduced->width()) + u'\u00D7' + QString::number(reduced->height());
+    if (const auto& rate = m_session.reducedFrameRate)
+        text += (m_session.reducedPixels ? QString::fromUtf16(kCaptionSeparator) : QStringLiteral(" ")) +
+                m_texts.text(QStringLiteral("record.bar.framesPerSecond"), *rate);
     return text;
 }
 

@@ -42,6 +42,9 @@ public:
         bool cameraOn = false;
         // The smaller size the movie is recorded at, when the display is too large to record as it is.
         std::optional<QSize> reducedPixels = std::nullopt;
+        // The lower frame rate the movie is recorded at, when the screen cannot be read at the
+        // setting's.
+        std::optional<int> reducedFrameRate = std::nullopt;
     };
 
     // `texts` must outlive the model.
@@ -75,7 +78,9 @@ public:
     const std::optional<QString>& stopShortcutHint() const { return m_session.stopShortcutHint; }
     const std::optional<QString>& annotateHoldSymbol() const { return m_session.annotateHoldSymbol; }
     bool cameraAvailable() const { return m_session.cameraAvailable; }
-    // The format badge: "MP4", or "MP4 3840×2160" for a movie recorded smaller than the display.
+    // The format badge: "MP4", then "3840×2160" for a movie recorded smaller than the display and
+    // the lower frame rate it is recorded at ("14 fps"), after a middle dot when both are told:
+    // "MP4 3840×2160 · 14 fps".
     QString badgeText() const;
 
     // The drawing button's caption: why it is off while presentation mode draws, else "Draw", with

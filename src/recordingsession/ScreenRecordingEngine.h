@@ -51,6 +51,9 @@ public:
     // After a start: the movie's smaller picture size when the frames are too large to record as
     // they are (RecordingGeometry::moviePixels), none otherwise.
     virtual std::optional<QSize> reducedPixels() const { return std::nullopt; }
+    // After a start: the lower frame rate the movie is recorded at when the frames cannot be read at
+    // the setting's (CaptureEngine::heldFrameRate), none otherwise.
+    virtual std::optional<int> reducedFrameRate() const { return std::nullopt; }
 
 protected:
     ScreenRecordingEngine() = default;
@@ -75,6 +78,7 @@ public:
     std::expected<RecordedMovie, RecordingError> stop() override;
     void cancel() override;
     std::optional<QSize> reducedPixels() const override { return m_engine.reducedPixels(); }
+    std::optional<int> reducedFrameRate() const override { return m_engine.reducedFrameRate(); }
 
 private:
     CaptureEngine m_engine;

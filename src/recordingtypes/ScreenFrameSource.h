@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -89,6 +90,19 @@ public:
     virtual std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
     start(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
           FrameHandler onFrame, StopHandler onStopped) = 0;
+
+    // How long reading one frame of `target` takes now: the middle of `reads` frames read one after
+    // another, each as a stream of `configuration` reads it (nothing is handed on). None when this
+    // source cannot tell; the recording then keeps its frame rate. Blocks while it reads.
+    virtual std::optional<std::chrono::nanoseconds> readTime(const ScreenCaptureTarget& target,
+                                                             const ScreenStreamConfiguration& configuration,
+                                                             int reads)
+    {
+        (void)target;
+        (void)configuration;
+        (void)reads;
+        return std::nullopt;
+    }
 
 protected:
     ScreenFrameSource() = default;

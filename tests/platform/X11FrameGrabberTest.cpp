@@ -291,6 +291,29 @@ TEST_F(X11FrameGrabberTest, SaysWhichTargetIsMissing)
     EXPECT_TRUE(frames.taken().empty());
 }
 
+TEST_F(X11FrameGrabberTest, TimesReadsOfATargetItCanReadAndNoneOfOneItCannot)
+{
+    X11FrameGrabber grabber(server->display());
+    const ScreenStreamConfiguration configuration{
+        .outputPixels = QSize(320, 200), .framesPerSecond = 30, .showsCursor = true};
+    const auto whole = grabber.readTime(region(QRectF(0, 0, 320, 200)), configuration, 3);
+    ASSERT_TRUE(whole);
+    EXPECT_GT(whole->count(), 0);
+    EXPECT_EQ(grabber.readTime(region(QRectF(0, 0, 320, 200)), configuration, 0), std::nullopt);
+
+    const xcb_window_t window = painter->addWindow(QRect(10, 10, 64, 48), kRed);
+    painter->destroy(window);
+    EXPECT_EQ(grabber.readTime(ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::window,
+                                                   .id = window,
+                                                   .displayID = displayID,
+                                                   .scale = 1.0,
+                                                   .sourceRect = std::nullopt},
+                               {.outputPixels = QSize(64, 48), .framesPerSecond = 30, .showsCursor = false}, 3),
+              std::nullopt);
+    EXPECT_EQ(X11FrameGrabber(QStringLiteral(":999")).readTime(region(QRectF(0, 0, 320, 200)), configuration, 3),
+              std::nullopt);
+}
+
 TEST(X11FrameGrabberWithoutServer, CannotStart)
 {
     X11FrameGrabber grabber(QStringLiteral(":999"));

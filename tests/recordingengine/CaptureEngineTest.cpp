@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -128,6 +129,14 @@ public:
         stopped = std::move(onStopped);
         return std::make_unique<FakeFrameStream>(m_journal);
     }
+    std::optional<std::chrono::nanoseconds> readTime(const ScreenCaptureTarget&,
+                                                     const ScreenStreamConfiguration& configuration,
+                                                     int reads) override
+    {
+        timedConfigurations.push_back(configuration);
+        timedReads = reads;
+        return frameReadTime;
+    }
 
     // A frame stamped `pts`, as the stream's thread would hand it on.
     void emit(std::int64_t pts, std::int64_t missedBefore = 0)
@@ -139,6 +148,11 @@ public:
 
     std::optional<RecordingError> contentError;
     std::optional<RecordingError> startError;
+    // What a timed read of a frame takes; none: the source cannot tell.
+    std::optional<std::chrono::nanoseconds> frameReadTime;
+    // What each timing was asked for, and how many reads the last one made.
+    std::vector<ScreenStreamConfiguration> timedConfigurations;
+    int timedReads = 0;
     FrameHandler frame;
     StopHandler stopped;
 
@@ -328,6 +342,80 @@ TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
     ASSERT_TRUE(ordinary->start(region()));
     EXPECT_EQ(ordinary->reducedPixels(), std::nullopt);
     ordinary->cancel();
+}
+
+TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostHalfAFrame)
+{
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
+    struct Case {
+        int requested;
+        std::optional<nanoseconds> readTime;
+        int held;
+    };
+    for (const Case& c : {
+             Case{30, std::nullopt, 30},
+             Case{30, milliseconds(4), 30},
+             Case{20, nanoseconds(25'000'000), 20},
+             Case{20, nanoseconds(25'000'001), 19},
+             Case{30, milliseconds(31), 16},
+             Case{30, milliseconds(75), 6},
+             Case{60, milliseconds(17), 29},
+             Case{10, milliseconds(40), 10},
+             Case{30, milliseconds(1500), 1},
+             Case{30, nanoseconds(0), 30},
+             Case{1, milliseconds(900), 1},
+         })
+        EXPECT_EQ(CaptureEngine::heldFrameRate(c.requested, c.readTime), c.held)
+            << c.requested << " fps, " << (c.readTime ? c.readTime->count() : -1) << " ns";
+
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(1920, 1080), 60));
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(2560, 1440), 60));
+    EXPECT_TRUE(CaptureEngine::timesReads(QSize(3840, 2160), 30));
+    EXPECT_TRUE(CaptureEngine::timesReads(QSize(7680, 4320), 10));
+    EXPECT_FALSE(CaptureEngine::timesReads(QSize(7680, 4320), 1));
+}
+
+TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds)
+{
+    frames->frameReadTime = std::chrono::milliseconds(31);
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
+
+    ASSERT_EQ(frames->timedConfigurations.size(), 1u);
+    EXPECT_EQ(frames->timedConfigurations.front().outputPixels, QSize(7680, 4320));
+    EXPECT_EQ(frames->timedConfigurations.front().framesPerSecond, 30);
+    EXPECT_EQ(frames->timedReads, CaptureEngine::kTimedReads);
+    ASSERT_EQ(journal->setups.size(), 1u);
+    EXPECT_EQ(journal->setups.front().framesPerSecond, 16);
+    ASSERT_EQ(journal->configurations.size(), 1u);
+    EXPECT_EQ(journal->configurations.front().framesPerSecond, 16);
+    EXPECT_EQ(engine->reducedFrameRate(), 16);
+    engine->cancel();
+}
+
+TEST_F(CaptureEngineTest, AFastScreenReadOrAnOrdinaryRecordingKeepsTheSetting)
+{
+    const struct {
+        const char* recording;
+        QRectF area;
+        std::chrono::milliseconds readTime;
+        std::size_t timings;
+    } cases[] = {
+        {"4K, read in time", QRectF(0, 0, 3840, 2160), std::chrono::milliseconds(12), 1},
+        // However slow its read would be, a 1080p recording starts without timing one.
+        {"1080p", QRectF(0, 0, 1920, 1080), std::chrono::milliseconds(500), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recording);
+        frames->frameReadTime = c.readTime;
+        auto engine = makeEngine();
+        ASSERT_TRUE(engine->start(region(c.area)));
+        EXPECT_EQ(frames->timedConfigurations.size(), c.timings);
+        EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
+        EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
+        engine->cancel();
+    }
 }
 
 TEST_F(CaptureEngineTest, PausedSamplesAreDiscardedAndTheWriterIsToldWhenPauseAndResumeHappened)

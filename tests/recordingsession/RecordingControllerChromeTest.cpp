@@ -48,6 +48,9 @@ struct ChromeEngineLog {
     int stops = 0;
     int cancels = 0;
     std::vector<QRectF> sourceRects;
+    // What the engine says it records at after its start.
+    std::optional<QSize> reducedPixels;
+    std::optional<int> reducedFrameRate;
 };
 
 class ChromeEngine final : public ScreenRecordingEngine {
@@ -67,6 +70,8 @@ public:
         return std::unexpected(RecordingError{RecordingError::Kind::noFramesCaptured, std::nullopt});
     }
     void cancel() override { ++m_log.cancels; }
+    std::optional<QSize> reducedPixels() const override { return m_log.reducedPixels; }
+    std::optional<int> reducedFrameRate() const override { return m_log.reducedFrameRate; }
 
 private:
     ChromeEngineLog& m_log;
@@ -415,6 +420,15 @@ TEST_F(RecordingControllerChromeTest, ChromeComesUpWithTheRecordingAndNoWindowOu
         wait(2);
         EXPECT_EQ(session.ticks.size(), after);
     }
+}
+
+TEST_F(RecordingControllerChromeTest, TheBarTellsTheSizeAndFrameRateTheEngineRecordsAt)
+{
+    engine.reducedPixels = QSize(3840, 2160);
+    engine.reducedFrameRate = 14;
+    startRegion();
+    ASSERT_TRUE(hud().model);
+    EXPECT_EQ(hud().model->badgeText(), u"MP4 3840\u00D72160 \u00B7 record.bar.framesPerSecond|14"_qs);
 }
 
 TEST_F(RecordingControllerChromeTest, GripDragMovesEverythingAndStopsAtTheScreensEdge)

@@ -45,6 +45,16 @@ TEST_F(RecordingHUDModelTest, TheBadgeTellsASmallerMovieSize)
     EXPECT_EQ(RecordingHUDModel(texts, reduced).badgeText(), u"MP4 3840\u00D72160"_qs);
 }
 
+TEST_F(RecordingHUDModelTest, TheBadgeTellsALowerFrameRateBesideTheSmallerSize)
+{
+    Session slower{.format = RecordingFormat::mp4};
+    slower.reducedFrameRate = 14;
+    EXPECT_EQ(RecordingHUDModel(texts, slower).badgeText(), u"MP4 record.bar.framesPerSecond|14"_qs);
+    slower.reducedPixels = QSize(3840, 2160);
+    EXPECT_EQ(RecordingHUDModel(texts, slower).badgeText(),
+              u"MP4 3840\u00D72160 \u00B7 record.bar.framesPerSecond|14"_qs);
+}
+
 TEST_F(RecordingHUDModelTest, CameraStartsOnOnlyWhenOneIsAvailableAndAskedFor)
 {
     struct Case {

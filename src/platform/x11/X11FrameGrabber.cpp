@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace tulvo {
 
@@ -411,11 +412,14 @@ std::expected<QSizeF, RecordingError> X11FrameGrabber::contentSize(const ScreenC
     return area->sourceRect.size();
 }
 
-std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
-X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
-                       FrameHandler onFrame, StopHandler onStopped)
+namespace {
+
+// A stream of `target` that has read nothing yet and runs no thread.
+std::expected<std::unique_ptr<Stream>, RecordingError> makeStream(const QString& displayName,
+                                                                   const ScreenCaptureTarget& target,
+                                                                   const ScreenStreamConfiguration& configuration)
 {
-    auto display = connect(m_display);
+    auto display = connect(displayName);
     if (!display) return std::unexpected(display.error());
     xcb_connection_t* c = display->connection.get();
     const RootScreen root = xcb_support::rootScreen(*display);
@@ -464,13 +468,42 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
                         .cursorImages = cursorImages,
                         .window = window,
                         .partBytes = partBytes};
-    auto stream = std::make_unique<Stream>(std::make_shared<xcb_support::Display>(std::move(*display)),
-                                           std::move(setup), std::move(shared));
-    std::optional<VideoSample> first = stream->readFrame();
+    return std::make_unique<Stream>(std::make_shared<xcb_support::Display>(std::move(*display)),
+                                    std::move(setup), std::move(shared));
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
+X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
+                       FrameHandler onFrame, StopHandler onStopped)
+{
+    auto stream = makeStream(m_display, target, configuration);
+    if (!stream) return std::unexpected(stream.error());
+    std::optional<VideoSample> first = (*stream)->readFrame();
     if (!first)
         return std::unexpected(displayMissing(QStringLiteral("the X server refused to read the screen")));
-    stream->run(std::move(onFrame), std::move(onStopped), std::move(first));
-    return stream;
+    (*stream)->run(std::move(onFrame), std::move(onStopped), std::move(first));
+    return std::move(*stream);
+}
+
+std::optional<std::chrono::nanoseconds> X11FrameGrabber::readTime(const ScreenCaptureTarget& target,
+                                                                  const ScreenStreamConfiguration& configuration,
+                                                                  int reads)
+{
+    if (reads < 1) return std::nullopt;
+    auto stream = makeStream(m_display, target, configuration);
+    if (!stream) return std::nullopt;
+    std::vector<std::chrono::nanoseconds> times;
+    for (int read = 0; read < reads; ++read) {
+        const auto began = std::chrono::steady_clock::now();
+        // Each frame goes before the next read, so a pooled segment is always free for it.
+        if (!(*stream)->readFrame()) return std::nullopt;
+        times.push_back(std::chrono::steady_clock::now() - began);
+    }
+    // The first reads into a fresh segment also map its pages: the middle one is a running read's.
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace tulvo
