@@ -365,7 +365,9 @@ TEST_F(RecordingHUDTest, PanelLooksRightInLightAndDark)
                                 .showsAudioMeter = true,
                                 .annotateHoldSymbol = QStringLiteral("Super"),
                                 .cameraAvailable = true,
-                                .cameraOn = true});
+                                .cameraOn = true,
+                                .reducedPixels = QSize(3840, 2160),
+                                .reducedFrameRate = 17});
         panel.show(QRectF(400, 200, 600, 300), model, countingActions(true));
         model->setElapsed(83);
         model->reportAudioLevel(0.3F);
