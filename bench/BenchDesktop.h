@@ -5,6 +5,7 @@
 // tells when the program's overlay covers it, and the clipboard's owner changes through XFixes.
 
 #include "fakes/PlainXvfb.h"
+#include "fakes/XcbScreenPixel.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,17 +117,7 @@ public:
 
     std::optional<std::uint32_t> probePixel()
     {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_conn,
-            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(m_setup.pixelX),
-                          std::int16_t(m_setup.pixelY), 1, 1, ~0u),
-            nullptr);
-        if (!reply) return std::nullopt;
-        std::optional<std::uint32_t> pixel;
-        if (xcb_get_image_data_length(reply) >= 4)
-            pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xFFFFFF;
-        std::free(reply);
-        return pixel;
+        return tulvo::testing::screenPixel(m_conn, m_root, QPoint(m_setup.pixelX, m_setup.pixelY));
     }
 
     // Sends keys down in order and up in reverse, by keysym.

@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "fakes/X11GrabProbe.h"
+#include "fakes/XcbScreenPixel.h"
 #include "fakes/XvfbSession.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
@@ -75,17 +76,7 @@ public:
     // The screen's pixel at `point` (0xRRGGBB); none when it cannot be read.
     std::optional<std::uint32_t> screenPixel(QPoint point) const
     {
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(m_conn,
-                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
-                                              std::int16_t(point.x()), std::int16_t(point.y()), 1, 1, ~0u),
-                                nullptr);
-        if (!reply) return std::nullopt;
-        std::optional<std::uint32_t> pixel;
-        if (xcb_get_image_data_length(reply) >= 4)
-            pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xFFFFFF;
-        std::free(reply);
-        return pixel;
+        return tulvo::testing::screenPixel(m_conn, m_root, point);
     }
 
     // Everything the screen shows now; null when it cannot be read.
