@@ -186,18 +186,20 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
                        RecordingGeometry::evenPixels(size->height(), target.scale));
     const bool micEnabled = m_settings.capturesMic && m_deps.microphone->isAvailable();
     const int requestedFPS = std::max(1, m_settings.fps);
-    int fps = requestedFPS;
+    int& fps = m_framesPerSecond;
+    fps = requestedFPS;
     if (timesReads(pixels, requestedFPS)) {
-        const auto readTime = m_deps.frames->readTime(
-            target,
-            ScreenStreamConfiguration{
-                .outputPixels = pixels, .framesPerSecond = requestedFPS, .showsCursor = m_settings.showsCursor},
-            kTimedReads);
+        const auto readTime =
+            m_deps.frames->readTime(target,
+                                    ScreenStreamConfiguration{.outputPixels = pixels,
+                                                              .framesPerSecond = requestedFPS,
+                                                              .showsCursor = m_settings.showsCursor},
+                                    kTimedReads);
         fps = heldFrameRate(requestedFPS, readTime);
-        if (fps < requestedFPS) m_reducedFrameRate = fps;
         qCInfo(recordingLog).noquote()
             << QStringLiteral("[Tulvo] recording frame read takes %1 ms: %2fps of %3fps")
-                   .arg(readTime ? QString::number(double(readTime->count()) / 1e6, 'f', 1) : QStringLiteral("?"))
+                   .arg(readTime ? QString::number(double(readTime->count()) / 1e6, 'f', 1)
+                                 : QStringLiteral("?"))
                    .arg(fps)
                    .arg(requestedFPS);
     }
@@ -245,19 +247,23 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     };
 
     if (m_settings.capturesSystemAudio) {
-        auto stream = m_deps.systemAudio->start([this](AudioSample sample) {
-            m_samples->post(m_lifetime.bind(
-                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
-        }, lossHandler(false));
+        auto stream = m_deps.systemAudio->start(
+            [this](AudioSample sample) {
+                m_samples->post(m_lifetime.bind(
+                    [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), false); }));
+            },
+            lossHandler(false));
         if (!stream) return rollBack(stream.error());
         m_systemAudioStream = std::move(*stream);
     }
     if (micEnabled) {
         // A microphone that cannot be started leaves the movie without its sound; nothing else.
-        auto stream = m_deps.microphone->start([this](AudioSample sample) {
-            m_samples->post(m_lifetime.bind(
-                [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
-        }, lossHandler(true));
+        auto stream = m_deps.microphone->start(
+            [this](AudioSample sample) {
+                m_samples->post(m_lifetime.bind(
+                    [this, sample = std::move(sample)]() mutable { handleAudio(std::move(sample), true); }));
+            },
+            lossHandler(true));
         if (stream) m_microphoneStream = std::move(*stream);
     }
 
@@ -331,7 +337,7 @@ void CaptureEngine::handleVideo(VideoSample sample)
         return;
     }
     // About once a second.
-    if (m_writtenFrames % std::max(1, m_reducedFrameRate.value_or(m_settings.fps)) == 1) checkFreeSpace();
+    if (m_writtenFrames % m_framesPerSecond == 1) checkFreeSpace();
 }
 
 void CaptureEngine::checkFreeSpace()
@@ -433,7 +439,8 @@ std::expected<RecordedMovie, RecordingError> CaptureEngine::stop()
     const RecordedMovie movie{.path = m_moviePath,
                               .durationSeconds = writer->capturedDuration(),
                               .appendedFrames = writer->appendedFrames(),
-                              .droppedFrames = writer->droppedFrames() + m_queueDropped.load() + m_missedFrames,
+                              .droppedFrames =
+                                  writer->droppedFrames() + m_queueDropped.load() + m_missedFrames,
                               .cutShort = cutShort};
     m_moviePath.clear();
     qCInfo(recordingLog).noquote() << QStringLiteral("[Tulvo] recording finished: %1 frames, %2 dropped, %3s")

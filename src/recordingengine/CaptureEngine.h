@@ -147,7 +147,10 @@ public:
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
     // After a start: the frame rate the movie is recorded at when the frames cannot be read at the
     // setting's (see heldFrameRate()), none when it is the setting's.
-    std::optional<int> reducedFrameRate() const { return m_reducedFrameRate; }
+    std::optional<int> reducedFrameRate() const
+    {
+        return m_framesPerSecond < m_settings.fps ? std::optional(m_framesPerSecond) : std::nullopt;
+    }
 
     // Creates an empty "<UUID>.mov" file, exclusively and readable by the user alone, in the private
     // folder `kTemporaryFolderName` under `root` (made with mode 0700; refused when it is a link or
@@ -177,7 +180,8 @@ private:
     std::unique_ptr<MovieWriting> m_writer;
     QString m_moviePath;
     std::optional<QSize> m_reducedPixels;
-    std::optional<int> m_reducedFrameRate;
+    // The rate the movie is recorded at (after a start): the setting's, or a lower one it is read at.
+    int m_framesPerSecond = 1;
     // How many frames may wait for the sample thread: fewer for large frames (see start()).
     int m_queueDepth = kQueueDepth;
 
