@@ -37,6 +37,7 @@
 #include "editor/EditingHost.h"
 #include "editor/EditorDrafts.h"
 #include "editor/EditorInlineText.h"
+#include "editor/EditorSelectionCommands.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorTool.h"
 #include "editor/EditorTransforms.h"
@@ -306,11 +307,13 @@ public:
     std::optional<QUuid> primarySelection() const override { return selectedID(); }
     const std::set<QUuid>& coSelection() const override { return coSelectedIDs(); }
     void setPrimarySelection(std::optional<QUuid> primary) override { selectedID = primary; }
-    void clearCoSelection() override { coSelectedIDs = std::set<QUuid>{}; }
+    void setCoSelection(std::set<QUuid> co) override { coSelectedIDs = std::move(co); }
     void beginUndoGroup() override { m_gestureBaseline = document->snapshot(); }
     void commitUndoGroup() override { commitGestureBaseline(); }
     bool revertUndoGroup() override;
     void recordUndoStep(const AnnotationSnapshot& before) override;
+    // A burst's steps join while it is younger than kStyleGestureEndDelay.
+    void changeInBurst(const std::function<void()>& change) override { transientChange(change); }
     void elementsChanged() override { notifyChange(); }
 
 Q_SIGNALS:
@@ -355,6 +358,7 @@ private:
 
     // ---- Commands (EditorCommands.cpp)
     void insertRespectingZOrder(const AnnotationElement& element);
+    EditorSelectionCommands& selectionCommands() { return m_selectionCommands; }
     // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
     void stepThroughHistory(bool forward);
 
@@ -392,6 +396,9 @@ private:
     EditorInlineText m_inlineText{*this, &m_style};
     EditorTransforms m_transforms{*this, &m_style};
     EditorDrafts m_drafts{*this};
+    // The editor duplicates only the primary (on top, effects below) with its leader along, and
+    // reorders the primary alone, keeping the region effects below.
+    EditorSelectionCommands m_selectionCommands{*this, EditorSelectionCommands::Rules{}};
     // The translation run under way, if any.
     std::shared_ptr<TranslateRun> m_translateRun;
     // Set while the elapsed-seconds ticker runs.

@@ -1,11 +1,12 @@
 #pragma once
 
-// What moving, resizing and inline editing of elements work on: a document, its selection and the
-// undo group an edit is recorded in. The annotation editor's controller is one host, the live canvas
-// another; EditorTransforms and EditorInlineText work through it, so both draw surfaces share one
-// way of moving, resizing and retyping elements. The style controls and their memory are not part of
-// it: a host that has them (the editor) hands its EditorStyle to those objects beside the host.
-// Main thread only.
+// What moving, resizing and inline editing of elements and the selection's commands work on: a
+// document, its selection and the undo group an edit is recorded in. The annotation editor's
+// controller is one host, the live canvas another; EditorTransforms, EditorInlineText and
+// EditorSelectionCommands work through it, so both draw surfaces share one way of moving, resizing,
+// retyping, deleting, duplicating and reordering elements. The style controls and their memory are not part
+// of it: a host that has them (the editor) hands its EditorStyle to those objects beside the host. Main
+// thread only.
 
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationElement.h"
@@ -37,7 +38,8 @@ public:
     virtual std::optional<QUuid> primarySelection() const = 0;
     virtual const std::set<QUuid>& coSelection() const = 0;
     virtual void setPrimarySelection(std::optional<QUuid> primary) = 0;
-    virtual void clearCoSelection() = 0;
+    virtual void setCoSelection(std::set<QUuid> co) = 0;
+    void clearCoSelection() { setCoSelection({}); }
     // The co-selected ids, then the primary when not among them.
     std::vector<QUuid> selectedIDs() const;
 
@@ -50,6 +52,9 @@ public:
     virtual bool revertUndoGroup() = 0;
     // Records `before` as one undo step of its own.
     virtual void recordUndoStep(const annotation::AnnotationSnapshot& before) = 0;
+    // Runs `change` as one step of a burst of small edits (arrow-key moves), which the host records
+    // as one undo step once the burst rests.
+    virtual void changeInBurst(const std::function<void()>& change) = 0;
 
     // What the host shows changed (it repaints).
     virtual void elementsChanged() = 0;

@@ -30,74 +30,28 @@ bool sameColor(const RGBAColor& a, const RGBAColor& b)
 
 void AnnotationEditorController::selectAll()
 {
-    const std::vector<AnnotationElement>& elements = document->elements;
-    if (elements.empty()) return;
-    const AnnotationElement top = elements.back();
-    std::set<QUuid> others;
-    for (std::size_t i = 0; i + 1 < elements.size(); ++i)
-        others.insert(elements[i].id);
-    selectedID = top.id;
-    coSelectedIDs = std::move(others);
-    m_style.syncStyleControls(top);
-    notifyChange();
+    if (!m_selectionCommands.selectAll()) return;
+    m_style.syncStyleControls(document->elements.back());
 }
 
 void AnnotationEditorController::clearSelection()
 {
-    if (!selectedID().has_value() && coSelectedIDs->empty()) return;
-    selectedID = std::nullopt;
-    coSelectedIDs = std::set<QUuid>{};
-    notifyChange();
+    m_selectionCommands.clearSelection();
 }
 
 void AnnotationEditorController::deleteSelected()
 {
-    const std::vector<QUuid> ids = allSelectedIDs();
-    std::vector<AnnotationElement> remaining = document->elements;
-    if (!SelectionCommands::erase(remaining, ids)) return;
-
-    const AnnotationSnapshot baseline = document->snapshot();
-    document.modify([&](AnnotationDocument& d) { d.elements = std::move(remaining); });
-    selectedID = std::nullopt;
-    coSelectedIDs = std::set<QUuid>{};
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+    m_selectionCommands.deleteSelected();
 }
 
 void AnnotationEditorController::nudgeSelected(double dx, double dy)
 {
-    std::vector<QUuid> ids;
-    for (const QUuid& id : allSelectedIDs())
-        if (elementIndex(id)) ids.push_back(id);
-    if (ids.empty()) return;
-
-    transientChange([&] {
-        document.modify([&](AnnotationDocument& d) {
-            const Size canvas = d.pixelSize();
-            for (const QUuid& id : ids) {
-                const auto found = std::ranges::find(d.elements, id, &AnnotationElement::id);
-                if (found != d.elements.end()) SelectionCommands::nudge(*found, {dx, dy}, canvas);
-            }
-        });
-    });
-    notifyChange();
+    m_selectionCommands.nudge(dx, dy);
 }
 
 void AnnotationEditorController::duplicateSelected()
 {
-    const AnnotationSnapshot baseline = document->snapshot();
-    std::vector<AnnotationElement> elements = document->elements;
-    const std::vector<QUuid> copies = SelectionCommands::duplicate(
-        elements, selectedID(), allSelectedIDs(), SelectionCommands::DuplicateScope::primary,
-        SelectionCommands::CopiedLeader::movesAlong, SelectionCommands::Placement::effectsStayBelow,
-        edit_commands::kCopyOffset);
-    if (copies.empty()) return;
-    document.modify([&](AnnotationDocument& d) { d.elements = std::move(elements); });
-    selectedID = copies.back();
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+    m_selectionCommands.duplicateSelected();
 }
 
 bool AnnotationEditorController::canCopySelected() const
@@ -178,15 +132,7 @@ void AnnotationEditorController::cycleColor(bool backward)
 
 void AnnotationEditorController::changeSelectionLayer(bool forward, bool toEdge)
 {
-    const AnnotationSnapshot baseline = document->snapshot();
-    std::vector<AnnotationElement> elements = document->elements;
-    if (!SelectionCommands::changeLayer(elements, selectedID(), allSelectedIDs(), forward, toEdge,
-                                        SelectionCommands::LayerOrder::primaryKeepingEffectsBelow))
-        return;
-    document.modify([&](AnnotationDocument& d) { d.elements = std::move(elements); });
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
+    m_selectionCommands.changeLayer(forward, toEdge);
 }
 
 void AnnotationEditorController::moveSelected(bool forward)

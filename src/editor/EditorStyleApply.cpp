@@ -87,14 +87,7 @@ void EditorStyle::mutateSelection(const std::function<void(AnnotationElement&)>&
 void EditorStyle::applyStyleToSelection(const std::function<void(AnnotationElement&)>& change)
 {
     m_editor.commitColorGesture();
-    const auto ids = existingSelectedIDs();
-    if (ids.empty()) return;
-    const AnnotationSnapshot baseline = m_editor.document->snapshot();
-    for (const QUuid& id : ids)
-        mutate(id, change);
-    // A change that left every element as it was is no step of its own.
-    m_editor.recordIfChanged(baseline);
-    m_editor.notifyChange();
+    m_editor.selectionCommands().restyle(change);
 }
 
 bool EditorStyle::paintSpotlightVeils(double opacity,

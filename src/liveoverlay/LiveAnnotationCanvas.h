@@ -50,6 +50,7 @@
 #include "core/MainQueue.h"
 #include "editor/EditingHost.h"
 #include "editor/EditorInlineText.h"
+#include "editor/EditorSelectionCommands.h"
 #include "editor/EditorTransforms.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
@@ -637,12 +638,14 @@ private:
     std::optional<QUuid> primarySelection() const override { return m_state.selectedID; }
     const std::set<QUuid>& coSelection() const override { return m_state.coSelectedIDs; }
     void setPrimarySelection(std::optional<QUuid> primary) override { m_state.selectedID = primary; }
-    void clearCoSelection() override { m_state.coSelectedIDs.clear(); }
+    void setCoSelection(std::set<QUuid> co) override { m_state.coSelectedIDs = std::move(co); }
     // The undo group is the gesture's baseline.
     void beginUndoGroup() override;
     void commitUndoGroup() override;
     bool revertUndoGroup() override;
     void recordUndoStep(const annotation::AnnotationSnapshot& before) override;
+    // A burst (wheel steps, nudges) is one undo step once it has rested for kWheelCommitDelay.
+    void changeInBurst(const std::function<void()>& change) override;
     void elementsChanged() override { setNeedsDisplay(); }
 
     LiveCanvasServices m_services;
@@ -652,6 +655,15 @@ private:
     editor::EditorTransforms m_transforms{*this, nullptr};
     // Which element a field is open on, and what its commit or cancel does to the document.
     editor::EditorInlineText m_inlineText{*this, nullptr};
+    // Live drawing duplicates and reorders the whole selection, on top; a copied badge's leader keeps
+    // pointing at what the original points at.
+    editor::EditorSelectionCommands m_selectionCommands{
+        *this,
+        {.layerOrder = editor::SelectionCommands::LayerOrder::wholeSelectionAsBlock,
+         .duplicateScope = editor::SelectionCommands::DuplicateScope::selection,
+         .copiedLeader = editor::SelectionCommands::CopiedLeader::keepsItsTarget,
+         .duplicatePlacement = editor::SelectionCommands::Placement::onTop,
+         .duplicateOffset = {kDuplicateOffset, kDuplicateOffset}}};
     // The index elementAt() finds the element under the pointer through, kept for the elements.
     annotation::HitCache m_hits;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;

@@ -133,21 +133,14 @@ void LiveAnnotationCanvas::perform(const LiveContextMenuAction& action)
 
 void LiveAnnotationCanvas::removeSelectedLeaders()
 {
-    std::vector<QUuid> badges;
-    for (const AnnotationElement& element : resolvedSelection()) {
-        if (hasLeader(element)) badges.push_back(element.id);
-    }
-    if (badges.empty()) return;
-    m_undoStack.record(m_document.snapshot());
-    for (const QUuid& id : badges) {
-        if (AnnotationElement* badge = mutableElement(id)) {
-            badge->style.leaderTip.reset();
-            badge->style.curvature = 0;
-            badge->style.leaderWidth.reset();
-        }
-    }
-    m_state.gestureChanged = true;
-    setNeedsDisplay();
+    const std::vector<AnnotationElement> selection = resolvedSelection();
+    if (std::ranges::none_of(selection, hasLeader)) return;
+    m_selectionCommands.restyle([](AnnotationElement& badge) {
+        if (!hasLeader(badge)) return;
+        badge.style.leaderTip.reset();
+        badge.style.curvature = 0;
+        badge.style.leaderWidth.reset();
+    });
     notifyDocumentChange();
 }
 

@@ -22,36 +22,25 @@ AnnotationStyle LiveAnnotationCanvas::currentStyle(annotation::AnnotationTool to
 void LiveAnnotationCanvas::setColor(const annotation::RGBAColor& color)
 {
     m_state.currentColor = color;
-    const std::vector<AnnotationElement> selection = resolvedSelection();
-    if (selection.empty()) return;
-    m_undoStack.record(m_document.snapshot());
-    for (const AnnotationElement& selected : selection)
-        if (AnnotationElement* target = mutableElement(selected.id)) target->style.strokeColor = color;
-    m_state.gestureChanged = true;
-    setNeedsDisplay();
+    m_selectionCommands.restyle([&color](AnnotationElement& element) { element.style.strokeColor = color; });
 }
 
 void LiveAnnotationCanvas::applySize(LiveSizePreset preset)
 {
-    const std::vector<AnnotationElement> selection = resolvedSelection();
-    if (selection.empty()) {
-        if (!createsElement(tool)) return;
-        m_state.pendingSizes[tool] = value(preset, baseSize(tool));
+    const auto resize = [&](AnnotationElement& element) {
+        const std::optional<annotation::AnnotationTool> maker = LiveTools::making(element.kind.kind());
+        if (!maker) return;
+        if (isLettering(*maker))
+            element.style.fontSize = value(preset, fontSize);
+        else
+            element.style.lineWidth = value(preset, defaultLineWidth(*maker));
+    };
+    if (m_selectionCommands.restyle(resize)) {
+        notifyDocumentChange();
         return;
     }
-    m_undoStack.record(m_document.snapshot());
-    for (const AnnotationElement& selected : selection) {
-        const std::optional<annotation::AnnotationTool> maker = LiveTools::making(selected.kind.kind());
-        AnnotationElement* target = mutableElement(selected.id);
-        if (!maker || !target) continue;
-        if (isLettering(*maker))
-            target->style.fontSize = value(preset, fontSize);
-        else
-            target->style.lineWidth = value(preset, defaultLineWidth(*maker));
-        m_state.gestureChanged = true;
-    }
-    setNeedsDisplay();
-    notifyDocumentChange();
+    if (!createsElement(tool)) return;
+    m_state.pendingSizes[tool] = value(preset, baseSize(tool));
 }
 
 double LiveAnnotationCanvas::baseSize(annotation::AnnotationTool tool) const

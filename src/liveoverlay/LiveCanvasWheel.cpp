@@ -71,20 +71,28 @@ bool LiveAnnotationCanvas::scrollWheel(const LiveWheelEvent& event)
     }
     double delta = wheelDelta(event);
     if (delta == 0) return true;
-    if (!m_state.wheelBaseline) m_state.wheelBaseline = m_document.snapshot();
-    for (const QUuid& id : targets) {
-        AnnotationElement& target = *mutableElement(id);
-        if (event.modifiers.ctrl)
-            target.style.opacity = kLiveWheel.opacity.stepped(target.style.opacity, delta);
-        else if (target.kind.kind() == AnnotationKind::Case::text)
-            target.style.fontSize = kLiveWheel.fontSize.stepped(target.style.fontSize, delta);
-        else
-            target.style.lineWidth = kLiveWheel.lineWidth.stepped(target.style.lineWidth, delta);
-        m_state.gestureChanged = true;
-    }
+    changeInBurst([&] {
+        modifyDocument([&](annotation::AnnotationDocument&) {
+            for (const QUuid& id : targets) {
+                AnnotationElement& target = *mutableElement(id);
+                if (event.modifiers.ctrl)
+                    target.style.opacity = kLiveWheel.opacity.stepped(target.style.opacity, delta);
+                else if (target.kind.kind() == AnnotationKind::Case::text)
+                    target.style.fontSize = kLiveWheel.fontSize.stepped(target.style.fontSize, delta);
+                else
+                    target.style.lineWidth = kLiveWheel.lineWidth.stepped(target.style.lineWidth, delta);
+            }
+        });
+    });
     setNeedsDisplay();
-    armWheelCommit();
     return true;
+}
+
+void LiveAnnotationCanvas::changeInBurst(const std::function<void()>& change)
+{
+    if (!m_state.wheelBaseline) m_state.wheelBaseline = m_document.snapshot();
+    change();
+    armWheelCommit();
 }
 
 void LiveAnnotationCanvas::armWheelCommit()

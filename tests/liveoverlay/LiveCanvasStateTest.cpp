@@ -220,6 +220,23 @@ TEST_F(LiveCanvasStyleTest, AColourRecoloursTheSelectionAsOneStepAndOtherwiseOnl
     EXPECT_EQ(elements().size(), 2u);
 }
 
+TEST_F(LiveCanvasStyleTest, AColourOrPresetTheSelectionAlreadyHasAddsNoUndoStep)
+{
+    place({box({100, 100, 50, 50})});
+    canvas().selectAllElements();
+    canvas().applySize(LiveSizePreset::bold);
+    canvas().undo();
+    ASSERT_TRUE(canvas().canRedo());
+
+    // Red and the regular width are what the box has: neither is a step, so the redo survives.
+    canvas().selectAllElements();
+    canvas().setColor(annotation::colors::red);
+    canvas().applySize(LiveSizePreset::regular);
+    EXPECT_TRUE(canvas().canRedo());
+    canvas().redo();
+    EXPECT_EQ(elements()[0].style.lineWidth, 8);
+}
+
 TEST_F(LiveCanvasStyleTest, NewElementStyles)
 {
     EXPECT_TRUE(canvas().currentStyle(annotation::AnnotationTool::arrow).outline);
