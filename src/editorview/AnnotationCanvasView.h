@@ -10,7 +10,6 @@
 // `zoomScale`. Main thread only.
 
 #include "annotation/AnnotationElement.h"
-#include "annotation/AnnotationFonts.h"
 #include "annotation/AnnotationStyle.h"
 #include "annotation/Coordinates.h"
 #include "annotation/RGBAColor.h"
@@ -18,6 +17,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "editor/InlineFieldLines.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -297,7 +297,7 @@ private:
     void layoutCenteredField(std::optional<QSizeF> size);
     void placeField(QPointF topLeft, QSizeF size);
     // The open field's face at its size, in view points.
-    annotation::AnnotationFonts::LineMetrics inlineLineMetrics() const;
+    editor::InlineFieldLines inlineFieldLines() const;
     void refreshInlineEffects();
     void inlineTextChanged();
     void setInlineFont(double viewSize);

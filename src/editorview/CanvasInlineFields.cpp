@@ -6,17 +6,14 @@
 #include "annotation/ElementDrawing.h"
 #include "annotation/StepBadgeLabel.h"
 #include "editor/AnnotationEditorController.h"
+#include "editor/InlineFieldLines.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "localization/Localizer.h"
 #include "widgets/InlineTextField.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
-#include <QSignalBlocker>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +44,6 @@ constexpr double kMinWatermarkWidth = 260;
 constexpr double kMinBadgeWidth = 48;
 // The frame is wider than the text by this many font sizes, so typing never scrolls it.
 constexpr double kGrowthRoomFontSizes = 6;
-// Above every line of a text field, as a part of the line height: room for accents.
-constexpr double kTextHeadroomRatio = 0.25;
-constexpr double kFieldVerticalInset = 4;
 // An outline without its own width, in image pixels; a watermark's grows with its font.
 constexpr double kTextOutlineWidth = 6;
 constexpr double kWatermarkOutlineFontRatio = 1.0 / 12;
@@ -186,36 +180,8 @@ std::optional<AnnotationStyle> AnnotationCanvasView::liveInlineStyle() const
 void AnnotationCanvasView::applyInlineFieldLineMetrics()
 {
     if (!m_textField) return;
-    widgets::InlineTextField& field = *m_textField;
-    const double lineHeight = inlineLineMetrics().lineHeight();
-    const double headroom =
-        m_inlineKind == InlineKind::text ? inline_detail::kTextHeadroomRatio * lineHeight : 0;
-    field.verticalInkHeadroom = headroom;
-
-    // Every line is lineHeight + headroom high with its ascender the headroom below its top, however
-    // tall the glyphs on it are.
-    QTextBlockFormat format;
-    format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-    format.setTopMargin(headroom);
-    format.setAlignment(field.document()->defaultTextOption().alignment());
-    const bool composing = field.textCursor().block().layout() &&
-                           !field.textCursor().block().layout()->preeditAreaText().isEmpty();
-    if (!composing) {
-        // A format change is no edit of the text.
-        const QSignalBlocker quiet(&field);
-        // The first line's margin is not laid out above it: the document's own top margin holds
-        // its headroom.
-        QTextFrameFormat frame = field.document()->rootFrame()->frameFormat();
-        if (frame.topMargin() != headroom) {
-            frame.setTopMargin(headroom);
-            field.document()->rootFrame()->setFrameFormat(frame);
-        }
-        QTextCursor all(field.document());
-        all.select(QTextCursor::Document);
-        all.mergeBlockFormat(format);
-        QTextCursor typing = field.textCursor();
-        typing.mergeBlockFormat(format);
-    }
+    const editor::InlineFieldLines lines = inlineFieldLines();
+    m_textField->setFixedLines(lines.lineHeight, lines.headroom);
     refreshInlineEffects();
 }
 
@@ -234,8 +200,7 @@ void AnnotationCanvasView::resizeFieldToFit()
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int lineCount = std::max<int>(lines.size(), 1);
     const double pixelSize = field.font().pixelSize();
-    const annotation::AnnotationFonts::LineMetrics line = inlineLineMetrics();
-    const double headroom = field.verticalInkHeadroom;
+    const editor::InlineFieldLines line = inlineFieldLines();
 
     double w = 0;
     switch (m_inlineKind) {
@@ -249,9 +214,9 @@ void AnnotationCanvasView::resizeFieldToFit()
     }
     // Tall enough for all it lays out, so it never scrolls its text out of place.
     const double laidOut = field.document()->documentLayout()->documentSize().height();
-    const QSizeF frame(w + inline_detail::kGrowthRoomFontSizes * pixelSize,
-                       std::max((line.lineHeight() + headroom) * lineCount, laidOut) +
-                           inline_detail::kFieldVerticalInset);
+    const QSizeF frame(
+        w + inline_detail::kGrowthRoomFontSizes * pixelSize,
+        std::max(line.frameHeight(lineCount), laidOut + editor::InlineFieldLines::kVerticalInset));
     field.hugWidth = w;
 
     if (m_inlineKind != InlineKind::text) {
@@ -275,9 +240,9 @@ void AnnotationCanvasView::layoutCenteredField(std::optional<QSizeF> size)
     const QPointF v = viewPoint(*m_textAnchor);
     // The lines are centred on the anchor as the drawing centres them: the first baseline half the
     // block of lines above it, plus an ascender.
-    const annotation::AnnotationFonts::LineMetrics line = inlineLineMetrics();
+    const editor::InlineFieldLines line = inlineFieldLines();
     const int lineCount = std::max(1, m_textField->document()->blockCount());
-    const double firstBaseline = v.y() - lineCount * line.lineHeight() / 2 + line.ascent;
+    const double firstBaseline = v.y() - lineCount * line.lineHeight / 2 + line.ascent;
     placeField({v.x() - frame.width() / 2, firstBaseline - m_textField->firstBaseline()}, frame);
 }
 
@@ -288,16 +253,14 @@ void AnnotationCanvasView::placeField(QPointF topLeft, QSizeF size)
                                    QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))));
 }
 
-annotation::AnnotationFonts::LineMetrics AnnotationCanvasView::inlineLineMetrics() const
+editor::InlineFieldLines AnnotationCanvasView::inlineFieldLines() const
 {
     const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
                                                                : annotation::AnnotationFonts::helvetica;
-    annotation::AnnotationFonts::LineMetrics line = annotation::AnnotationFonts::lineMetrics(name);
-    const double scale = annotation::AnnotationFonts::scale(m_textField->font().pixelSize());
-    line.ascent *= scale;
-    line.descent *= scale;
-    line.leading *= scale;
-    return line;
+    // The field's font is already at the canvas's zoom, in whole pixels.
+    return editor::InlineFieldLines::of(
+        name, m_textField->font().pixelSize(), 1,
+        m_inlineKind == InlineKind::text ? editor::InlineFieldLines::kTextHeadroomRatio : 0);
 }
 
 void AnnotationCanvasView::refreshInlineEffects()

@@ -52,6 +52,7 @@
 #include "editor/EditorInlineText.h"
 #include "editor/EditorSelectionCommands.h"
 #include "editor/EditorTransforms.h"
+#include "editor/InlineFieldLines.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
 #include "liveoverlay/LiveTools.h"
@@ -149,6 +150,8 @@ struct LiveTextField {
     annotation::RGBAColor color{};
     QString fontName;
     bool centered = false;
+    // How the field's lines sit: their height, headroom and baseline, as the view lays them out.
+    editor::InlineFieldLines lines;
     // When set, fixes the baseline offset of every line of the field.
     std::optional<double> baselineAscent;
     // The field's frame in view coordinates.
@@ -474,8 +477,6 @@ public:
     static constexpr double kTextFieldInitialHeight = 30;
     // A new text's field is at least this wide, also when empty.
     static constexpr double kTextFieldMinimumWidth = 200;
-    // Each line of the field is this many line heights tall.
-    static constexpr double kTextLineHeightFactor = 1.25;
     // Installed by the view: the field opened, moved, changed its look or closed.
     std::function<void()> onTextFieldChange;
 

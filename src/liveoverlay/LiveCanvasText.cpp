@@ -7,6 +7,7 @@
 #include "annotation/AnnotationFonts.h"
 #include "annotation/StepBadgeLabel.h"
 #include "editor/EditorInlineText.h"
+#include "editor/InlineFieldLines.h"
 
 #include <algorithm>
 
@@ -20,17 +21,10 @@ using annotation::AnnotationFonts::helveticaBold;
 
 namespace {
 
-// Ascender − descender + leading of a document font at a size.
-double lineHeightOf(const QString& fontName, double size)
+// Every line of the field, a badge label's too, is 1.25 line heights tall at 1:1.
+editor::InlineFieldLines fieldLines(const QString& fontName, double size)
 {
-    return annotation::AnnotationFonts::lineMetrics(fontName).lineHeight() *
-           annotation::AnnotationFonts::scale(size);
-}
-
-double ascentOf(const QString& fontName, double size)
-{
-    return annotation::AnnotationFonts::lineMetrics(fontName).ascent *
-           annotation::AnnotationFonts::scale(size);
+    return editor::InlineFieldLines::of(fontName, size, 1, editor::InlineFieldLines::kTextHeadroomRatio);
 }
 
 } // namespace
@@ -82,10 +76,9 @@ void LiveAnnotationCanvas::installTextField(double size, const annotation::RGBAC
     field.fontName = fontName;
     field.centered = centered;
     field.frame = Rect(0, 0, kTextFieldInitialWidth, kTextFieldInitialHeight);
-    // Every line is 1.25 line heights tall with its baseline at the ascender plus a quarter line
-    // height from the line's top, whatever the typed characters are.
-    const double lineHeight = lineHeightOf(fontName, size);
-    field.baselineAscent = ascentOf(fontName, size) + 0.25 * lineHeight;
+    // Every line has its baseline at the ascender plus the headroom from the line's top, whatever the
+    // typed characters are.
+    field.baselineAscent = fieldLines(fontName, size).baselineAscent();
     m_state.textField = field;
     if (onTextEditingChange) onTextEditingChange();
     layoutTextField();
@@ -95,15 +88,15 @@ void LiveAnnotationCanvas::layoutTextField()
 {
     if (!m_state.textField) return;
     LiveTextField& field = *m_state.textField;
-    const double lineHeight = lineHeightOf(field.fontName, field.fontSize);
+    field.lines = fieldLines(field.fontName, field.fontSize);
+    const editor::InlineFieldLines& lines = field.lines;
     const QString measured = field.text.isEmpty() ? QStringLiteral("\u2026") : field.text;
-    const QStringList lines = measured.split(QLatin1Char('\n'));
+    const QStringList typed = measured.split(QLatin1Char('\n'));
     double widest = 0;
-    for (const QString& line : lines)
+    for (const QString& line : typed)
         widest = std::max(widest, annotation::AnnotationFonts::horizontalAdvance(field.fontName, line) *
                                       annotation::AnnotationFonts::scale(field.fontSize));
-    const double height =
-        double(std::max<qsizetype>(lines.size(), 1)) * kTextLineHeightFactor * lineHeight + 4;
+    const double height = lines.frameHeight(int(typed.size()));
     const Point anchor = m_state.textAnchorImage;
     const Rect before = field.frame;
     if (const auto radius = m_state.editingBadgeRadius) {
@@ -112,7 +105,7 @@ void LiveAnnotationCanvas::layoutTextField()
     } else {
         // The top stays put while the field grows downwards with every new line.
         const double width = std::max(field.fontSize * 6 + widest, kTextFieldMinimumWidth);
-        field.frame = Rect(anchor.x, anchor.y - 0.25 * lineHeight, width, height);
+        field.frame = Rect(anchor.x, anchor.y - lines.headroom, width, height);
     }
     m_state.textFieldHugWidth = widest + 2;
     if (onTextFieldChange) onTextFieldChange();

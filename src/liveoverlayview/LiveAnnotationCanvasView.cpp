@@ -12,10 +12,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QTextBlock>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -279,30 +278,11 @@ void LiveAnnotationCanvasView::syncTextField()
     option.setAlignment(state->centered ? Qt::AlignHCenter : Qt::AlignLeft);
     field.document()->setDefaultTextOption(option);
 
-    // Every line is 1.25 line heights with its baseline a quarter line height below the ascender's
-    // top, whatever is typed on it: a fixed line height under a fixed headroom.
-    const double lineHeight = annotation::AnnotationFonts::lineMetrics(state->fontName).lineHeight() *
-                              annotation::AnnotationFonts::scale(state->fontSize);
-    const double headroom = (LiveAnnotationCanvas::kTextLineHeightFactor - 1) * lineHeight;
-    field.verticalInkHeadroom = headroom;
-    {
+    if (opening) {
         const QSignalBlocker quiet(&field);
-        if (opening) field.setPlainText(state->text);
-        QTextFrameFormat frame = field.document()->rootFrame()->frameFormat();
-        if (frame.topMargin() != headroom) {
-            frame.setTopMargin(headroom);
-            field.document()->rootFrame()->setFrameFormat(frame);
-        }
-        QTextBlockFormat format;
-        format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-        format.setTopMargin(headroom);
-        format.setAlignment(option.alignment());
-        QTextCursor all(field.document());
-        all.select(QTextCursor::Document);
-        all.mergeBlockFormat(format);
-        QTextCursor typing = field.textCursor();
-        typing.mergeBlockFormat(format);
+        field.setPlainText(state->text);
     }
+    field.setFixedLines(state->lines.lineHeight, state->lines.headroom);
     field.hugWidth = m_canvas->state().textFieldHugWidth;
     // The canvas fixes where the first baseline lies below the frame's top; Qt's own measures of the
     // face may put it a little elsewhere, so the field moves by the difference.

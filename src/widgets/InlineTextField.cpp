@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 
 namespace tulvo::widgets {
@@ -141,6 +145,32 @@ void InlineTextField::paintEvent(QPaintEvent* event)
     }
     // The glyphs fill over the inner half of the halo, which shows as a rim of half its width.
     QTextEdit::paintEvent(event);
+}
+
+void InlineTextField::setFixedLines(double lineHeight, double headroom)
+{
+    verticalInkHeadroom = headroom;
+    const bool composing =
+        textCursor().block().layout() && !textCursor().block().layout()->preeditAreaText().isEmpty();
+    if (composing) return;
+    QTextBlockFormat format;
+    format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
+    format.setTopMargin(headroom);
+    format.setAlignment(document()->defaultTextOption().alignment());
+    // A format change is no edit of the text.
+    const QSignalBlocker quiet(this);
+    // The first line's margin is not laid out above it: the document's own top margin holds its
+    // headroom.
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    if (frame.topMargin() != headroom) {
+        frame.setTopMargin(headroom);
+        document()->rootFrame()->setFrameFormat(frame);
+    }
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    QTextCursor typing = textCursor();
+    typing.mergeBlockFormat(format);
 }
 
 double InlineTextField::firstBaseline() const

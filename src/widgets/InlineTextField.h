@@ -37,6 +37,11 @@ public:
     // Room above every line, in view points.
     double verticalInkHeadroom = 0;
 
+    // Lays every line out `lineHeight` + `headroom` tall with its ascender `headroom` below its top,
+    // however tall the glyphs on it are, in the document's alignment; keeps `headroom` as
+    // verticalInkHeadroom. Changes no text and tells no one; left alone while text is being composed.
+    void setFixedLines(double lineHeight, double headroom);
+
     // How far below the top of the field's text (unscrolled) the first line's baseline lies.
     double firstBaseline() const;
 
