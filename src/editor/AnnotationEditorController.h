@@ -37,6 +37,7 @@
 #include "editor/EditingHost.h"
 #include "editor/EditorDrafts.h"
 #include "editor/EditorInlineText.h"
+#include "editor/EditorMarquee.h"
 #include "editor/EditorSelectionCommands.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorTool.h"
@@ -229,8 +230,8 @@ public:
     void pointerDown(Point at, bool constrained, bool fromCenter, bool additive);
     void pointerDragged(Point to, bool constrained, bool fromCenter);
     void pointerUp();
-    bool isMarqueeSelecting() const;
-    std::optional<Rect> marqueeRect() const { return m_marqueeRect; }
+    bool isMarqueeSelecting() const { return m_marquee.isActive(); }
+    std::optional<Rect> marqueeRect() const { return m_marquee.rect(); }
 
     // ---- Marquee, region, images, style gestures (EditorRegion.cpp)
     void applyMarqueeSelection(const Rect& rect);
@@ -366,6 +367,8 @@ private:
     void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
     void startDraft(Point at);
     void discardTinyDraft(const QUuid& id);
+    // After a marquee step: the style controls show a primary the marquee made.
+    void syncMarqueePrimary(const std::optional<QUuid>& before);
     void tidyFreehandDraft(const QUuid& id);
 
     // ---- Stored state
@@ -379,13 +382,8 @@ private:
 
     std::optional<AnnotationSnapshot> m_gestureBaseline;
     std::optional<Point> m_cropStart;
-    std::optional<Point> m_marqueeStart;
-    struct MarqueeBaseline {
-        std::optional<QUuid> primary;
-        std::set<QUuid> co;
-    };
-    std::optional<MarqueeBaseline> m_marqueeBaseline;
-    std::optional<Rect> m_marqueeRect;
+    // The editor's marquee takes in what it meets, on a touching edge too.
+    EditorMarquee m_marquee{*this, ElementSelection::MarqueeHit::touchingEdge};
     std::optional<AnnotationSnapshot> m_styleGestureBaseline;
     // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
     // defaults once, when it ends.

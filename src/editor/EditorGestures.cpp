@@ -31,14 +31,12 @@ void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fr
     m_transforms.resetAxisLock();
 
     std::optional<QUuid> hitID;
-    if (m_tool != AnnotationTool::crop)
-        hitID = elementAt(at, kPressHitTolerance);
+    if (m_tool != AnnotationTool::crop) hitID = elementAt(at, kPressHitTolerance);
 
     if (hitID) {
         if (const auto hit = element(*hitID)) pressOnElement(*hit, at, additive);
     } else if (additive) {
-        m_marqueeStart = at;
-        m_marqueeBaseline = MarqueeBaseline{selectedID(), coSelectedIDs()};
+        m_marquee.begin(at);
     } else {
         selectedID = std::nullopt;
         coSelectedIDs = std::set<QUuid>{};
@@ -113,9 +111,10 @@ void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool
 
     if (m_transforms.dragLensOrWatermark(to, constrained)) {
         // A lens pan or a watermark drag took the step.
-    } else if (m_marqueeStart) {
-        m_marqueeRect = Rect::spanning(*m_marqueeStart, to);
-        applyMarqueeSelection(*m_marqueeRect);
+    } else if (m_marquee.isActive()) {
+        const std::optional<QUuid> before = selectedID();
+        m_marquee.dragTo(to);
+        syncMarqueePrimary(before);
     } else if (m_cropStart) {
         const Rect crop = Rect::spanning(*m_cropStart, to);
         document.modify([&](AnnotationDocument& d) { d.cropRect = crop; });
@@ -131,11 +130,7 @@ void AnnotationEditorController::pointerUp()
 {
     const std::optional<QUuid> drawn = m_drafts.m_draftID;
 
-    if (m_marqueeStart) {
-        m_marqueeStart.reset();
-        m_marqueeBaseline.reset();
-        m_marqueeRect.reset();
-    }
+    m_marquee.end();
     if (m_transforms.releaseLensAndResize()) {
         // A resize keeps what it made.
     } else if (m_cropStart) {
@@ -186,11 +181,6 @@ void AnnotationEditorController::tidyFreehandDraft(const QUuid& id)
     document.modify([&](AnnotationDocument& d) {
         d.elements[*index].geometry = annotation::Geometry::path(std::move(simplified));
     });
-}
-
-bool AnnotationEditorController::isMarqueeSelecting() const
-{
-    return m_marqueeStart.has_value();
 }
 
 } // namespace tulvo::editor

@@ -3,7 +3,6 @@
 #include "annotation/AnnotationTool.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationImageImport.h"
-#include "editor/ElementSelection.h"
 
 namespace tulvo::editor {
 
@@ -46,17 +45,15 @@ void adjustSnapshot(AnnotationSnapshot& snapshot, Size offset, const Rect& newBo
 
 void AnnotationEditorController::applyMarqueeSelection(const Rect& rect)
 {
-    if (!m_marqueeBaseline) return;
-    const std::vector<QUuid> touched =
-        ElementSelection::touchedBy(document->elements, rect, ElementSelection::MarqueeHit::touchingEdge);
-    std::optional<QUuid> primary = selectedID();
-    std::set<QUuid> co = coSelectedIDs();
-    ElementSelection::applyMarquee(primary, co, m_marqueeBaseline->primary, m_marqueeBaseline->co, touched);
-    if (primary && primary != selectedID()) {
-        if (const auto primaryElement = element(*primary)) m_style.syncStyleControls(*primaryElement);
-    }
-    selectedID = primary;
-    coSelectedIDs = std::move(co);
+    const std::optional<QUuid> before = selectedID();
+    m_marquee.apply(rect);
+    syncMarqueePrimary(before);
+}
+
+void AnnotationEditorController::syncMarqueePrimary(const std::optional<QUuid>& before)
+{
+    if (!selectedID() || selectedID() == before) return;
+    if (const auto primaryElement = element(selectedID())) m_style.syncStyleControls(*primaryElement);
 }
 
 void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elementOffsetPixels)

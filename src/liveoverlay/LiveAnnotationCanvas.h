@@ -50,6 +50,7 @@
 #include "core/MainQueue.h"
 #include "editor/EditingHost.h"
 #include "editor/EditorInlineText.h"
+#include "editor/EditorMarquee.h"
 #include "editor/EditorSelectionCommands.h"
 #include "editor/EditorTransforms.h"
 #include "editor/InlineFieldLines.h"
@@ -201,13 +202,6 @@ public:
         std::optional<annotation::Handle> m_handle;
     };
 
-    // The selection as it was when a marquee began.
-    struct MarqueeBaseline {
-        std::optional<QUuid> primary;
-        std::set<QUuid> co;
-        bool operator==(const MarqueeBaseline&) const = default;
-    };
-
     // The size hint on screen: where (view point) and until when (monotonic seconds).
     struct SizeHint {
         annotation::Point at;
@@ -221,9 +215,6 @@ public:
         std::optional<QUuid> selectedID;
         // Further selected elements; the order of the set is the order of allSelectedIDs().
         std::set<QUuid> coSelectedIDs;
-        std::optional<annotation::Point> marqueeStartImage;
-        std::optional<MarqueeBaseline> marqueeBaseline;
-        std::optional<annotation::Rect> marqueeRect;
         // What the current erase gesture will remove.
         std::set<QUuid> erasePending;
         std::optional<annotation::Rect> eraseMarquee;
@@ -333,6 +324,8 @@ public:
     // Ends the gesture in progress and commits it: one undo step when it changed the document, then
     // onDocumentChange.
     void finishGesture();
+    // The selecting marquee's rectangle while one is dragged.
+    std::optional<annotation::Rect> marqueeRect() const { return m_marquee.rect(); }
     // The handle of the single selected element under a point, or none.
     std::optional<annotation::Handle> handleHit(annotation::Point point) const;
     // The cursor for a point when no button is down.
@@ -652,6 +645,8 @@ private:
     LiveCanvasServices m_services;
     State m_state;
     annotation::AnnotationDocument m_document;
+    // Live drawing's marquee takes in an element only where its visual box shares area with it.
+    editor::EditorMarquee m_marquee{*this, editor::ElementSelection::MarqueeHit::sharedArea};
     // Moves and resizes the selection during a move or resize gesture.
     editor::EditorTransforms m_transforms{*this, nullptr};
     // Which element a field is open on, and what its commit or cancel does to the document.

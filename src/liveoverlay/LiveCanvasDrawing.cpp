@@ -175,7 +175,7 @@ void LiveAnnotationCanvas::drawSelectionChrome(QPainter& painter, const Annotati
 
 void LiveAnnotationCanvas::drawSelectionMarquee(QPainter& painter) const
 {
-    const auto& marquee = m_state.marqueeRect;
+    const std::optional<Rect> marquee = marqueeRect();
     if (!marquee || (marquee->width() <= 1 && marquee->height() <= 1)) return;
     drawDashedFrame(painter, *marquee);
     painter.fillRect(toQt(marquee->standardized()), withAlpha(chromeAccent, 0.08));

@@ -25,9 +25,9 @@ namespace {
 
 using Cursor = LiveCanvasCursor;
 
-// Live drawing's marquees, selecting and erasing, take in an element only where its visual box
-// shares area with them.
-constexpr editor::ElementSelection::MarqueeHit kMarqueeHit = editor::ElementSelection::MarqueeHit::sharedArea;
+// Live drawing's erase marquee, like its selecting one, takes in an element only where its visual box
+// shares area with it.
+constexpr editor::ElementSelection::MarqueeHit kEraseHit = editor::ElementSelection::MarqueeHit::sharedArea;
 
 Cursor plainCursor(Cursor::Shape shape)
 {
@@ -193,9 +193,7 @@ void LiveAnnotationCanvas::mouseDown(const LivePointerEvent& event)
     if (!hit) {
         if (event.modifiers.ctrl) {
             m_state.dragMode = DragMode::marquee();
-            m_state.marqueeStartImage = q;
-            m_state.marqueeBaseline = MarqueeBaseline{m_state.selectedID, m_state.coSelectedIDs};
-            m_state.marqueeRect.reset();
+            m_marquee.begin(q);
             return;
         }
         beginDrawing(q, event.modifiers);
@@ -260,22 +258,14 @@ void LiveAnnotationCanvas::mouseDragged(const LivePointerEvent& event)
     m_state.lastDragImage = q;
     switch (m_state.dragMode.kind()) {
     case DragMode::Case::laser: appendLaserSample(q); return;
-    case DragMode::Case::marquee: {
-        if (!m_state.marqueeStartImage || !m_state.marqueeBaseline) return;
-        const Rect marquee = Rect::spanning(*m_state.marqueeStartImage, q);
-        m_state.marqueeRect = marquee;
-        editor::ElementSelection::applyMarquee(
-            m_state.selectedID, m_state.coSelectedIDs, m_state.marqueeBaseline->primary,
-            m_state.marqueeBaseline->co,
-            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit));
-        setNeedsDisplay();
+    case DragMode::Case::marquee:
+        if (m_marquee.dragTo(q)) setNeedsDisplay();
         return;
-    }
     case DragMode::Case::erase: {
         const Rect marquee = Rect::spanning(m_state.dragStartImage, q);
         m_state.eraseMarquee = marquee;
         const std::vector<QUuid> touched =
-            editor::ElementSelection::touchedBy(m_document.elements, marquee, kMarqueeHit);
+            editor::ElementSelection::touchedBy(m_document.elements, marquee, kEraseHit);
         m_state.erasePending = std::set<QUuid>(touched.begin(), touched.end());
         setNeedsDisplay();
         return;
@@ -308,11 +298,7 @@ void LiveAnnotationCanvas::mouseUp(const LivePointerEvent&)
 void LiveAnnotationCanvas::finishGesture()
 {
     switch (m_state.dragMode.kind()) {
-    case DragMode::Case::marquee:
-        m_state.marqueeStartImage.reset();
-        m_state.marqueeBaseline.reset();
-        m_state.marqueeRect.reset();
-        break;
+    case DragMode::Case::marquee: m_marquee.end(); break;
     case DragMode::Case::draft: finishDraft(); break;
     case DragMode::Case::erase:
         if (!m_state.erasePending.empty()) {

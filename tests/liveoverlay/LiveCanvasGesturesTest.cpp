@@ -211,11 +211,11 @@ TEST_F(LiveCanvasGesturesTest, ACtrlMarqueeAddsWhatItTouchesWithTheTopmostAsPrim
         place({box({100, 100, 50, 50}), box({300, 300, 50, 50}), box({600, 100, 50, 50})});
     press({50, 50}, kCtrl);
     dragTo({400, 400}, kCtrl);
-    EXPECT_EQ(state().marqueeRect, Rect(50, 50, 350, 350));
+    EXPECT_EQ(canvas().marqueeRect(), Rect(50, 50, 350, 350));
     release({400, 400});
     EXPECT_EQ(state().selectedID, ids[1]);
     EXPECT_EQ(state().coSelectedIDs, std::set<QUuid>{ids[0]});
-    EXPECT_FALSE(state().marqueeRect.has_value());
+    EXPECT_FALSE(canvas().marqueeRect().has_value());
 
     // A second marquee keeps the primary it began with.
     press({550, 50}, kCtrl);
