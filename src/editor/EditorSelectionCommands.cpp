@@ -57,9 +57,8 @@ bool EditorSelectionCommands::deleteSelected()
     std::vector<AnnotationElement> remaining = m_host.editedDocument().elements;
     if (!SelectionCommands::erase(remaining, m_host.selectedIDs())) return false;
     replaceElements(std::move(remaining));
-    m_host.setPrimarySelection(std::nullopt);
-    m_host.clearCoSelection();
-    m_host.elementsChanged();
+    // Something selected was there, so there was a selection to clear.
+    clearSelection();
     return true;
 }
 
@@ -126,9 +125,7 @@ bool EditorSelectionCommands::deleteAll()
 {
     if (m_host.editedDocument().elements.empty()) return false;
     replaceElements({});
-    m_host.setPrimarySelection(std::nullopt);
-    m_host.clearCoSelection();
-    m_host.elementsChanged();
+    if (!clearSelection()) m_host.elementsChanged();
     return true;
 }
 
