@@ -10,9 +10,13 @@
 // What it has in common with the annotation editor is the editor's: the elements and their undo
 // history are the annotation engine's, the drawing tools are the editor's tools (annotation::AnnotationTool
 // adds only the laser and the eraser) with their drafts, cursor kinds and element kinds; moving and
-// resizing the selection are the editor's transforms, and committing a typed text or badge label is the
-// editor's inline editing, both over this canvas as their editing host; the selection rules, badge
-// numbering and an arrow's eased bend are the editor's own pieces.
+// resizing the selection are the editor's transforms, committing a typed text or badge label is the
+// editor's inline editing, the commands on the selection (delete, duplicate, drawing order, nudge,
+// recolour, resize to a preset, clear) are the editor's selection commands and the selecting marquee
+// is the editor's marquee, all over this canvas as their editing host and on its undo history, each
+// with live drawing's rules; the selection rules, the lines of the text field, badge numbering and an
+// arrow's eased bend are the editor's own pieces. What is live drawing's alone: the laser trail, ink
+// that fades, the eraser's strokes and drawing only when the host turns it on.
 //
 // This is the model: it holds all the state and every operation, and no widget. The view
 // (LiveAnnotationCanvasView) paints it and forwards the pointer to it:
