@@ -185,7 +185,8 @@ struct FFmpegMovieWriter::State {
     void handle(Job& job);
     void fail(const QString& what, int code);
     bool writeEncoded(AVCodecContext* codec, AVStream* stream);
-    void encodeVideo(const QImage& image, std::int64_t relativeNanoseconds);
+    // Lets go of `image` once it is converted.
+    void encodeVideo(QImage& image, std::int64_t relativeNanoseconds);
     bool prepareScalers(QSize source);
     void convert(const QImage& source);
     void encodeAudio(AudioTrack& track, AudioInput& input, const AudioSample& sample,
@@ -354,7 +355,7 @@ void FFmpegMovieWriter::State::convert(const QImage& source)
     convertBand(scalers.front());
 }
 
-void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t relativeNanoseconds)
+void FFmpegMovieWriter::State::encodeVideo(QImage& image, std::int64_t relativeNanoseconds)
 {
     const std::int64_t ticks =
         av_rescale_rnd(relativeNanoseconds, videoTimescale, nanosecondsPerSecond, AV_ROUND_NEAR_INF);
@@ -375,6 +376,10 @@ void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t rel
         return;
     }
     convert(source);
+    // A frame made over the screen grabber's memory gives it back before the encoder runs, so
+    // that the next frame can be read into it meanwhile.
+    source = QImage();
+    image = QImage();
     picture->pts = ticks;
     const int sent = avcodec_send_frame(video.get(), picture.get());
     if (sent < 0) {
