@@ -62,6 +62,14 @@ protected:
         displayID = painter->firstDisplayID();
     }
 
+    // The red and the blue window on the screen, and the pointer at `pointer`.
+    void showWindows(QPoint pointer)
+    {
+        painter->addWindow(kRedWindow, kRed);
+        painter->addWindow(kBlueWindow, kBlue);
+        painter->movePointer(pointer);
+    }
+
     ScreenCaptureTarget region(QRectF rect) const
     {
         return ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::display,
@@ -78,9 +86,7 @@ protected:
 
 TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoes)
 {
-    painter->addWindow(kRedWindow, kRed);
-    painter->addWindow(kBlueWindow, kBlue);
-    painter->movePointer(QPoint(300, 190));
+    showWindows(QPoint(300, 190));
     X11FrameGrabber grabber(server->display());
     const QRectF area(40, 30, 50, 36);
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
@@ -143,9 +149,7 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
 // same either way.
 TEST_F(X11FrameGrabberTest, FramesForTheEncoderAloneKeepTheUnusedByteTheServerWrote)
 {
-    painter->addWindow(kRedWindow, kRed);
-    painter->addWindow(kBlueWindow, kBlue);
-    painter->movePointer(QPoint(300, 190));
+    showWindows(QPoint(300, 190));
     X11FrameGrabber grabber(server->display());
     const QRectF area(40, 30, 50, 36);
     for (const bool colourOnly : {false, true}) {
@@ -174,9 +178,7 @@ TEST_F(X11FrameGrabberTest, FramesForTheEncoderAloneKeepTheUnusedByteTheServerWr
 
 TEST_F(X11FrameGrabberTest, FollowsAMovedAreaAndLeavesWhatIsOffTheScreenBlack)
 {
-    painter->addWindow(kRedWindow, kRed);
-    painter->addWindow(kBlueWindow, kBlue);
-    painter->movePointer(QPoint(300, 10));
+    showWindows(QPoint(300, 10));
     X11FrameGrabber grabber(server->display());
     // Only the latest frames are held, as a writer would: frames kept without end would leave the
     // stream no memory to read into.
