@@ -101,7 +101,7 @@ public:
     // The share of the rate a trial kept that a recording which fell behind is made at. The trial
     // runs without the sound and for a second; a recording goes on for minutes beside everything
     // else the desktop does (an 8K display whose trial kept 17 frames of 30 recorded at 14 fps
-    // without a frame lost after its first second; at 17 it lost one every second or two).
+    // without a frame lost after its first second; at 17 it lost one every few seconds).
     static constexpr double kTrialShare = 0.85;
 
     // What a trial kept: of `turns` turns of its frame clock, the frames its writer had converted
