@@ -164,13 +164,16 @@ BENCHMARK(BM_RealTimeRecording)
 
 // The same frames pushed as fast as the encoder takes them (the queue holds them all): how many
 // frames a second the writer can encode, and its CPU per frame. Headroom over 30 fps is what keeps
-// the real-time case free of drops on a busy machine.
+// the real-time case free of drops on a busy machine. Frames of 1440p into a movie of their size, and
+// of an 8K display into its 4K movie (each frame halved as it is converted).
 void BM_EncoderThroughput(benchmark::State& state)
 {
     application();
-    constexpr int width = 2560;
-    constexpr int height = 1440;
-    const std::vector<QImage> frames = makeFrames(width, height);
+    const int frameWidth = static_cast<int>(state.range(0));
+    const int frameHeight = static_cast<int>(state.range(1));
+    const int width = static_cast<int>(state.range(2));
+    const int height = static_cast<int>(state.range(3));
+    const std::vector<QImage> frames = makeFrames(frameWidth, frameHeight);
     constexpr int count = 300;
     QTemporaryDir folder;
     for (auto _ : state) {
@@ -200,6 +203,11 @@ void BM_EncoderThroughput(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EncoderThroughput)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EncoderThroughput)
+    ->Args({2560, 1440, 2560, 1440})
+    ->Args({7680, 4320, 3840, 2160})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

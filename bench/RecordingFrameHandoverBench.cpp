@@ -1,7 +1,8 @@
 // What handing a screen recording's frame on costs the X11 frame thread, per frame, once the server
 // has written it into shared memory: converting it into a picture of its own (a copy of every line,
 // the way every pixel layout can take) against a picture made over the segment itself (only the
-// unused byte of each pixel is set), which is what a display already laid out as 32-bit BGRX gets.
+// unused byte of each pixel is set), which is what a display already laid out as 32-bit BGRX gets,
+// and against one made over the segment as it stands, for the encoder alone (nothing is written).
 // Heap buffers stand in for the segments, so no X server is needed. Sizes: 1080p, 1440p and 8K.
 
 #include "platform/x11/XcbImageConversion.h"
@@ -64,9 +65,11 @@ void BM_OverTheSegment(benchmark::State& state)
     const int height = int(state.range(1));
     const auto layout = bgrx();
     auto data = segment(width, height);
+    const auto unusedByte = state.range(2) != 0 ? tulvo::xcb_support::UnusedByte::leftAsRead
+                                                : tulvo::xcb_support::UnusedByte::madeOpaque;
     for (auto _ : state) {
         QImage image = tulvo::xcb_support::imageOverZPixmap(data.data(), data.size(), width, height, layout,
-                                                            nullptr, nullptr);
+                                                            nullptr, nullptr, unusedByte);
         benchmark::DoNotOptimize(image.constBits());
     }
     setSize(state, width, height);
@@ -79,8 +82,10 @@ BENCHMARK(BM_ConvertedCopy)
     ->Args({2560, 1440})
     ->Args({7680, 4320})
     ->Unit(benchmark::kMillisecond);
+// The third argument: 1 leaves the unused byte as read (the screen recording's frames).
 BENCHMARK(BM_OverTheSegment)
-    ->Args({1920, 1080})
-    ->Args({2560, 1440})
-    ->Args({7680, 4320})
+    ->Args({1920, 1080, 0})
+    ->Args({2560, 1440, 0})
+    ->Args({7680, 4320, 0})
+    ->Args({7680, 4320, 1})
     ->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -60,17 +61,28 @@ constexpr mode_t movieFileMode = 0600;
 // them (slices) rather than each taking frames of its own, keep 1440p at 30 fps in real time with
 // about one frame's memory.
 constexpr int maximumEncoderThreads = 4;
-// Above this many pixels a frame (1080p) the encoder takes a faster preset, and above the second
-// (2160p) the fastest, so that large displays still record in real time on an ordinary machine.
-constexpr std::int64_t fastPresetPixels = 1920LL * 1080;
-constexpr std::int64_t fastestPresetPixels = 3840LL * 2160;
+// Above this many pixels a frame (1080p) the encoder takes the fastest preset, so that a 1440p
+// recording stays under a core and a 4K one keeps up: the next one's motion search and deblocking
+// took about 0.3 CPU-seconds a second more at 1440p30. Its arithmetic coding is kept (the fastest
+// preset alone leaves it out), which at the same bit rate gives back the look the rest costs for
+// about a third of what it saves.
+constexpr std::int64_t fastestPresetPixels = 1920LL * 1080;
 
-const char* presetFor(int width, int height)
+// The threads share each frame, and the bit rate is planned four frames ahead (the 1080p preset
+// would look ten ahead): frames of their own per thread and the ones looked ahead held about 90 MB
+// more at 1080p. Looking ahead at all keeps what stands still still, frame after frame.
+constexpr const char* sharedEncoderParams = "rc-lookahead=4:sliced-threads=1";
+
+struct EncoderSpeed {
+    const char* preset;
+    std::string params;
+};
+
+EncoderSpeed encoderSpeedFor(int width, int height)
 {
-    const std::int64_t pixels = std::int64_t{width} * height;
-    if (pixels > fastestPresetPixels) return "ultrafast";
-    if (pixels > fastPresetPixels) return "superfast";
-    return "veryfast";
+    if (std::int64_t{width} * height > fastestPresetPixels)
+        return {"ultrafast", std::string(sharedEncoderParams) + ":cabac=1"};
+    return {"veryfast", sharedEncoderParams};
 }
 
 // Converting a large frame to 4:2:0 takes about as long as encoding it: frames of the movie's own
@@ -173,7 +185,8 @@ struct FFmpegMovieWriter::State {
     void handle(Job& job);
     void fail(const QString& what, int code);
     bool writeEncoded(AVCodecContext* codec, AVStream* stream);
-    void encodeVideo(const QImage& image, std::int64_t relativeNanoseconds);
+    // Lets go of `image` once it is converted.
+    void encodeVideo(QImage& image, std::int64_t relativeNanoseconds);
     bool prepareScalers(QSize source);
     void convert(const QImage& source);
     void encodeAudio(AudioTrack& track, AudioInput& input, const AudioSample& sample,
@@ -237,12 +250,10 @@ std::expected<void, QString> FFmpegMovieWriter::State::setUpVideo()
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "profile", "high", 0);
     // Real time on an ordinary machine: the fast presets keep a 1440p recording at 30 fps within
-    // about a core.
-    av_dict_set(&settings, "preset", presetFor(width, height), 0);
-    // The threads share each frame, and the bit rate is planned four frames ahead (the 1080p preset
-    // would look ten ahead): frames of their own per thread and the ones looked ahead held about
-    // 90 MB more at 1080p. Looking ahead at all keeps what stands still still, frame after frame.
-    av_dict_set(&settings, "x264-params", "rc-lookahead=4:sliced-threads=1", 0);
+    // a core.
+    const EncoderSpeed speed = encoderSpeedFor(width, height);
+    av_dict_set(&settings, "preset", speed.preset, 0);
+    av_dict_set(&settings, "x264-params", speed.params.c_str(), 0);
     const int opened = avcodec_open2(codec, x264, &settings);
     av_dict_free(&settings);
     if (opened < 0) return std::unexpected(errorText(opened));
@@ -300,7 +311,10 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
     scalers.clear();
     scalerSource = QSize();
     // A frame whose height is not a whole number of the picture's (a region that changed) is scaled
-    // whole to the movie's size.
+    // whole to the movie's size. A frame a whole number of times the movie's size (an 8K display
+    // recorded at 4K) is averaged over the pixels each one of the movie's covers: sharper than the
+    // bilinear filter, and the writer then keeps up with about 30 frames a second of an 8K display
+    // rather than 19 (five cores, encoder included).
     const int reduction = source.height() % height == 0 ? source.height() / height : 0;
     const int bands =
         reduction > 0 ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maximumScalerBands)
@@ -314,7 +328,8 @@ bool FFmpegMovieWriter::State::prepareScalers(QSize source)
         band.sourceTop = reduction > 0 ? top * reduction : 0;
         band.sourceRows = reduction > 0 ? band.rows * reduction : source.height();
         band.context.reset(sws_getContext(source.width(), band.sourceRows, AV_PIX_FMT_RGB32, width, band.rows,
-                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                          AV_PIX_FMT_YUV420P, reduction > 1 ? SWS_AREA : SWS_BILINEAR,
+                                          nullptr, nullptr, nullptr));
         if (!band.context) {
             scalers.clear();
             return false;
@@ -344,7 +359,7 @@ void FFmpegMovieWriter::State::convert(const QImage& source)
     convertBand(scalers.front());
 }
 
-void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t relativeNanoseconds)
+void FFmpegMovieWriter::State::encodeVideo(QImage& image, std::int64_t relativeNanoseconds)
 {
     const std::int64_t ticks =
         av_rescale_rnd(relativeNanoseconds, videoTimescale, nanosecondsPerSecond, AV_ROUND_NEAR_INF);
@@ -365,6 +380,10 @@ void FFmpegMovieWriter::State::encodeVideo(const QImage& image, std::int64_t rel
         return;
     }
     convert(source);
+    // A frame made over the screen grabber's memory gives it back before the encoder runs, so
+    // that the next frame can be read into it meanwhile.
+    source = QImage();
+    image = QImage();
     picture->pts = ticks;
     const int sent = avcodec_send_frame(video.get(), picture.get());
     if (sent < 0) {

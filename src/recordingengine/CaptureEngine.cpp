@@ -153,12 +153,80 @@ bool CaptureEngine::timesReads(QSize pixels, int fps)
     return 1LL * pixels.width() * pixels.height() * fps > kUntimedPixelsPerSecond;
 }
 
-int CaptureEngine::heldFrameRate(int requested, std::optional<std::chrono::nanoseconds> readTime)
+int CaptureEngine::heldFrameRate(int requested, std::optional<FrameTrial> trial)
 {
-    if (!readTime || readTime->count() <= 0) return requested;
-    const double held = std::floor(kReadShareOfFrame * 1e9 / double(readTime->count()));
+    if (!trial || trial->turns <= 0 || trial->turns - trial->written <= kTrialSpareTurns) return requested;
+    const double kept =
+        double(requested) * double(std::max<std::int64_t>(0, trial->written)) / double(trial->turns);
     const auto lowest = int(RecordingSettings::kLowestFPS);
-    return int(std::clamp<double>(held, std::min(lowest, requested), requested));
+    return int(std::clamp<double>(std::floor(kTrialShare * kept), std::min(lowest, requested), requested));
+}
+
+std::optional<CaptureEngine::FrameTrial>
+CaptureEngine::runTrial(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
+                        QSize movie)
+{
+    const auto path = createTemporaryMovie(m_deps.temporaryRoot);
+    if (!path) return std::nullopt;
+    auto writer = m_deps.makeWriter(
+        MovieWriterSetup{.path = *path, .pixels = movie, .framesPerSecond = configuration.framesPerSecond});
+    if (!writer) {
+        QFile::remove(*path);
+        return std::nullopt;
+    }
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::int64_t turns = 0;
+        bool ended = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const std::int64_t wanted = std::int64_t{configuration.framesPerSecond} * kTrialSeconds;
+    MovieWriting* sink = writer->get();
+    auto stream = m_deps.frames->start(
+        target, configuration,
+        [progress, sink, wanted](VideoSample sample) {
+            std::int64_t turns = 0;
+            {
+                const std::scoped_lock lock(progress->mutex);
+                if (progress->turns >= wanted) return;
+                progress->turns += 1 + std::max<std::int64_t>(0, sample.framesMissedBefore);
+                turns = progress->turns;
+            }
+            if (!sample.frame.isNull()) sink->appendVideo(std::move(sample));
+            if (turns >= wanted) progress->changed.notify_all();
+        },
+        [progress](const QString&) {
+            {
+                const std::scoped_lock lock(progress->mutex);
+                progress->ended = true;
+            }
+            progress->changed.notify_all();
+        });
+    std::optional<FrameTrial> trial;
+    if (stream) {
+        std::int64_t turns = 0;
+        {
+            std::unique_lock lock(progress->mutex);
+            std::int64_t seen = -1;
+            // Waits while frames keep coming, until the trial's turns are done.
+            while (progress->turns < wanted && !progress->ended && progress->turns != seen) {
+                seen = progress->turns;
+                progress->changed.wait_for(lock, kTrialPatience,
+                                           [&] { return progress->turns >= wanted || progress->ended; });
+            }
+            turns = std::min(progress->turns, wanted);
+        }
+        // No frame reaches the writer any more.
+        stream->reset();
+        // What the encoder has not taken yet is not counted as kept.
+        (*writer)->cancel();
+        trial = FrameTrial{.turns = turns, .written = (*writer)->appendedFrames()};
+    } else {
+        (*writer)->cancel();
+    }
+    QFile::remove(*path);
+    return trial;
 }
 
 std::expected<QString, RecordingError> CaptureEngine::createTemporaryMovie(const QString& root)
@@ -188,18 +256,18 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
     const int requestedFPS = std::max(1, m_settings.fps);
     int& fps = m_framesPerSecond;
     fps = requestedFPS;
+    // The frames go to the encoder alone, which reads their colour and nothing else.
+    ScreenStreamConfiguration frameConfiguration{.outputPixels = pixels,
+                                                 .framesPerSecond = requestedFPS,
+                                                 .showsCursor = m_settings.showsCursor,
+                                                 .colourOnly = true};
     if (timesReads(pixels, requestedFPS)) {
-        const auto readTime =
-            m_deps.frames->readTime(target,
-                                    ScreenStreamConfiguration{.outputPixels = pixels,
-                                                              .framesPerSecond = requestedFPS,
-                                                              .showsCursor = m_settings.showsCursor},
-                                    kTimedReads);
-        fps = heldFrameRate(requestedFPS, readTime);
+        const auto trial = runTrial(target, frameConfiguration, RecordingGeometry::moviePixels(pixels));
+        fps = heldFrameRate(requestedFPS, trial);
         qCInfo(recordingLog).noquote()
-            << QStringLiteral("[Tulvo] recording frame read takes %1 ms: %2fps of %3fps")
-                   .arg(readTime ? QString::number(double(readTime->count()) / 1e6, 'f', 1)
-                                 : QStringLiteral("?"))
+            << QStringLiteral("[Tulvo] recording trial kept %1 of %2 frames: %3fps of %4fps")
+                   .arg(trial ? QString::number(trial->written) : QStringLiteral("?"))
+                   .arg(trial ? QString::number(trial->turns) : QStringLiteral("?"))
                    .arg(fps)
                    .arg(requestedFPS);
     }
@@ -267,10 +335,9 @@ std::expected<void, RecordingError> CaptureEngine::start(const ScreenCaptureTarg
         if (stream) m_microphoneStream = std::move(*stream);
     }
 
+    frameConfiguration.framesPerSecond = fps;
     auto stream = m_deps.frames->start(
-        target,
-        ScreenStreamConfiguration{
-            .outputPixels = pixels, .framesPerSecond = fps, .showsCursor = m_settings.showsCursor},
+        target, frameConfiguration,
         [this](VideoSample sample) {
             if (m_queuedFrames.fetch_add(1) >= m_queueDepth) {
                 m_queuedFrames.fetch_sub(1);

@@ -87,24 +87,38 @@ public:
     // it wrote) once less is left: enough for the movie's end and a minute of 1080p60 on the way.
     static constexpr std::int64_t kFreeSpaceReserve = 128LL * 1024 * 1024;
     // A recording that reads more pixels a second than this (more than 1440p at 60 fps: a 4K or an
-    // 8K display) first times a few reads of its frames and records at the rate they keep up with;
-    // smaller ones start at once at their setting.
+    // 8K display) first records a trial of its frames into a scratch movie, read, converted and
+    // encoded as the recording will be, and records at the rate the trial kept up with; smaller ones
+    // start at once at their setting.
     static constexpr long long kUntimedPixelsPerSecond = 2560LL * 1440 * 60;
-    // How many frames the timing reads.
-    static constexpr int kTimedReads = 5;
-    // The share of a frame's time one read may take. A read timed before the recording runs alone;
-    // while recording, the X server copies the frames beside the conversion and the encoder, and
-    // the same read takes almost twice as long (an 8K read timed at 30 ms kept up with 18 fps, not
-    // the 24 that three quarters of a frame would give).
-    static constexpr double kReadShareOfFrame = 0.5;
+    // The trial lasts this many seconds of the frame clock at the setting's rate, or until the
+    // source has given nothing for kTrialPatience (the rate it kept until then counts).
+    static constexpr int kTrialSeconds = 1;
+    static constexpr std::chrono::seconds kTrialPatience{3};
+    // Turns a trial may lose and still count as keeping up: the first frame meets an encoder that
+    // is still warming up.
+    static constexpr int kTrialSpareTurns = 1;
+    // The share of the rate a trial kept that a recording which fell behind is made at. The trial
+    // runs without the sound and for a second; a recording goes on for minutes beside everything
+    // else the desktop does (an 8K display whose trial kept 17 frames of 30 recorded at 14 fps
+    // without a frame lost after its first second; at 17 it lost one every few seconds).
+    static constexpr double kTrialShare = 0.85;
 
-    // Whether a recording of frames of `pixels` at `fps` times its reads before it starts.
+    // What a trial kept: of `turns` turns of its frame clock, the frames its writer had converted
+    // and encoded by the end.
+    struct FrameTrial {
+        std::int64_t turns = 0;
+        std::int64_t written = 0;
+
+        bool operator==(const FrameTrial&) const = default;
+    };
+
+    // Whether a recording of frames of `pixels` at `fps` runs a trial before it starts.
     static bool timesReads(QSize pixels, int fps);
-    // The frame rate a recording asked for `requested` fps records at when one read of its frames
-    // takes `readTime`: the setting when a read takes at most kReadShareOfFrame of its frame's time
-    // (or its time is not known), else the highest whole rate at which it does, never below the
-    // setting's lowest.
-    static int heldFrameRate(int requested, std::optional<std::chrono::nanoseconds> readTime);
+    // The frame rate a recording asked for `requested` fps records at after `trial`: the setting
+    // when the trial lost at most kTrialSpareTurns of its turns (or did not run), else kTrialShare
+    // of the rate it kept, in whole frames, never below the setting's lowest.
+    static int heldFrameRate(int requested, std::optional<FrameTrial> trial);
 
     CaptureEngine(Deps deps, Settings settings);
     // Cancels a recording still running.
@@ -145,8 +159,8 @@ public:
     // After a start: the movie's picture size when it is smaller than the frames (a display larger
     // than RecordingGeometry::kLargestMoviePixels), none when it is the frames' own.
     std::optional<QSize> reducedPixels() const { return m_reducedPixels; }
-    // After a start: the frame rate the movie is recorded at when the frames cannot be read at the
-    // setting's (see heldFrameRate()), none when it is the setting's.
+    // After a start: the frame rate the movie is recorded at when the frames cannot be recorded at
+    // the setting's (see heldFrameRate()), none when it is the setting's.
     std::optional<int> reducedFrameRate() const
     {
         return m_framesPerSecond < m_settings.fps ? std::optional(m_framesPerSecond) : std::nullopt;
@@ -168,6 +182,10 @@ private:
     void reportAudioLevel(const AudioSample& sample);
     RecordingAudioSource::LossHandler lossHandler(bool microphone);
     std::int64_t now() const;
+    // Records kTrialSeconds of frames of `configuration` into a scratch movie of `movie` pixels and
+    // throws it away; none when the source or the writer cannot start.
+    std::optional<FrameTrial> runTrial(const ScreenCaptureTarget& target,
+                                       const ScreenStreamConfiguration& configuration, QSize movie);
 
     Deps m_deps;
     Settings m_settings;

@@ -51,8 +51,8 @@ public:
     // After a start: the movie's smaller picture size when the frames are too large to record as
     // they are (RecordingGeometry::moviePixels), none otherwise.
     virtual std::optional<QSize> reducedPixels() const { return std::nullopt; }
-    // After a start: the lower frame rate the movie is recorded at when the frames cannot be read at
-    // the setting's (CaptureEngine::heldFrameRate), none otherwise.
+    // After a start: the lower frame rate the movie is recorded at when the frames cannot be
+    // recorded at the setting's (CaptureEngine::heldFrameRate), none otherwise.
     virtual std::optional<int> reducedFrameRate() const { return std::nullopt; }
 
 protected:

@@ -11,7 +11,9 @@
 namespace tulvo {
 
 // A captured picture in 32-bit BGRA memory order (QImage::Format_RGB32 or Format_ARGB32 on a
-// little-endian machine), with its presentation time and nominal duration.
+// little-endian machine), with its presentation time and nominal duration. The frames of a stream
+// asked for their colour alone (ScreenStreamConfiguration::colourOnly) may leave the unused top byte
+// of Format_RGB32 as the screen gave it.
 struct VideoSample {
     QImage frame;
     std::int64_t ptsNanoseconds = 0;

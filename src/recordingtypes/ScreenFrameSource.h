@@ -15,7 +15,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -48,6 +47,11 @@ struct ScreenStreamConfiguration {
     int framesPerSecond = 30;
     // Draw the pointer into the frames.
     bool showsCursor = false;
+    // The frames go to a reader of their colour alone (an encoder): the unused top byte of an
+    // opaque frame's pixels may be left as the screen gives it, rather than 255 as
+    // QImage::Format_RGB32 has it. Making it 255 writes every pixel once more, which for an 8K
+    // display takes as long as reading it.
+    bool colourOnly = false;
 };
 
 // A running stream. Destroying it stops it: when the destructor returns no handler runs any more
@@ -90,19 +94,6 @@ public:
     virtual std::expected<std::unique_ptr<ScreenFrameStream>, RecordingError>
     start(const ScreenCaptureTarget& target, const ScreenStreamConfiguration& configuration,
           FrameHandler onFrame, StopHandler onStopped) = 0;
-
-    // How long reading one frame of `target` takes now: the middle of `reads` frames read one after
-    // another, each as a stream of `configuration` reads it (nothing is handed on). None when this
-    // source cannot tell; the recording then keeps its frame rate. Blocks while it reads.
-    virtual std::optional<std::chrono::nanoseconds> readTime(const ScreenCaptureTarget& target,
-                                                             const ScreenStreamConfiguration& configuration,
-                                                             int reads)
-    {
-        (void)target;
-        (void)configuration;
-        (void)reads;
-        return std::nullopt;
-    }
 
 protected:
     ScreenFrameSource() = default;

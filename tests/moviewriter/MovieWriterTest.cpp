@@ -13,7 +13,9 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -60,6 +62,20 @@ unhurriedWriter(const QString& path, int width, int height, bool systemAudio, bo
     return FFmpegMovieWriter::create(path, width, height, 30, systemAudio, microphone, std::move(options));
 }
 
+// The settings x264 wrote into the movie's first frame ("cabac=1 ref=1 ... subme=0 ..."): the words
+// after "options: " up to the end of its message; empty when there are none.
+std::string encoderOptions(const QString& movie)
+{
+    QFile file(movie);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype start = bytes.indexOf("options: ");
+    if (start < 0) return {};
+    const qsizetype from = start + qsizetype(std::strlen("options: "));
+    const qsizetype end = bytes.indexOf('\0', from);
+    return bytes.mid(from, end < 0 ? -1 : end - from).toStdString();
+}
+
 class MovieWriterFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
@@ -87,6 +103,34 @@ TEST(MovieWriterBitrateTest, PointTwoBitsPerPixelPerFrameBetweenTheFloorAndTheCa
     for (const auto& row : cases)
         EXPECT_EQ(MovieWriter::bitrate(row.width, row.height, row.fps), row.bitrate)
             << row.width << "x" << row.height << "@" << row.fps;
+}
+
+// Up to 1080p the encoder takes its "veryfast" preset; above, "ultrafast" (no sub-pixel motion
+// search) with its arithmetic coding turned back on, so that a 1440p recording stays under a core.
+TEST_F(MovieWriterFixture, MoviesAbove1080pTakeTheFastestPresetWithArithmeticCoding)
+{
+    const struct {
+        int width, height;
+        const char* subpixelSearch;
+    } cases[] = {
+        {1920, 1080, "subme=2"}, {1280, 720, "subme=2"},
+        {1920, 1088, "subme=0"}, // the first lines past 1080p
+        {2560, 1440, "subme=0"}, {3840, 2160, "subme=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const QString movie = folder.filePath(QStringLiteral("%1x%2.mov").arg(c.width).arg(c.height));
+        auto writer = unhurriedWriter(movie, c.width, c.height, false, false);
+        ASSERT_TRUE(writer.has_value());
+        for (int i = 0; i < 2; ++i)
+            (*writer)->appendVideo(movie_probe::frameAt(c.width, c.height, i * frame30, i));
+        ASSERT_TRUE((*writer)->finish().has_value());
+        const std::string options = encoderOptions(movie);
+        ASSERT_FALSE(options.empty()) << "the movie names no encoder settings";
+        EXPECT_NE(options.find(c.subpixelSearch), std::string::npos) << options;
+        EXPECT_NE(options.find("cabac=1"), std::string::npos) << options;
+        EXPECT_NE(options.find("sliced_threads=1"), std::string::npos) << options;
+    }
 }
 
 TEST_F(MovieWriterFixture, WritesAnH264TrackAndOneAACTrackOfBothSoundSources)
@@ -199,7 +243,11 @@ TEST_F(MovieWriterFixture, TheSoundLastsAsLongAsThePictureWhateverTheSourcesBrin
     } cases[] = {
         {"the system audio stops at 1 s", true, false, {0, second}, {}, {true, true, false, false}},
         {"the microphone stops at 1 s", false, true, {}, {0, second}, {true, true, false, false}},
-        {"the microphone stops, the system audio goes on", true, true, {0, 2 * second}, {0, second},
+        {"the microphone stops, the system audio goes on",
+         true,
+         true,
+         {0, 2 * second},
+         {0, second},
          {true, true, true, true}},
         {"the microphone brings nothing", true, true, {0, 2 * second}, {}, {true, true, true, true}},
         {"the sound starts at 1 s", true, false, {second, 2 * second}, {}, {false, false, true, true}},

@@ -62,6 +62,14 @@ protected:
         displayID = painter->firstDisplayID();
     }
 
+    // The red and the blue window on the screen, and the pointer at `pointer`.
+    void showWindows(QPoint pointer)
+    {
+        painter->addWindow(kRedWindow, kRed);
+        painter->addWindow(kBlueWindow, kBlue);
+        painter->movePointer(pointer);
+    }
+
     ScreenCaptureTarget region(QRectF rect) const
     {
         return ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::display,
@@ -78,9 +86,7 @@ protected:
 
 TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoes)
 {
-    painter->addWindow(kRedWindow, kRed);
-    painter->addWindow(kBlueWindow, kBlue);
-    painter->movePointer(QPoint(300, 190));
+    showWindows(QPoint(300, 190));
     X11FrameGrabber grabber(server->display());
     const QRectF area(40, 30, 50, 36);
     EXPECT_EQ(grabber.contentSize(region(area)), QSizeF(50, 36));
@@ -138,11 +144,41 @@ TEST_F(X11FrameGrabberTest, RecordsTheAreaWithItsColoursInPlaceUntilTheStreamGoe
         << ownSharedMemorySegments();
 }
 
+// Frames for a reader of their colour alone keep the unused top byte the server wrote (it writes
+// none: nothing went over every pixel to set it); other frames have it 255. The colours are the
+// same either way.
+TEST_F(X11FrameGrabberTest, FramesForTheEncoderAloneKeepTheUnusedByteTheServerWrote)
+{
+    showWindows(QPoint(300, 190));
+    X11FrameGrabber grabber(server->display());
+    const QRectF area(40, 30, 50, 36);
+    for (const bool colourOnly : {false, true}) {
+        SCOPED_TRACE(colourOnly ? "colour only" : "opaque");
+        Frames frames(2);
+        auto stream = grabber.start(region(area),
+                                    {.outputPixels = QSize(50, 36),
+                                     .framesPerSecond = 30,
+                                     .showsCursor = false,
+                                     .colourOnly = colourOnly},
+                                    frames.handler(), [](const QString&) {});
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(frames.waitForCount(2));
+        const QImage frame = frames.taken().back().frame;
+        stream->reset();
+        expectShows(frame, QPoint(40, 30));
+        int opaqueWords = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = 0; x < frame.width(); ++x)
+                opaqueWords += qAlpha(line[x]) == 255;
+        }
+        EXPECT_EQ(opaqueWords, colourOnly ? 0 : frame.width() * frame.height());
+    }
+}
+
 TEST_F(X11FrameGrabberTest, FollowsAMovedAreaAndLeavesWhatIsOffTheScreenBlack)
 {
-    painter->addWindow(kRedWindow, kRed);
-    painter->addWindow(kBlueWindow, kBlue);
-    painter->movePointer(QPoint(300, 10));
+    showWindows(QPoint(300, 10));
     X11FrameGrabber grabber(server->display());
     // Only the latest frames are held, as a writer would: frames kept without end would leave the
     // stream no memory to read into.
@@ -241,7 +277,8 @@ TEST_F(X11FrameGrabberTest, ATurnWithNoMemoryToReadIntoStandsForOneFrameMissed)
     }
     EXPECT_GE(unread, 6);
     const std::int64_t period = 1'000'000'000 / 60;
-    const std::int64_t elapsed = (taken.back().ptsNanoseconds - taken.front().ptsNanoseconds + period / 2) / period + 1;
+    const std::int64_t elapsed =
+        (taken.back().ptsNanoseconds - taken.front().ptsNanoseconds + period / 2) / period + 1;
     EXPECT_NEAR(double(turns), double(elapsed), 1.0) << unread << " unread of " << taken.size();
 }
 
@@ -289,29 +326,6 @@ TEST_F(X11FrameGrabberTest, SaysWhichTargetIsMissing)
     ASSERT_FALSE(unplugged);
     EXPECT_EQ(unplugged.error().kind, RecordingError::Kind::displayNotFound);
     EXPECT_TRUE(frames.taken().empty());
-}
-
-TEST_F(X11FrameGrabberTest, TimesReadsOfATargetItCanReadAndNoneOfOneItCannot)
-{
-    X11FrameGrabber grabber(server->display());
-    const ScreenStreamConfiguration configuration{
-        .outputPixels = QSize(320, 200), .framesPerSecond = 30, .showsCursor = true};
-    const auto whole = grabber.readTime(region(QRectF(0, 0, 320, 200)), configuration, 3);
-    ASSERT_TRUE(whole);
-    EXPECT_GT(whole->count(), 0);
-    EXPECT_EQ(grabber.readTime(region(QRectF(0, 0, 320, 200)), configuration, 0), std::nullopt);
-
-    const xcb_window_t window = painter->addWindow(QRect(10, 10, 64, 48), kRed);
-    painter->destroy(window);
-    EXPECT_EQ(grabber.readTime(ScreenCaptureTarget{.kind = ScreenCaptureTarget::Kind::window,
-                                                   .id = window,
-                                                   .displayID = displayID,
-                                                   .scale = 1.0,
-                                                   .sourceRect = std::nullopt},
-                               {.outputPixels = QSize(64, 48), .framesPerSecond = 30, .showsCursor = false}, 3),
-              std::nullopt);
-    EXPECT_EQ(X11FrameGrabber(QStringLiteral(":999")).readTime(region(QRectF(0, 0, 320, 200)), configuration, 3),
-              std::nullopt);
 }
 
 TEST(X11FrameGrabberWithoutServer, CannotStart)

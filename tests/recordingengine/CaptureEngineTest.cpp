@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -127,17 +129,11 @@ public:
         if (startError) return std::unexpected(*startError);
         frame = std::move(onFrame);
         stopped = std::move(onStopped);
-        return std::make_unique<FakeFrameStream>(m_journal);
+        auto stream = std::make_unique<FakeFrameStream>(m_journal);
+        // Once: the next stream's first frames, handed on before start() returns.
+        if (firstFrames) std::exchange(firstFrames, nullptr)(frame);
+        return stream;
     }
-    std::optional<std::chrono::nanoseconds> readTime(const ScreenCaptureTarget&,
-                                                     const ScreenStreamConfiguration& configuration,
-                                                     int reads) override
-    {
-        timedConfigurations.push_back(configuration);
-        timedReads = reads;
-        return frameReadTime;
-    }
-
     // A frame stamped `pts`, as the stream's thread would hand it on.
     void emit(std::int64_t pts, std::int64_t missedBefore = 0)
     {
@@ -146,13 +142,21 @@ public:
         frame(VideoSample{image, pts, 33'333'333, missedBefore});
     }
 
+    // `frames` frames, each after `missedBefore` turns it could not read, as a stream hands them on.
+    static std::function<void(const FrameHandler&)> trialOf(int frames, int missedBefore = 0)
+    {
+        return [frames, missedBefore](const FrameHandler& handler) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            for (int i = 0; i < frames; ++i)
+                handler(VideoSample{image, (i + 1) * 33'333'333LL, 33'333'333, missedBefore});
+        };
+    }
+
     std::optional<RecordingError> contentError;
     std::optional<RecordingError> startError;
-    // What a timed read of a frame takes; none: the source cannot tell.
-    std::optional<std::chrono::nanoseconds> frameReadTime;
-    // What each timing was asked for, and how many reads the last one made.
-    std::vector<ScreenStreamConfiguration> timedConfigurations;
-    int timedReads = 0;
+    // Called once, by the next start(), with the new stream's frame handler.
+    std::function<void(const FrameHandler&)> firstFrames;
     FrameHandler frame;
     StopHandler stopped;
 
@@ -181,8 +185,8 @@ public:
     {
     }
     bool isAvailable() override { return available; }
-    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError>
-    start(BufferHandler onBuffer, LossHandler onLost) override
+    std::expected<std::unique_ptr<RecordingAudioStream>, RecordingError> start(BufferHandler onBuffer,
+                                                                               LossHandler onLost) override
     {
         if (startError) return std::unexpected(*startError);
         buffer = std::move(onBuffer);
@@ -225,26 +229,27 @@ public:
     makeEngine(CaptureEngine::Settings settings = {
                    .fps = 30, .showsCursor = true, .capturesSystemAudio = true, .capturesMic = true})
     {
-        CaptureEngine::Deps deps{.frames = frames,
-                                 .makeWriter = [this](const MovieWriterSetup& setup)
-                                     -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
-                                     journal->setups.push_back(setup);
-                                     if (writerError) return std::unexpected(*writerError);
-                                     auto made = std::make_unique<FakeWriter>(journal);
-                                     writer = made.get();
-                                     if (configureWriter) configureWriter(*made);
-                                     return made;
-                                 },
-                                 .systemAudio = systemAudio,
-                                 .microphone = microphone,
-                                 .mainQueue = mainQueue,
-                                 .temporaryRoot = root.path(),
-                                 .monotonicNanoseconds = [this] { return clockNs.load(); },
-                                 .availableBytes = [this](const QString& folder) -> std::optional<std::int64_t> {
-                                     const std::scoped_lock lock(journal->mutex);
-                                     spaceAskedFor.push_back(folder);
-                                     return freeBytes;
-                                 }};
+        CaptureEngine::Deps deps{
+            .frames = frames,
+            .makeWriter = [this](const MovieWriterSetup& setup)
+                -> std::expected<std::unique_ptr<MovieWriting>, RecordingError> {
+                journal->setups.push_back(setup);
+                if (writerError) return std::unexpected(*writerError);
+                auto made = std::make_unique<FakeWriter>(journal);
+                writer = made.get();
+                if (configureWriter) configureWriter(*made);
+                return made;
+            },
+            .systemAudio = systemAudio,
+            .microphone = microphone,
+            .mainQueue = mainQueue,
+            .temporaryRoot = root.path(),
+            .monotonicNanoseconds = [this] { return clockNs.load(); },
+            .availableBytes = [this](const QString& folder) -> std::optional<std::int64_t> {
+                const std::scoped_lock lock(journal->mutex);
+                spaceAskedFor.push_back(folder);
+                return freeBytes;
+            }};
         return std::make_unique<CaptureEngine>(std::move(deps), settings);
     }
 
@@ -330,11 +335,13 @@ TEST_F(CaptureEngineTest, StartMakesAPrivateTemporaryMovieAndAWriterOfEvenSize)
 
 TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
 {
+    frames->firstFrames = FakeFrameSource::trialOf(30);
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
-    ASSERT_EQ(journal->setups.size(), 1u);
-    EXPECT_EQ(journal->configurations.front().outputPixels, QSize(7680, 4320));
-    EXPECT_EQ(journal->setups.front().pixels, QSize(3840, 2160));
+    // The trial's writer, then the recording's.
+    ASSERT_EQ(journal->setups.size(), 2u);
+    EXPECT_EQ(journal->configurations.back().outputPixels, QSize(7680, 4320));
+    EXPECT_EQ(journal->setups.back().pixels, QSize(3840, 2160));
     EXPECT_EQ(engine->reducedPixels(), QSize(3840, 2160));
     engine->cancel();
 
@@ -344,30 +351,31 @@ TEST_F(CaptureEngineTest, AnEightKDisplayIsGrabbedWholeAndRecordedAt2160p)
     ordinary->cancel();
 }
 
-TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostHalfAFrame)
+TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileTheTrialKeptUpElseAShareOfWhatItKept)
 {
-    using std::chrono::milliseconds;
-    using std::chrono::nanoseconds;
+    using Trial = CaptureEngine::FrameTrial;
     struct Case {
         int requested;
-        std::optional<nanoseconds> readTime;
+        std::optional<Trial> trial;
         int held;
     };
     for (const Case& c : {
              Case{30, std::nullopt, 30},
-             Case{30, milliseconds(4), 30},
-             Case{20, nanoseconds(25'000'000), 20},
-             Case{20, nanoseconds(25'000'001), 19},
-             Case{30, milliseconds(31), 16},
-             Case{30, milliseconds(75), 6},
-             Case{60, milliseconds(17), 29},
-             Case{10, milliseconds(40), 10},
-             Case{30, milliseconds(1500), 1},
-             Case{30, nanoseconds(0), 30},
-             Case{1, milliseconds(900), 1},
+             Case{30, Trial{.turns = 30, .written = 30}, 30},
+             Case{30, Trial{.turns = 30, .written = 29}, 30}, // the one turn a trial may lose
+             Case{30, Trial{.turns = 30, .written = 28}, 23},
+             Case{30, Trial{.turns = 30, .written = 17}, 14},
+             Case{30, Trial{.turns = 30, .written = 16}, 13},
+             Case{60, Trial{.turns = 60, .written = 30}, 25},
+             Case{30, Trial{.turns = 15, .written = 10}, 17}, // a source that stalled half way
+             Case{30, Trial{.turns = 30, .written = 0}, 1},
+             Case{30, Trial{.turns = 0, .written = 0}, 30},
+             Case{1, Trial{.turns = 1, .written = 0}, 1},
+             Case{10, Trial{.turns = 10, .written = 1}, 1},
          })
-        EXPECT_EQ(CaptureEngine::heldFrameRate(c.requested, c.readTime), c.held)
-            << c.requested << " fps, " << (c.readTime ? c.readTime->count() : -1) << " ns";
+        EXPECT_EQ(CaptureEngine::heldFrameRate(c.requested, c.trial), c.held)
+            << c.requested << " fps, " << (c.trial ? c.trial->written : -1) << " of "
+            << (c.trial ? c.trial->turns : -1);
 
     EXPECT_FALSE(CaptureEngine::timesReads(QSize(1920, 1080), 60));
     EXPECT_FALSE(CaptureEngine::timesReads(QSize(2560, 1440), 60));
@@ -376,42 +384,61 @@ TEST(CaptureEngineFrameRateTest, TheRateHeldIsTheSettingWhileAReadTakesAtMostHal
     EXPECT_FALSE(CaptureEngine::timesReads(QSize(7680, 4320), 1));
 }
 
-TEST_F(CaptureEngineTest, AScreenReadTooSlowForTheSettingRecordsAtTheRateItHolds)
+// The trial is a second of frames of the recording's own stream into a scratch writer at the
+// setting's rate: here half of its turns went unread, and the recording runs at a share of the 15
+// frames a second it kept. The trial leaves no stream and no movie behind.
+TEST_F(CaptureEngineTest, ARecordingThatCannotKeepUpRecordsAtTheRateItsTrialKept)
 {
-    frames->frameReadTime = std::chrono::milliseconds(31);
+    frames->firstFrames = FakeFrameSource::trialOf(15, 1);
     auto engine = makeEngine();
     ASSERT_TRUE(engine->start(region(QRectF(0, 0, 7680, 4320))));
 
-    ASSERT_EQ(frames->timedConfigurations.size(), 1u);
-    EXPECT_EQ(frames->timedConfigurations.front().outputPixels, QSize(7680, 4320));
-    EXPECT_EQ(frames->timedConfigurations.front().framesPerSecond, 30);
-    EXPECT_EQ(frames->timedReads, CaptureEngine::kTimedReads);
-    ASSERT_EQ(journal->setups.size(), 1u);
-    EXPECT_EQ(journal->setups.front().framesPerSecond, 16);
-    ASSERT_EQ(journal->configurations.size(), 1u);
-    EXPECT_EQ(journal->configurations.front().framesPerSecond, 16);
-    EXPECT_EQ(engine->reducedFrameRate(), 16);
+    ASSERT_EQ(journal->setups.size(), 2u);
+    EXPECT_EQ(journal->setups.front().framesPerSecond, 30);
+    EXPECT_EQ(journal->setups.front().pixels, QSize(3840, 2160)) << "the movie's own size";
+    EXPECT_FALSE(journal->setups.front().hasSystemAudio);
+    EXPECT_EQ(journal->setups.back().framesPerSecond, 12);
+    ASSERT_EQ(journal->configurations.size(), 2u);
+    EXPECT_EQ(journal->configurations.front().framesPerSecond, 30);
+    EXPECT_EQ(journal->configurations.back().framesPerSecond, 12);
+    EXPECT_EQ(journal->configurations.back().outputPixels, QSize(7680, 4320));
+    // The frames go to the encoder alone, in the trial as in the recording.
+    EXPECT_TRUE(journal->configurations.front().colourOnly);
+    EXPECT_TRUE(journal->configurations.back().colourOnly);
+    EXPECT_EQ(engine->reducedFrameRate(), 12);
+
+    const auto events = journal->snapshot();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& event) { return event.starts_with("video "); }),
+              15);
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("cancel")), 1) << "the scratch movie";
+    EXPECT_EQ(journal->liveStreams, 1) << "the recording's stream alone";
+    EXPECT_EQ(temporaryMovies().size(), 1u) << "the recording's movie alone";
     engine->cancel();
+    EXPECT_TRUE(temporaryMovies().isEmpty());
 }
 
-TEST_F(CaptureEngineTest, AFastScreenReadOrAnOrdinaryRecordingKeepsTheSetting)
+TEST_F(CaptureEngineTest, ATrialThatKeptUpOrAnOrdinaryRecordingKeepsTheSetting)
 {
     const struct {
         const char* recording;
         QRectF area;
-        std::chrono::milliseconds readTime;
-        std::size_t timings;
+        std::function<void(const FakeFrameSource::FrameHandler&)> trial;
+        std::size_t setups;
     } cases[] = {
-        {"4K, read in time", QRectF(0, 0, 3840, 2160), std::chrono::milliseconds(12), 1},
-        // However slow its read would be, a 1080p recording starts without timing one.
-        {"1080p", QRectF(0, 0, 1920, 1080), std::chrono::milliseconds(500), 1},
+        {"4K, every frame kept", QRectF(0, 0, 3840, 2160), FakeFrameSource::trialOf(30), 2},
+        {"4K, the first turn lost", QRectF(0, 0, 3840, 2160), FakeFrameSource::trialOf(29, 0), 2},
+        // However slow its frames would be, a 1440p recording starts without a trial.
+        {"1440p", QRectF(0, 0, 2560, 1440), FakeFrameSource::trialOf(1, 29), 1},
+        {"1080p", QRectF(0, 0, 1920, 1080), FakeFrameSource::trialOf(1, 29), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recording);
-        frames->frameReadTime = c.readTime;
+        journal->setups.clear();
+        frames->firstFrames = c.trial;
         auto engine = makeEngine();
         ASSERT_TRUE(engine->start(region(c.area)));
-        EXPECT_EQ(frames->timedConfigurations.size(), c.timings);
+        EXPECT_EQ(journal->setups.size(), c.setups);
         EXPECT_EQ(journal->setups.back().framesPerSecond, 30);
         EXPECT_EQ(engine->reducedFrameRate(), std::nullopt);
         engine->cancel();
@@ -530,7 +557,8 @@ TEST_F(CaptureEngineTest, AWriterThatFailsMidwayStopsTheRecordingAndKeepsWhatItW
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(movie->cutShort, failure);
     const auto events = journal->snapshot();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "video 2"), 1) << "appended before the failure was seen";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "video 2"), 1)
+        << "appended before the failure was seen";
     EXPECT_EQ(std::count(events.begin(), events.end(), "video 3"), 0);
     EXPECT_EQ(std::count(events.begin(), events.end(), "system 4"), 0);
     mainQueue->runPending();
@@ -556,7 +584,8 @@ TEST_F(CaptureEngineTest, ARecordingStartsOnlyWithRoomAndStopsWhenTheDiskIsNearl
     std::vector<QString> reasons;
     engine->onRuntimeError = [&](const QString& reason) { reasons.push_back(reason); };
     ASSERT_TRUE(engine->start(region()));
-    for (int frame = 1; frame <= 30; ++frame) ASSERT_TRUE(emitWritten(frame));
+    for (int frame = 1; frame <= 30; ++frame)
+        ASSERT_TRUE(emitWritten(frame));
     setFreeBytes(CaptureEngine::kFreeSpaceReserve - 1);
     ASSERT_TRUE(emitWritten(31));
     frames->emit(32);

@@ -208,6 +208,9 @@ public:
         std::chrono::nanoseconds period;
         bool showsCursor = false;
         bool cursorImages = false;
+        // Frames over pooled segments keep the top byte the server wrote (see
+        // ScreenStreamConfiguration::colourOnly).
+        bool colourOnly = false;
         // Set when a window is recorded under a compositing manager.
         std::optional<WindowPicture> window;
         // The bytes of the segment the converting way reads through.
@@ -278,7 +281,10 @@ public:
                         return QImage();
                     }
                     return xcb_support::imageOverZPixmap(segment.data(), *length, area.width(), area.height(),
-                                                         *m_setup.root.layout, release, info);
+                                                         *m_setup.root.layout, release, info,
+                                                         m_setup.colourOnly
+                                                             ? xcb_support::UnusedByte::leftAsRead
+                                                             : xcb_support::UnusedByte::madeOpaque);
                 });
             if (readFailed) return std::nullopt;
             // Every segment is held by a frame still on its way: this turn goes unread, and the
@@ -466,6 +472,7 @@ std::expected<std::unique_ptr<Stream>, RecordingError> makeStream(const QString&
                         .period = xcb_support::framePeriod(configuration.framesPerSecond),
                         .showsCursor = configuration.showsCursor,
                         .cursorImages = cursorImages,
+                        .colourOnly = configuration.colourOnly,
                         .window = window,
                         .partBytes = partBytes};
     return std::make_unique<Stream>(std::make_shared<xcb_support::Display>(std::move(*display)),
@@ -485,25 +492,6 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
         return std::unexpected(displayMissing(QStringLiteral("the X server refused to read the screen")));
     (*stream)->run(std::move(onFrame), std::move(onStopped), std::move(first));
     return std::move(*stream);
-}
-
-std::optional<std::chrono::nanoseconds> X11FrameGrabber::readTime(const ScreenCaptureTarget& target,
-                                                                  const ScreenStreamConfiguration& configuration,
-                                                                  int reads)
-{
-    if (reads < 1) return std::nullopt;
-    auto stream = makeStream(m_display, target, configuration);
-    if (!stream) return std::nullopt;
-    std::vector<std::chrono::nanoseconds> times;
-    for (int read = 0; read < reads; ++read) {
-        const auto began = std::chrono::steady_clock::now();
-        // Each frame goes before the next read, so a pooled segment is always free for it.
-        if (!(*stream)->readFrame()) return std::nullopt;
-        times.push_back(std::chrono::steady_clock::now() - began);
-    }
-    // The first reads into a fresh segment also map its pages: the middle one is a running read's.
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace tulvo

@@ -115,11 +115,12 @@ bool pixelsAsInImage(const PixelLayout& layout)
 }
 
 QImage imageOverZPixmap(std::uint8_t* data, std::size_t length, int width, int height,
-                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo)
+                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo,
+                        UnusedByte unusedByte)
 {
     if (!pixelsAsInImage(layout) || !fits(layout, length, width, height)) return {};
     const std::size_t stride = bytesPerLine(layout, width);
-    if (layout.alphaMask == 0)
+    if (layout.alphaMask == 0 && unusedByte == UnusedByte::madeOpaque)
         for (int y = 0; y < height; ++y)
             makeOpaque(reinterpret_cast<std::uint32_t*>(data + stride * std::size_t(y)), width);
     QImage image(data, width, height, qsizetype(stride), imageFormat(layout), cleanup, cleanupInfo);

@@ -48,12 +48,19 @@ std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t len
 // image's own order and masks), so that imageOverZPixmap() can make the image over the data itself.
 bool pixelsAsInImage(const PixelLayout& layout);
 
+// What becomes of the unused top byte of pixels without alpha in an image over the server's bytes:
+// set to 255, as QImage's opaque format has it, or left as the server wrote it, for a reader of the
+// colour alone (an encoder): setting it writes every pixel once more, which for an 8K display takes
+// as long as reading it.
+enum class UnusedByte { madeOpaque, leftAsRead };
+
 // As imageFromZPixmap() for a layout of pixelsAsInImage(), but over `data` itself rather than a copy:
-// the opaque pixels get their unused byte set to 255 in place, and `cleanup(cleanupInfo)` runs once
-// the last copy of the image is gone. A null image (and no cleanup) where imageFromZPixmap() gives
-// none or the layout is not one of pixelsAsInImage().
+// the opaque pixels get their unused byte set to 255 in place (unless `unusedByte` leaves it), and
+// `cleanup(cleanupInfo)` runs once the last copy of the image is gone. A null image (and no cleanup)
+// where imageFromZPixmap() gives none or the layout is not one of pixelsAsInImage().
 QImage imageOverZPixmap(std::uint8_t* data, std::size_t length, int width, int height,
-                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo);
+                        const PixelLayout& layout, QImageCleanupFunction cleanup, void* cleanupInfo,
+                        UnusedByte unusedByte = UnusedByte::madeOpaque);
 
 // As imageFromZPixmap(), written into `image`: its own memory is used again when it already has the
 // size and format and nobody else holds it (no allocation, no fresh pages), else a new image is put
