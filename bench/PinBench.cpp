@@ -4,9 +4,10 @@
 // - one Ctrl+wheel zoom step of a pin of an 8000 x 8000 image zoomed past the texture limit (the
 //   window shows only the part of the image that lies on the screen), from the wheel event to the
 //   pin's view painted. Goal: under 16 ms a frame;
-// - the resident memory each open pin of a 2880 x 1800 screenshot adds, shown and painted, against
-//   its decoded image's bytes. Goal: at most the image's bytes x 1.2. The counters split it into the
-//   image, the window's backing store and the rest, so the part that misses the goal is named.
+// - the resident memory each open pin of a 2880 x 1800 screenshot adds, shown, painted and at rest
+//   (the pointer elsewhere, the keyboard in no pin), against its decoded image's bytes. Goal: at most
+//   the image's bytes x 1.2. The counters split it into the decoded pixels the pins still hold, the
+//   windows' backing stores and the rest, so the part that misses the goal is named.
 //
 // Needs Xvfb. Run the Release build with the tests' helpers:
 //     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -14,13 +15,19 @@
 
 #include "BenchMemory.h"
 
+#include "core/Clock.h"
+#include "core/FreedMemory.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/PaintCounter.h"
 #include "fakes/PlainXvfb.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pin/PinSettings.h"
 #include "pinimage/PinnedImageInteractiveHostView.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinwindow/PinnedImagePanel.h"
@@ -29,6 +36,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -54,22 +62,14 @@ double processCPUSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Counts the paints of the widgets it watches.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// The application on a private server of the given screen, made once: every benchmark of this program
-// uses the same screen.
+// The application on a private server of its screen, made once: every benchmark of this program uses
+// the same screen, a little larger than the 2880 x 1800 pictures, so that the pointer can rest beside
+// a pin. Freed memory goes back to the system as the application's does.
 bool startApplication(benchmark::State& state)
 {
-    static auto server = tulvo::PlainXvfb::start(QStringLiteral("2880x1800x24"));
+    static const bool returnsFreedMemory = tulvo::returnFreedMemoryPromptly();
+    (void)returnsFreedMemory;
+    static auto server = tulvo::PlainXvfb::start(QStringLiteral("3000x1900x24"));
     if (!server) {
         state.SkipWithError(server.error().toStdString().c_str());
         return false;
@@ -95,12 +95,17 @@ struct PinServices {
     tulvo::OwnPasteboardLedger ledger;
     std::unique_ptr<tulvo::PinnedImageWindowFactory> factory;
 
-    PinServices()
+    // Without an executor, a pin keeps its decoded picture, and the queue runs only what the benchmark
+    // runs by hand.
+    explicit PinServices(std::shared_ptr<tulvo::MainQueue> mainQueue =
+                             std::make_shared<tulvo::ManualMainQueue>(std::make_shared<tulvo::ManualClock>()),
+                         tulvo::BackgroundExecutor* executor = nullptr)
     {
         tulvo::PinnedImageWindowDeps deps;
         deps.texts = &texts;
         deps.settings = &settings;
-        deps.mainQueue = std::make_shared<tulvo::ManualMainQueue>(std::make_shared<tulvo::ManualClock>());
+        deps.mainQueue = std::move(mainQueue);
+        deps.executor = executor;
         deps.levels = &levels;
         deps.pasteboard = &pasteboard;
         deps.ledger = &ledger;
@@ -151,13 +156,14 @@ tulvo::PinnedImageInteractiveHostView& hostViewOf(tulvo::PinnedImageWindowContro
     return *pin.panel().content()->findChild<tulvo::PinnedImageInteractiveHostView*>();
 }
 
-// Shows the pin and waits until its window is mapped and its view painted.
-void showAndWaitPainted(tulvo::PinnedImageWindowController& pin)
+// Shows the pin (taking the keyboard, as a new pin does, unless told) and waits until its window is
+// mapped and its view painted.
+void showAndWaitPainted(tulvo::PinnedImageWindowController& pin, bool takesKeyboard = true)
 {
-    PaintCounter counter;
+    tulvo::testing::PaintCounter counter;
     tulvo::PinnedImageInteractiveHostView& view = hostViewOf(pin);
     view.installEventFilter(&counter);
-    pin.show(true);
+    pin.show(takesKeyboard);
     while (!(pin.panel().windowHandle() && pin.panel().windowHandle()->isExposed() && counter.paints > 0))
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     view.removeEventFilter(&counter);
@@ -185,7 +191,7 @@ void BM_PinViewportZoomWheelStep(benchmark::State& state)
     showAndWaitPainted(pin);
     tulvo::PinnedImageSessionController& session = pin.sessionController();
     tulvo::PinnedImageInteractiveHostView& view = hostViewOf(pin);
-    PaintCounter counter;
+    tulvo::testing::PaintCounter counter;
     view.installEventFilter(&counter);
 
     // A notch and its paint; false when the step changed nothing (the zoom is at an end).
@@ -236,15 +242,22 @@ void BM_PinViewportZoomWheelStep(benchmark::State& state)
 BENCHMARK(BM_PinViewportZoomWheelStep)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Resident memory added per open pin of its own 2880 x 1800 screenshot (its pixels and its PNG bytes),
-// shown and painted, against the image's pixel bytes. On this screen the pin opens at the image's own
-// size, and its window's backing store (the X server's shared-memory image that Qt paints the window
-// into, counted in the process's resident set) is as large as the image: its share is told apart, and
-// what is neither the image nor the backing store is `other_MiB_per_pin`.
+// shown, painted and at rest, against the image's pixel bytes. On this screen the pin opens at the
+// image's own size, and its window's backing store (the X server's shared-memory image that Qt paints
+// the window into, counted in the process's resident set) is as large as the image: its share is told
+// apart, the decoded pixels the pins still hold are `decoded_MiB_per_pin`, and what is neither those
+// nor the backing store nor the PNG bytes is `other_MiB_per_pin`.
 void BM_PinScreenshotMemory(benchmark::State& state)
 {
     if (!startApplication(state)) return;
-    PinServices services;
+    tulvo::ThreadPoolExecutor executor(4, "bench.pins");
+    PinServices services(std::make_shared<tulvo::QtMainQueue>(std::make_shared<tulvo::SystemClock>()),
+                         &executor);
+    // The pointer rests beside the pins, which open in the middle of the screen.
+    QCursor::setPos(2990, 1890);
     constexpr int kPins = 6;
+    // A pin at rest lets its decoded copy go within its rest and a decode; past this it never will.
+    constexpr double kRestWaitSeconds = tulvo::PinnedImageInteractiveHostView::kRestSeconds + 5;
     // The goal: a pin costs at most its decoded image and a fifth more.
     constexpr double kBudgetPerImageByte = 1.2;
     double addedKiB = 0;
@@ -253,6 +266,7 @@ void BM_PinScreenshotMemory(benchmark::State& state)
     double imageKiB = 0;
     double encodedKiB = 0;
     double backingKiB = 0;
+    double decodedKiB = 0;
     for (auto _ : state) {
         QApplication::processEvents();
         const double before = tulvo::bench_memory::residentKiB();
@@ -265,12 +279,25 @@ void BM_PinScreenshotMemory(benchmark::State& state)
             auto controller = services.factory->makeController(payload, std::nullopt, std::nullopt, {});
             payload = {};
             auto& pin = static_cast<tulvo::PinnedImageWindowController&>(*controller);
-            showAndWaitPainted(pin);
+            showAndWaitPainted(pin, false);
             const QSize pixels = pin.panel().size() * pin.panel().devicePixelRatio();
             backingKiB = double(pixels.width()) * pixels.height() * 4 / 1024;
             pins.push_back(std::move(controller));
         }
+        const auto decodedBytes = [&] {
+            qint64 bytes = 0;
+            for (auto& pin : pins)
+                bytes += hostViewOf(static_cast<tulvo::PinnedImageWindowController&>(*pin))
+                             .picture()
+                             .decodedBytes();
+            return bytes;
+        };
+        QElapsedTimer resting;
+        resting.start();
+        while (decodedBytes() > 0 && resting.elapsed() < kRestWaitSeconds * 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         QApplication::processEvents();
+        decodedKiB = double(decodedBytes()) / 1024 / kPins;
         addedKiB = (tulvo::bench_memory::residentKiB() - before) / kPins;
         addedSharedKiB = (tulvo::bench_memory::statusKiB("RssShmem") - sharedBefore) / kPins;
 
@@ -288,7 +315,8 @@ void BM_PinScreenshotMemory(benchmark::State& state)
     state.counters["window_backing_MiB"] = backingKiB / 1024;
     state.counters["budget_MiB"] = imageKiB * kBudgetPerImageByte / 1024;
     state.counters["pin_per_image"] = imageKiB > 0 ? addedKiB / imageKiB : 0;
-    state.counters["other_MiB_per_pin"] = (addedKiB - imageKiB - backingKiB) / 1024;
+    state.counters["decoded_MiB_per_pin"] = decodedKiB / 1024;
+    state.counters["other_MiB_per_pin"] = (addedKiB - decodedKiB - encodedKiB - backingKiB) / 1024;
 }
 BENCHMARK(BM_PinScreenshotMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,6 +5,7 @@
 #include "livetext/LiveTextImageSupport.h"
 #include "media/MediaPlayer.h"
 #include "pinimage/PinnedImageCropGeometry.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinsession/PinnedImageTransformAnimating.h"
 
 #include <QApplication>
@@ -87,7 +88,8 @@ QPainterPath roundedPath(const QRectF& rect)
 
 PinnedImageInteractiveHostView::PinnedImageInteractiveHostView(const PinnedImageViewServices& services,
                                                                QWidget* parent)
-    : QWidget(parent), m_animator(std::make_shared<Animator>(this))
+    : QWidget(parent), m_animator(std::make_shared<Animator>(this)),
+      m_picture(PinnedImagePicture::holding({})), m_mainQueue(services.mainQueue)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -114,6 +116,7 @@ PinnedImageInteractiveHostView::~PinnedImageInteractiveHostView()
     }
     if (m_videoPlayback) m_videoPlayback->player().setFrameReceiver({});
     if (m_liveTextAnalyzer) m_liveTextAnalyzer->cancel();
+    if (m_restTask) m_restTask->cancel();
 }
 
 std::shared_ptr<PinnedImageTransformAnimating> PinnedImageInteractiveHostView::animator() const
@@ -125,8 +128,15 @@ std::shared_ptr<PinnedImageTransformAnimating> PinnedImageInteractiveHostView::a
 
 void PinnedImageInteractiveHostView::setSourceImage(const QImage& image)
 {
-    if (image.cacheKey() == m_sourceImage.cacheKey() && image.isNull() == m_sourceImage.isNull()) return;
-    m_sourceImage = image;
+    const QImage& shown = m_picture->image();
+    if (image.cacheKey() == shown.cacheKey() && image.isNull() == shown.isNull()) return;
+    setPicture(PinnedImagePicture::holding(image));
+}
+
+void PinnedImageInteractiveHostView::setPicture(std::shared_ptr<PinnedImagePicture> picture)
+{
+    if (!picture || picture == m_picture) return;
+    m_picture = std::move(picture);
     refreshDisplayedImage();
 }
 
@@ -208,7 +218,7 @@ void PinnedImageInteractiveHostView::setShadowVisible(bool visible)
 void PinnedImageInteractiveHostView::refreshDisplayedImage()
 {
     if (m_isAnimatingLayerTransform) return;
-    m_cropDisplay = !m_sourceImage.isNull() &&
+    m_cropDisplay = !m_picture->isNull() &&
                     PinnedImageCropGeometry::needsCropDisplay(m_viewportUnitRect, m_rotationQuarterTurns,
                                                               m_flipHorizontal, m_flipVertical);
     if (!m_cropDisplay) refreshLiveTextAnalysisIfNeeded();
@@ -231,7 +241,14 @@ void PinnedImageInteractiveHostView::paintEvent(QPaintEvent*)
                            QRectF(m_spinSnapshot.rect()));
         return;
     }
-    if (m_contentHidden || m_sourceImage.isNull()) return;
+    if (m_contentHidden || m_picture->isNull()) return;
+    if (!m_picture->decodeIfSmall()) {
+        // The place stays empty for the moment the background needs to decode a large picture.
+        m_picture->whenDecoded(m_lifetime.bind([this] { update(); }));
+        return;
+    }
+    scheduleRest();
+    const QImage& image = m_picture->image();
     painter.setOpacity(m_contentOpacity);
     if (m_mirrorScale != QPointF(1, 1)) {
         painter.translate(bounds.center());
@@ -240,15 +257,14 @@ void PinnedImageInteractiveHostView::paintEvent(QPaintEvent*)
     }
     if (m_cropDisplay) {
         painter.setClipPath(roundedPath(bounds));
-        PinnedImageCropGeometry::drawVisiblePart(painter, m_sourceImage, m_rotationQuarterTurns,
-                                                 m_flipHorizontal, m_flipVertical,
+        PinnedImageCropGeometry::drawVisiblePart(painter, image, m_rotationQuarterTurns, m_flipHorizontal,
+                                                 m_flipVertical,
                                                  m_viewportUnitRect.value_or(QRectF(0, 0, 1, 1)), bounds);
     } else {
-        const QRectF target =
-            PinnedImageCropGeometry::fittedRect(m_sourceImage.deviceIndependentSize(), bounds);
+        const QRectF target = PinnedImageCropGeometry::fittedRect(image.deviceIndependentSize(), bounds);
         painter.setClipPath(roundedPath(target));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(m_sourceImage.size()));
-        painter.drawImage(target, m_sourceImage);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(image.size()));
+        painter.drawImage(target, image);
     }
     if (m_videoPlayback && !m_videoFrame.isNull()) {
         const QRectF target = PinnedImageCropGeometry::fittedRect(m_videoFrame.size(), bounds);
@@ -263,8 +279,25 @@ void PinnedImageInteractiveHostView::resizeEvent(QResizeEvent*)
     if (m_liveTextOverlay) {
         m_liveTextOverlay->setGeometry(rect());
         m_liveTextOverlay->setImageRect(
-            PinnedImageCropGeometry::fittedRect(m_sourceImage.deviceIndependentSize(), QRectF(rect())));
+            PinnedImageCropGeometry::fittedRect(m_picture->deviceIndependentSize(), QRectF(rect())));
     }
+}
+
+bool PinnedImageInteractiveHostView::isInUse() const
+{
+    const QWidget* top = window();
+    return isVisible() && (m_pointerInside || top->isActiveWindow() || m_isSelectingImageText ||
+                           m_isAnimatingLayerTransform || m_videoPlayback);
+}
+
+void PinnedImageInteractiveHostView::scheduleRest()
+{
+    if (!m_mainQueue || m_picture->keepsDecoded()) return;
+    if (m_restTask) m_restTask->cancel();
+    m_restTask = m_mainQueue->after(kRestSeconds, m_lifetime, [this] {
+        m_restTask.reset();
+        if (!isInUse()) m_picture->release();
+    });
 }
 
 // ---- Live Text ---------------------------------------------------------------------------------
@@ -285,10 +318,14 @@ void PinnedImageInteractiveHostView::updateLiveTextMode()
 
 void PinnedImageInteractiveHostView::refreshLiveTextAnalysisIfNeeded()
 {
-    if (!m_isSelectingImageText || !m_liveTextOverlay || m_sourceImage.isNull()) return;
+    if (!m_isSelectingImageText || !m_liveTextOverlay || m_picture->isNull()) return;
+    if (!m_picture->isDecoded()) {
+        m_picture->whenDecoded(m_lifetime.bind([this] { refreshLiveTextAnalysisIfNeeded(); }));
+        return;
+    }
     m_liveTextOverlay->setImageRect(
-        PinnedImageCropGeometry::fittedRect(m_sourceImage.deviceIndependentSize(), QRectF(rect())));
-    m_liveTextAnalyzer->analyze(m_sourceImage, m_liveTextOverlay);
+        PinnedImageCropGeometry::fittedRect(m_picture->deviceIndependentSize(), QRectF(rect())));
+    m_liveTextAnalyzer->analyze(m_picture->image(), m_liveTextOverlay);
 }
 
 // ---- pointer -----------------------------------------------------------------------------------
@@ -308,11 +345,16 @@ double PinnedImageInteractiveHostView::topNearness(double y, double height)
 
 void PinnedImageInteractiveHostView::enterEvent(QEnterEvent*)
 {
+    // A pointer over the pin comes to zoom, turn or edit it: the picture is decoded ahead of that.
+    m_pointerInside = true;
+    m_picture->whenDecoded({});
     if (onHoverChanged) onHoverChanged(true);
 }
 
 void PinnedImageInteractiveHostView::leaveEvent(QEvent*)
 {
+    m_pointerInside = false;
+    scheduleRest();
     if (onHoverChanged) onHoverChanged(false);
 }
 
@@ -429,6 +471,8 @@ void PinnedImageInteractiveHostView::showEvent(QShowEvent*)
 
 void PinnedImageInteractiveHostView::hideEvent(QHideEvent*)
 {
+    m_pointerInside = false;
+    scheduleRest();
     reportWindowVisibility();
 }
 
@@ -446,6 +490,11 @@ bool PinnedImageInteractiveHostView::eventFilter(QObject* watched, QEvent* event
     if (watched == m_watchedWindow && (event->type() == QEvent::WindowStateChange ||
                                        event->type() == QEvent::Show || event->type() == QEvent::Hide))
         reportWindowVisibility();
+    // A window with the keyboard may be zoomed, turned or edited by a key.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) m_picture->whenDecoded({});
+    if (watched == m_watchedWindow &&
+        (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide))
+        scheduleRest();
     if (watched == m_liveTextOverlay && trackLiveTextClick(*event)) {
         m_dismissedByFirstClick = true;
         if (onLiveTextHighlightDismissed) onLiveTextHighlightDismissed();
@@ -504,7 +553,14 @@ void PinnedImageInteractiveHostView::animateRotation90Clockwise(const QRectF& ta
         if (onSpinFinished) onSpinFinished();
         if (completion) completion();
     };
-    if (m_sourceImage.isNull() || width() <= 0 || height() <= 0) return finishAtOnce();
+    if (m_picture->isNull() || width() <= 0 || height() <= 0) return finishAtOnce();
+    // The spin starts from a snapshot of the picture as it is drawn.
+    if (!m_picture->isDecoded())
+        return m_picture->whenDecoded(m_lifetime.bind([this, targetWindowFrame,
+                                                       onSpinFinished = std::move(onSpinFinished),
+                                                       completion = std::move(completion)]() mutable {
+            animateRotation90Clockwise(targetWindowFrame, std::move(onSpinFinished), std::move(completion));
+        }));
     const QPixmap snapshot = grab();
     if (snapshot.isNull()) return finishAtOnce();
 
@@ -572,6 +628,11 @@ void PinnedImageInteractiveHostView::animateFlip(bool horizontal, std::function<
         if (completion) completion();
         return;
     }
+    if (!m_picture->isDecoded())
+        return m_picture->whenDecoded(
+            m_lifetime.bind([this, horizontal, completion = std::move(completion)]() mutable {
+                animateFlip(horizontal, std::move(completion));
+            }));
     stopMirror();
     m_isAnimatingLayerTransform = true;
     auto* animation = new QVariantAnimation(this);

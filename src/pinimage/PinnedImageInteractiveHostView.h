@@ -18,8 +18,16 @@
 // It also animates quarter turns (a spinning snapshot in a window grown to hold it) and mirrors on
 // behalf of the pin's session state, through animator().
 //
+// The picture is held decoded only while the view may need it whole: while the pointer is over it,
+// its window has the keyboard, Live Text selection is on or an animation runs, and for a moment
+// after; at rest the window's backing store holds what it shows, and the picture lets its decoded
+// copy go (PinnedImagePicture). A paint that finds it let go decodes a small picture at once, and a
+// large one in the background, showing the picture's place empty until it is there.
+//
 // Coordinates are Qt's, y down; screen points are global logical coordinates. GUI thread only.
 
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
 #include "pin/PinnedImageResizeGeometry.h"
 #include "ui/MediaPlayback.h"
 
@@ -46,6 +54,7 @@ class LiveTextImageSupport;
 class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
+class PinnedImagePicture;
 class PinnedImageTransformAnimating;
 
 // What an image pin's view needs of the application.
@@ -76,6 +85,9 @@ public:
     static constexpr int kMirrorMilliseconds = 187;
     // The wheel's zoom steps per notch (one eighth of a degree each, 120 to a notch).
     static constexpr double kWheelNotch = 120;
+    // How long a view at rest keeps its decoded picture: a pointer that passes out and back, or a
+    // menu that takes it for a moment, finds it still there.
+    static constexpr double kRestSeconds = 1.0;
 
     // Every given service must outlive the view.
     explicit PinnedImageInteractiveHostView(const PinnedImageViewServices& services,
@@ -85,8 +97,10 @@ public:
     // The object the session state animates through; it forwards here while the view lives.
     std::shared_ptr<PinnedImageTransformAnimating> animator() const;
 
-    const QImage& sourceImage() const { return m_sourceImage; }
+    const PinnedImagePicture& picture() const { return *m_picture; }
+    // A picture held decoded for good.
     void setSourceImage(const QImage& image);
+    void setPicture(std::shared_ptr<PinnedImagePicture> picture);
     // The playback of a video pin (not owned); none for a still image.
     MediaPlayback* videoPlayback() const { return m_videoPlayback; }
     void setVideoPlayback(MediaPlayback* playback);
@@ -170,6 +184,10 @@ private:
     };
 
     void refreshDisplayedImage();
+    // Whether the view may soon need its picture whole.
+    bool isInUse() const;
+    // Lets the decoded picture go once the view has been at rest for kRestSeconds.
+    void scheduleRest();
     void updateLiveTextMode();
     void refreshLiveTextAnalysisIfNeeded();
     void updateResizeCursor(QPointF local);
@@ -185,7 +203,10 @@ private:
     class Animator;
 
     std::shared_ptr<Animator> m_animator;
-    QImage m_sourceImage;
+    std::shared_ptr<PinnedImagePicture> m_picture;
+    MainQueue* m_mainQueue = nullptr;
+    std::optional<Cancellable> m_restTask;
+    bool m_pointerInside = false;
     QPointer<MediaPlayback> m_videoPlayback;
     QImage m_videoFrame;
     QPointer<QWidget> m_watchedWindow;
@@ -226,6 +247,8 @@ private:
     std::optional<QPointF> m_liveTextDismissPress;
     // The last click dismissed the highlight: a double click it starts closes nothing.
     bool m_dismissedByFirstClick = false;
+    // Ends first: the rest and the decoded picture's arrival are bound to it.
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

@@ -1,6 +1,7 @@
 #include "pinimage/PinnedImageView.h"
 
 #include "localization/Localizer.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinsession/PinnedImageZoomHUDPresenting.h"
 #include "ui/MediaPlayback.h"
@@ -70,8 +71,8 @@ private:
     PinnedImageView& m_view;
 };
 
-PinnedImageView::PinnedImageView(const QImage& image, MediaPlayback* videoPlayback, bool showsShadow,
-                                 PinnedImageSessionController& sessionController,
+PinnedImageView::PinnedImageView(std::shared_ptr<PinnedImagePicture> picture, MediaPlayback* videoPlayback,
+                                 bool showsShadow, PinnedImageSessionController& sessionController,
                                  const PinnedImageViewServices& services, Callbacks callbacks,
                                  QWidget* parent)
     : QWidget(parent), m_session(sessionController), m_playback(videoPlayback)
@@ -79,7 +80,7 @@ PinnedImageView::PinnedImageView(const QImage& image, MediaPlayback* videoPlayba
     setAttribute(Qt::WA_TranslucentBackground);
     m_host = new PinnedImageInteractiveHostView(services, this);
     m_decorations = new Decorations(*this);
-    m_host->setSourceImage(image);
+    m_host->setPicture(std::move(picture));
     m_host->setVideoPlayback(videoPlayback);
     m_host->setShadowVisible(showsShadow);
 

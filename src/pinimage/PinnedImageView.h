@@ -13,15 +13,16 @@
 
 #include "pinimage/PinnedImageInteractiveHostView.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace tulvo {
 
 class MediaPlayback;
+class PinnedImagePicture;
 class PinnedImageSessionController;
 
 class PinnedImageView : public QWidget {
@@ -44,11 +45,11 @@ public:
         std::function<void(QPoint screen)> onRightClick;
     };
 
-    // `videoPlayback` (not owned) plays a video pin's movie over `image`; none for a still image.
+    // `videoPlayback` (not owned) plays a video pin's movie over `picture`; none for a still image.
     // The session controller and the services must outlive the view.
-    PinnedImageView(const QImage& image, MediaPlayback* videoPlayback, bool showsShadow,
-                    PinnedImageSessionController& sessionController, const PinnedImageViewServices& services,
-                    Callbacks callbacks, QWidget* parent = nullptr);
+    PinnedImageView(std::shared_ptr<PinnedImagePicture> picture, MediaPlayback* videoPlayback,
+                    bool showsShadow, PinnedImageSessionController& sessionController,
+                    const PinnedImageViewServices& services, Callbacks callbacks, QWidget* parent = nullptr);
     ~PinnedImageView() override;
 
     PinnedImageInteractiveHostView& hostView() const { return *m_host; }

@@ -3,6 +3,7 @@
 #include "core/RegularFile.h"
 #include "localization/Localizer.h"
 #include "media/MediaPlayer.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "ui/MediaPlayback.h"
 
@@ -97,8 +98,8 @@ PinnedVideoView::PinnedVideoView(const QImage& poster, MediaPlayback* playback, 
                                  bool showsShadow, PinnedImageSessionController& sessionController,
                                  const PinnedImageViewServices& services, Callbacks callbacks,
                                  QWidget* parent)
-    : PinnedImageView(poster, problem == Problem::none ? playback : nullptr, showsShadow, sessionController,
-                      services, std::move(callbacks), parent),
+    : PinnedImageView(PinnedImagePicture::holding(poster), problem == Problem::none ? playback : nullptr,
+                      showsShadow, sessionController, services, std::move(callbacks), parent),
       m_problem(problem == Problem::none && !playback ? Problem::noPlayer : problem)
 {
     if (m_problem == Problem::none) return;

@@ -49,6 +49,8 @@ public:
 
     // The pin's window; null once it is gone.
     virtual std::shared_ptr<PinWindowHandle> window() const = 0;
+    // What the pin shows. A still picture's payload may hold only its encoded bytes (`data`): the
+    // pin's window keeps the decoded image, and not always.
     virtual const PinnedContentPayload& payload() const = 0;
     virtual PinnedImageSessionController& sessionController() const = 0;
 

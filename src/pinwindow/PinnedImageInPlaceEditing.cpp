@@ -91,10 +91,11 @@ void PinnedImageInPlaceEditing::beginEditing()
     if (m_isEditing || session.isAnimatingTransform() || !m_host.panel) return;
     const PinnedContentPayload& payload = m_host.payload();
     const PinnedImagePayload* image = payload.as<PinnedImagePayload>();
-    if (!image || !payload.allowsAnnotationEditing() || image->image.isNull()) return;
+    const QImage picture = m_host.image();
+    if (!image || !payload.allowsAnnotationEditing() || picture.isNull()) return;
 
     // The editor works on the image exactly as the pin shows it.
-    const QImage shown = PinnedImageConversion::transformed(image->image, session.rotationQuarterTurns(),
+    const QImage shown = PinnedImageConversion::transformed(picture, session.rotationQuarterTurns(),
                                                             session.flipHorizontal(), session.flipVertical());
 
     session.exitViewportZoomIfNeeded();

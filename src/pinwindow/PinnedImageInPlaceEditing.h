@@ -90,6 +90,8 @@ public:
         PinnedImagePanel* panel = nullptr;
         PinnedImageSessionController* session = nullptr;
         std::function<const PinnedContentPayload&()> payload;
+        // The still picture the pin shows, decoded; null when it is not.
+        std::function<QImage()> image;
         std::function<void(const PinnedContentPayload&)> replacePayload;
         // The pin window's backing scale (device pixels per logical pixel).
         std::function<double()> backingScale;

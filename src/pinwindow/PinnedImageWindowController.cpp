@@ -18,6 +18,7 @@
 #include "pinfile/PinnedDocumentStickerMetrics.h"
 #include "pinfile/PinnedFileView.h"
 #include "pinimage/PinnedContentSaver.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinimage/PinnedVideoView.h"
 #include "pinlink/PinnedLinkContentView.h"
@@ -536,6 +537,7 @@ PinnedImageWindowController::PinnedImageWindowController(const PinnedContentPayl
         host.panel = m_panel.get();
         host.session = m_session.get();
         host.payload = [this]() -> const PinnedContentPayload& { return m_payload; };
+        host.image = [this] { return m_picture ? m_picture->image() : QImage(); };
         host.replacePayload = [this](const PinnedContentPayload& payload) { m_payload = payload; };
         host.backingScale = [this] { return m_handle->backingScaleFactor(); };
         host.hideChrome = [this] {
@@ -693,9 +695,14 @@ void PinnedImageWindowController::translatePinnedImage()
     const bool editing = isEditing();
     m_deps.translation->writeLog(QStringLiteral("note  sticker translate tapped (editing=%1)")
                                      .arg(editing ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!editing) beginEditing();
     // Editing cannot start for a video, an animation or a pin being turned: only the line is left.
-    if (editorTranslateMode() == false) toggleEditorTranslate();
+    const auto translate = [this] {
+        if (editorTranslateMode() == false) toggleEditorTranslate();
+    };
+    if (editing)
+        translate();
+    else
+        beginEditingThen(translate);
 }
 
 bool PinnedImageWindowController::isEditing() const
@@ -715,9 +722,20 @@ void PinnedImageWindowController::setEditOnResult(std::function<void(const Annot
 
 void PinnedImageWindowController::beginEditing()
 {
-    if (m_closed || !m_editing) return;
-    m_editing->beginEditing();
-    if (m_editing->isEditing()) m_deps.levels->restack();
+    beginEditingThen({});
+}
+
+void PinnedImageWindowController::beginEditingThen(std::function<void()> next)
+{
+    if (m_closed || !m_editing || !m_picture) return;
+    // A pin at rest may have let its decoded picture go: the editor starts once it is back.
+    m_picture->whenDecoded(m_lifetime.bind([this, next = std::move(next)] {
+        if (m_closed || isEditing()) return;
+        m_editing->beginEditing();
+        if (!m_editing->isEditing()) return;
+        m_deps.levels->restack();
+        if (next) next();
+    }));
 }
 
 PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePayload& image,
@@ -735,8 +753,19 @@ PinnedImageView* PinnedImageWindowController::makeImageView(const PinnedImagePay
     if (image.videoPath)
         return new PinnedVideoView(image.image, m_videoPlayback.get(), videoProblem, m_showsShadow,
                                    *m_session, services, std::move(viewCallbacks));
-    return new PinnedImageView(image.image, nullptr, m_showsShadow, *m_session, services,
+    return new PinnedImageView(takePicture(), nullptr, m_showsShadow, *m_session, services,
                                std::move(viewCallbacks));
+}
+
+std::shared_ptr<PinnedImagePicture> PinnedImageWindowController::takePicture()
+{
+    auto* image = std::get_if<PinnedImagePayload>(&m_payload.value);
+    if (image && !image->image.isNull()) {
+        m_picture = std::make_shared<PinnedImagePicture>(image->image, image->data, m_deps.mainQueue,
+                                                         m_deps.executor);
+        if (!m_picture->keepsDecoded()) image->image = QImage();
+    }
+    return m_picture;
 }
 
 PinnedInteractiveContainerView& PinnedImageWindowController::hostInteractiveContent(QWidget* content)

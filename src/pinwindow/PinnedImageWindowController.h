@@ -54,6 +54,7 @@ class PinnedLinkContentMaking;
 class PinnedImageControlsOverlay;
 class PinnedImageInPlaceEditing;
 class PinnedImagePanel;
+class PinnedImagePicture;
 class PinnedImageTranslating;
 class PinnedImageView;
 class PinnedInteractiveContainerView;
@@ -232,6 +233,11 @@ private:
     void cancelControlsHide();
     // The view of an image pin; a movie gets its player, or says why it has none (`videoProblem`).
     PinnedImageView* makeImageView(const PinnedImagePayload& image, PinnedVideoView::Problem videoProblem);
+    // The still picture the pin shows. A payload that brings a decoded image (the first, or an edit)
+    // hands it to a new picture, and keeps only the bytes that give it back.
+    std::shared_ptr<PinnedImagePicture> takePicture();
+    // Begins in-place editing once the picture is decoded, then runs `next` (may be empty).
+    void beginEditingThen(std::function<void()> next);
     void restoreContentAfterEditing();
     // Makes `content` (the live view of a PDF, link or document pin) the pin's content inside a browse
     // container: it behaves as a sticker (drag moves, edges resize, a double click browses, a right
@@ -248,6 +254,9 @@ private:
     // Outlives the panel and the chrome, which watch it.
     std::unique_ptr<MediaPlayback> m_videoPlayback;
     std::unique_ptr<PinnedImageSessionController> m_session;
+    // A still image pin's picture, shared with its view; it outlives the view while the pin is
+    // edited in place.
+    std::shared_ptr<PinnedImagePicture> m_picture;
     std::unique_ptr<PinnedImagePanel> m_panel;
     std::shared_ptr<Handle> m_handle;
     std::unique_ptr<PinnedImageControlsOverlay> m_overlay;

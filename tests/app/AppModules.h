@@ -8,7 +8,10 @@
 #include "cloudsync/CloudSyncModule.h"
 #include "core/ModuleResolver.h"
 #include "hotkeys/HotkeysModule.h"
+#include "pinsession/PinnedStickerSnapshot.h"
 #include "sync/SyncModule.h"
+
+#include <QImage>
 
 #include <optional>
 
@@ -60,6 +63,16 @@ inline SyncEngine* syncEngineOf(const AppDelegate& delegate)
 {
     CloudSyncModule* sync = moduleOf<CloudSyncModule>(delegate);
     return sync ? sync->syncEngine().get() : nullptr;
+}
+
+// The picture an open pin shows, in RGB32; null for a pin of another kind. A shown pin keeps the
+// bytes of its picture and lets the decoded copy go, so those bytes are decoded when it has.
+inline QImage pinnedPictureOf(const PinnedStickerSnapshot& pin)
+{
+    const auto* image = pin.payload.as<PinnedImagePayload>();
+    if (!image) return {};
+    const QImage shown = image->image.isNull() ? QImage::fromData(image->data) : image->image;
+    return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace tulvo

@@ -1180,9 +1180,7 @@ protected:
     QImage firstPinnedPicture()
     {
         const std::vector<PinnedStickerSnapshot> open = pins().snapshots();
-        if (open.empty()) return {};
-        const auto* image = open.front().payload.as<PinnedImagePayload>();
-        return image ? image->image.convertToFormat(QImage::Format_RGB32) : QImage();
+        return open.empty() ? QImage() : pinnedPictureOf(open.front());
     }
 
     // Every pin closes, so the next check starts without one.

@@ -80,9 +80,7 @@ protected:
     QImage pinnedPicture(std::size_t index)
     {
         const std::vector<PinnedStickerSnapshot> open = pins().snapshots();
-        if (index >= open.size()) return {};
-        const auto* image = open[index].payload.as<PinnedImagePayload>();
-        return image ? image->image.convertToFormat(QImage::Format_RGB32) : QImage();
+        return index < open.size() ? pinnedPictureOf(open[index]) : QImage();
     }
 
     // A picture clip from another application, listed in the open panel and selected.

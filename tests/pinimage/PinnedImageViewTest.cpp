@@ -4,6 +4,7 @@
 #include "fakes/FakePinnedImageZoomHUDPresenting.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinsession/PinnedImageSessionController.h"
 #include "pinsession/PinnedImageTransformAnimating.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -31,7 +32,7 @@ protected:
         window.setWindowFlags(Qt::FramelessWindowHint);
         window.setGeometry(100, 100, 40, 20);
         view = new PinnedImageView(
-            image, nullptr, true, session, {texts},
+            PinnedImagePicture::holding(image), nullptr, true, session, {texts},
             {.onClose = [this] { ++closes; }, .onHoverChanged = {}, .onPointerMoved = {}, .onRightClick = {}},
             &window);
         view->setGeometry(0, 0, 40, 20);
@@ -140,7 +141,7 @@ protected:
         window.setWindowFlags(Qt::FramelessWindowHint);
         window.setGeometry(100, 100, 40, 20);
         view = new PinnedImageView(
-            still, playback.get(), true, session, {texts},
+            PinnedImagePicture::holding(still), playback.get(), true, session, {texts},
             {.onClose = {}, .onHoverChanged = {}, .onPointerMoved = {}, .onRightClick = {}}, &window);
         view->setGeometry(0, 0, 40, 20);
     }

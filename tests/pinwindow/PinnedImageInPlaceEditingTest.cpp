@@ -15,12 +15,15 @@
 #include "fakes/FakeToasts.h"
 #include "fakes/GIFBuilder.h"
 #include "fakes/LogCapture.h"
+#include "fakes/ManualExecutor.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "livetext/ScreenshotTextRecognition.h"
 #include "pinimage/AnnotationEditToolbarPanel.h"
 #include "pinimage/PinnedContentSaver.h"
 #include "pinimage/PinnedImageCropOverlay.h"
+#include "pinimage/PinnedImageInteractiveHostView.h"
+#include "pinimage/PinnedImagePicture.h"
 #include "pinimage/PinnedImageView.h"
 #include "pinsession/PinWindowHandle.h"
 #include "pinsession/PinnedImageSessionController.h"
@@ -28,6 +31,7 @@
 #include "pinwindow/PinnedImageTranslating.h"
 #include "widgets/BarButton.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -636,6 +640,52 @@ TEST_F(PinnedImageTranslateTest, TranslateStartsEditingAndTurnsTheEditorsTransla
     EXPECT_EQ(translation.toggled.size(), 1u);
     EXPECT_EQ(translation.log, (std::vector<QString>{u"note  sticker translate tapped (editing=false)"_qs,
                                                      u"note  sticker translate tapped (editing=true)"_qs}));
+}
+
+// A pin at rest has let its decoded picture go: translating it (and so editing it) starts once the
+// picture is decoded again in the background, from the very same pixels.
+TEST_F(PinnedImageTranslateTest, TranslatingAPinAtRestStartsOnceItsPictureIsBack)
+{
+    const QImage original = coordinateImage(120, 80);
+    PinnedImagePayload payload = imagePayload(original);
+    QBuffer buffer(&payload.data);
+    buffer.open(QIODevice::WriteOnly);
+    original.save(&buffer, "PNG");
+    payload.pasteboardType = UTI::png;
+    editing.services = editor::EditorServices{.mainQueue = rig.queue, .clock = clock};
+    ManualExecutor executor;
+    PinnedImageWindowDeps deps = rig.deps();
+    deps.editing = &editing;
+    deps.translation = &translation;
+    deps.executor = &executor;
+    auto pin = std::make_unique<PinnedImageWindowController>(payload, std::nullopt, std::nullopt,
+                                                             PinnedImageWindowCallbacks{}, deps);
+    pin->show(false);
+    pin->panel().repaint();
+    // Something else has the keyboard: a pin with it keeps its picture for the keys.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QApplication::processEvents();
+    const auto settle = [&] {
+        do
+            rig.queue->runPending();
+        while (executor.runNext());
+        rig.queue->runPending();
+    };
+    settle();
+    rig.queue->clock().advance(PinnedImageInteractiveHostView::kRestSeconds);
+    settle();
+    ASSERT_FALSE(pin->panel().content()->findChild<PinnedImageInteractiveHostView*>()->picture().isDecoded());
+
+    pin->perform(PinnedImageContextMenu::Action::translate);
+    EXPECT_FALSE(pin->isEditing()) << "the picture is decoded in the background first";
+    settle();
+    ASSERT_TRUE(pin->isEditing());
+    EXPECT_EQ(editingOf(*pin).editController()->document().base.convertToFormat(QImage::Format_ARGB32),
+              original);
+    EXPECT_EQ(translation.toggled.size(), 1u);
+    EXPECT_EQ(pin->editorTranslateMode(), true);
 }
 
 TEST_F(PinnedImageTranslateTest, TheKeyAndTheMenuOfferTranslateOnlyWhileAnEngineCanBeUsed)
