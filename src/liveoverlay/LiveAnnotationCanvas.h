@@ -414,8 +414,9 @@ public:
 
     // ---- Element clipboard, image paste and drops (LiveCanvasClipboard.cpp, by "livelayers")
 
-    // Pasted elements land this far right of and below what was copied (again with every paste).
-    static constexpr double kPasteOffset = 16;
+    // Pasted elements land this far right of and below what was copied (again with every paste), as
+    // far as a duplicate does.
+    static constexpr double kPasteOffset = kDuplicateOffset;
     // Device pixels per point when the view tells none.
     static constexpr double kDefaultBackingScale = 2;
     // Installed by the view: the pointer's view point, for centring a pasted picture under it (used
