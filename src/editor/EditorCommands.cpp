@@ -4,7 +4,6 @@
 #include "editor/AnnotationEditorController.h"
 
 #include "annotation/AnnotationTool.h"
-#include "editor/AnnotationElementClipboard.h"
 #include "editor/SelectionCommands.h"
 
 #include <algorithm>
@@ -14,8 +13,6 @@ namespace tulvo::editor {
 
 namespace edit_commands {
 
-// Where a duplicate or a paste lands from its original, in image pixels.
-constexpr Size kCopyOffset{16, 16};
 // Palette colours this close in each of red, green and blue count as the shown colour.
 constexpr double kColorMatchTolerance = 0.02;
 
@@ -62,32 +59,19 @@ bool AnnotationEditorController::canCopySelected() const
 bool AnnotationEditorController::copySelected()
 {
     if (!canCopySelected()) return false;
-    m_services.elementClipboard->copy({*element(selectedID())}, *m_services.clipboard);
-    return true;
+    return m_selectionCommands.copySelected(*m_services.elementClipboard, *m_services.clipboard);
 }
 
 bool AnnotationEditorController::cutSelected()
 {
-    const bool copied = copySelected();
-    if (copied) deleteSelected();
-    return copied;
+    if (!canCopySelected()) return false;
+    return m_selectionCommands.cutSelected(*m_services.elementClipboard, *m_services.clipboard);
 }
 
 bool AnnotationEditorController::pasteElement()
 {
-    if (!m_services.elementClipboard) return false;
-    const std::vector<AnnotationElement> pasted =
-        m_services.elementClipboard->take(edit_commands::kCopyOffset);
-    if (pasted.empty()) return false;
-
-    const AnnotationSnapshot baseline = document->snapshot();
-    for (const AnnotationElement& element : pasted)
-        insertRespectingZOrder(element);
-    selectedID = pasted.back().id;
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
-    return true;
+    return m_services.elementClipboard &&
+           !m_selectionCommands.pasteElements(*m_services.elementClipboard).empty();
 }
 
 void AnnotationEditorController::performUndo()

@@ -1,6 +1,6 @@
 // The element being drawn: its reshaping on every drag, the bend an arrow or a callout leader takes
-// while it is drawn (eased towards the asked bend on the main queue), the text box a press of the
-// text tool starts, and the commands on the bend points of the selection.
+// while it is drawn, the text box a press of the text tool starts, and the commands on the bend
+// points of the selection.
 
 #include "editor/EditorDrafts.h"
 
@@ -9,7 +9,6 @@
 #include "annotation/LeaderSupport.h"
 #include "annotation/PointHandles.h"
 #include "annotation/SelectionHandles.h"
-#include "core/MainQueue.h"
 
 namespace tulvo::editor {
 
@@ -30,14 +29,14 @@ Point snapped(Point from, Point to)
     return ToolDraft::snappedToAngle(from, to, ToolDraft::kSnapStepDegrees, ToolDraft::kSnapToleranceDegrees);
 }
 
-// Only these drafts bend while drawn.
-bool bendsWhileDrawn(const AnnotationElement& element)
-{
-    const KindCase kind = element.kind.kind();
-    return kind == KindCase::text || kind == KindCase::stepBadge || kind == KindCase::arrow;
-}
-
 } // namespace
+
+EditorDrafts::EditorDrafts(AnnotationEditorController& editor)
+    : m_editor(editor), m_bend(editor, editor.m_services.mainQueue, editor.m_lifetime,
+                               {.bendingKinds = {KindCase::text, KindCase::stepBadge, KindCase::arrow}},
+                               [this] { return m_draftID; })
+{
+}
 
 void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
 {
@@ -61,12 +60,11 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         double target = 0;
         if (hasLeader) {
             draft.style.leaderTip = leaderEnd;
-            target = draftBend(m_bendGesture, root, leaderEnd, current, m_draftConstrained);
+            target = m_bend.askedBend(root, leaderEnd, current, m_draftConstrained);
         } else {
             draft.style.leaderTip.reset();
         }
-        m_draftCurve.target = target;
-        draft.style.curvature = m_draftCurve.displayed;
+        draft.style.curvature = m_bend.aim(target);
     } else if (const auto* path = draft.geometry.asPath();
                path && (kind == KindCase::freehand || kind == KindCase::highlighter)) {
         draft.geometry = annotation::Geometry::path(extendedStroke(*path, current, m_draftConstrained));
@@ -78,67 +76,12 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
         const auto* segment = draft.geometry.asSegment();
         const bool hasMidPoints = draft.style.midPoints && !draft.style.midPoints->empty();
         if (kind == KindCase::arrow && !hasMidPoints && segment) {
-            m_draftCurve.target = draftBend(m_bendGesture, segment->from, segment->to, current, m_draftConstrained);
-            draft.style.curvature = m_draftCurve.displayed;
+            draft.style.curvature =
+                m_bend.aim(m_bend.askedBend(segment->from, segment->to, current, m_draftConstrained));
         }
     }
 
     m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = std::move(draft); });
-    ensureDraftCurveAnimation();
-}
-
-void EditorDrafts::resetDraftCurveGesture(Point at)
-{
-    m_bendGesture.reset(at);
-    m_draftCurve = {};
-    stopDraftCurveAnimation();
-}
-
-void EditorDrafts::ensureDraftCurveAnimation()
-{
-    if (m_draftCurveAnimating || m_draftCurve.settled()) return;
-    m_draftCurveAnimating = true;
-    scheduleDraftCurveTick();
-}
-
-void EditorDrafts::scheduleDraftCurveTick()
-{
-    m_draftCurveAnimation = m_editor.m_services.mainQueue->after(annotation::DraftBendEasing::kStepInterval,
-                                                                 m_editor.m_lifetime, [this] {
-                                                                     stepDraftCurveAnimation();
-                                                                     if (m_draftCurveAnimating)
-                                                                         scheduleDraftCurveTick();
-                                                                 });
-}
-
-void EditorDrafts::stopDraftCurveAnimation()
-{
-    m_draftCurveAnimation.cancel();
-    m_draftCurveAnimation = Cancellable();
-    m_draftCurveAnimating = false;
-}
-
-void EditorDrafts::stepDraftCurveAnimation()
-{
-    const auto index = m_draftID ? m_editor.elementIndex(*m_draftID) : std::nullopt;
-    if (!index || !bendsWhileDrawn(m_editor.document->elements[*index])) {
-        stopDraftCurveAnimation();
-        return;
-    }
-    if (!m_draftCurve.step()) stopDraftCurveAnimation();
-    const double shown = m_draftCurve.displayed;
-    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = shown; });
-    m_editor.notifyChange();
-}
-
-void EditorDrafts::finishDraftCurveAnimation()
-{
-    stopDraftCurveAnimation();
-    const auto index = m_draftID ? m_editor.elementIndex(*m_draftID) : std::nullopt;
-    if (!index || !bendsWhileDrawn(m_editor.document->elements[*index])) return;
-    if (!m_draftCurve.finish()) return;
-    const double target = m_draftCurve.target;
-    m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = target; });
 }
 
 void EditorDrafts::beginTextDraft(Point at)
@@ -150,7 +93,7 @@ void EditorDrafts::beginTextDraft(Point at)
     m_draftID = draft.id;
     m_draftStart = at;
     m_editor.selectedID = draft.id;
-    resetDraftCurveGesture(at);
+    m_bend.reset(at);
     m_editor.notifyChange();
 }
 

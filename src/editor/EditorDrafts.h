@@ -1,15 +1,14 @@
 #pragma once
 
 // The element being drawn: its reshaping on every drag, the bend an arrow or a callout leader takes
-// while it is drawn (eased towards the asked bend on the main queue), the text box a press of the text
-// tool starts, and the commands on the bend points of the selection. Holds the draft under way; the
+// while it is drawn (through EditorDraftBend), the text box a press of the text tool starts, and the
+// commands on the bend points of the selection. Holds the draft under way; the
 // document, the selection and undo stay with the controller, which owns this object and feeds it the
 // pointer. Main thread only; the easing runs bound to the controller's lifetime.
 
 #include "annotation/AnnotationElement.h"
 #include "annotation/Coordinates.h"
-#include "annotation/SegmentCurve.h"
-#include "core/Clock.h"
+#include "editor/EditorDraftBend.h"
 #include "editor/EditorInlineText.h"
 
 #include <QUuid>
@@ -22,7 +21,7 @@ class AnnotationEditorController;
 
 class EditorDrafts {
 public:
-    explicit EditorDrafts(AnnotationEditorController& editor) : m_editor(editor) {}
+    explicit EditorDrafts(AnnotationEditorController& editor);
     EditorDrafts(const EditorDrafts&) = delete;
     EditorDrafts& operator=(const EditorDrafts&) = delete;
 
@@ -38,12 +37,6 @@ private:
     friend class AnnotationEditorController;
 
     void updateDraft(const QUuid& id, annotation::Point start, annotation::Point current);
-    void resetDraftCurveGesture(annotation::Point at);
-    void ensureDraftCurveAnimation();
-    void stepDraftCurveAnimation();
-    void finishDraftCurveAnimation();
-    void scheduleDraftCurveTick();
-    void stopDraftCurveAnimation();
     // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
     void replaceSelectedElement(const annotation::AnnotationElement& candidate);
 
@@ -52,10 +45,8 @@ private:
     std::optional<annotation::Point> m_draftStart;
     bool m_draftConstrained = false;
     bool m_draftFromCenter = false;
-    annotation::DraftBendGesture m_bendGesture;
-    annotation::DraftBendEasing m_draftCurve;
-    Cancellable m_draftCurveAnimation;
-    bool m_draftCurveAnimating = false;
+    // Texts and badges bend their leaders, arrows themselves.
+    EditorDraftBend m_bend;
 };
 
 } // namespace tulvo::editor

@@ -101,7 +101,7 @@ void AnnotationEditorController::startDraft(Point at)
     }
     m_drafts.m_draftID = draft->id;
     m_drafts.m_draftStart = at;
-    m_drafts.resetDraftCurveGesture(at);
+    m_drafts.m_bend.reset(at);
 }
 
 void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool fromCenter)
@@ -145,7 +145,7 @@ void AnnotationEditorController::pointerUp()
         discardTinyDraft(*drawn);
     }
     if (drawn) tidyFreehandDraft(*drawn);
-    m_drafts.finishDraftCurveAnimation();
+    m_drafts.m_bend.finish();
 
     commitGestureBaseline();
     if (drawn && element(*drawn)) selectedID = *drawn;

@@ -16,6 +16,14 @@
 
 namespace tulvo::editor {
 
+using annotation::AnnotationDocument;
+using annotation::AnnotationElement;
+using annotation::AnnotationSnapshot;
+using annotation::AnnotationStyle;
+using annotation::Point;
+using annotation::Rect;
+using annotation::Size;
+
 namespace inline_edit {
 
 using Case = annotation::AnnotationKind::Case;

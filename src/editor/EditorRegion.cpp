@@ -2,7 +2,6 @@
 
 #include "annotation/AnnotationTool.h"
 #include "core/MainQueue.h"
-#include "editor/AnnotationImageImport.h"
 
 namespace tulvo::editor {
 
@@ -80,16 +79,7 @@ void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elemen
 
 QUuid AnnotationEditorController::insertImage(const AnnotationImage& image, std::optional<Point> at)
 {
-    const AnnotationSnapshot baseline = document->snapshot();
-    const Rect frame = AnnotationImageImport::placement(image.pixelSize(), document->pixelSize(), at,
-                                                        region_update::kInsertedImagePointsPerPixel);
-    const AnnotationElement inserted = AnnotationImageImport::element(image, frame);
-    insertRespectingZOrder(inserted);
-    selectedID = inserted.id;
-    m_undo.record(baseline);
-    refreshUndoFlags();
-    notifyChange();
-    return inserted.id;
+    return m_selectionCommands.insertImage(image, at, region_update::kInsertedImagePointsPerPixel);
 }
 
 void AnnotationEditorController::beginStyleGesture()

@@ -1,5 +1,7 @@
 #include "editor/EditorSelectionCommands.h"
 
+#include "editor/AnnotationElementClipboard.h"
+#include "editor/AnnotationImageImport.h"
 #include "editor/EditingHost.h"
 
 #include <algorithm>
@@ -75,6 +77,66 @@ bool EditorSelectionCommands::duplicateSelected()
     m_host.setPrimarySelection(copies.back());
     m_host.elementsChanged();
     return true;
+}
+
+bool EditorSelectionCommands::copySelected(AnnotationElementClipboard& elements,
+                                           const EditorClipboard& clipboard)
+{
+    std::vector<AnnotationElement> copied;
+    if (m_rules.duplicateScope == SelectionCommands::DuplicateScope::selection) {
+        for (const QUuid& id : existingSelection())
+            copied.push_back(*m_host.findElement(id));
+    } else if (const std::optional<QUuid> primary = m_host.primarySelection()) {
+        if (const AnnotationElement* found = m_host.findElement(*primary)) copied.push_back(*found);
+    }
+    if (copied.empty()) return false;
+    elements.copy(std::move(copied), clipboard);
+    return true;
+}
+
+bool EditorSelectionCommands::cutSelected(AnnotationElementClipboard& elements,
+                                          const EditorClipboard& clipboard)
+{
+    const bool copied = copySelected(elements, clipboard);
+    if (copied) deleteSelected();
+    return copied;
+}
+
+std::vector<QUuid> EditorSelectionCommands::pasteElements(AnnotationElementClipboard& elements)
+{
+    const std::vector<AnnotationElement> pasted = elements.take(m_rules.duplicateOffset);
+    if (pasted.empty()) return {};
+    insertSelected(pasted);
+    std::vector<QUuid> ids;
+    for (const AnnotationElement& element : pasted)
+        ids.push_back(element.id);
+    return ids;
+}
+
+QUuid EditorSelectionCommands::insertImage(const annotation::AnnotationImage& image,
+                                           std::optional<annotation::Point> at, double pointsPerPixel)
+{
+    const annotation::Rect frame = AnnotationImageImport::placement(
+        image.pixelSize(), m_host.editedDocument().pixelSize(), at, pointsPerPixel);
+    const AnnotationElement inserted = AnnotationImageImport::element(image, frame);
+    insertSelected({inserted});
+    return inserted.id;
+}
+
+void EditorSelectionCommands::insertSelected(const std::vector<AnnotationElement>& made)
+{
+    const AnnotationSnapshot before = m_host.editedDocument().snapshot();
+    for (const AnnotationElement& element : made)
+        m_host.insertElement(element);
+    if (m_rules.duplicateScope == SelectionCommands::DuplicateScope::selection) {
+        std::set<QUuid> others;
+        for (std::size_t i = 0; i + 1 < made.size(); ++i)
+            others.insert(made[i].id);
+        m_host.setCoSelection(std::move(others));
+    }
+    m_host.setPrimarySelection(made.back().id);
+    m_host.recordUndoStep(before);
+    m_host.elementsChanged();
 }
 
 bool EditorSelectionCommands::changeLayer(bool forward, bool toEdge)

@@ -80,9 +80,10 @@ LiveAnnotationCanvas::~LiveAnnotationCanvas()
 {
     // In this order; a pending wheel or nudge edit is dropped unrecorded.
     for (std::optional<LiveCanvasTimer>* timer :
-         {&m_state.laserTimer, &m_state.sizeHintTimer, &m_state.expiryTimer, &m_state.draftCurveAnimation,
-          &m_state.wheelCommitTimer})
+         {&m_state.laserTimer, &m_state.sizeHintTimer, &m_state.expiryTimer})
         if (*timer) (*timer)->invalidate();
+    m_draftBend.stop();
+    if (m_state.wheelCommitTimer) m_state.wheelCommitTimer->invalidate();
     m_lifetime.end();
 }
 

@@ -53,6 +53,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "editor/EditingHost.h"
+#include "editor/EditorDraftBend.h"
 #include "editor/EditorInlineText.h"
 #include "editor/EditorMarquee.h"
 #include "editor/EditorSelectionCommands.h"
@@ -227,10 +228,6 @@ public:
         std::optional<QUuid> draftID;
         annotation::Point dragStartImage;
         annotation::Point lastDragImage;
-        annotation::DraftBendGesture bendGesture;
-        // The bend an arrow draft shows, easing towards the one its gesture asks for.
-        annotation::DraftBendEasing draftCurve;
-        std::optional<LiveCanvasTimer> draftCurveAnimation;
         // The document before the gesture, recorded for undo when the gesture changed anything.
         std::optional<annotation::AnnotationSnapshot> gestureBaseline;
         bool gestureChanged = false;
@@ -290,6 +287,8 @@ public:
     std::function<void(const LiveCanvasCursor&)> onCursorChange;
 
     const State& state() const { return m_state; }
+    // The bend an arrow draft shows, easing towards the one its gesture asks for.
+    const editor::EditorDraftBend& draftBend() const { return m_draftBend; }
     const annotation::AnnotationDocument& document() const { return m_document; }
     annotation::MosaicEngine& mosaic() { return *m_mosaic; }
 
@@ -414,8 +413,9 @@ public:
 
     // ---- Element clipboard, image paste and drops (LiveCanvasClipboard.cpp, by "livelayers")
 
-    // Pasted elements land this far right of and below what was copied (again with every paste).
-    static constexpr double kPasteOffset = 16;
+    // Pasted elements land this far right of and below what was copied (again with every paste), as
+    // far as a duplicate does.
+    static constexpr double kPasteOffset = kDuplicateOffset;
     // Device pixels per point when the view tells none.
     static constexpr double kDefaultBackingScale = 2;
     // Installed by the view: the pointer's view point, for centring a pasted picture under it (used
@@ -605,9 +605,6 @@ private:
     void armWheelCommit();
 
     // ---- Drafts
-    void ensureDraftCurveAnimation();
-    void stepDraftCurveAnimation();
-    void finishDraftCurveAnimation();
     // The draft branch of finishGesture().
     void finishDraft();
 
@@ -664,6 +661,13 @@ private:
          .copiedLeader = editor::SelectionCommands::CopiedLeader::keepsItsTarget,
          .duplicatePlacement = editor::SelectionCommands::Placement::onTop,
          .duplicateOffset = {kDuplicateOffset, kDuplicateOffset}}};
+    // Only an arrow bends while drawn here; the easing stops once the drag is over.
+    editor::EditorDraftBend m_draftBend{
+        *this,
+        m_services.mainQueue,
+        m_lifetime,
+        {.bendingKinds = {annotation::AnnotationKind::Case::arrow}},
+        [this] { return m_state.dragMode.kind() == DragMode::Case::draft ? m_state.draftID : std::nullopt; }};
     // The index elementAt() finds the element under the pointer through, kept for the elements.
     annotation::HitCache m_hits;
     std::unique_ptr<annotation::MosaicEngine> m_mosaic;

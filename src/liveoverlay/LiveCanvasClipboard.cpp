@@ -13,23 +13,21 @@
 
 namespace tulvo {
 
-using annotation::AnnotationElement;
 using annotation::Point;
 
 bool LiveAnnotationCanvas::copySelection(const editor::EditorClipboard& pasteboard)
 {
-    if (m_services.elementClipboard == nullptr) return false;
-    std::vector<AnnotationElement> selection = resolvedSelection();
-    if (selection.empty()) return false;
-    m_services.elementClipboard->copy(std::move(selection), pasteboard);
-    return true;
+    return m_services.elementClipboard != nullptr &&
+           m_selectionCommands.copySelected(*m_services.elementClipboard, pasteboard);
 }
 
 bool LiveAnnotationCanvas::cutSelection(const editor::EditorClipboard& pasteboard)
 {
-    const bool copied = copySelection(pasteboard);
-    if (copied) deleteSelection();
-    return copied;
+    if (m_services.elementClipboard == nullptr ||
+        !m_selectionCommands.cutSelected(*m_services.elementClipboard, pasteboard))
+        return false;
+    notifyDocumentChange();
+    return true;
 }
 
 bool LiveAnnotationCanvas::pasteClipboard(const editor::EditorClipboard& pasteboard)
@@ -43,20 +41,10 @@ bool LiveAnnotationCanvas::pasteClipboard(const editor::EditorClipboard& pastebo
     if (choice == Choice::nothing) return false;
     if (choice == Choice::systemImage) return pasteImage(pasteboard);
 
-    std::vector<AnnotationElement> pasted =
-        m_services.elementClipboard->take(annotation::Size{kPasteOffset, kPasteOffset});
+    const std::vector<QUuid> pasted = m_selectionCommands.pasteElements(*m_services.elementClipboard);
     if (pasted.empty()) return false;
-    m_undoStack.record(m_document.snapshot());
-    m_state.coSelectedIDs.clear();
-    for (const AnnotationElement& element : pasted)
-        m_document.elements.push_back(element);
-    // The previous selection's chrome goes too.
-    setNeedsDisplay();
-    for (std::size_t i = 0; i + 1 < pasted.size(); ++i)
-        m_state.coSelectedIDs.insert(pasted[i].id);
-    m_state.selectedID = pasted.back().id;
-    for (const AnnotationElement& element : pasted)
-        stampBirthday(element.id);
+    for (const QUuid& id : pasted)
+        stampBirthday(id);
     notifyDocumentChange();
     return true;
 }
@@ -84,18 +72,10 @@ QUuid LiveAnnotationCanvas::insertImage(const annotation::AnnotationImage& image
 {
     if (m_state.textField) tearDownTextField();
     const double scale = backingScaleFactor ? backingScaleFactor() : kDefaultBackingScale;
-    const double pointsPerPixel = scale >= 1 ? 1 / scale : 1;
-    const annotation::Rect rect = editor::AnnotationImageImport::placement(
-        image.pixelSize(), m_document.pixelSize(), anchor, pointsPerPixel);
-    const AnnotationElement element = editor::AnnotationImageImport::element(image, rect);
-    m_undoStack.record(m_document.snapshot());
-    m_document.elements.push_back(element);
-    m_state.selectedID = element.id;
-    m_state.coSelectedIDs.clear();
-    stampBirthday(element.id);
-    setNeedsDisplay();
+    const QUuid id = m_selectionCommands.insertImage(image, anchor, scale >= 1 ? 1 / scale : 1);
+    stampBirthday(id);
     notifyDocumentChange();
-    return element.id;
+    return id;
 }
 
 bool LiveAnnotationCanvas::canAcceptDrop(const QMimeData& data) const

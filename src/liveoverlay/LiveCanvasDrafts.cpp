@@ -12,15 +12,6 @@ using annotation::AnnotationKind;
 using annotation::Geometry;
 using annotation::Point;
 
-namespace {
-
-bool isArrow(const AnnotationElement* element)
-{
-    return element && element->kind.kind() == AnnotationKind::Case::arrow;
-}
-
-} // namespace
-
 void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fromCenter)
 {
     if (!m_state.draftID) return;
@@ -52,12 +43,10 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     if (!reshaped) return;
     *draft = std::move(*reshaped);
     m_state.gestureChanged = true;
-    if (const Geometry::Segment* segment = draft->geometry.asSegment(); segment && isArrow(draft)) {
-        m_state.draftCurve.target =
-            editor::draftBend(m_state.bendGesture, segment->from, segment->to, current, constrained);
-        draft->style.curvature = m_state.draftCurve.displayed;
-        ensureDraftCurveAnimation();
-    }
+    if (const Geometry::Segment* segment = draft->geometry.asSegment();
+        segment && draft->kind.kind() == AnnotationKind::Case::arrow)
+        draft->style.curvature =
+            m_draftBend.aim(m_draftBend.askedBend(segment->from, segment->to, current, constrained));
 }
 
 void LiveAnnotationCanvas::updateDraftModifiers(bool constrained, bool fromCenter)
@@ -67,45 +56,9 @@ void LiveAnnotationCanvas::updateDraftModifiers(bool constrained, bool fromCente
     setNeedsDisplay();
 }
 
-void LiveAnnotationCanvas::ensureDraftCurveAnimation()
-{
-    if (m_state.draftCurveAnimation || m_state.draftCurve.settled()) return;
-    m_state.draftCurveAnimation =
-        startTimer(annotation::DraftBendEasing::kStepInterval, true, [this] { stepDraftCurveAnimation(); });
-}
-
-void LiveAnnotationCanvas::stepDraftCurveAnimation()
-{
-    AnnotationElement* draft = m_state.dragMode.kind() == DragMode::Case::draft && m_state.draftID
-                                   ? mutableElement(*m_state.draftID)
-                                   : nullptr;
-    const auto stop = [this] {
-        if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
-        m_state.draftCurveAnimation.reset();
-    };
-    if (!isArrow(draft)) {
-        stop();
-        return;
-    }
-    if (!m_state.draftCurve.step()) stop();
-    draft->style.curvature = m_state.draftCurve.displayed;
-    m_state.gestureChanged = true;
-    setNeedsDisplay();
-}
-
-void LiveAnnotationCanvas::finishDraftCurveAnimation()
-{
-    if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
-    m_state.draftCurveAnimation.reset();
-    AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
-    if (!isArrow(draft) || !m_state.draftCurve.finish()) return;
-    draft->style.curvature = m_state.draftCurve.target;
-    m_state.gestureChanged = true;
-}
-
 void LiveAnnotationCanvas::finishDraft()
 {
-    finishDraftCurveAnimation();
+    m_draftBend.finish();
     AnnotationElement* draft = m_state.draftID ? mutableElement(*m_state.draftID) : nullptr;
     if (draft) {
         // Live drawing keeps a box that is long on one side, such as a thin bar.

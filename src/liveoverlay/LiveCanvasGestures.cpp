@@ -233,10 +233,7 @@ void LiveAnnotationCanvas::beginDrawing(Point q, const LiveModifiers& modifiers)
             m_state.draftID = made->id;
             m_state.dragStartImage = m_state.lastDragImage = q;
             m_state.dragMode = DragMode::draft();
-            m_state.bendGesture.reset(q);
-            m_state.draftCurve = {};
-            if (m_state.draftCurveAnimation) m_state.draftCurveAnimation->invalidate();
-            m_state.draftCurveAnimation.reset();
+            m_draftBend.reset(q);
         }
     }
     setNeedsDisplay();

@@ -431,20 +431,21 @@ TEST_F(LiveCanvasDraftsTest, AnArrowBendEasesTowardsItsTargetAndLandsExactlyOnRe
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})
         dragTo(p);
-    const double target = state().draftCurve.target;
+    const double target = canvas().draftBend().easing().target;
     ASSERT_GT(std::abs(target), 1);
-    EXPECT_EQ(state().draftCurve.displayed, 0);
+    EXPECT_EQ(canvas().draftBend().easing().displayed, 0);
     EXPECT_EQ(elements()[0].style.curvature, 0);
 
     rig->clock->advance(annotation::DraftBendEasing::kStepInterval);
-    EXPECT_DOUBLE_EQ(state().draftCurve.displayed, target * 0.22);
+    EXPECT_DOUBLE_EQ(canvas().draftBend().easing().displayed, target * 0.22);
     EXPECT_DOUBLE_EQ(elements()[0].style.curvature, target * 0.22);
     rig->clock->advance(annotation::DraftBendEasing::kStepInterval);
-    EXPECT_DOUBLE_EQ(state().draftCurve.displayed, target * 0.22 + (target - target * 0.22) * 0.22);
+    EXPECT_DOUBLE_EQ(canvas().draftBend().easing().displayed,
+                     target * 0.22 + (target - target * 0.22) * 0.22);
 
     release({300, 300});
     EXPECT_EQ(elements()[0].style.curvature, target);
-    EXPECT_FALSE(state().draftCurveAnimation.has_value());
+    EXPECT_FALSE(canvas().draftBend().isEasing());
     EXPECT_EQ(rig->clock->pendingWorkCount(), 0);
 }
 
@@ -455,16 +456,16 @@ TEST_F(LiveCanvasDraftsTest, ShiftStraightensABentArrowByEasingBackToZero)
     for (const Point p :
          std::initializer_list<Point>{{120, 280}, {150, 255}, {200, 240}, {250, 255}, {280, 280}, {300, 300}})
         dragTo(p);
-    ASSERT_NE(state().draftCurve.target, 0);
+    ASSERT_NE(canvas().draftBend().easing().target, 0);
     rig->clock->advance(1);
-    ASSERT_EQ(state().draftCurve.displayed, state().draftCurve.target);
+    ASSERT_EQ(canvas().draftBend().easing().displayed, canvas().draftBend().easing().target);
 
     canvas().updateDraftModifiers(true, false);
-    EXPECT_EQ(state().draftCurve.target, 0);
+    EXPECT_EQ(canvas().draftBend().easing().target, 0);
     EXPECT_NE(elements()[0].style.curvature, 0);
     rig->clock->advance(1);
     EXPECT_EQ(elements()[0].style.curvature, 0);
-    EXPECT_FALSE(state().draftCurveAnimation.has_value());
+    EXPECT_FALSE(canvas().draftBend().isEasing());
     release({300, 300});
 }
 
