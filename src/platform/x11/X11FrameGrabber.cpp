@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
@@ -253,16 +255,26 @@ public:
         m_sourceRect = sourceRect;
     }
 
+    // Makes the first pooled segments before the first frame (an 8K display's only two) and has the
+    // server write a frame into each, with each page then touched here too: a segment first made,
+    // first written by the server or first read by the encoder on a turn makes that turn late (an
+    // 8K display's segment is 133 MB, some 32 000 pages to fault in on each side, 90 ms). Further
+    // segments, small enough to be made on a turn, are made as they are wanted.
+    void prepareSegments()
+    {
+        if (!m_segments) return;
+        const QRect area = currentArea();
+        if (!m_setup.root.pixels.contains(area)) return;
+        m_segments->prepare(kPooledFramesLeast, [&](SharedImage& segment) {
+            xcb_support::readIntoShared(m_display, m_display.root, area, *m_setup.root.layout, segment);
+            touchPages(segment.data(), segment.size());
+        });
+    }
+
     // One frame, or none when the server does not give the pixels any more.
     std::optional<VideoSample> readFrame()
     {
-        QRectF sourceRect;
-        {
-            const std::scoped_lock lock(m_mutex);
-            sourceRect = m_sourceRect;
-        }
-        const QRect area =
-            X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
+        const QRect area = currentArea();
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
         sample.durationNanoseconds = m_setup.period.count();
@@ -312,6 +324,26 @@ public:
     }
 
 private:
+    // The root-window pixels the next frame covers.
+    QRect currentArea()
+    {
+        QRectF sourceRect;
+        {
+            const std::scoped_lock lock(m_mutex);
+            sourceRect = m_sourceRect;
+        }
+        return X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
+    }
+
+    // Reads a byte of every page of `bytes`, so that its pages are mapped here before a frame's
+    // reader (the encoder) wants them.
+    static void touchPages(const std::uint8_t* bytes, std::size_t size)
+    {
+        const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const auto* pages = static_cast<const volatile std::uint8_t*>(bytes);
+        for (std::size_t at = 0; at < size; at += page) static_cast<void>(pages[at]);
+    }
+
     // `area` (root-window pixels) of `drawable`, which covers `drawableArea` of the root window;
     // what lies outside it stays black. None when the server does not give the pixels.
     std::optional<QImage> readPart(xcb_drawable_t drawable, const QRect& drawableArea,
@@ -487,6 +519,7 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
 {
     auto stream = makeStream(m_display, target, configuration);
     if (!stream) return std::unexpected(stream.error());
+    (*stream)->prepareSegments();
     std::optional<VideoSample> first = (*stream)->readFrame();
     if (!first)
         return std::unexpected(displayMissing(QStringLiteral("the X server refused to read the screen")));
