@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,75 @@ TEST_F(FrameBufferPoolTest, AFrameKeepsItsBufferPastThePoolsOwner)
     EXPECT_EQ(kept.constBits()[0], 7);
     kept = QImage();
     EXPECT_EQ(freedCount, 2);
+}
+
+TEST_F(FrameBufferPoolTest, PreparedBuffersAreMadeAndReadIntoBeforeAnyFrameWantsThem)
+{
+    auto pool = makePool(3);
+    const QImage held = frame(*pool, 1);
+    std::vector<const uchar*> prepared;
+    const auto mark = [&](FakeBuffer& buffer) {
+        buffer.pixels[1] = 9;
+        prepared.push_back(buffer.pixels);
+    };
+    // The one held by a frame on its way counts and is left alone; more than the capacity is never
+    // made.
+    pool->prepare(5, mark);
+    EXPECT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(pool->made(), 3u);
+    EXPECT_EQ(held.constBits()[1], 0);
+
+    // A sentinel on the order: from here on no frame makes a buffer of its own, and each frame
+    // lands in a prepared one.
+    const int madeBeforeFrames = madeCount;
+    const QImage second = frame(*pool, 2);
+    const QImage third = frame(*pool, 3);
+    ASSERT_FALSE(second.isNull());
+    ASSERT_FALSE(third.isNull());
+    EXPECT_EQ(madeCount, madeBeforeFrames);
+    for (const QImage* image : {&second, &third}) {
+        EXPECT_NE(std::find(prepared.begin(), prepared.end(), image->constBits()), prepared.end());
+        EXPECT_EQ(image->constBits()[1], 9);
+    }
+    EXPECT_TRUE(frame(*pool).isNull());
+
+    // As many as asked exist already: nothing more is made.
+    pool->prepare(2, mark);
+    EXPECT_EQ(prepared.size(), 2u);
+}
+
+TEST_F(FrameBufferPoolTest, PreparingMakesOnlyTheBuffersAskedForTheRestAsTheyAreWanted)
+{
+    auto pool = makePool(4);
+    int prepared = 0;
+    pool->prepare(2, [&](FakeBuffer&) { ++prepared; });
+    EXPECT_EQ(prepared, 2);
+    EXPECT_EQ(madeCount, 2);
+    const QImage first = frame(*pool);
+    const QImage second = frame(*pool);
+    EXPECT_EQ(madeCount, 2);
+    const QImage third = frame(*pool);
+    ASSERT_FALSE(third.isNull());
+    EXPECT_EQ(madeCount, 3);
+    EXPECT_EQ(prepared, 2);
+}
+
+TEST_F(FrameBufferPoolTest, ABufferThatCannotBeMadeEndsThePreparingWithTheOthersKept)
+{
+    auto pool = Pool::create(4, [this]() -> std::unique_ptr<FakeBuffer> {
+        if (++madeCount > 2) return nullptr;
+        return std::make_unique<FakeBuffer>(freedCount);
+    });
+    int prepared = 0;
+    pool->prepare(4, [&](FakeBuffer&) { ++prepared; });
+    EXPECT_EQ(prepared, 2);
+    EXPECT_EQ(pool->made(), 2u);
+    // The two made are idle and serve frames.
+    const QImage first = frame(*pool);
+    const QImage second = frame(*pool);
+    EXPECT_FALSE(first.isNull());
+    EXPECT_FALSE(second.isNull());
+    EXPECT_EQ(freedCount, 0);
 }
 
 TEST(FrameBufferPoolKeepAliveTest, WhatTheBuffersNeedGoesAfterTheLastOne)

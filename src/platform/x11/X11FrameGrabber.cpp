@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
@@ -42,6 +44,9 @@ constexpr int kMaxWindowNesting = 16;
 constexpr std::size_t kPooledFramesMost = 6 + 6 + 1 + 1;
 constexpr std::size_t kPooledFramesLeast = 2;
 constexpr std::size_t kPooledBytes = std::size_t(128) * 1024 * 1024;
+// Segments from this size on (a 4K display's 33 MB, by an 8K one's 90 ms some 20 ms of page faults for the
+// server to write it first, most of a turn at 30 fps) are made before the first frame, not on a turn.
+constexpr std::size_t kPreparedSegmentBytes = std::size_t(32) * 1024 * 1024;
 using SegmentPool = xcb_support::FrameBufferPool<SharedImage>;
 
 RecordingError displayMissing(const QString& cause)
@@ -231,6 +236,7 @@ public:
         if (!pooled(m_setup.root, m_setup.window)) return;
         const std::size_t bytes = xcb_support::bytesPerLine(*m_setup.root.layout, m_setup.output.width()) *
                                   std::size_t(m_setup.output.height());
+        m_segmentBytes = bytes;
         const std::size_t capacity =
             std::clamp(kPooledBytes / std::max<std::size_t>(bytes, 1), kPooledFramesLeast, kPooledFramesMost);
         // The segments are detached on the stream's connection, which stays while a frame over one
@@ -253,16 +259,26 @@ public:
         m_sourceRect = sourceRect;
     }
 
+    // Makes the first pooled segments before the first frame where they are large (an 8K display's
+    // only two) and has the server write a frame into each, with each page then touched here too: a
+    // large segment first made, first written by the server or first read by the encoder on a turn
+    // makes that turn late (an 8K display's is 133 MB, some 32 000 pages to fault in on each side,
+    // 90 ms). Smaller ones, and the further ones, are made as they are wanted.
+    void prepareSegments()
+    {
+        if (!m_segments || m_segmentBytes < kPreparedSegmentBytes) return;
+        const QRect area = currentArea();
+        if (!m_setup.root.pixels.contains(area)) return;
+        m_segments->prepare(kPooledFramesLeast, [&](SharedImage& segment) {
+            xcb_support::readIntoShared(m_display, m_display.root, area, *m_setup.root.layout, segment);
+            touchPages(segment.data(), segment.size());
+        });
+    }
+
     // One frame, or none when the server does not give the pixels any more.
     std::optional<VideoSample> readFrame()
     {
-        QRectF sourceRect;
-        {
-            const std::scoped_lock lock(m_mutex);
-            sourceRect = m_sourceRect;
-        }
-        const QRect area =
-            X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
+        const QRect area = currentArea();
         VideoSample sample;
         sample.ptsNanoseconds = monotonicNanoseconds();
         sample.durationNanoseconds = m_setup.period.count();
@@ -312,6 +328,26 @@ public:
     }
 
 private:
+    // The root-window pixels the next frame covers.
+    QRect currentArea()
+    {
+        QRectF sourceRect;
+        {
+            const std::scoped_lock lock(m_mutex);
+            sourceRect = m_sourceRect;
+        }
+        return X11FrameGrabber::grabArea(m_setup.area.displayPixels, sourceRect, m_setup.scale, m_setup.output);
+    }
+
+    // Reads a byte of every page of `bytes`, so that its pages are mapped here before a frame's
+    // reader (the encoder) wants them.
+    static void touchPages(const std::uint8_t* bytes, std::size_t size)
+    {
+        const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const auto* pages = static_cast<const volatile std::uint8_t*>(bytes);
+        for (std::size_t at = 0; at < size; at += page) static_cast<void>(pages[at]);
+    }
+
     // `area` (root-window pixels) of `drawable`, which covers `drawableArea` of the root window;
     // what lies outside it stays black. None when the server does not give the pixels.
     std::optional<QImage> readPart(xcb_drawable_t drawable, const QRect& drawableArea,
@@ -383,6 +419,7 @@ private:
     std::unique_ptr<SharedImage> m_shared;
     // Set where frames are handed on over the segments they were read into.
     std::shared_ptr<SegmentPool> m_segments;
+    std::size_t m_segmentBytes = 0;
     std::mutex m_mutex;
     QRectF m_sourceRect;
     // Last: stops before the members it reads go.
@@ -487,6 +524,7 @@ X11FrameGrabber::start(const ScreenCaptureTarget& target, const ScreenStreamConf
 {
     auto stream = makeStream(m_display, target, configuration);
     if (!stream) return std::unexpected(stream.error());
+    (*stream)->prepareSegments();
     std::optional<VideoSample> first = (*stream)->readFrame();
     if (!first)
         return std::unexpected(displayMissing(QStringLiteral("the X server refused to read the screen")));

@@ -51,6 +51,24 @@ public:
         return image;
     }
 
+    // Makes buffers until `count` of them (at most the capacity) exist and hands each new one to
+    // `prepare` (which reads into it once, so that its memory is there before the first frame that
+    // wants it). A stream does this before its frame clock starts: a large buffer first made or
+    // first touched on a turn makes that turn late. The buffers made stay idle.
+    void prepare(std::size_t count, const std::function<void(Buffer&)>& prepare)
+    {
+        std::vector<std::unique_ptr<Buffer>> made;
+        while (this->made() < count)
+            if (std::unique_ptr<Buffer> buffer = makeMissing()) {
+                prepare(*buffer);
+                made.push_back(std::move(buffer));
+            } else {
+                break;
+            }
+        for (auto& buffer : made)
+            give(std::move(buffer));
+    }
+
     std::size_t capacity() const { return m_capacity; }
     // The buffers made so far.
     std::size_t made() const
@@ -78,12 +96,22 @@ private:
 
     std::unique_ptr<Buffer> take()
     {
-        const std::scoped_lock lock(m_mutex);
-        if (!m_idle.empty()) {
-            std::unique_ptr<Buffer> buffer = std::move(m_idle.back());
-            m_idle.pop_back();
-            return buffer;
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (!m_idle.empty()) {
+                std::unique_ptr<Buffer> buffer = std::move(m_idle.back());
+                m_idle.pop_back();
+                return buffer;
+            }
         }
+        return makeMissing();
+    }
+
+    // A new buffer while fewer than the capacity exist; null when there are enough or it cannot
+    // be made.
+    std::unique_ptr<Buffer> makeMissing()
+    {
+        const std::scoped_lock lock(m_mutex);
         if (m_made >= m_capacity) return nullptr;
         std::unique_ptr<Buffer> buffer = m_make();
         if (buffer) ++m_made;
