@@ -44,6 +44,7 @@
 #include "editor/EditorTransforms.h"
 #include "editor/EditorTranslation.h"
 #include "editor/Published.h"
+#include "editor/WheelSizing.h"
 #include "settings/SettingsService.h"
 
 #include <QByteArray>
@@ -397,6 +398,8 @@ private:
     // The editor duplicates only the primary (on top, effects below) with its leader along, and
     // reorders the primary alone, keeping the region effects below.
     EditorSelectionCommands m_selectionCommands{*this, EditorSelectionCommands::Rules{}};
+    // The wheel steps each selected element's own property, and the style controls follow.
+    WheelSizing m_wheelSizing{*this, &m_style, WheelSizing::Rules{}};
     // The translation run under way, if any.
     std::shared_ptr<TranslateRun> m_translateRun;
     // Set while the elapsed-seconds ticker runs.

@@ -13,8 +13,6 @@ using style_values::kMagnifierZoomRange;
 using style_values::Range;
 
 constexpr Range kLeaderWidthRange{1.5, 60};
-// Translated blocks may go further below a tool's sizes than other text-like elements.
-constexpr Range kTranslatedFontSizeRange{6, 200};
 
 } // namespace scroll_step
 
@@ -66,60 +64,7 @@ void AnnotationEditorController::adjustLeaderWidth(const QUuid& id, double step)
 
 void AnnotationEditorController::adjustPrimaryProperty(double step)
 {
-    std::vector<QUuid> ids = allSelectedIDs();
-    std::erase_if(ids, [&](const QUuid& id) { return !elementIndex(id).has_value(); });
-    if (ids.empty()) return;
-    transientChange([&] {
-        for (const QUuid& id : ids) {
-            const auto index = elementIndex(id);
-            if (!index) continue;
-            std::optional<double> shownFontSize, shownWidth, shownBlock, shownBlur, shownZoom;
-            document.modify([&](AnnotationDocument& edited) {
-                AnnotationElement& target = edited.elements[*index];
-                AnnotationStyle& style = target.style;
-                switch (kindBehavior(target.kind.kind()).scroll) {
-                case ScrollProperty::fontSize:
-                    style.fontSize = kEditorWheel.fontSize.stepped(style.fontSize, step);
-                    shownFontSize = style.fontSize;
-                    break;
-                case ScrollProperty::translatedFontSize: {
-                    style.fontSize = scroll_step::kTranslatedFontSizeRange.clamp(style.fontSize + step);
-                    // A size the user chose survives the next translation run.
-                    annotation::TranslatedBlock block = *target.kind.translatedBlock();
-                    block.fontSizeLocked = true;
-                    target.kind = annotation::AnnotationKind::translatedText(std::move(block));
-                    break;
-                }
-                case ScrollProperty::lineWidth:
-                    style.lineWidth = kEditorWheel.lineWidth.stepped(style.lineWidth, step);
-                    shownWidth = style.lineWidth;
-                    break;
-                case ScrollProperty::mosaicBlockSize:
-                    style.mosaicBlockSize =
-                        style_values::kMosaicBlockSizeRange.clamp(style.mosaicBlockSize + step);
-                    shownBlock = style.mosaicBlockSize;
-                    break;
-                case ScrollProperty::blurRadius:
-                    style.blurRadius = scroll_step::kBlurRadiusRange.clamp(style.blurRadius + step);
-                    shownBlur = style.blurRadius;
-                    break;
-                case ScrollProperty::magnifierZoom:
-                    style.magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(
-                        style.magnifierZoom.value_or(style_values::kDefaultMagnifierZoom) + step);
-                    shownZoom = style.magnifierZoom;
-                    break;
-                case ScrollProperty::none: break;
-                }
-            });
-            if (shownFontSize) m_style.textFontSize = *shownFontSize;
-            if (shownWidth) m_style.lineWidth = *shownWidth;
-            if (shownBlock) m_style.mosaicBlockSize = *shownBlock;
-            if (shownBlur) m_style.blurRadius = *shownBlur;
-            if (shownZoom) m_style.magnifierZoom = *shownZoom;
-        }
-    });
-    notifyChange();
-    m_style.persistDefaults();
+    m_wheelSizing.stepSelection(step, false);
 }
 
 void AnnotationEditorController::adjustToolProperty(double step)

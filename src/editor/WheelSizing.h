@@ -2,11 +2,15 @@
 
 // What one wheel step does to a size: it moves the size by `step` per notch and keeps it in `range`.
 // The editor's wheel and live drawing's read their sizes from one table each, by what the step
-// changes; the two tables differ where the two hosts do.
+// changes; the two tables differ where the two hosts do. WheelSizing steps the selected elements'
+// size for a wheel turn through an editing host, so both surfaces size the selection one way.
 
 #include "editor/EditorStyleValues.h"
 
 namespace tulvo::editor {
+
+class EditingHost;
+class EditorStyle;
 
 struct WheelSize {
     style_values::Range range;
@@ -33,5 +37,43 @@ inline constexpr WheelSizes kEditorWheel{.opacity = {style_values::kOpacityRange
                                          .lineWidth = {style_values::kLineWidthRange, 1},
                                          .toolLettering = {style_values::kToolFontSizeRange, 2},
                                          .toolWidth = {style_values::kLineWidthRange, 1}};
+
+// Steps the selected elements' size (or opacity) for a wheel turn. Main thread only.
+class WheelSizing {
+public:
+    // How a surface's wheel differs from another's.
+    struct Rules {
+        // What a step changes on a selected element.
+        enum class Property {
+            // What the editor's row for the element's kind names (a mosaic's block, a blur's radius, a
+            // magnifier's zoom, a text's font size, a translated block's font size and its lock, a
+            // shape's width), or nothing.
+            ofKind,
+            // A text's font size, every other element's line width.
+            fontSizeElseLineWidth,
+        };
+
+        WheelSizes sizes = kEditorWheel;
+        Property property = Property::ofKind;
+        // Whether a step with Ctrl held changes the selected elements' opacity instead.
+        bool ctrlStepsOpacity = false;
+    };
+
+    // `style`, when there is one, remembers each size a step gives, as the controls would.
+    WheelSizing(EditingHost& host, EditorStyle* style, Rules rules)
+        : m_host(host), m_style(style), m_rules(rules)
+    {
+    }
+
+    // Steps the selected elements by `notches` as one step of the host's burst of small edits; `ctrl`
+    // is whether Ctrl is held. False when no selected element exists; no step is taken without
+    // notches.
+    bool stepSelection(double notches, bool ctrl);
+
+private:
+    EditingHost& m_host;
+    EditorStyle* m_style;
+    Rules m_rules;
+};
 
 } // namespace tulvo::editor

@@ -59,6 +59,7 @@
 #include "editor/EditorSelectionCommands.h"
 #include "editor/EditorTransforms.h"
 #include "editor/InlineFieldLines.h"
+#include "editor/WheelSizing.h"
 #include "liveoverlay/LiveCanvasTimer.h"
 #include "liveoverlay/LiveSizePreset.h"
 #include "liveoverlay/LiveTools.h"
@@ -347,6 +348,13 @@ public:
     static constexpr double kPreciseWheelFactor = 0.1;
     static constexpr double kShiftWheelFactor = 10;
     static constexpr double kOpacityWheelFactor = 0.02;
+    // What the wheel changes, by how much a step and within which range. Steps come in the points of
+    // wheelDelta(); opacity moves kOpacityWheelFactor a point.
+    static constexpr editor::WheelSizes kLiveWheel{.opacity = {{0.05, 1}, kOpacityWheelFactor},
+                                                   .fontSize = {{8, 120}, 1},
+                                                   .lineWidth = {{1, 50}, 1},
+                                                   .toolLettering = {{10, 160}, 1},
+                                                   .toolWidth = {{1, 60}, 1}};
     static constexpr double kWheelCommitDelay = 0.5;
     static constexpr double kSizeHintLife = 1.1;
     static constexpr double kSizeHintInterval = 0.05;
@@ -661,6 +669,14 @@ private:
          .copiedLeader = editor::SelectionCommands::CopiedLeader::keepsItsTarget,
          .duplicatePlacement = editor::SelectionCommands::Placement::onTop,
          .duplicateOffset = {kDuplicateOffset, kDuplicateOffset}}};
+    // The wheel sizes a text's lettering and every other element's width, and fades the selection
+    // with Ctrl; live drawing keeps no style memory.
+    editor::WheelSizing m_wheelSizing{
+        *this,
+        nullptr,
+        {.sizes = kLiveWheel,
+         .property = editor::WheelSizing::Rules::Property::fontSizeElseLineWidth,
+         .ctrlStepsOpacity = true}};
     // Only an arrow bends while drawn here; the easing stops once the drag is over.
     editor::EditorDraftBend m_draftBend{
         *this,

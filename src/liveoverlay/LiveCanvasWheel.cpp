@@ -1,7 +1,6 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationFonts.h"
-#include "editor/WheelSizing.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,20 +13,10 @@
 
 namespace tulvo {
 
-using annotation::AnnotationElement;
-using annotation::AnnotationKind;
 using annotation::Point;
 using annotation::Rect;
 
 namespace {
-
-// What the wheel changes, by how much a step and within which range. Steps come in the points of
-// wheelDelta(); opacity moves kOpacityWheelFactor a point.
-constexpr editor::WheelSizes kLiveWheel{.opacity = {{0.05, 1}, LiveAnnotationCanvas::kOpacityWheelFactor},
-                                        .fontSize = {{8, 120}, 1},
-                                        .lineWidth = {{1, 50}, 1},
-                                        .toolLettering = {{10, 160}, 1},
-                                        .toolWidth = {{1, 60}, 1}};
 
 // The size hint's look, in points.
 constexpr double kHintOffsetX = 22;
@@ -61,30 +50,8 @@ double LiveAnnotationCanvas::wheelDelta(const LiveWheelEvent& event)
 
 bool LiveAnnotationCanvas::scrollWheel(const LiveWheelEvent& event)
 {
-    std::vector<QUuid> targets;
-    for (const QUuid& id : allSelectedIDs())
-        if (element(id)) targets.push_back(id);
     if (!isDrawingEnabled) return false;
-    if (targets.empty()) {
-        adjustPendingSize(event);
-        return true;
-    }
-    double delta = wheelDelta(event);
-    if (delta == 0) return true;
-    changeInBurst([&] {
-        modifyDocument([&](annotation::AnnotationDocument&) {
-            for (const QUuid& id : targets) {
-                AnnotationElement& target = *mutableElement(id);
-                if (event.modifiers.ctrl)
-                    target.style.opacity = kLiveWheel.opacity.stepped(target.style.opacity, delta);
-                else if (target.kind.kind() == AnnotationKind::Case::text)
-                    target.style.fontSize = kLiveWheel.fontSize.stepped(target.style.fontSize, delta);
-                else
-                    target.style.lineWidth = kLiveWheel.lineWidth.stepped(target.style.lineWidth, delta);
-            }
-        });
-    });
-    setNeedsDisplay();
+    if (!m_wheelSizing.stepSelection(wheelDelta(event), event.modifiers.ctrl)) adjustPendingSize(event);
     return true;
 }
 
