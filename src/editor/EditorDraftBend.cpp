@@ -53,13 +53,16 @@ void EditorDraftBend::stop()
     m_easingRuns = false;
 }
 
+bool EditorDraftBend::bends(annotation::AnnotationKind::Case kind) const
+{
+    return std::ranges::find(m_rules.bendingKinds, kind) != m_rules.bendingKinds.end();
+}
+
 std::optional<QUuid> EditorDraftBend::bendingDraft() const
 {
     const std::optional<QUuid> draft = m_draft();
     const annotation::AnnotationElement* element = draft ? m_host.findElement(*draft) : nullptr;
-    if (!element ||
-        std::ranges::find(m_rules.bendingKinds, element->kind.kind()) == m_rules.bendingKinds.end())
-        return std::nullopt;
+    if (!element || !bends(element->kind.kind())) return std::nullopt;
     return draft;
 }
 

@@ -54,6 +54,9 @@ public:
     // Stops the easing where it is.
     void stop();
 
+    // Whether a draft of `kind` bends while drawn here.
+    bool bends(annotation::AnnotationKind::Case kind) const;
+
     const annotation::DraftBendEasing& easing() const { return m_easing; }
     bool isEasing() const { return m_easingRuns; }
 

@@ -5,8 +5,8 @@
 #include "editor/EditorDrafts.h"
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorDraftShape.h"
 
-#include "annotation/LeaderSupport.h"
 #include "annotation/PointHandles.h"
 #include "annotation/SelectionHandles.h"
 
@@ -15,19 +15,9 @@ namespace tulvo::editor {
 namespace {
 
 using KindCase = annotation::AnnotationKind::Case;
-namespace ToolDraft = annotation::ToolDraft;
 
-// A badge's leader appears once the pointer is farther than this from the badge's centre.
-constexpr double kBadgeLeaderMinLength = 3;
-// A text's leader appears once the pointer is this far from the press and outside the text's frame.
-constexpr double kTextLeaderMinDrag = 10;
-
-const QString kReshapeDraftLabel = QStringLiteral("1");
-
-Point snapped(Point from, Point to)
-{
-    return ToolDraft::snappedToAngle(from, to, ToolDraft::kSnapStepDegrees, ToolDraft::kSnapToleranceDegrees);
-}
+// A badge's leader appears as soon as it is dragged 3 from the badge's centre.
+constexpr DraftShapeRules kDraftShape{.badgeLeaderMinLength = 3};
 
 } // namespace
 
@@ -42,45 +32,12 @@ void EditorDrafts::updateDraft(const QUuid& id, Point start, Point current)
 {
     const auto index = m_editor.elementIndex(id);
     if (!index) return;
-    AnnotationElement draft = m_editor.document->elements[*index];
-    const KindCase kind = draft.kind.kind();
-
-    if ((kind == KindCase::text || kind == KindCase::stepBadge) && draft.geometry.asPoint()) {
-        const Point root = annotation::LeaderSupport::center(draft);
-        const Point leaderEnd = m_draftConstrained ? snapped(root, current) : current;
-        bool hasLeader = false;
-        if (kind == KindCase::stepBadge) {
-            hasLeader = annotation::distance(leaderEnd, root) > kBadgeLeaderMinLength;
-        } else {
-            const Rect frame = annotation::HandleLayout::textFrameBox(
-                annotation::LeaderSupport::bodyRect(draft), draft.style.fontSize);
-            hasLeader =
-                annotation::distance(current, start) >= kTextLeaderMinDrag && !frame.contains(current);
-        }
-        double target = 0;
-        if (hasLeader) {
-            draft.style.leaderTip = leaderEnd;
-            target = m_bend.askedBend(root, leaderEnd, current, m_draftConstrained);
-        } else {
-            draft.style.leaderTip.reset();
-        }
-        draft.style.curvature = m_bend.aim(target);
-    } else if (const auto* path = draft.geometry.asPath();
-               path && (kind == KindCase::freehand || kind == KindCase::highlighter)) {
-        draft.geometry = annotation::Geometry::path(extendedStroke(*path, current, m_draftConstrained));
-    } else {
-        const AnnotationTool tool = AnnotationEditorController::toolFor(draft.kind).value_or(m_editor.m_tool);
-        if (const auto reshaped = toolDraft(tool, start, current, m_editor.currentStyle(), kReshapeDraftLabel,
-                                            m_draftConstrained, m_draftFromCenter, draft.id))
-            draft.geometry = reshaped->geometry;
-        const auto* segment = draft.geometry.asSegment();
-        const bool hasMidPoints = draft.style.midPoints && !draft.style.midPoints->empty();
-        if (kind == KindCase::arrow && !hasMidPoints && segment) {
-            draft.style.curvature =
-                m_bend.aim(m_bend.askedBend(segment->from, segment->to, current, m_draftConstrained));
-        }
-    }
-
+    AnnotationElement draft = reshapedDraft(m_editor.document->elements[*index],
+                                            {.start = start,
+                                             .current = current,
+                                             .constrained = m_draftConstrained,
+                                             .fromCenter = m_draftFromCenter},
+                                            m_editor.m_tool, kDraftShape, m_bend);
     m_editor.document.modify([&](AnnotationDocument& d) { d.elements[*index] = std::move(draft); });
 }
 

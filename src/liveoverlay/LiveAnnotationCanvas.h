@@ -388,6 +388,7 @@ public:
 
     // ---- Drafts and arrow bending (LiveCanvasDrafts.cpp)
 
+    // A badge drawn here gets a leader once dragged this far from its centre.
     static constexpr double kMinimumLeaderLength = 12;
     static constexpr double kStrokeSimplifyTolerance = 0.75;
 

@@ -1,14 +1,12 @@
 #include "liveoverlay/LiveAnnotationCanvas.h"
 
 #include "annotation/AnnotationTool.h"
-#include "annotation/LeaderSupport.h"
 #include "annotation/PathSimplify.h"
-#include "editor/EditorTool.h"
+#include "editor/EditorDraftShape.h"
 
 namespace tulvo {
 
 using annotation::AnnotationElement;
-using annotation::AnnotationKind;
 using annotation::Geometry;
 using annotation::Point;
 
@@ -17,36 +15,13 @@ void LiveAnnotationCanvas::updateDraft(Point current, bool constrained, bool fro
     if (!m_state.draftID) return;
     AnnotationElement* draft = mutableElement(*m_state.draftID);
     if (!draft) return;
-
-    if (const std::vector<Point>* path = draft->geometry.asPath()) {
-        draft->geometry = Geometry::path(editor::extendedStroke(*path, current, constrained));
-        m_state.gestureChanged = true;
-        return;
-    }
-
-    if (draft->kind.kind() == AnnotationKind::Case::stepBadge) {
-        const Point middle = annotation::LeaderSupport::center(*draft);
-        const double reach = annotation::distance(middle, current);
-        const Point tip = constrained ? annotation::ToolDraft::snappedToAngle(
-                                            middle, current, annotation::ToolDraft::kSnapStepDegrees,
-                                            annotation::ToolDraft::kSnapToleranceDegrees)
-                                      : current;
-        draft->style.leaderTip = reach >= kMinimumLeaderLength ? std::optional(tip) : std::nullopt;
-        m_state.gestureChanged = true;
-        return;
-    }
-
-    if (!createsElement(tool)) return;
-    std::optional<AnnotationElement> reshaped =
-        editor::toolDraft(tool, m_state.dragStartImage, current, draft->style, QStringLiteral("1"),
-                          constrained, fromCenter, draft->id);
-    if (!reshaped) return;
-    *draft = std::move(*reshaped);
+    *draft = editor::reshapedDraft(*draft,
+                                   {.start = m_state.dragStartImage,
+                                    .current = current,
+                                    .constrained = constrained,
+                                    .fromCenter = fromCenter},
+                                   tool, {.badgeLeaderMinLength = kMinimumLeaderLength}, m_draftBend);
     m_state.gestureChanged = true;
-    if (const Geometry::Segment* segment = draft->geometry.asSegment();
-        segment && draft->kind.kind() == AnnotationKind::Case::arrow)
-        draft->style.curvature =
-            m_draftBend.aim(m_draftBend.askedBend(segment->from, segment->to, current, constrained));
 }
 
 void LiveAnnotationCanvas::updateDraftModifiers(bool constrained, bool fromCenter)

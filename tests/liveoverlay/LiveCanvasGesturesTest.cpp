@@ -72,6 +72,8 @@ TEST_F(LiveCanvasGesturesTest, AStepBadgeTakesTheNextLabelAndALeaderOnceDraggedF
     ASSERT_EQ(elements().size(), 2u);
     EXPECT_EQ(*elements()[1].kind.string(), u"2"_qs);
     EXPECT_FALSE(elements()[1].style.leaderTip.has_value());
+    dragTo({112, 100});
+    EXPECT_EQ(elements()[1].style.leaderTip, (Point{112, 100})) << "12 from the centre";
     dragTo({150, 130});
     EXPECT_EQ(elements()[1].style.leaderTip, (Point{150, 130}));
     EXPECT_EQ(elements()[1].geometry, Geometry::point({100, 100}));
