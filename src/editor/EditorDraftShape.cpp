@@ -28,8 +28,11 @@ Point snapped(Point from, Point to)
 bool hasLeader(const AnnotationElement& draft, const DraftPointer& pointer, Point root, Point leaderEnd,
                const DraftShapeRules& rules)
 {
-    if (draft.kind.kind() == KindCase::stepBadge)
-        return annotation::distance(leaderEnd, root) >= rules.badgeLeaderMinLength;
+    if (draft.kind.kind() == KindCase::stepBadge) {
+        const double reach = annotation::distance(leaderEnd, root);
+        return rules.badgeLeaderAtTheLength ? reach >= rules.badgeLeaderMinLength
+                                            : reach > rules.badgeLeaderMinLength;
+    }
     const annotation::Rect frame = annotation::HandleLayout::textFrameBox(
         annotation::LeaderSupport::bodyRect(draft), draft.style.fontSize);
     return annotation::distance(pointer.current, pointer.start) >= kTextLeaderMinDrag &&

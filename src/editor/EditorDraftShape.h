@@ -15,8 +15,10 @@ namespace tulvo::editor {
 class EditorDraftBend;
 
 struct DraftShapeRules {
-    // A step badge gets a leader once its tip lies at least this far from the badge's centre.
+    // A step badge gets a leader once its tip lies this far from the badge's centre (the editor
+    // asks for farther than that, live drawing for at least that).
     double badgeLeaderMinLength = 0;
+    bool badgeLeaderAtTheLength = true;
 };
 
 struct DraftPointer {

@@ -17,7 +17,7 @@ namespace {
 using KindCase = annotation::AnnotationKind::Case;
 
 // A badge's leader appears as soon as it is dragged 3 from the badge's centre.
-constexpr DraftShapeRules kDraftShape{.badgeLeaderMinLength = 3};
+constexpr DraftShapeRules kDraftShape{.badgeLeaderMinLength = 3, .badgeLeaderAtTheLength = false};
 
 } // namespace
 

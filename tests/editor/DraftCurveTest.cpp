@@ -157,7 +157,9 @@ TEST_F(DraftCurveTest, AStepBadgeGetsALeaderOnlyWhenDraggedAwayFromItsCentre)
     editor.pointerDragged({302, 302}, false, false);
     EXPECT_FALSE(editor.document->elements.back().style.leaderTip.has_value()) << "within 3 of the centre";
     editor.pointerDragged({303, 300}, false, false);
-    EXPECT_EQ(editor.document->elements.back().style.leaderTip, (Point{303, 300})) << "3 from the centre";
+    EXPECT_FALSE(editor.document->elements.back().style.leaderTip.has_value()) << "3 from the centre";
+    editor.pointerDragged({304, 300}, false, false);
+    EXPECT_EQ(editor.document->elements.back().style.leaderTip, (Point{304, 300})) << "4 from the centre";
     editor.pointerDragged({400, 330}, false, false);
     EXPECT_EQ(editor.document->elements.back().style.leaderTip, (Point{400, 330}));
     editor.pointerDragged({420, 335}, false, false);
